@@ -1,0 +1,45 @@
+# Shared helpers for the per-folder CMakeLists files.
+
+set(ZT_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
+
+# A precompiled header of the Qt and standard headers that nearly every file
+# includes; every target reuses the one built for zt_pch.
+add_library(zt_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(zt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_compile_options(zt_pch PRIVATE ${ZT_WARNINGS})
+target_precompile_headers(zt_pch PRIVATE
+  <QtCore/QString> <QtCore/QVariant> <QtCore/QDate> <QtCore/QDateTime>
+  <QtCore/QList> <QtCore/QStringList> <QtCore/QHash> <QtCore/QFile>
+  <QtCore/QDir> <QtWidgets/QWidget> <QtWidgets/QDialog>
+  <string> <vector> <memory> <optional> <functional> <stdexcept>)
+
+# zt_add_library(NAME folder-target [DEPS targets...])
+# Builds every .cpp/.h of the calling folder into a static library named
+# zt_<name>, with src/ on the include path.
+function(zt_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(zt_${name} STATIC ${_src})
+  target_include_directories(zt_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(zt_${name} PUBLIC Qt6::Core ${ARG_DEPS})
+  target_compile_options(zt_${name} PRIVATE ${ZT_WARNINGS})
+  target_precompile_headers(zt_${name} REUSE_FROM zt_pch)
+  target_link_libraries(zt_${name} PRIVATE Qt6::Widgets)
+endfunction()
+
+# zt_add_test(NAME [DEPS targets...])
+# One GoogleTest executable per folder of tests/, made of every .cpp there,
+# run by CTest offscreen with its own temporary program folder.
+function(zt_add_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${_src})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zt_testmain GTest::gtest Qt6::Test)
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(test_${name} PRIVATE ${ZT_WARNINGS})
+  target_precompile_headers(test_${name} REUSE_FROM zt_pch)
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()
