@@ -3,6 +3,7 @@
 // unit, as the club databases store Currency. No floating point touches a
 // balance, fee or tax; conversions from text or double are explicit and
 // round half away from zero.
+#include <QMetaType>
 #include <QtGlobal>
 #include <compare>
 #include <cstdint>
@@ -61,3 +62,6 @@ private:
 };
 
 } // namespace zt
+
+// Money travels in QVariant (bound parameters, grid cells).
+Q_DECLARE_METATYPE(zt::Money)

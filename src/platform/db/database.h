@@ -1,0 +1,106 @@
+#pragma once
+// A connection to one SQLite database file, with the open modes of the club
+// files: exclusive (single-user) or shared (multi-user). An advisory lock on
+// "<file>.lck" beside the database is held for as long as the connection is
+// open, because SQLite itself locks the file only during a transaction.
+#include "platform/db/db_error.h"
+#include "platform/db/table_def.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+
+namespace zt::db {
+
+class Statement;
+
+enum class OpenMode {
+    Exclusive, // single-user: refused while anyone else has the file open
+    Shared,    // multi-user: refused only while another holds it exclusively
+};
+
+// Rows returned by Database::select: column names and each row's values
+// (Null as an invalid QVariant, integers as qlonglong, reals as double,
+// text as QString).
+struct ResultSet
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int columnIndex(const QString &name) const; // case-blind, -1 when absent
+    // The value of a row's column by name; throws DbError 3265 for an unknown column.
+    QVariant value(int row, const QString &column) const;
+    bool isEmpty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+};
+
+// "name" with every double quote doubled: an identifier safe in any SQL text.
+QString quoteIdent(const QString &name);
+
+class Database
+{
+public:
+    // Opens an existing database file. Throws FileError 53 when it does not
+    // exist, 75 when it cannot be reached, DbError 3045 / 3356 when another
+    // connection's lock refuses the mode, 3049 when it is not a database.
+    Database(const QString &path, OpenMode mode);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    Database(Database &&) noexcept;
+    Database &operator=(Database &&) noexcept;
+
+    // Makes a new, empty database file and opens it in the given mode.
+    // Throws FileError 58 when the file exists already, 75 when it cannot be written.
+    static Database create(const QString &path, OpenMode mode = OpenMode::Exclusive);
+
+    // Another connection to this connection's file, in the given mode; it
+    // takes its own lock, so an exclusive first connection refuses it (3356).
+    Database reopen(OpenMode mode) const;
+
+    // Closes the connection and releases the lock; also done by the destructor.
+    void close() noexcept;
+    bool isOpen() const;
+    QString path() const;
+    OpenMode mode() const;
+
+    // Runs SQL that returns no rows and gives the count of rows it changed.
+    // Throws DbError (mapped number) on failure, 3065 when it returns rows.
+    int execute(const QString &sql, const QVariantList &params = {});
+    // Runs SQL that returns rows and gives them all; throws 3219 when the
+    // statement returns no rows at all (an INSERT, say).
+    ResultSet select(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Several statements without parameters (DDL, pragmas); no rows.
+    void executeScript(const QString &sql);
+
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+
+    // Introspection; names are compared without regard to case.
+    QStringList tableNames();            // user tables in creation order
+    bool hasTable(const QString &table);
+    // The table's fields in their order, with type, size, default and
+    // zero-length rule as recovered from the file; throws 3078 for a missing table.
+    QList<FieldDef> fields(const QString &table);
+    // The table's indexes (including one standing for the AutoNumber key
+    // when it was created as a primary index); throws 3078 for a missing table.
+    QList<IndexDef> indexes(const QString &table);
+    // Fields and indexes together.
+    TableDef tableDef(const QString &table);
+
+    // The raw handle, for the layer's own classes and the benchmarks.
+    sqlite3 *handle() const;
+
+private:
+    Database();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Statement;
+};
+
+} // namespace zt::db

@@ -1,0 +1,85 @@
+#pragma once
+// A prepared statement with bound parameters. Prepare once and reuse it in a
+// loop (bind, execute or step, reset) for bulk work. Values are bound, never
+// pasted into the SQL text.
+//
+// Stored forms: Currency as an integer count of 1/10,000 (zt::Money), dates
+// as text "YYYY-MM-DD HH:MM:SS" (midnight for a date alone), Yes/No as 0/1.
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace zt::db {
+
+// The stored text of a date or date-time value, and back; an invalid or
+// unreadable text gives an invalid QDate/QDateTime.
+QString dateToText(const QDate &date);
+QString dateTimeToText(const QDateTime &dateTime);
+QDateTime dateTimeFromText(const QString &text);
+
+class Statement
+{
+public:
+    // Prepares sql on db; throws DbError (3075 for bad SQL, 3078 for a missing table).
+    Statement(Database &db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    Statement(Statement &&) noexcept;
+    Statement &operator=(Statement &&) noexcept;
+
+    // Binds a value to the 1-based position of a "?" or to a ":name"
+    // parameter (the colon may be left off). A null QVariant binds Null;
+    // QString binds text (an empty string stays empty, not Null); bool 0/1;
+    // QDate/QDateTime their stored text; zt::Money its raw count; integers
+    // and doubles as such; QByteArray as a blob. Throws 3265 for an unknown name.
+    Statement &bind(int position, const QVariant &value);
+    Statement &bind(const QString &name, const QVariant &value);
+    // Binds values to positions 1..n.
+    Statement &bindAll(const QVariantList &values);
+    // Sets every parameter back to Null.
+    void clearBindings();
+
+    // Runs a statement that returns no rows; gives the number of rows it
+    // changed and resets it for the next run (bindings stay). Throws 3065
+    // when the statement produces a row.
+    int execute();
+
+    // Steps to the next row of a query: true when a row is there, false at
+    // the end (the statement is then reset for reuse).
+    bool next();
+    // Ends the current run so the statement can be bound and run again.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Column number by name, case-blind; -1 when absent.
+    int columnIndex(const QString &name) const;
+
+    // Reads of the current row. value() gives Null as an invalid QVariant,
+    // integers as qlonglong, reals as double, text as QString, blobs as QByteArray.
+    QVariant value(int column) const;
+    QVariant value(const QString &column) const; // throws 3265 for an unknown column
+    bool isNull(int column) const;
+    QString text(int column) const;     // Null gives a null QString
+    qint64 int64(int column) const;     // Null gives 0
+    double real(int column) const;      // Null gives 0
+    Money money(int column) const;      // raw 1/10,000 count; Null gives 0
+    bool boolean(int column) const;     // never Null: Null and 0 give false
+    QDate date(int column) const;       // invalid for Null
+    QDateTime dateTime(int column) const; // invalid for Null
+
+    sqlite3_stmt *handle() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zt::db

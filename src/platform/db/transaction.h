@@ -1,0 +1,49 @@
+#pragma once
+// Scope guards for transactions. Work that writes several rows runs inside
+// one: it lands whole with commit(), or not at all when the scope is left
+// without it (an exception, an early return).
+#include "platform/db/database.h"
+
+namespace zt::db {
+
+// BEGIN IMMEDIATE ... COMMIT. Taking the write lock at the start keeps two
+// workstations from deadlocking on a read lock each. Throws DbError (3218
+// after the busy time-out) when the lock cannot be had.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction(); // rolls back unless committed; never throws
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();   // throws DbError when the commit fails (the work is then rolled back)
+    void rollback(); // ends the transaction without its changes
+    bool isActive() const { return m_active; }
+
+private:
+    Database &m_db;
+    bool m_active = false;
+};
+
+// A named savepoint, usable inside or outside a transaction, for nested
+// steps that may be undone on their own.
+class Savepoint
+{
+public:
+    explicit Savepoint(Database &db);
+    ~Savepoint(); // rolls back to the savepoint and releases it unless released; never throws
+    Savepoint(const Savepoint &) = delete;
+    Savepoint &operator=(const Savepoint &) = delete;
+
+    void release();  // keeps the changes (they commit with the outer transaction)
+    void rollback(); // undoes the changes since the savepoint and releases it
+    bool isActive() const { return m_active; }
+
+private:
+    Database &m_db;
+    QString m_name;
+    bool m_active = false;
+};
+
+} // namespace zt::db
