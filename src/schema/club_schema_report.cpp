@@ -1,0 +1,30 @@
+#include "schema/club_schema_report.h"
+
+#include "platform/ui/prompter.h"
+
+namespace zt::schema_msg {
+
+QString problemAddingField(const QString &fieldName, const QString &tableName)
+{
+    return QStringLiteral("Problem adding Field: ") + fieldName + QStringLiteral(" to Table: ")
+           + tableName + QStringLiteral(".");
+}
+
+QString problemAddingIndex(const QString &indexName, const QString &tableName)
+{
+    return QStringLiteral("Problem adding Index: ") + indexName + QStringLiteral(" to Table: ")
+           + tableName + QStringLiteral(".");
+}
+
+void reportError(const QString &context, int number, const QString &description)
+{
+    const QString text = QStringLiteral("Error Number: %1\n%2\n\n%3").arg(number).arg(description, context);
+    ui::msgBox(text, ui::Buttons::Ok, ui::Icon::Stop, QStringLiteral("Program Error"));
+}
+
+void showMessage(const QString &text)
+{
+    ui::msgBox(text, ui::Buttons::Ok);
+}
+
+} // namespace zt::schema_msg

@@ -1,0 +1,329 @@
+#include "schema/upgrade.h"
+
+#include "platform/db/database.h"
+#include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
+#include "schema/club_schema_report.h"
+
+#include <QDate>
+
+#include <exception>
+
+namespace zt {
+
+using db::FieldDef;
+using db::JetType;
+
+namespace {
+
+enum class Target { Club, System };
+
+// One step of the upgrade list.
+struct Step
+{
+    enum Kind { AddField, AddIndex, Widen } kind;
+    Target target;
+    QString table;
+    QString name;               // field or index
+    JetType type = JetType::Text;
+    int size = 0;               // Text size, or the new size of a widening
+    bool autoIncrement = false;
+    QString fixUp;              // SQL run on the run that adds the field
+    QStringList indexFields;
+    QString failMessage;        // widening steps
+};
+
+Step field(Target target, const QString &table, const QString &name, JetType type, int size = 0,
+           bool autoIncrement = false, const QString &fixUp = {})
+{
+    return Step{Step::AddField, target, table, name, type, size, autoIncrement, fixUp, {}, {}};
+}
+
+Step index(const QString &table, const QString &name, const QStringList &fields)
+{
+    return Step{Step::AddIndex, Target::Club, table, name, JetType::Text, 0, false, {}, fields, {}};
+}
+
+Step widen(Target target, const QString &table, const QString &name, int size,
+           const QString &message)
+{
+    return Step{Step::Widen, target, table, name, JetType::Text, size, false, {}, {}, message};
+}
+
+// The upgrade list, in the order the steps run. The fix-ups are written for
+// this engine: Yes/No is stored 0/1 and identifiers are quoted.
+QList<Step> upgradeSteps()
+{
+    const Target C = Target::Club;
+    const Target S = Target::System;
+    QList<Step> s;
+    s << field(S, "LocalOptions", "InvSort_Order", JetType::Integer);
+    for (int n = 1; n <= 9; ++n)
+        s << field(C, "Family", "speedaddamount_" + QString::number(n), JetType::Currency);
+    s << index("ChkCategories", "catdesc", {"cat_desc", "income_expense"});
+    s << index("ChkSubCategories", "subdesc", {"sub_desc"});
+    s << field(C, "OPTIONS", "LSCSeasonalFee", JetType::Single);
+    s << field(C, "ChkMemorizedTran", "mem_ptr", JetType::Long, 0, true);
+    s << index("ChkMemorizedTran", "memptr", {"mem_ptr"});
+    s << field(C, "Transaction", "yes_include", JetType::Boolean);
+    s << field(S, "LocalOptions", "InvShow_AthleteGroups", JetType::Boolean);
+    s << field(S, "LocalOptions", "Low_MonthDay", JetType::Text, 5);
+    s << field(S, "LocalOptions", "High_MonthDay", JetType::Text, 5);
+    s << field(C, "OPTIONS", "UseAth_PrefName", JetType::Boolean, 0, false,
+               R"(UPDATE "OPTIONS" SET "UseAth_PrefName" = 1)");
+    s << field(C, "InvoiceMsg", "msgline_7", JetType::Text, 79);
+    s << field(C, "InvoiceMsg", "msgline_8", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_7", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_8", JetType::Text, 79);
+    s << field(C, "Family", "primary_offphonep2", JetType::Text, 20);
+    s << field(C, "Family", "primary_cellphone", JetType::Text, 20);
+    s << field(C, "Family", "primary_cellphonep2", JetType::Text, 20);
+    s << field(C, "Family", "primary_emailp2", JetType::Text, 40);
+    s << field(C, "Family", "sec_offphonep2", JetType::Text, 20);
+    s << field(C, "Family", "sec_cellphone", JetType::Text, 20);
+    s << field(C, "Family", "sec_cellphonep2", JetType::Text, 20);
+    s << field(C, "Family", "sec_emailp2", JetType::Text, 40);
+    s << field(C, "OPTIONS", "invoice_smtpserver", JetType::Text, 60);
+    s << field(C, "OPTIONS", "invoice_email", JetType::Text, 60);
+    s << field(S, "LocalOptions", "InvEmailMsg_ptr", JetType::Long);
+    s << field(C, "OPTIONS", "invoice_emailusername", JetType::Text, 60);
+    s << field(C, "OPTIONS", "invoice_emailpassword", JetType::Text, 60);
+    s << field(C, "OPTIONS", "invoice_emailpop3server", JetType::Text, 60);
+    s << field(C, "OPTIONS", "invoice_emailusebuiltinsmtp", JetType::Boolean, 0, false,
+               R"(UPDATE "OPTIONS" SET "invoice_emailusebuiltinsmtp" = 1)");
+    s << field(C, "OPTIONS", "invoice_emailusebuiltinlogin", JetType::Boolean);
+    s << field(C, "OPTIONS", "invoice_emaillogin", JetType::Boolean);
+    s << field(C, "OPTIONS", "invoice_emailpoplogin", JetType::Boolean);
+    s << field(C, "Family", "email_billing", JetType::Boolean);
+    s << field(C, "AthleteZT", "ath_email", JetType::Text, 40);
+    s << field(C, "AthleteZT", "ath_phone", JetType::Text, 20);
+    s << field(C, "AthleteZT", "middle_name", JetType::Text, 20);
+    s << field(C, "InvoiceMsg", "msgline_9", JetType::Text, 79);
+    s << field(C, "InvoiceMsg", "msgline_10", JetType::Text, 79);
+    s << field(C, "InvoiceMsg", "msgline_11", JetType::Text, 79);
+    s << field(C, "InvoiceMsg", "msgline_12", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_9", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_10", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_11", JetType::Text, 79);
+    s << field(C, "OPTIONS", "msgline_12", JetType::Text, 79);
+    s << field(C, "AthleteZT", "FinaFedCntry", JetType::Text, 3);
+    s << field(C, "OPTIONS", "invoice_emailport", JetType::Text, 4);
+    s << field(C, "OPTIONS", "invoice_addressindent", JetType::Integer);
+    s << field(C, "OPTIONS", "EntryFeeEscrow_row", JetType::Integer);
+    s << field(C, "Family", "primary_lastname2", JetType::Text, 20, false,
+               R"(UPDATE "Family" SET "primary_lastname2" = "primary_lastname")");
+    s << field(C, "AthleteZT", "USSDonation", JetType::Boolean, 0, false,
+               R"(UPDATE "AthleteZT" SET "ethnic_choice" = 0 WHERE "ethnic_choice" = 1)");
+    s << field(C, "AthleteZT", "USSNewsLetter", JetType::Boolean);
+    s << field(C, "AthleteZT", "RegEMail", JetType::Text, 50);
+    s << field(C, "AthleteZT", "HSGrad_Year", JetType::Long);
+    s << field(C, "AthleteZT", "FINACompeted", JetType::Boolean);
+    s << field(C, "Family", "useprimarymother_email", JetType::Boolean);
+    s << field(C, "Family", "usesecmother_email", JetType::Boolean);
+    // The one fix-up with a value: bound, as the stored date text.
+    s << field(S, "LocalOptions", "HistSince_Date", JetType::Date, 0, false,
+               R"(UPDATE "LocalOptions" SET "HistSince_Date" = ?)");
+    s << field(S, "LocalOptions", "HistSort_Order", JetType::Integer);
+
+    s << widen(C, "Family", "primary_email", 50,
+               "Problem adjusting primary email parent 1 to 50 characters.");
+    s << widen(C, "Family", "sec_email", 50,
+               "Problem adjusting secondary email parent 1 to 50 characters.");
+    s << widen(C, "Family", "primary_emailp2", 50,
+               "Problem adjusting primary email parent 2 to 50 characters.");
+    s << widen(C, "Family", "sec_emailp2", 50,
+               "Problem adjusting secondary email parent 2 to 50 characters.");
+    s << widen(C, "AthleteZT", "ath_email", 50, "Problem adjusting athlete email to 50 characters.");
+    s << widen(S, "DBList", "FullName", 160,
+               "Problem adjusting system DBList for path Fullname to 160 characters.");
+    return s;
+}
+
+QVariantList fixUpParams(const Step &step)
+{
+    if (step.name == QLatin1String("HistSince_Date"))
+        return {QDate(2005, 1, 1)};
+    return {};
+}
+
+// Adds the field and runs its fix-up as one unit: when the fix-up fails the
+// field is not added either, so the next upgrade adds it again and runs the
+// fix-up then, instead of leaving the new field unfilled for good.
+void runAddFieldStep(db::Database &database, const Step &step)
+{
+    if (step.fixUp.isEmpty()) {
+        AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement);
+        return;
+    }
+    db::Savepoint unit(database);
+    if (AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement))
+        database.execute(step.fixUp, fixUpParams(step));
+    unit.release();
+}
+
+// The stored CREATE TABLE text of a table, found by name without regard to case.
+QString tableSql(db::Database &database, const QString &table, QString *storedName)
+{
+    const db::ResultSet rs = database.select(
+        QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ? "
+                       "COLLATE NOCASE"),
+        {table});
+    if (rs.isEmpty())
+        throw DbError(dberr::NoSuchTable, QStringLiteral("Table '%1' not found.").arg(table));
+    *storedName = rs.rows.first().at(0).toString();
+    return rs.rows.first().at(1).toString();
+}
+
+// Changes the declared size of a Text column where it stands, values and
+// position untouched. The width rule of a Text column lives in its column
+// definition (type and length check); that definition is rewritten in the
+// table's stored SQL, the same edit SQLite documents for schema changes that
+// leave the stored rows as they are. Narrowing is refused while a value is
+// longer than the new size, so no value is ever cut.
+void resizeTextColumn(db::Database &database, const QString &table, const FieldDef &current,
+                      int newSize)
+{
+    FieldDef wanted = current;
+    wanted.size = newSize;
+
+    db::Transaction tx(database);
+    if (newSize < current.size) {
+        const QVariant tooLong = database.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE length(%2) > ?")
+                .arg(db::quoteIdent(table), db::quoteIdent(current.name)),
+            {newSize});
+        if (tooLong.toLongLong() > 0)
+            throw DbError(dberr::FieldTooSmall,
+                          QStringLiteral("The field is too small to accept the amount of data you "
+                                         "attempted to add."));
+    }
+
+    QString storedName;
+    const QString sql = tableSql(database, table, &storedName);
+    const QString oldColumn = db::columnSql(current);
+    const QString newColumn = db::columnSql(wanted);
+    if (sql.count(oldColumn) != 1)
+        throw DbError(dberr::General,
+                      QStringLiteral("The definition of field '%1' in table '%2' could not be changed.")
+                          .arg(current.name, table));
+    QString newSql = sql;
+    newSql.replace(oldColumn, newColumn);
+
+    const qlonglong version = database.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    database.executeScript(QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        database.execute(
+            QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE type = 'table' AND name = ?"),
+            {newSql, storedName});
+        database.executeScript(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+        database.executeScript(QStringLiteral("PRAGMA writable_schema = OFF"));
+    } catch (...) {
+        database.executeScript(QStringLiteral("PRAGMA writable_schema = OFF"));
+        throw;
+    }
+    const QVariant check = database.scalar(
+        QStringLiteral("SELECT * FROM pragma_quick_check(%1)").arg(db::quoteIdent(storedName)));
+    if (check.toString() != QStringLiteral("ok"))
+        throw DbError(dberr::NotADatabase, check.toString());
+    tx.commit();
+}
+
+bool widenTextField(db::Database &database, const QString &tableName, const QString &fieldName,
+                    int newSize)
+{
+    try {
+        const QList<FieldDef> fields = database.fields(tableName);
+        const FieldDef *current = nullptr;
+        for (const FieldDef &f : fields)
+            if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+                current = &f;
+        if (!current)
+            throw DbError(dberr::NoSuchItem,
+                          QStringLiteral("Field '%1' not found in table '%2'.").arg(fieldName, tableName));
+        if (current->type != JetType::Text)
+            throw DbError(dberr::General,
+                          QStringLiteral("Field '%1' is not a Text field.").arg(current->name));
+        if (current->size == newSize)
+            return true;
+        resizeTextColumn(database, tableName, *current, newSize);
+        return true;
+    } catch (const DbError &e) {
+        schema_msg::showMessage(e.description());
+    } catch (const std::exception &e) {
+        schema_msg::showMessage(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType fieldType,
+                       const QString &fieldName, int size, bool autoIncrement)
+{
+    try {
+        if (!database.hasTable(tableName))
+            throw DbError(dberr::NoSuchTable, tableName);
+        const bool text = fieldType == JetType::Text;
+        return db::addFieldIfMissing(database, tableName, fieldType, fieldName, text ? size : 0,
+                                     !text && autoIncrement);
+    } catch (const std::exception &) {
+        schema_msg::showMessage(schema_msg::problemAddingField(fieldName, tableName));
+    }
+    return false;
+}
+
+bool AddIndexIfMissing(db::Database &database, const QString &tableName, const QString &indexName,
+                       const QString &indexField1, const QString &indexField2,
+                       const QString &indexField3, const QString &indexField4,
+                       const QString &indexField5)
+{
+    try {
+        if (!database.hasTable(tableName))
+            throw DbError(dberr::NoSuchTable, tableName);
+        QStringList fields{indexField1};
+        for (const QString &f : {indexField2, indexField3, indexField4, indexField5})
+            if (!f.trimmed().isEmpty())
+                fields << f;
+        return db::addIndexIfMissing(database, tableName, indexName, fields);
+    } catch (const std::exception &) {
+        schema_msg::showMessage(schema_msg::problemAddingIndex(indexName, tableName));
+    }
+    return false;
+}
+
+bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName,
+                        int newSize)
+{
+    return widenTextField(clubDb, tableName, fieldName, newSize);
+}
+
+bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName,
+                          int newSize)
+{
+    return widenTextField(sysDb, tableName, fieldName, newSize);
+}
+
+void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
+{
+    static const QList<Step> steps = upgradeSteps();
+    for (const Step &step : steps) {
+        db::Database &database = step.target == Target::Club ? clubDb : sysDb;
+        switch (step.kind) {
+        case Step::AddField:
+            runAddFieldStep(database, step);
+            break;
+        case Step::AddIndex: {
+            const QStringList &f = step.indexFields;
+            AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2),
+                              f.value(3), f.value(4));
+            break;
+        }
+        case Step::Widen:
+            if (!widenTextField(database, step.table, step.name, step.size))
+                schema_msg::showMessage(step.failMessage);
+            break;
+        }
+    }
+}
+
+} // namespace zt
