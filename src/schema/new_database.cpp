@@ -1,0 +1,110 @@
+#include "schema/new_database.h"
+
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "schema/club_schema_report.h"
+#include "schema/club_table_creators.h"
+#include "schema/default_rows.h"
+#include "schema/team_table.h"
+#include "shell/session_state.h"
+
+#include <QDir>
+
+namespace zt {
+
+namespace {
+
+bool populateInvoiceMsg(db::Database &db) { return PopulateInvoiceMsgTable(db); }
+bool populateChkAccount(db::Database &db) { return PopulateChkAccountTable(db); }
+
+} // namespace
+
+const QList<NewDatabaseStep> &NewDataDatabaseSteps()
+{
+    static const QList<NewDatabaseStep> steps = {
+        {QStringLiteral("Age Groups"), &CreateZTAgeGroupsTable},
+        {QStringLiteral("AgeGroups"), &PopulateAgeGroupsTable},
+        {QStringLiteral("Family"), &CreateZTFamilyTable},
+        {QStringLiteral("Athlete"), &CreateZTAthleteTable},
+        {QStringLiteral("Transaction"), &CreateZTTransactionTable},
+        {QStringLiteral("History"), &CreateZTHistoryTable},
+        {QStringLiteral("CloseOutHistory"), &CreateZTCloseOutHistoryTable},
+        {QStringLiteral("TranEdit"), &CreateZTTranEditTable},
+        {QStringLiteral("GroupCodes"), &CreateZTGroupCodesTable},
+        {QStringLiteral("GroupCodes"), &PopulateCodeTable},
+        {QStringLiteral("GroupPayCodes"), &CreateZTGroupPayCodesTable},
+        {QStringLiteral("SpecialPayCodes"), &CreateZTSpecialPayCodesTable},
+        {QStringLiteral("SpecialPayCodes"), &PopulateSpecialPayCodeTable},
+        {QStringLiteral("InvoiceMsg"), &CreateZTInvoiceMsgTable},
+        {QStringLiteral("InvoiceMsg"), &populateInvoiceMsg},
+        {QStringLiteral("InvoiceEmailMsg"), &CreateZTInvoiceEmailMsgTable},
+        {QStringLiteral("InvoiceEmailMsg"), &PopulateInvoiceEmailMsgTable},
+        {QStringLiteral("ItemCodes"), &CreateZTItemCodesTable},
+        {QStringLiteral("PoolCodes"), &CreateZTFacilityCodesTable},
+        {QStringLiteral("PoolCodes"), &PopulateFacilityCodeTable},
+        {QStringLiteral("InvoiceCodes"), &CreateZTinvoiceCodesTable},
+        {QStringLiteral("InvoiceCodes"), &PopulateInvoiceCodeTable},
+        {QStringLiteral("InvoiceSplitTran"), &CreateZTInvoiceSplitTranTable},
+        {QStringLiteral("InvoiceSubCategories"), &CreateZTInvoiceSubCategoriesTable},
+        {QStringLiteral("InvoiceSubCategories"), &PopulateInvoiceSubCodeTable},
+        {QStringLiteral("Descriptions"), &CreateZTDescriptionsTable},
+        {QStringLiteral("ChkAccount"), &CreateZTChkAccountTable},
+        {QStringLiteral("Account Defaults"), &populateChkAccount},
+        {QStringLiteral("ChkTrans"), &CreateZTChkTransTable},
+        {QStringLiteral("ChkSplitTran"), &CreateZTChkSplitTranTable},
+        {QStringLiteral("ChkCategories"), &CreateZTChkCategoriesTable},
+        {QStringLiteral("ChkCategories"), &PopulateChkCategoriesTable},
+        {QStringLiteral("ChkSubCategories"), &CreateZTChksubCategoriesTable},
+        {QStringLiteral("ChkSubCategories"), &PopulateChkSubCategoriesTable},
+        {QStringLiteral("ChkMemorizedTran"), &CreateZTChkMemorizedTranTable},
+        {QStringLiteral("ChkEmployeeList"), &CreateZTChkEmployeeListTable},
+        {QStringLiteral("ChkPayrollPercentages"), &CreateZTChkPayrollPercentagesTable},
+        {QStringLiteral("Options"), &CreateZTOPtionsTable},
+        {QStringLiteral("Team"), &CreateTeamTable},
+        {QStringLiteral("Favorites"), &CreateZTFavoritesTable},
+    };
+    return steps;
+}
+
+QString ProblemCreatingTableMessage(const QString &stepName, const QString &pendingError)
+{
+    return QStringLiteral("Problem Creating the ") + stepName + QStringLiteral(" Table") + QLatin1Char('\n')
+           + pendingError;
+}
+
+bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &dataDb)
+{
+    return CreateNewDataDatabase(path, dataDb, NewDataDatabaseSteps());
+}
+
+bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &dataDb,
+                           const QList<NewDatabaseStep> &steps)
+{
+    gDBPath = path;
+    dataDb.reset();
+    try {
+        dataDb = std::make_unique<db::Database>(db::Database::create(path, db::OpenMode::Exclusive));
+    } catch (const DbError &e) {
+        schema_msg::showMessage(QStringLiteral("The club database could not be created: ")
+                                + QDir::toNativeSeparators(path) + QLatin1Char('\n') + e.description());
+        return false;
+    }
+    for (const NewDatabaseStep &step : steps) {
+        // Each routine reports its own errors; it is not expected to throw,
+        // but an escaped error still ends the creation at this step.
+        bool ok = false;
+        QString pending;
+        try {
+            ok = step.run(*dataDb);
+        } catch (const std::exception &e) {
+            pending = QString::fromUtf8(e.what());
+        }
+        if (!ok) {
+            schema_msg::showMessage(ProblemCreatingTableMessage(step.name, pending));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zt
