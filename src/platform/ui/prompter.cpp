@@ -1,0 +1,87 @@
+#include "platform/ui/prompter.h"
+
+#include "platform/ui/qt_prompter.h"
+
+namespace zt::ui {
+
+namespace {
+Prompter *g_current = nullptr;
+
+Prompter &qtPrompter()
+{
+    static QtPrompter instance;
+    return instance;
+}
+} // namespace
+
+QString programTitle()
+{
+    return QStringLiteral("Zentally");
+}
+
+QList<Button> buttonsOf(Buttons set)
+{
+    switch (set) {
+    case Buttons::Ok: return {Button::Ok};
+    case Buttons::OkCancel: return {Button::Ok, Button::Cancel};
+    case Buttons::YesNo: return {Button::Yes, Button::No};
+    case Buttons::YesNoCancel: return {Button::Yes, Button::No, Button::Cancel};
+    case Buttons::RetryCancel: return {Button::Retry, Button::Cancel};
+    case Buttons::AbortRetryIgnore: return {Button::Abort, Button::Retry, Button::Ignore};
+    }
+    return {};
+}
+
+bool offers(Buttons set, Button button)
+{
+    return buttonsOf(set).contains(button);
+}
+
+QString buttonText(Button button)
+{
+    switch (button) {
+    case Button::None: return QStringLiteral("(none)");
+    case Button::Ok: return QStringLiteral("OK");
+    case Button::Cancel: return QStringLiteral("Cancel");
+    case Button::Yes: return QStringLiteral("Yes");
+    case Button::No: return QStringLiteral("No");
+    case Button::Retry: return QStringLiteral("Retry");
+    case Button::Abort: return QStringLiteral("Abort");
+    case Button::Ignore: return QStringLiteral("Ignore");
+    }
+    return {};
+}
+
+Prompter::~Prompter() = default;
+
+Prompter &prompter()
+{
+    return g_current ? *g_current : qtPrompter();
+}
+
+void setPrompter(Prompter *p)
+{
+    g_current = p;
+}
+
+ScopedPrompter::ScopedPrompter(Prompter &p) : m_previous(g_current)
+{
+    g_current = &p;
+}
+
+ScopedPrompter::~ScopedPrompter()
+{
+    g_current = m_previous;
+}
+
+Button msgBox(const QString &text, Buttons buttons, Icon icon, const QString &title)
+{
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.buttons = buttons;
+    request.icon = icon;
+    return prompter().message(request);
+}
+
+} // namespace zt::ui

@@ -1,0 +1,97 @@
+#include "platform/ui/qt_prompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace zt::ui {
+
+namespace {
+
+QMessageBox::StandardButton toQt(Button b)
+{
+    switch (b) {
+    case Button::Ok: return QMessageBox::Ok;
+    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Yes: return QMessageBox::Yes;
+    case Button::No: return QMessageBox::No;
+    case Button::Retry: return QMessageBox::Retry;
+    case Button::Abort: return QMessageBox::Abort;
+    case Button::Ignore: return QMessageBox::Ignore;
+    case Button::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+Button QtPrompter::message(const MessageRequest &request)
+{
+    QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, dialogParent());
+    const QList<Button> set = buttonsOf(request.buttons);
+    for (Button b : set)
+        box.addButton(toQt(b));
+    const Button def = request.defaultButton != Button::None && set.contains(request.defaultButton)
+                           ? request.defaultButton
+                           : set.value(0);
+    box.setDefaultButton(toQt(def));
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (!clicked)
+        return Button::None;
+    const auto pressed = box.standardButton(clicked);
+    for (Button b : set)
+        if (toQt(b) == pressed)
+            return b;
+    return Button::None;
+}
+
+std::optional<QString> QtPrompter::input(const InputRequest &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt,
+                                               QLineEdit::Normal, request.defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtPrompter::file(const FileRequest &request)
+{
+    const QString path = request.mode == FileMode::Open
+                             ? QFileDialog::getOpenFileName(dialogParent(), request.title, request.start, request.filter)
+                             : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtPrompter::folder(const FolderRequest &request)
+{
+    const QString path = QFileDialog::getExistingDirectory(dialogParent(), request.title, request.start);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace zt::ui
