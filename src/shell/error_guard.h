@@ -1,0 +1,60 @@
+#pragma once
+// The calling protocol of the error reporter, for procedures that can fail.
+// A procedure runs each statement that may fail as a guarded step; when a
+// step throws, the error is reported under the procedure's context text and
+// the answer decides: retry the step, skip just that step and go on, or
+// abandon the procedure (every later step is then passed over, and the
+// procedure does its clean-up and returns its failure result).
+//
+//   ErrorGuard guard(QStringLiteral("basUtil.GetOptions"));
+//   guard.step([&] { readOptionsRow(); });
+//   guard.step([&] { readLocalOptions(); });
+//   if (guard.abandoned()) { closeWhatWasOpened(); return false; }
+#include "shell/error_reporter.h"
+
+#include <functional>
+
+namespace zt {
+
+class ErrorGuard
+{
+public:
+    enum class Outcome { Done, Skipped, Abandoned };
+
+    // `context`: the module's or form's name, a dot and the procedure's name.
+    explicit ErrorGuard(QString context);
+
+    // Runs `statement`; on failure reports it and acts on the answer. A step
+    // retried this many times in a row without success gives up and abandons
+    // the procedure, whatever the user answers.
+    static constexpr int kMaxRetries = 5;
+    Outcome step(const std::function<void()> &statement);
+
+    // As step(), for a statement with a result: nullopt unless it succeeded.
+    template <class T>
+    std::optional<T> value(const std::function<T()> &statement)
+    {
+        std::optional<T> result;
+        step([&] { result = statement(); });
+        return result;
+    }
+
+    // Whether the procedure has been abandoned (by the answer or by the retry bound).
+    bool abandoned() const { return m_abandoned; }
+    // Whether any step failed, answered or not (for procedures that record a
+    // failure in their result and go on whatever the answer).
+    bool failed() const { return m_failed; }
+    const QString &context() const { return m_context; }
+
+private:
+    QString m_context;
+    bool m_abandoned = false;
+    bool m_failed = false;
+};
+
+// Runs an event or command handler and catches whatever escapes it at this
+// boundary: the error is reported (and logged) under `context` instead of
+// ending the program. Returns whether the handler finished without an error.
+bool RunHandler(const QString &context, const std::function<void()> &handler);
+
+} // namespace zt

@@ -1,0 +1,44 @@
+#pragma once
+// Where the program keeps its own files (error log, .mem files, system
+// databases), and private scratch folders for work that handles personal data.
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace zt {
+
+// The program folder: $ZENTALLY_HOME when set, else the per-user data folder;
+// created when missing. Returns the absolute path (without a trailing separator).
+// Throws std::runtime_error when the folder cannot be created.
+QString programFolder();
+
+// Path of `name` inside the program folder.
+QString programFile(const QString &name);
+
+// A private scratch folder (mode 0700) under the per-user cache folder, made
+// fresh on construction and removed with everything in it when the object
+// goes away. Stands in for the temporary folders of long operations, which
+// hold personal and medical data.
+class WorkFolder
+{
+public:
+    // `purpose` becomes the start of the folder's name ("ZentallyTemp").
+    // Throws std::runtime_error when the folder cannot be made.
+    explicit WorkFolder(const QString &purpose);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    QString path() const;
+    QString file(const QString &name) const;
+
+    // Removes everything inside the folder, keeping the folder itself.
+    void empty();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace zt

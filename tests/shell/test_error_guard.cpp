@@ -1,0 +1,180 @@
+// The retry / go on / abandon protocol driven by the reporter's answers, and
+// the catch at the boundary of event handlers.
+#include "shell/error_guard.h"
+
+#include "platform/ui/scripted_prompter.h"
+#include "shell/globals.h"
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zt;
+using ui::Button;
+using ui::Buttons;
+
+namespace {
+
+// A procedure of three guarded steps, the middle one failing with error
+// `number` for its first `failures` runs. It returns false when abandoned,
+// after its clean-up, as the protocol asks.
+struct ThreeSteps
+{
+    int number = 53;
+    int failures = 1;
+    int middleRuns = 0;
+    QStringList done;
+    bool cleanedUp = false;
+
+    bool run()
+    {
+        ErrorGuard guard(QStringLiteral("basTest.ThreeSteps"));
+        guard.step([&] { done << "first"; });
+        guard.step([&] {
+            if (middleRuns++ < failures)
+                throw NumberedError(number, QStringLiteral("middle failed"));
+            done << "middle";
+        });
+        guard.step([&] { done << "last"; });
+        if (guard.abandoned()) {
+            cleanedUp = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+class ErrorGuardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("ZENTALLY_HOME");
+        qputenv("ZENTALLY_HOME", m_dir.path().toUtf8());
+        resetGlobals();
+    }
+    void TearDown() override
+    {
+        resetGlobals();
+        qputenv("ZENTALLY_HOME", m_oldHome);
+        EXPECT_TRUE(script.failures().isEmpty()) << script.failures().join('\n').toStdString();
+        EXPECT_EQ(script.pending(), 0) << "scripted answers left unused";
+    }
+
+    // Records in ZTError.Log (each ends with the 27 "=" line).
+    int logRecords() const
+    {
+        QFile f(m_dir.file(QStringLiteral("ZTError.Log")));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("===========================\r\n")) : 0;
+    }
+
+    ui::ScriptedPrompter script;
+    ui::ScopedPrompter installed{script};
+
+private:
+    test::TempDir m_dir;
+    QByteArray m_oldHome;
+};
+
+TEST_F(ErrorGuardTest, RetryRunsTheFailingStepAgain)
+{
+    ThreeSteps proc;
+    script.press(Button::Retry);
+    EXPECT_TRUE(proc.run());
+    EXPECT_EQ(proc.done, (QStringList{"first", "middle", "last"}));
+    EXPECT_EQ(proc.middleRuns, 2);
+    EXPECT_EQ(gErrSource, QStringLiteral("basTest.ThreeSteps"));
+    EXPECT_EQ(gErrAnswer, 0);
+    EXPECT_TRUE(script.shown().at(0).text.contains(QStringLiteral("Error Source: basTest.ThreeSteps\n")));
+    EXPECT_EQ(logRecords(), 1);
+}
+
+TEST_F(ErrorGuardTest, GoOnSkipsOnlyTheFailingStep)
+{
+    ThreeSteps proc;
+    proc.failures = 100;
+    script.press(Button::Ignore);
+    EXPECT_TRUE(proc.run());
+    EXPECT_EQ(proc.done, (QStringList{"first", "last"}));
+    EXPECT_EQ(proc.middleRuns, 1);
+    EXPECT_EQ(gErrAnswer, 1);
+}
+
+TEST_F(ErrorGuardTest, AbandonSkipsEveryLaterStepAndFails)
+{
+    ThreeSteps proc;
+    proc.failures = 100;
+    script.press(Button::Abort);
+    EXPECT_FALSE(proc.run());
+    EXPECT_TRUE(proc.cleanedUp);
+    EXPECT_EQ(proc.done, (QStringList{"first"}));
+    EXPECT_EQ(gErrAnswer, 2);
+}
+
+TEST_F(ErrorGuardTest, OkOnlyErrorOffersAWayOutWhenItRepeats)
+{
+    ThreeSteps proc;
+    proc.number = 55; // "This file is already open.", OK alone
+    proc.failures = 100;
+    script.press(Button::Ok).press(Button::Abort);
+    EXPECT_FALSE(proc.run());
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown().at(0).buttons, Buttons::Ok);
+    EXPECT_EQ(script.shown().at(1).buttons, Buttons::AbortRetryIgnore);
+    EXPECT_TRUE(script.shown().at(1).text.startsWith(QStringLiteral("This file is already open.")));
+}
+
+TEST_F(ErrorGuardTest, EndlessRetryGivesUpAndAbandons)
+{
+    ThreeSteps proc;
+    proc.failures = 1000;
+    for (int i = 0; i < ErrorGuard::kMaxRetries; ++i)
+        script.press(Button::Retry);
+    EXPECT_FALSE(proc.run());
+    EXPECT_EQ(proc.middleRuns, ErrorGuard::kMaxRetries + 1);
+    EXPECT_EQ(script.shown().size(), ErrorGuard::kMaxRetries);
+    EXPECT_EQ(logRecords(), ErrorGuard::kMaxRetries + 1) << "the last failure is logged too";
+    EXPECT_EQ(proc.done, (QStringList{"first"}));
+}
+
+TEST_F(ErrorGuardTest, ValueIsEmptyWhenItsStepIsSkipped)
+{
+    ErrorGuard guard(QStringLiteral("basTest.Values"));
+    EXPECT_EQ(guard.value<int>([] { return 42; }), 42);
+    script.press(Button::Ignore);
+    EXPECT_EQ(guard.value<int>([]() -> int { throw NumberedError(13, QStringLiteral("Type mismatch")); }),
+              std::nullopt);
+    EXPECT_TRUE(guard.failed());
+    EXPECT_FALSE(guard.abandoned());
+}
+
+TEST_F(ErrorGuardTest, UnnumberedExceptionsAreReportedAsInternalErrors)
+{
+    script.press(Button::Ignore);
+    ErrorGuard guard(QStringLiteral("basTest.Plain"));
+    guard.step([] { throw std::runtime_error("bad index"); });
+    EXPECT_TRUE(script.shown().at(0).text.startsWith(QStringLiteral("Serious Windows Error.")));
+    EXPECT_TRUE(script.shown().at(0).text.contains(QStringLiteral("Error Description: bad index\n")));
+    EXPECT_TRUE(script.shown().at(0).text.contains(QStringLiteral("Error Number: 51\n")));
+}
+
+TEST_F(ErrorGuardTest, HandlerBoundaryReportsInsteadOfEndingTheProgram)
+{
+    script.press(Button::Abort);
+    bool after = false;
+    EXPECT_FALSE(RunHandler(QStringLiteral("frmFamily.grdAccounts_Click"), [&] {
+        throw NumberedError(91, QStringLiteral("Object variable not set"));
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_EQ(gErrSource, QStringLiteral("frmFamily.grdAccounts_Click"));
+    EXPECT_TRUE(script.shown().at(0).text.startsWith(
+        QStringLiteral("An application error has occurred trying to access data.")));
+    EXPECT_EQ(logRecords(), 1);
+
+    EXPECT_TRUE(RunHandler(QStringLiteral("frmFamily.cmdOK_Click"), [] {}));
+    EXPECT_EQ(script.shown().size(), 1);
+}
+
+} // namespace
