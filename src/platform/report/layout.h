@@ -1,0 +1,146 @@
+#pragma once
+// A report layout: one file per named report (resources/reports/<name>.ztr),
+// a JSON document that says which tables the report reads and from which
+// database, how the rows are sorted and grouped, and which bands of text,
+// lines and boxes print where. readLayout parses a file into this model.
+//
+// Texts are templates: "{ref}" or "{ref:format}" is replaced by a value.
+//   refs:    param.<field> (report-parameter row), word.<column>, phrase.<column>,
+//            total.<name>, page.number, page.count, report.date, report.title,
+//            <field> or <table>.<field> of the current row
+//   formats: money (2 decimals, negative as "-"), moneyCR (negative as amount
+//            + " CR"), moneyParens (negative in parentheses), moneyBlank
+//            (like money, empty for zero), date (short date, 4-digit year),
+//            int, upper, trim
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace zt::report {
+
+// A layout file that cannot be read or makes no sense.
+class LayoutError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A test on a value: a reference compared by an operator, or a combination.
+struct Condition
+{
+    enum Op { Always, Equals, NotEquals, StartsWith, Contains, IsTrue, IsFalse, NotEmpty, Empty, All, Any, Not };
+    Op op = Always;
+    QString ref;
+    QString value;
+    QList<Condition> parts; // All, Any, Not
+};
+
+struct LayoutItem
+{
+    enum Kind { Text, Line, Box };
+    Kind kind = Text;
+    qreal x = 0, y = 0, w = -1, h = -1; // w or h < 0: to the band's right edge / the band's height
+    qreal x2 = 0, y2 = 0;               // Line end
+    QString text;                       // template
+    int alignment = 0;                  // Qt::AlignLeft / AlignHCenter / AlignRight
+    bool bold = false;
+    bool monospace = false;
+    qreal pointSize = 0;                // 0: the layout's size
+    qreal lineWidth = 0.5;
+    Condition visibleIf;
+    Condition upperIf;                  // upper-case the text when true
+};
+
+struct Band
+{
+    qreal height = 0;
+    Condition visibleIf;
+    QList<LayoutItem> items;
+    bool isEmpty() const { return items.isEmpty() && height <= 0; }
+};
+
+struct SortKey
+{
+    QString field;
+    bool descending = false;
+};
+
+struct Group
+{
+    QString name;
+    QString key;            // field whose change starts a new group
+    bool newPage = false;   // each group of this level starts a page
+    bool keepTogether = false;
+    Band header;
+    Band footer;
+};
+
+struct Total
+{
+    enum Function { Sum, Count };
+    QString name;
+    QString field;
+    Function function = Sum;
+    QString scope;          // a group's name, or empty for the whole report
+    Condition when;         // only rows passing the test count
+};
+
+struct LayoutTable
+{
+    enum Database { Work, Club };
+    QString name;
+    Database database = Work;
+};
+
+struct LabelSheet
+{
+    int across = 1;
+    int down = 10;
+    qreal width = 0;        // cell size in points
+    qreal height = 0;
+    qreal hGap = 0;
+    qreal vGap = 0;
+};
+
+struct PlainText
+{
+    QString textField = "text_line";
+    QString boldField = "is_bold";
+    QString lookAheadField = "look_ahead";
+    QString pageBreakText = "Page Break";
+    qreal pointSize = 8;
+    qreal lineHeight = 0;   // 0: 1.25 x point size
+};
+
+struct Layout
+{
+    QString name;
+    QPageLayout page;
+    QString fontFamily = "DejaVu Sans";
+    qreal pointSize = 9;
+    QList<LayoutTable> tables;
+    QString mainTable;
+    QString joinTable;      // optional detail table joined on joinField
+    QString joinField;
+    QList<SortKey> sort;
+    QList<Group> groups;
+    QList<Total> totals;
+    Band pageHeader, pageFooter, reportHeader, reportFooter, detail;
+    std::optional<LabelSheet> labels;
+    std::optional<PlainText> plain;
+
+    // Width of the printable area in points.
+    qreal bodyWidth() const;
+};
+
+// Reads a layout file. Throws LayoutError when the file is missing,
+// unreadable or not a valid layout.
+Layout readLayout(const QString &path);
+// Parses layout text (the file's contents); throws LayoutError.
+Layout parseLayout(const QByteArray &json, const QString &nameForErrors = {});
+
+} // namespace zt::report

@@ -1,0 +1,31 @@
+#pragma once
+// Puts rendered pages on paper: painting one page with a QPainter, writing
+// every page into a PDF file, printing on a printer chosen for this job, and
+// the preview window with zoom and page moves.
+#include "platform/report/page_model.h"
+
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace zt::report {
+
+// Paints a page on a painter whose device's top-left corner is the paper's.
+void paintPage(QPainter &painter, const Page &page);
+// Writes the report as a PDF file (written whole or not at all). Returns false
+// with a reason in *error when the file cannot be written.
+bool writePdf(const RenderedReport &report, const QString &path, QString *error = nullptr);
+// Prints every page on the printer as it is set up (its name, copies, range).
+void printReport(const RenderedReport &report, QPrinter &printer);
+// Sets up a printer for one job: the named printer when it exists, else the
+// system's default printer; the system default itself is never changed.
+void choosePrinter(QPrinter &printer, const QString &printerName);
+
+// The preview window of a report: pages shown as they will print, with zoom,
+// page moves and a print button that prints on `printer`.
+QPrintPreviewDialog *createPreview(const RenderedReport &report, QPrinter *printer, QWidget *parent = nullptr);
+
+} // namespace zt::report
