@@ -1,0 +1,110 @@
+#include "platform/grid/frozen_columns_view.h"
+
+#include <QAbstractItemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace zt {
+
+FrozenColumnsView::FrozenColumnsView(QWidget *parent)
+    : QWidget(parent), m_frozenView(new QTableView(this)), m_mainView(new QTableView(this))
+{
+    m_frozenView->setObjectName(QStringLiteral("frozenView"));
+    m_mainView->setObjectName(QStringLiteral("mainView"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_frozenView);
+    layout->addWidget(m_mainView, 1);
+
+    // The left view scrolls only with the right one; its own bar is hidden.
+    m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_mainView->verticalHeader()->hide();
+    m_frozenView->hide();
+
+    connect(m_mainView->verticalScrollBar(), &QScrollBar::valueChanged, m_frozenView->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozenView->verticalScrollBar(), &QScrollBar::valueChanged, m_mainView->verticalScrollBar(),
+            &QScrollBar::setValue);
+    // Rows keep one height in both views.
+    connect(m_frozenView->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_mainView->setRowHeight(row, size); });
+    connect(m_frozenView->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int, int, int) { fitFrozenWidth(); });
+}
+
+void FrozenColumnsView::setModel(QAbstractItemModel *model)
+{
+    if (QAbstractItemModel *old = m_mainView->model())
+        disconnect(old, nullptr, this, nullptr);
+    QItemSelectionModel *oldShared = m_mainView->selectionModel();
+    m_mainView->setModel(model);
+    m_frozenView->setModel(model);
+    if (model) {
+        // One selection and one current cell for both views.
+        QItemSelectionModel *frozenOwn = m_frozenView->selectionModel();
+        m_frozenView->setSelectionModel(m_mainView->selectionModel());
+        if (frozenOwn && frozenOwn != m_mainView->selectionModel())
+            frozenOwn->deleteLater();
+    }
+    if (oldShared && oldShared != m_mainView->selectionModel() && oldShared != m_frozenView->selectionModel())
+        oldShared->deleteLater();
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, &FrozenColumnsView::applyColumns);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &FrozenColumnsView::applyColumns);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, &FrozenColumnsView::applyColumns);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &FrozenColumnsView::applyColumns);
+    }
+    applyColumns();
+}
+
+QAbstractItemModel *FrozenColumnsView::model() const
+{
+    return m_mainView->model();
+}
+
+void FrozenColumnsView::setFrozenColumnCount(int count)
+{
+    m_frozen = std::max(0, count);
+    applyColumns();
+}
+
+void FrozenColumnsView::setColumnHidden(int column, bool hidden)
+{
+    if (hidden)
+        m_hidden.insert(column);
+    else
+        m_hidden.remove(column);
+    applyColumns();
+}
+
+void FrozenColumnsView::applyColumns()
+{
+    const QAbstractItemModel *m = model();
+    const int columns = m ? m->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) {
+        const bool frozen = c < m_frozen;
+        m_frozenView->setColumnHidden(c, !frozen || m_hidden.contains(c));
+        m_mainView->setColumnHidden(c, frozen || m_hidden.contains(c));
+    }
+    m_frozenView->setVisible(m_frozen > 0);
+    fitFrozenWidth();
+}
+
+void FrozenColumnsView::fitFrozenWidth()
+{
+    int width = m_frozenView->verticalHeader()->isVisible() ? m_frozenView->verticalHeader()->width() : 0;
+    const QAbstractItemModel *m = model();
+    const int columns = m ? std::min(m_frozen, m->columnCount()) : 0;
+    for (int c = 0; c < columns; ++c)
+        if (!m_frozenView->isColumnHidden(c))
+            width += m_frozenView->columnWidth(c);
+    m_frozenView->setFixedWidth(width + 2 * m_frozenView->frameWidth());
+}
+
+} // namespace zt

@@ -1,0 +1,65 @@
+// The frozen-columns grid: which view shows which column, one selection, one
+// vertical scroll position.
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/grid/grid_array_model.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+TEST(FrozenColumnsView, SplitsColumnsSharesSelectionAndScrollsTogether)
+{
+    GridArray a(0, 199, 0, 4);
+    for (int r = 0; r <= 199; ++r)
+        for (int c = 0; c <= 4; ++c)
+            a.setValue(r, c, r * 10 + c);
+    GridArrayModel model(&a);
+
+    FrozenColumnsView view;
+    view.setModel(&model);
+    view.setFrozenColumnCount(2);
+    view.setColumnHidden(4, true);
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    auto visible = [](QTableView *v) {
+        QList<int> cols;
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            if (!v->isColumnHidden(c))
+                cols << c;
+        return cols;
+    };
+    EXPECT_EQ(visible(view.frozenView()), (QList<int>{0, 1}));
+    EXPECT_EQ(visible(view.mainView()), (QList<int>{2, 3}));
+    EXPECT_TRUE(view.frozenView()->isVisible());
+
+    // The split survives the array being rebuilt.
+    a.redim(0, 99, 0, 5);
+    model.reload();
+    EXPECT_EQ(visible(view.frozenView()), (QList<int>{0, 1}));
+    EXPECT_EQ(visible(view.mainView()), (QList<int>{2, 3, 5}));
+
+    EXPECT_EQ(view.frozenView()->selectionModel(), view.mainView()->selectionModel());
+    view.mainView()->setCurrentIndex(model.index(40, 2));
+    EXPECT_EQ(view.frozenView()->currentIndex().row(), 40);
+
+    QScrollBar *mainBar = view.mainView()->verticalScrollBar();
+    ASSERT_GT(mainBar->maximum(), 10);
+    mainBar->setValue(10);
+    EXPECT_EQ(view.frozenView()->verticalScrollBar()->value(), 10);
+    view.frozenView()->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(mainBar->value(), 3);
+
+    view.setFrozenColumnCount(0);
+    EXPECT_FALSE(view.frozenView()->isVisible());
+    EXPECT_EQ(visible(view.mainView()), (QList<int>{0, 1, 2, 3, 5}));
+}
+
+} // namespace
+} // namespace zt
