@@ -237,8 +237,8 @@ Money AmountFromText(const QString &text)
 
     // A credit written in brackets or marked CR is a negative amount.
     const QString trimmed = text.trimmed();
-    const bool bracketed = firstDigit > 0 && text.lastIndexOf(QLatin1Char('('), firstDigit - 1) >= 0
-        && text.indexOf(QLatin1Char(')'), lastDigit + 1) >= 0;
+    const bool bracketed = firstDigit > 0 && text.lastIndexOf(QLatin1Char('('), firstDigit - 1) >= 0 &&
+                           text.indexOf(QLatin1Char(')'), lastDigit + 1) >= 0;
     const bool credit = trimmed.endsWith(QLatin1String("CR"), Qt::CaseInsensitive);
     if (bracketed || credit)
         negative = true;

@@ -6,8 +6,8 @@ namespace {
 
 bool isWordBreak(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
-        || c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r');
 }
 
 // Upper-cases the character at index i (0-based) when there is one.
@@ -57,8 +57,7 @@ QString AmpersandToAnd(const QString &text)
     return result.replace(QLatin1Char('&'), QLatin1String("and"));
 }
 
-void SplitFullName(const QString &fullName, QString &lastName, QString &firstName1,
-                   QString &firstName2)
+void SplitFullName(const QString &fullName, QString &lastName, QString &firstName1, QString &firstName2)
 {
     lastName.clear();
     firstName1.clear();
@@ -150,8 +149,7 @@ QString RemoveBadCharacters(const QString &text)
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        if (c != QLatin1Char('*') && c != QLatin1Char('.') && c != QLatin1Char('\\')
-            && c != QLatin1Char('/'))
+        if (c != QLatin1Char('*') && c != QLatin1Char('.') && c != QLatin1Char('\\') && c != QLatin1Char('/'))
             result += c;
     }
     return result;

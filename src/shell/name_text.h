@@ -28,8 +28,7 @@ QString AmpersandToAnd(const QString &text);
 // Splits "Mr. and Mrs. John Smith" or "John & Mary Smith" into the last name
 // (after the last blank) and up to two first names (see SplitCoupleNames).
 // A single word is the last name alone.
-void SplitFullName(const QString &fullName, QString &lastName, QString &firstName1,
-                   QString &firstName2);
+void SplitFullName(const QString &fullName, QString &lastName, QString &firstName1, QString &firstName2);
 
 // Splits a text of first names: titles "Mr. and Mrs.", "Mr. & Mrs.", "Mr.",
 // "Mrs." and "Ms." are removed (exact case), then the text is cut at the

@@ -117,7 +117,8 @@ QString HundredthsToTime(int hundredths, bool rightJustify)
         const qint64 magnitude = std::llabs(qint64(hundredths));
         const qint64 whole = magnitude / 100;
         // Shown as it is, never padded.
-        return (whole > 0 ? QString::number(whole) : QString()) + QLatin1Char('.') + twoDigits(magnitude % 100);
+        return (whole > 0 ? QString::number(whole) : QString()) + QLatin1Char('.') +
+               twoDigits(magnitude % 100);
     }
     const int minutes = hundredths / 6000;
     const int seconds = (hundredths % 6000) / 100;

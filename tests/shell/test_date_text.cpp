@@ -10,28 +10,27 @@ using namespace zt;
 
 TEST(DateText, AgeOnDate)
 {
-    const struct {
+    const struct
+    {
         QDate birth;
         QDate on;
         int age;
     } cases[] = {
-        {{2000, 6, 15}, {2010, 6, 14}, 9},
-        {{2000, 6, 15}, {2010, 6, 15}, 10}, // rises on the birthday itself
-        {{2000, 6, 15}, {2010, 5, 31}, 9},
-        {{2000, 6, 15}, {2010, 7, 1}, 10},
-        {{2000, 2, 29}, {2010, 2, 28}, 9},  // 29 February rises on 1 March
-        {{2000, 2, 29}, {2010, 3, 1}, 10},
-        {{2000, 2, 29}, {2012, 2, 29}, 12},
-        {{2010, 1, 1}, {2005, 6, 1}, -5},   // born after the date
+        {{2000, 6, 15}, {2010, 6, 14}, 9}, {{2000, 6, 15}, {2010, 6, 15}, 10}, // rises on the birthday itself
+        {{2000, 6, 15}, {2010, 5, 31}, 9}, {{2000, 6, 15}, {2010, 7, 1}, 10},
+        {{2000, 2, 29}, {2010, 2, 28}, 9}, // 29 February rises on 1 March
+        {{2000, 2, 29}, {2010, 3, 1}, 10}, {{2000, 2, 29}, {2012, 2, 29}, 12},
+        {{2010, 1, 1}, {2005, 6, 1}, -5}, // born after the date
     };
     for (const auto &c : cases)
-        EXPECT_EQ(AgeOnDate(c.birth, c.on), c.age) << c.birth.toString().toStdString() << " on "
-                                                    << c.on.toString().toStdString();
+        EXPECT_EQ(AgeOnDate(c.birth, c.on), c.age)
+            << c.birth.toString().toStdString() << " on " << c.on.toString().toStdString();
 }
 
 TEST(DateText, AgeOnDateTakesTextsAndTimes)
 {
-    EXPECT_EQ(AgeOnDate(QStringLiteral("2000-06-15 00:00:00"), QDateTime(QDate(2010, 6, 15), QTime(9, 30))), 10);
+    EXPECT_EQ(AgeOnDate(QStringLiteral("2000-06-15 00:00:00"), QDateTime(QDate(2010, 6, 15), QTime(9, 30))),
+              10);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/2000"), QStringLiteral("6/14/2010")), 9);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/00"), QDate(2010, 6, 15)), 10);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/45"), QDate(2010, 6, 15)), 65);
@@ -75,11 +74,16 @@ namespace {
 
 // The English word and phrase rows of the report language.
 const QHash<QString, QString> kWords = {
-    {QStringLiteral("l_meter"), QStringLiteral("Meter")}, {QStringLiteral("l_platform"), QStringLiteral("Platform")},
-    {QStringLiteral("l_free"), QStringLiteral("Free")},   {QStringLiteral("l_back"), QStringLiteral("Back")},
-    {QStringLiteral("l_breast"), QStringLiteral("Breast")}, {QStringLiteral("l_fly"), QStringLiteral("Fly")},
-    {QStringLiteral("l_medley"), QStringLiteral("Medley")}, {QStringLiteral("l_IM"), QStringLiteral("IM")},
-    {QStringLiteral("l_Dives"), QStringLiteral("Dives")}, {QStringLiteral("l_open"), QStringLiteral("Open")},
+    {QStringLiteral("l_meter"), QStringLiteral("Meter")},
+    {QStringLiteral("l_platform"), QStringLiteral("Platform")},
+    {QStringLiteral("l_free"), QStringLiteral("Free")},
+    {QStringLiteral("l_back"), QStringLiteral("Back")},
+    {QStringLiteral("l_breast"), QStringLiteral("Breast")},
+    {QStringLiteral("l_fly"), QStringLiteral("Fly")},
+    {QStringLiteral("l_medley"), QStringLiteral("Medley")},
+    {QStringLiteral("l_IM"), QStringLiteral("IM")},
+    {QStringLiteral("l_Dives"), QStringLiteral("Dives")},
+    {QStringLiteral("l_open"), QStringLiteral("Open")},
 };
 const QHash<QString, QString> kPhrases = {
     {QStringLiteral("l_yearolds"), QStringLiteral("Year Olds")},
@@ -110,27 +114,30 @@ TEST(EventWords, DistanceAndStroke)
     EXPECT_EQ(DistanceWord(9992, word), QLatin1String("Platform"));
     EXPECT_EQ(DistanceWord(9993, word), QLatin1String("3 Meter"));
 
-    const struct {
+    const struct
+    {
         int stroke;
         const char *relay, *out;
     } strokes[] = {
-        {1, "", "Free"}, {2, "", "Back"},     {3, "", "Breast"},     {4, "", "Fly"},
-        {5, "R", "Medley"}, {5, "I", "IM"}, {5, "r", "IM"},        {6, "", "6 Dives"},
-        {7, "", "11 Dives"}, {0, "", ""},   {8, "R", ""},
+        {1, "", "Free"},     {2, "", "Back"}, {3, "", "Breast"}, {4, "", "Fly"},
+        {5, "R", "Medley"},  {5, "I", "IM"},  {5, "r", "IM"},    {6, "", "6 Dives"},
+        {7, "", "11 Dives"}, {0, "", ""},     {8, "R", ""},
     };
     for (const auto &s : strokes)
-        EXPECT_EQ(StrokeWord(s.stroke, QLatin1String(s.relay), word), QLatin1String(s.out)) << s.stroke << s.relay;
+        EXPECT_EQ(StrokeWord(s.stroke, QLatin1String(s.relay), word), QLatin1String(s.out))
+            << s.stroke << s.relay;
 }
 
 TEST(EventWords, AgeGroupLabel)
 {
-    const struct {
+    const struct
+    {
         int low, high;
         const char *out;
     } cases[] = {
-        {10, 10, "10 Year Olds"}, {12, 12, "12 Year Olds"}, {11, 12, "11-12"}, {12, 10, "12-10"},
+        {10, 10, "10 Year Olds"}, {12, 12, "12 Year Olds"}, {11, 12, "11-12"},     {12, 10, "12-10"},
         {0, 10, "10 & Under"},    {0, 0, "0 & Under"},      {15, 99, "15 & Over"}, {15, 109, "15 & Over"},
-        {0, 99, "Open"},          {0, 109, "Open"},         {13, 110, ""},        {-1, 10, ""},
+        {0, 99, "Open"},          {0, 109, "Open"},         {13, 110, ""},         {-1, 10, ""},
         {-1, 99, "-1 & Over"},
     };
     for (const auto &c : cases)

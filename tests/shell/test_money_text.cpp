@@ -17,14 +17,22 @@ Money raw(qint64 r)
 
 TEST(MoneyText, FormatMoneyCutsToTwoDecimals)
 {
-    const struct {
+    const struct
+    {
         qint64 raw;
         const char *text;
     } cases[] = {
-        {0, "0.00"},          {5000, "0.50"},        {120000, "12.00"},
-        {12345678, "1234.56"}, {-1, "-0.00"},         {23490, "2.34"},
-        {-23499, "-2.34"},    {268350, "26.83"},     {-76550, "-7.65"},
-        {-50000, "-5.00"},    {std::numeric_limits<qint64>::min(), "-922337203685477.58"},
+        {0, "0.00"},
+        {5000, "0.50"},
+        {120000, "12.00"},
+        {12345678, "1234.56"},
+        {-1, "-0.00"},
+        {23490, "2.34"},
+        {-23499, "-2.34"},
+        {268350, "26.83"},
+        {-76550, "-7.65"},
+        {-50000, "-5.00"},
+        {std::numeric_limits<qint64>::min(), "-922337203685477.58"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatMoney(raw(c.raw)), QLatin1String(c.text)) << c.raw;
@@ -49,7 +57,8 @@ TEST(MoneyText, DecimalPadding)
 
 TEST(MoneyText, AddThousandsCommasByLength)
 {
-    const struct {
+    const struct
+    {
         const char *in;
         const char *out;
     } cases[] = {
@@ -68,7 +77,8 @@ TEST(MoneyText, AddThousandsCommasByLength)
 
 TEST(MoneyText, FormatBalanceMarksCredits)
 {
-    const struct {
+    const struct
+    {
         const char *in;
         bool mark;
         const char *out;
@@ -95,7 +105,8 @@ TEST(MoneyText, FormatBalanceMarksCredits)
 
 TEST(MoneyText, AmountFromTextReadsWhatWasTyped)
 {
-    const struct {
+    const struct
+    {
         const char *in;
         qint64 raw;
     } cases[] = {
@@ -105,9 +116,9 @@ TEST(MoneyText, AmountFromTextReadsWhatWasTyped)
         {"$1,234.50", 12345000},
         {"1.2.3", 123000},
         {"-45.678", -456780},
-        {"1.234,50", 12345},       // the last point is the decimal point
+        {"1.234,50", 12345}, // the last point is the decimal point
         {"  7 ", 70000},
-        {"2.00005", 20001},        // fifth decimal rounds half away from zero
+        {"2.00005", 20001}, // fifth decimal rounds half away from zero
         {"-2.00005", -20001},
         {"2.00004", 20000},
         {"0.123449", 1234},
@@ -120,16 +131,13 @@ TEST(MoneyText, AmountFromTextReadsWhatWasTyped)
 // a charge.
 TEST(MoneyText, AmountFromTextKeepsCreditsNegative)
 {
-    const struct {
+    const struct
+    {
         const char *in;
         qint64 raw;
     } cases[] = {
-        {"(12.50)", -125000},
-        {"($1,234.50)", -12345000},
-        {"12.50 CR", -125000},
-        {"1,234.50 cr", -12345000},
-        {"(-12.50)", -125000},
-        {"12.50)", 125000}, // no opening bracket: not a credit
+        {"(12.50)", -125000},  {"($1,234.50)", -12345000}, {"12.50 CR", -125000}, {"1,234.50 cr", -12345000},
+        {"(-12.50)", -125000}, {"12.50)", 125000}, // no opening bracket: not a credit
     };
     for (const auto &c : cases)
         EXPECT_EQ(AmountFromText(QLatin1String(c.in)).raw(), c.raw) << c.in;
@@ -157,17 +165,15 @@ TEST(MoneyText, AmountFromTextRefusesNonNumbers)
 
 TEST(MoneyText, SalesTaxIncludedVectors)
 {
-    const struct {
+    const struct
+    {
         qint64 amountCents;
         qint64 rateRaw; // percent, in 1/10,000
         qint64 taxCents;
     } cases[] = {
-        {1000, 82500, 77},     // q = 9.2379, e = 0.7711
-        {10700, 70000, 700},
-        {2500, 60000, 142},
-        {1000, 0, 0},
-        {123456, 0, 0},
-        {-1000, 82500, -76},   // e = -0.7531: rounds toward minus infinity
+        {1000, 82500, 77}, // q = 9.2379, e = 0.7711
+        {10700, 70000, 700}, {2500, 60000, 142},  {1000, 0, 0},
+        {123456, 0, 0},      {-1000, 82500, -76}, // e = -0.7531: rounds toward minus infinity
         {0, 82500, 0},
     };
     for (const auto &c : cases) {

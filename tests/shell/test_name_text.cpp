@@ -8,22 +8,22 @@ using namespace zt;
 
 TEST(NameText, JoinFirstNames)
 {
-    const struct {
+    const struct
+    {
         const char *a, *b, *out;
     } cases[] = {
-        {"John", "Mary", "John & Mary"},
-        {"John", " ", "John"},
-        {" ", "Mary", "Mary"},
-        {"  ", " ", ""},
+        {"John", "Mary", "John & Mary"},     {"John", " ", "John"}, {" ", "Mary", "Mary"}, {"  ", " ", ""},
         {" John ", "Mary ", "John & Mary "}, // the second name stays as passed
     };
     for (const auto &c : cases)
-        EXPECT_EQ(JoinFirstNames(QLatin1String(c.a), QLatin1String(c.b)), QLatin1String(c.out)) << c.a << "|" << c.b;
+        EXPECT_EQ(JoinFirstNames(QLatin1String(c.a), QLatin1String(c.b)), QLatin1String(c.out))
+            << c.a << "|" << c.b;
 }
 
 TEST(NameText, JoinCoupleNames)
 {
-    const struct {
+    const struct
+    {
         const char *a, *b, *x, *y, *out;
     } cases[] = {
         {"John", "Mary", "Smith", "Jones", "John & Mary Jones"},
@@ -34,8 +34,9 @@ TEST(NameText, JoinCoupleNames)
         {"John", "Mary", "Smith", " ", "John & Mary"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(JoinCoupleNames(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.x), QLatin1String(c.y)),
-                  QLatin1String(c.out))
+        EXPECT_EQ(
+            JoinCoupleNames(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.x), QLatin1String(c.y)),
+            QLatin1String(c.out))
             << c.a << "|" << c.b << "|" << c.x << "|" << c.y;
 }
 
@@ -47,7 +48,8 @@ TEST(NameText, AmpersandToAnd)
 
 TEST(NameText, SplitFullName)
 {
-    const struct {
+    const struct
+    {
         const char *in, *last, *first1, *first2;
     } cases[] = {
         {"Mr. and Mrs. John Smith", "Smith", "John", ""},
@@ -66,7 +68,8 @@ TEST(NameText, SplitFullName)
 
 TEST(NameText, SplitCoupleNames)
 {
-    const struct {
+    const struct
+    {
         const char *in, *first1, *first2;
     } cases[] = {
         {"John & Mary", "John", "Mary"},
@@ -86,7 +89,8 @@ TEST(NameText, SplitCoupleNames)
 
 TEST(NameText, ProperCaseName)
 {
-    const struct {
+    const struct
+    {
         const char *in, *out;
     } cases[] = {
         {"JOHN SMITH", "John Smith"},
@@ -123,6 +127,7 @@ TEST(NameText, RestoreCapitalWordStopsAtEnd)
 
 TEST(NameText, RemoveBadCharacters)
 {
-    EXPECT_EQ(RemoveBadCharacters(QStringLiteral("St. Mary's */Swim\\ Club")), QLatin1String("St Mary's Swim Club"));
+    EXPECT_EQ(RemoveBadCharacters(QStringLiteral("St. Mary's */Swim\\ Club")),
+              QLatin1String("St Mary's Swim Club"));
     EXPECT_EQ(RemoveBadCharacters(QStringLiteral("..//*\\")), QString());
 }
