@@ -84,4 +84,43 @@ Button msgBox(const QString &text, Buttons buttons, Icon icon, const QString &ti
     return prompter().message(request);
 }
 
+std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    InputRequest request;
+    request.prompt = prompt;
+    request.title = title;
+    request.defaultText = defaultText;
+    return prompter().input(request);
+}
+
+namespace {
+std::optional<QString> fileBox(FileMode mode, const QString &title, const QString &filter, const QString &start)
+{
+    FileRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.filter = filter;
+    request.start = start;
+    return prompter().file(request);
+}
+} // namespace
+
+std::optional<QString> openFileBox(const QString &title, const QString &filter, const QString &start)
+{
+    return fileBox(FileMode::Open, title, filter, start);
+}
+
+std::optional<QString> saveFileBox(const QString &title, const QString &filter, const QString &start)
+{
+    return fileBox(FileMode::Save, title, filter, start);
+}
+
+std::optional<QString> folderBox(const QString &title, const QString &start)
+{
+    FolderRequest request;
+    request.title = title;
+    request.start = start;
+    return prompter().folder(request);
+}
+
 } // namespace zt::ui

@@ -104,8 +104,13 @@ private:
     Prompter *m_previous;
 };
 
-// Shorthand for the common box through the current prompter.
+// Shorthands for the common boxes through the current prompter.
 Button msgBox(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
               const QString &title = programTitle());
+std::optional<QString> inputBox(const QString &prompt, const QString &title = programTitle(),
+                                const QString &defaultText = {});
+std::optional<QString> openFileBox(const QString &title, const QString &filter, const QString &start = {});
+std::optional<QString> saveFileBox(const QString &title, const QString &filter, const QString &start = {});
+std::optional<QString> folderBox(const QString &title, const QString &start = {});
 
 } // namespace zt::ui
