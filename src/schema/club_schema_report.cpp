@@ -1,6 +1,8 @@
 #include "schema/club_schema_report.h"
 
 #include "platform/ui/prompter.h"
+#include "shell/error_reporter.h"
+#include "shell/globals.h"
 
 namespace zt::schema_msg {
 
@@ -18,8 +20,8 @@ QString problemAddingIndex(const QString &indexName, const QString &tableName)
 
 void reportError(const QString &context, int number, const QString &description)
 {
-    const QString text = QStringLiteral("Error Number: %1\n%2\n\n%3").arg(number).arg(description, context);
-    ui::msgBox(text, ui::Buttons::Ok, ui::Icon::Stop, QStringLiteral("Program Error"));
+    gErrSource = context;
+    gErrAnswer = ReportError(RunError{number, description}, true);
 }
 
 void showMessage(const QString &text)
