@@ -22,8 +22,8 @@ QDateTime now()
 }
 
 // The long date and long time of the current locale. Qt's long time form
-// ends with the time-zone name, which the log's time never carried; it is
-// left out.
+// ends with the time-zone name; the record's first line holds the clock time
+// alone, so that field is left out.
 QString logTimestamp(const QDateTime &when)
 {
     const QLocale locale;
