@@ -212,3 +212,22 @@ TEST_F(ReferenceLists, ShippedListsLoadCompletely)
 
 } // namespace
 } // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+TEST(ResourcesPath, EnvironmentOverridesAndListsLiveBelowIt)
+{
+    // Without the variable the shipped lists are found from the build or source tree.
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("ZT_RESOURCES"));
+    EXPECT_TRUE(QFile::exists(QDir(ReferenceListsFolder()).filePath("Country.txt")));
+
+    TempDir dir;
+    qputenv("ZT_RESOURCES", dir.path().toUtf8());
+    EXPECT_EQ(ResourcesPath(), QDir::cleanPath(dir.path()));
+    EXPECT_EQ(ReferenceListsFolder(), QDir::cleanPath(dir.path()) + "/lists");
+    qunsetenv("ZT_RESOURCES");
+}
+
+} // namespace
+} // namespace zt::test
