@@ -1,0 +1,262 @@
+#include "platform/db/database.h"
+
+#include "platform/db/sqlite_support.h"
+#include "platform/db/statement.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zt::db {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+constexpr int StatementCacheLimit = 64;
+
+QString lockPathFor(const QString &path)
+{
+    return path + QStringLiteral(".lck");
+}
+
+// ucase(x): Unicode upper case of text; Null stays Null, other values pass unchanged.
+void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray upper = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
+    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+// Takes the advisory lock that stands for the open mode, or throws the
+// number the refusal maps onto. Gives the lock file's descriptor.
+int takeLock(const QString &dbPath, OpenMode mode)
+{
+    const QByteArray lockPath = QFile::encodeName(lockPathFor(dbPath));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QStringLiteral("Path/File access error: %1 (%2)")
+                            .arg(QString::fromLocal8Bit(lockPath), QString::fromLocal8Bit(strerror(err))),
+                        dbPath);
+    }
+    const int want = mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
+    if (::flock(fd, want | LOCK_NB) == 0)
+        return fd;
+    // Refused: tell "in use by others" from "held exclusively by another".
+    int number = dberr::LockedExclusive;
+    if (mode == OpenMode::Exclusive && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        number = dberr::FileInUse;
+    ::close(fd);
+    if (number == dberr::FileInUse)
+        throw DbError(number, QStringLiteral("Could not use '%1'; file already in use.").arg(dbPath));
+    throw DbError(number, QStringLiteral("The database '%1' is opened exclusively by another user.").arg(dbPath));
+}
+
+} // namespace
+
+struct Database::Impl
+{
+    sqlite3 *db = nullptr;
+    int lockFd = -1;
+    QString path;
+    OpenMode mode = OpenMode::Exclusive;
+    QHash<QString, std::shared_ptr<Statement>> cache;
+
+    ~Impl() { closeAll(); }
+
+    void closeAll() noexcept
+    {
+        cache.clear();
+        if (db) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        if (lockFd >= 0) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+            lockFd = -1;
+        }
+    }
+
+    Statement &cached(Database &owner, const QString &sql)
+    {
+        auto it = cache.find(sql);
+        if (it != cache.end()) {
+            (*it)->reset();
+            (*it)->clearBindings();
+            return **it;
+        }
+        if (cache.size() >= StatementCacheLimit)
+            cache.clear();
+        auto stmt = std::make_shared<Statement>(owner, sql);
+        cache.insert(sql, stmt);
+        return *stmt;
+    }
+
+    // Opens the SQLite connection on a locked file and sets it up.
+    void connect(bool create)
+    {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        if (create)
+            flags |= SQLITE_OPEN_CREATE;
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            closeAll();
+            throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, message), path);
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        try {
+            // Reading the schema is the first touch of the file's contents:
+            // a damaged or foreign file fails here.
+            detail::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            detail::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
+        } catch (const DbError &e) {
+            closeAll();
+            if (e.number() == dberr::Locked)
+                throw;
+            throw DbError(dberr::NotADatabase,
+                          QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description()));
+        }
+        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ucaseFunction,
+                                   nullptr, nullptr, nullptr);
+    }
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::Database(const QString &path, OpenMode mode) : Database()
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw FileError(dberr::FileNotFound, QStringLiteral("File not found: %1").arg(path), path);
+    if (info.isDir())
+        throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
+    d->path = info.absoluteFilePath();
+    d->mode = mode;
+    d->lockFd = takeLock(d->path, mode);
+    d->connect(false);
+}
+
+Database::~Database() = default;
+Database::Database(Database &&) noexcept = default;
+Database &Database::operator=(Database &&) noexcept = default;
+
+Database Database::create(const QString &path, OpenMode mode)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(path), path);
+    if (!info.absoluteDir().exists())
+        throw FileError(dberr::PathAccess, QStringLiteral("Path not found: %1").arg(path), path);
+    Database db;
+    db.d->path = info.absoluteFilePath();
+    db.d->mode = mode;
+    db.d->lockFd = takeLock(db.d->path, mode);
+    db.d->connect(true);
+    // Write the header now, so that the file is a database even before its first table.
+    detail::exec(db.d->db, QStringLiteral("PRAGMA user_version=0; CREATE TABLE \"_zt_init\"(x); DROP TABLE \"_zt_init\""));
+    return db;
+}
+
+Database Database::reopen(OpenMode mode) const
+{
+    if (!isOpen())
+        throw DbError(dberr::General, QStringLiteral("The database is closed."));
+    return Database(d->path, mode);
+}
+
+void Database::close() noexcept
+{
+    if (d)
+        d->closeAll();
+}
+
+bool Database::isOpen() const { return d && d->db; }
+QString Database::path() const { return d ? d->path : QString(); }
+OpenMode Database::mode() const { return d->mode; }
+sqlite3 *Database::handle() const { return d ? d->db : nullptr; }
+
+int Database::execute(const QString &sql, const QVariantList &params)
+{
+    Statement &stmt = d->cached(*this, sql);
+    stmt.bindAll(params);
+    return stmt.execute();
+}
+
+ResultSet Database::select(const QString &sql, const QVariantList &params)
+{
+    Statement &stmt = d->cached(*this, sql);
+    if (stmt.columnCount() == 0)
+        throw DbError(dberr::NoRows, QStringLiteral("The statement returns no rows: %1").arg(sql));
+    stmt.bindAll(params);
+    ResultSet result;
+    const int n = stmt.columnCount();
+    for (int c = 0; c < n; ++c)
+        result.columns << stmt.columnName(c);
+    while (stmt.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row << stmt.value(c);
+        result.rows << std::move(row);
+    }
+    return result;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement &stmt = d->cached(*this, sql);
+    if (stmt.columnCount() == 0)
+        throw DbError(dberr::NoRows, QStringLiteral("The statement returns no rows: %1").arg(sql));
+    stmt.bindAll(params);
+    QVariant v;
+    if (stmt.next()) {
+        v = stmt.value(0);
+        stmt.reset();
+    }
+    return v;
+}
+
+void Database::executeScript(const QString &sql)
+{
+    detail::exec(d->db, sql);
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(d->db); }
+bool Database::inTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
+
+int ResultSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant ResultSet::value(int row, const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(column));
+    return rows.at(row).at(c);
+}
+
+QString quoteIdent(const QString &name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+} // namespace zt::db

@@ -1,0 +1,298 @@
+#include "platform/db/maintenance.h"
+
+#include "platform/db/database.h"
+#include "platform/db/sqlite_support.h"
+#include "platform/db/statement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace zt::db {
+
+namespace {
+
+std::atomic<int> tempCounter{0};
+
+QString tempPathBeside(const QString &path, const char *what)
+{
+    return QStringLiteral("%1.%2-%3-%4").arg(path, QLatin1String(what)).arg(::getpid()).arg(++tempCounter);
+}
+
+// Removes the temporary file (and a journal SQLite may have left) on scope exit unless kept.
+class TempFile
+{
+public:
+    explicit TempFile(QString path) : m_path(std::move(path)) { QFile::remove(m_path); }
+    ~TempFile()
+    {
+        if (!m_keep) {
+            QFile::remove(m_path);
+            QFile::remove(m_path + QStringLiteral("-journal"));
+        }
+    }
+    const QString &path() const { return m_path; }
+    void keep() { m_keep = true; }
+
+private:
+    QString m_path;
+    bool m_keep = false;
+};
+
+// A plain SQLite connection to the temporary file (no lock file of its own).
+class RawDb
+{
+public:
+    RawDb(const QString &path, bool create)
+    {
+        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+    }
+    ~RawDb() { close(); }
+    void close()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    sqlite3 *get() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+bool integrityOf(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = sqlite3_step(stmt) == SQLITE_ROW
+        && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        throw FileError(errno == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QStringLiteral("Could not write %1 to disk.").arg(path), path);
+}
+
+// Checks the finished copy and puts it in the place of the original. The
+// original's lock (held by db) stays taken until the copy is in place.
+void checkAndReplace(Database &db, TempFile &temp)
+{
+    {
+        RawDb check(temp.path(), false);
+        if (!integrityOf(check.get()))
+            throw DbError(dberr::NotADatabase,
+                          QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
+                              .arg(db.path()));
+    }
+    syncFile(temp.path());
+    const QString target = db.path();
+    if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))),
+                        target);
+    }
+    temp.keep();
+    syncFile(QFileInfo(target).absolutePath());
+    db.close();
+}
+
+void compactOpen(Database &db)
+{
+    TempFile temp(tempPathBeside(db.path(), "compact"));
+    Statement vacuum(db, QStringLiteral("VACUUM INTO ?"));
+    vacuum.bind(1, temp.path());
+    vacuum.execute();
+    checkAndReplace(db, temp);
+}
+
+struct SchemaEntry
+{
+    QString type, name, tableName, sql;
+};
+
+// Copies the readable rows of one table; a damaged stretch is stepped over by
+// seeking further and further ahead by rowid.
+qint64 salvageTable(sqlite3 *from, sqlite3 *to, const QString &table, bool &damaged)
+{
+    const QString quoted = quoteIdent(table);
+    sqlite3_stmt *cols = nullptr;
+    int ncols = 0;
+    if (sqlite3_prepare_v2(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted).toUtf8().constData(), -1,
+                           &cols, nullptr)
+        == SQLITE_OK) {
+        ncols = sqlite3_column_count(cols);
+    }
+    QStringList names;
+    for (int c = 0; c < ncols; ++c)
+        names << quoteIdent(QString::fromUtf8(sqlite3_column_name(cols, c)));
+    sqlite3_finalize(cols);
+    if (ncols == 0) {
+        damaged = true;
+        return 0;
+    }
+    QStringList marks;
+    for (int c = 0; c <= ncols; ++c)
+        marks << QStringLiteral("?");
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(to,
+                       QStringLiteral("INSERT INTO %1(rowid, %2) VALUES(%3)")
+                           .arg(quoted, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                           .toUtf8()
+                           .constData(),
+                       -1, &ins, nullptr);
+    sqlite3_stmt *sel = nullptr;
+    sqlite3_prepare_v2(from,
+                       QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(quoted).toUtf8().constData(),
+                       -1, &sel, nullptr);
+    if (!ins || !sel) {
+        sqlite3_finalize(ins);
+        sqlite3_finalize(sel);
+        damaged = true;
+        return 0;
+    }
+    qint64 copied = 0;
+    sqlite3_int64 last = std::numeric_limits<sqlite3_int64>::min();
+    sqlite3_int64 jump = 1;
+    constexpr sqlite3_int64 maxJump = sqlite3_int64(1) << 40;
+    while (true) {
+        sqlite3_bind_int64(sel, 1, last);
+        int rc;
+        bool progressed = false;
+        while ((rc = sqlite3_step(sel)) == SQLITE_ROW) {
+            progressed = true;
+            jump = 1;
+            last = sqlite3_column_int64(sel, 0);
+            for (int c = 0; c <= ncols; ++c)
+                sqlite3_bind_value(ins, c + 1, sqlite3_column_value(sel, c));
+            if (sqlite3_step(ins) == SQLITE_DONE)
+                ++copied;
+            else
+                damaged = true;
+            sqlite3_reset(ins);
+        }
+        sqlite3_reset(sel);
+        if (rc == SQLITE_DONE)
+            break;
+        // A damaged page: go on after it.
+        damaged = true;
+        if (last == std::numeric_limits<sqlite3_int64>::min())
+            last = 0;
+        if (!progressed)
+            jump *= 2;
+        if (jump > maxJump)
+            break;
+        last += jump;
+    }
+    sqlite3_finalize(sel);
+    sqlite3_finalize(ins);
+    return copied;
+}
+
+} // namespace
+
+void compact(const QString &path)
+{
+    Database db(path, OpenMode::Exclusive);
+    compactOpen(db);
+}
+
+bool integrityOk(const QString &path)
+{
+    try {
+        Database db(path, OpenMode::Shared);
+        return integrityOf(db.handle());
+    } catch (const DbError &e) {
+        if (e.number() == dberr::NotADatabase)
+            return false;
+        throw;
+    }
+}
+
+RepairResult repair(const QString &path)
+{
+    RepairResult result;
+    Database db(path, OpenMode::Exclusive);
+    if (integrityOf(db.handle())) {
+        compactOpen(db);
+        return result;
+    }
+    result.wasDamaged = true;
+
+    QList<SchemaEntry> schema;
+    {
+        const ResultSet rs = db.select(QStringLiteral(
+            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+        for (const QVariantList &r : rs.rows)
+            schema.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+    }
+
+    TempFile temp(tempPathBeside(db.path(), "repair"));
+    {
+        RawDb fresh(temp.path(), true);
+        detail::exec(fresh.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN"));
+        for (const SchemaEntry &e : schema)
+            if (e.type == QLatin1String("table") && !e.name.startsWith(QLatin1String("sqlite_")))
+                detail::exec(fresh.get(), e.sql);
+        for (const SchemaEntry &e : schema) {
+            if (e.type != QLatin1String("table") || e.name.startsWith(QLatin1String("sqlite_")))
+                continue;
+            bool damaged = false;
+            result.rowsCopied += salvageTable(db.handle(), fresh.get(), e.name, damaged);
+            if (damaged)
+                result.damagedTables << e.name;
+        }
+        // AutoNumber counters: never below what the old file had handed out.
+        {
+            sqlite3_stmt *seq = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr) == SQLITE_OK) {
+                sqlite3_stmt *upd = nullptr;
+                sqlite3_prepare_v2(fresh.get(),
+                                   "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1, &upd, nullptr);
+                while (upd && sqlite3_step(seq) == SQLITE_ROW) {
+                    sqlite3_bind_value(upd, 1, sqlite3_column_value(seq, 0));
+                    sqlite3_bind_value(upd, 2, sqlite3_column_value(seq, 1));
+                    sqlite3_step(upd);
+                    sqlite3_reset(upd);
+                }
+                sqlite3_finalize(upd);
+            }
+            sqlite3_finalize(seq);
+        }
+        // Indexes after the rows; a unique index that the salvaged rows break is left out.
+        for (const SchemaEntry &e : schema) {
+            if (e.type == QLatin1String("table"))
+                continue;
+            if (sqlite3_exec(fresh.get(), e.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+                && !result.damagedTables.contains(e.tableName))
+                result.damagedTables << e.tableName;
+        }
+        detail::exec(fresh.get(), QStringLiteral("COMMIT"));
+    }
+    checkAndReplace(db, temp);
+    return result;
+}
+
+} // namespace zt::db

@@ -1,0 +1,31 @@
+#pragma once
+// Private helpers of the database layer: mapping SQLite's result codes onto
+// the program's error numbers, and the names the layer gives to its own
+// constraints and bookkeeping table.
+#include "platform/db/db_error.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace zt::db::detail {
+
+// Table in which the layer keeps index names and flags that SQLite cannot hold.
+inline constexpr const char *IndexTable = "_zt_indexes";
+// Constraint name prefixes; the error mapping recognises them in SQLite's message.
+inline constexpr const char *SizeCheckPrefix = "zt_size_";
+inline constexpr const char *NonEmptyCheckPrefix = "zt_nonempty_";
+
+// The program's error number for an SQLite result code and message.
+int mapError(int extendedCode, const QString &message);
+
+// Throws DbError for rc on connection db (its message), with context before it when given.
+[[noreturn]] void throwError(sqlite3 *db, int rc, const QString &context = {});
+
+// Runs SQL without rows or parameters; throws on failure.
+void exec(sqlite3 *db, const QString &sql);
+
+// The description the user sees for a few numbers whose own wording the program keeps.
+QString describe(int number, const QString &engineMessage);
+
+} // namespace zt::db::detail

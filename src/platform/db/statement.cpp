@@ -1,0 +1,354 @@
+#include "platform/db/statement.h"
+
+#include "platform/db/sqlite_support.h"
+
+#include <sqlite3.h>
+
+namespace zt::db {
+
+namespace {
+
+int digits(const QString &s, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = s.at(i);
+        if (!c.isDigit())
+            return -1;
+        v = v * 10 + c.digitValue();
+    }
+    return v;
+}
+
+} // namespace
+
+QString dateToText(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QString dateTimeToText(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return {};
+    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    // "YYYY-MM-DD" with an optional " HH:MM:SS" (or "T" between the parts).
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return {};
+    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (text.size() >= 19) {
+        time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        if (!time.isValid())
+            return {};
+    } else if (text.size() != 10) {
+        return {};
+    }
+    return QDateTime(date, time);
+}
+
+struct Statement::Impl
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    bool onRow = false;
+    QString sql;
+
+    ~Impl()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+
+    [[noreturn]] void fail(int rc) const { detail::throwError(db, rc); }
+
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+
+    void requireRow() const
+    {
+        if (!onRow)
+            throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+    }
+
+    int checkedColumn(int column) const
+    {
+        requireRow();
+        if (column < 0 || column >= sqlite3_column_count(stmt))
+            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection (column %1).").arg(column));
+        return column;
+    }
+};
+
+Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl>())
+{
+    d->db = db.handle();
+    d->sql = sql;
+    if (!d->db)
+        throw DbError(dberr::General, QStringLiteral("The database is closed."));
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(d->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &d->stmt, &tail);
+    if (rc != SQLITE_OK)
+        detail::throwError(d->db, rc);
+    if (!d->stmt)
+        throw DbError(dberr::SyntaxError, QStringLiteral("Empty SQL statement."));
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
+        throw DbError(dberr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+}
+
+Statement::~Statement() = default;
+Statement::Statement(Statement &&) noexcept = default;
+Statement &Statement::operator=(Statement &&) noexcept = default;
+
+sqlite3_stmt *Statement::handle() const { return d->stmt; }
+
+Statement &Statement::bind(int position, const QVariant &value)
+{
+    if (d->onRow)
+        reset();
+    sqlite3_stmt *s = d->stmt;
+    int rc = SQLITE_OK;
+    if (position < 1 || position > sqlite3_bind_parameter_count(s))
+        throw DbError(dberr::NoSuchItem, QStringLiteral("No parameter %1 in: %2").arg(position).arg(d->sql));
+    const int type = value.typeId();
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(s, position);
+    } else if (type == qMetaTypeId<zt::Money>()) {
+        rc = sqlite3_bind_int64(s, position, value.value<zt::Money>().raw());
+    } else {
+        switch (type) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(s, position, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(s, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(s, position, value.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QDate date = value.toDate();
+            if (!date.isValid()) {
+                rc = sqlite3_bind_null(s, position);
+            } else {
+                const QByteArray t = dateToText(date).toUtf8();
+                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = value.toDateTime();
+            if (!dt.isValid()) {
+                rc = sqlite3_bind_null(s, position);
+            } else {
+                const QByteArray t = dateTimeToText(dt).toUtf8();
+                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob(s, position, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // Text, and anything else in its text form. An empty (even a null)
+            // QString inside a valid variant is empty text, never Null.
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    d->check(rc);
+    return *this;
+}
+
+Statement &Statement::bind(const QString &name, const QVariant &value)
+{
+    QByteArray key = name.toUtf8();
+    if (!key.startsWith(':') && !key.startsWith('@') && !key.startsWith('$'))
+        key.prepend(':');
+    const int position = sqlite3_bind_parameter_index(d->stmt, key.constData());
+    if (position == 0)
+        throw DbError(dberr::NoSuchItem, QStringLiteral("No parameter %1 in: %2").arg(name, d->sql));
+    return bind(position, value);
+}
+
+Statement &Statement::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+void Statement::clearBindings()
+{
+    if (d->onRow)
+        reset();
+    sqlite3_clear_bindings(d->stmt);
+}
+
+int Statement::execute()
+{
+    if (d->onRow)
+        reset();
+    const int rc = sqlite3_step(d->stmt);
+    if (rc == SQLITE_ROW) {
+        sqlite3_reset(d->stmt);
+        throw DbError(dberr::ReturnsRows, QStringLiteral("The statement returns rows: %1").arg(d->sql));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(d->stmt);
+        d->fail(rc);
+    }
+    const int changed = sqlite3_changes(d->db);
+    sqlite3_reset(d->stmt);
+    return changed;
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(d->stmt);
+    if (rc == SQLITE_ROW) {
+        d->onRow = true;
+        return true;
+    }
+    d->onRow = false;
+    sqlite3_reset(d->stmt);
+    if (rc != SQLITE_DONE)
+        d->fail(rc);
+    return false;
+}
+
+void Statement::reset()
+{
+    d->onRow = false;
+    sqlite3_reset(d->stmt);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(d->stmt); }
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(d->stmt, column));
+}
+
+int Statement::columnIndex(const QString &name) const
+{
+    const int n = sqlite3_column_count(d->stmt);
+    for (int c = 0; c < n; ++c)
+        if (QString::fromUtf8(sqlite3_column_name(d->stmt, c)).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QVariant Statement::value(int column) const
+{
+    d->checkedColumn(column);
+    sqlite3_stmt *s = d->stmt;
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_TEXT: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(s, column));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(s, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Statement::value(const QString &column) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(column));
+    return value(c);
+}
+
+bool Statement::isNull(int column) const
+{
+    d->checkedColumn(column);
+    return sqlite3_column_type(d->stmt, column) == SQLITE_NULL;
+}
+
+QString Statement::text(int column) const
+{
+    d->checkedColumn(column);
+    if (sqlite3_column_type(d->stmt, column) == SQLITE_NULL)
+        return QString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(d->stmt, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(d->stmt, column));
+}
+
+qint64 Statement::int64(int column) const
+{
+    d->checkedColumn(column);
+    return sqlite3_column_int64(d->stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    d->checkedColumn(column);
+    return sqlite3_column_double(d->stmt, column);
+}
+
+Money Statement::money(int column) const
+{
+    d->checkedColumn(column);
+    if (sqlite3_column_type(d->stmt, column) == SQLITE_FLOAT)
+        return Money::fromDouble(sqlite3_column_double(d->stmt, column) / double(Money::Scale));
+    return Money::fromRaw(sqlite3_column_int64(d->stmt, column));
+}
+
+bool Statement::boolean(int column) const
+{
+    d->checkedColumn(column);
+    return sqlite3_column_int64(d->stmt, column) != 0;
+}
+
+QDate Statement::date(int column) const
+{
+    return dateTime(column).date();
+}
+
+QDateTime Statement::dateTime(int column) const
+{
+    d->checkedColumn(column);
+    if (sqlite3_column_type(d->stmt, column) != SQLITE_TEXT)
+        return {};
+    return dateTimeFromText(text(column));
+}
+
+} // namespace zt::db

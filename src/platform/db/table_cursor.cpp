@@ -1,0 +1,564 @@
+#include "platform/db/table_cursor.h"
+
+#include "platform/db/sqlite_support.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+namespace zt::db {
+
+namespace {
+
+enum class Pos { Bof, Row, Eof };
+enum class EditMode { None, Edit, Add };
+
+// One key component with its direction in the walk at hand.
+struct KeyPart
+{
+    QString column; // quoted, or "rowid"
+    bool descending = false;
+};
+
+} // namespace
+
+struct TableCursor::Impl
+{
+    Database &db;
+    QString table;
+    QString quotedTable;
+    QList<FieldDef> fields;
+    QHash<QString, int> fieldIndex; // lower-case name -> position in fields
+    QList<IndexField> keyFields;    // empty: stored (rowid) order
+    QString autoField;
+
+    Pos pos = Pos::Bof;
+    bool deleted = false;
+    bool noMatch = false;
+    Statement *live = nullptr; // positioned on the current row
+    bool liveForward = true;
+    QVariantList rowCopy;      // the current row's values when no statement stays on it
+    QVariantList curKey;       // key field values then rowid, of the current row
+    bool keyValid = false;
+    QHash<QString, std::shared_ptr<Statement>> statements;
+
+    EditMode editMode = EditMode::None;
+    qint64 editRowid = 0;
+    QHash<int, QVariant> buffer; // field position -> value set
+
+    explicit Impl(Database &d) : db(d) {}
+
+    Statement &prepared(const QString &sql)
+    {
+        auto it = statements.find(sql);
+        if (it == statements.end())
+            it = statements.insert(sql, std::make_shared<Statement>(db, sql));
+        Statement &s = **it;
+        if (&s == live)
+            dropLive();
+        s.reset();
+        return s;
+    }
+
+    QString orderBy(bool forward) const
+    {
+        QStringList parts;
+        for (const IndexField &f : keyFields)
+            parts << quoteIdent(f.name) + ((f.descending != !forward) ? QStringLiteral(" DESC") : QString());
+        parts << (forward ? QStringLiteral("rowid") : QStringLiteral("rowid DESC"));
+        return parts.join(QStringLiteral(", "));
+    }
+
+    QList<KeyPart> keyParts(bool withRowid, bool forward) const
+    {
+        QList<KeyPart> parts;
+        for (const IndexField &f : keyFields)
+            parts << KeyPart{quoteIdent(f.name), f.descending != !forward};
+        if (withRowid)
+            parts << KeyPart{QStringLiteral("rowid"), !forward};
+        return parts;
+    }
+
+    // The condition "row key comes after values" (or at-or-after when
+    // inclusive) in the order given by parts; Nulls sort first as in SQLite.
+    static QString afterCondition(const QList<KeyPart> &parts, const QVariantList &values, bool inclusive,
+                                  QVariantList &binds)
+    {
+        QStringList ors;
+        QStringList equalPrefix;
+        QVariantList prefixBinds;
+        const int n = int(std::min(parts.size(), values.size()));
+        for (int i = 0; i < n; ++i) {
+            const KeyPart &p = parts[i];
+            const QVariant &v = values[i];
+            const bool isNull = !v.isValid() || v.isNull();
+            QString strict;
+            QVariantList strictBinds;
+            if (isNull) {
+                strict = p.descending ? QString() : p.column + QStringLiteral(" IS NOT NULL");
+            } else {
+                strict = p.descending ? QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(p.column)
+                                      : p.column + QStringLiteral(" > ?");
+                strictBinds << v;
+            }
+            if (!strict.isEmpty()) {
+                QStringList terms = equalPrefix;
+                terms << strict;
+                ors << QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                binds << prefixBinds << strictBinds;
+            }
+            if (isNull) {
+                equalPrefix << p.column + QStringLiteral(" IS NULL");
+            } else {
+                equalPrefix << p.column + QStringLiteral(" = ?");
+                prefixBinds << v;
+            }
+        }
+        if (inclusive) {
+            ors << QLatin1Char('(') + equalPrefix.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+            binds << prefixBinds;
+        }
+        if (ors.isEmpty())
+            return QStringLiteral("0");
+        QString cond = ors.join(QStringLiteral(" OR "));
+        // A plain range on the leading field lets the planner start the scan
+        // in the index instead of at its beginning.
+        if (n > 0 && !parts[0].descending && values[0].isValid() && !values[0].isNull()) {
+            cond = QStringLiteral("%1 >= ? AND (%2)").arg(parts[0].column, cond);
+            binds.prepend(values[0]);
+        }
+        return cond;
+    }
+
+    QString selectSql(const QString &where, bool forward) const
+    {
+        return QStringLiteral("SELECT rowid, * FROM %1%2 ORDER BY %3")
+            .arg(quotedTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy(forward));
+    }
+
+    void captureKey()
+    {
+        if (keyValid || !live || pos != Pos::Row)
+            return;
+        curKey.clear();
+        for (const IndexField &f : keyFields)
+            curKey << live->value(fieldIndex.value(f.name.toLower()) + 1);
+        curKey << live->value(0);
+        keyValid = true;
+    }
+
+    void dropLive()
+    {
+        captureKey();
+        if (live)
+            live->reset();
+        live = nullptr;
+        rowCopy.clear();
+    }
+
+    // Steps s; on a row makes it current, else leaves pos at the given end.
+    void stepInto(Statement &s, bool forward, Pos atEnd)
+    {
+        rowCopy.clear();
+        if (s.next()) {
+            live = &s;
+            liveForward = forward;
+            pos = Pos::Row;
+            keyValid = false;
+            if (db.mode() == OpenMode::Shared && !db.inTransaction()) {
+                // A statement left on a row keeps a read lock that would hold
+                // up the other workstations' writes: keep a copy instead.
+                captureKey();
+                const int n = int(fields.size()) + 1;
+                for (int c = 0; c < n; ++c)
+                    rowCopy << s.value(c);
+                s.reset();
+                live = nullptr;
+            }
+        } else {
+            live = nullptr;
+            pos = atEnd;
+            keyValid = false;
+        }
+        deleted = false;
+    }
+
+    void walkFrom(bool forward, bool inclusive, const QVariantList &key)
+    {
+        QVariantList binds;
+        const QString cond = afterCondition(keyParts(true, forward), key, inclusive, binds);
+        Statement &s = prepared(selectSql(cond, forward));
+        s.bindAll(binds);
+        stepInto(s, forward, forward ? Pos::Eof : Pos::Bof);
+    }
+
+    void first(bool forward)
+    {
+        dropLive();
+        Statement &s = prepared(selectSql({}, forward));
+        stepInto(s, forward, forward ? Pos::Eof : Pos::Bof);
+    }
+
+    void move(bool forward)
+    {
+        requireNoEdit();
+        if (pos == (forward ? Pos::Eof : Pos::Bof))
+            throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+        if (pos == (forward ? Pos::Bof : Pos::Eof)) {
+            first(forward);
+            return;
+        }
+        if (live && liveForward == forward && !deleted) {
+            stepInto(*live, forward, forward ? Pos::Eof : Pos::Bof);
+            return;
+        }
+        dropLive();
+        const QVariantList key = curKey;
+        walkFrom(forward, false, key);
+    }
+
+    void requireNoEdit() const
+    {
+        if (editMode != EditMode::None)
+            throw DbError(dberr::UpdateWithoutEdit,
+                          QStringLiteral("Update or CancelUpdate without AddNew or Edit is pending."));
+    }
+
+    int requireField(const QString &name) const
+    {
+        auto it = fieldIndex.find(name.toLower());
+        if (it == fieldIndex.end())
+            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(name));
+        return *it;
+    }
+
+    void requireRow() const
+    {
+        if (pos != Pos::Row)
+            throw DbError(dberr::NoCurrentRecord, QStringLiteral("No current record."));
+        if (deleted)
+            throw DbError(dberr::RecordDeleted, QStringLiteral("Record is deleted."));
+    }
+
+    QVariant storedValue(int field) const
+    {
+        requireRow();
+        if (!live && !rowCopy.isEmpty())
+            return rowCopy.value(field + 1);
+        if (!live) {
+            // After a write the row is re-read by its key.
+            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(quoteIdent(fields[field].name), quotedTable));
+            s.bind(1, curKey.last());
+            return s.next() ? s.value(0) : QVariant();
+        }
+        return live->value(field + 1);
+    }
+
+    QVariant currentValue(int field) const
+    {
+        if (editMode != EditMode::None) {
+            auto it = buffer.find(field);
+            if (it != buffer.end())
+                return *it;
+            if (editMode == EditMode::Add) {
+                const FieldDef &f = fields[field];
+                if (f.type == JetType::Boolean)
+                    return f.defaultValue.isValid() ? f.defaultValue : QVariant(false);
+                return f.defaultValue;
+            }
+        }
+        return storedValue(field);
+    }
+
+    // Gives the next AutoNumber key and records it as used, so that no
+    // other writer takes it; a cancelled add leaves the number unused.
+    qint64 reserveKey()
+    {
+        std::optional<Transaction> tx;
+        std::optional<Savepoint> sp;
+        if (db.inTransaction())
+            sp.emplace(db);
+        else
+            tx.emplace(db);
+        const QVariant seq = db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+        const qint64 maxRow =
+            db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedTable)).toLongLong();
+        const qint64 next = std::max(seq.toLongLong(), maxRow) + 1;
+        if (seq.isValid())
+            db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, table});
+        else
+            db.execute(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?, ?)"), {table, next});
+        if (tx)
+            tx->commit();
+        else
+            sp->release();
+        return next;
+    }
+
+    // Makes the stored row with that rowid current, in index order.
+    void positionOn(qint64 rowid)
+    {
+        live = nullptr;
+        QVariantList key;
+        if (!keyFields.isEmpty()) {
+            QStringList cols;
+            for (const IndexField &f : keyFields)
+                cols << quoteIdent(f.name);
+            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), quotedTable));
+            s.bind(1, rowid);
+            if (!s.next()) {
+                pos = Pos::Eof;
+                return;
+            }
+            for (int i = 0; i < keyFields.size(); ++i)
+                key << s.value(i);
+        }
+        key << rowid;
+        walkFrom(true, true, key);
+    }
+};
+
+TableCursor::TableCursor(Database &db, const QString &table, const QString &index) : d(std::make_unique<Impl>(db))
+{
+    const TableDef def = db.tableDef(table); // throws 3078 for a missing table
+    d->table = def.name;
+    d->quotedTable = quoteIdent(def.name);
+    d->fields = def.fields;
+    for (int i = 0; i < d->fields.size(); ++i) {
+        d->fieldIndex.insert(d->fields[i].name.toLower(), i);
+        if (d->fields[i].autoIncrement)
+            d->autoField = d->fields[i].name;
+    }
+    if (!index.isEmpty()) {
+        const IndexDef *idx = def.index(index);
+        if (!idx)
+            throw DbError(dberr::NoSuchItem,
+                          QStringLiteral("Item not found in this collection: index '%1' of '%2'.").arg(index, def.name));
+        d->keyFields = idx->fields;
+        // The key index over the AutoNumber field is the rowid order itself.
+        if (d->keyFields.size() == 1 && !d->keyFields[0].descending
+            && d->keyFields[0].name.compare(d->autoField, Qt::CaseInsensitive) == 0)
+            d->keyFields.clear();
+    }
+    d->first(true);
+}
+
+TableCursor::~TableCursor() = default;
+
+QString TableCursor::table() const { return d->table; }
+
+QStringList TableCursor::fieldNames() const
+{
+    QStringList names;
+    for (const FieldDef &f : d->fields)
+        names << f.name;
+    return names;
+}
+
+bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
+{
+    d->requireNoEdit();
+    d->dropLive();
+    QVariantList values = keyValues;
+    const int width = d->keyFields.isEmpty() ? 1 : int(d->keyFields.size());
+    if (values.size() > width)
+        values.resize(width);
+    if (values.isEmpty())
+        throw DbError(dberr::General, QStringLiteral("Seek needs at least one key value."));
+    QList<KeyPart> parts = d->keyParts(d->keyFields.isEmpty(), true);
+    if (op == SeekOp::Equal) {
+        QStringList terms;
+        QVariantList binds;
+        for (int i = 0; i < values.size(); ++i) {
+            if (!values[i].isValid() || values[i].isNull()) {
+                terms << parts[i].column + QStringLiteral(" IS NULL");
+            } else {
+                terms << parts[i].column + QStringLiteral(" = ?");
+                binds << values[i];
+            }
+        }
+        Statement &s = d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                                       .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
+        s.bindAll(binds);
+        if (!s.next()) {
+            d->pos = Pos::Eof;
+            d->live = nullptr;
+            d->noMatch = true;
+            return false;
+        }
+        const qint64 rowid = s.int64(0);
+        s.reset();
+        d->positionOn(rowid);
+    } else {
+        QVariantList binds;
+        const QString cond = Impl::afterCondition(parts, values, true, binds);
+        Statement &s = d->prepared(d->selectSql(cond, true));
+        s.bindAll(binds);
+        d->stepInto(s, true, Pos::Eof);
+    }
+    d->noMatch = d->pos != Pos::Row;
+    return !d->noMatch;
+}
+
+bool TableCursor::noMatch() const { return d->noMatch; }
+
+void TableCursor::moveFirst()
+{
+    d->requireNoEdit();
+    d->first(true);
+}
+
+void TableCursor::moveLast()
+{
+    d->requireNoEdit();
+    d->first(false);
+}
+
+void TableCursor::moveNext() { d->move(true); }
+void TableCursor::movePrevious() { d->move(false); }
+bool TableCursor::eof() const { return d->pos == Pos::Eof; }
+bool TableCursor::bof() const { return d->pos == Pos::Bof; }
+
+QVariant TableCursor::value(const QString &field) const { return d->currentValue(d->requireField(field)); }
+
+QString TableCursor::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 TableCursor::int64(const QString &field) const { return value(field).toLongLong(); }
+double TableCursor::real(const QString &field) const { return value(field).toDouble(); }
+
+Money TableCursor::money(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == qMetaTypeId<zt::Money>())
+        return v.value<zt::Money>();
+    if (v.typeId() == QMetaType::Double)
+        return Money::fromRaw(qRound64(v.toDouble()));
+    return Money::fromRaw(v.toLongLong());
+}
+
+bool TableCursor::boolean(const QString &field) const { return value(field).toLongLong() != 0 || value(field).toBool(); }
+
+QDate TableCursor::date(const QString &field) const { return dateTime(field).date(); }
+
+QDateTime TableCursor::dateTime(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    return dateTimeFromText(v.toString());
+}
+
+qint64 TableCursor::rowId() const
+{
+    if (d->editMode == EditMode::Add)
+        return 0;
+    d->requireRow();
+    d->captureKey();
+    return d->curKey.last().toLongLong();
+}
+
+void TableCursor::edit()
+{
+    d->requireNoEdit();
+    d->requireRow();
+    d->captureKey();
+    d->editRowid = d->curKey.last().toLongLong();
+    d->buffer.clear();
+    d->editMode = EditMode::Edit;
+}
+
+qint64 TableCursor::addNew()
+{
+    d->requireNoEdit();
+    d->buffer.clear();
+    qint64 key = 0;
+    if (!d->autoField.isEmpty()) {
+        key = d->reserveKey();
+        d->buffer.insert(d->fieldIndex.value(d->autoField.toLower()), key);
+    }
+    d->editMode = EditMode::Add;
+    return key;
+}
+
+void TableCursor::setValue(const QString &field, const QVariant &value)
+{
+    if (d->editMode == EditMode::None)
+        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const int i = d->requireField(field);
+    if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
+        throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(field));
+    d->buffer.insert(i, value);
+}
+
+qint64 TableCursor::update()
+{
+    if (d->editMode == EditMode::None)
+        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    QList<int> columns = d->buffer.keys();
+    std::sort(columns.begin(), columns.end());
+    QVariantList binds;
+    QStringList names;
+    for (int c : columns) {
+        names << quoteIdent(d->fields[c].name);
+        binds << d->buffer.value(c);
+    }
+    d->dropLive();
+    qint64 rowid = 0;
+    if (d->editMode == EditMode::Add) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->quotedTable);
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                      .arg(d->quotedTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        d->db.execute(sql, binds);
+        rowid = d->db.lastInsertRowId();
+    } else {
+        rowid = d->editRowid;
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral(" = ?");
+            binds << rowid;
+            d->db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(d->quotedTable, sets.join(QLatin1Char(','))),
+                          binds);
+        }
+    }
+    d->editMode = EditMode::None;
+    d->buffer.clear();
+    d->positionOn(rowid);
+    return rowid;
+}
+
+void TableCursor::cancelUpdate()
+{
+    d->editMode = EditMode::None;
+    d->buffer.clear();
+}
+
+bool TableCursor::isEditing() const { return d->editMode != EditMode::None; }
+
+void TableCursor::remove()
+{
+    d->requireNoEdit();
+    d->requireRow();
+    d->dropLive();
+    d->db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d->quotedTable), {d->curKey.last()});
+    d->deleted = true;
+}
+
+} // namespace zt::db
