@@ -51,7 +51,9 @@ Step widen(Target target, const QString &table, const QString &name, int size,
 }
 
 // The upgrade list, in the order the steps run. The fix-ups are written for
-// this engine: Yes/No is stored 0/1 and identifiers are quoted.
+// this engine: Yes/No is stored 0/1. Column names inside expressions stay
+// unquoted, so that a missing column is an error and never read as a text
+// literal.
 QList<Step> upgradeSteps()
 {
     const Target C = Target::Club;
@@ -111,9 +113,9 @@ QList<Step> upgradeSteps()
     s << field(C, "OPTIONS", "invoice_addressindent", JetType::Integer);
     s << field(C, "OPTIONS", "EntryFeeEscrow_row", JetType::Integer);
     s << field(C, "Family", "primary_lastname2", JetType::Text, 20, false,
-               R"(UPDATE "Family" SET "primary_lastname2" = "primary_lastname")");
+               R"(UPDATE "Family" SET primary_lastname2 = primary_lastname)");
     s << field(C, "AthleteZT", "USSDonation", JetType::Boolean, 0, false,
-               R"(UPDATE "AthleteZT" SET "ethnic_choice" = 0 WHERE "ethnic_choice" = 1)");
+               R"(UPDATE "AthleteZT" SET ethnic_choice = 0 WHERE ethnic_choice = 1)");
     s << field(C, "AthleteZT", "USSNewsLetter", JetType::Boolean);
     s << field(C, "AthleteZT", "RegEMail", JetType::Text, 50);
     s << field(C, "AthleteZT", "HSGrad_Year", JetType::Long);

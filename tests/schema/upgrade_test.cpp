@@ -1,0 +1,335 @@
+// The upgrade of club and system databases of older layouts: built here from
+// the earlier field lists, upgraded once (every row kept, the one-off fix-ups
+// applied, short e-mail fields widened), then upgraded again with no change.
+#include "club_test_support.h"
+
+#include "schema/club_tables.h"
+#include "schema/system_db.h"
+#include "schema/table_check.h"
+#include "schema/upgrade.h"
+
+namespace zt::test {
+namespace {
+
+using db::JetType;
+
+// `def` without the named fields and indexes, and with the given Text sizes.
+db::TableDef olderLayout(const db::TableDef &def, const QStringList &dropFields,
+                         const QStringList &dropIndexes = {},
+                         const QList<QPair<QString, int>> &sizes = {})
+{
+    db::TableDef old = def;
+    old.fields.clear();
+    for (db::FieldDef f : def.fields) {
+        if (dropFields.contains(f.name))
+            continue;
+        for (const auto &s : sizes)
+            if (s.first == f.name)
+                f.size = s.second;
+        old.fields << f;
+    }
+    old.indexes.clear();
+    for (const db::IndexDef &i : def.indexes)
+        if (!dropIndexes.contains(i.name))
+            old.indexes << i;
+    return old;
+}
+
+QStringList numbered(const QString &stem, int first, int last)
+{
+    QStringList out;
+    for (int n = first; n <= last; ++n)
+        out << stem + QString::number(n);
+    return out;
+}
+
+int fieldSize(db::Database &database, const QString &table, const QString &field)
+{
+    for (const db::FieldDef &f : database.fields(table))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return f.size;
+    return -1;
+}
+
+int fieldPosition(db::Database &database, const QString &table, const QString &field)
+{
+    const QList<db::FieldDef> fields = database.fields(table);
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QString kEmail40 = QString(35, 'p') + "@x.io";
+
+class UpgradeTest : public ClubDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ClubDbTest::SetUp();
+        sys = std::make_unique<db::Database>(db::Database::create(dir.file("Sys.db")));
+    }
+
+    // A club and a system database as an earlier release left them, with rows.
+    void buildOlderDatabases()
+    {
+        for (const db::TableDef &t : ClubTableDefs()) {
+            db::TableDef old = t;
+            if (t.name == club::Family)
+                old = olderLayout(t,
+                                  numbered("speedaddamount_", 1, 9)
+                                      + QStringList{"primary_offphonep2", "primary_cellphone",
+                                                    "primary_cellphonep2", "primary_emailp2",
+                                                    "sec_offphonep2", "sec_cellphone", "sec_cellphonep2",
+                                                    "sec_emailp2", "email_billing", "primary_lastname2",
+                                                    "useprimarymother_email", "usesecmother_email"},
+                                  {}, {{"primary_email", 40}, {"sec_email", 40}});
+            else if (t.name == club::AthleteZT)
+                old = olderLayout(t, {"ath_email", "ath_phone", "middle_name", "FinaFedCntry", "USSDonation",
+                                      "USSNewsLetter", "RegEMail", "HSGrad_Year", "FINACompeted"});
+            else if (t.name == club::Options) {
+                old = olderLayout(t, numbered("msgline_", 7, 12)
+                                         + QStringList{"LSCSeasonalFee", "UseAth_PrefName",
+                                                       "invoice_smtpserver", "invoice_email",
+                                                       "invoice_emailusername", "invoice_emailpassword",
+                                                       "invoice_emailpop3server",
+                                                       "invoice_emailusebuiltinlogin", "invoice_emaillogin",
+                                                       "invoice_emailpoplogin", "invoice_emailport",
+                                                       "invoice_addressindent", "EntryFeeEscrow_row"});
+                // Present already, in another letter case: neither added again nor filled.
+                for (db::FieldDef &f : old.fields)
+                    if (f.name == "invoice_emailusebuiltinsmtp")
+                        f.name = "INVOICE_EMAILUSEBUILTINSMTP";
+            } else if (t.name == club::InvoiceMsg)
+                old = olderLayout(t, numbered("msgline_", 7, 12));
+            else if (t.name == club::Transaction)
+                old = olderLayout(t, {"yes_include"});
+            else if (t.name == club::ChkMemorizedTran)
+                old = olderLayout(t, {"mem_ptr"}, {"memptr"});
+            else if (t.name == club::ChkCategories)
+                old = olderLayout(t, {}, {"catdesc"});
+            else if (t.name == club::ChkSubCategories)
+                old = olderLayout(t, {}, {"subdesc"});
+            db::createTable(*db, old);
+        }
+        db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname, primary_email, sec_email)
+                       VALUES (1, 'Ames', ?, NULL), (2, 'Boyd', 'b@x.io', ?), (3, NULL, '', ''))",
+                    {kEmail40, kEmail40});
+        db->execute(R"(INSERT INTO "AthleteZT" (family_no, last_name, ethnic_choice)
+                       VALUES (1, 'Ames', 1), (1, 'Ames', 2), (2, 'Boyd', 0))");
+        db->execute(R"(INSERT INTO "OPTIONS" ("Language", "ShowMI", "INVOICE_EMAILUSEBUILTINSMTP")
+                       VALUES ('English', 0, 0))");
+        db->execute(R"(INSERT INTO "ChkMemorizedTran" (acct_no, check_desc) VALUES (1, 'Rent'), (1, 'Pool'))");
+        db->execute(R"(INSERT INTO "InvoiceMsg" (msg_name, msgline_1) VALUES ('Message 1', 'Hello'))");
+        db->execute(R"(INSERT INTO "Transaction" (family_no, trans_abbr) VALUES (1, 'D'))");
+
+        db::createTable(*sys, olderLayout(*FindSystemTableDef(sys::LocalOptions),
+                                          {"InvSort_Order", "InvShow_AthleteGroups", "Low_MonthDay",
+                                           "High_MonthDay", "InvEmailMsg_ptr", "HistSince_Date",
+                                           "HistSort_Order"}));
+        db::createTable(*sys, olderLayout(*FindSystemTableDef(sys::DBList), {}, {}, {{"FullName", 100}}));
+        sys->execute(R"(INSERT INTO "LocalOptions" ("Import_Dir") VALUES ('/home/club'))");
+        sys->execute(R"(INSERT INTO "DBList" ("FullName", "ShortName") VALUES (?, 'MyTeam'))",
+                     {"/home/club/" + QString(70, 'd') + "/MyTeam.zdb"});
+    }
+
+    // Every field and index of the current layout is there, by name.
+    void expectCurrentNames(db::Database &database, const db::TableDef &def)
+    {
+        SCOPED_TRACE(def.name.toStdString());
+        const db::TableDef got = database.tableDef(def.name);
+        for (const db::FieldDef &f : def.fields)
+            EXPECT_NE(got.field(f.name), nullptr) << f.name.toStdString();
+        for (const db::IndexDef &i : def.indexes)
+            EXPECT_NE(got.index(i.name), nullptr) << i.name.toStdString();
+        EXPECT_EQ(got.fields.size(), def.fields.size());
+    }
+
+    std::unique_ptr<db::Database> sys;
+};
+
+TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
+{
+    buildOlderDatabases();
+    UpgradeDatabases(*db, *sys);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+
+    for (const db::TableDef &t : ClubTableDefs())
+        expectCurrentNames(*db, t);
+    expectCurrentNames(*sys, *FindSystemTableDef(sys::LocalOptions));
+    expectCurrentNames(*sys, *FindSystemTableDef(sys::DBList));
+
+    // Rows kept, with their values.
+    EXPECT_EQ(count("Family"), 3);
+    EXPECT_EQ(count("AthleteZT"), 3);
+    EXPECT_EQ(count("ChkMemorizedTran"), 2);
+    EXPECT_EQ(db->scalar(R"(SELECT primary_email FROM "Family" WHERE acct_no = 1)").toString(), kEmail40);
+    EXPECT_EQ(db->scalar(R"(SELECT sec_email FROM "Family" WHERE acct_no = 2)").toString(), kEmail40);
+    EXPECT_EQ(db->scalar(R"(SELECT msgline_1 FROM "InvoiceMsg")").toString(), "Hello");
+
+    // The one-off fix-ups.
+    EXPECT_EQ(db->scalar(R"(SELECT "UseAth_PrefName" FROM "OPTIONS")").toInt(), 1);
+    EXPECT_EQ(db->scalar(R"(SELECT "invoice_emailusebuiltinsmtp" FROM "OPTIONS")").toInt(), 0);
+    EXPECT_EQ(db->scalar(R"(SELECT "ShowMI" FROM "OPTIONS")").toInt(), 0);
+    const db::ResultSet fam =
+        db->select(R"(SELECT primary_lastname2 FROM "Family" ORDER BY acct_no)");
+    EXPECT_EQ(fam.rows[0][0].toString(), "Ames");
+    EXPECT_EQ(fam.rows[1][0].toString(), "Boyd");
+    EXPECT_TRUE(fam.rows[2][0].isNull());
+    const db::ResultSet ath = db->select(R"(SELECT ethnic_choice FROM "AthleteZT" ORDER BY ath_no)");
+    EXPECT_EQ(ath.rows[0][0].toInt(), 0);
+    EXPECT_EQ(ath.rows[1][0].toInt(), 2);
+    EXPECT_EQ(ath.rows[2][0].toInt(), 0);
+    EXPECT_EQ(sys->scalar(R"(SELECT "HistSince_Date" FROM "LocalOptions")").toString(), "2005-01-01 00:00:00");
+
+    // Added as the layout of the upgrade says, not as a new table has them.
+    EXPECT_EQ(db->tableDef("OPTIONS").field("LSCSeasonalFee")->type, JetType::Single);
+    EXPECT_FALSE(db->tableDef("ChkCategories").index("catdesc")->unique);
+    EXPECT_FALSE(db->tableDef("ChkSubCategories").index("subdesc")->unique);
+    EXPECT_TRUE(db->tableDef("ChkMemorizedTran").field("mem_ptr")->autoIncrement);
+    EXPECT_EQ(db->scalar(R"(SELECT COUNT(DISTINCT mem_ptr) FROM "ChkMemorizedTran")").toInt(), 2);
+    EXPECT_FALSE(db->tableDef("OPTIONS").field("invoice_addressindent")->defaultValue.isValid());
+
+    // Widened in place: 50 characters now fit, the fields stay where they were.
+    for (const char *f : {"primary_email", "sec_email", "primary_emailp2", "sec_emailp2"})
+        EXPECT_EQ(fieldSize(*db, "Family", f), 50) << f;
+    EXPECT_EQ(fieldSize(*db, "AthleteZT", "ath_email"), 50);
+    EXPECT_EQ(fieldSize(*sys, "DBList", "FullName"), 160);
+    EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);
+    db->execute(R"(UPDATE "Family" SET primary_email = ?, primary_emailp2 = ? WHERE acct_no = 3)",
+                {QString(50, 'e'), QString(50, 'f')});
+    EXPECT_THROW(db->execute(R"(UPDATE "Family" SET sec_email = ? WHERE acct_no = 3)", {QString(51, 'g')}),
+                 DbError);
+    sys->execute(R"(UPDATE "DBList" SET "FullName" = ?)", {QString(160, 'h')});
+}
+
+TEST_F(UpgradeTest, SecondRunChangesNothing)
+{
+    buildOlderDatabases();
+    UpgradeDatabases(*db, *sys);
+    // A value the user changed since must not be set again by a fix-up.
+    db->execute(R"(UPDATE "OPTIONS" SET "UseAth_PrefName" = 0)");
+    db->execute(R"(UPDATE "AthleteZT" SET ethnic_choice = 1)");
+    const QStringList schema = schemaOf(*db) + schemaOf(*sys);
+    const QStringList rows = contentsOf(*db) + contentsOf(*sys);
+
+    UpgradeDatabases(*db, *sys);
+    EXPECT_EQ(schemaOf(*db) + schemaOf(*sys), schema);
+    EXPECT_EQ(contentsOf(*db) + contentsOf(*sys), rows);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(UpgradeTest, CurrentDatabasesAreLeftAlone)
+{
+    ASSERT_TRUE(CheckDataTables(*db));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*sys, t);
+    const QStringList schema = schemaOf(*db) + schemaOf(*sys);
+    const QStringList rows = contentsOf(*db) + contentsOf(*sys);
+
+    UpgradeDatabases(*db, *sys);
+    EXPECT_EQ(schemaOf(*db) + schemaOf(*sys), schema);
+    EXPECT_EQ(contentsOf(*db) + contentsOf(*sys), rows);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(UpgradeTest, FailedFixUpLeavesItsFieldToBeAddedAgainNextTime)
+{
+    buildOlderDatabases();
+    // A Family without primary_lastname: copying it into primary_lastname2 fails.
+    db->executeScript(R"(ALTER TABLE "Family" RENAME COLUMN primary_lastname TO old_lastname)");
+
+    EXPECT_THROW(UpgradeDatabases(*db, *sys), DbError);
+    EXPECT_EQ(db->tableDef("Family").field("primary_lastname2"), nullptr);
+    EXPECT_EQ(db->tableDef("AthleteZT").field("USSDonation"), nullptr) << "the upgrade ended there";
+    EXPECT_NE(db->tableDef("AthleteZT").field("FinaFedCntry"), nullptr) << "earlier steps stay";
+
+    db->executeScript(R"(ALTER TABLE "Family" RENAME COLUMN old_lastname TO primary_lastname)");
+    UpgradeDatabases(*db, *sys);
+    EXPECT_EQ(db->scalar(R"(SELECT primary_lastname2 FROM "Family" WHERE acct_no = 1)").toString(), "Ames");
+    EXPECT_EQ(db->scalar(R"(SELECT COUNT(*) FROM "AthleteZT" WHERE ethnic_choice = 1)").toInt(), 0);
+}
+
+TEST_F(UpgradeTest, FailedWideningShowsTheEngineErrorThenTheStepsMessage)
+{
+    buildOlderDatabases();
+    db->executeScript(R"(ALTER TABLE "Family" RENAME COLUMN sec_email TO other_email)");
+    prompter.press(ui::Button::Ok).press(ui::Button::Ok);
+
+    UpgradeDatabases(*db, *sys);
+    const QStringList texts = boxTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains("sec_email"));
+    EXPECT_EQ(texts[1], "Problem adjusting secondary email parent 1 to 50 characters.");
+    // The steps after it still ran.
+    EXPECT_EQ(fieldSize(*db, "Family", "primary_emailp2"), 50);
+    EXPECT_EQ(fieldSize(*sys, "DBList", "FullName"), 160);
+}
+
+TEST_F(UpgradeTest, WideningKeepsValuesAndRefusesToCutThem)
+{
+    buildOlderDatabases();
+    struct Case
+    {
+        const char *table;
+        const char *field;
+        int newSize;
+        bool ok;
+        int sizeAfter;
+    };
+    const Case cases[] = {
+        {"Family", "primary_email", 40, true, 40},  // already that size: nothing changes
+        {"Family", "primary_email", 60, true, 60},  // wider
+        {"Family", "primary_email", 45, true, 45},  // narrower, every value fits
+        {"Family", "primary_email", 39, false, 45}, // a value of 40 would be cut: refused
+        {"Family", "no_such_field", 50, false, -1},
+        {"NoSuchTable", "primary_email", 50, false, -1},
+        {"Family", "acct_no", 50, false, 0},        // not a Text field
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1.%2 -> %3").arg(c.table, c.field).arg(c.newSize).toStdString());
+        const qsizetype boxes = prompter.shown().size();
+        if (!c.ok)
+            prompter.press(ui::Button::Ok);
+        EXPECT_EQ(WidenDataTextField(*db, c.table, c.field, c.newSize), c.ok);
+        EXPECT_EQ(prompter.shown().size() - boxes, c.ok ? 0 : 1);
+        if (QString(c.table) == "Family")
+            EXPECT_EQ(fieldSize(*db, c.table, c.field), c.sizeAfter);
+    }
+    EXPECT_EQ(db->scalar(R"(SELECT primary_email FROM "Family" WHERE acct_no = 1)").toString(), kEmail40);
+    EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);
+}
+
+TEST_F(UpgradeTest, FieldAndIndexAddersByName)
+{
+    buildOlderDatabases();
+    // A field of that name in another case counts as present.
+    EXPECT_FALSE(AddFieldIfMissing(*db, "Family", JetType::Text, "PRIMARY_LASTNAME", 20));
+    // Text ignores the AutoNumber flag; the old rows hold no value.
+    EXPECT_TRUE(AddFieldIfMissing(*db, "Family", JetType::Text, "nickname", 5, true));
+    const db::FieldDef *nick = db->tableDef("Family").field("nickname");
+    ASSERT_NE(nick, nullptr);
+    EXPECT_EQ(nick->size, 5);
+    EXPECT_FALSE(nick->autoIncrement);
+    EXPECT_TRUE(nick->allowZeroLength);
+    EXPECT_EQ(db->scalar(R"(SELECT COUNT(*) FROM "Family" WHERE nickname IS NULL)").toInt(), 3);
+    EXPECT_EQ(fieldPosition(*db, "Family", "nickname"), db->fields("Family").size() - 1);
+
+    // Blank middle fields are passed over; asking again changes nothing.
+    EXPECT_TRUE(AddIndexIfMissing(*db, "ChkCategories", "catdesc", "cat_desc", "", " ", "income_expense"));
+    EXPECT_TRUE(AddIndexIfMissing(*db, "ChkCategories", "CATDESC", "yes_include"));
+    const db::IndexDef *idx = db->tableDef("ChkCategories").index("catdesc");
+    ASSERT_NE(idx, nullptr);
+    ASSERT_EQ(idx->fields.size(), 2);
+    EXPECT_EQ(idx->fields[1].name, "income_expense");
+
+    prompter.press(ui::Button::Ok).press(ui::Button::Ok);
+    EXPECT_FALSE(AddFieldIfMissing(*db, "Nope", JetType::Long, "x"));
+    EXPECT_FALSE(AddIndexIfMissing(*db, "Nope", "xi", "x"));
+    EXPECT_EQ(boxTexts(), (QStringList{"Problem adding Field: x to Table: Nope.",
+                                       "Problem adding Index: xi to Table: Nope."}));
+}
+
+} // namespace
+} // namespace zt::test
