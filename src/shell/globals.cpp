@@ -15,6 +15,36 @@ void resetGlobals()
     gDBShortName.clear();
     gCurAccount = 0;
     gCurAthlete = 0;
+
+    gTeamAbbr.clear();
+    gTeamName.clear();
+    gDefaultLSC.clear();
+    gLanguage = QStringLiteral("English");
+    gShowFirstFirst = false;
+    gFavorite.clear();
+    gAthPunct0 = gAthPunct1 = false;
+    gShowMI = gShowClass = gUseAthPrefName = false;
+    gLabelType = 0;
+    gTwoInvoicePayTo = false;
+    gSecondPayToAbbr.clear();
+    gEntryFeeTrigger = Money();
+    gSalesTaxRate = Money();
+
+    gBrowseShowAges = gBrowseShowBirthDate = gBrowseShowClassYear = false;
+    gBrowseShowRegID = gBrowseShowPrefName = false;
+    gInvMsgPtr = gInvEmailMsgPtr = 0;
+    gInvInclMsg = gInvSkipIfBalDueLessThan = gInvSkipIfNoTrans = false;
+    gInvShowAthletes = gInvShowAthleteGroups = false;
+    gInvSortOrder = 0;
+    gHistSinceDate = QDate();
+    gHistSortOrder = 0;
+
+    gGroupArray.clear();
+    gPoolArray.clear();
+    gPayCodeArray.clear();
+    gInvCodeArray.clear();
+    gInvSubArray.clear();
+    gTranDescArray.clear();
 }
 
 } // namespace zt

@@ -1,7 +1,12 @@
 #pragma once
 // Program-wide state shared by every subsystem. Plain variables, set by the
 // shell and read everywhere; tests put them back with resetGlobals().
+#include "platform/db/money.h"
+
+#include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zt {
 
@@ -20,6 +25,115 @@ extern QString gDBShortName;
 // The account (Family.family_no) and athlete (athletezt.ath_no) being worked on; 0 when none.
 extern qint32 gCurAccount;
 extern qint32 gCurAthlete;
+
+// Club settings, copied from the OPTIONS row of the club database by
+// GetOptions after every open (shell/settings.h); preference forms set them
+// after a save. gSport and gRegBody live in shell/session_state.h.
+inline QString gTeamAbbr;
+inline QString gTeamName;
+inline QString gDefaultLSC;
+inline QString gLanguage = QStringLiteral("English"); // report language
+inline bool gShowFirstFirst = false;
+inline QString gFavorite;            // favourite filter in force; empty for none
+inline bool gAthPunct0 = false;      // report names in proper case
+inline bool gAthPunct1 = false;      // report names in upper case
+inline bool gShowMI = false;
+inline bool gShowClass = false;
+inline bool gUseAthPrefName = false;
+inline qint16 gLabelType = 0;
+inline bool gTwoInvoicePayTo = false;
+inline QString gSecondPayToAbbr;     // category letters payable to the second payee
+inline Money gEntryFeeTrigger;
+inline Money gSalesTaxRate;          // percent
+
+// Workstation settings, copied from the LocalOptions row of the system
+// database by GetLocalOptions.
+inline bool gBrowseShowAges = false;
+inline bool gBrowseShowBirthDate = false;
+inline bool gBrowseShowClassYear = false;
+inline bool gBrowseShowRegID = false;
+inline bool gBrowseShowPrefName = false;
+inline qint32 gInvMsgPtr = 0;
+inline qint32 gInvEmailMsgPtr = 0;
+inline bool gInvInclMsg = false;
+inline bool gInvSkipIfBalDueLessThan = false;
+inline bool gInvSkipIfNoTrans = false;
+inline bool gInvShowAthletes = false;
+inline bool gInvShowAthleteGroups = false;
+inline qint16 gInvSortOrder = 0;     // 0 by invoice code, otherwise by posting date
+inline QDate gHistSinceDate;
+inline qint16 gHistSortOrder = 0;    // 1 by date
+
+// The code lists in memory, each filled and replaced as a whole by its
+// loader (shell/code_lists.h) and read through the lookups (shell/lookups.h).
+
+// One row of GroupCodes.
+struct GroupCodeEntry
+{
+    QString Abbr;
+    QString Desc;
+    qint32 Code = 0;
+    quint8 Type = 0; // 0 group, 1 subgroup, 2 roster-program group, 3 roster-program subgroup, 4 school year
+};
+
+// One row of PoolCodes (a facility).
+struct FacilityEntry
+{
+    QString pool_abbr;
+    QString pool_name;
+    QString pool_returnaddrname;
+    QString pool_payck1;
+    QString pool_payck2;
+    qint32 pool_codeno = 0;
+};
+
+// One row of SpecialPayCodes: a special fee code and its five fees by the
+// athlete's rank within the account.
+struct PayCodeEntry
+{
+    QString pay_code;
+    Money std_1, std_2, std_3, std_4, std_5;
+};
+
+// One row of InvoiceCodes (an invoice category).
+struct InvoiceCodeEntry
+{
+    qint16 row_no = 0;
+    QString invoice_abbr;
+    QString invoice_desc;
+    QString invoice_reportname1;
+    QString invoice_reportname2;
+    QString invoice_reportname; // both report lines joined
+    bool is_escrow = false;
+    bool use_payck2 = false;
+};
+
+// One entry of the combined category list, known by (ptr, kind): kind "I"
+// invoice subcategory, "C" checkbook category, "S" checkbook subcategory,
+// "A" checkbook account.
+struct CategoryEntry
+{
+    qint32 ptr = 0;
+    QString desc;
+    QString rept_desc;
+    QString type;      // "I"/"X" for a category, "A"/"B"/"L" for an account, else empty
+    bool yes_include = false;
+    QString kind;
+};
+
+// Groups, facilities and special fee codes: n rows at 0..n-1 and one empty
+// record at index n, so the last index equals the row count.
+inline QList<GroupCodeEntry> gGroupArray;
+inline QList<FacilityEntry> gPoolArray;
+inline QList<PayCodeEntry> gPayCodeArray;
+// Invoice categories at the index of their row, 1 to 5; index 0 empty. A
+// single empty record when the table has no rows.
+inline QList<InvoiceCodeEntry> gInvCodeArray;
+// The blank entry at index 0, then invoice subcategories, checkbook
+// categories, subcategories and accounts.
+inline QList<CategoryEntry> gInvSubArray;
+// Canned transaction descriptions, or "Payment" alone when there are none.
+inline QStringList gTranDescArray;
 
 // Puts every program-wide variable back to its state at start-up.
 void resetGlobals();
