@@ -1,0 +1,209 @@
+#include "shell/code_lists.h"
+
+#include "platform/db/database.h"
+#include "shell/error_guard.h"
+#include "shell/globals.h"
+#include "shell/settings.h"
+
+namespace zt {
+
+namespace {
+
+// Text columns: Null reads as empty text.
+QString textOf(const db::ResultSet &rs, int row, const char *column)
+{
+    const QVariant v = rs.value(row, QString::fromLatin1(column));
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
+// Number columns read directly; Null counts as 0.
+qint64 numberOf(const db::ResultSet &rs, int row, const char *column)
+{
+    return rs.value(row, QString::fromLatin1(column)).toLongLong();
+}
+
+bool flagOf(const db::ResultSet &rs, int row, const char *column)
+{
+    return rs.value(row, QString::fromLatin1(column)).toLongLong() != 0;
+}
+
+Money moneyOf(const db::ResultSet &rs, int row, const char *column)
+{
+    return Money::fromRaw(rs.value(row, QString::fromLatin1(column)).toLongLong());
+}
+
+// Reads a query's rows into `list`: the rows at 0..n-1 and one empty record
+// at n. Each row is one guarded step, so a bad row is left as far as it got.
+template <class Entry, class Fill>
+void loadWithEndRecord(const char *context, db::Database &dataDb, const QString &sql, QList<Entry> &list,
+                       Fill fill)
+{
+    ErrorGuard guard(QString::fromLatin1(context));
+    db::ResultSet rs;
+    if (guard.step([&] { rs = dataDb.select(sql); }) != ErrorGuard::Outcome::Done)
+        return;
+    list = QList<Entry>(rs.size() + 1);
+    for (int i = 0; i < rs.size() && !guard.abandoned(); ++i)
+        guard.step([&] { fill(rs, i, list[i]); });
+}
+
+} // namespace
+
+void GetGroups(db::Database &dataDb)
+{
+    loadWithEndRecord("basUtil.GetGroups", dataDb,
+                      QStringLiteral("SELECT * FROM \"GroupCodes\" ORDER BY \"TYPE\", \"ABBR\""), gGroupArray,
+                      [](const db::ResultSet &rs, int i, GroupCodeEntry &e) {
+                          e.Abbr = textOf(rs, i, "ABBR");
+                          e.Desc = textOf(rs, i, "DESC");
+                          e.Code = qint32(numberOf(rs, i, "CODE"));
+                          e.Type = quint8(numberOf(rs, i, "TYPE"));
+                      });
+}
+
+void GetPools(db::Database &dataDb)
+{
+    loadWithEndRecord("basUtil.GetPools", dataDb,
+                      QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\""), gPoolArray,
+                      [](const db::ResultSet &rs, int i, FacilityEntry &e) {
+                          e.pool_abbr = textOf(rs, i, "pool_abbr");
+                          e.pool_name = textOf(rs, i, "pool_name");
+                          e.pool_returnaddrname = textOf(rs, i, "pool_returnaddrname");
+                          e.pool_payck1 = textOf(rs, i, "pool_payck1");
+                          e.pool_payck2 = textOf(rs, i, "pool_payck2");
+                          e.pool_codeno = qint32(numberOf(rs, i, "pool_codeno"));
+                      });
+}
+
+void GetPayCodes(db::Database &dataDb)
+{
+    loadWithEndRecord("basUtil.GetPayCodes", dataDb,
+                      QStringLiteral("SELECT * FROM \"SpecialPayCodes\" ORDER BY \"pay_code\""), gPayCodeArray,
+                      [](const db::ResultSet &rs, int i, PayCodeEntry &e) {
+                          e.pay_code = textOf(rs, i, "pay_code");
+                          e.std_1 = moneyOf(rs, i, "std_1");
+                          e.std_2 = moneyOf(rs, i, "std_2");
+                          e.std_3 = moneyOf(rs, i, "std_3");
+                          e.std_4 = moneyOf(rs, i, "std_4");
+                          e.std_5 = moneyOf(rs, i, "std_5");
+                      });
+}
+
+void GetInvoiceCodes(db::Database &dataDb)
+{
+    ErrorGuard guard(QStringLiteral("basUtil.GetInvoiceCodes"));
+    db::ResultSet rs;
+    if (guard.step([&] {
+            rs = dataDb.select(QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\""));
+        }) != ErrorGuard::Outcome::Done)
+        return;
+    if (rs.isEmpty()) {
+        gInvCodeArray = QList<InvoiceCodeEntry>(1);
+        return;
+    }
+    gInvCodeArray = QList<InvoiceCodeEntry>(6);
+    for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
+        guard.step([&] {
+            const qint64 r = qint16(WholeNumberOf(rs.value(i, QStringLiteral("row_no"))));
+            if (r < 1 || r > 5)
+                return; // rows 6 and 7 are not used
+            InvoiceCodeEntry &e = gInvCodeArray[r];
+            e.row_no = qint16(r);
+            e.invoice_abbr = textOf(rs, i, "invoice_abbr");
+            e.invoice_desc = textOf(rs, i, "invoice_desc");
+            e.invoice_reportname1 = textOf(rs, i, "invoice_reportname1");
+            e.invoice_reportname2 = textOf(rs, i, "invoice_reportname2");
+            e.invoice_reportname = (e.invoice_reportname1.trimmed() + QLatin1Char(' ')
+                                    + e.invoice_reportname2.trimmed())
+                                       .trimmed();
+            e.is_escrow = flagOf(rs, i, "is_escrow");
+            e.use_payck2 = flagOf(rs, i, "use_payck2");
+        });
+    }
+}
+
+void gLoadInvSubArray(db::Database &dataDb)
+{
+    ErrorGuard guard(QStringLiteral("basUtil.gLoadInvSubArray"));
+    CategoryEntry blank;
+    blank.desc = QStringLiteral(" ");
+    blank.rept_desc = QStringLiteral(" ");
+    blank.kind = QStringLiteral("I");
+    gInvSubArray = {blank};
+
+    // Each run in the order of its table's description index.
+    struct Run
+    {
+        const char *kind;
+        const char *sql;
+        const char *ptr;
+        const char *desc;
+        const char *reptDesc;
+        const char *type; // nullptr: the kind carries no type letter
+    };
+    static const Run runs[] = {
+        {"I",
+         "SELECT * FROM \"InvoiceSubCategories\" ORDER BY \"invsub_desc\", rowid",
+         "invsub_ptr", "invsub_desc", "invsubrept_desc", nullptr},
+        {"C",
+         "SELECT * FROM \"ChkCategories\" ORDER BY \"cat_desc\", \"income_expense\", rowid",
+         "cat_ptr", "cat_desc", "catrept_desc", "income_expense"},
+        {"S",
+         "SELECT * FROM \"ChkSubCategories\" ORDER BY \"sub_desc\", rowid",
+         "sub_ptr", "sub_desc", "subrept_desc", nullptr},
+        {"A",
+         "SELECT * FROM \"ChkAccount\" ORDER BY \"acct_name\", rowid",
+         "acct_no", "acct_name", "acct_name", "acct_type"},
+    };
+    for (const Run &run : runs) {
+        if (guard.abandoned())
+            return;
+        db::ResultSet rs;
+        if (guard.step([&] { rs = dataDb.select(QString::fromLatin1(run.sql)); }) != ErrorGuard::Outcome::Done)
+            continue;
+        for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
+            gInvSubArray.append(CategoryEntry{});
+            CategoryEntry &e = gInvSubArray.last();
+            e.kind = QString::fromLatin1(run.kind);
+            guard.step([&] {
+                e.ptr = qint32(numberOf(rs, i, run.ptr));
+                e.desc = rs.value(i, QString::fromLatin1(run.desc)).toString();
+                e.rept_desc = rs.value(i, QString::fromLatin1(run.reptDesc)).toString();
+                if (run.type)
+                    e.type = textOf(rs, i, run.type);
+                e.yes_include = flagOf(rs, i, "yes_include");
+            });
+        }
+    }
+}
+
+void gLoadTranDescArray(db::Database &dataDb)
+{
+    ErrorGuard guard(QStringLiteral("basUtil.gLoadTranDescArray"));
+    gTranDescArray = {QStringLiteral("Payment")};
+    db::ResultSet rs;
+    if (guard.step([&] {
+            rs = dataDb.select(QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid"));
+        }) != ErrorGuard::Outcome::Done)
+        return;
+    for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
+        guard.step([&] {
+            const QString name = rs.value(i, QStringLiteral("desc_name")).toString();
+            if (i == 0)
+                gTranDescArray[0] = name;
+            else
+                gTranDescArray.append(name);
+        });
+    }
+}
+
+void LoadCodeLists(db::Database &dataDb)
+{
+    GetGroups(dataDb);
+    GetPools(dataDb);
+    GetPayCodes(dataDb);
+    GetInvoiceCodes(dataDb);
+    gLoadInvSubArray(dataDb);
+}
+
+} // namespace zt
