@@ -1,0 +1,53 @@
+#include "shell/menu_commands.h"
+
+#include "platform/ui/prompter.h"
+#include "shell/error_guard.h"
+
+namespace zt {
+
+void CommandRegistry::setHandler(CommandId command, CommandHandler handler)
+{
+    m_handlers[size_t(command)] = std::move(handler);
+    emit handlersChanged();
+}
+
+void CommandRegistry::clearHandler(CommandId command)
+{
+    m_handlers[size_t(command)] = nullptr;
+    emit handlersChanged();
+}
+
+bool CommandRegistry::hasHandler(CommandId command) const
+{
+    return bool(m_handlers[size_t(command)]);
+}
+
+const CommandHandler *CommandRegistry::handler(CommandId command) const
+{
+    const CommandHandler &h = m_handlers[size_t(command)];
+    return h ? &h : nullptr;
+}
+
+CommandRegistry &commandRegistry()
+{
+    static CommandRegistry registry;
+    return registry;
+}
+
+CommandResult runCommand(CommandId command, const CommandContext &context)
+{
+    if (const auto refusal = checkAccess(command)) {
+        ui::msgBox(*refusal);
+        return CommandResult::Refused;
+    }
+    const CommandHandler *handler = commandRegistry().handler(command);
+    if (!handler)
+        return CommandResult::NotAvailable;
+    // Copy: the handler may replace itself in the registry while it runs.
+    const CommandHandler run = *handler;
+    if (!RunHandler(QStringLiteral("frmMDI.") + commandName(command), [&] { run(context); }))
+        return CommandResult::Failed;
+    return CommandResult::Ran;
+}
+
+} // namespace zt

@@ -1,0 +1,113 @@
+// Help window, F1 and the About and technical-support boxes.
+#include "main_window_fixture.h"
+
+#include "shell/help_about.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace zt::test {
+namespace {
+
+class HelpTest : public MainWindowState
+{
+protected:
+    void TearDown() override
+    {
+        delete currentHelpWindow();
+        MainWindowState::TearDown();
+    }
+};
+
+TEST_F(HelpTest, F1InAnyWindowOpensTheHelpAtItsContents)
+{
+    frmMDI window;
+    window.show();
+    window.FormActivate();
+
+    // A help window left on another page goes back to the contents.
+    ShowHelpFile(&window)->browser()->setSource(QUrl(QStringLiteral("qrc:/help/file.html")));
+
+    QDialog other;
+    auto *edit = new QLineEdit(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(edit, Qt::Key_F1);
+
+    HelpWindow *help = currentHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), &other); // usable over that window
+    EXPECT_EQ(help->browser()->source(), helpContentsUrl());
+    EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("What to Do First")));
+    EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(HelpTest, HelpMenuOpensContentsAndReleaseNotesWithEveryMenuDescribed)
+{
+    frmMDI window;
+    window.show();
+    window.FormActivate();
+    window.findChild<QAction *>(QStringLiteral("mnuHelp_1"))->trigger();
+    ASSERT_NE(currentHelpWindow(), nullptr);
+    EXPECT_EQ(currentHelpWindow()->browser()->source(), releaseNotesUrl());
+    EXPECT_TRUE(currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("5.1Fe")));
+
+    window.findChild<QAction *>(QStringLiteral("mnuHelp_0"))->trigger();
+    QTextBrowser *browser = currentHelpWindow()->browser();
+    EXPECT_EQ(browser->source(), helpContentsUrl());
+    // Every menu's page is reachable from the contents and opens.
+    for (const char *page : {"file", "setup", "accounts", "team_registration", "checkbook", "reports", "labels",
+                             "updates", "help"}) {
+        const QUrl url(QStringLiteral("qrc:/help/%1.html").arg(QLatin1String(page)));
+        browser->setSource(url);
+        EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty()) << page;
+        browser->setSource(helpContentsUrl());
+        EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("%1.html").arg(QLatin1String(page)))) << page;
+    }
+}
+
+TEST_F(HelpTest, AboutBoxShowsVersionAndRevisionDate)
+{
+    gRevDate = QDateTime(QDate(2001, 3, 15), QTime(9, 30));
+    frmHelpAbout box;
+    auto text = [&](const char *name) { return box.findChild<QLabel *>(QLatin1String(name))->text(); };
+    EXPECT_TRUE(text("lblNotice").endsWith(QStringLiteral("2001")));
+    EXPECT_EQ(text("lblVersion"), QStringLiteral("Version 5.1Fe"));
+    EXPECT_EQ(text("lblRevision"), QStringLiteral("Revision Date : 15-Mar-2001"));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(HelpTest, BoxesCloseOnEscAndAltCButNotOnCAlone)
+{
+    for (int which = 0; which < 2; ++which) {
+        std::unique_ptr<QDialog> box;
+        if (which == 0)
+            box = std::make_unique<frmHelpAbout>();
+        else
+            box = std::make_unique<frmTechSupport>();
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+        QTest::keyClick(box.get(), Qt::Key_C);
+        EXPECT_TRUE(box->isVisible()) << which;
+        QTest::keyClick(box.get(), Qt::Key_C, Qt::AltModifier);
+        // The Close button's access key clicks it with its short press animation.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isVisible(); }, 2000)) << which;
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+        QTest::keyClick(box.get(), Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible()) << which;
+    }
+}
+
+TEST(BoxPlacement, CentredAcrossAndInTheUpperPartOfTheScreen)
+{
+    EXPECT_EQ(boxPosition(QSize(1024, 768), QSize(429, 446)), QPoint(297, 64));
+}
+
+} // namespace
+} // namespace zt::test
