@@ -16,6 +16,15 @@ void resetGlobals()
     gCurAccount = 0;
     gCurAthlete = 0;
 
+    gUserLevel = 0;
+    gUserName.clear();
+    gDBOpen = false;
+    gSingleUser = true;
+    gDBPath.clear();
+    gRevDate = QDateTime();
+    gSport = 0;
+    gRegBody.clear();
+
     gTeamAbbr.clear();
     gTeamName.clear();
     gDefaultLSC.clear();

@@ -4,6 +4,7 @@
 #include "platform/db/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,9 +27,20 @@ extern QString gDBShortName;
 extern qint32 gCurAccount;
 extern qint32 gCurAthlete;
 
+// The log-in and the club database: who is logged in, in which mode, and
+// which database is chosen or open.
+inline int gUserLevel = 0;        // 1 administrator, 2 staff, 3 report-only; 0 nobody logged in
+inline QString gUserName;         // the logged-in user's name
+inline bool gDBOpen = false;      // a club database is open
+inline bool gSingleUser = true;   // the club database is (to be) opened exclusively
+inline QString gDBPath;           // the club database to open or already open; empty = none
+inline QDateTime gRevDate;        // the program's revision date, shown by the About box
+inline int gSport = 0;            // the club's sport: 0 swimming, 2 track and field, others
+inline QString gRegBody;          // registration body code ("USS", "AUST", ...)
+
 // Club settings, copied from the OPTIONS row of the club database by
 // GetOptions after every open (shell/settings.h); preference forms set them
-// after a save. gSport and gRegBody live in shell/session_state.h.
+// after a save.
 inline QString gTeamAbbr;
 inline QString gTeamName;
 inline QString gDefaultLSC;
