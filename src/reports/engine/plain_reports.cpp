@@ -1,0 +1,155 @@
+#include "reports/engine/plain_reports.h"
+
+#include "languages/translation_db.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/grid/xarray_sort.h"
+#include "platform/ui/prompter.h"
+#include "reports/engine/report_parameters.h"
+#include "reports/engine/report_runner.h"
+#include "reports/engine/report_state.h"
+#include "reports/engine/report_work_db.h"
+#include "shell/error_guard.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QRegularExpression>
+
+namespace zt::reports {
+
+namespace {
+
+// The hourglass for the life of the object.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The leading number of a text, as the old Val() read it; 0 when there is none.
+int leadingNumber(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong
+        || v.metaType().id() == QMetaType::Double)
+        return int(v.toDouble());
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+)"));
+    const auto m = number.match(v.toString());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool isTrueCell(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d != 0;
+}
+
+} // namespace
+
+void gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll)
+{
+    WaitCursor wait;
+    ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
+    const QString layout = ReportLayoutPath(Landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
+    std::unique_ptr<db::Transaction> tx;
+    guard.step([&] {
+        if (!gRptDB)
+            throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+        tx = std::make_unique<db::Transaction>(*gRptDB);
+        gRptDB->execute(QStringLiteral("DELETE FROM \"RPLAIN\""));
+    });
+    if (guard.abandoned())
+        return;
+    std::unique_ptr<db::Statement> insert;
+    guard.step([&] {
+        insert = std::make_unique<db::Statement>(
+            *gRptDB, QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
+    });
+    if (guard.abandoned() || !insert)
+        return;
+    const bool hasLookAhead = Lines.colUpper() > 1;
+    for (int i = 1; i <= Lines.rowUpper(); ++i) {
+        guard.step([&] {
+            int lookAhead = 0;
+            if (hasLookAhead) {
+                const QVariant cell = Lines.value(i, 2);
+                if (isGridNull(cell))
+                    throw NumberedError(94, QStringLiteral("Invalid use of Null"));
+                lookAhead = leadingNumber(cell);
+            }
+            insert->bind(1, Lines.value(i, 0).toString()).bind(2, isTrueCell(Lines.value(i, 1))).bind(3, lookAhead);
+            insert->execute();
+        });
+        if (guard.abandoned())
+            return;
+    }
+    insert.reset();
+    guard.step([&] { tx->commit(); });
+    if (guard.abandoned())
+        return;
+    QString teamLine = TeamLine;
+    guard.step([&] {
+        gSetReportParameters(Title, Payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {}, {},
+                             false, false, 0, false, false);
+    });
+    if (guard.abandoned())
+        return;
+    guard.step([&] { gRunReport(layout, Title, false, false, 0, false); });
+}
+
+bool gCreateImportReport(GridArray &ListArray, const QString &Title)
+{
+    XArraySort().Sort(ListArray, 2);
+    const int n = ListArray.rowUpper();
+    GridArray lines(1, n + 2, 0, 1);
+    lines.setValue(1, 0, QStringLiteral("Athlete Name") + QString(30, QChar(' ')) + QStringLiteral("Action"));
+    lines.setValue(1, 1, true);
+    lines.setValue(2, 0, QString(40, QChar('-')) + QStringLiteral("  ") + QString(40, QChar('-')));
+    lines.setValue(2, 1, true);
+    for (int i = 1; i <= n; ++i) {
+        const QString name = (ListArray.value(i, 0).toString() + QString(40, QChar(' '))).left(40);
+        lines.setValue(i + 2, 0, name + QStringLiteral("  ") + ListArray.value(i, 1).toString());
+        lines.setValue(i + 2, 1, false);
+    }
+    gPlainReport(lines, Title, QStringLiteral(" "), false, false);
+    return true;
+}
+
+void gGroupCodesReport()
+{
+    RunHandler(QStringLiteral("basReport.gGroupCodesReport"), [] {
+        WaitCursor wait;
+        if (!gDataDB || !gRptDB)
+            throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+        const db::ResultSet codes =
+            gDataDB->select(QStringLiteral("SELECT * FROM \"GroupCodes\" ORDER BY \"TYPE\", \"ABBR\""));
+        if (codes.isEmpty()) {
+            ui::msgBox(QStringLiteral("No codes to report"));
+            return;
+        }
+        {
+            db::Transaction tx(*gRptDB);
+            gRptDB->execute(QStringLiteral("DELETE FROM \"CODE\""));
+            db::Statement insert(*gRptDB, QStringLiteral("INSERT INTO \"CODE\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"));
+            for (int i = 0; i < codes.size(); ++i) {
+                insert.bind(1, codes.value(i, "ABBR")).bind(2, codes.value(i, "DESC")).bind(3, codes.value(i, "TYPE"));
+                insert.execute();
+            }
+            tx.commit();
+        }
+        QString title = lang::gPhrasesRS.value(QStringLiteral("l_GroupsAndSubgroups")).toString();
+        if (title.isEmpty())
+            title = gRptDB->scalar(QStringLiteral("SELECT \"l_GroupsAndSubgroups\" FROM \"Phrases\" LIMIT 1")).toString();
+        const QString sortBy = gNameCase == 1 ? QStringLiteral("Y      ") : QStringLiteral("N      ");
+        QString empty;
+        gSetReportParameters(title, sortBy, empty, {}, {}, {}, false, false, 0, false, false);
+        gRunReport(ReportLayoutPath(QStringLiteral("ZTGroupCodes")), title, false, false, 0, false);
+    });
+}
+
+} // namespace zt::reports

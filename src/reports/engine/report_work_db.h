@@ -1,0 +1,55 @@
+#pragma once
+// The report work database "Reports/ZTReports.db" under the program folder:
+// a disposable SQLite file with the scratch tables that report layouts read,
+// the report-parameter row and the report language's words and phrases
+// rows. Checked (and created or rebuilt) once per start, held open
+// exclusively for the whole run.
+#include "languages/translation_db.h"
+#include "platform/db/database.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zt::reports {
+
+// The layout version of the file's tables. A file of another version is
+// stale: it is deleted and built anew at the next check.
+inline constexpr int kReportSchemaVersion = 1;
+
+// The open report work database, its path, and the column list of its Words
+// table (name, size, value in its row, mark) as the last check left them.
+inline std::unique_ptr<db::Database> gRptDB;
+inline QString gRptDBPath;
+inline lang::MasterColumnList gWordArray;
+
+// "<programFolder>/Reports/ZTReports.db".
+QString reportDbPath(const QString &programFolder);
+// The shipped import-reason list "sximprul.txt" of the resources folder.
+QString importRulesPath();
+
+// Whether the open report work database has a table of that name (case-blind).
+// Throws DbError when no report work database is open.
+bool ReportTableExists(const QString &name);
+
+// Opens the report work database, creating it when missing and rebuilding it
+// when its schema version is not this program's; creates each missing
+// table (a new IMPRULES is loaded from importRules), adds the English words
+// and phrases rows to a new file and builds gWordArray. Shows "Problem
+// Creating the <description> Table" and the reason, and returns false, when
+// a table cannot be made; the tables after it are then left for the next check.
+bool CheckReportTables(const QString &programFolder, const QString &importRules = importRulesPath(),
+                       const std::function<void(const QString &)> &status = {});
+
+// Closes the report work database, deletes the file and builds it anew.
+void RebuildReportDatabase(const QString &programFolder, const QString &importRules = importRulesPath());
+
+// Replaces the rows of IMPRULES with the code and text pairs of the file.
+// False after "Required sximprul.txt file not found." when the file is
+// missing; a pair the table refuses is shown and skipped.
+bool LoadImpRulesFile(const QString &path);
+
+// Closes the report work database (shut-down).
+void CloseReportDatabase();
+
+} // namespace zt::reports
