@@ -24,6 +24,15 @@ void resetGlobals()
     gRevDate = QDateTime();
     gSport = 0;
     gRegBody.clear();
+    gUserRow = 0;
+    gComputerName.clear();
+    gRptPrinter.clear();
+    gRptPrinterPort.clear();
+    gRptPrinterDriver.clear();
+    gLblPrinter.clear();
+    gLblPrinterPort.clear();
+    gLblPrinterDriver.clear();
+    gRptCopies = 1;
 
     gTeamAbbr.clear();
     gTeamName.clear();

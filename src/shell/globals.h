@@ -37,6 +37,18 @@ inline QString gDBPath;           // the club database to open or already open; 
 inline QDateTime gRevDate;        // the program's revision date, shown by the About box
 inline int gSport = 0;            // the club's sport: 0 swimming, 2 track and field, others
 inline QString gRegBody;          // registration body code ("USS", "AUST", ...)
+inline int gUserRow = 0;          // the logged-in user's slot in the password file, 0 to 8
+inline QString gComputerName;     // this computer's name, as the logged-on marks carry it
+
+// The report and label printers chosen on this workstation (ztprint.mem) and
+// the copies of each report; an empty name means the system's default printer.
+inline QString gRptPrinter;
+inline QString gRptPrinterPort;
+inline QString gRptPrinterDriver;
+inline QString gLblPrinter;
+inline QString gLblPrinterPort;
+inline QString gLblPrinterDriver;
+inline qint16 gRptCopies = 1;
 
 // Club settings, copied from the OPTIONS row of the club database by
 // GetOptions after every open (shell/settings.h); preference forms set them
