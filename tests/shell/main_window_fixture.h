@@ -15,6 +15,7 @@ class MainWindowState : public ::testing::Test
 protected:
     void SetUp() override
     {
+        resetGlobals();
         gUserLevel = 1;
         gUserName = QStringLiteral("Admin");
         gSport = 0;
