@@ -2,6 +2,7 @@
 // the catch at the boundary of event handlers.
 #include "shell/error_guard.h"
 
+#include "platform/db/db_error.h"
 #include "platform/ui/scripted_prompter.h"
 #include "shell/globals.h"
 #include "support/test_support.h"
@@ -147,6 +148,19 @@ TEST_F(ErrorGuardTest, ValueIsEmptyWhenItsStepIsSkipped)
               std::nullopt);
     EXPECT_TRUE(guard.failed());
     EXPECT_FALSE(guard.abandoned());
+}
+
+TEST_F(ErrorGuardTest, DatabaseErrorsKeepTheirNumbers)
+{
+    script.press(Button::Ignore).press(Button::Ignore);
+    ErrorGuard guard(QStringLiteral("basTest.Db"));
+    guard.step([] { throw DbError(3022, QStringLiteral("Duplicate key")); });
+    guard.step([] { throw FileError(53, QStringLiteral("File not found"), QStringLiteral("/x/MyTeam.zdb")); });
+    ASSERT_EQ(script.shown().size(), 2);
+    EXPECT_TRUE(script.shown().at(0).text.startsWith(QStringLiteral("Unknown Error.\n\n")));
+    EXPECT_TRUE(script.shown().at(0).text.endsWith(QStringLiteral("Error Number: 3022\n")));
+    EXPECT_TRUE(script.shown().at(1).text.startsWith(QStringLiteral("File Processing Error.\n\n")));
+    EXPECT_TRUE(script.shown().at(1).text.contains(QStringLiteral("Error Description: File not found\n")));
 }
 
 TEST_F(ErrorGuardTest, UnnumberedExceptionsAreReportedAsInternalErrors)
