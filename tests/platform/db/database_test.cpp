@@ -1,0 +1,259 @@
+// The connection: open modes and their locks, error numbers, bound values,
+// typed reads, transactions, and a writer that dies before committing.
+#include "db_fixtures.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zt;
+using namespace zt::db;
+
+namespace {
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QString makeDb(const zt::test::TempDir &dir, const QString &name = QStringLiteral("club.zdb"))
+{
+    const QString path = dir.file(name);
+    Database db = Database::create(path);
+    createTable(db, zt::db::test::accountsDef());
+    return path;
+}
+
+} // namespace
+
+struct ModeCase
+{
+    OpenMode first;
+    OpenMode second;
+    int expected; // 0: the second open succeeds
+};
+
+class OpenModeTest : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+TEST_P(OpenModeTest, SecondOpenerGetsTheMappedNumber)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database first(path, GetParam().first);
+    // Idle: no transaction is running on the first connection.
+    EXPECT_EQ(errorOf([&] { Database second(path, GetParam().second); }), GetParam().expected);
+    EXPECT_EQ(errorOf([&] { first.reopen(GetParam().second); }), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, OpenModeTest,
+                         ::testing::Values(ModeCase{OpenMode::Exclusive, OpenMode::Exclusive, dberr::LockedExclusive},
+                                           ModeCase{OpenMode::Exclusive, OpenMode::Shared, dberr::LockedExclusive},
+                                           ModeCase{OpenMode::Shared, OpenMode::Exclusive, dberr::FileInUse},
+                                           ModeCase{OpenMode::Shared, OpenMode::Shared, 0}));
+
+TEST(DatabaseOpen, LockIsReleasedWhenTheConnectionCloses)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    {
+        Database shared(path, OpenMode::Shared);
+        EXPECT_EQ(errorOf([&] { Database ex(path, OpenMode::Exclusive); }), dberr::FileInUse);
+    }
+    Database ex(path, OpenMode::Exclusive);
+    ex.close();
+    Database again(path, OpenMode::Exclusive);
+    EXPECT_TRUE(again.isOpen());
+}
+
+TEST(DatabaseOpen, ExclusiveOpenIsRefusedToAnotherProcess)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database first(path, OpenMode::Exclusive);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 0;
+        try {
+            Database second(path, OpenMode::Shared);
+        } catch (const DbError &e) {
+            code = e.number() == dberr::LockedExclusive ? 7 : 1;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+TEST(DatabaseOpen, FileProblemsMapOntoTheirNumbers)
+{
+    zt::test::TempDir dir;
+    EXPECT_EQ(errorOf([&] { Database db(dir.file("missing.zdb"), OpenMode::Shared); }), dberr::FileNotFound);
+    EXPECT_EQ(errorOf([&] { Database db(dir.path(), OpenMode::Shared); }), dberr::PathAccess);
+
+    QFile text(dir.file("notes.zdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("This is a letter to the members, not a database at all.\n").repeated(200));
+    text.close();
+    EXPECT_EQ(errorOf([&] { Database db(dir.file("notes.zdb"), OpenMode::Exclusive); }), dberr::NotADatabase);
+
+    const QString path = makeDb(dir);
+    EXPECT_EQ(errorOf([&] { Database::create(path); }), dberr::FileExists);
+    EXPECT_EQ(errorOf([&] { Database::create(dir.file("no/such/folder/x.zdb")); }), dberr::PathAccess);
+}
+
+TEST(DatabaseStatements, RowsAndNoRowsAreKeptApart)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    EXPECT_EQ(db.execute("INSERT INTO Family(last_name) VALUES (?), (?)", {"Ames", "Bond"}), 2);
+    EXPECT_EQ(errorOf([&] { db.execute("SELECT * FROM Family"); }), dberr::ReturnsRows);
+    EXPECT_EQ(errorOf([&] { db.select("UPDATE Family SET acct_no = 1"); }), dberr::NoRows);
+    // The refused UPDATE did not run.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Family WHERE acct_no = 1").toInt(), 0);
+    EXPECT_EQ(db.execute("UPDATE Family SET acct_no = 5 WHERE last_name = ?", {"ames"}), 1);
+    EXPECT_EQ(errorOf([&] { db.select("SELECT * FROM Nowhere"); }), dberr::NoSuchTable);
+    EXPECT_EQ(errorOf([&] { db.execute("UPDAT Family SET x = 1"); }), dberr::SyntaxError);
+}
+
+TEST(DatabaseStatements, QuotesAndSemicolonsAreBoundAsPlainValues)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    const QStringList nasty = {"O'Brien", "x'); DROP TABLE Family; --", "\"quoted\"", "semi;colon", "%_*?"};
+    Statement insert(db, "INSERT INTO Family(comment_1) VALUES (:name)");
+    for (const QString &name : nasty)
+        insert.bind("name", name).execute();
+    ASSERT_TRUE(db.hasTable("Family"));
+    const ResultSet rs = db.select("SELECT comment_1 FROM Family ORDER BY family_no");
+    ASSERT_EQ(rs.size(), nasty.size());
+    for (int i = 0; i < nasty.size(); ++i)
+        EXPECT_EQ(rs.rows[i][0].toString(), nasty[i]);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Family WHERE comment_1 = ?", {"O'BRIEN"}).toInt(), 1);
+}
+
+TEST(DatabaseStatements, StoredFormsReadBackTyped)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    Statement insert(db, "INSERT INTO Family(last_name, first_name, start_date, curbal_1, is_inactive) VALUES (?,?,?,?,?)");
+    insert.bindAll({QString(""), QVariant(), QDate(2024, 2, 29), QVariant::fromValue(Money::fromRaw(-123456)), true}).execute();
+    insert.bindAll({QVariant(), QString("Kim"), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), QVariant(), QVariant()})
+        .execute();
+
+    EXPECT_EQ(db.scalar("SELECT start_date FROM Family WHERE family_no = 1").toString(), "2024-02-29 00:00:00");
+    EXPECT_EQ(db.scalar("SELECT curbal_1 FROM Family WHERE family_no = 1").toLongLong(), -123456);
+
+    Statement read(db, "SELECT last_name, first_name, start_date, curbal_1, is_inactive FROM Family ORDER BY family_no");
+    ASSERT_TRUE(read.next());
+    EXPECT_FALSE(read.isNull(0)); // empty text stays empty, not Null
+    EXPECT_TRUE(read.text(0).isEmpty());
+    EXPECT_TRUE(read.isNull(1));
+    EXPECT_EQ(read.date(2), QDate(2024, 2, 29));
+    EXPECT_EQ(read.money(3), Money::fromRaw(-123456));
+    EXPECT_TRUE(read.boolean(4));
+    ASSERT_TRUE(read.next());
+    EXPECT_TRUE(read.isNull(0));
+    EXPECT_EQ(read.dateTime(2), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+    EXPECT_TRUE(read.money(3).isZero());
+    EXPECT_FALSE(read.isNull(4)); // a Null written to Yes/No reads as No
+    EXPECT_FALSE(read.boolean(4));
+    EXPECT_FALSE(read.next());
+}
+
+TEST(DatabaseStatements, UcaseUpperCasesBeyondAscii)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    EXPECT_EQ(db.scalar("SELECT ucase(?)", {QString::fromUtf8("Müller-çé")}).toString(), QString::fromUtf8("MÜLLER-ÇÉ"));
+    EXPECT_FALSE(db.scalar("SELECT ucase(NULL)").isValid());
+}
+
+TEST(DatabaseTransactions, LeavingTheScopeWithoutCommitRollsBack)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    {
+        Transaction tx(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Gone')");
+    }
+    EXPECT_FALSE(db.inTransaction());
+    try {
+        Transaction tx(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Also gone')");
+        db.execute("INSERT INTO Family(facility_abbr) VALUES ('TOOLONG')"); // throws 3163
+        tx.commit();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), dberr::FieldTooSmall);
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Family").toInt(), 0);
+
+    Transaction tx(db);
+    db.execute("INSERT INTO Family(last_name) VALUES ('Kept')");
+    {
+        Savepoint inner(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Inner, undone')");
+    }
+    {
+        Savepoint inner(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Inner, kept')");
+        inner.release();
+    }
+    tx.commit();
+    const ResultSet rs = db.select("SELECT last_name FROM Family ORDER BY family_no");
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_EQ(rs.rows[0][0].toString(), "Kept");
+    EXPECT_EQ(rs.rows[1][0].toString(), "Inner, kept");
+}
+
+TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    {
+        Database db(path, OpenMode::Shared);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Before')");
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child writes many rows in one transaction and dies before COMMIT.
+        try {
+            Database db(path, OpenMode::Shared);
+            db.executeScript("BEGIN IMMEDIATE");
+            Statement ins(db, "INSERT INTO Family(last_name, comment_1) VALUES (?, ?)");
+            for (int i = 0; i < 3000; ++i)
+                ins.bindAll({QString("Child %1").arg(i), QString(400, QChar('x'))}).execute();
+            db.execute("UPDATE Family SET acct_no = 99");
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    Database db(path, OpenMode::Exclusive);
+    EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
+    const ResultSet rs = db.select("SELECT last_name, acct_no FROM Family");
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), "Before");
+    EXPECT_FALSE(rs.rows[0][1].isValid());
+}
