@@ -40,6 +40,11 @@ void resetGlobals()
     gLanguage = QStringLiteral("English");
     gShowFirstFirst = false;
     gFavorite.clear();
+    gFavGroup.clear();
+    gFavSubGr.clear();
+    gFavSXGroup.clear();
+    gFavSXSubGr.clear();
+    gFavClass.clear();
     gAthPunct0 = gAthPunct1 = false;
     gShowMI = gShowClass = gUseAthPrefName = false;
     gLabelType = 0;

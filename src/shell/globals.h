@@ -59,6 +59,13 @@ inline QString gDefaultLSC;
 inline QString gLanguage = QStringLiteral("English"); // report language
 inline bool gShowFirstFirst = false;
 inline QString gFavorite;            // favourite filter in force; empty for none
+// The five codes of the favourite filter in force (FAVORITES row named by
+// gFavorite); an empty code presets nothing.
+inline QString gFavGroup;
+inline QString gFavSubGr;
+inline QString gFavSXGroup;
+inline QString gFavSXSubGr;
+inline QString gFavClass;
 inline bool gAthPunct0 = false;      // report names in proper case
 inline bool gAthPunct1 = false;      // report names in upper case
 inline bool gShowMI = false;
