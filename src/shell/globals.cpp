@@ -61,6 +61,8 @@ void resetGlobals()
     gInvSortOrder = 0;
     gHistSinceDate = QDate();
     gHistSortOrder = 0;
+    gPreviewFirst = true;
+    gPaperSize = 0;
 
     gGroupArray.clear();
     gPoolArray.clear();

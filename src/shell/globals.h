@@ -94,6 +94,8 @@ inline bool gInvShowAthleteGroups = false;
 inline qint16 gInvSortOrder = 0;     // 0 by invoice code, otherwise by posting date
 inline QDate gHistSinceDate;
 inline qint16 gHistSortOrder = 0;    // 1 by date
+inline bool gPreviewFirst = true;    // reports show a preview before printing
+inline qint16 gPaperSize = 0;        // 0 letter, 1 legal, 2 A4
 
 // The code lists in memory, each filled and replaced as a whole by its
 // loader (shell/code_lists.h) and read through the lookups (shell/lookups.h).
