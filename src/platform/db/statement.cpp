@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlite_support.h"
 
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace zt::db {
@@ -150,23 +151,32 @@ Statement &Statement::bind(int position, const QVariant &value)
         case QMetaType::Float:
             rc = sqlite3_bind_double(s, position, value.toDouble());
             break;
-        case QMetaType::QDate: {
-            const QDate date = value.toDate();
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            // Formatted by hand: this runs once per date in every bulk insert.
+            QDate date;
+            QTime time(0, 0);
+            if (type == QMetaType::QDate) {
+                date = value.toDate();
+            } else {
+                const QDateTime dt = value.toDateTime();
+                if (dt.isValid()) {
+                    date = dt.date();
+                    time = dt.time();
+                }
+            }
             if (!date.isValid()) {
                 rc = sqlite3_bind_null(s, position);
+            } else if (date.year() < 100 || date.year() > 9999) {
+                throw DbError(dberr::ValidationRule,
+                              QStringLiteral("The date %1 is out of range.").arg(date.toString(Qt::ISODate)));
             } else {
-                const QByteArray t = dateToText(date).toUtf8();
-                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            break;
-        }
-        case QMetaType::QDateTime: {
-            const QDateTime dt = value.toDateTime();
-            if (!dt.isValid()) {
-                rc = sqlite3_bind_null(s, position);
-            } else {
-                const QByteArray t = dateTimeToText(dt).toUtf8();
-                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                char buf[24];
+                int y = 0, m = 0, dd = 0;
+                date.getDate(&y, &m, &dd);
+                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, time.hour(),
+                                            time.minute(), time.second());
+                rc = sqlite3_bind_text(s, position, buf, n, SQLITE_TRANSIENT);
             }
             break;
         }
