@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
 #include "shell/error_guard.h"
+#include "shell/globals.h"
 
 #include <QDir>
 #include <QFileInfo>

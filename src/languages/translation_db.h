@@ -35,9 +35,9 @@ struct LanguageRow
     bool isEmpty() const { return columns.isEmpty(); }
 };
 
-// The open translation database (for the whole run) and the chosen language.
+// The open translation database (for the whole run). The chosen language is
+// the shell's gLanguage.
 inline std::unique_ptr<db::Database> gLangDB;
-inline QString gLanguage;
 // The current rows of the translation database's Words and Phrases.
 inline LanguageRow gWordsRS;
 inline LanguageRow gPhrasesRS;

@@ -145,7 +145,7 @@ void gGroupCodesReport()
         QString title = lang::gPhrasesRS.value(QStringLiteral("l_GroupsAndSubgroups")).toString();
         if (title.isEmpty())
             title = gRptDB->scalar(QStringLiteral("SELECT \"l_GroupsAndSubgroups\" FROM \"Phrases\" LIMIT 1")).toString();
-        const QString sortBy = gNameCase == 1 ? QStringLiteral("Y      ") : QStringLiteral("N      ");
+        const QString sortBy = gAthPunct1 ? QStringLiteral("Y      ") : QStringLiteral("N      ");
         QString empty;
         gSetReportParameters(title, sortBy, empty, {}, {}, {}, false, false, 0, false, false);
         gRunReport(ReportLayoutPath(QStringLiteral("ZTGroupCodes")), title, false, false, 0, false);

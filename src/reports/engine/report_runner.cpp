@@ -208,16 +208,9 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
 void resetReportState()
 {
     gDataDB = nullptr;
-    gRptPrinter.clear();
-    gLblPrinter.clear();
     gWinCurrentPrinter.clear();
     gReportEngineUsed = false;
     gInvAddressIndent = 0;
-    gInvInclMsg = false;
-    gInvMsgPtr = 0;
-    gInvEmailMsgPtr = 0;
-    gShowClass = false;
-    gNameCase = 0;
     gReportPresenter = nullptr;
 }
 

@@ -1,0 +1,96 @@
+// The report runner: missing and broken layouts, tables read from the club
+// or the report work database, the invoice order, and the printer of each job.
+#include "engine_fixture.h"
+
+#include "reports/engine/report_runner.h"
+
+using namespace zt;
+using namespace zt::reports;
+
+namespace {
+
+class Runner : public test::EngineFixture
+{
+protected:
+    QString writeLayout(const QString &name, const QByteArray &json)
+    {
+        const QString path = folder.file(name + ".ztr");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+        return path;
+    }
+};
+
+TEST_F(Runner, MissingLayoutIsNamedBeforeAnythingRuns)
+{
+    const QString path = folder.file("Reports/ZTNothing.ztr");
+    prompts.press(ui::Button::Ok);
+    gRunReport(path, "Nothing", false, false, 0, false);
+    EXPECT_EQ(shownTexts(), QStringList{"Report File: " + path + " not found."});
+    EXPECT_TRUE(shownReports.isEmpty());
+    EXPECT_FALSE(gReportEngineUsed);
+
+    prompts.press(ui::Button::Ok);
+    gRunReport(writeLayout("Broken", "{ not a layout"), "Broken", false, false, 0, false);
+    EXPECT_EQ(shownTexts().last(), "Error in Print Engine");
+    EXPECT_TRUE(shownReports.isEmpty());
+}
+
+TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
+{
+    club->execute("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('SR', 'Senior', 0)");
+    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbrdesc\", \"trans_description\", "
+                  "\"debit_amount\") VALUES (1, '2024-03-01 00:00:00', 'Dues', 'March dues', 450000), "
+                  "(1, '2024-02-01 00:00:00', 'Travel', 'Bus', 12500), (1, '2024-01-15 00:00:00', 'Dues', 'January dues', 450000)");
+    const QString path = writeLayout("Lines", R"({
+      "tables": [ { "name": "RTRANSACTION" }, { "name": "GroupCodes", "database": "club" } ],
+      "main": "RTRANSACTION",
+      "sort": [ { "field": "trans_description" } ],
+      "detail": { "height": 12, "items": [ { "type": "text", "text": "{trans_description} {debit_amount:money}" } ] }
+    })");
+    gRunReport(path, "Lines", false, false, 0, false);
+    gRunReport(path, "Lines", false, true, 0, false);
+    gRunReport(path, "Lines", false, true, 1, false);
+    gRunReport(path, "Lines", false, true, 7, false);
+    ASSERT_EQ(shownReports.size(), 4);
+    EXPECT_EQ(allTexts(shownReports[0]), (QStringList{"Bus 1.25", "January dues 45.00", "March dues 45.00"}));
+    EXPECT_EQ(allTexts(shownReports[1]), (QStringList{"January dues 45.00", "March dues 45.00", "Bus 1.25"}));
+    EXPECT_EQ(allTexts(shownReports[2]), (QStringList{"January dues 45.00", "Bus 1.25", "March dues 45.00"}));
+    EXPECT_EQ(allTexts(shownReports[3]), allTexts(shownReports[0]));
+    EXPECT_TRUE(gReportEngineUsed);
+
+    // A club table with no club database open is refused with a message.
+    const QString clubLayout = writeLayout("Codes", R"({
+      "tables": [ { "name": "GroupCodes", "database": "club" } ], "main": "GroupCodes",
+      "detail": { "height": 12, "items": [ { "type": "text", "text": "{DESC}" } ] } })");
+    gRunReport(clubLayout, "Codes", false, false, 0, false);
+    EXPECT_EQ(allTexts(shownReports.last()), QStringList{"Senior"});
+    reports::gDataDB = nullptr;
+    prompts.press(ui::Button::Ok);
+    gRunReport(clubLayout, "Codes", false, false, 0, false);
+    EXPECT_TRUE(shownTexts().last().startsWith("Error: "));
+    EXPECT_EQ(shownReports.size(), 5);
+}
+
+TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
+{
+    struct Step { const char *report; const char *label; bool useLabel; const char *printer; };
+    const Step steps[] = {
+        {"", "", false, ""},                    // nothing chosen: the system default
+        {"Office", "", true, "Office"},         // labels asked for, no label printer: the report printer
+        {"Office", "Labels", true, "Labels"},   // a label sheet on the label printer
+        {"", "", false, "Labels"},              // neither chosen now: the last job's printer
+        {"Office", "Labels", false, "Office"},
+    };
+    for (const Step &s : steps) {
+        gRptPrinter = s.report;
+        gLblPrinter = s.label;
+        EXPECT_EQ(ChooseReportPrinter(s.useLabel), s.printer) << s.report << "/" << s.label;
+    }
+    gRptPrinter = "Office";
+    gRunReport(ReportLayoutPath("ZTSimple"), "Plain", false, false, 0, false);
+    EXPECT_EQ(shownPrinters, QStringList{"Office"});
+}
+
+} // namespace
