@@ -268,16 +268,25 @@ RepairResult repair(const QString &path)
         {
             sqlite3_stmt *seq = nullptr;
             if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr) == SQLITE_OK) {
-                sqlite3_stmt *upd = nullptr;
+                sqlite3_stmt *add = nullptr;
+                sqlite3_stmt *raise = nullptr;
                 sqlite3_prepare_v2(fresh.get(),
-                                   "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1, &upd, nullptr);
-                while (upd && sqlite3_step(seq) == SQLITE_ROW) {
-                    sqlite3_bind_value(upd, 1, sqlite3_column_value(seq, 0));
-                    sqlite3_bind_value(upd, 2, sqlite3_column_value(seq, 1));
-                    sqlite3_step(upd);
-                    sqlite3_reset(upd);
+                                   "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
+                                   -1, &add, nullptr);
+                sqlite3_prepare_v2(fresh.get(), "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
+                                   &raise, nullptr);
+                while (add && raise && sqlite3_step(seq) == SQLITE_ROW) {
+                    for (sqlite3_stmt *st : {add, raise}) {
+                        sqlite3_bind_value(st, 1, sqlite3_column_value(seq, 0));
+                        if (st == raise)
+                            sqlite3_bind_value(st, 2, sqlite3_column_value(seq, 1));
+                        sqlite3_step(st);
+                        sqlite3_reset(st);
+                    }
                 }
-                sqlite3_finalize(upd);
+                sqlite3_finalize(add);
+                sqlite3_finalize(raise);
             }
             sqlite3_finalize(seq);
         }

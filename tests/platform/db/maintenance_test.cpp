@@ -132,5 +132,6 @@ TEST(Maintenance, RepairSalvagesTheReadableRowsOfADamagedFile)
     EXPECT_THROW(db.execute("INSERT INTO Family(facility_abbr) VALUES ('WXYZ')"), DbError);
     EXPECT_EQ(db.tableDef("Family").indexes.size(), 3);
     db.execute("INSERT INTO Family(last_name) VALUES ('After')");
-    EXPECT_GT(db.scalar("SELECT family_no FROM Family WHERE last_name = 'After'").toInt(), RowCount);
+    // Keys handed out before the damage are not handed out again.
+    EXPECT_EQ(db.scalar("SELECT family_no FROM Family WHERE last_name = 'After'").toInt(), RowCount + 2);
 }
