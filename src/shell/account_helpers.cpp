@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "shell/error_reporter.h"
-#include "shell/session_state.h"
+#include "shell/globals.h"
 #include "shell/settings.h"
 
 namespace zt {

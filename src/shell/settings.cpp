@@ -4,7 +4,6 @@
 #include "platform/db/statement.h"
 #include "shell/error_guard.h"
 #include "shell/globals.h"
-#include "shell/session_state.h"
 
 #include <QFileInfo>
 

@@ -7,7 +7,6 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/globals.h"
-#include "shell/session_state.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +21,6 @@ protected:
     void SetUp() override
     {
         resetGlobals();
-        gSport = 0;
-        gRegBody.clear();
         ASSERT_TRUE(CreateNewDataDatabase(dir.file("Club.zdb"), club));
         sys = std::make_unique<db::Database>(db::Database::create(dir.file("ZentallySys.db")));
         ASSERT_TRUE(CreateSysLocalOptionsTable(*sys));
@@ -31,9 +28,6 @@ protected:
     void TearDown() override
     {
         resetGlobals();
-        gSport = 0;
-        gRegBody.clear();
-        gDBPath.clear();
         EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
     }
 
