@@ -1,0 +1,252 @@
+// The code lists in memory and their lookups, over a new club database with
+// its default code rows.
+#include "settings_fixture.h"
+
+#include "shell/code_lists.h"
+#include "shell/lookups.h"
+
+#include <functional>
+
+using namespace zt;
+using zt::test::ClubFixture;
+
+namespace {
+
+class CodeListsTest : public ClubFixture
+{
+protected:
+    void TearDown() override
+    {
+        gReportWordReader = nullptr;
+        ClubFixture::TearDown();
+    }
+
+    qint32 ptrOf(const QString &sql, const QString &desc)
+    {
+        return club->scalar(sql, {desc}).toInt();
+    }
+};
+
+TEST_F(CodeListsTest, DefaultClubFillsEveryListWithItsIndexLayout)
+{
+    LoadCodeLists(*club);
+
+    // Twelve default group codes by type, then code, and the empty end record.
+    ASSERT_EQ(gGroupArray.size(), 13);
+    EXPECT_EQ(gGroupArray[0].Abbr, "B");
+    EXPECT_EQ(gGroupArray[1].Abbr, "G");
+    EXPECT_EQ(gGroupArray[1].Desc, "Gold");
+    EXPECT_EQ(gGroupArray[2].Abbr, "AGE");
+    EXPECT_EQ(gGroupArray[2].Type, 1);
+    EXPECT_EQ(gGroupArray[11].Abbr, "SR");
+    EXPECT_EQ(gGroupArray[11].Type, 4);
+    EXPECT_EQ(gGroupArray[12].Abbr, "");
+    EXPECT_EQ(gGroupArray[12].Code, 0);
+
+    ASSERT_EQ(gPoolArray.size(), 2);
+    EXPECT_EQ(gPoolArray[0].pool_name, "Best Sport Center");
+    EXPECT_GT(gPoolArray[0].pool_codeno, 0);
+    ASSERT_EQ(gPayCodeArray.size(), 2);
+    EXPECT_EQ(gPayCodeArray[0].pay_code, "SKP");
+
+    // Rows 1 to 5 at their own index; rows 6 and 7 are not loaded.
+    ASSERT_EQ(gInvCodeArray.size(), 6);
+    EXPECT_EQ(gInvCodeArray[0].row_no, 0);
+    EXPECT_EQ(gInvCodeArray[0].invoice_abbr, "");
+    EXPECT_EQ(gInvCodeArray[2].invoice_abbr, "E");
+    EXPECT_TRUE(gInvCodeArray[2].is_escrow);
+    EXPECT_EQ(gInvCodeArray[1].invoice_reportname, "Dues"); // first line blank, no leading space
+    EXPECT_EQ(gInvCodeArray[3].invoice_reportname, "Travel Fund");
+
+    // Blank entry, 6 invoice subcategories, 15 categories, 5 subcategories, 4 accounts.
+    ASSERT_EQ(gInvSubArray.size(), 31);
+    EXPECT_EQ(gInvSubArray[0].desc, " ");
+    EXPECT_EQ(gInvSubArray[0].kind, "I");
+    EXPECT_EQ(gInvSubArray[0].ptr, 0);
+    QString kinds;
+    for (const CategoryEntry &e : gInvSubArray.mid(1))
+        kinds += e.kind;
+    EXPECT_EQ(kinds, QString("IIIIII") + QString(15, 'C') + "SSSSS" + "AAAA");
+    for (int i = 2; i <= 6; ++i)
+        EXPECT_LT(gInvSubArray[i - 1].desc.compare(gInvSubArray[i].desc, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(gInvSubArray[27].desc, "Payroll - FICA");
+    EXPECT_EQ(gInvSubArray[27].type, "L");
+    EXPECT_EQ(gInvSubArray[27].rept_desc, "Payroll - FICA");
+}
+
+TEST_F(CodeListsTest, EmptyTablesLeaveOnlyTheFixedRecords)
+{
+    LoadCodeLists(*club);
+    for (const char *table : {"GroupCodes", "PoolCodes", "SpecialPayCodes", "InvoiceCodes", "InvoiceSubCategories",
+                              "ChkCategories", "ChkSubCategories", "ChkAccount"})
+        club->execute(QString("DELETE FROM \"%1\"").arg(table));
+    LoadCodeLists(*club);
+
+    ASSERT_EQ(gGroupArray.size(), 1);
+    EXPECT_EQ(gGroupArray[0].Abbr, "");
+    EXPECT_EQ(gPoolArray.size(), 1);
+    EXPECT_EQ(gPayCodeArray.size(), 1);
+    ASSERT_EQ(gInvCodeArray.size(), 1);
+    ASSERT_EQ(gInvSubArray.size(), 1);
+    EXPECT_EQ(gInvSubArray[0].desc, " ");
+
+    EXPECT_EQ(GetGroupDesc("", 0), " ");
+    EXPECT_EQ(GetFacilityName(""), " ");
+    EXPECT_EQ(GetInvoiceRow("D"), 0);
+    EXPECT_EQ(GetInvoiceDesc("D"), " ");
+    EXPECT_EQ(GetInvoiceAbbr(1), " ");
+    EXPECT_FALSE(IsEscrowInvoiceRow(2));
+}
+
+TEST_F(CodeListsTest, MissingInvoiceRowLeavesItsIndexEmpty)
+{
+    club->execute("DELETE FROM InvoiceCodes WHERE row_no = 3");
+    club->execute("UPDATE InvoiceCodes SET invoice_abbr = 'Z', invoice_desc = 'Seventh' WHERE row_no = 7");
+    GetInvoiceCodes(*club);
+
+    ASSERT_EQ(gInvCodeArray.size(), 6);
+    EXPECT_EQ(gInvCodeArray[3].row_no, 0);
+    EXPECT_EQ(gInvCodeArray[3].invoice_abbr, "");
+    EXPECT_FALSE(gInvCodeArray[3].is_escrow);
+    EXPECT_EQ(gInvCodeArray[4].invoice_abbr, "S");
+    EXPECT_EQ(GetInvoiceRow("Z"), 0); // row 7 is never loaded
+    EXPECT_EQ(GetInvoiceRow("T"), 0);
+}
+
+TEST_F(CodeListsTest, SpecialFeesKeepEveryCent)
+{
+    club->execute("INSERT INTO SpecialPayCodes (pay_code, std_1, std_2, std_3, std_4, std_5) "
+                  "VALUES ('BIG', ?, ?, 0, 0, NULL)",
+                  {QVariant::fromValue(Money::fromCents(123456789)), QVariant::fromValue(Money::fromCents(1))});
+    GetPayCodes(*club);
+
+    ASSERT_EQ(gPayCodeArray.size(), 3);
+    EXPECT_EQ(gPayCodeArray[0].pay_code, "BIG");
+    EXPECT_EQ(gPayCodeArray[0].std_1, Money::fromCents(123456789)); // 1,234,567.89
+    EXPECT_EQ(gPayCodeArray[0].std_2, Money::fromCents(1));
+    EXPECT_EQ(gPayCodeArray[0].std_5, Money());
+}
+
+TEST_F(CodeListsTest, TransactionDescriptionsOrPaymentAlone)
+{
+    gLoadTranDescArray(*club);
+    EXPECT_EQ(gTranDescArray, QStringList{"Payment"});
+
+    club->execute("INSERT INTO Descriptions (desc_name) VALUES ('Uniform'), ('Meet entry')");
+    gLoadTranDescArray(*club);
+    EXPECT_EQ(gTranDescArray, QStringList({"Meet entry", "Uniform"}));
+}
+
+TEST_F(CodeListsTest, MissingTableIsReportedAndTheOtherRunsStillLoad)
+{
+    club->execute("DROP TABLE ChkSubCategories");
+    prompter.press(ui::Button::Ignore);
+    gLoadInvSubArray(*club);
+
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown().first().text.contains("basUtil.gLoadInvSubArray"));
+    EXPECT_EQ(gInvSubArray.size(), 1 + 6 + 15 + 4);
+    EXPECT_EQ(gInvSubArray.last().kind, "A");
+}
+
+TEST_F(CodeListsTest, SamePointerOfTwoKindsStaysTwoEntries)
+{
+    club->execute("DELETE FROM InvoiceSubCategories");
+    club->execute("DELETE FROM ChkCategories");
+    club->execute("INSERT INTO InvoiceSubCategories (invsub_ptr, invsub_desc, invsubrept_desc) "
+                  "VALUES (40, 'Swim caps', '')");
+    club->execute("INSERT INTO ChkCategories (cat_ptr, cat_desc, catrept_desc, income_expense) "
+                  "VALUES (40, 'Pool rent', '', 'X')");
+    gLoadInvSubArray(*club);
+
+    EXPECT_EQ(GetCategoryDesc(40, false, "I", false), "Swim caps");
+    EXPECT_EQ(GetCategoryDesc(40, false, "C", false), "Pool rent");
+    EXPECT_EQ(GetCategoryType(40, "C"), "X");
+    EXPECT_EQ(GetCategoryType(40, "I"), "");
+}
+
+// Every lookup's found and not-found value over the default code lists.
+TEST_F(CodeListsTest, LookupsFoundAndNotFound)
+{
+    LoadCodeLists(*club);
+    gReportWordReader = [](const QString &column) { return column == "l_other" ? QString("Other") : QString(); };
+    const qint32 fica = ptrOf("SELECT acct_no FROM ChkAccount WHERE acct_name = ?", "Payroll - FICA");
+    const qint32 office = ptrOf("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = ?", "Office Supplies");
+    const qint32 dues = ptrOf("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = ? AND income_expense = 'I'",
+                              "Dues");
+    const qint32 sub = ptrOf("SELECT sub_ptr FROM ChkSubCategories WHERE sub_desc = ?", "Commissions");
+    club->execute("UPDATE ChkCategories SET catrept_desc = 'Office costs' WHERE cat_ptr = ?", {office});
+    club->execute("UPDATE ChkCategories SET income_expense = '' WHERE cat_ptr = ?", {dues});
+    gLoadInvSubArray(*club);
+
+    const auto yes = [](bool b) { return QString(b ? "true" : "false"); };
+    const auto payTo = [](const QString &code) {
+        QString a = "x", b = "y";
+        GetFacilityPayTo(code, a, b);
+        return a + "|" + b;
+    };
+    const struct
+    {
+        const char *call;
+        std::function<QString()> result;
+        QString expected;
+    } cases[] = {
+        {"GetInvoiceRow E", [] { return QString::number(GetInvoiceRow("E")); }, "2"},
+        {"GetInvoiceRow e", [] { return QString::number(GetInvoiceRow("e")); }, "0"},
+        {"GetInvoiceRow ' E '", [] { return QString::number(GetInvoiceRow(" E ")); }, "2"},
+        {"GetInvoiceReportName D", [] { return GetInvoiceReportName("D"); }, "Dues"},
+        {"GetInvoiceReportName T", [] { return GetInvoiceReportName("T"); }, "Travel Fund"},
+        {"GetInvoiceReportName Q", [] { return GetInvoiceReportName("Q"); }, " "},
+        {"GetInvoiceDesc S", [] { return GetInvoiceDesc("S"); }, "Taxable Sales"},
+        {"GetInvoiceDesc Q", [] { return GetInvoiceDesc("Q"); }, " "},
+        {"GetInvoiceReportName1 T", [] { return GetInvoiceReportName1("T"); }, "Travel"},
+        {"GetInvoiceReportName1 Q", [] { return GetInvoiceReportName1("Q"); }, " "},
+        {"GetInvoiceReportName2 T", [] { return GetInvoiceReportName2("T"); }, "Fund"},
+        {"GetInvoiceReportName2 Q", [] { return GetInvoiceReportName2("Q"); }, " "},
+        {"GetInvoiceAbbr 5", [] { return GetInvoiceAbbr(5); }, "N"},
+        {"GetInvoiceAbbr 6", [] { return GetInvoiceAbbr(6); }, " "},
+        {"GetInvoiceAbbr 0", [] { return GetInvoiceAbbr(0); }, " "},
+        {"IsEscrowInvoiceRow 3", [&] { return yes(IsEscrowInvoiceRow(3)); }, "true"},
+        {"IsEscrowInvoiceRow 1", [&] { return yes(IsEscrowInvoiceRow(1)); }, "false"},
+        {"IsEscrowInvoiceRow 6", [&] { return yes(IsEscrowInvoiceRow(6)); }, "false"},
+        {"GetFacilityName B", [] { return GetFacilityName("B"); }, "Best Sport Center"},
+        {"GetFacilityName b", [] { return GetFacilityName("b"); }, " "},
+        {"GetFacilityReturnName B", [] { return GetFacilityReturnName(" B"); }, "Best Sports Team"},
+        {"GetFacilityReturnName Q", [] { return GetFacilityReturnName("Q"); }, " "},
+        {"GetFacilityPayTo B", [&] { return payTo("B"); }, "Best Sports Incorporated| "},
+        {"GetFacilityPayTo Q", [&] { return payTo("Q"); }, " | "},
+        {"GetGroupDesc g 0", [] { return GetGroupDesc("g", 0); }, "Gold"},
+        {"GetGroupDesc 'G ' 0", [] { return GetGroupDesc("G ", 0); }, " "},
+        {"GetGroupDesc SR 1", [] { return GetGroupDesc("SR", 1); }, "Senior"},
+        {"GetGroupDesc SR 0", [] { return GetGroupDesc("SR", 0); }, " "},
+        {"GetGroupDesc '' 0", [] { return GetGroupDesc("", 0); }, " "},
+        {"GetGroupSubgroupText G SR", [] { return GetGroupSubgroupText("G", "SR", true); }, "Gold / Senior"},
+        {"GetGroupSubgroupText G ''", [] { return GetGroupSubgroupText("G", "", true); }, "Gold"},
+        {"GetGroupSubgroupText X SR", [] { return GetGroupSubgroupText("X", "SR", true); }, " / Senior"},
+        {"GetGroupSubgroupText X Y", [] { return GetGroupSubgroupText("X", "Y", true); }, ""},
+        {"GetGroupSubgroupText roster", [] { return GetGroupSubgroupText("B", "AG", false); }, "Blue / Age Group"},
+        {"GetCategoryDesc account pick", [&] { return GetCategoryDesc(fica, false, "A", true); },
+         "[Payroll - FICA]  (Transfer)"},
+        {"GetCategoryDesc account plain", [&] { return GetCategoryDesc(fica, false, "A", false); },
+         "[Payroll - FICA]"},
+        {"GetCategoryDesc account report", [&] { return GetCategoryDesc(fica, true, "A", true); },
+         "Payroll - FICA"},
+        {"GetCategoryDesc expense pick", [&] { return GetCategoryDesc(office, false, "C", true); },
+         "Office Supplies  (Expense)"},
+        {"GetCategoryDesc expense report", [&] { return GetCategoryDesc(office, true, "C", true); },
+         "Office costs"},
+        {"GetCategoryDesc no type letter", [&] { return GetCategoryDesc(dues, false, "C", true); },
+         "Dues  (Income)"},
+        {"GetCategoryDesc subcategory", [&] { return GetCategoryDesc(sub, false, "S", true); }, "Commissions"},
+        {"GetCategoryDesc no such subcategory", [] { return GetCategoryDesc(12, false, "S", false); }, "Other"},
+        {"GetCategoryDesc unknown", [] { return GetCategoryDesc(99999, true, "I", false); }, "Other"},
+        {"GetCategoryType expense", [&] { return GetCategoryType(office, "C"); }, "X"},
+        {"GetCategoryType account", [&] { return GetCategoryType(fica, "A"); }, "L"},
+        {"GetCategoryType subcategory", [&] { return GetCategoryType(sub, "S"); }, ""},
+        {"GetCategoryType unknown", [] { return GetCategoryType(99999, "S"); }, " "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.result().toStdString(), c.expected.toStdString()) << c.call;
+}
+
+} // namespace
