@@ -1,0 +1,377 @@
+#include "shell/password_file.h"
+
+#include "platform/db/db_error.h"
+#include "platform/ui/prompter.h"
+#include "shell/cp1252.h"
+#include "shell/error_guard.h"
+#include "shell/globals.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSysInfo>
+
+namespace zt {
+
+namespace {
+
+// The prefix that says "this line is a salted PBKDF2-SHA256 digest".
+constexpr char kHashTag[] = "$zt-pbkdf2$";
+constexpr int kHashIterations = 100000;
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+// How long a writer waits for another workstation's writer to finish.
+constexpr int kLockWaitMs = 2000;
+
+// Trims blanks (spaces) at both ends, as the file's lines are trimmed.
+QString trimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isBlankLine(const QString &line)
+{
+    return trimBlanks(line).isEmpty();
+}
+
+QByteArray deriveKey(const QString &password, int slot, const QByteArray &salt, int iterations)
+{
+    // The slot is part of the salt, so a line copied into another slot matches nothing.
+    const QByteArray boundSalt = salt + '#' + QByteArray::number(slot);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), boundSalt,
+                                              iterations, kKeyBytes);
+}
+
+// Compares without stopping at the first difference.
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+// Writes all 27 entries as CR LF lines of Windows-1252, replacing the file.
+// Throws FileError.
+void writeLines(const QString &path, const PasswordArray &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += encodeCp1252(line);
+        bytes += "\r\n";
+    }
+    QSaveFile file(path);
+    // Over a network share the rename into place can be refused where a
+    // plain rewrite still works.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(dberr::PathAccess, file.errorString(), path);
+    if (file.write(bytes) != bytes.size())
+        throw FileError(dberr::DiskFull, file.errorString(), path);
+    if (!file.commit())
+        throw FileError(dberr::PathAccess, file.errorString(), path);
+}
+
+// Runs `change` on the file's current contents under the file's lock and
+// writes the result. A missing file starts from `whenMissing`. Throws
+// FileError, also when the lock cannot be had.
+void rewriteLocked(const QString &path, const PasswordArray &whenMissing,
+                   const std::function<void(PasswordArray &)> &change)
+{
+    QLockFile lock(path + QStringLiteral(".lck"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(kLockWaitMs))
+        throw FileError(dberr::PathAccess,
+                        QStringLiteral("The password file is being written by another workstation."), path);
+    PasswordArray current = PasswordFileExists(path) ? ReadPasswordFile(path) : whenMissing;
+    change(current);
+    writeLines(path, current);
+}
+
+QString descriptionOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->description();
+    return QString::fromUtf8(e.what());
+}
+
+void showWriteError(const QString &lead, const QString &path, const std::exception &e)
+{
+    ui::msgBox(lead + path + QStringLiteral("\nError: ") + descriptionOf(e));
+}
+
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < kUserSlots;
+}
+
+} // namespace
+
+QString SlotCaption(int slot)
+{
+    if (slot == 0)
+        return QStringLiteral("Admin");
+    if (slot <= 5)
+        return QStringLiteral("Staff %1").arg(slot);
+    return QStringLiteral("Report %1").arg(slot - 5);
+}
+
+QString SlotSummaryCaption(int slot)
+{
+    if (slot == 0)
+        return QStringLiteral("Admin");
+    if (slot <= 5)
+        return QStringLiteral("Coach %1").arg(slot);
+    return QStringLiteral("Reports %1").arg(slot - 5);
+}
+
+QString SlotRestriction(int slot)
+{
+    if (slot == 0)
+        return QStringLiteral("None");
+    if (slot <= 5)
+        return QStringLiteral("Network Administration");
+    return QStringLiteral("Reports and Labels Only");
+}
+
+QString SlotDefaultName(int slot)
+{
+    if (slot == 0)
+        return QStringLiteral("Admin");
+    if (slot <= 5)
+        return QStringLiteral("Staff%1").arg(slot);
+    return QStringLiteral("Report%1").arg(slot - 5);
+}
+
+QString PasswordFilePath(const QString &dbPath)
+{
+    return dbPath.left(std::max<qsizetype>(0, dbPath.size() - 3)) + QStringLiteral("pxx");
+}
+
+bool PasswordFileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+PasswordArray ReadPasswordFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(dberr::PathAccess, file.errorString(), path);
+    const QString text = decodeCp1252(file.readAll());
+
+    PasswordArray lines;
+    qsizetype pos = 0;
+    for (int i = 0; i < kPasswordLines && pos < text.size(); ++i) {
+        qsizetype end = pos;
+        while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        lines[i] = trimBlanks(text.mid(pos, end - pos));
+        // A line ends with CR LF, or with a lone CR or LF.
+        if (end < text.size() && text.at(end) == QLatin1Char('\r'))
+            ++end;
+        if (end < text.size() && text.at(end) == QLatin1Char('\n'))
+            ++end;
+        pos = end;
+    }
+    return lines;
+}
+
+PasswordArray DefaultPasswordArray()
+{
+    PasswordArray lines;
+    for (int k = 0; k < kUserSlots; ++k) {
+        lines[nameLine(k)] = SlotDefaultName(k);
+        lines[passwordLine(k)] = QStringLiteral(" ");
+        lines[markLine(k)] = QStringLiteral(" ");
+    }
+    return lines;
+}
+
+std::optional<PasswordArray> CreateDefaultPassWordFile(const QString &path)
+{
+    const PasswordArray lines = DefaultPasswordArray();
+    ErrorGuard guard(QStringLiteral("basUtil.CreateDefaultPassWordFile"));
+    guard.step([&] {
+        QLockFile lock(path + QStringLiteral(".lck"));
+        lock.setStaleLockTime(30000);
+        if (!lock.tryLock(kLockWaitMs))
+            throw FileError(dberr::PathAccess,
+                            QStringLiteral("The password file is being written by another workstation."), path);
+        writeLines(path, lines);
+    });
+    if (guard.abandoned())
+        return std::nullopt;
+    return lines;
+}
+
+std::optional<LoadedPasswordFile> LoadPasswordFile(const QString &dbPath)
+{
+    LoadedPasswordFile loaded;
+    loaded.path = PasswordFilePath(dbPath);
+    if (PasswordFileExists(loaded.path)) {
+        loaded.lines = ReadPasswordFile(loaded.path);
+        return loaded;
+    }
+    const bool databaseExists = QFileInfo::exists(dbPath);
+    const auto created = CreateDefaultPassWordFile(loaded.path);
+    if (!created)
+        return std::nullopt;
+    loaded.lines = *created;
+    loaded.created = true;
+    // A new database gets its default users quietly; for a database that
+    // already has data, losing its password file removes every password,
+    // and the user has to know.
+    if (databaseExists)
+        ui::msgBox(QStringLiteral("The user file of ") + dbPath
+                       + QStringLiteral(" was missing and has been created again.\n"
+                                        "No user of this database has a password now."),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    return loaded;
+}
+
+bool WritePasswordFile(const QString &path, const PasswordArray &lines, const QList<int> &lineIndexes)
+{
+    try {
+        rewriteLocked(path, lines, [&](PasswordArray &current) {
+            for (int i : lineIndexes)
+                if (i >= 0 && i < kPasswordLines)
+                    current[i] = lines[i];
+        });
+        return true;
+    } catch (const std::exception &e) {
+        showWriteError(QStringLiteral("Error writing to password file at "), path, e);
+        return false;
+    }
+}
+
+bool MarkLoggedOn(const QString &path, int slot, const QString &computerName, int staleSlot)
+{
+    if (!validSlot(slot))
+        return false;
+    const QString mark = QStringLiteral("X") + computerName;
+    PasswordArray whenMissing = DefaultPasswordArray();
+    whenMissing[markLine(slot)] = mark;
+    try {
+        rewriteLocked(path, whenMissing, [&](PasswordArray &current) {
+            current[markLine(slot)] = mark;
+            // Clear the stale mark only while it still names this computer:
+            // another workstation may have logged on with that slot since.
+            if (validSlot(staleSlot) && staleSlot != slot && IsLoggedOnMark(current[markLine(staleSlot)])
+                && trimBlanks(MarkComputerName(current[markLine(staleSlot)])) == trimBlanks(computerName))
+                current[markLine(staleSlot)] = QStringLiteral(" ");
+        });
+        return true;
+    } catch (const std::exception &e) {
+        showWriteError(QStringLiteral("Error writing to password file at "), path, e);
+        return false;
+    }
+}
+
+bool StorePasswordLine(const QString &path, int slot, const QString &line)
+{
+    if (!validSlot(slot))
+        return false;
+    PasswordArray lines;
+    lines[passwordLine(slot)] = line;
+    return WritePasswordFile(path, lines, {passwordLine(slot)});
+}
+
+bool LogOffUser()
+{
+    if (isBlankLine(gDBPath))
+        return true;
+    const QString path = PasswordFilePath(gDBPath);
+    if (!PasswordFileExists(path) || !validSlot(gUserRow))
+        return true;
+    try {
+        rewriteLocked(path, DefaultPasswordArray(),
+                      [](PasswordArray &current) { current[markLine(gUserRow)] = QStringLiteral(" "); });
+        return true;
+    } catch (const std::exception &e) {
+        showWriteError(QStringLiteral("Error logging off and writing to password file at "), path, e);
+        return false;
+    }
+}
+
+void SetPermissionLevel(int slot)
+{
+    if (slot == 0)
+        gUserLevel = 1;
+    else if (slot >= 1 && slot <= 5)
+        gUserLevel = 2;
+    else
+        gUserLevel = 3;
+}
+
+QString GetLocalComputerName()
+{
+    return QSysInfo::machineHostName().left(15);
+}
+
+bool IsLoggedOnMark(const QString &mark)
+{
+    return mark.startsWith(QLatin1Char('X'));
+}
+
+QString MarkComputerName(const QString &mark)
+{
+    return mark.mid(1, 15).leftJustified(15, QLatin1Char(' '));
+}
+
+int CountLoggedOn(const PasswordArray &lines)
+{
+    int count = 0;
+    for (int k = 0; k < kUserSlots; ++k)
+        if (IsLoggedOnMark(lines[markLine(k)]))
+            ++count;
+    return count;
+}
+
+QString ScramblePassword(const QString &password, int slot)
+{
+    if (password.isEmpty())
+        return QString();
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
+    const QByteArray key = deriveKey(password, slot, salt, kHashIterations);
+    return QLatin1String(kHashTag) + QString::number(kHashIterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+}
+
+bool PasswordMatches(const QString &typed, int slot, const QString &stored)
+{
+    const QString line = trimBlanks(stored);
+    if (line.isEmpty())
+        return typed.isEmpty();
+    if (typed.isEmpty() || !line.startsWith(QLatin1String(kHashTag)))
+        return false;
+    const QStringList parts = line.mid(qsizetype(sizeof(kHashTag)) - 1).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(0).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > 10'000'000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(1).toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts.at(2).toLatin1());
+    if (salt.isEmpty() || expected.size() != kKeyBytes)
+        return false;
+    return sameBytes(deriveKey(typed, slot, salt, iterations), expected);
+}
+
+} // namespace zt

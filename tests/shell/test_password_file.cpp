@@ -1,0 +1,292 @@
+// The password file beside a club database: its lines, the slots' levels,
+// the logged-on marks, the salted password lines, and writers that keep
+// what other workstations wrote in the meantime.
+#include "shell/password_file.h"
+
+#include "platform/db/db_error.h"
+#include "platform/ui/scripted_prompter.h"
+#include "shell/globals.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QLockFile>
+
+#include <gtest/gtest.h>
+
+using namespace zt;
+using ui::Button;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A file of `count` CR LF lines "L0", "L1", ...
+QByteArray numberedLines(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += "  L" + QByteArray::number(i) + " \r\n";
+    return bytes;
+}
+
+class PasswordFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetGlobals(); }
+    void TearDown() override { resetGlobals(); }
+
+    test::TempDir dir;
+    QString db = dir.file(QStringLiteral("MyTeam.zdb"));
+    QString pxx = dir.file(QStringLiteral("MyTeam.pxx"));
+    ui::ScriptedPrompter prompts;
+    ui::ScopedPrompter scoped{prompts};
+};
+
+TEST_F(PasswordFileTest, PathReplacesTheLastThreeCharacters)
+{
+    EXPECT_EQ(PasswordFilePath(QStringLiteral("/d/MyTeam.zdb")), QStringLiteral("/d/MyTeam.pxx"));
+    EXPECT_EQ(PasswordFilePath(QStringLiteral("/d/Club.mdb")), QStringLiteral("/d/Club.pxx"));
+    EXPECT_EQ(PasswordFilePath(QStringLiteral("/d/Clubfile")), QStringLiteral("/d/Clubfpxx"));
+}
+
+TEST_F(PasswordFileTest, NewDatabaseGetsTheDefaultFileQuietly)
+{
+    const auto loaded = LoadPasswordFile(db);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->created);
+    EXPECT_EQ(loaded->path, pxx);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+
+    QByteArray expected;
+    for (const char *name : {"Admin", "Staff1", "Staff2", "Staff3", "Staff4", "Staff5", "Report1", "Report2",
+                             "Report3"})
+        expected += QByteArray(name) + "\r\n \r\n \r\n";
+    EXPECT_EQ(fileBytes(pxx), expected);
+    for (int k = 0; k < kUserSlots; ++k)
+        EXPECT_TRUE(PasswordMatches(QString(), k, loaded->lines[passwordLine(k)])) << k;
+    EXPECT_EQ(CountLoggedOn(loaded->lines), 0);
+}
+
+TEST_F(PasswordFileTest, RecreatedFileOfAnExistingDatabaseIsAnnounced)
+{
+    writeBytes(db, "club data");
+    prompts.press(Button::Ok);
+    const auto loaded = LoadPasswordFile(db);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->created);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown()[0].text.contains(QStringLiteral("No user of this database has a password now")));
+}
+
+TEST_F(PasswordFileTest, ExistingFileIsReadNotReplaced)
+{
+    writeBytes(pxx, numberedLines(27));
+    const auto loaded = LoadPasswordFile(db);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->created);
+    EXPECT_EQ(loaded->lines[26], QStringLiteral("L26"));
+    EXPECT_EQ(fileBytes(pxx), numberedLines(27));
+}
+
+TEST_F(PasswordFileTest, ReadTrimsAndStopsAtTwentySevenLines)
+{
+    for (int count : {20, 27, 30}) {
+        writeBytes(pxx, numberedLines(count));
+        const PasswordArray lines = ReadPasswordFile(pxx);
+        for (int i = 0; i < kPasswordLines; ++i)
+            EXPECT_EQ(lines[i], i < count ? QStringLiteral("L%1").arg(i) : QString()) << count << " lines, entry " << i;
+    }
+}
+
+TEST_F(PasswordFileTest, RewriteOfShortOrLongFileWritesTwentySevenLines)
+{
+    for (int count : {20, 30}) {
+        writeBytes(pxx, numberedLines(count));
+        ASSERT_TRUE(StorePasswordLine(pxx, 0, QStringLiteral("P")));
+        const QList<QByteArray> written = fileBytes(pxx).split('\n');
+        // 27 lines ended by CR LF leave one empty piece after the last LF.
+        ASSERT_EQ(written.size(), 28) << count;
+        EXPECT_EQ(written[1], "P\r");
+        EXPECT_EQ(written[26], count > 26 ? QByteArray("L26\r") : QByteArray("\r"));
+    }
+}
+
+TEST_F(PasswordFileTest, ReadingAMissingFileThrows)
+{
+    try {
+        ReadPasswordFile(pxx);
+        FAIL() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+}
+
+TEST_F(PasswordFileTest, LevelsBySlot)
+{
+    const int expected[] = {1, 2, 2, 2, 2, 2, 3, 3, 3};
+    for (int slot = 0; slot < kUserSlots; ++slot) {
+        SetPermissionLevel(slot);
+        EXPECT_EQ(gUserLevel, expected[slot]) << slot;
+    }
+    SetPermissionLevel(-1);
+    EXPECT_EQ(gUserLevel, 3);
+}
+
+TEST_F(PasswordFileTest, MarksAndTheirComputerNames)
+{
+    struct Case { const char *mark; bool on; const char *name; };
+    const Case cases[] = {
+        {"XOFFICE2", true, "OFFICE2"},
+        {"X", true, ""},
+        {"xOFFICE2", false, ""},
+        {"", false, ""},
+        {"OFFICE2", false, ""},
+        {"XABCDEFGHIJKLMNOPQ", true, "ABCDEFGHIJKLMNO"},
+    };
+    for (const Case &c : cases) {
+        const QString mark = QString::fromLatin1(c.mark);
+        EXPECT_EQ(IsLoggedOnMark(mark), c.on) << c.mark;
+        if (c.on) {
+            EXPECT_EQ(MarkComputerName(mark), QString::fromLatin1(c.name).leftJustified(15)) << c.mark;
+        }
+    }
+    EXPECT_LE(GetLocalComputerName().size(), 15);
+}
+
+TEST_F(PasswordFileTest, PasswordLinesAreSaltedAndBoundToTheSlot)
+{
+    const QString line = ScramblePassword(QStringLiteral("SECRET1"), 2);
+    EXPECT_FALSE(line.contains(QStringLiteral("SECRET1"), Qt::CaseInsensitive));
+    EXPECT_NE(line, ScramblePassword(QStringLiteral("SECRET1"), 2)); // fresh salt each time
+    EXPECT_EQ(line, line.trimmed());
+
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("SECRET1"), 2, line));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("secret1"), 2, line)); // not case-sensitive
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("SECRET2"), 2, line));
+    EXPECT_FALSE(PasswordMatches(QString(), 2, line));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("SECRET1"), 3, line)); // copied into another slot
+}
+
+TEST_F(PasswordFileTest, EmptyOrForeignLines)
+{
+    EXPECT_EQ(ScramblePassword(QString(), 0), QString());
+    EXPECT_TRUE(PasswordMatches(QString(), 0, QString()));
+    EXPECT_TRUE(PasswordMatches(QString(), 0, QStringLiteral(" ")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("A"), 0, QStringLiteral(" ")));
+    // A line this program did not write (an old scramble, a damaged digest) lets no one in.
+    EXPECT_FALSE(PasswordMatches(QString(), 0, QStringLiteral("#\x7f!")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("ABC"), 0, QStringLiteral("ABC")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("ABC"), 0, QStringLiteral("$zt-pbkdf2$1$AAAA$AAAA")));
+}
+
+TEST_F(PasswordFileTest, StoredPasswordSurvivesTheFile)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    ASSERT_TRUE(StorePasswordLine(pxx, 4, ScramblePassword(QStringLiteral("COACH4"), 4)));
+    const PasswordArray lines = ReadPasswordFile(pxx);
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("coach4"), 4, lines[passwordLine(4)]));
+    EXPECT_TRUE(PasswordMatches(QString(), 3, lines[passwordLine(3)]));
+}
+
+TEST_F(PasswordFileTest, WritersKeepWhatAnotherWorkstationWroteSinceTheirRead)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    // This workstation read the file for its log-in ...
+    PasswordArray mine = ReadPasswordFile(pxx);
+    // ... then another workstation logged on with slot 3 and its
+    // administrator set slot 5's password.
+    ASSERT_TRUE(MarkLoggedOn(pxx, 3, QStringLiteral("OFFICE2")));
+    ASSERT_TRUE(StorePasswordLine(pxx, 5, QStringLiteral("$zt-pbkdf2$other")));
+
+    mine[markLine(1)] = QStringLiteral("XDESK1");
+    ASSERT_TRUE(WritePasswordFile(pxx, mine, {markLine(1)}));
+
+    const PasswordArray now = ReadPasswordFile(pxx);
+    EXPECT_EQ(now[markLine(1)], QStringLiteral("XDESK1"));
+    EXPECT_EQ(now[markLine(3)], QStringLiteral("XOFFICE2"));
+    EXPECT_EQ(now[passwordLine(5)], QStringLiteral("$zt-pbkdf2$other"));
+}
+
+TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    ASSERT_TRUE(MarkLoggedOn(pxx, 4, QStringLiteral("DESK1")));  // left behind by a crash
+    ASSERT_TRUE(MarkLoggedOn(pxx, 6, QStringLiteral("OFFICE2")));
+    ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1"), 4));
+    ASSERT_TRUE(MarkLoggedOn(pxx, 2, QStringLiteral("DESK1"), 6)); // 6 is not ours: kept
+
+    const PasswordArray now = ReadPasswordFile(pxx);
+    EXPECT_EQ(now[markLine(1)], QStringLiteral("XDESK1"));
+    EXPECT_EQ(now[markLine(4)], QString());
+    EXPECT_EQ(now[markLine(6)], QStringLiteral("XOFFICE2"));
+    EXPECT_EQ(CountLoggedOn(now), 3);
+}
+
+TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    QLockFile other(pxx + QStringLiteral(".lck"));
+    ASSERT_TRUE(other.tryLock(0));
+    gDBPath = db;
+    gUserRow = 0;
+    ASSERT_TRUE(QFile::remove(pxx));
+    writeBytes(pxx, "Admin\r\n \r\nXDESK1\r\n");
+    prompts.press(Button::Ok).press(Button::Ok);
+
+    EXPECT_FALSE(StorePasswordLine(pxx, 0, QStringLiteral("P")));
+    EXPECT_FALSE(LogOffUser());
+
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_TRUE(prompts.shown()[0].text.startsWith(QStringLiteral("Error writing to password file at ") + pxx + "\nError: "));
+    EXPECT_TRUE(prompts.shown()[1].text.startsWith(QStringLiteral("Error logging off and writing to password file at ") + pxx));
+    EXPECT_EQ(fileBytes(pxx), QByteArray("Admin\r\n \r\nXDESK1\r\n"));
+}
+
+TEST_F(PasswordFileTest, LogOffClearsTheCurrentSlotWhateverComputerItNames)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    ASSERT_TRUE(MarkLoggedOn(pxx, 2, QStringLiteral("OFFICE2")));
+    ASSERT_TRUE(MarkLoggedOn(pxx, 7, QStringLiteral("DESK1")));
+    gDBPath = db;
+    gUserRow = 2;
+    EXPECT_TRUE(LogOffUser());
+    const PasswordArray now = ReadPasswordFile(pxx);
+    EXPECT_EQ(now[markLine(2)], QString());
+    EXPECT_EQ(now[markLine(7)], QStringLiteral("XDESK1"));
+}
+
+TEST_F(PasswordFileTest, LogOffWithoutDatabaseOrFileDoesNothing)
+{
+    gUserRow = 0;
+    gDBPath.clear();
+    EXPECT_TRUE(LogOffUser());
+    gDBPath = QStringLiteral("   ");
+    EXPECT_TRUE(LogOffUser());
+    gDBPath = db;
+    EXPECT_TRUE(LogOffUser());
+    EXPECT_FALSE(QFile::exists(pxx));
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+TEST_F(PasswordFileTest, FailedCreationAbandonedReturnsNothing)
+{
+    const QString inMissingFolder = dir.file(QStringLiteral("nofolder/MyTeam.pxx"));
+    prompts.press(Button::Abort);
+    EXPECT_FALSE(CreateDefaultPassWordFile(inMissingFolder));
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(gErrSource, QStringLiteral("basUtil.CreateDefaultPassWordFile"));
+}
+
+} // namespace
