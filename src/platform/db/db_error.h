@@ -63,3 +63,10 @@ private:
 };
 
 } // namespace zt
+
+namespace zt::db {
+// The same types and numbers under the layer's own namespace.
+using zt::DbError;
+using zt::FileError;
+namespace dberr = zt::dberr;
+} // namespace zt::db
