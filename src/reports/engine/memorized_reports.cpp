@@ -1,0 +1,216 @@
+#include "reports/engine/memorized_reports.h"
+
+#include "platform/db/statement.h"
+#include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/prompter.h"
+#include "shell/error_guard.h"
+#include "shell/form_helpers.h"
+#include "shell/help_about.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace zt::reports {
+
+namespace {
+
+using db::JetType;
+
+const QStringList CommonFields = {"Team", "Group", "SubGr", "Class", "Sex"};
+const QStringList AllButFiveFields = {"SortBy", "Prelim", "Splits", "LoAge", "HiAge", "Distance", "Stroke",
+                                      "chkInactive", "chkSince", "SinceDate", "chkStandards", "StdName",
+                                      "StanAtLeast", "chkRecords", "RecName", "I_R", "RelaySwimmers",
+                                      "chkStrokeRate", "chkNISCA", "chkNewStd", "LSC"};
+const QStringList TimesFields = {"Course", "chkRecords", "RecName", "chkUntil", "UntilDate", "chkChronological",
+                                 "TopN", "StanAtLeast", "chkImprove", "chkNamesOnly", "chkBlankLine", "Grouping",
+                                 "AgeGroups", "MeetType"};
+const QStringList MeetFields = {"chkActual", "chkNoTimes", "chkOnlyElig", "chkImprove", "chkBest", "Orientation",
+                                "RelaySwimmers", "LabelIndex"};
+
+db::FieldDef field(const QString &name, JetType type, int size = 0)
+{
+    db::FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.allowZeroLength = type == JetType::Text;
+    return f;
+}
+
+} // namespace
+
+db::TableDef customReportsTableDef()
+{
+    db::TableDef t;
+    t.name = QStringLiteral("CustomRpts");
+    t.fields = {field("Name", JetType::Text, 30), field("Type", JetType::Byte)};
+    const QStringList texts = {"Team", "Group", "SubGr", "Class", "StdName", "StanAtLeast", "RecName", "LSC", "MeetType"};
+    const QStringList booleans = {"chkInactive", "chkSince", "chkStandards", "chkRecords", "chkStrokeRate", "chkNISCA",
+                                  "chkNewStd", "chkUntil", "chkChronological", "chkNamesOnly", "chkBlankLine",
+                                  "chkActual", "chkNoTimes", "chkOnlyElig", "chkBest"};
+    const QStringList dates = {"SinceDate", "UntilDate"};
+    QStringList seen = {"Name", "Type"};
+    for (const QStringList *group : {&CommonFields, &AllButFiveFields, &TimesFields, &MeetFields}) {
+        for (const QString &name : *group) {
+            if (seen.contains(name))
+                continue;
+            seen.append(name);
+            if (texts.contains(name))
+                t.fields.append(field(name, JetType::Text, 50));
+            else if (booleans.contains(name))
+                t.fields.append(field(name, JetType::Boolean));
+            else if (dates.contains(name))
+                t.fields.append(field(name, JetType::Date));
+            else
+                t.fields.append(field(name, JetType::Integer));
+        }
+    }
+    db::IndexDef key;
+    key.name = QStringLiteral("nametype");
+    key.fields = {{"Name", false}, {"Type", false}};
+    key.primary = key.unique = true;
+    t.indexes = {key};
+    return t;
+}
+
+QStringList MemorizedReportNames(db::Database &club, int rptType)
+{
+    db::completeTable(club, customReportsTableDef());
+    QStringList names;
+    const db::ResultSet rs =
+        club.select(QStringLiteral("SELECT \"Name\" FROM \"CustomRpts\" WHERE \"Type\" = ? ORDER BY \"Name\""), {rptType});
+    for (const QVariantList &row : rs.rows)
+        names.append(row.first().toString());
+    return names;
+}
+
+SaveResult SaveMemorizedReport(db::Database &club, int rptType, const QString &name, const QVariantMap &settings,
+                               const std::function<bool()> &confirmOverwrite)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return SaveResult::NameMissing;
+    const QString stored = trimmed.left(30);
+    db::completeTable(club, customReportsTableDef());
+
+    QStringList fields = CommonFields;
+    if (rptType != 5) {
+        fields += AllButFiveFields;
+        fields += (rptType == 0 || rptType == 1) ? TimesFields : MeetFields;
+    }
+    fields.removeDuplicates();
+    // Names and dates are written only when their boxes are ticked.
+    auto ticked = [&](const char *box) { return settings.value(QString::fromLatin1(box)).toBool(); };
+    if (!ticked("chkStandards"))
+        fields.removeAll("StdName");
+    if ((rptType == 0 || rptType == 1) && !ticked("chkRecords"))
+        fields.removeAll("RecName");
+    if (!ticked("chkUntil") || !settings.value("UntilDate").canConvert<QDate>())
+        fields.removeAll("UntilDate");
+
+    const QVariant existing = club.scalar(
+        QStringLiteral("SELECT rowid FROM \"CustomRpts\" WHERE \"Name\" = ? AND \"Type\" = ?"), {stored, rptType});
+    if (existing.isValid() && !existing.isNull() && !(confirmOverwrite && confirmOverwrite()))
+        return SaveResult::NotOverwritten;
+
+    db::Transaction tx(club);
+    if (!existing.isValid() || existing.isNull())
+        club.execute(QStringLiteral("INSERT INTO \"CustomRpts\" (\"Name\", \"Type\") VALUES (?, ?)"), {stored, rptType});
+    QStringList sets;
+    QVariantList values;
+    for (const QString &f : fields) {
+        sets.append(db::quoteIdent(f) + QStringLiteral(" = ?"));
+        values.append(settings.value(f));
+    }
+    values << stored << rptType;
+    club.execute(QStringLiteral("UPDATE \"CustomRpts\" SET %1 WHERE \"Name\" = ? AND \"Type\" = ?").arg(sets.join(',')), values);
+    tx.commit();
+    return SaveResult::Saved;
+}
+
+frmRptSaveCustom::frmRptSaveCustom(db::Database &club, int rptType, const QString &typeCaption,
+                                   const QVariantMap &settings, const QString &proposedName, QWidget *parent)
+    : QDialog(parent), RptType(rptType), m_club(club), m_settings(settings)
+{
+    setObjectName(QStringLiteral("frmRptSaveCustom"));
+    setWindowTitle(QStringLiteral("Save as Memorized Report"));
+    auto *layout = new QVBoxLayout(this);
+    auto *typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Report Type:"), this));
+    lblType = new QLabel(typeCaption, this);
+    lblType->setObjectName(QStringLiteral("lblType"));
+    lblType->setStyleSheet(QStringLiteral("color: blue"));
+    typeRow->addWidget(lblType, 1);
+    layout->addLayout(typeRow);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Memorize Report as"), this));
+    cboReports = new QComboBox(this);
+    cboReports->setObjectName(QStringLiteral("cboReports"));
+    cboReports->setEditable(true);
+    nameRow->addWidget(cboReports, 1);
+    layout->addLayout(nameRow);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    pnlBottext = new QLabel(QStringLiteral("Give your report a meaningful name of up to 30 characters.\n"
+                                           "Example: 'End of Season Top 5 LC AAA'\n"
+                                           "Example: 'Elite Relay Entries Female'\n"
+                                           "Access these reports from the Main Reports menu."),
+                            this);
+    pnlBottext->setObjectName(QStringLiteral("pnlBottext"));
+    layout->addWidget(pnlBottext);
+
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *altC = new QShortcut(QKeySequence(QStringLiteral("Alt+C")), this);
+    connect(altC, &QShortcut::activated, this, &QDialog::reject);
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpFile(this); });
+
+    RunHandler(QStringLiteral("frmRptSaveCustom.LoadReportCombo"), [&] {
+        cboReports->addItems(MemorizedReportNames(m_club, RptType));
+        if (!proposedName.isEmpty())
+            cboReports->setEditText(proposedName);
+        else
+            cboReports->setEditText(QString());
+    });
+}
+
+void frmRptSaveCustom::cmdOk_Click()
+{
+    RunHandler(QStringLiteral("frmRptSaveCustom.cmdOk_Click"), [&] {
+        const SaveResult r = SaveMemorizedReport(m_club, RptType, cboReports->currentText(), m_settings, [] {
+            return ui::msgBox(QStringLiteral("That Report already exists.  Overwrite?"), ui::Buttons::YesNo,
+                              ui::Icon::Question)
+                == ui::Button::Yes;
+        });
+        switch (r) {
+        case SaveResult::NameMissing:
+            ui::msgBox(QStringLiteral("You must enter a name."));
+            cboReports->setFocus();
+            break;
+        case SaveResult::NotOverwritten:
+            cboReports->setFocus();
+            break;
+        case SaveResult::Saved:
+            accept();
+            break;
+        }
+    });
+}
+
+} // namespace zt::reports
