@@ -1,0 +1,72 @@
+#pragma once
+// The one connection to the club database that every part of the program
+// reads and writes through, the state that describes it (path, short name,
+// folder, open flag, mode), and the operations that open, recognise, close
+// and reopen it.
+#include "platform/db/database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace zt {
+
+class frmMDI;
+
+// The open club database; null when none is open.
+inline std::unique_ptr<db::Database> gDataDB;
+// The system database, opened by the start-up check and kept open for the run.
+inline std::unique_ptr<db::Database> gSysDB;
+// The folder of the current club database (by default ~/ZentallyData).
+inline QString gDBFolder;
+
+// The main window whose caption and menu items show the connection's state;
+// null in headless use (nothing is shown then).
+void setMainWindow(frmMDI *window);
+frmMDI *mainWindow();
+
+// The default folder of club databases: the home folder followed by "ZentallyData".
+QString DefaultDatabaseFolder();
+
+// Opens gDBPath as the current club database, exclusively when gSingleUser
+// is set, shared otherwise; the new file is opened and recognised before the
+// previous one is closed. True when the database is open and its tables are
+// complete. Every failure leaves no club database open (gDBOpen false, no
+// connection held) after its message:
+//  - empty gDBPath: false, nothing shown;
+//  - not a club database: "Not a valid Zentally Database.", gDBPath emptied;
+//  - damaged (3049): the repair question; Yes repairs the file and tries again;
+//  - in use or locked (3045/3356): "<path> Database already opened
+//    exclusively by another user.", gDBPath emptied;
+//  - the table check fails: its own message, gDBPath kept;
+//  - any other error: the error reporter; retry, or abandon (gDBPath emptied).
+// Never throws.
+bool OpenLocalDB();
+
+// Whether the open database carries the club database's mark: a table named
+// FAMILY holding a field named ZT2003, both in any letter case. Throws
+// DbError when the tables cannot be read.
+bool IsZTDatabase(db::Database &database);
+
+// Closes the current club database and resets what belongs to it (short
+// name, favourite filter, current account and athlete); gDBPath stays.
+void CloseCurrentDB();
+// Closes the club database connection; always true.
+bool CloseDataDatabase();
+// Closes the report work database and drops the word and phrase rows (program exit).
+void CloseReportDatabase();
+
+// The file name of gDBPath without folder and extension; empty when it has
+// no folder or no extension.
+QString GetDatabaseShortName();
+// The folder part of a path; the whole text when it has no folder.
+QString GetFolderName(const QString &path);
+
+// Reopens the open club database in the other user mode after asking; the
+// switch to single-user mode is refused while another slot is logged on.
+// True when the database was reopened in the other mode.
+bool SwitchUserMode();
+
+} // namespace zt

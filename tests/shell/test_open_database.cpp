@@ -1,0 +1,276 @@
+// File > Open / New, the database name rules, the recent-database list and
+// the File commands carried by the open module.
+#include "connection_fixture.h"
+
+#include "shell/main_window.h"
+#include "shell/open_database.h"
+#include "shell/password_file.h"
+
+#include <QDir>
+
+namespace zt::test {
+namespace {
+
+using ui::Button;
+
+class RecentListTest : public ConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionTest::SetUp();
+        window = std::make_unique<frmMDI>();
+        setMainWindow(window.get());
+        makeSystemDatabase();
+    }
+    void TearDown() override
+    {
+        ConnectionTest::TearDown();
+        window.reset();
+    }
+
+    // Records `name` (an existing file) as the database just used.
+    QString record(const QString &name)
+    {
+        const QString path = dir.file(name);
+        QFile f(path);
+        if (!f.exists()) {
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        gDBPath = path;
+        gDBShortName = GetDatabaseShortName();
+        EXPECT_TRUE(SaveLastDatabase());
+        return path;
+    }
+
+    qlonglong rows() { return gSysDB->scalar(QStringLiteral("SELECT COUNT(*) FROM DBList")).toLongLong(); }
+
+    std::unique_ptr<frmMDI> window;
+};
+
+TEST_F(RecentListTest, KeepsTheTenNewestWithTheNewestFirst)
+{
+    QStringList paths;
+    for (int i = 0; i < 11; ++i)
+        paths << record(i == 5 ? QStringLiteral("O'Brien Swim.zdb") : QStringLiteral("Club%1.zdb").arg(i));
+    EXPECT_EQ(rows(), 10);
+
+    gDBPath.clear();
+    LoadRecentDatabases();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(window->RecentDatabase(i), paths[10 - i]) << "item " << i;
+    EXPECT_EQ(gDBPath, paths[10]);
+
+    // Using an older one again moves it to the top without adding a row.
+    record(QStringLiteral("O'Brien Swim.zdb"));
+    EXPECT_EQ(rows(), 10);
+    LoadRecentDatabases();
+    EXPECT_EQ(window->RecentDatabase(0), paths[5]);
+    EXPECT_EQ(window->RecentDatabase(1), paths[10]);
+    EXPECT_EQ(gDBPath, paths[5]);
+}
+
+TEST_F(RecentListTest, ThePathIsMatchedWithoutLetterCaseAndTheShortNameIsCut)
+{
+    record(QStringLiteral("AVeryLongClubDatabaseNameIndeed.zdb"));
+    gDBPath = gDBPath.toUpper();
+    ASSERT_TRUE(SaveLastDatabase());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT ShortName FROM DBList")).toString(), "AVeryLongClubDatabas");
+}
+
+TEST_F(RecentListTest, MissingFilesLeaveTheListAtTheNextRefresh)
+{
+    const QString kept = record(QStringLiteral("Kept.zdb"));
+    const QString gone = record(QStringLiteral("Gone.zdb"));
+    QFile::remove(gone);
+    LoadRecentDatabases();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(window->RecentDatabase(0), kept);
+    EXPECT_EQ(gDBPath, kept);
+
+    QFile::remove(kept);
+    gDBOpen = true;
+    LoadRecentDatabases();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_FALSE(gDBOpen);
+}
+
+TEST_F(RecentListTest, NothingIsRecordedWithoutAPath)
+{
+    gDBPath = QStringLiteral("   ");
+    EXPECT_FALSE(SaveLastDatabase());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(RecentListTest, ARecentItemWhoseFileIsGoneSaysSo)
+{
+    const QString gone = record(QStringLiteral("Gone.zdb"));
+    LoadRecentDatabases();
+    QFile::remove(gone);
+    prompts.press(Button::Ok);
+    mnuLastFile_Click(0);
+    EXPECT_EQ(shownTexts(), QStringList{"That file no longer exists."});
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "No Database Open");
+}
+
+TEST_F(ConnectionTest, DatabaseNameRules)
+{
+    const QString rule = QStringLiteral("The database name can not be longer than 50 characters\n"
+                                        "and can not include quotes, apostrophes, slashes or colons.");
+    const struct { QString name; bool ok; bool message; } cases[] = {
+        {QString(50, 'a'), true, false},
+        {QString(51, 'a'), false, true},
+        {QStringLiteral("Swim|Team"), false, true},
+        {QStringLiteral("O'Brien"), false, true},
+        {QStringLiteral("a:b"), false, true},
+        {QStringLiteral("   "), false, false},
+    };
+    for (const auto &c : cases) {
+        if (c.message)
+            prompts.press(Button::Ok);
+        const qsizetype before = prompts.shown().size();
+        EXPECT_EQ(CheckDatabaseName(c.name, 50), c.ok) << c.name.toStdString();
+        EXPECT_EQ(prompts.shown().size() - before, c.message ? 1 : 0) << c.name.toStdString();
+        if (c.message)
+            EXPECT_EQ(prompts.shown().last().text, rule);
+    }
+}
+
+TEST_F(ConnectionTest, FileDialogProposesMyTeamOnlyInAFolderWithoutDatabases)
+{
+    gDBFolder = dir.path();
+    prompts.cancel();
+    EXPECT_TRUE(GetSXFileName().isEmpty());
+    EXPECT_EQ(prompts.shown()[0].defaultText, QDir(dir.path()).filePath("MyTeam"));
+    EXPECT_EQ(prompts.shown()[0].title, "Open Existing or Create New Database");
+
+    makeClub(QStringLiteral("Other.zdb"));
+    prompts.cancel();
+    GetSXFileName();
+    EXPECT_EQ(prompts.shown()[1].defaultText, dir.path());
+}
+
+TEST_F(ConnectionTest, FileDialogRefusesNamesThatAreNotClubDatabases)
+{
+    gDBFolder = dir.path();
+    prompts.choose(dir.file("notes.txt")).press(Button::Ok);
+    EXPECT_TRUE(GetSXFileName().isEmpty());
+    EXPECT_EQ(prompts.shown()[1].text, "Not a valid filename: " + dir.file("notes.txt").toUpper());
+
+    // A bad name brings the dialog back; the next choice is taken.
+    prompts.choose(dir.file("a:b.zdb")).press(Button::Ok).choose(dir.file("Good.zdb"));
+    EXPECT_EQ(GetSXFileName(), dir.file("Good.zdb"));
+}
+
+// --- File > Open / New ----------------------------------------------------------
+
+class OpenNewTest : public RecentListTest
+{
+protected:
+    void SetUp() override
+    {
+        RecentListTest::SetUp();
+        QDir().mkpath(DefaultDatabaseFolder()); // not the first use
+        gDBFolder = dir.path();
+        StartupDeps &d = startupDeps();
+        d.loadPasswordFile = [](const QString &dbPath) { return LoadPasswordFile(dbPath); };
+        d.markLoggedOn = [](const QString &pxx, int slot, const QString &pc, int stale) {
+            return MarkLoggedOn(pxx, slot, pc, stale);
+        };
+        d.setPermissionLevel = [](int slot) { SetPermissionLevel(slot); };
+        d.logOffUser = [] { LogOffUser(); };
+        d.openLocalDB = [] { return OpenLocalDB(); };
+        d.loadDatabaseSettings = [this] { ++settingsLoads; };
+        d.showSystemPreferences = [this] { ++preferencesShown; };
+        d.logIn = [this](const QString &, const PasswordArray &) { return nextLogIn; };
+    }
+
+    LogInOutcome nextLogIn{1, QStringLiteral("Staff 2"), 2, -1};
+    int settingsLoads = 0;
+    int preferencesShown = 0;
+};
+
+TEST_F(OpenNewTest, ANewNameCreatesTheDatabaseLogsInAndShowsThePreferences)
+{
+    const QString path = dir.file("MyTeam.zdb");
+    prompts.choose(path);
+    OpenNewDatabase(false);
+
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, path);
+    EXPECT_FALSE(gSingleUser);
+    EXPECT_EQ(gUserRow, 2);
+    EXPECT_EQ(gUserLevel, 2);
+    EXPECT_EQ(preferencesShown, 1);
+    EXPECT_EQ(settingsLoads, 1);
+    EXPECT_EQ(window->RecentDatabase(0), path);
+    EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + path);
+    const PasswordArray lines = ReadPasswordFile(PasswordFilePath(path));
+    EXPECT_EQ(lines[markLine(2)], "XOFFICE1");
+}
+
+TEST_F(OpenNewTest, ACancelledLogInClosesTheDatabaseThatWasOpenAndMarksNothing)
+{
+    const QString first = makeClub(QStringLiteral("First.zdb"));
+    gDBPath = first;
+    ASSERT_TRUE(OpenLocalDB());
+    const QString second = makeClub(QStringLiteral("Second.zdb"));
+
+    nextLogIn = LogInOutcome{2, QStringLiteral("Admin"), 0, -1};
+    prompts.choose(second);
+    OpenNewDatabase(false);
+
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_FALSE(gDataDB);
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_TRUE(freeForExclusiveUse(first));
+    const PasswordArray lines = ReadPasswordFile(PasswordFilePath(second));
+    for (int slot = 0; slot < kUserSlots; ++slot)
+        EXPECT_FALSE(IsLoggedOnMark(lines[markLine(slot)])) << slot;
+}
+
+TEST_F(OpenNewTest, ACancelledDialogReopensTheDatabaseThatWasOpen)
+{
+    const QString first = makeClub(QStringLiteral("First.zdb"));
+    gDBPath = first;
+    ASSERT_TRUE(OpenLocalDB());
+    prompts.cancel();
+    OpenNewDatabase(false);
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, first);
+    EXPECT_EQ(settingsLoads, 1);
+}
+
+TEST_F(OpenNewTest, AFailedOpenAfterTheLogInWritesNoMark)
+{
+    const QString path = makeOther(QStringLiteral("Plain.zdb"), QStringLiteral("t"), QStringLiteral("f"));
+    ASSERT_TRUE(CreateDefaultPassWordFile(PasswordFilePath(path)));
+    prompts.choose(path).press(Button::Ok);
+    OpenNewDatabase(false);
+    EXPECT_EQ(shownTexts().last(), "Not a valid Zentally Database.") << shownTexts().join(" | ").toStdString();
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_TRUE(gDBPath.isEmpty());
+    const PasswordArray lines = ReadPasswordFile(PasswordFilePath(path));
+    EXPECT_FALSE(IsLoggedOnMark(lines[markLine(2)]));
+}
+
+TEST_F(OpenNewTest, TheFileCommandsAreReachableFromTheMenu)
+{
+    RegisterFileCommands();
+    window->ActivateMainMenu(true);
+    window->EnableFileMenu(true);
+    for (CommandId command : {CommandId::OpenNewDatabase, CommandId::RepairCompact, CommandId::SwitchUserMode})
+        EXPECT_TRUE(frmMDI::isReachable(window->actionFor(command))) << commandName(command).toStdString();
+
+    const QString path = dir.file("Menu.zdb");
+    prompts.choose(path);
+    EXPECT_EQ(runCommand(CommandId::OpenNewDatabase, {window.get(), -1}), CommandResult::Ran);
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, path);
+}
+
+} // namespace
+} // namespace zt::test
