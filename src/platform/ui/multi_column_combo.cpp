@@ -1,0 +1,145 @@
+#include "platform/ui/multi_column_combo.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <stdexcept>
+
+namespace zt::ui {
+
+namespace {
+// The full text of a row as added, kept on its first cell.
+constexpr int RowTextRole = Qt::UserRole + 1;
+} // namespace
+
+MultiColumnCombo::MultiColumnCombo(QWidget *parent)
+    : QComboBox(parent), m_model(new QStandardItemModel(0, 1, this)), m_view(new QTreeView(this))
+{
+    setModel(m_model);
+    m_view->setHeaderHidden(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setUniformRowHeights(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setView(m_view);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
+void MultiColumnCombo::addRow(const QString &row)
+{
+    addRow(row.split(QLatin1Char(';')));
+}
+
+void MultiColumnCombo::addRow(const QStringList &columns)
+{
+    const QStringList parts = columns.isEmpty() ? QStringList{QString()} : columns;
+    const QString row = parts.join(QLatin1Char(';'));
+    if (parts.size() > m_model->columnCount())
+        m_model->setColumnCount(int(parts.size()));
+    QList<QStandardItem *> items;
+    for (const QString &part : parts) {
+        auto *item = new QStandardItem(part);
+        item->setEditable(false);
+        items << item;
+    }
+    items.first()->setData(row, RowTextRole);
+    const bool wasEmpty = m_model->rowCount() == 0;
+    m_model->appendRow(items);
+    // QComboBox selects the first row that arrives; the list's own rule is
+    // that nothing is selected until a caller selects a row.
+    if (wasEmpty)
+        setCurrentIndex(-1);
+}
+
+void MultiColumnCombo::clearRows()
+{
+    m_model->removeRows(0, m_model->rowCount());
+    setCurrentIndex(-1);
+}
+
+int MultiColumnCombo::listCount() const
+{
+    return m_model->rowCount();
+}
+
+QString MultiColumnCombo::list(int row) const
+{
+    if (row < 0 || row >= listCount())
+        throw std::out_of_range("Invalid property array index");
+    return m_model->item(row, 0)->data(RowTextRole).toString();
+}
+
+QString MultiColumnCombo::column(int row, int col) const
+{
+    if (row < 0 || row >= listCount())
+        throw std::out_of_range("Invalid property array index");
+    const QStandardItem *item = m_model->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void MultiColumnCombo::setListIndex(int row)
+{
+    if (row < -1 || row >= listCount())
+        throw std::out_of_range("Invalid property value");
+    setCurrentIndex(row);
+}
+
+QString MultiColumnCombo::value() const
+{
+    const int row = listIndex();
+    return row < 0 ? QString() : column(row, m_valueColumn);
+}
+
+void MultiColumnCombo::setColWidths(const QString &widths)
+{
+    m_colWidths = widths;
+    applyColumnWidths();
+}
+
+QList<int> MultiColumnCombo::columnPixelWidths() const
+{
+    QList<int> pixels;
+    if (m_colWidths.trimmed().isEmpty())
+        return pixels;
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
+    for (const QString &part : m_colWidths.split(QLatin1Char(';'))) {
+        bool ok = false;
+        const double chars = part.trimmed().toDouble(&ok);
+        // Room for the cell's own margins on top of the characters.
+        pixels << (ok && chars > 0 ? qRound(chars * charWidth) + 2 * charWidth : 0);
+    }
+    return pixels;
+}
+
+void MultiColumnCombo::applyColumnWidths()
+{
+    const QList<int> pixels = columnPixelWidths();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (c < pixels.size() && pixels[c] > 0) {
+            m_view->setColumnHidden(c, false);
+            m_view->setColumnWidth(c, pixels[c]);
+        } else if (c < pixels.size()) {
+            m_view->setColumnHidden(c, true); // a width of 0 hides the column
+        } else {
+            m_view->setColumnHidden(c, false);
+            m_view->resizeColumnToContents(c);
+        }
+    }
+}
+
+void MultiColumnCombo::showPopup()
+{
+    applyColumnWidths();
+    int wanted = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (!m_view->isColumnHidden(c))
+            wanted += m_view->columnWidth(c);
+    wanted = qMax(wanted + m_view->frameWidth() * 2, m_listBoxWidth);
+    m_view->setMinimumWidth(qMax(wanted, width()));
+    QComboBox::showPopup();
+}
+
+} // namespace zt::ui

@@ -1,0 +1,174 @@
+#include "shell/filters.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/error_guard.h"
+#include "shell/error_reporter.h"
+#include "shell/globals.h"
+#include "shell/pick_lists.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace zt {
+
+namespace {
+
+// The leading number of a typed text as BASIC's Val reads it: blanks, tabs
+// and line feeds are passed over anywhere, then an optional sign, digits and
+// an optional fraction; 0 when no digit comes first.
+double leadingNumber(const QString &text)
+{
+    QString compact;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            compact += c;
+    qsizetype end = 0;
+    if (end < compact.size() && (compact[end] == QLatin1Char('+') || compact[end] == QLatin1Char('-')))
+        ++end;
+    const qsizetype digitsFrom = end;
+    while (end < compact.size() && compact[end].isDigit() && compact[end].unicode() < 128)
+        ++end;
+    if (end < compact.size() && compact[end] == QLatin1Char('.')) {
+        ++end;
+        while (end < compact.size() && compact[end].isDigit() && compact[end].unicode() < 128)
+            ++end;
+    }
+    if (end == digitsFrom || (end == digitsFrom + 1 && compact[digitsFrom] == QLatin1Char('.')))
+        return 0;
+    return compact.left(end).toDouble();
+}
+
+// A typed age as a whole number: the nearest, a half going to the even neighbour.
+int wholeAge(const QString &text)
+{
+    const double rounded = std::nearbyint(leadingNumber(text)); // round-half-even mode
+    if (rounded < -32768 || rounded > 32767)
+        throw NumberedError(6, QStringLiteral("Overflow"));
+    return int(rounded);
+}
+
+// The birth date that makes someone exactly `years` old on `asOf`. A 29
+// February that the earlier year lacks becomes 28 February: who was born on
+// 1 March of that year has not had the birthday yet.
+QDate yearsBefore(const QDate &asOf, int years)
+{
+    const QDate d = asOf.addYears(-years);
+    return d.isValid() && d.year() >= 1 ? d : QDate(1, 1, 1); // no year before the first
+
+}
+
+SqlFilter codeCondition(ui::MultiColumnCombo &combo, const char *column)
+{
+    if (combo.listIndex() <= 0) // the blank first row stands for no choice
+        return {};
+    return {QStringLiteral(" and %1 = ?").arg(QLatin1String(column)), {combo.value()}};
+}
+
+// Selects the first row whose text, cut to the code's length and trimmed,
+// equals the code.
+void preselect(QWidget &window, int element, const QString &code)
+{
+    ui::MultiColumnCombo &combo = PickList(window, kGroupCombo, element);
+    for (int row = 0; row < combo.listCount(); ++row) {
+        if (combo.list(row).left(code.size()).trimmed() == code) {
+            combo.setListIndex(row);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void GetFavorites(db::Database &dataDb)
+{
+    ErrorGuard guard(QStringLiteral("basUtil.GetFavorites"));
+    db::ResultSet rows;
+    guard.step([&] {
+        rows = dataDb.select(QStringLiteral("SELECT \"FavName\", \"FavGroup\", \"FavSubGr\", \"FavSXGroup\", "
+                                            "\"FavSXSubGr\", \"FavClass\" FROM \"FAVORITES\" ORDER BY \"FavName\""));
+    });
+    if (guard.abandoned() || rows.isEmpty())
+        return;
+    // The name is matched in memory, without regard to case as the table's
+    // key compares, so that no stored name ever becomes part of SQL text.
+    for (const QVariantList &row : rows.rows) {
+        if (row[0].toString().compare(gFavorite, Qt::CaseInsensitive) != 0)
+            continue;
+        gFavGroup = row[1].toString();
+        gFavSubGr = row[2].toString();
+        gFavSXGroup = row[3].toString();
+        gFavSXSubGr = row[4].toString();
+        gFavClass = row[5].toString();
+        return;
+    }
+    ClearFavorites();
+}
+
+void ClearFavorites()
+{
+    gFavGroup.clear();
+    gFavSubGr.clear();
+    gFavSXGroup.clear();
+    gFavSXSubGr.clear();
+    gFavClass.clear();
+}
+
+void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subgroup, bool sxGroup,
+                         bool sxSubgroup)
+{
+    ErrorGuard guard(QStringLiteral("basUtil.ApplyFavoriteGroups"));
+    const struct
+    {
+        bool wanted;
+        int element;
+        const QString &code;
+    } drops[] = {
+        {group, GroupTypeGroup, gFavGroup},
+        {subgroup, GroupTypeSubgroup, gFavSubGr},
+        {sxGroup, GroupTypeSXGroup, gFavSXGroup},
+        {sxSubgroup, GroupTypeSXSubgroup, gFavSXSubGr},
+        {schoolYear, GroupTypeSchoolYear, gFavClass},
+    };
+    for (const auto &d : drops) {
+        if (guard.abandoned())
+            return;
+        if (d.wanted && !d.code.isEmpty())
+            guard.step([&] { preselect(window, d.element, d.code); });
+    }
+}
+
+SqlFilter GroupFilterSql(QWidget &window)
+{
+    static const char *const columns[] = {"group_abbr", "subgroup_abbr", "sxgroup_abbr", "sxsubgroup_abbr"};
+    SqlFilter filter;
+    for (int element = 0; element < 4; ++element)
+        filter += codeCondition(PickList(window, kGroupCombo, element), columns[element]);
+    return filter;
+}
+
+SqlFilter ClassYearFilterSql(QWidget &window)
+{
+    return codeCondition(PickList(window, kGroupCombo, GroupTypeSchoolYear), "class_year");
+}
+
+SqlFilter FacilityFilterSql(QWidget &window, int element)
+{
+    return codeCondition(PickList(window, kFacilityCombo, element), "facility_abbr");
+}
+
+SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge, const QDate &asOf)
+{
+    const int low = wholeAge(lowAge);
+    const int high = wholeAge(highAge);
+    SqlFilter filter;
+    if (low > 0)
+        filter += {QStringLiteral(" and birth_date <= ?"), {yearsBefore(asOf, low)}};
+    // Born after this date: not yet high + 1 years old on the as-of date.
+    if (high > 0 && high >= low)
+        filter += {QStringLiteral(" and birth_date > ?"), {yearsBefore(asOf, high + 1)}};
+    return filter;
+}
+
+} // namespace zt

@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers that many windows share: placing a dialog on the screen, the
+// standard OK/Cancel strip at the bottom of a dialog, and the check that a
+// chosen folder (a removable disk, say) is ready to be written to.
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace zt {
+
+// Pixels for a length in twips (15 twips to the pixel at the usual 96 dpi).
+int TwipsToPixels(int twips);
+
+// Where PlaceForm puts a form of size `form` on a screen of size `screen`:
+// left (screen width - form width) * fx, top (screen height - form height) * fy.
+QPoint PlacedPosition(const QSize &screen, const QSize &form, float fx, float fy);
+// Moves `form` so that it lies at fractions fx, fy of the screen room left
+// beside it (0.5, 0.5 centres it), measured on the whole screen it is on.
+void PlaceForm(QWidget &form, float fx, float fy);
+
+// Lays out the form's bottom strip `vsBottBott` (480 twips high) and its
+// buttons `cmdOk` and `cmdCancel` (1100 x 360 twips, 60 from the strip's
+// top) side by side, meeting at the strip's middle. It also keeps them so
+// when the strip is resized later. Throws NumberedError 424 when one of the
+// three is missing.
+void LayoutOkCancel(QWidget &form);
+
+// Whether `folder` is ready for writing: it exists, a file can be made in
+// it, and its file system is mounted writable with at least `neededBytes`
+// free.
+bool FolderReadyForWriting(const QString &folder, qint64 neededBytes = 1);
+
+// Waits for a disk in `folder`: true as soon as it is ready for writing;
+// otherwise asks "There is not a disk in drive ..." with Yes and No, tests
+// again on Yes and gives false on No.
+bool CheckDiskInDrive(const QString &folder, qint64 neededBytes = 1);
+
+} // namespace zt
