@@ -281,6 +281,27 @@ bool UpdateReportPhrases(db::Database &reportDb)
     return updateReportRow(reportDb, QStringLiteral("Phrases"), gPhrasesRS, QStringLiteral("basUtil.UpdateReportPhrases"));
 }
 
+bool ApplyChosenLanguage(db::Database &reportDb)
+{
+    if (!gLangDB)
+        return false;
+    QString wanted = gLanguage.isEmpty() ? QStringLiteral("English") : gLanguage;
+    try {
+        if (readRow(*gLangDB, QStringLiteral("Words"), wanted, true).isEmpty())
+            wanted = readRow(*gLangDB, QStringLiteral("Words"), {}, false).value(QStringLiteral("Language")).toString();
+        const LanguageRow words = readRow(reportDb, QStringLiteral("Words"), {}, false);
+        const LanguageRow phrases = readRow(reportDb, QStringLiteral("Phrases"), {}, false);
+        if (!words.isEmpty() && !phrases.isEmpty() && words.value(QStringLiteral("Language")).toString() == wanted
+            && phrases.value(QStringLiteral("Language")).toString() == wanted)
+            return true;
+    } catch (const DbError &) {
+        // The updates below report what is wrong.
+    }
+    const bool phrasesDone = UpdateReportPhrases(reportDb);
+    const bool wordsDone = UpdateReportWords(reportDb);
+    return phrasesDone && wordsDone;
+}
+
 bool CheckReportLanguage(db::Database &reportDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.CheckReportLanguage"));

@@ -71,4 +71,11 @@ bool CheckReportLanguage(db::Database &reportDb);
 bool UpdateReportWords(db::Database &reportDb);
 bool UpdateReportPhrases(db::Database &reportDb);
 
+// Makes the report work database's rows hold the chosen language, so that
+// every layout prints its captions in it: both rows are rewritten when
+// either is missing or names another language than gLanguage (or, for a
+// language the translation database lacks, than its first row). Run after
+// a club database opens and after the language is changed.
+bool ApplyChosenLanguage(db::Database &reportDb);
+
 } // namespace zt::lang

@@ -144,6 +144,25 @@ TEST_F(TranslationDb, ReportRowsTakeTheChosenLanguage)
     EXPECT_EQ(rows.value(1, "l_Total").toString(), "Zwei");
 }
 
+TEST_F(TranslationDb, ChosenLanguageReachesBothReportRows)
+{
+    addLanguage("Deutsch", "Gesamt", "Zusammenfassung");
+    ASSERT_TRUE(FillEnglishWords(*report, "Words"));
+    ASSERT_TRUE(FillEnglishPhrases(*report, "Phrases"));
+    gLanguage = "Deutsch";
+    ASSERT_TRUE(ApplyChosenLanguage(*report));
+    EXPECT_EQ(at(*report, "SELECT \"l_Total\" FROM \"Words\"").toString(), "Gesamt");
+    EXPECT_EQ(at(*report, "SELECT \"l_Summary\" FROM \"Phrases\"").toString(), "Zusammenfassung");
+    // Rows already in the chosen language are left as they are.
+    report->execute("UPDATE \"Words\" SET \"l_Total\" = 'Summe'");
+    ASSERT_TRUE(ApplyChosenLanguage(*report));
+    EXPECT_EQ(at(*report, "SELECT \"l_Total\" FROM \"Words\"").toString(), "Summe");
+    gLanguage = "English";
+    ASSERT_TRUE(ApplyChosenLanguage(*report));
+    EXPECT_EQ(at(*report, "SELECT \"l_Total\" FROM \"Words\"").toString(), "Total");
+    EXPECT_EQ(at(*report, "SELECT \"Language\" FROM \"Phrases\"").toString(), "English");
+}
+
 TEST_F(TranslationDb, UnknownOrEmptyLanguageFallsBackToTheFirstRow)
 {
     addLanguage("Deutsch", "Gesamt", "Zusammenfassung");
