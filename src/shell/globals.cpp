@@ -15,6 +15,7 @@ void resetGlobals()
     gDBShortName.clear();
     gCurAccount = 0;
     gCurAthlete = 0;
+    gCurTransaction = 0;
 
     gUserLevel = 0;
     gUserName.clear();

@@ -26,6 +26,9 @@ extern QString gDBShortName;
 // The account (Family.family_no) and athlete (athletezt.ath_no) being worked on; 0 when none.
 extern qint32 gCurAccount;
 extern qint32 gCurAthlete;
+// The account transaction (Transaction.invtran_ptr) being worked on; 0 when
+// none. Unlike the two above it survives the close of the club database.
+inline qint32 gCurTransaction = 0;
 
 // The log-in and the club database: who is logged in, in which mode, and
 // which database is chosen or open.
