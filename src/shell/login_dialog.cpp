@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,14 @@ void PasswordBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     showMask();
+}
+
+void PasswordBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (onLeave && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        onLeave();
 }
 
 void PasswordBox::inputMethodEvent(QInputMethodEvent *event)

@@ -44,9 +44,13 @@ public:
 
     std::function<bool()> accepts;
     std::function<void()> onEnter;
+    // Called when the focus moves to another control of the same window
+    // (not when another window, such as a message box, takes it).
+    std::function<void()> onLeave;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
