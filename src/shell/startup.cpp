@@ -11,9 +11,12 @@
 #include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/date_text.h"
+#include "shell/filters.h"
 #include "shell/globals.h"
+#include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
+#include "shell/printer_choice.h"
 #include "shell/program_folder.h"
 #include "shell/session_state.h"
 #include "shell/settings.h"
@@ -24,7 +27,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,6 +81,13 @@ StartupDeps defaultStartupDeps()
     d.markLoggedOn = [](const QString &pxx, int slot, const QString &computer, int stale) {
         return MarkLoggedOn(pxx, slot, computer, stale);
     };
+    d.logIn = [](const QString &dbPath, const PasswordArray &entries) {
+        frmLogIn dialog(mainWindow());
+        dialog.CurrentDatabase = dbPath;
+        dialog.PassWordArray = entries;
+        dialog.exec();
+        return LogInOutcome{dialog.OPenDataBaseMethod, dialog.UserName, dialog.UserRow, dialog.BadUser};
+    };
     d.setPermissionLevel = [](int slot) { SetPermissionLevel(slot); };
     d.logOffUser = [] { LogOffUser(); };
 
@@ -103,7 +112,17 @@ StartupDeps defaultStartupDeps()
             GetLocalOptions(*gSysDB);
     };
 
-    d.defaultPrinterName = [] { return QPrinterInfo::defaultPrinterName(); };
+    d.getFavorites = [] {
+        if (gDataDB)
+            GetFavorites(*gDataDB);
+    };
+    d.clearFavorites = [] { ClearFavorites(); };
+
+    d.defaultPrinterName = [] {
+        const std::optional<PrinterIdentity> printer = CurrentPrinter();
+        return printer ? printer->device : QString();
+    };
+    d.readPrinterChoices = [] { gGetZTPrinterInfo(); };
     return d;
 }
 

@@ -1,0 +1,211 @@
+// The start-up panel's order of work with fakes for every later subsystem,
+// the states it leaves, the athletes' ages, the one running copy and the
+// shut-down order.
+#include "connection_fixture.h"
+
+#include "platform/db/statement.h"
+#include "shell/open_database.h"
+#include "shell/password_file.h"
+
+#include <QDir>
+
+namespace zt::test {
+namespace {
+
+using ui::Button;
+
+class StartupTest : public ConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionTest::SetUp();
+        dataFolder = dir.file(QStringLiteral("ZentallyData"));
+        QDir().mkpath(dataFolder);
+        club = makeClub();
+        StartupDeps &d = startupDeps();
+        auto ok = [this](const char *name) { return [this, name] { calls << name; return true; }; };
+        auto step = [this](const char *name) { return [this, name] { calls << name; }; };
+        d.checkSystemTables = ok("system");
+        d.checkReportTables = ok("report");
+        d.checkWebPagesDatabase = ok("web");
+        d.checkLanguageTables = ok("language");
+        d.copyLanguageToReportDatabase = ok("copyLanguage");
+        d.openLanguageRows = step("languageRows");
+        d.loadRecentDatabases = [this] { calls << "recent"; gDBPath = recent; };
+        d.loadPasswordFile = [this](const QString &dbPath) {
+            calls << "passwordFile";
+            return LoadPasswordFile(dbPath);
+        };
+        d.logIn = [this](const QString &, const PasswordArray &) {
+            calls << "logIn";
+            return login;
+        };
+        d.setPermissionLevel = [this](int slot) { calls << "level"; SetPermissionLevel(slot); };
+        d.openLocalDB = [this] { calls << "open"; return OpenLocalDB(); };
+        d.upgradeDatabases = step("upgrade");
+        d.loadDatabaseSettings = step("settings");
+        d.markLoggedOn = [this](const QString &pxx, int slot, const QString &pc, int stale) {
+            calls << "mark";
+            return MarkLoggedOn(pxx, slot, pc, stale);
+        };
+    }
+
+    PasswordArray passwordLines() { return ReadPasswordFile(PasswordFilePath(club)); }
+
+    QString dataFolder;
+    QString club;
+    QString recent;
+    LogInOutcome login{1, QStringLiteral("Staff 3"), 3, -1};
+    QStringList calls;
+};
+
+TEST_F(StartupTest, RunsEveryStepInOrderAndMarksTheLogInAfterTheOpen)
+{
+    recent = club;
+    gUserLevel = 0;
+    ASSERT_TRUE(MarkLoggedOn(PasswordFilePath(club), 5, gComputerName)); // left over from an earlier run
+    login.badUser = 5;
+
+    EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
+                                  "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark"}));
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_FALSE(gSingleUser);
+    EXPECT_EQ(gUserName, "Staff 3");
+    EXPECT_EQ(gUserRow, 3);
+    EXPECT_EQ(gUserLevel, 2);
+    const PasswordArray lines = passwordLines();
+    EXPECT_EQ(lines[markLine(3)], "XOFFICE1");
+    EXPECT_FALSE(IsLoggedOnMark(lines[markLine(5)]));
+}
+
+TEST_F(StartupTest, AFailedCheckShowsItsMessageAndTheNextStillRuns)
+{
+    startupDeps().checkReportTables = [this] { calls << "report"; return false; };
+    startupDeps().checkLanguageTables = [this] { calls << "language"; throw DbError(3049, "damaged"); return true; };
+    prompts.press(Button::Ok).press(Button::Ok);
+    CheckAllTables();
+    EXPECT_EQ(shownTexts(), (QStringList{"Error checking Report Tables", "Error opening Language Tables"}));
+    EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent"}));
+}
+
+TEST_F(StartupTest, FirstUseMakesTheFolderAndOpensNothing)
+{
+    QDir(dataFolder).removeRecursively();
+    recent = club;
+    EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::FirstUse);
+    EXPECT_TRUE(QFileInfo(dataFolder).isDir());
+    EXPECT_EQ(gDBFolder, dataFolder);
+    EXPECT_EQ(calls.count("system"), 2); // the table check runs twice
+    EXPECT_FALSE(calls.contains("logIn"));
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_TRUE(gSingleUser);
+}
+
+TEST_F(StartupTest, NoRecentDatabaseShowsNoLogIn)
+{
+    gSingleUser = false;
+    EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::NoRecentDatabase);
+    EXPECT_FALSE(calls.contains("logIn"));
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_TRUE(gSingleUser);
+}
+
+TEST_F(StartupTest, ACancelledLogInOpensNothingTakesNoSlotAndWritesNothing)
+{
+    recent = club;
+    gUserLevel = 3;
+    login = LogInOutcome{2, QStringLiteral("Admin"), 0, -1};
+    const PasswordArray before = passwordLines();
+    EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::LogInCancelled);
+    EXPECT_FALSE(calls.contains("open"));
+    EXPECT_FALSE(calls.contains("mark"));
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_TRUE(gSingleUser);
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_EQ(gUserLevel, 3); // the slot of an unverified attempt is not taken over
+    EXPECT_EQ(passwordLines(), before);
+}
+
+TEST_F(StartupTest, AFailedOpenEmptiesThePathAndLeavesNoMark)
+{
+    gDBPath = club; // chosen through File > Open / New
+    startupDeps().openLocalDB = [this] { calls << "open"; return false; };
+    EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_EQ(calls, (QStringList{"passwordFile", "logIn", "level", "open"}));
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_FALSE(IsLoggedOnMark(passwordLines()[markLine(3)]));
+}
+
+TEST_F(StartupTest, UpdateAgesRecomputesEveryAgeAndKeepsThoseWithoutBirthDate)
+{
+    gDBPath = club;
+    ASSERT_TRUE(OpenLocalDB());
+    gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
+                     {QStringLiteral("Early"), QDate(2010, 3, 1), 3});
+    gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
+                     {QStringLiteral("Birthday"), QDate(2012, 6, 15), 0});
+    gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, ath_Age) VALUES (?, ?)"),
+                     {QStringLiteral("Unknown"), 9});
+    EXPECT_TRUE(UpdateAges(QDate(2024, 6, 15)));
+    const auto age = [](const char *name) {
+        return gDataDB->scalar(QStringLiteral("SELECT ath_Age FROM AthleteZT WHERE last_name = ?"),
+                               {QString::fromUtf8(name)}).toInt();
+    };
+    EXPECT_EQ(age("Early"), 14);
+    EXPECT_EQ(age("Birthday"), 12);
+    EXPECT_EQ(age("Unknown"), 9);
+}
+
+TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)
+{
+    gDBPath = club;
+    ASSERT_TRUE(OpenLocalDB());
+    StartupDeps &d = startupDeps();
+    d.loadCodeLists = [this] { calls << "codeLists"; };
+    d.getOptions = [this] { calls << "options"; gFavorite = QStringLiteral("Seniors"); };
+    d.getLocalOptions = [this] { calls << "localOptions"; };
+    d.getFavorites = [this] { calls << "favorites"; };
+    d.clearFavorites = [this] { calls << "clearFavorites"; };
+    gReconcileBalance = Money::fromUnits(5);
+    LoadDatabaseSettings();
+    EXPECT_EQ(calls, (QStringList{"codeLists", "options", "localOptions", "favorites"}));
+    EXPECT_EQ(gBaseDate, QDate(1900, 1, 1));
+    EXPECT_EQ(gAsOfDate, QDate::currentDate());
+    EXPECT_EQ(gReconcileDate, gBaseDate);
+    EXPECT_EQ(gReconcileBalance, Money());
+}
+
+TEST_F(StartupTest, ShutDownClosesRecordsAndLogsOffInOrder)
+{
+    makeSystemDatabase();
+    gDBPath = club;
+    ASSERT_TRUE(OpenLocalDB());
+    ASSERT_TRUE(MarkLoggedOn(PasswordFilePath(club), 0, gComputerName));
+    gUserRow = 0;
+    StartupDeps &d = startupDeps();
+    d.closeWorkWindows = [this] { calls << "windows"; };
+    d.logOffUser = [this] { calls << (gDataDB ? "logOff while open" : "logOff"); LogOffUser(); };
+    d.closeReportEngine = [this] { calls << "engine"; };
+    ShutDown();
+    EXPECT_EQ(calls, (QStringList{"windows", "logOff", "engine"}));
+    EXPECT_FALSE(gDataDB);
+    EXPECT_TRUE(freeForExclusiveUse(club));
+    EXPECT_FALSE(IsLoggedOnMark(passwordLines()[markLine(0)]));
+    EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT FullName FROM DBList")).toString(), club);
+}
+
+TEST(SingleInstance, ASecondCopyInTheSameProgramFolderIsRefused)
+{
+    TempDir folder;
+    SingleInstance first(folder.path());
+    EXPECT_TRUE(first.isFirst());
+    SingleInstance second(folder.path());
+    EXPECT_FALSE(second.isFirst());
+    TempDir other;
+    EXPECT_TRUE(SingleInstance(other.path()).isFirst());
+}
+
+} // namespace
+} // namespace zt::test
