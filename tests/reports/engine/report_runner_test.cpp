@@ -73,6 +73,32 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
     EXPECT_EQ(shownReports.size(), 5);
 }
 
+TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
+{
+    rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
+                  "(1, 'Adams Family', 'ADAMS', 875000), (2, 'Baker Family', 'BAKER', -200000), (3, 'Cole Family', 'COLE', 0)");
+    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", \"debit_amount\", "
+                  "\"sort_field\") VALUES (2, '2024-02-01 00:00:00', 'Payment', 0, 'zzz'), "
+                  "(1, '2024-01-05 00:00:00', 'Dues', 450000, 'aaa'), (1, '2024-01-20 00:00:00', 'Meet fee', 425000, 'bbb')");
+    const QString path = writeLayout("Statement", R"({
+      "tables": [ { "name": "RACCOUNT" }, { "name": "RTRANSACTION" } ],
+      "main": "RACCOUNT", "join": { "table": "RTRANSACTION", "on": "family_no" },
+      "sort": [ { "field": "rtransaction.posting_date" } ],
+      "groups": [ { "name": "account", "key": "sort_field", "newPage": true,
+        "header": { "height": 14, "items": [ { "type": "text", "text": "{mail_to}" } ] },
+        "footer": { "height": 14, "items": [ { "type": "text", "text": "Due {curbal_total:moneyCR}" } ] } } ],
+      "detail": { "height": 12, "visibleIf": { "ref": "rtransaction.trans_description", "op": "notEmpty" },
+        "items": [ { "type": "text", "text": "{rtransaction.posting_date:date} {rtransaction.trans_description}" } ] }
+    })");
+    gRunReport(path, "Statements", false, false, 0, false);
+    ASSERT_EQ(shownReports.size(), 1);
+    const report::RenderedReport &r = shownReports.first();
+    ASSERT_EQ(r.pages.size(), 3);
+    EXPECT_EQ(r.pages[0].texts(), (QStringList{"Adams Family", "1/5/2024 Dues", "1/20/2024 Meet fee", "Due 87.50"}));
+    EXPECT_EQ(r.pages[1].texts(), (QStringList{"Baker Family", "2/1/2024 Payment", "Due 20.00 CR"}));
+    EXPECT_EQ(r.pages[2].texts(), (QStringList{"Cole Family", "Due 0.00"}));
+}
+
 TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
 {
     struct Step { const char *report; const char *label; bool useLabel; const char *printer; };
