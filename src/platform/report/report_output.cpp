@@ -1,13 +1,11 @@
 #include "platform/report/report_output.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QBuffer>
 
 namespace zt::report {
 
