@@ -3,10 +3,12 @@
 #include "shell/background.h"
 #include "shell/main_window.h"
 #include "shell/program_folder.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +19,17 @@ int main(int argc, char **argv)
     // Every box goes through the Qt prompter (the default when none is installed).
     zt::ui::setPrompter(nullptr);
 
+    // One running copy per program folder.
+    std::unique_ptr<zt::SingleInstance> instance;
+    try {
+        instance = std::make_unique<zt::SingleInstance>(zt::programFolder());
+    } catch (const std::exception &) {
+    }
+    if (instance && !instance->isFirst()) {
+        zt::ui::msgBox(zt::kAlreadyRunning);
+        return 0;
+    }
+
     try {
         zt::installDefaultBackground(zt::programFolder());
     } catch (const std::exception &) {
@@ -25,6 +38,8 @@ int main(int argc, char **argv)
 
     zt::frmMDI window;
     window.ShowNoDatabaseCaption();
+    // The start-up panel runs at the first activation; the shut-down follows the close.
+    zt::InstallStartup(window);
     window.showMaximized();
     return app.exec();
 }
