@@ -6,6 +6,7 @@
 #include "shell/error_reporter.h"
 #include "shell/globals.h"
 #include "shell/pick_lists.h"
+#include "shell/startup.h"
 
 #include <QWidget>
 
@@ -169,6 +170,11 @@ SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge, const
     if (high > 0 && high >= low)
         filter += {QStringLiteral(" and birth_date > ?"), {yearsBefore(asOf, high + 1)}};
     return filter;
+}
+
+SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge)
+{
+    return AgeRangeFilterSql(lowAge, highAge, gAsOfDate);
 }
 
 } // namespace zt

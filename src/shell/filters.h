@@ -68,5 +68,8 @@ SqlFilter FacilityFilterSql(QWidget &window, int element);
 // when none), rounded half to even. Throws NumberedError 6 (overflow) for an
 // age beyond a 16-bit whole number.
 SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge, const QDate &asOf);
+// The same on the program-wide as-of date gAsOfDate (today after every open;
+// report windows set it from their date field).
+SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge);
 
 } // namespace zt

@@ -8,6 +8,7 @@
 #include "shell/error_reporter.h"
 #include "shell/filters.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+        gAsOfDate = QDate();
         resetGlobals();
     }
 
@@ -184,8 +186,10 @@ TEST_F(FiltersTest, AgeRangeAcrossTheYearEndSelectsByAgeOnTheAsOfDate)
     makeAthletes({{"Old", QDate(2014, 1, 1)}, {"Top", QDate(2014, 1, 2)}, {"Low", QDate(2017, 1, 1)},
                   {"Young", QDate(2017, 1, 2)}, {"Eve", QDate(2016, 12, 31)}});
     EXPECT_EQ(selected(AgeRangeFilterSql("8", "10", QDate(2025, 1, 1))), (QStringList{"Eve", "Low", "Top"}));
-    // The day before, Low and Old are a year younger.
-    EXPECT_EQ(selected(AgeRangeFilterSql("8", "10", QDate(2024, 12, 31))), (QStringList{"Eve", "Old", "Top"}));
+    // The day before, Low and Old are a year younger; the report windows'
+    // as-of date is the program-wide one.
+    gAsOfDate = QDate(2024, 12, 31);
+    EXPECT_EQ(selected(AgeRangeFilterSql("8", "10")), (QStringList{"Eve", "Old", "Top"}));
 }
 
 TEST_F(FiltersTest, AgeBeyondAWholeNumberOverflows)
