@@ -25,7 +25,7 @@ MultiColumnCombo::MultiColumnCombo(QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setView(m_view);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 void MultiColumnCombo::addRow(const QString &row)
