@@ -57,14 +57,23 @@ bool UpdateCodes(db::Database &dataDb, int groupType, const QString &oldCode, co
     ErrorGuard guard(QStringLiteral("basUtil.UpdateCodes"));
     const auto outcome = guard.step([&] {
         db::Transaction tx(dataDb);
-        replaceCode(dataDb, "AthleteZT", cols->athlete, replacement, oldCode);
-        if (cols->favorite)
-            replaceCode(dataDb, "FAVORITES", cols->favorite, replacement, oldCode);
-        if (cols->feeTable)
-            replaceCode(dataDb, "GroupPayCodes", cols->feeTable, replacement, oldCode);
+        CarryGroupCode(dataDb, groupType, oldCode, replacement);
         tx.commit();
     });
     return outcome == ErrorGuard::Outcome::Done;
+}
+
+void CarryGroupCode(db::Database &dataDb, int groupType, const QString &oldCode, const QString &newCode)
+{
+    const CodeColumns *cols = columnsOf(groupType);
+    if (!cols)
+        return;
+    const QString replacement = newCode.isNull() ? QStringLiteral("") : newCode;
+    replaceCode(dataDb, "AthleteZT", cols->athlete, replacement, oldCode);
+    if (cols->favorite)
+        replaceCode(dataDb, "FAVORITES", cols->favorite, replacement, oldCode);
+    if (cols->feeTable)
+        replaceCode(dataDb, "GroupPayCodes", cols->feeTable, replacement, oldCode);
 }
 
 void EnsureGroupCode(db::Database &dataDb, const QString &code, const QString &description, int groupType)

@@ -20,6 +20,11 @@ namespace zt {
 // whose answer may retry the whole change. Returns whether it landed.
 bool UpdateCodes(db::Database &dataDb, int groupType, const QString &oldCode, const QString &newCode);
 
+// The statements of UpdateCodes without its transaction and reporter, for a
+// caller that writes the code's own row in the same transaction. Throws
+// DbError on failure; an unknown type changes nothing.
+void CarryGroupCode(db::Database &dataDb, int groupType, const QString &oldCode, const QString &newCode);
+
 // Adds the group code of that type when the in-memory group list does not
 // know it (or knows it with a blank description), with `description`, and
 // reloads the group list. An empty code does nothing. Throws DbError on
