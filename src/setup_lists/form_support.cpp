@@ -1,0 +1,70 @@
+#include "setup_lists/form_support.h"
+
+#include "shell/globals.h"
+#include "shell/help_about.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace zt {
+
+int runSetupDialog(QDialog &dialog)
+{
+    if (gRunSetupDialog)
+        return gRunSetupDialog(dialog);
+    return dialog.exec();
+}
+
+QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("SSCTool_%1").arg(index));
+    b->setText(text);
+    b->setToolTip(toolTip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void installListKeys(QWidget &window, const std::function<void()> &close)
+{
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, &window, close);
+    auto *altC = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), &window);
+    altC->setContext(Qt::WindowShortcut);
+    QObject::connect(altC, &QShortcut::activated, &window, close);
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, &window, [&window] { ShowHelpFile(&window); });
+}
+
+QTableWidget *makeListGrid(QWidget *parent, const QString &objectName)
+{
+    auto *g = new QTableWidget(parent);
+    g->setObjectName(objectName);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: #0000FF; selection-color: #FFFFFF; }"));
+    return g;
+}
+
+qint64 listRowKey(const QTableWidget &grid, int row)
+{
+    if (row < 0 || row >= grid.rowCount() || !grid.item(row, 0))
+        return 0;
+    return grid.item(row, 0)->data(Qt::UserRole).toLongLong();
+}
+
+bool isReportOnlyUser()
+{
+    return gUserLevel == 3;
+}
+
+} // namespace zt

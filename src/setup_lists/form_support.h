@@ -1,0 +1,37 @@
+#pragma once
+// Small pieces shared by the set-up list windows: the seam through which a
+// window shows its modal editor (tests drive the editor instead of blocking),
+// toolbar buttons named as a control array, the close and help keys, and a
+// read-only list grid that keeps each row's key.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace zt {
+
+// Shows a modal dialog and returns its result. Empty: QDialog::exec(). Tests
+// install a function that fills the dialog's controls and presses its buttons.
+inline std::function<int(QDialog &)> gRunSetupDialog;
+int runSetupDialog(QDialog &dialog);
+
+// A toolbar button "SSCTool_<index>" with a tool-tip.
+QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip);
+
+// Esc and Alt+C call `close`, F1 opens the help contents over `window`.
+void installListKeys(QWidget &window, const std::function<void()> &close);
+
+// A read-only, single-row-selecting table for a list window.
+QTableWidget *makeListGrid(QWidget *parent, const QString &objectName);
+
+// The key kept in column 0 of a list grid's row; 0 when the row is missing.
+qint64 listRowKey(const QTableWidget &grid, int row);
+
+// Whether the logged-in user may only read (report-only, level 3).
+bool isReportOnlyUser();
+
+} // namespace zt

@@ -1,0 +1,111 @@
+#include "setup_lists/group_code_store.h"
+
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "shell/globals.h"
+#include "shell/group_codes.h"
+
+namespace zt {
+
+QString groupTypeFilterCaption(int type)
+{
+    static const char *const captions[] = {"Groups", "Subgroups ", " SX Groups", " SX Subgroups", "School Year ",
+                                           "All"};
+    return (type >= 0 && type <= 5) ? QString::fromLatin1(captions[type]) : QString();
+}
+
+QString groupTypeName(int type)
+{
+    static const char *const names[] = {"Group", "Subgroup", "SX Group", "SX Subgroup", "School Year"};
+    return (type >= 0 && type <= 4) ? QString::fromLatin1(names[type]) : QString();
+}
+
+QString groupCodeListSql(int typeFilter, const QString &sortOrder, QVariantList &params)
+{
+    QString sql = QStringLiteral("SELECT * FROM \"GroupCodes\"");
+    params.clear();
+    if (typeFilter >= 0 && typeFilter < 5) {
+        sql += QStringLiteral(" WHERE \"TYPE\" = ?");
+        params << typeFilter;
+    }
+    return sql + QStringLiteral(" ORDER BY ") + sortOrder;
+}
+
+QString groupCodeCheckMessage(GroupCodeCheck check)
+{
+    switch (check) {
+    case GroupCodeCheck::Ok:
+        return {};
+    case GroupCodeCheck::NoType:
+        return QStringLiteral("You must enter a Code Type");
+    case GroupCodeCheck::NoCode:
+        return QStringLiteral("You must enter a Code");
+    case GroupCodeCheck::NoDescription:
+        return QStringLiteral("You must enter a Description");
+    case GroupCodeCheck::Duplicate:
+        return QStringLiteral("That Code/Type combination already exists.");
+    }
+    return {};
+}
+
+bool isGroupCodeChange(const GroupCodeEdit &edit, const GroupCodeInput &input)
+{
+    return edit.forEdit && input.code.trimmed().toUpper() != edit.oldCode.toUpper();
+}
+
+GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input)
+{
+    if (input.type < 0 || input.type > 4)
+        return GroupCodeCheck::NoType;
+    const QString code = input.code.trimmed();
+    if (code.isEmpty())
+        return GroupCodeCheck::NoCode;
+    if (input.description.trimmed().isEmpty())
+        return GroupCodeCheck::NoDescription;
+    const bool moves = !edit.forEdit || isGroupCodeChange(edit, input) || input.type != edit.oldType;
+    if (!moves)
+        return GroupCodeCheck::Ok;
+    // The key column's NOCASE collation compares without regard to case; the
+    // row being edited does not count against itself.
+    const QVariant other = dataDb.scalar(
+        QStringLiteral("SELECT \"CODE\" FROM \"GroupCodes\" WHERE \"ABBR\" = ? AND \"TYPE\" = ? AND \"CODE\" <> ?"),
+        {code, input.type, edit.forEdit ? edit.key : -1});
+    return other.isValid() ? GroupCodeCheck::Duplicate : GroupCodeCheck::Ok;
+}
+
+qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input)
+{
+    const QString code = input.code.trimmed();
+    const QString desc = input.description.trimmed();
+    db::Transaction tx(dataDb);
+    qint32 key = edit.key;
+    if (edit.forEdit) {
+        if (isGroupCodeChange(edit, input))
+            CarryGroupCode(dataDb, edit.oldType, edit.oldCode, code);
+        dataDb.execute(QStringLiteral("UPDATE \"GroupCodes\" SET \"ABBR\" = ?, \"DESC\" = ?, \"TYPE\" = ? WHERE \"CODE\" = ?"),
+                       {code, desc, input.type, edit.key});
+    } else {
+        dataDb.execute(QStringLiteral("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"),
+                       {code, desc, input.type});
+        key = qint32(dataDb.lastInsertRowId());
+    }
+    tx.commit();
+    return key;
+}
+
+void DeleteGroupCode(db::Database &dataDb, qint32 key, const QString &code, int type)
+{
+    {
+        db::Transaction tx(dataDb);
+        CarryGroupCode(dataDb, type, code, QStringLiteral(""));
+        dataDb.execute(QStringLiteral("DELETE FROM \"GroupCodes\" WHERE \"CODE\" = ?"), {key});
+        tx.commit();
+    }
+    if (gFavorite.isEmpty())
+        return;
+    QString *const favCodes[] = {&gFavGroup, &gFavSubGr, &gFavSXGroup, &gFavSXSubGr, &gFavClass};
+    if (type >= 0 && type <= 4 && *favCodes[type] == code.toUpper())
+        favCodes[type]->clear();
+}
+
+} // namespace zt

@@ -1,0 +1,70 @@
+#pragma once
+// The group, subgroup and school-year codes (GroupCodes): the list's query,
+// saving one code with the carry of a changed code into the rows that use
+// it, and deleting a code after clearing it everywhere.
+#include <QString>
+#include <QVariantList>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The captions of the five types in the list's filter and in its Type column.
+QString groupTypeFilterCaption(int type); // "Groups", "Subgroups ", " SX Groups", ...; 5 "All"
+QString groupTypeName(int type);          // "Group", "Subgroup", "SX Group", "SX Subgroup", "School Year"
+
+// The list's SELECT: every code, or those of `typeFilter` (0 to 4; 5 all),
+// in `sortOrder` (a field list of our own sort choices, never outside text).
+QString groupCodeListSql(int typeFilter, const QString &sortOrder, QVariantList &params);
+
+// One code as the editor hands it over.
+struct GroupCodeInput
+{
+    QString code;        // as typed; stored trimmed
+    QString description; // as typed; stored trimmed
+    int type = -1;       // 0 to 4; -1 when no type is chosen
+};
+
+// What SaveGroupCode needs from the user.
+struct GroupCodeEdit
+{
+    bool forEdit = false;
+    qint32 key = 0;      // GroupCodes.CODE of the row edited
+    QString oldCode;     // its code as loaded
+    int oldType = 0;     // its type as loaded
+};
+
+enum class GroupCodeCheck {
+    Ok,
+    NoType,        // "You must enter a Code Type"
+    NoCode,        // "You must enter a Code"
+    NoDescription, // "You must enter a Description"
+    Duplicate,     // "That Code/Type combination already exists."
+};
+
+// The refusal text of a check, empty for Ok.
+QString groupCodeCheckMessage(GroupCodeCheck check);
+
+// Whether an edit changes the code (other than in letter case).
+bool isGroupCodeChange(const GroupCodeEdit &edit, const GroupCodeInput &input);
+
+// Checks an add or edit: a type, a code and a description, and for an add or
+// any edit that changes the code or the type, that no other row holds the
+// (code, type) pair (compared without regard to case). Throws DbError.
+GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
+
+// Writes the row (a new one, or the edited one by its key) and, when the code
+// changes, carries the old code to the new one within the columns of the old
+// type (athletes; favourite filters and fee schedules where the type has
+// them), all in one transaction. Returns the row's key. Throws DbError; then
+// nothing has changed.
+qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
+
+// Clears the code wherever its type is used and deletes the row, in one
+// transaction; also empties the in-memory favourite code of that type when it
+// equals the code in capitals. Throws DbError; then nothing has changed.
+void DeleteGroupCode(db::Database &dataDb, qint32 key, const QString &code, int type);
+
+} // namespace zt
