@@ -1,0 +1,15 @@
+#pragma once
+// The keys every settings window sees before its controls: Esc, and Alt+C
+// with no other modifier, close the window at once (without running the
+// window's Cancel button), and F1 opens the help contents.
+#include <functional>
+
+class QWidget;
+
+namespace zt::settings {
+
+// Installs the keys on `window` for as long as it lives; `close` runs on
+// Esc or Alt+C.
+void InstallWindowKeys(QWidget *window, std::function<void()> close);
+
+} // namespace zt::settings

@@ -1,0 +1,176 @@
+#include "settings/facility_codes.h"
+
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "schema/club_tables.h"
+#include "settings/options_row.h"
+#include "shell/globals.h"
+
+namespace zt::settings {
+
+namespace {
+
+bool blank(const QString &text) { return text.trimmed().isEmpty(); }
+
+std::optional<EntryProblem> problem(const char *message, int box)
+{
+    return EntryProblem{QString::fromUtf8(message), QStringLiteral("txtDesc_%1").arg(box)};
+}
+
+// Replaces the code in one field of one table; the old code is matched
+// without regard to case, as the code columns compare.
+void UpdateCodeInTable(db::Database &dataDb, const QString &table, const QString &field, const QString &newCode,
+                       const QString &oldCode)
+{
+    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? COLLATE NOCASE")
+                       .arg(db::quoteIdent(table), db::quoteIdent(field)),
+                   {newCode, oldCode});
+}
+
+// The codes owed to the second payee with `oldCode` replaced by `newCode`.
+QString renamedPayToCodes(const QString &codes, const QString &oldCode, const QString &newCode)
+{
+    if (oldCode.isEmpty())
+        return codes;
+    QString result;
+    for (QChar ch : codes)
+        result += QString(ch).compare(oldCode, Qt::CaseInsensitive) == 0 ? newCode : QString(ch);
+    return result;
+}
+
+} // namespace
+
+std::optional<EntryProblem> CheckCodeEntry(const QString &editType, const CodeEntry &entry, bool yesTwoCks)
+{
+    const bool facility = editType == QLatin1String("F");
+    if (blank(entry.boxes[0]))
+        return problem("A code is required", 0);
+    if (blank(entry.boxes[1]))
+        return facility ? problem("You must enter a Facilty Name", 1) : problem("You must enter a Description", 1);
+    if (facility) {
+        if (blank(entry.boxes[2]))
+            return problem("You must enter a Return Address Name", 2);
+        if (blank(entry.boxes[3]))
+            return problem("You must enter a Check Payable To Name", 3);
+        if (yesTwoCks && blank(entry.boxes[4]))
+            return problem("You must enter a 2nd Check Payable To Name", 4);
+    } else if (blank(entry.boxes[2]) && blank(entry.boxes[3])) {
+        return problem("You must enter a Report Name 1 or Report Name 2 or both", 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &editType, const QString &dataRow)
+{
+    CodeEntry entry;
+    if (editType == QLatin1String("F")) {
+        const db::ResultSet rs = dataDb.select(
+            QStringLiteral("SELECT pool_abbr, pool_name, pool_returnaddrname, pool_payck1, pool_payck2 FROM %1 "
+                           "WHERE pool_abbr = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
+                .arg(db::quoteIdent(club::PoolCodes)),
+            {dataRow});
+        if (rs.isEmpty())
+            return std::nullopt;
+        for (int i = 0; i < 5; ++i)
+            entry.boxes[i] = TextOf(rs.rows.first().at(i));
+        return entry;
+    }
+    const db::ResultSet rs = dataDb.select(
+        QStringLiteral("SELECT invoice_abbr, invoice_desc, invoice_reportname1, invoice_reportname2, is_escrow, "
+                       "use_payck2 FROM %1 WHERE row_no = ?")
+            .arg(db::quoteIdent(club::InvoiceCodes)),
+        {LeadingWhole(dataRow)});
+    if (rs.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = rs.rows.first();
+    for (int i = 0; i < 4; ++i)
+        entry.boxes[i] = TextOf(row.at(i));
+    entry.escrow = FlagOf(row.at(4));
+    entry.secondPayee = FlagOf(row.at(5));
+    return entry;
+}
+
+CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
+                      const CodeEntry &entry)
+{
+    const QString table = db::quoteIdent(club::PoolCodes);
+    const QString &code = entry.boxes[0];
+    db::Transaction tx(dataDb);
+
+    qint64 rowId = 0;
+    if (forEdit) {
+        const QVariant id = dataDb.scalar(
+            QStringLiteral("SELECT rowid FROM %1 WHERE pool_abbr = ? COLLATE NOCASE ORDER BY rowid LIMIT 1").arg(table),
+            {dataRow});
+        if (!id.isValid())
+            return CodeSave::RowGone;
+        rowId = id.toLongLong();
+    }
+    if (!forEdit || code != loadedCode) {
+        const QVariant other = dataDb.scalar(
+            QStringLiteral("SELECT 1 FROM %1 WHERE trim(pool_abbr) = ? COLLATE NOCASE AND rowid <> ? LIMIT 1").arg(table),
+            {code.trimmed(), rowId});
+        if (other.isValid())
+            return CodeSave::Duplicate;
+    }
+
+    const QVariantList values = {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.boxes[4]};
+    if (forEdit)
+        dataDb.execute(QStringLiteral("UPDATE %1 SET pool_abbr = ?, pool_name = ?, pool_returnaddrname = ?, "
+                                      "pool_payck1 = ?, pool_payck2 = ? WHERE rowid = ?")
+                           .arg(table),
+                       values + QVariantList{rowId});
+    else
+        dataDb.execute(QStringLiteral("INSERT INTO %1 (pool_abbr, pool_name, pool_returnaddrname, pool_payck1, "
+                                      "pool_payck2) VALUES (?, ?, ?, ?, ?)")
+                           .arg(table),
+                       values);
+
+    if (forEdit && code != loadedCode && !loadedCode.isEmpty()) {
+        UpdateCodeInTable(dataDb, club::Family, QStringLiteral("facility_abbr"), code, loadedCode);
+        UpdateCodeInTable(dataDb, club::AthleteZT, QStringLiteral("facility_abbr"), code, loadedCode);
+    }
+    tx.commit();
+    return CodeSave::Saved;
+}
+
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry)
+{
+    const QString table = db::quoteIdent(club::InvoiceCodes);
+    const QString &code = entry.boxes[0];
+    db::Transaction tx(dataDb);
+
+    if (!dataDb.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE row_no = ?").arg(table), {rowNo}).isValid())
+        return CodeSave::RowGone;
+    if (code != loadedCode) {
+        const QVariant other = dataDb.scalar(
+            QStringLiteral("SELECT 1 FROM %1 WHERE invoice_abbr = ? COLLATE NOCASE AND row_no <> ? LIMIT 1").arg(table),
+            {code.trimmed(), rowNo});
+        if (other.isValid())
+            return CodeSave::Duplicate;
+    }
+
+    dataDb.execute(QStringLiteral("UPDATE %1 SET invoice_abbr = ?, invoice_desc = ?, invoice_reportname1 = ?, "
+                                  "invoice_reportname2 = ?, is_escrow = ?, use_payck2 = ? WHERE row_no = ?")
+                       .arg(table),
+                   {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.escrow, entry.secondPayee,
+                    rowNo});
+
+    QString payTo = gSecondPayToAbbr;
+    if (code != loadedCode && !loadedCode.trimmed().isEmpty()) {
+        for (const QString &t : {club::Transaction, club::History, club::TranEdit})
+            UpdateCodeInTable(dataDb, t, QStringLiteral("trans_abbr"), code, loadedCode);
+        if (HasSettingsRow(dataDb, club::Options)) {
+            const QString stored =
+                TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("secnd_paytoabbr")));
+            WriteSettingsRow(dataDb, club::Options,
+                             {{QStringLiteral("secnd_paytoabbr"), renamedPayToCodes(stored, loadedCode, code)}});
+        }
+        payTo = renamedPayToCodes(payTo, loadedCode, code);
+    }
+    tx.commit();
+    gSecondPayToAbbr = payTo;
+    return CodeSave::Saved;
+}
+
+} // namespace zt::settings

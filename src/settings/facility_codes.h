@@ -1,0 +1,60 @@
+#pragma once
+// Adding and editing a facility (PoolCodes) and editing an invoice category
+// (InvoiceCodes): the entry rules, the uniqueness of the code, the write of
+// the row and, when an existing code changes, carrying the new code into
+// every row that holds the old one, all in one transaction.
+#include "settings/invoice_settings.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt::settings {
+
+// The editor's boxes: 0 code, 1 name or description, 2 return-address name
+// or report name 1, 3 payee or report name 2, 4 second payee.
+struct CodeEntry
+{
+    QString boxes[5];
+    bool escrow = false;
+    bool secondPayee = false;
+};
+
+// The first failing entry rule of a facility ("F") or category ("I") entry,
+// with the box to focus (objectName "txtDesc_<n>"); nullopt when all pass.
+std::optional<EntryProblem> CheckCodeEntry(const QString &editType, const CodeEntry &entry, bool yesTwoCks);
+
+// What a save came to.
+enum class CodeSave {
+    Saved,     // the row is written and the code carried over where needed
+    Duplicate, // another row holds the code: "That code already exists."
+    RowGone,   // the row being edited no longer exists: nothing written
+};
+
+inline const QString kDuplicateCode = QStringLiteral("That code already exists.");
+
+// The row of a facility (`dataRow` its code) or category (`dataRow` its row
+// number) as the editor loads it; nullopt when there is none. Throws DbError.
+std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &editType, const QString &dataRow);
+
+// Writes a facility: a new row when `forEdit` is false, else the row whose
+// code is `dataRow`. The trimmed code must not be held by another facility
+// (compared without regard to case). When an edit changes the code in any
+// way (a change of letter case too), every account and athlete holding
+// `loadedCode` takes the new one. Throws DbError; on a throw nothing is written.
+CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
+                      const CodeEntry &entry);
+
+// Writes the category of row `rowNo`. The trimmed code must not be held by
+// another category of any row (compared without regard to case). When the
+// code changes in any way, the current transactions, history and audit rows
+// holding `loadedCode` take the new one, and so does the list of codes owed
+// to the second payee (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr).
+// Throws DbError; on a throw nothing is written.
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry);
+
+} // namespace zt::settings

@@ -1,0 +1,209 @@
+#include "settings/invoice_settings.h"
+
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "schema/club_tables.h"
+#include "settings/options_row.h"
+#include "settings/secret_store.h"
+#include "shell/globals.h"
+#include "shell/money_text.h"
+
+namespace zt::settings {
+
+namespace {
+
+const QString kIndentMessage = QStringLiteral("The Address Indent cannot be greater than 10 spaces.");
+const QString kTaxMessage = QStringLiteral("The Sales Tax amount must be from 0.00% to 25.00%");
+const QString kTriggerMessage = QStringLiteral("The Entry Fee Trigger amount must be from -999.00 to 0.00");
+const QString kRowMessage = QStringLiteral("The Category Row # for Entry Fee must be from 1 to 5.");
+
+// A stored amount as the boxes show it: plain decimals made up to two.
+QString amountText(Money amount)
+{
+    const QString plain = PlainAmountText(amount);
+    return plain + DecimalPadding(plain);
+}
+
+// The entry-fee row to store: 2 when the box reads 0.
+qint64 entryFeeRowOf(const QString &text)
+{
+    const qint64 row = LeadingWhole(text);
+    return row == 0 ? 2 : row;
+}
+
+} // namespace
+
+InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
+{
+    const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
+    const auto f = [&](const char *name) { return FieldOf(row, QString::fromLatin1(name)); };
+    InvoiceSettingsEntry e;
+    e.returnLines[0] = TextOf(f("invoice_addr1"));
+    e.returnLines[1] = TextOf(f("invoice_addr2"));
+    e.returnLines[2] = TextOf(f("invoice_addr3"));
+    e.returnLines[3] = TextOf(f("invoice_phone"));
+    e.addressIndent = QString::number(WholeOf(f("invoice_addressindent")));
+    const qint64 feeRow = WholeOf(f("EntryFeeEscrow_row"));
+    e.entryFeeRow = feeRow > 0 ? QString::number(feeRow) : QStringLiteral("2");
+    e.senderEmail = TextOf(f("invoice_email"));
+    e.smtpServer = TextOf(f("invoice_smtpserver"));
+    e.userName = TextOf(f("invoice_emailusername"));
+    e.pop3Server = TextOf(f("invoice_emailpop3server"));
+    e.port = TextOf(f("invoice_emailport"));
+    if (e.port.trimmed().isEmpty())
+        e.port = QStringLiteral("25");
+    e.login = FlagOf(f("invoice_emaillogin"));
+    e.popLogin = FlagOf(f("invoice_emailpoplogin"));
+    const Money trigger = MoneyOf(f("entryfee_trigger"));
+    e.triggerAmount = trigger.isNegative() ? amountText(trigger) : QStringLiteral("0.00");
+    const Money tax = MoneyOf(f("salestax_rate"));
+    e.salesTax = tax > Money() ? amountText(tax) : QStringLiteral("0.00");
+    e.showInvoiceNumber = FlagOf(f("show_invoicenumber"));
+    const qint64 number = WholeOf(f("invoice_number"));
+    if (number > 0)
+        e.invoiceNumber = QString::number(number);
+    e.twoPayables = FlagOf(f("two_invoicepayto"));
+    return e;
+}
+
+QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry)
+{
+    if (auto kept = secretStore().read(InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName)))
+        return *kept;
+    return TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
+}
+
+BoxCheck CheckInvoiceBox(const QString &control, const QString &text)
+{
+    BoxCheck check;
+    check.shownText = text;
+    if (control == QLatin1String("txtAddressIndent")) {
+        const qint64 indent = LeadingWhole(text);
+        if (indent < 0 || indent > 10)
+            check.problem = EntryProblem{kIndentMessage, control};
+    } else if (control == QLatin1String("txtEntryFeeRow")) {
+        const qint64 row = entryFeeRowOf(text);
+        if (row < 1 || row > 5)
+            check.problem = EntryProblem{kRowMessage, control};
+    } else if (control == QLatin1String("txtSalesTax")) {
+        const Money rate = LeadingAmount(text);
+        if (rate < Money() || rate > Money::fromUnits(25))
+            check.problem = EntryProblem{kTaxMessage, control};
+        else
+            check.shownText = FormatMoney(rate);
+    } else if (control == QLatin1String("txtTriggerAmt")) {
+        const Money trigger = LeadingAmount(text);
+        if (trigger < Money::fromUnits(-999) || trigger > Money())
+            check.problem = EntryProblem{kTriggerMessage, control};
+        else
+            check.shownText = FormatMoney(trigger);
+    }
+    return check;
+}
+
+std::optional<EntryProblem> CheckInvoiceSettings(const InvoiceSettingsEntry &entry)
+{
+    const std::pair<const char *, const QString *> boxes[] = {
+        {"txtAddressIndent", &entry.addressIndent},
+        {"txtEntryFeeRow", &entry.entryFeeRow},
+        {"txtTriggerAmt", &entry.triggerAmount},
+        {"txtSalesTax", &entry.salesTax},
+    };
+    for (const auto &[control, text] : boxes)
+        if (auto problem = CheckInvoiceBox(QString::fromLatin1(control), *text).problem)
+            return problem;
+    return std::nullopt;
+}
+
+std::optional<QString> EmailFieldsProblem(const InvoiceSettingsEntry &entry, const QString &passwordBox)
+{
+    const bool anyLogin = entry.login || entry.popLogin;
+    if (anyLogin && (entry.userName.trimmed().isEmpty() || passwordBox.trimmed().isEmpty()))
+        return QStringLiteral("When using a login, the Username and Password cannot be blank.");
+    if (anyLogin && entry.smtpServer.trimmed().isEmpty())
+        return QStringLiteral("When using a login, you must provide an SMTP Server address.");
+    if (entry.popLogin && entry.pop3Server.trimmed().isEmpty())
+        return QStringLiteral("When using a POP login, you must provide a POP3 Server address.");
+    return std::nullopt;
+}
+
+QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables)
+{
+    QString codes;
+    if (!twoPayables || !categoryList.hasRows())
+        return codes;
+    for (int r = qMax(1, categoryList.rowLower()); r <= categoryList.rowUpper(); ++r)
+        if (categoryList.value(r, 6).toBool())
+            codes += categoryList.value(r, 1).toString();
+    return codes;
+}
+
+void SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+                         const QString &password, const QString &secondPayTo)
+{
+    const Money trigger = LeadingAmount(entry.triggerAmount);
+    const Money tax = LeadingAmount(entry.salesTax);
+    const FieldValues values = {
+        {QStringLiteral("invoice_addr1"), entry.returnLines[0]},
+        {QStringLiteral("invoice_addr2"), entry.returnLines[1]},
+        {QStringLiteral("invoice_addr3"), entry.returnLines[2]},
+        {QStringLiteral("invoice_phone"), entry.returnLines[3]},
+        {QStringLiteral("invoice_addressindent"), LeadingWhole(entry.addressIndent)},
+        {QStringLiteral("EntryFeeEscrow_row"), entryFeeRowOf(entry.entryFeeRow)},
+        {QStringLiteral("invoice_email"), entry.senderEmail},
+        {QStringLiteral("invoice_smtpserver"), entry.smtpServer},
+        {QStringLiteral("invoice_emailusername"), entry.userName},
+        // The password lives in the secret store; the club database keeps none.
+        {QStringLiteral("invoice_emailpassword"), QString()},
+        {QStringLiteral("invoice_emailpop3server"), entry.pop3Server},
+        {QStringLiteral("invoice_emailport"), entry.port},
+        {QStringLiteral("invoice_emailusebuiltinsmtp"), false},
+        {QStringLiteral("invoice_emailusebuiltinlogin"), false},
+        {QStringLiteral("invoice_emaillogin"), entry.login},
+        {QStringLiteral("invoice_emailpoplogin"), entry.popLogin},
+        {QStringLiteral("entryfee_trigger"), QVariant::fromValue(trigger)},
+        {QStringLiteral("salestax_rate"), QVariant::fromValue(tax)},
+        {QStringLiteral("show_invoicenumber"), entry.showInvoiceNumber},
+        {QStringLiteral("invoice_number"), LeadingWhole(entry.invoiceNumber)},
+        {QStringLiteral("two_invoicepayto"), entry.twoPayables},
+        {QStringLiteral("secnd_paytoabbr"), secondPayTo},
+    };
+    WriteSettingsRow(dataDb, club::Options, values);
+
+    const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
+    if (password.isEmpty())
+        secretStore().remove(key);
+    else
+        secretStore().write(key, password);
+
+    gEntryFeeTrigger = trigger;
+    gSalesTaxRate = tax;
+    gTwoInvoicePayTo = entry.twoPayables;
+    gSecondPayToAbbr = secondPayTo;
+}
+
+bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,
+                            const QString &storedPassword)
+{
+    const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
+    const auto f = [&](const char *name) { return FieldOf(row, QString::fromLatin1(name)); };
+    const auto textDiffers = [&](const QString &typed, const char *field) {
+        return typed.trimmed() != TextOf(f(field)).trimmed();
+    };
+    return textDiffers(entry.returnLines[0], "invoice_addr1") || textDiffers(entry.returnLines[1], "invoice_addr2") ||
+           textDiffers(entry.returnLines[2], "invoice_addr3") || textDiffers(entry.returnLines[3], "invoice_phone") ||
+           textDiffers(entry.senderEmail, "invoice_email") ||
+           LeadingWhole(entry.addressIndent) != WholeOf(f("invoice_addressindent")) ||
+           LeadingWhole(entry.entryFeeRow) != WholeOf(f("EntryFeeEscrow_row")) ||
+           textDiffers(entry.smtpServer, "invoice_smtpserver") || textDiffers(entry.userName, "invoice_emailusername") ||
+           password.trimmed() != storedPassword.trimmed() ||
+           textDiffers(entry.pop3Server, "invoice_emailpop3server") || textDiffers(entry.port, "invoice_emailport") ||
+           entry.login != FlagOf(f("invoice_emaillogin")) || entry.popLogin != FlagOf(f("invoice_emailpoplogin")) ||
+           LeadingAmount(entry.triggerAmount) != MoneyOf(f("entryfee_trigger")) ||
+           LeadingAmount(entry.salesTax) != MoneyOf(f("salestax_rate")) ||
+           entry.showInvoiceNumber != FlagOf(f("show_invoicenumber")) ||
+           LeadingWhole(entry.invoiceNumber) != WholeOf(f("invoice_number")) ||
+           entry.twoPayables != FlagOf(f("two_invoicepayto"));
+}
+
+} // namespace zt::settings

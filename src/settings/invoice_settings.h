@@ -1,0 +1,98 @@
+#pragma once
+// The club's invoice settings of the OPTIONS row (return address, entry-fee
+// category row and trigger, sales tax, invoice numbering, address indent,
+// the split between two cheque payees, and the invoice mail server), as the
+// facility and invoice set-up window shows and types them: the load, the
+// checks, the save with the program-wide values it refreshes, the close
+// checks and the comparison behind the save prompt. The mail password is
+// kept in the secret store, never in the club database.
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt::settings {
+
+// The two settings tabs as texts and ticks, as shown or typed.
+struct InvoiceSettingsEntry
+{
+    QString returnLines[4];   // address lines 1 to 3 and the phone number
+    QString addressIndent;    // "0".."10"
+    QString entryFeeRow;      // "1".."5"
+    QString triggerAmount;    // -999.00 .. 0.00
+    QString salesTax;         // 0.00 .. 25.00 percent
+    QString invoiceNumber;    // starting invoice number, empty when none
+    bool showInvoiceNumber = false;
+    bool twoPayables = false;
+    QString senderEmail;
+    QString smtpServer;
+    QString userName;
+    QString pop3Server;
+    QString port;
+    bool login = false;
+    bool popLogin = false;
+};
+
+// A refused entry: the message and the objectName of the box to focus.
+struct EntryProblem
+{
+    QString message;
+    QString control;
+};
+
+// The settings row shown as the window shows it on opening (empty numbers
+// as "0" for the indent and "2" for the row, the trigger and tax rate with
+// two decimals or "0.00", port "25" when empty). Throws DbError 3021 when
+// OPTIONS has no row.
+InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb);
+
+// The mail password kept for the club database at `dataDbPath` and the
+// entry's server and user: the secret store's, else a password still held in
+// clear by an older database (moved to the secret store at the next save).
+QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath,
+                                const InvoiceSettingsEntry &entry);
+
+// The range check of one box (objectName "txtAddressIndent", "txtSalesTax",
+// "txtTriggerAmt" or "txtEntryFeeRow"), with the text that the box shows
+// after a passed check (amounts with two decimals, cut, not rounded).
+struct BoxCheck
+{
+    std::optional<EntryProblem> problem;
+    QString shownText;
+};
+BoxCheck CheckInvoiceBox(const QString &control, const QString &text);
+
+// The first box of the entry whose range check fails, in the order indent,
+// entry-fee row, trigger, tax rate; nullopt when all pass.
+std::optional<EntryProblem> CheckInvoiceSettings(const InvoiceSettingsEntry &entry);
+
+// The log-in checks run before the window closes; `passwordBox` is the text
+// of the password box. nullopt when they pass.
+std::optional<QString> EmailFieldsProblem(const InvoiceSettingsEntry &entry, const QString &passwordBox);
+
+// The codes of the categories flagged for the second payee, in list order,
+// from rows 1.. of a category list (column 1 code, column 6 flag); empty
+// when the split is off.
+QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
+
+// Writes the entry into the OPTIONS row (the entry-fee row 0 becoming 2),
+// keeps `password` in the secret store under the club database, server and
+// user (an empty one is forgotten), empties the clear-text password field,
+// and refreshes gEntryFeeTrigger, gSalesTaxRate, gTwoInvoicePayTo and
+// gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. Throws DbError.
+void SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+                         const QString &password, const QString &secondPayTo);
+
+// Whether the entry (and the kept password against the stored one) differs
+// from the stored row, in the way the save prompt compares them: texts
+// trimmed, numbers by value, ticks against stored flags. Throws DbError.
+bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,
+                            const QString &storedPassword);
+
+} // namespace zt::settings

@@ -1,0 +1,55 @@
+#pragma once
+// The Report Preferences dialog: the report heading lines and athlete-name
+// display of the club, the preview and paper choices of the workstation
+// (kept hidden), and the report and label printers of this installation
+// with the copies to the report printer (ztprint.mem).
+#include "settings/report_prefs.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace zt {
+
+class frmReptPref : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmReptPref(QWidget *parent = nullptr);
+
+    // Fills the controls from the two rows; false when abandoned.
+    bool LoadFields();
+    // Writes the controls back and refreshes the settings in memory; false when abandoned.
+    bool SaveOptions();
+
+protected:
+    void done(int result) override;
+
+private:
+    void fillPrinterLists();
+    void onOk();
+
+    QLineEdit *m_header[2];
+    QRadioButton *m_punct[3];
+    QCheckBox *m_showMI;
+    QCheckBox *m_showClass;
+    QCheckBox *m_usePrefName;
+    QRadioButton *m_preview;
+    QRadioButton *m_direct;
+    QRadioButton *m_paper[3];
+    QSpinBox *m_copies;
+    QComboBox *m_rptPrinter;
+    QComboBox *m_lblPrinter;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    bool m_closed = false;
+};
+
+void ShowReportPreferences(QWidget *parent);
+
+} // namespace zt
