@@ -1,5 +1,6 @@
 // Zentally: the business side of a sports club.
 #include "platform/ui/prompter.h"
+#include "settings/settings_commands.h"
 #include "shell/background.h"
 #include "shell/main_window.h"
 #include "shell/program_folder.h"
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
 
     zt::frmMDI window;
     window.ShowNoDatabaseCaption();
+    // The preference windows behind the Set-up menu and after a new database.
+    zt::RegisterSettingsCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     zt::InstallStartup(window);
     window.showMaximized();
