@@ -1,0 +1,84 @@
+#pragma once
+// The account editor frmFamAddEdit: the modal dialog that adds accounts
+// (staying open, cleared for the next one, after each save) or edits the
+// account gCurAccount. Set ForEdit and TitleForForm, then show it; after an
+// add gCurAccount holds the last account added. The rules and the write are
+// in accounts/account_save.h.
+#include "accounts/account_save.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace zt::ui {
+class MultiColumnCombo;
+}
+
+namespace zt {
+
+class frmFamAddEdit : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ForEdit READ ForEdit WRITE setForEdit)
+    Q_PROPERTY(QString TitleForForm READ TitleForForm WRITE setTitleForForm)
+public:
+    explicit frmFamAddEdit(QWidget *parent = nullptr);
+
+    bool ForEdit() const { return m_forEdit; }
+    void setForEdit(bool forEdit) { m_forEdit = forEdit; }
+    QString TitleForForm() const { return m_title; }
+    void setTitleForForm(const QString &title) { m_title = title; }
+
+    // The highest account number when the window was last cleared or loaded.
+    qint32 LastAcctNo() const { return m_lastAcctNo; }
+
+    // Validates the entries and writes the account; true when it was
+    // written. Shows the refusal otherwise (the window keeps its entries).
+    bool SaveFamily();
+
+public slots:
+    void cmdSave_Click(int index); // 0 OK, 1 Cancel
+    void cmdSwap_Click();
+    void txtAcctNo_LostFocus();
+    void txtEscrow_LostFocus();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void LoadCountryStateCombos();
+    void SetDefaults();
+    void ClearForm();
+    void LoadFields(const LoadedFamily &row);
+    FamilyEntries entries() const;
+    void showParentHeadings();
+
+    bool m_forEdit = false;
+    QString m_title;
+    bool m_loaded = false;
+    qint32 m_lastAcctNo = 0;
+
+    QLabel *m_lblTitle;
+    QTabWidget *m_tabs;
+    QLineEdit *m_lastMr[2], *m_firstMr[2], *m_lastMrs0, *m_firstMrs[2];
+    QLineEdit *m_address1[2], *m_address2[2], *m_city[2], *m_zip[2], *m_mailTo[2];
+    QLineEdit *m_homePhone[2], *m_fax[2], *m_offPhone[4], *m_cellPhone[4], *m_email[4];
+    ui::MultiColumnCombo *m_state[2], *m_country[2], *m_facility;
+    QRadioButton *m_primaryEmail[2], *m_secondaryEmail[2];
+    QLabel *m_parent[4];
+    QPlainTextEdit *m_comment;
+    QLineEdit *m_acctNo, *m_escrow, *m_refNo;
+    QCheckBox *m_emailBilling, *m_useSecondary, *m_inactive;
+    QLabel *m_startDate, *m_invoiceDate, *m_closeOutDate;
+    QPushButton *m_ok, *m_cancel, *m_swap;
+};
+
+} // namespace zt

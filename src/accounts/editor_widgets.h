@@ -1,0 +1,49 @@
+#pragma once
+// Small pieces the account and athlete editors share: a date entry that may
+// be empty, a length limit for multi-line boxes, and how a stored code picks
+// its entry in a code list.
+#include <QDate>
+#include <QLineEdit>
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace zt::ui {
+class MultiColumnCombo;
+}
+
+namespace zt {
+
+// A date typed in the short date form (or picked from a drop-down calendar
+// at its right end); it may also be left empty. Dates outside [minimum,
+// maximum] count as no date.
+class DateBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent = nullptr);
+    // The date typed, or an invalid date when the box is empty or holds no
+    // date within the range.
+    QDate date() const;
+    // Shows `date` in the short date form; an invalid date empties the box.
+    void setDate(const QDate &date);
+
+private:
+    void pickFromCalendar();
+    QDate m_minimum, m_maximum;
+};
+
+// Cuts what is typed into `edit` to `maxChars` characters.
+void LimitPlainText(QPlainTextEdit *edit, int maxChars);
+
+// Selects the first entry of `combo` (in list order) whose first n
+// characters, trimmed, equal `code`, n being the code's length; an empty
+// code or no match leaves the selection alone. True when an entry was chosen.
+bool SelectStoredCode(ui::MultiColumnCombo &combo, const QString &code);
+
+// Selects the entry whose code (value column) is exactly `code`; an empty
+// code selects the first entry. A code that no entry holds is added as an
+// entry of its own, so that it shows and is saved back unchanged.
+void SelectExactCode(ui::MultiColumnCombo &combo, const QString &code);
+
+} // namespace zt
