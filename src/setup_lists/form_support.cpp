@@ -68,3 +68,13 @@ bool isReportOnlyUser()
 }
 
 } // namespace zt
+
+#include "languages/translation_db.h"
+
+namespace zt {
+QString reportPhrase(const QString &column, const QString &english)
+{
+    const QString text = lang::gPhrasesRS.value(column).toString();
+    return text.trimmed().isEmpty() ? english : text;
+}
+} // namespace zt

@@ -1,0 +1,315 @@
+#include "setup_lists/category_forms.h"
+
+#include "platform/ui/prompter.h"
+#include "reports/engine/plain_reports.h"
+#include "setup_lists/category_store.h"
+#include "setup_lists/form_support.h"
+#include "shell/code_lists.h"
+#include "shell/connection.h"
+#include "shell/error_guard.h"
+#include "shell/form_helpers.h"
+#include "shell/help_about.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(parent), m_catType(catType)
+{
+    const CategoryTable &t = categoryTable(catType);
+    setObjectName(QStringLiteral("frmInvSubCat"));
+    setWindowTitle(t.caption);
+    m_readOnly = isReportOnlyUser();
+    auto *outer = new QVBoxLayout(this);
+    auto *menu = new QMenuBar(this);
+    outer->setMenuBar(menu);
+    auto addMenu = [&](const QString &name, const QString &text, auto slot, bool changes) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(name);
+        a->setEnabled(!(changes && m_readOnly));
+        connect(a, &QAction::triggered, this, slot);
+    };
+    addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddCategory(); }, true);
+    addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditCategory(); }, true);
+    addMenu(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteOneCategory(); }, true);
+    addMenu(QStringLiteral("mnuReport"), QStringLiteral("&Report"), [this] { CreateSubCatReport(); }, false);
+    addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); }, false);
+
+    auto *tools = new QHBoxLayout;
+    const char *const tips[] = {"Add New Category", "Edit Selected Category", "Delete Selected Category",
+                                "Create Report", "Exit this Form"};
+    const char *const texts[] = {"Add", "Edit", "Delete", "Report", "Exit"};
+    for (int i = 0; i < 5; ++i) {
+        QToolButton *b = makeToolButton(this, i, QString::fromLatin1(texts[i]), QString::fromLatin1(tips[i]));
+        b->setEnabled(!(m_readOnly && i <= 2));
+        tools->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            switch (i) {
+            case 0: AddCategory(); break;
+            case 1: EditCategory(); break;
+            case 2: DeleteOneCategory(); break;
+            case 3: CreateSubCatReport(); break;
+            default: reject(); break;
+            }
+        });
+    }
+    tools->addStretch();
+    outer->addLayout(tools);
+
+    m_grid = makeListGrid(this, QStringLiteral("TDBGridInvSubCodes"));
+    const bool isC = catType == QLatin1String("C");
+    m_grid->setColumnCount(4);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Full Description (optional)"),
+                                       QStringLiteral("Type"), QString()});
+    const int widths[] = {2700, 3500, 1000, 45};
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
+    m_grid->setColumnHidden(2, !isC);
+    outer->addWidget(m_grid, 1);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { EditCategory(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { headingClicked(c); });
+
+    auto *info = new QWidget(this);
+    info->setObjectName(QStringLiteral("vsBottom"));
+    auto *infoLayout = new QVBoxLayout(info);
+    auto *label = new QLabel(info);
+    label->setObjectName(QStringLiteral("lblInfo"));
+    label->setStyleSheet(QStringLiteral("color: #800000; border: 1px solid;"));
+    infoLayout->addWidget(label);
+    outer->addWidget(info);
+    info->setVisible(catType == QLatin1String("I"));
+    if (catType == QLatin1String("I"))
+        label->setText(QStringList{
+            QStringLiteral("* These Subcategories are optional for use in getting more detail on invoice charges and credits."),
+            QStringLiteral("* Up to 10 subcategories can be assigned to each transaction within a billed account."),
+            QStringLiteral("* For example, you might receive a check for $100 for the [E] Entry Fee category and"),
+            QStringLiteral("  $60 is for entry fee and $40 is for Registration Fees."),
+            QStringLiteral("* These Subcategories are independent of the subcategories in the Checkbook.")}
+                           .join(QLatin1Char('\r')));
+
+    installListKeys(*this, [this] { reject(); });
+    const int screenHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768;
+    resize(isC ? TwipsToPixels(8000) : TwipsToPixels(7000), std::max(300, screenHeight - TwipsToPixels(400)));
+    PlaceForm(*this, 0.2f, 0.2f);
+    m_sort = categorySortClause(catType, 0);
+    GetCodes();
+}
+
+void frmInvSubCat::GetCodes(qint64 keepKey)
+{
+    if (!gDataDB)
+        return;
+    const CategoryTable &t = categoryTable(m_catType);
+    if (keepKey == 0)
+        keepKey = listRowKey(*m_grid, m_grid->currentRow());
+    ErrorGuard guard(QStringLiteral("frmInvSubCat.GetCodes"));
+    db::ResultSet rows;
+    guard.step([&] { rows = gDataDB->select(categoryListSql(m_catType, m_sort)); });
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    m_grid->setRowCount(0);
+    m_grid->setRowCount(int(rows.size()));
+    int current = rows.isEmpty() ? -1 : 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        auto *desc = new QTableWidgetItem(rows.value(r, t.desc).toString());
+        desc->setData(Qt::UserRole, rows.value(r, t.key).toLongLong());
+        m_grid->setItem(r, 0, desc);
+        m_grid->setItem(r, 1, new QTableWidgetItem(rows.value(r, t.reptDesc).toString()));
+        if (m_catType == QLatin1String("C")) {
+            const bool expense = rows.value(r, QStringLiteral("income_expense")).toString() == QLatin1String("X");
+            auto *kind = new QTableWidgetItem(expense ? QStringLiteral("Expense") : QStringLiteral("Income"));
+            kind->setData(Qt::UserRole, expense);
+            m_grid->setItem(r, 2, kind);
+        }
+        if (rows.value(r, t.key).toLongLong() == keepKey)
+            current = r;
+    }
+    if (current >= 0)
+        m_grid->setCurrentCell(current, 0);
+}
+
+void frmInvSubCat::headingClicked(int column)
+{
+    const QString clause = categorySortClause(m_catType, column);
+    if (!clause.isEmpty()) {
+        m_sort = clause;
+        if (QTableWidgetItem *old = m_grid->horizontalHeaderItem(m_sortColumn))
+            old->setBackground(QBrush());
+        m_sortColumn = column;
+        if (QTableWidgetItem *now = m_grid->horizontalHeaderItem(column))
+            now->setBackground(QColor(255, 255, 0));
+    }
+    GetCodes();
+}
+
+void frmInvSubCat::openEditor(bool forEdit)
+{
+    if (m_readOnly)
+        return;
+    const int row = m_grid->currentRow();
+    if (forEdit && row < 0)
+        return; // an empty list has nothing to edit
+    const qint64 key = forEdit ? listRowKey(*m_grid, row) : 0;
+    const QString desc = forEdit ? m_grid->item(row, 0)->text() : QString();
+    const QString rept = forEdit ? m_grid->item(row, 1)->text() : QString();
+    const bool expense = forEdit && m_grid->item(row, 2) && m_grid->item(row, 2)->data(Qt::UserRole).toBool();
+    frmInvSubCatAddEdit editor(m_catType, key, desc, rept, expense, this);
+    if (runSetupDialog(editor) == QDialog::Accepted)
+        GetCodes(editor.savedKey());
+}
+
+void frmInvSubCat::AddCategory() { openEditor(false); }
+void frmInvSubCat::EditCategory() { openEditor(true); }
+
+void frmInvSubCat::DeleteOneCategory()
+{
+    const int row = m_grid->currentRow();
+    if (m_readOnly || row < 0 || !gDataDB)
+        return;
+    const CategoryTable &t = categoryTable(m_catType);
+    const QString what = m_catType == QLatin1String("I") ? QStringLiteral("Subcategories")
+                         : m_catType == QLatin1String("C") ? QStringLiteral("Categories")
+                                                            : QStringLiteral("Subcategories");
+    const QString clearFrom = m_catType == QLatin1String("I") ? QStringLiteral(" and clear it from all invoice accounts using it.")
+                                                              : QStringLiteral(" and clear it from all transactions using it.");
+    const QString totals = m_catType == QLatin1String("I") ? QStringLiteral("invoice") : QStringLiteral("transaction");
+    const QString text = QStringLiteral("Warning: This action will remove the selected ") + t.rowWord + clearFrom
+                         + QStringLiteral("\r") + QStringLiteral("This will NOT change the ") + totals
+                         + QStringLiteral(" totals since the ") + what
+                         + QStringLiteral(" are simply used to get more detailed information.") + QStringLiteral("\r\n\r\n")
+                         + QStringLiteral("Do you still want to remove: ") + m_grid->item(row, 0)->text()
+                         + QStringLiteral(" ?");
+    if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Remove ") + t.rowWord) != ui::Button::Yes)
+        return;
+    const qint64 key = listRowKey(*m_grid, row);
+    ErrorGuard guard(QStringLiteral("frmInvSubCat.DeleteOneCategory"));
+    guard.step([&] { DeleteCategory(*gDataDB, m_catType, key); });
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    const int next = row + 1 < m_grid->rowCount() ? row + 1 : row - 1;
+    GetCodes(next >= 0 ? listRowKey(*m_grid, next) : -1);
+}
+
+void frmInvSubCat::CreateSubCatReport()
+{
+    if (!gDataDB)
+        return;
+    ErrorGuard guard(QStringLiteral("frmInvSubCat.CreateSubCatReport"));
+    const auto lines = guard.value<GridArray>([&] { return CategoryReportLines(*gDataDB, m_catType, m_sort); });
+    if (!lines) {
+        if (guard.abandoned())
+            reject();
+        return;
+    }
+    const QString title = m_catType == QLatin1String("I")
+                              ? reportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
+                              : categoryTable(m_catType).caption;
+    reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
+}
+
+void frmInvSubCat::done(int result)
+{
+    if (gDataDB)
+        gLoadInvSubArray(*gDataDB);
+    QDialog::done(result);
+}
+
+frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey, const QString &desc,
+                                         const QString &reptDesc, bool expense, QWidget *parent)
+    : QDialog(parent), m_catType(catType), m_editKey(editKey), m_loadedDesc(desc), m_loadedExpense(expense)
+{
+    const CategoryTable &t = categoryTable(catType);
+    setObjectName(QStringLiteral("frmInvSubCatAddEdit"));
+    setWindowTitle((editKey ? QStringLiteral("Edit ") : QStringLiteral("Add new ")) + t.rowWord);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+    auto row = [&](const QString &label, const QString &name, int max) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(new QLabel(label, this));
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setMaxLength(max);
+        h->addWidget(e, 1);
+        layout->addLayout(h);
+        return e;
+    };
+    m_desc = row(QStringLiteral("Description :"), QStringLiteral("txtDesc"), 17);
+    m_rept = row(QStringLiteral("Full Description :"), QStringLiteral("txtDescRpt"), 35);
+    auto *kinds = new QHBoxLayout;
+    m_income = new QRadioButton(QStringLiteral("Income"), this);
+    m_income->setObjectName(QStringLiteral("optIncExp_0"));
+    m_expense = new QRadioButton(QStringLiteral("Expense"), this);
+    m_expense->setObjectName(QStringLiteral("optIncExp_1"));
+    kinds->addWidget(m_income);
+    kinds->addWidget(m_expense);
+    layout->addLayout(kinds);
+    m_income->setChecked(true);
+    m_income->setVisible(catType == QLatin1String("C"));
+    m_expense->setVisible(catType == QLatin1String("C"));
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdSave_0"));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdSave_1"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (SaveCode())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    installListKeys(*this, [this] { reject(); });
+    if (editKey) {
+        m_desc->setText(desc);
+        m_rept->setText(reptDesc);
+        (expense ? m_expense : m_income)->setChecked(true);
+    }
+}
+
+bool frmInvSubCatAddEdit::SaveCode()
+{
+    if (!gDataDB)
+        return false;
+    CategoryInput input{m_desc->text(), m_rept->text(), m_expense->isChecked()};
+    ErrorGuard guard(QStringLiteral("frmInvSubCatAddEdit.SaveCode"));
+    const auto check = guard.value<CategoryCheck>(
+        [&] { return CheckCategory(*gDataDB, m_catType, m_editKey, m_loadedDesc, m_loadedExpense, input); });
+    if (!check)
+        return false;
+    if (*check != CategoryCheck::Ok) {
+        ui::msgBox(categoryCheckMessage(*check));
+        m_desc->setFocus();
+        return false;
+    }
+    const auto key = guard.value<qint64>([&] { return SaveCategory(*gDataDB, m_catType, m_editKey, input); });
+    if (!key)
+        return false;
+    m_savedKey = *key;
+    return true;
+}
+
+void ShowCategoryList(const QString &catType, QWidget *parent)
+{
+    frmInvSubCat list(catType, parent);
+    list.exec();
+}
+
+} // namespace zt
