@@ -1,0 +1,277 @@
+// The invoice settings of the facility and invoice set-up window: the box
+// checks, the load and save of every field through the window's controls,
+// the keyring-held mail password, the close checks and the save prompt.
+#include "settings/facility_setup_window.h"
+#include "settings/invoice_settings.h"
+#include "settings/options_row.h"
+#include "settings_test_support.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zt::test {
+namespace {
+
+using settings::CheckInvoiceBox;
+
+struct BoxCase
+{
+    const char *control;
+    const char *typed;
+    const char *message; // empty when the check passes
+    const char *shown;   // what the box shows after a passed check
+};
+
+TEST(InvoiceBoxChecks, RangesAndShownText)
+{
+    const BoxCase cases[] = {
+        {"txtAddressIndent", "10", "", "10"},
+        {"txtAddressIndent", "11", "The Address Indent cannot be greater than 10 spaces.", ""},
+        {"txtSalesTax", "25", "", "25.00"},
+        {"txtSalesTax", "7.125", "", "7.12"},
+        {"txtSalesTax", "25.01", "The Sales Tax amount must be from 0.00% to 25.00%", ""},
+        {"txtSalesTax", "-1", "The Sales Tax amount must be from 0.00% to 25.00%", ""},
+        {"txtTriggerAmt", "-999", "", "-999.00"},
+        {"txtTriggerAmt", "", "", "0.00"},
+        {"txtTriggerAmt", "-999.01", "The Entry Fee Trigger amount must be from -999.00 to 0.00", ""},
+        {"txtTriggerAmt", "0.01", "The Entry Fee Trigger amount must be from -999.00 to 0.00", ""},
+        {"txtEntryFeeRow", "", "", ""},
+        {"txtEntryFeeRow", "5", "", "5"},
+        {"txtEntryFeeRow", "55", "The Category Row # for Entry Fee must be from 1 to 5.", ""},
+    };
+    for (const BoxCase &c : cases) {
+        const auto check = CheckInvoiceBox(QString::fromLatin1(c.control), QString::fromLatin1(c.typed));
+        SCOPED_TRACE(std::string(c.control) + " '" + c.typed + "'");
+        if (*c.message) {
+            ASSERT_TRUE(check.problem.has_value());
+            EXPECT_EQ(check.problem->message, QString::fromLatin1(c.message));
+        } else {
+            EXPECT_FALSE(check.problem.has_value());
+            EXPECT_EQ(check.shownText, QString::fromLatin1(c.shown));
+        }
+    }
+}
+
+TEST(InvoiceBoxChecks, LeadingNumberOfTypedText)
+{
+    EXPECT_EQ(settings::LeadingAmount(" 1 2.5x"), Money::fromCents(1250));
+    EXPECT_EQ(settings::LeadingAmount("-12.5-3"), Money::fromCents(-1250));
+    EXPECT_EQ(settings::LeadingAmount("abc"), Money());
+    EXPECT_EQ(settings::LeadingWhole("2.5"), 2);
+    EXPECT_EQ(settings::LeadingWhole(""), 0);
+}
+
+class FacilitySetupWindow : public SettingsFixture
+{
+protected:
+    void open()
+    {
+        window = std::make_unique<frmFacilitySetup>();
+        showActive(window.get());
+    }
+    template <class T = QLineEdit>
+    T *ctl(const char *name)
+    {
+        T *w = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void type(const char *name, const QString &text)
+    {
+        QLineEdit *e = ctl(name);
+        e->setFocus();
+        e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        else
+            QTest::keyClicks(e, text);
+    }
+    void click(const char *name) { QTest::mouseClick(ctl<QPushButton>(name), Qt::LeftButton); }
+    QString option(const char *field) { return cell(QStringLiteral("SELECT \"%1\" FROM OPTIONS").arg(field)); }
+
+    std::unique_ptr<frmFacilitySetup> window;
+};
+
+TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToSave)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    open();
+    EXPECT_EQ(ctl("txtAddressIndent")->text(), "0");
+    EXPECT_EQ(ctl("txtEntryFeeRow")->text(), "2");
+    EXPECT_EQ(ctl("txtTriggerAmt")->text(), "0.00");
+    EXPECT_EQ(ctl("txtSalesTax")->text(), "0.00");
+    EXPECT_EQ(ctl("txtInvNumber")->text(), "");
+    EXPECT_EQ(ctl("txtReturn_9")->text(), "25");
+    EXPECT_FALSE(ctl<QCheckBox>("chkLogin_0")->isChecked());
+    EXPECT_FALSE(ctl("txtReturn_8")->isEnabled());
+
+    // Row 2 and port 25 differ from the empty row; No writes nothing at all.
+    prompter.press(ui::Button::No);
+    click("cmdSave_1");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\nSave it now ?"});
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+}
+
+TEST_F(FacilitySetupWindow, EveryFieldIsSavedAndShownAgain)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    open();
+    type("txtReturn_0", "Bay Swim Club");
+    type("txtReturn_1", "PO Box 12");
+    type("txtReturn_2", "Bayside, CA 90000");
+    type("txtReturn_3", "555-0100");
+    type("txtAddressIndent", "4");
+    type("txtEntryFeeRow", "3");
+    type("txtTriggerAmt", "-12.5");
+    type("txtSalesTax", "6");
+    type("txtInvNumber", "1001");
+    ctl<QCheckBox>("chkShowInvNumber")->setChecked(true);
+    type("txtReturn_4", "treasurer@bay.example");
+    type("txtReturn_5", "smtp.bay.example");
+    ctl<QCheckBox>("chkLogin_0")->click();
+    type("txtReturn_6", "treasurer");
+    type("txtReturn_7", "s3cret'pw");
+    type("txtReturn_9", "587");
+    click("cmdSave_0");
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+
+    EXPECT_EQ(option("invoice_addr1"), "Bay Swim Club");
+    EXPECT_EQ(option("invoice_phone"), "555-0100");
+    EXPECT_EQ(option("invoice_addressindent"), "4");
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "3");
+    EXPECT_EQ(option("entryfee_trigger"), "-125000");
+    EXPECT_EQ(option("salestax_rate"), "60000");
+    EXPECT_EQ(option("invoice_number"), "1001");
+    EXPECT_EQ(option("show_invoicenumber"), "1");
+    EXPECT_EQ(option("invoice_emaillogin"), "1");
+    EXPECT_EQ(option("invoice_emailport"), "587");
+    EXPECT_EQ(option("invoice_emailusebuiltinsmtp"), "0");
+    EXPECT_EQ(gSalesTaxRate, Money::fromUnits(6));
+    EXPECT_EQ(gEntryFeeTrigger, Money::fromCents(-1250));
+
+    // The password is in the secret store only, and the box never shows it.
+    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("s3cret'pw"));
+    EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+
+    // Nothing differs now: closing asks nothing.
+    click("cmdSave_1");
+    EXPECT_FALSE(window->isVisible());
+
+    open();
+    EXPECT_EQ(ctl("txtReturn_2")->text(), "Bayside, CA 90000");
+    EXPECT_EQ(ctl("txtTriggerAmt")->text(), "-12.50");
+    EXPECT_EQ(ctl("txtSalesTax")->text(), "6.00");
+    EXPECT_EQ(ctl("txtEntryFeeRow")->text(), "3");
+    EXPECT_EQ(ctl("txtInvNumber")->text(), "1001");
+    EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+    EXPECT_TRUE(ctl("txtReturn_7")->isEnabled());
+    EXPECT_FALSE(ctl("txtReturn_8")->isEnabled());
+}
+
+TEST_F(FacilitySetupWindow, OutOfRangeValuesAreRefusedWhenSavedNotOnlyWhenLeft)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, salestax_rate) VALUES ('English', 50000)");
+    open();
+    // Set the text without leaving the box, then save at once.
+    ctl("txtSalesTax")->setText("30");
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_0");
+    EXPECT_EQ(boxTexts(), QStringList{"The Sales Tax amount must be from 0.00% to 25.00%"});
+    EXPECT_EQ(option("salestax_rate"), "50000");
+
+    ctl("txtSalesTax")->setText("5");
+    ctl("txtEntryFeeRow")->setText("7");
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_0");
+    EXPECT_EQ(boxTexts().last(), "The Category Row # for Entry Fee must be from 1 to 5.");
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+
+    ctl("txtEntryFeeRow")->setText("");
+    click("cmdSave_0");
+    EXPECT_EQ(ctl("txtEntryFeeRow")->text(), "2");
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "2");
+}
+
+TEST_F(FacilitySetupWindow, LeavingABoxChecksAndRewritesIt)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    open();
+    type("txtSalesTax", "7.125");
+    ctl("txtInvNumber")->setFocus();
+    EXPECT_EQ(ctl("txtSalesTax")->text(), "7.12");
+
+    prompter.press(ui::Button::Ok);
+    type("txtAddressIndent", "11");
+    ctl("txtInvNumber")->setFocus();
+    EXPECT_EQ(boxTexts(), QStringList{"The Address Indent cannot be greater than 10 spaces."});
+    EXPECT_EQ(ctl("txtAddressIndent")->text(), "11");
+}
+
+TEST_F(FacilitySetupWindow, LogInChecksKeepTheWindowOpenAndEscClosesWithoutThem)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    open();
+    ctl<QCheckBox>("chkLogin_1")->click();
+    EXPECT_TRUE(ctl("txtReturn_8")->isEnabled());
+    const QStringList expected = {
+        "When using a login, the Username and Password cannot be blank.",
+        "When using a login, you must provide an SMTP Server address.",
+        "When using a POP login, you must provide a POP3 Server address.",
+    };
+    type("txtReturn_6", "club");
+    type("txtReturn_7", "x"); // one character is a password too
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_1");
+    EXPECT_TRUE(window->isVisible());
+    type("txtReturn_5", "smtp.example");
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_1");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(boxTexts(), expected.mid(1));
+
+    // Esc discards the unsaved changes without checks or prompt.
+    QTest::keyClick(ctl("txtReturn_5"), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(option("invoice_emailpoplogin"), "0");
+}
+
+TEST_F(FacilitySetupWindow, AClearedPasswordBoxFailsTheLogInCheck)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport, invoice_emaillogin, "
+                     "invoice_smtpserver, invoice_emailusername) VALUES ('English', 2, '25', 1, 'smtp.x', 'me')");
+    secrets.write(InvoiceMailSecretKey(gDBPath, "smtp.x", "me"), "pw");
+    open();
+    EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+    type("txtReturn_7", "");
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_1");
+    EXPECT_EQ(boxTexts(), QStringList{"When using a login, the Username and Password cannot be blank."});
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FacilitySetupWindow, SecondPayeeCodesFollowTheSplitBoxAndTheFlags)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    gDataDB->execute("UPDATE InvoiceCodes SET use_payck2 = 1 WHERE invoice_abbr IN ('D', 'T')");
+    open();
+    auto *grid = ctl<QTableWidget>("TDBGridInvoice");
+    EXPECT_TRUE(grid->isColumnHidden(6));
+    ctl<QCheckBox>("chkTwoPayables")->click();
+    EXPECT_FALSE(grid->isColumnHidden(6));
+    click("cmdSave_0");
+    EXPECT_EQ(option("secnd_paytoabbr"), "DT");
+    EXPECT_EQ(gSecondPayToAbbr, "DT");
+
+    ctl<QCheckBox>("chkTwoPayables")->click();
+    click("cmdSave_0");
+    EXPECT_EQ(option("secnd_paytoabbr"), "");
+    EXPECT_FALSE(gTwoInvoicePayTo);
+}
+
+} // namespace
+} // namespace zt::test
