@@ -1,0 +1,279 @@
+// The facility and invoice-category lists of the set-up window and the
+// editor behind their toolbars: list order and contents, deletion rules,
+// tick flips stored at once, the entry rules, duplicate codes and a changed
+// code carried into every row that holds it.
+#include "settings/facility_editor_dialog.h"
+#include "settings/facility_lists.h"
+#include "settings/facility_setup_window.h"
+#include "settings_test_support.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace zt::test {
+namespace {
+
+class FacilityLists : public SettingsFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) "
+                         "VALUES ('English', 2, '25')");
+    }
+    void addFacility(const QString &code, const QString &name)
+    {
+        gDataDB->execute("INSERT INTO PoolCodes (pool_abbr, pool_name, pool_returnaddrname, pool_payck1) "
+                         "VALUES (?, ?, 'Return', 'Payee')",
+                         {code, name});
+    }
+    qint64 addAccount(const QString &facility)
+    {
+        gDataDB->execute("INSERT INTO Family (acct_no, facility_abbr) VALUES (1, ?)", {facility});
+        return gDataDB->lastInsertRowId();
+    }
+    void addAthlete(const QString &facility)
+    {
+        gDataDB->execute("INSERT INTO athletezt (family_no, last_name, facility_abbr) VALUES (0, 'Ng', ?)", {facility});
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return gDataDB->scalar(sql, params).toInt(); }
+
+    void openWindow()
+    {
+        window = std::make_unique<frmFacilitySetup>();
+        showActive(window.get());
+    }
+    QTableWidget *grid(const char *name) { return window->findChild<QTableWidget *>(QString::fromLatin1(name)); }
+    void tool(const char *name) { window->findChild<QToolButton *>(QString::fromLatin1(name))->click(); }
+
+    std::unique_ptr<frmFacilitySetup> window;
+};
+
+TEST_F(FacilityLists, FacilitiesAreListedByNameIgnoringCaseAndCategoriesByRow)
+{
+    gDataDB->execute("DELETE FROM PoolCodes");
+    addFacility(" B2", "Bay Pool");
+    addFacility("AQ", "aquatic center");
+    addFacility("ZZ", "Zebra Lane Aquatics Ctr");
+    gDataDB->execute("DELETE FROM InvoiceCodes WHERE row_no = 3");
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = NULL WHERE row_no = 4");
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = 'Q' WHERE row_no = 6");
+
+    const GridArray facilities = settings::LoadFacilityGrid(*gDataDB);
+    ASSERT_EQ(facilities.rowUpper(), 3);
+    EXPECT_EQ(facilities.value(1, 0).toString(), "AQ");
+    EXPECT_EQ(facilities.value(2, 0).toString(), "B2");
+    EXPECT_EQ(facilities.value(2, 5).toString(), "BAY POOL               ");
+    EXPECT_EQ(facilities.value(3, 5).toString().size(), 23);
+
+    const GridArray categories = settings::LoadInvGrid(*gDataDB);
+    ASSERT_EQ(categories.rowUpper(), 5);
+    EXPECT_EQ(categories.value(1, 1).toString(), "D");
+    EXPECT_EQ(categories.value(3, 0).toString(), "3");
+    EXPECT_EQ(categories.value(3, 7).toString(), "3");
+    EXPECT_EQ(categories.value(3, 1).toString(), "");
+    EXPECT_EQ(categories.value(4, 1).toString(), " ");
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_NE(categories.value(r, 1).toString(), "Q");
+
+    gDataDB->execute("DELETE FROM PoolCodes");
+    EXPECT_EQ(settings::LoadFacilityGrid(*gDataDB).rowUpper(), 1);
+}
+
+TEST_F(FacilityLists, DeletingAFacilityFollowsItsRules)
+{
+    gDataDB->execute("DELETE FROM PoolCodes");
+    addFacility("PL1", "Alpha");
+    openWindow();
+    prompter.press(ui::Button::Ok);
+    tool("SSCTool_2");
+    EXPECT_EQ(boxTexts().last(), "Cannot delete the only facility code.");
+
+    addFacility("PL2", "Beta");
+    addAthlete("pl1"); // only an athlete holds it, in another letter case
+    window->LoadFacilityGrid();
+    window->ConfigFacilityGrid();
+    prompter.press(ui::Button::Ok);
+    tool("SSCTool_2");
+    EXPECT_EQ(boxTexts().last(), "Cannot delete this facility while it is assigned to an account or athlete.");
+
+    grid("TDBGridFacility")->setCurrentCell(1, 0);
+    prompter.press(ui::Button::No);
+    tool("SSCTool_2");
+    EXPECT_EQ(boxTexts().last(), "Are you sure you want to delete the facility code PL2 ?");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes"), 2);
+
+    grid("TDBGridFacility")->setCurrentCell(1, 0);
+    prompter.press(ui::Button::Yes);
+    tool("SSCTool_2");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes WHERE pool_abbr = 'PL2'"), 0);
+    EXPECT_EQ(grid("TDBGridFacility")->rowCount(), 1);
+    EXPECT_EQ(grid("TDBGridFacility")->currentRow(), 0);
+}
+
+TEST_F(FacilityLists, MovingOntoATickCellFlipsAndStoresItAtOnce)
+{
+    openWindow();
+    QTableWidget *categories = grid("TDBGridInvoice");
+    const int before = count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2");
+    categories->setCurrentCell(1, 5);
+    EXPECT_EQ(count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2"), 1 - before);
+    EXPECT_EQ(categories->item(1, 5)->checkState(), before ? Qt::Unchecked : Qt::Checked);
+    categories->setCurrentCell(1, 2); // other columns flip nothing
+    EXPECT_EQ(count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2"), 1 - before);
+
+    // Closing without saving the invoice settings keeps the flag.
+    window->findChild<QPushButton *>("cmdSave_1")->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2"), 1 - before);
+}
+
+class CodeEditor : public FacilityLists
+{
+protected:
+    std::unique_ptr<frmFacilityAddEdit> editor(const char *type, bool forEdit, const QString &dataRow,
+                                               bool twoCks = false)
+    {
+        auto dialog = std::make_unique<frmFacilityAddEdit>();
+        dialog->EditType = QString::fromLatin1(type);
+        dialog->ForEdit = forEdit;
+        dialog->DataRow = dataRow;
+        dialog->YesTwoCks = twoCks;
+        dialog->Prepare();
+        dialog->show();
+        return dialog;
+    }
+    static QLineEdit *box(frmFacilityAddEdit &d, int i) { return d.findChild<QLineEdit *>(QStringLiteral("txtDesc_%1").arg(i)); }
+    static void ok(frmFacilityAddEdit &d) { d.findChild<QPushButton *>("cmdSave_0")->click(); }
+};
+
+TEST_F(CodeEditor, EntryRulesRefuseInTheirOrder)
+{
+    struct Case
+    {
+        const char *type;
+        bool twoCks;
+        QStringList boxes;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"F", false, {" ", "Pool", "Ret", "Pay", ""}, "A code is required"},
+        {"F", false, {"P1", "", "Ret", "Pay", ""}, "You must enter a Facilty Name"},
+        {"F", false, {"P1", "Pool", " ", "Pay", ""}, "You must enter a Return Address Name"},
+        {"F", false, {"P1", "Pool", "Ret", "", ""}, "You must enter a Check Payable To Name"},
+        {"F", true, {"P1", "Pool", "Ret", "Pay", " "}, "You must enter a 2nd Check Payable To Name"},
+        {"I", false, {"X", "", "R1", "R2", ""}, "You must enter a Description"},
+        {"I", false, {"X", "Dues", " ", "", ""}, "You must enter a Report Name 1 or Report Name 2 or both"},
+    };
+    const QString categoryBefore = cell("SELECT invoice_desc FROM InvoiceCodes WHERE row_no = 1");
+    for (const Case &c : cases) {
+        auto d = editor(c.type, c.type[0] == 'I', c.type[0] == 'I' ? "1" : "", c.twoCks);
+        for (int i = 0; i < 5; ++i)
+            box(*d, i)->setText(c.boxes.at(i));
+        prompter.press(ui::Button::Ok);
+        ok(*d);
+        EXPECT_EQ(boxTexts().last(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(d->isVisible());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes"), 1);
+    EXPECT_EQ(cell("SELECT invoice_desc FROM InvoiceCodes WHERE row_no = 1"), categoryBefore);
+}
+
+TEST_F(CodeEditor, AddingADuplicateFacilityIsRefusedAndANewOneIsStoredAsTyped)
+{
+    addFacility("PL1", "Alpha");
+    auto d = editor("F", false, "");
+    EXPECT_EQ(d->windowTitle(), "Add New Facility Information");
+    EXPECT_FALSE(box(*d, 4)->isVisible());
+    for (const auto &[i, text] : {std::pair{0, "pl1"}, {1, "Copy"}, {2, "Ret"}, {3, "Pay"}})
+        box(*d, i)->setText(text);
+    prompter.press(ui::Button::Ok);
+    ok(*d);
+    EXPECT_EQ(boxTexts().last(), "That code already exists.");
+
+    box(*d, 0)->setText(" PL");
+    ok(*d);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(cell("SELECT pool_name FROM PoolCodes WHERE pool_abbr = ' PL'"), "Copy");
+}
+
+TEST_F(CodeEditor, AChangedFacilityCodeWithAnApostropheReachesAccountsAndAthletes)
+{
+    addFacility("PL1", "Alpha");
+    addFacility("PL2", "Beta");
+    addAccount("PL1");
+    addAccount("PL2");
+    addAthlete("pl1");
+    auto d = editor("F", true, "PL1");
+    EXPECT_EQ(box(*d, 1)->text(), "Alpha");
+    box(*d, 0)->setText("O'B");
+    ok(*d);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes WHERE pool_abbr = 'O''B' AND pool_name = 'Alpha'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Family WHERE facility_abbr = 'O''B'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE facility_abbr = 'O''B'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Family WHERE facility_abbr = 'PL2'"), 1);
+
+    // A change of case alone is a change too.
+    auto again = editor("F", true, "O'B");
+    box(*again, 0)->setText("o'b");
+    ok(*again);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(cell("SELECT facility_abbr FROM Family WHERE acct_no = 1 ORDER BY family_no LIMIT 1"), "o'b");
+    EXPECT_EQ(cell("SELECT facility_abbr FROM athletezt"), "o'b");
+}
+
+TEST_F(CodeEditor, AChangedCategoryCodeReachesPostingsHistoryAuditRowsAndTheSecondPayee)
+{
+    gDataDB->execute("UPDATE OPTIONS SET secnd_paytoabbr = 'DT'");
+    gSecondPayToAbbr = "DT";
+    for (const char *table : {"\"Transaction\"", "History", "TranEdit"}) {
+        gDataDB->execute(QStringLiteral("INSERT INTO %1 (trans_abbr) VALUES ('D')").arg(table));
+        gDataDB->execute(QStringLiteral("INSERT INTO %1 (trans_abbr) VALUES ('E')").arg(table));
+    }
+    auto d = editor("I", true, "1", true);
+    EXPECT_EQ(d->windowTitle(), "Edit Invoice Category");
+    EXPECT_EQ(box(*d, 0)->text(), "D");
+    EXPECT_TRUE(d->findChild<QCheckBox *>("chk2ndPayable")->isVisible());
+    box(*d, 0)->setText("'");
+    ok(*d);
+    EXPECT_FALSE(d->isVisible());
+    for (const char *table : {"\"Transaction\"", "History", "TranEdit"}) {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trans_abbr = ''''").arg(table)), 1) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trans_abbr = 'E'").arg(table)), 1) << table;
+    }
+    EXPECT_EQ(cell("SELECT secnd_paytoabbr FROM OPTIONS"), "'T");
+    EXPECT_EQ(gSecondPayToAbbr, "'T");
+}
+
+TEST_F(CodeEditor, ACategoryCodeHeldByAnyOtherRowIsRefused)
+{
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = 'R' WHERE row_no = 7");
+    auto d = editor("I", true, "3");
+    box(*d, 0)->setText("R");
+    prompter.press(ui::Button::Ok);
+    ok(*d);
+    EXPECT_EQ(boxTexts().last(), "That code already exists.");
+    box(*d, 0)->setText("e"); // row 2 holds E
+    prompter.press(ui::Button::Ok);
+    ok(*d);
+    EXPECT_EQ(boxTexts().size(), 2);
+    EXPECT_EQ(cell("SELECT invoice_abbr FROM InvoiceCodes WHERE row_no = 3"), "T");
+}
+
+TEST_F(CodeEditor, AFacilityDeletedMeanwhileIsNotWrittenAgain)
+{
+    addFacility("PL1", "Alpha");
+    auto d = editor("F", true, "PL1");
+    gDataDB->execute("DELETE FROM PoolCodes WHERE pool_abbr = 'PL1'");
+    ok(*d);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes WHERE pool_name = 'Alpha'"), 0);
+}
+
+} // namespace
+} // namespace zt::test
