@@ -1,0 +1,218 @@
+#include "setup_lists/groups_select.h"
+
+#include "platform/grid/grid_array_model.h"
+#include "setup_lists/form_support.h"
+#include "shell/form_helpers.h"
+#include "shell/selection_grids.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+// The picker's list: ticked rows on yellow, and for employees the Social
+// Security number cell trimmed and cut to 11 characters when it is stored.
+class GroupsSelectModel : public GridArrayModel
+{
+public:
+    using GridArrayModel::GridArrayModel;
+    bool employees = false;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && index.isValid() && array()) {
+            const QVariant tick = array()->value(arrayRow(index.row()), 0);
+            return QColor(tick.toBool() ? QColor(255, 255, 0) : QColor(255, 255, 255));
+        }
+        return GridArrayModel::data(index, role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (employees && arrayColumn(index.column()) == 2 && role == Qt::EditRole)
+            return GridArrayModel::setData(index, value.toString().trimmed().left(11), role);
+        return GridArrayModel::setData(index, value, role);
+    }
+};
+
+frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmZTGroupsSelect"));
+    setWindowTitle(QStringLiteral("Select Groups"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(TwipsToPixels(5745), TwipsToPixels(5205));
+    auto *layout = new QVBoxLayout(this);
+    auto *tools = new QHBoxLayout;
+    QToolButton *exit = makeToolButton(this, 6, QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
+    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+    tools->addWidget(exit);
+    auto *buttons = new QVBoxLayout;
+    const char *const captions[] = {"Select All", "De-Select All"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("cmdSelectAll_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { selectAll(i == 0); });
+        buttons->addWidget(b);
+    }
+    tools->addLayout(buttons);
+    tools->addStretch();
+    layout->addLayout(tools);
+
+    m_model = new GroupsSelectModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("TDBGridGrp"));
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->viewport()->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        const bool fromAnotherCell = index != m_currentAtPress;
+        m_currentAtPress = QModelIndex();
+        if (!fromAnotherCell || !m_rows.hasRows())
+            return;
+        const int row = index.row();
+        const int column = index.column();
+        if (m_type == 12 && m_model->arrayColumn(column) == 2) {
+            m_grid->setCurrentIndex(index);
+            m_grid->edit(index); // employees: the number opens for typing, the tick stays
+            return;
+        }
+        clickRow(m_model->arrayRow(row), m_shiftAtPress);
+        // The reload forgets the current cell; the clicked one stays current.
+        m_grid->setCurrentIndex(m_model->index(row, column));
+    });
+
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("vsBottBott"));
+    auto *ok = new QPushButton(QStringLiteral("&OK"), bottom);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), bottom);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    layout->addWidget(bottom);
+    LayoutOkCancel(*this);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_accept = true;
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    installListKeys(*this, [this] { reject(); });
+}
+
+frmZTGroupsSelect::~frmZTGroupsSelect() = default;
+
+void frmZTGroupsSelect::setGrpArray(const GridArray &rows)
+{
+    m_rows = rows;
+    ConfigureGrpGrid();
+}
+
+void frmZTGroupsSelect::setGrpType(int type)
+{
+    m_type = (type == 1 || type == 10 || type == 11 || type == 12) ? type : 0;
+    setWindowTitle(m_type == 1    ? QStringLiteral("Select Subgroups")
+                   : m_type == 12 ? QStringLiteral("Select Employees")
+                   : m_type >= 10 ? QStringLiteral("Select Categories")
+                                  : QStringLiteral("Select Groups"));
+    ConfigureGrpGrid();
+}
+
+void frmZTGroupsSelect::ConfigureGrpGrid()
+{
+    m_model->employees = m_type == 12;
+    m_model->setArray(&m_rows);
+    m_model->setTickColumn(0, true);
+    m_model->setColumnCaption(0, QStringLiteral("Sel"));
+    m_model->setColumnAlignment(0, Qt::AlignCenter);
+    if (m_type == 12) {
+        m_model->setColumnCaption(1, QStringLiteral("Employee"));
+        m_model->setColumnCaption(2, QStringLiteral("Social Security #"));
+        m_model->setColumnEditable(2, true);
+    } else {
+        m_model->setColumnCaption(1, QStringLiteral("Code"));
+        m_model->setColumnAlignment(1, Qt::AlignCenter);
+        m_model->setColumnCaption(2, m_type == 1 ? QStringLiteral("Subgroup Name")
+                                     : m_type >= 10 ? QStringLiteral("Description")
+                                                    : QStringLiteral("Group Name"));
+        m_model->setColumnCaption(3, QStringLiteral("Type"));
+    }
+    m_model->reload();
+    const int cols = m_model->columnCount();
+    for (int c = 0; c < cols; ++c)
+        m_grid->setColumnHidden(c, false);
+    const int hidden = m_type >= 10 && m_type <= 11 ? 1 : 3;
+    if (m_model->viewColumn(hidden) >= 0 && m_model->viewColumn(hidden) < cols)
+        m_grid->setColumnHidden(m_model->viewColumn(hidden), true);
+    auto width = [&](int arrayColumn, int twips) {
+        const int v = m_model->viewColumn(arrayColumn);
+        if (v >= 0 && v < cols)
+            m_grid->setColumnWidth(v, TwipsToPixels(twips));
+    };
+    width(0, 450);
+    if (m_type == 12) {
+        width(1, 2500);
+    } else {
+        width(1, 800);
+        width(2, 3500);
+        width(3, 800);
+    }
+    if (m_type == 12)
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void frmZTGroupsSelect::clickRow(int row, bool shift)
+{
+    if (!m_rows.hasRows() || row < m_rows.rowLower() || row > m_rows.rowUpper())
+        return;
+    if (shift)
+        ExtendGridSelection(m_rows, row, 0);
+    else
+        m_rows.setValue(row, 0, !m_rows.value(row, 0).toBool());
+    m_model->reload();
+}
+
+void frmZTGroupsSelect::selectAll(bool on)
+{
+    if (!m_rows.hasRows())
+        return;
+    for (int r = m_rows.rowLower(); r <= m_rows.rowUpper(); ++r)
+        m_rows.setValue(r, 0, on);
+    m_model->reload();
+}
+
+int frmZTGroupsSelect::exec()
+{
+    m_accept = false;
+    return QDialog::exec();
+}
+
+bool frmZTGroupsSelect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_currentAtPress = m_grid->currentIndex();
+        // Shift alone held marks a range click.
+        m_shiftAtPress = mouse->modifiers() == Qt::ShiftModifier;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool PickRows(GridArray &rows, int grpType, QWidget *parent)
+{
+    frmZTGroupsSelect picker(parent);
+    picker.setGrpType(grpType);
+    picker.setGrpArray(rows);
+    runSetupDialog(picker);
+    if (!picker.Accept())
+        return false;
+    rows = picker.GrpNew_();
+    return true;
+}
+
+} // namespace zt
