@@ -233,6 +233,11 @@ void Database::executeScript(const QString &sql)
     detail::exec(d->db, sql);
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(d->db, milliseconds);
+}
+
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(d->db); }
 bool Database::inTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
 

@@ -78,6 +78,10 @@ public:
     // Several statements without parameters (DDL, pragmas); no rows.
     void executeScript(const QString &sql);
 
+    // How long a writer waits for another connection's write lock before
+    // giving up with 3218 (default 5000 ms).
+    void setBusyTimeout(int milliseconds);
+
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
 

@@ -221,6 +221,22 @@ TEST(DatabaseTransactions, LeavingTheScopeWithoutCommitRollsBack)
     EXPECT_EQ(rs.rows[1][0].toString(), "Inner, kept");
 }
 
+TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database a(path, OpenMode::Shared);
+    Database b(path, OpenMode::Shared);
+    b.setBusyTimeout(50);
+    Transaction tx(a);
+    a.execute("INSERT INTO Family(last_name) VALUES ('A')");
+    EXPECT_EQ(errorOf([&] { Transaction other(b); }), dberr::Locked);
+    EXPECT_EQ(errorOf([&] { b.execute("INSERT INTO Family(last_name) VALUES ('B')"); }), dberr::Locked);
+    tx.commit();
+    EXPECT_EQ(b.execute("INSERT INTO Family(last_name) VALUES ('B')"), 1);
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM Family").toInt(), 2);
+}
+
 TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
 {
     zt::test::TempDir dir;

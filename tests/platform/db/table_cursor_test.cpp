@@ -201,4 +201,25 @@ TEST_P(CursorTest, KeyOrderWalkSeesRowsWrittenInsideATransaction)
     EXPECT_EQ(db->scalar("SELECT count(*) FROM Family WHERE is_inactive = 1").toInt(), 6);
 }
 
+TEST(SharedCursor, AnIdleCursorDoesNotHoldUpOtherWorkstations)
+{
+    zt::test::TempDir dir;
+    const QString path = dir.file("s.zdb");
+    {
+        Database created = Database::create(path);
+        createTable(created, accountsDef());
+        created.execute("INSERT INTO Family(last_name) VALUES ('a'), ('b'), ('c')");
+    }
+    Database mine(path, OpenMode::Shared);
+    Database theirs(path, OpenMode::Shared);
+    theirs.setBusyTimeout(50);
+    TableCursor c(mine, "Family", "LastName");
+    c.moveNext(); // left standing on a row, as a form would leave it
+    Transaction tx(theirs);
+    theirs.execute("INSERT INTO Family(last_name) VALUES ('bb')");
+    EXPECT_NO_THROW(tx.commit());
+    c.moveNext();
+    EXPECT_EQ(c.text("last_name"), "bb");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, CursorTest, ::testing::Values(OpenMode::Exclusive, OpenMode::Shared));
