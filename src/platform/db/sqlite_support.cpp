@@ -75,6 +75,8 @@ QString describe(int number, const QString &engineMessage)
         return QStringLiteral("The database is damaged or is not a database file (%1).").arg(engineMessage);
     case dberr::DiskFull:
         return QStringLiteral("Disk full");
+    case dberr::Locked:
+        return QStringLiteral("Could not update; currently locked by another user.");
     default:
         return engineMessage;
     }
