@@ -1,6 +1,7 @@
 // Zentally: the business side of a sports club.
 #include "platform/ui/prompter.h"
 #include "settings/settings_commands.h"
+#include "setup_lists/setup_commands.h"
 #include "shell/background.h"
 #include "shell/main_window.h"
 #include "shell/program_folder.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     window.ShowNoDatabaseCaption();
     // The preference windows behind the Set-up menu and after a new database.
     zt::RegisterSettingsCommands();
+    zt::RegisterSetupListCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     zt::InstallStartup(window);
     window.showMaximized();

@@ -1,0 +1,37 @@
+#pragma once
+// The club's custom age groups (agegroups): the editor's 24-row array, the
+// ready-made sets, the checks and completion run at OK, and the rewrite of
+// the table.
+#include "platform/grid/grid_array.h"
+
+#include <QString>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+inline constexpr int kAgeGroupRows = 24;
+
+// Rows 1 to 24, columns 0 row number, 1 low, 2 high, 3 sort key, 4 " ".
+// Loads the stored pairs in (high, low) order, skipping pairs of two zeros;
+// without any such pair row 1 is 0 to 18. Throws DbError.
+GridArray LoadAgeGroups(db::Database &dataDb);
+
+// The ready-made sets, written from row 1 on with every later row emptied:
+// "A" standard A, "B" standard B, "US" U.S. five-year, "FINA" five-year.
+void FillAgePreset(GridArray &rows, const QString &preset, int lowAge = 0, int highAge = 99);
+
+// Completes (a missing high age becomes 109, a missing low 0), sorts by
+// (high, low) with empty rows last, renumbers and checks the rows. Returns
+// the refusal text ("" when every row passes) and in failingRow the first
+// failing row.
+QString CheckAgeGroups(GridArray &rows, int &failingRow);
+
+// Rewrites agegroups from the array in one transaction: every row with an
+// age above 0, or the single row 0 to 99 when there is none. Throws DbError;
+// then the table is as it was.
+void SaveAgeGroups(db::Database &dataDb, const GridArray &rows);
+
+} // namespace zt
