@@ -1,0 +1,42 @@
+#pragma once
+// The five current balances of one account, recomputed from its previous
+// balances and its open transactions, and the balance line the account
+// browser shows under its lower toolbar.
+#include "platform/db/money.h"
+
+#include <QString>
+
+#include <array>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The five category balances, element 0 for invoice-category row 1.
+using CategoryBalances = std::array<Money, 5>;
+
+struct BalanceRecomputation
+{
+    bool found = false;        // the account exists
+    CategoryBalances balances{}; // the recomputed current balances
+    int columnsWritten = 0;    // curbal_ columns that were Null or differed and were written
+};
+
+// Recomputes the account `familyNo`: for each category row n (1 to 5),
+// prevbal_n plus the charges less the credits of the account's rows in
+// Transaction whose code is the code of category row n in the loaded list
+// (gInvCodeArray). Codes of no loaded category (an empty code, "B") count
+// toward no balance; an empty amount counts as 0. Writes only the curbal_
+// columns that are Null or hold another value, in one transaction, so
+// showing an unchanged account writes nothing. An account that does not
+// exist gives found = false and writes nothing. Throws DbError.
+BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 familyNo);
+
+// The balance line: for each category row, " |  " before the first and
+// "  |  " before each later one, the category's report caption, ":  " and
+// the balance as FormatBalance writes it with " CR" after a credit.
+QString BalanceLine(const CategoryBalances &balances);
+
+} // namespace zt

@@ -1,0 +1,179 @@
+#pragma once
+// The account browser frmFamily ("Accounts Menu"): the account list with its
+// letter, facility and activity filters above, and below it the selected
+// account's athletes, current transactions or history. It is a child window
+// of the main window's work area; at most one is open.
+#include "accounts/account_balances.h"
+#include "accounts/account_query.h"
+#include "accounts/browser_prefs.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QModelIndex;
+class QToolButton;
+class QBoxLayout;
+
+namespace zt::ui {
+class MultiColumnCombo;
+}
+
+namespace zt {
+
+class FrozenColumnsView;
+class KeyedQueryModel;
+class frmMDI;
+
+class frmFamily : public QWidget
+{
+    Q_OBJECT
+public:
+    // `dataDb`: the club database; `sysDb`: the system database that keeps
+    // the column options (may be null: they are then not stored).
+    frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent = nullptr);
+    ~frmFamily() override;
+
+    // The open browser, or null.
+    static frmFamily *instance();
+
+    // Rebuilds the account list (unless lowerListOnly) and then the lower
+    // list of the current view from the filters on the window. Errors go to
+    // the error reporter ("frmFamily.GetFamilies"); abandoning closes the browser.
+    void GetFamilies(bool lowerListOnly);
+
+    // The Athletes (0), Transactions (1) and History (2) menus.
+    void SwitchView(int viewType);
+    int ViewType() const { return m_viewType; }
+
+    // The toolbars, the letter buttons, the headings and the View menu.
+    void SSCTool_Click(int index);
+    void SSCAthTool_Click(int index);
+    void cmdLetter_Click(int index);
+    void FamilyHeaderClick(int column);
+    void LowerHeaderClick(int column);
+    void mnuViewList_Click(int index);
+
+    // Recomputes and shows the selected account's balances.
+    void ShowAccountBalances();
+
+    // The two lists and their grids.
+    KeyedQueryModel &familyModel() const { return *m_familyModel; }
+    KeyedQueryModel &lowerModel() const { return *m_lowerModel; }
+    FrozenColumnsView &familyGrid() const { return *m_familyGrid; }
+    FrozenColumnsView &lowerGrid() const { return *m_lowerGrid; }
+    // The current rows (-1 when the list is empty).
+    int familyRow() const;
+    int lowerRow() const;
+    // Makes a row current as a user's move would (the handlers run).
+    void selectFamilyRow(int row, int column = 1);
+    void selectLowerRow(int row, int column = 1);
+
+    const CategoryBalances &CurBalances() const { return m_curBalances; }
+    QString CurAcctNoText() const { return m_curAcctNoText; }
+    const FamilyPrefArray &FamilyPrefs() const { return m_prefs; }
+    QString FamilyOrder() const { return m_familyOrder; }
+    QString AthleteOrder() const { return m_athleteOrder; }
+    QString TranOrder() const { return m_tranOrder; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    QMenuBar *buildMenus();
+    QToolButton *toolButton(const QString &name, int index, const QString &tip);
+    void Form_Load();
+    void LoadFamilyPreferences();
+    void SaveFamilyPreferences();
+
+    void ConfigureFamilyGrid();
+    void ConfigureAthGrid();
+    void ConfigureTranGrid();
+    void SetToolbarForView(bool showAthleteBars);
+    void ShowLowerCaption();
+    void setLowerCaption();
+    void updateCommandAvailability();
+
+    void buildAccountList();
+    void buildLowerList();
+    void FindCurrentAccount();
+    void FindCurrentAthlete();
+    void FindCurrentTransaction();
+    void syncAccount();
+    void syncLower();
+    void placeFamily(int row, int column);
+    void placeLower(int row, int column);
+
+    void familyRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void lowerRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    void familyClicked(const QModelIndex &index);
+    void lowerClicked(const QModelIndex &index);
+    void toggleFamilyInact(int row);
+    void toggleLowerInact(int row);
+    void familyDoubleClicked();
+    void lowerDoubleClicked();
+
+    void pairClicked(QCheckBox *boxes[2], int which, int prefIndex, bool accountList);
+    void filterChanged(bool accountList);
+    void openAccountEditor(bool forEdit);
+    void openAthleteEditor(bool forEdit, qint32 familyNo);
+    void findByName(bool accounts, const QString &prompt);
+    QString accountField(const QString &field) const;
+
+    db::Database &m_db;
+    db::Database *m_sysDb;
+
+    // Form-level state.
+    FamilyPrefArray m_prefs = DefaultFamilyPrefs();
+    bool m_loading = false;
+    QString m_familyOrder = kDefaultFamilyOrder;
+    int m_familySortCol = 0;
+    QString m_athleteOrder = kDefaultAthleteOrder;
+    int m_athleteSortCol = 0;
+    int m_tranSortCol = 0;
+    AthleteSortToggles m_toggles;
+    QString m_tranOrder = kDefaultTranOrder;
+    int m_viewType = 0;
+    QString m_curAcctNoText = QStringLiteral(" ");
+    CategoryBalances m_curBalances{};
+    bool m_athleteNotFound = false;
+    bool m_silent = false; // moves made by code that must not run the row-change handling
+    bool m_closing = false;
+
+    // Controls.
+    KeyedQueryModel *m_familyModel;
+    KeyedQueryModel *m_lowerModel;
+    FrozenColumnsView *m_familyGrid;
+    FrozenColumnsView *m_lowerGrid;
+    QToolButton *m_tool[7] = {};
+    QToolButton *m_athTool[8] = {};
+    QCheckBox *m_famActive[2] = {};
+    QCheckBox *m_athActive[2] = {};
+    QCheckBox *m_athGender[2] = {};
+    QCheckBox *m_showAllAth = nullptr;
+    QLabel *m_balances[2] = {};
+    QLabel *m_lowerCaption = nullptr;
+    QWidget *m_athCombos = nullptr;
+    QWidget *m_athLetters = nullptr;
+    QBoxLayout *m_athToolLayout = nullptr;
+    QLineEdit *m_age[2] = {};
+    QAction *m_viewList[7] = {};
+    QAction *m_regReport = nullptr;
+    QAction *m_regStatus = nullptr;
+};
+
+// Installs the handler of the main window's Accounts menu: it opens the
+// browser as a child window of the main window's work area (or brings the
+// open one forward) and hides the background picture while it is open.
+void RegisterAccountCommands();
+
+// Opens the browser in `window`'s work area, or brings the open one forward.
+frmFamily *ShowAccountBrowser(frmMDI &window);
+
+} // namespace zt

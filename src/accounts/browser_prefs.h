@@ -1,0 +1,92 @@
+#pragma once
+// What the account browser remembers: its four filter states in
+// familypref.mem in the program folder, the five optional athlete columns
+// and the history report preferences in the workstation's LocalOptions row,
+// and the "History Report Preferences" dialog frmFamHistPref.
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <utility>
+
+class QDateEdit;
+class QRadioButton;
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The four filter states: (0) account activity "2" all, "0" Active Only,
+// "1" Inactive Only; (1) Show All Athletes "0" off, "-1" on; (2) athlete
+// activity as (0); (3) athlete sex "2" both, "0" Female Only, "1" Male Only.
+using FamilyPrefArray = std::array<QString, 4>;
+
+// "2", "0", "2", "2".
+FamilyPrefArray DefaultFamilyPrefs();
+
+// familypref.mem in the program folder.
+QString FamilyPrefsPath();
+
+// Reads the states from `path`: each line trimmed, lines after the fourth
+// ignored, a missing line keeping its default. A missing file is created
+// with the four defaults. Throws FileError when the file cannot be read or
+// created.
+FamilyPrefArray LoadFamilyPrefsFile(const QString &path);
+
+// Writes the four states to `path`, one per line ended by CR LF, replacing
+// the file whole. Throws FileError when it cannot be written.
+void SaveFamilyPrefsFile(const QString &path, const FamilyPrefArray &prefs);
+
+// The two tick boxes of a pair for a state: "0" ticks the first, "1" the
+// second, anything else neither.
+std::pair<bool, bool> PairTicks(const QString &state);
+// The state of a pair from its boxes: "0" when the first is ticked, "1" when
+// the second is, "2" when neither.
+QString PairState(bool first, bool second);
+// Show All Athletes is ticked for every state but "0".
+bool ShowAllTicked(const QString &state);
+
+// Writes gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear,
+// gBrowseShowRegID and gBrowseShowPrefName to the first LocalOptions row of
+// the system database (adding a row of defaults when the table has none).
+// Throws DbError.
+void SaveBrowserOptions(db::Database &sysDb);
+
+// The since-date the history preferences show: the stored date when its
+// year is after 1959, otherwise `today` less 365 days.
+QDate HistorySinceShown(const QDate &stored, const QDate &today = QDate::currentDate());
+
+// Stores the history sort order and since-date in the first LocalOptions row
+// and sets gHistSortOrder and gHistSinceDate. Throws DbError.
+void SaveHistoryPreferences(db::Database &sysDb, qint16 sortOrder, const QDate &since);
+
+// The modal "History Report Preferences" dialog: a sort option pair
+// optInvSort_0 "Invoice Code" / optInvSort_1 "Posting Date" (a click sets
+// gHistSortOrder at once), the since-date box SSDateTrans, cmdOk and
+// cmdCancel. OK stores both settings in the system database given.
+class frmFamHistPref : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmFamHistPref(db::Database *sysDb, QWidget *parent = nullptr);
+
+    // Shows the stored settings (run when the dialog shows).
+    void LoadFields();
+    // Stores the shown settings; false when the error reporter's answer was
+    // to abandon.
+    bool SaveOptions();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    db::Database *m_sysDb;
+    QRadioButton *m_sort[2];
+    QDateEdit *m_since;
+};
+
+} // namespace zt
