@@ -1,0 +1,234 @@
+#include "accounts/account_editor.h"
+#include "accounts/athlete_editor.h"
+#include "accounts/editor_widgets.h"
+#include "accounts_fixture.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/date_text.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace zt::test {
+namespace {
+
+class EditorsTest : public AccountsTest
+{
+protected:
+    template <class T = QLineEdit>
+    static T *control(QWidget &form, const char *name)
+    {
+        T *w = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static void type(QWidget &form, const char *name, const QString &text)
+    {
+        control(form, name)->setText(text);
+    }
+    static void click(QWidget &form, const char *name)
+    {
+        control<QPushButton>(form, name)->click();
+    }
+};
+
+TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
+{
+    gDataDB->execute(QStringLiteral("DELETE FROM \"OPTIONS\""));
+    gDataDB->execute(QStringLiteral("INSERT INTO \"OPTIONS\" (default_city, default_State) VALUES ('Salem', 'OR')"));
+    addAccount(40, QStringLiteral("Lee"));
+    frmFamAddEdit add;
+    add.setForEdit(false);
+    add.setTitleForForm(QStringLiteral(" "));
+    add.show();
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Account"));
+    EXPECT_EQ(control(add, "txtAcctNo")->text(), QStringLiteral("41"));
+    EXPECT_EQ(control(add, "txtCity_0")->text(), QStringLiteral("Salem"));
+    EXPECT_EQ(control<ui::MultiColumnCombo>(add, "CSCboState_1")->value(), QStringLiteral("OR"));
+    EXPECT_EQ(control<ui::MultiColumnCombo>(add, "cboFacility_0")->value(), QStringLiteral("MAI")); // the only facility
+    EXPECT_EQ(control(add, "txtEscrow")->text(), QStringLiteral("0.00"));
+
+    // Refused: no father's last name; nothing written and the entries stay.
+    type(add, "txtFirstNameMr_0", QStringLiteral("Luis"));
+    prompts.press(ui::Button::Ok);
+    click(add, "cmdSave_0");
+    EXPECT_EQ(count(QStringLiteral("Family")), 1);
+    EXPECT_EQ(control(add, "txtFirstNameMr_0")->text(), QStringLiteral("Luis"));
+
+    type(add, "txtLastNameMr_0", QStringLiteral("garcia"));
+    type(add, "txtEscrow", QStringLiteral("7.5"));
+    control<QRadioButton>(add, "optPrimaryEmail_1")->setChecked(true);
+    click(add, "cmdSave_0");
+    ASSERT_EQ(count(QStringLiteral("Family")), 2);
+    EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toString(),
+              QStringLiteral("garcia"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT entryfee_escrow FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toLongLong(), 75000);
+    EXPECT_EQ(cell(QStringLiteral("SELECT primary_city FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toString(),
+              QStringLiteral("Salem"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT useprimarymother_email FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toLongLong(), 1);
+    // Cleared for the next one: next number, empty city, the lists as they were.
+    EXPECT_TRUE(add.isVisible());
+    EXPECT_EQ(control(add, "txtAcctNo")->text(), QStringLiteral("42"));
+    EXPECT_TRUE(control(add, "txtLastNameMr_0")->text().isEmpty());
+    EXPECT_TRUE(control(add, "txtCity_0")->text().isEmpty());
+    EXPECT_EQ(control<ui::MultiColumnCombo>(add, "CSCboState_0")->value(), QStringLiteral("OR"));
+
+    // A number another account took is refused by the save itself.
+    type(add, "txtLastNameMr_0", QStringLiteral("Kim"));
+    type(add, "txtAcctNo", QStringLiteral("40"));
+    prompts.press(ui::Button::Ok);
+    click(add, "cmdSave_0");
+    EXPECT_EQ(shownTexts().last(), AccountNumberTakenMessage(42));
+    EXPECT_EQ(count(QStringLiteral("Family")), 2);
+    click(add, "cmdSave_1");
+    EXPECT_FALSE(add.isVisible());
+
+    // Edit the account just added: its values load, the swap moves the names, OK closes.
+    const qint32 garcia = qint32(cell(QStringLiteral("SELECT family_no FROM \"Family\" WHERE acct_no = 41")).toLongLong());
+    gCurAccount = garcia;
+    frmFamAddEdit edit;
+    edit.setForEdit(true);
+    edit.setTitleForForm(QStringLiteral("For Luis & Ana Garcia"));
+    edit.show();
+    EXPECT_EQ(control<QLabel>(edit, "lblTitle")->text(), QStringLiteral("For Luis and Ana Garcia"));
+    EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("7.50"));
+    EXPECT_EQ(control<QLabel>(edit, "lblParent_0")->text(), QStringLiteral("Father - Luis"));
+    EXPECT_TRUE(control<QLabel>(edit, "lblStartDate")->text().startsWith(QStringLiteral("Account Start Date : ")));
+    type(edit, "txtLastNameMrs_0", QStringLiteral("Ruiz"));
+    click(edit, "cmdSwap");
+    EXPECT_EQ(control<QLabel>(edit, "lblParent_2")->text(), QStringLiteral("Mother - Luis"));
+    EXPECT_EQ(control<QLabel>(edit, "lblParent_0")->text(), QStringLiteral("Father - "));
+    click(edit, "cmdSave_0");
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
+              QStringLiteral("Ruiz"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT primary_firstname2 FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
+              QStringLiteral("Luis"));
+    EXPECT_EQ(count(QStringLiteral("Family")), 2);
+}
+
+TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)
+{
+    addAccount(5, QStringLiteral("Lee"));
+    frmFamAddEdit add;
+    add.show();
+    prompts.press(ui::Button::Ok).press(ui::Button::Ok);
+    type(add, "txtAcctNo", QString());
+    add.txtAcctNo_LostFocus();
+    type(add, "txtAcctNo", QStringLiteral("5"));
+    add.txtAcctNo_LostFocus();
+    EXPECT_EQ(shownTexts(), (QStringList{AccountNumberZeroMessage(), AccountNumberTakenMessage(6)}));
+    type(add, "txtEscrow", QStringLiteral("12.345"));
+    add.txtEscrow_LostFocus();
+    EXPECT_EQ(control(add, "txtEscrow")->text(), QStringLiteral("12.34"));
+}
+
+TEST_F(EditorsTest, AddAthletesThenEditOne)
+{
+    gRegBody = QStringLiteral("USS");
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    frmFamAddEditAth add;
+    add.setForEdit(false);
+    add.setFamilyNo(fam);
+    add.setFamilyLastName(QStringLiteral("Ross"));
+    add.setTitleForForm(QStringLiteral("For Al & Bo Ross"));
+    add.show();
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Athlete"));
+    EXPECT_EQ(control(add, "txtLast")->text(), QStringLiteral("Ross"));
+    EXPECT_EQ(control<QLabel>(add, "lblTitle")->text(), QStringLiteral("For Al and Bo Ross"));
+    EXPECT_TRUE(control<QPushButton>(add, "cmdBuildID")->isVisibleTo(&add));
+    EXPECT_FALSE(control<QPushButton>(add, "cmdRegistration")->isEnabled()); // no registration form yet
+
+    type(add, "txtFirst", QStringLiteral("Amy"));
+    type(add, "txtInit", QStringLiteral("Kate"));
+    control<DateBox>(add, "SSDBirth")->setDate(QDate(2011, 3, 7));
+    add.SSDBirth_LostFocus();
+    EXPECT_EQ(control(add, "txtAge")->text(), QString::number(AgeOnDate(QDate(2011, 3, 7), QDate::currentDate())));
+    click(add, "cmdBuildID");
+    EXPECT_EQ(control(add, "txtID")->text(), QStringLiteral("030711AMYKROSS"));
+    prompts.press(ui::Button::Ok);
+    click(add, "cmdSave_0"); // no sex chosen
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("You must select the gender of the athlete."));
+    control<QRadioButton>(add, "optSex_1")->setChecked(true);
+    type(add, "txtAthPhone", QStringLiteral("555-1234"));
+    click(add, "cmdSave_0");
+    ASSERT_EQ(count(QStringLiteral("AthleteZT")), 1);
+    const qint32 amy = gCurAthlete;
+    EXPECT_EQ(cell(QStringLiteral("SELECT reg_id FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(),
+              QStringLiteral("030711AMYKROSS"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT initial FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(), QStringLiteral("K"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT family_no FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toLongLong(), fam);
+
+    // Cleared for the next athlete; sex and phone carry over.
+    EXPECT_TRUE(add.isVisible());
+    EXPECT_EQ(control(add, "txtLast")->text(), QStringLiteral("Ross"));
+    EXPECT_TRUE(control(add, "txtFirst")->text().isEmpty());
+    EXPECT_TRUE(control(add, "txtID")->text().isEmpty());
+    EXPECT_TRUE(control<QRadioButton>(add, "optSex_1")->isChecked());
+    EXPECT_EQ(control(add, "txtAthPhone")->text(), QStringLiteral("555-1234"));
+    EXPECT_EQ(control<DateBox>(add, "SSDateStartDate")->date(), QDate::currentDate());
+
+    // The same athlete again is a duplicate name.
+    type(add, "txtFirst", QStringLiteral("Amy"));
+    type(add, "txtInit", QStringLiteral("K"));
+    prompts.press(ui::Button::Ok);
+    click(add, "cmdSave_0");
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("An Athlete with the same name is on file.  \rCannot add dupicate Athlete names."));
+    EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
+    click(add, "cmdSave_1");
+
+    // Edit: the middle name loads, a change is stored and OK closes.
+    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET CusPrompt2 = '', CusValue2 = 'hidden' WHERE ath_no = ?"), {amy});
+    gCurAthlete = amy;
+    frmFamAddEditAth edit;
+    edit.setForEdit(true);
+    edit.setFamilyNo(fam);
+    edit.show();
+    EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit Athlete Information"));
+    EXPECT_EQ(control(edit, "txtInit")->text(), QStringLiteral("Kate"));
+    EXPECT_EQ(control<DateBox>(edit, "SSDBirth")->date(), QDate(2011, 3, 7));
+    EXPECT_EQ(control<QLabel>(edit, "lblCustom_1")->text(), QStringLiteral("undefined"));
+    EXPECT_FALSE(control(edit, "txtCustom_1")->isEnabled());
+    EXPECT_TRUE(control(edit, "txtCustom_1")->text().isEmpty());
+    type(edit, "txtSchoolName", QStringLiteral("Lincoln"));
+    click(edit, "cmdSave_0");
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(cell(QStringLiteral("SELECT school_name FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(),
+              QStringLiteral("Lincoln"));
+    EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
+}
+
+TEST_F(EditorsTest, RegistrationWhileAddingSavesOnceThenUpdates)
+{
+    gRegBody = QStringLiteral("USS");
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    gDataDB->execute(QStringLiteral("UPDATE \"Family\" SET primary_address1 = '1 Main', primary_city = 'Salem', "
+                                    "primary_state = 'OR', primary_zip = '97301', primary_homephone = '555' WHERE family_no = ?"),
+                     {fam});
+    int shownForms = 0;
+    frmFamAddEditAth::registrationForm() = [&](QWidget *) { ++shownForms; };
+    frmFamAddEditAth add;
+    add.setFamilyNo(fam);
+    add.setFamilyLastName(QStringLiteral("Ross"));
+    add.show();
+    ASSERT_TRUE(control<QPushButton>(add, "cmdRegistration")->isEnabled());
+    type(add, "txtFirst", QStringLiteral("Bo"));
+    control<QRadioButton>(add, "optSex_0")->setChecked(true);
+    click(add, "cmdRegistration");
+    EXPECT_EQ(shownForms, 1);
+    EXPECT_TRUE(add.ForEdit());
+    EXPECT_TRUE(add.AddingSession());
+    type(add, "txtPref", QStringLiteral("Bobby"));
+    click(add, "cmdSave_0"); // updates the same athlete and clears for the next one
+    frmFamAddEditAth::registrationForm() = nullptr;
+    EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT pref_name FROM \"AthleteZT\"")).toString(), QStringLiteral("Bobby"));
+    EXPECT_TRUE(add.isVisible());
+    EXPECT_FALSE(add.ForEdit());
+}
+
+} // namespace
+} // namespace zt::test
