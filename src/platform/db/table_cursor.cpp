@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 
 #include <QHash>
+#include <array>
 #include <sqlite3.h>
 
 namespace zt::db {
@@ -30,6 +31,15 @@ struct TableCursor::Impl
     QString quotedTable;
     QList<FieldDef> fields;
     QHash<QString, int> fieldIndex; // lower-case name -> position in fields
+    // Names as callers last spelled them: a walk reads the same few fields on
+    // every row, and an exact compare is cheaper than hashing.
+    struct NameSlot
+    {
+        QString name;
+        int index = -1;
+    };
+    mutable std::array<NameSlot, 16> nameCache;
+    mutable int nextSlot = 0;
     QList<IndexField> keyFields;    // empty: stored (rowid) order
     QString autoField;
 
@@ -227,10 +237,23 @@ struct TableCursor::Impl
 
     int requireField(const QString &name) const
     {
+        for (const NameSlot &slot : nameCache)
+            if (slot.index >= 0 && slot.name.size() == name.size()
+                && (slot.name.constData() == name.constData() || slot.name == name))
+                return slot.index;
         auto it = fieldIndex.find(name.toLower());
         if (it == fieldIndex.end())
             throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(name));
+        nameCache[nextSlot] = NameSlot{name, *it};
+        nextSlot = (nextSlot + 1) % int(nameCache.size());
         return *it;
+    }
+
+    // The statement standing on the current stored row, for reads without a
+    // QVariant in between; null while editing or when no statement stays on it.
+    const Statement *liveRow() const
+    {
+        return editMode == EditMode::None && live && pos == Pos::Row && !deleted ? live : nullptr;
     }
 
     void requireRow() const
@@ -425,16 +448,28 @@ QVariant TableCursor::value(const QString &field) const { return d->currentValue
 
 QString TableCursor::text(const QString &field) const
 {
-    const QVariant v = value(field);
+    const int i = d->requireField(field);
+    if (const Statement *row = d->liveRow())
+        return row->text(i + 1);
+    const QVariant v = d->currentValue(i);
     return v.isValid() ? v.toString() : QString();
 }
 
-qint64 TableCursor::int64(const QString &field) const { return value(field).toLongLong(); }
+qint64 TableCursor::int64(const QString &field) const
+{
+    const int i = d->requireField(field);
+    if (const Statement *row = d->liveRow())
+        return row->int64(i + 1);
+    return d->currentValue(i).toLongLong();
+}
 double TableCursor::real(const QString &field) const { return value(field).toDouble(); }
 
 Money TableCursor::money(const QString &field) const
 {
-    const QVariant v = value(field);
+    const int i = d->requireField(field);
+    if (const Statement *row = d->liveRow())
+        return row->money(i + 1);
+    const QVariant v = d->currentValue(i);
     if (v.typeId() == qMetaTypeId<zt::Money>())
         return v.value<zt::Money>();
     if (v.typeId() == QMetaType::Double)
@@ -442,7 +477,14 @@ Money TableCursor::money(const QString &field) const
     return Money::fromRaw(v.toLongLong());
 }
 
-bool TableCursor::boolean(const QString &field) const { return value(field).toLongLong() != 0 || value(field).toBool(); }
+bool TableCursor::boolean(const QString &field) const
+{
+    const int i = d->requireField(field);
+    if (const Statement *row = d->liveRow())
+        return row->boolean(i + 1);
+    const QVariant v = d->currentValue(i);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0;
+}
 
 QDate TableCursor::date(const QString &field) const { return dateTime(field).date(); }
 
