@@ -1,0 +1,86 @@
+// The preference windows as the program reaches them: the Set-up menu
+// commands and the system preferences shown after a new club database.
+#include "settings/settings_commands.h"
+#include "settings_test_support.h"
+#include "shell/menu_commands.h"
+#include "shell/startup.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace zt::test {
+namespace {
+
+class SettingsCommands : public SettingsFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (CommandId c : commands)
+            commandRegistry().clearHandler(c);
+        startupDeps().showSystemPreferences = nullptr;
+        SettingsFixture::TearDown();
+    }
+    // Runs `answer` on the modal window once it is shown.
+    void whenShown(std::function<void(QWidget *)> answer)
+    {
+        QTimer::singleShot(0, [answer] {
+            QWidget *modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            answer(modal);
+        });
+    }
+    const CommandId commands[4] = {CommandId::SystemPreferences, CommandId::ReportPreferences,
+                                   CommandId::DirectoryPreferences, CommandId::FacilitySetup};
+};
+
+TEST_F(SettingsCommands, ANewDatabaseLandsInTheSystemPreferencesAndTheirSaveHolds)
+{
+    RegisterSettingsCommands();
+    ASSERT_TRUE(startupDeps().showSystemPreferences);
+    QString shown;
+    whenShown([&](QWidget *modal) {
+        shown = modal->objectName();
+        auto *base = modal->findChild<QComboBox *>("cboBaseCountry");
+        prompter.press(ui::Button::Ok).press(ui::Button::Ok);
+        base->setCurrentIndex(base->findData("USA"));
+        auto *reg = modal->findChild<QComboBox *>("CSCboReg");
+        reg->setCurrentIndex(reg->findData("OTH"));
+        modal->findChild<QPushButton *>("SSComSave_0")->click();
+    });
+    startupDeps().showSystemPreferences();
+    EXPECT_EQ(shown, "frmSystem");
+    EXPECT_EQ(cell("SELECT base_country FROM OPTIONS"), "USA");
+    EXPECT_EQ(gRegBody, "OTH");
+}
+
+TEST_F(SettingsCommands, EverySetUpCommandOpensItsWindow)
+{
+    RegisterSettingsCommands();
+    gUserLevel = 1;
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    const char *windows[4] = {"frmSystem", "frmReptPref", "frmDirectories", "frmFacilitySetup"};
+    QFile memory(programFile("ztprint.mem"));
+    ASSERT_TRUE(memory.open(QIODevice::WriteOnly));
+    memory.write("\r\n\r\n\r\n\r\n\r\n\r\n 1 \r\n");
+    memory.close();
+    for (int i = 0; i < 4; ++i) {
+        QString shown;
+        whenShown([&](QWidget *modal) {
+            shown = modal->objectName();
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        });
+        EXPECT_EQ(runCommand(commands[i]), CommandResult::Ran);
+        EXPECT_EQ(shown, QString::fromLatin1(windows[i]));
+    }
+
+    // Report-only users are refused before any window opens.
+    gUserLevel = 3;
+    prompter.press(ui::Button::Ok);
+    EXPECT_EQ(runCommand(CommandId::FacilitySetup), CommandResult::Refused);
+    EXPECT_EQ(boxTexts().last(), "Access Denied to Report Only Users");
+}
+
+} // namespace
+} // namespace zt::test
