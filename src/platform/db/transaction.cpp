@@ -7,22 +7,47 @@
 
 namespace zt::db {
 
+namespace {
+std::atomic<int> savepointCounter{0};
+
+void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
+{
+    const QByteArray n = name.toUtf8();
+    sqlite3_exec(db, ("ROLLBACK TO " + n).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
+}
+} // namespace
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
-    detail::exec(m_db.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_db.inTransaction()) {
+        m_savepoint = QStringLiteral("zt_tx_%1").arg(++savepointCounter);
+        detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        detail::exec(m_db.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+    }
     m_active = true;
 }
 
 Transaction::~Transaction()
 {
-    if (m_active && m_db.handle() && !sqlite3_get_autocommit(m_db.handle()))
+    if (!m_active || !m_db.handle() || sqlite3_get_autocommit(m_db.handle()))
+        return;
+    if (m_savepoint.isEmpty())
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    else
+        rollbackSavepoint(m_db.handle(), m_savepoint);
 }
 
 void Transaction::commit()
 {
     if (!m_active)
         throw DbError(dberr::General, QStringLiteral("Commit without an active transaction."));
+    if (!m_savepoint.isEmpty()) {
+        detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_savepoint);
+        m_active = false;
+        return;
+    }
     try {
         detail::exec(m_db.handle(), QStringLiteral("COMMIT"));
     } catch (...) {
@@ -39,12 +64,14 @@ void Transaction::rollback()
     if (!m_active)
         return;
     m_active = false;
-    if (!sqlite3_get_autocommit(m_db.handle()))
+    if (sqlite3_get_autocommit(m_db.handle()))
+        return;
+    if (m_savepoint.isEmpty()) {
         detail::exec(m_db.handle(), QStringLiteral("ROLLBACK"));
-}
-
-namespace {
-std::atomic<int> savepointCounter{0};
+    } else {
+        detail::exec(m_db.handle(), QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_savepoint);
+    }
 }
 
 Savepoint::Savepoint(Database &db)
@@ -58,9 +85,7 @@ Savepoint::~Savepoint()
 {
     if (!m_active || !m_db.handle())
         return;
-    const QByteArray name = m_name.toUtf8();
-    sqlite3_exec(m_db.handle(), ("ROLLBACK TO " + name).constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(m_db.handle(), ("RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+    rollbackSavepoint(m_db.handle(), m_name);
 }
 
 void Savepoint::release()

@@ -8,7 +8,10 @@ namespace zt::db {
 
 // BEGIN IMMEDIATE ... COMMIT. Taking the write lock at the start keeps two
 // workstations from deadlocking on a read lock each. Throws DbError (3218
-// after the busy time-out) when the lock cannot be had.
+// after the busy time-out) when the lock cannot be had. Begun while another
+// transaction runs on the connection, it becomes a savepoint of it, so that
+// an operation that runs in a transaction of its own may be called from
+// inside a larger one: its commit then lands with the outer commit.
 class Transaction
 {
 public:
@@ -23,6 +26,7 @@ public:
 
 private:
     Database &m_db;
+    QString m_savepoint; // set when nested in an outer transaction
     bool m_active = false;
 };
 

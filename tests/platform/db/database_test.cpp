@@ -214,11 +214,23 @@ TEST(DatabaseTransactions, LeavingTheScopeWithoutCommitRollsBack)
         db.execute("INSERT INTO Family(last_name) VALUES ('Inner, kept')");
         inner.release();
     }
+    {
+        // An operation with a transaction of its own, called from inside this one.
+        Transaction nested(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Nested, undone')");
+    }
+    {
+        Transaction nested(db);
+        db.execute("INSERT INTO Family(last_name) VALUES ('Nested, kept')");
+        nested.commit();
+    }
+    EXPECT_TRUE(db.inTransaction());
     tx.commit();
     const ResultSet rs = db.select("SELECT last_name FROM Family ORDER BY family_no");
-    ASSERT_EQ(rs.size(), 2);
+    ASSERT_EQ(rs.size(), 3);
     EXPECT_EQ(rs.rows[0][0].toString(), "Kept");
     EXPECT_EQ(rs.rows[1][0].toString(), "Inner, kept");
+    EXPECT_EQ(rs.rows[2][0].toString(), "Nested, kept");
 }
 
 TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
