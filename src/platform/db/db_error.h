@@ -25,6 +25,7 @@ constexpr int NoSuchTable = 3078;       // the named table (or query) does not e
 constexpr int FieldNotUpdatable = 3164; // the AutoNumber key of a stored row
 constexpr int RecordDeleted = 3167;     // the cursor's current row was deleted
 constexpr int FieldTooSmall = 3163;     // Text(n) value longer than n characters
+constexpr int CharactersAfterEnd = 3142; // a second statement after the first in one SQL text
 constexpr int SyntaxError = 3075;       // the SQL text itself is wrong
 constexpr int Locked = 3218;            // another writer holds the file (busy time-out passed)
 constexpr int NoSuchItem = 3265;        // no field or index of that name

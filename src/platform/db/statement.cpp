@@ -107,7 +107,7 @@ Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl
     if (!d->stmt)
         throw DbError(dberr::SyntaxError, QStringLiteral("Empty SQL statement."));
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
-        throw DbError(dberr::SyntaxError, QStringLiteral("Characters found after end of SQL statement."));
+        throw DbError(dberr::CharactersAfterEnd, QStringLiteral("Characters found after end of SQL statement."));
 }
 
 Statement::~Statement() = default;

@@ -129,6 +129,9 @@ TEST(DatabaseStatements, RowsAndNoRowsAreKeptApart)
     EXPECT_EQ(db.execute("UPDATE Family SET acct_no = 5 WHERE last_name = ?", {"ames"}), 1);
     EXPECT_EQ(errorOf([&] { db.select("SELECT * FROM Nowhere"); }), dberr::NoSuchTable);
     EXPECT_EQ(errorOf([&] { db.execute("UPDAT Family SET x = 1"); }), dberr::SyntaxError);
+    // A second statement in one text is refused, not silently dropped.
+    EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM Family; DROP TABLE Family"); }), dberr::CharactersAfterEnd);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Family;").toInt(), 2);
 }
 
 TEST(DatabaseStatements, QuotesAndSemicolonsAreBoundAsPlainValues)
