@@ -7,6 +7,7 @@
 #include "settings/facility_lists.h"
 #include "settings/facility_reports.h"
 #include "settings/options_row.h"
+#include "settings/secret_store.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -299,6 +300,7 @@ bool frmFacilitySetup::LoadFields()
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
     guard.step([&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e); });
+    m_secretKey = InvoiceMailSecretKey(gDBPath, e.smtpServer, e.userName);
     m_keptPassword = m_storedPassword;
     m_return[7]->setText(m_keptPassword.isEmpty() ? QString() : kPasswordPlaceholder);
     m_passwordTyped = false;
@@ -383,6 +385,11 @@ bool frmFacilitySetup::SaveOptions()
         return false;
     }
     if (!guard.failed()) {
+        // A password kept for a server or user no longer in use is forgotten.
+        const QString key = InvoiceMailSecretKey(gDBPath, m_return[5]->text(), m_return[6]->text());
+        if (key != m_secretKey)
+            secretStore().remove(m_secretKey);
+        m_secretKey = key;
         m_keptPassword = m_storedPassword = password;
         m_passwordTyped = false;
         m_return[7]->setText(password.isEmpty() ? QString() : kPasswordPlaceholder);

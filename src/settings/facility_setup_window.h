@@ -79,6 +79,7 @@ private:
     GridArray m_categories;
     QString m_keptPassword;   // the password a save stores
     QString m_storedPassword; // the password kept when the window opened or last saved
+    QString m_secretKey;      // where the kept password is stored (club database, server, user)
     bool m_passwordTyped = false;
     bool m_loading = true;
     bool m_pressMovedCell = false;

@@ -240,7 +240,10 @@ TEST_F(CodeEditor, AChangedCategoryCodeReachesPostingsHistoryAuditRowsAndTheSeco
     EXPECT_EQ(box(*d, 0)->text(), "D");
     EXPECT_TRUE(d->findChild<QCheckBox *>("chk2ndPayable")->isVisible());
     box(*d, 0)->setText("'");
+    d->findChild<QCheckBox *>("chkEscrow")->setChecked(true);
+    d->findChild<QCheckBox *>("chk2ndPayable")->setChecked(false);
     ok(*d);
+    EXPECT_EQ(cell("SELECT is_escrow || use_payck2 FROM InvoiceCodes WHERE row_no = 1"), "10");
     EXPECT_FALSE(d->isVisible());
     for (const char *table : {"\"Transaction\"", "History", "TranEdit"}) {
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trans_abbr = ''''").arg(table)), 1) << table;

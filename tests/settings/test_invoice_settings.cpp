@@ -171,6 +171,12 @@ TEST_F(FacilitySetupWindow, EveryFieldIsSavedAndShownAgain)
     EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
     EXPECT_TRUE(ctl("txtReturn_7")->isEnabled());
     EXPECT_FALSE(ctl("txtReturn_8")->isEnabled());
+
+    // Another user name takes the kept password along and leaves no copy behind.
+    type("txtReturn_6", "office");
+    click("cmdSave_0");
+    EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "office")), QString("s3cret'pw"));
+    EXPECT_FALSE(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")).has_value());
 }
 
 TEST_F(FacilitySetupWindow, OutOfRangeValuesAreRefusedWhenSavedNotOnlyWhenLeft)

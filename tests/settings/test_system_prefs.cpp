@@ -188,6 +188,9 @@ TEST_F(SystemPreferences, SavedSettingsReachTheRowTheAthletesAndMemory)
     EXPECT_EQ(combo("CSCboReg")->currentData().toString(), "USS");
     EXPECT_EQ(combo("CSCboLSC")->currentData().toString(), lsc);
     EXPECT_EQ(edit("txtCusPrompt_1")->text(), "Parent's Job");
+    EXPECT_EQ(edit("txtDefaultCity")->text(), "Bayside ");
+    EXPECT_EQ(edit("txtTeamAbbr")->text(), "BAY");
+    EXPECT_EQ(edit("txtTeamName")->text(), "Bay Swim Club");
 }
 
 TEST_F(SystemPreferences, CancelStoresTheBaseCountryAndOtherRegistration)
