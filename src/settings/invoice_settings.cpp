@@ -1,7 +1,6 @@
 #include "settings/invoice_settings.h"
 
 #include "platform/db/database.h"
-#include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
