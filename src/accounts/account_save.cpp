@@ -7,6 +7,7 @@
 #include "shell/account_helpers.h"
 #include "shell/error_reporter.h"
 #include "shell/money_text.h"
+#include "shell/printer_choice.h" // LeadingNumber, the runtime's Val
 
 #include <QStringList>
 
@@ -140,26 +141,6 @@ FamilyRule CheckFamilyRules(const FamilyEntries &entries)
     if (entries.facility_abbr.trimmed().isEmpty())
         return FamilyRule::Facility;
     return FamilyRule::Passed;
-}
-
-double LeadingNumber(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    const qsizetype start = i;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        ++i;
-    while (i < text.size() && text[i].isDigit())
-        ++i;
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < text.size() && text[i].isDigit())
-            ++i;
-    }
-    bool ok = false;
-    const double value = text.mid(start, i - start).toDouble(&ok);
-    return ok ? value : 0.0;
 }
 
 QString EscrowBoxText(const QString &text)

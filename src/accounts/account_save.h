@@ -53,11 +53,6 @@ QString AccountNumberTakenMessage(qint32 nextNumber);
 enum class FamilyRule { Passed, FatherLastName, Facility };
 FamilyRule CheckFamilyRules(const FamilyEntries &entries);
 
-// The number at the start of a text as the account-number box reads it:
-// blanks, an optional sign, digits and an optional decimal part; 0 when the
-// text does not begin with a number.
-double LeadingNumber(const QString &text);
-
 // The escrow box's text after the user leaves it: its leading number as an
 // amount with two decimals, further decimals cut ("12.345" -> "12.34");
 // empty text or a lone "-" -> "0.00".
