@@ -1,0 +1,43 @@
+#pragma once
+// An amount box: a line edit that takes only the characters an amount may
+// hold and, when it loses the focus (or editing finishes), rewrites its text
+// through the owner's reformatting rule (two decimals, say). The rule is
+// given by the owner so that this widget stays free of any money format.
+#include <QLineEdit>
+
+#include <functional>
+
+namespace zt::ui {
+
+class MoneyEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit MoneyEdit(QWidget *parent = nullptr);
+
+    // Characters that may be typed (others are dropped as typed); empty allows all.
+    void setAllowedCharacters(const QString &characters);
+    QString allowedCharacters() const { return m_allowed; }
+
+    // The rule that turns the typed text into the shown text. A rule that
+    // throws leaves the text as typed; onFailure (when set) is told.
+    void setReformat(std::function<QString(const QString &)> rule) { m_reformat = std::move(rule); }
+    void setReformatFailure(std::function<void()> onFailure) { m_onFailure = std::move(onFailure); }
+
+    // Applies the rule now (done on focus loss and on Enter).
+    void reformat();
+
+signals:
+    // The text was reformatted (after a focus loss or Enter).
+    void reformatted();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    QString m_allowed;
+    std::function<QString(const QString &)> m_reformat;
+    std::function<void()> m_onFailure;
+};
+
+} // namespace zt::ui
