@@ -1,0 +1,35 @@
+#pragma once
+// The canned transaction descriptions of the table Descriptions: the list
+// the description window shows, and the add, edit and delete rules.
+#include <QString>
+#include <QStringList>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The stored descriptions in alphabetical order, letter case ignored.
+// Throws DbError.
+QStringList DescriptionList(db::Database &dataDb);
+
+enum class DescriptionSave {
+    Saved,     // a row was added or changed
+    Unchanged, // nothing to write (same text but for case or blanks, or the old row is gone)
+    Blank,     // "Descriptions cannot be blank."
+    Duplicate, // "This description already exists."
+};
+
+// The message of a refused save; empty for Saved and Unchanged.
+QString DescriptionSaveMessage(DescriptionSave result);
+
+// Adds `typed` (adding) or renames `oldName` to it, trimmed. A text that
+// differs from a stored one only in letter case is a duplicate. Throws DbError.
+DescriptionSave SaveDescription(db::Database &dataDb, bool adding, const QString &oldName, const QString &typed);
+
+// Deletes the description `name` (trimmed); false when it is not stored.
+// Throws DbError.
+bool DeleteDescription(db::Database &dataDb, const QString &name);
+
+} // namespace zt

@@ -1,0 +1,159 @@
+#include "transactions/global_delete.h"
+
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "shell/lookups.h"
+
+#include <array>
+
+namespace zt {
+
+namespace {
+
+// The conditions of the filter on "Transaction" t, with their bound values.
+QString filterWhere(const TranDeleteFilter &filter, QVariantList &params)
+{
+    QString where = QStringLiteral(" WHERE t.posting_date >= ? AND t.posting_date < ?");
+    params << filter.from << filter.to.addDays(1);
+    if (filter.categoryRow >= 1 && filter.categoryRow <= 5) {
+        // A row without a category filters on a blank code, which lists nothing.
+        where += QStringLiteral(" AND t.trans_abbr = ?");
+        params << GetInvoiceAbbr(filter.categoryRow);
+    }
+    if (filter.kind == 1)
+        where += QStringLiteral(" AND COALESCE(t.debit_amount, 0) <> 0");
+    else if (filter.kind == 2)
+        where += QStringLiteral(" AND COALESCE(t.credit_amount, 0) <> 0");
+    return where;
+}
+
+QString orderBy(TranDeleteSort sort)
+{
+    switch (sort) {
+    case TranDeleteSort::AcctNo:
+        return QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::AcctName:
+        return QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Code:
+        return QStringLiteral("t.trans_abbr, t.posting_date");
+    case TranDeleteSort::PostingDate:
+        return QStringLiteral("t.posting_date, t.trans_abbr");
+    case TranDeleteSort::Description:
+        return QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Charge:
+        return QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Credit:
+        return QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date");
+    }
+    return QStringLiteral("t.invtran_ptr");
+}
+
+} // namespace
+
+QDate DefaultDeleteDate(db::Database &dataDb)
+{
+    const QDate today = QDate::currentDate();
+    db::Statement last(dataDb, QStringLiteral("SELECT posting_date FROM \"Transaction\" "
+                                              "ORDER BY entered_date DESC, trans_abbr DESC, invtran_ptr DESC LIMIT 1"));
+    if (!last.next())
+        return today;
+    const QDate date = last.date(0);
+    last.reset();
+    if (!date.isValid() || date.year() > 2049 || date.year() < 1980)
+        return today;
+    return date;
+}
+
+QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    db::Statement q(dataDb, QStringLiteral("SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, "
+                                           "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
+                                           "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
+                                           "INNER JOIN Family f ON t.family_no = f.family_no")
+                                + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr"));
+    q.bindAll(params);
+    QList<TranDeleteRow> rows;
+    while (q.next()) {
+        TranDeleteRow r;
+        r.invtranPtr = qint32(q.int64(0));
+        r.familyNo = qint32(q.int64(1));
+        r.acctNo = qint32(q.int64(2));
+        r.acctName = q.text(3) + QStringLiteral(", ") + q.text(4);
+        r.code = q.text(5);
+        r.postingDate = q.date(6);
+        r.description = q.text(7);
+        r.charge = q.money(8);
+        r.credit = q.money(9);
+        rows << r;
+    }
+    return rows;
+}
+
+TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDeleteFilter &filter,
+                                           const QSet<qint32> &ticked)
+{
+    TranDeleteOutcome outcome;
+    if (ticked.isEmpty())
+        return outcome;
+    db::Transaction tx(dataDb);
+    // The ticked keys that the filter still lists, with their accounts in list order.
+    const QList<TranDeleteRow> listed = ListTransactionsToDelete(dataDb, filter, TranDeleteSort::AcctName);
+    db::Statement splits(dataDb, QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?"));
+    db::Statement rows(dataDb, QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"));
+    for (const TranDeleteRow &r : listed) {
+        if (!ticked.contains(r.invtranPtr))
+            continue;
+        splits.bind(1, r.invtranPtr);
+        splits.execute();
+        rows.bind(1, r.invtranPtr);
+        outcome.deleted += rows.execute();
+        if (!outcome.accounts.contains(r.familyNo))
+            outcome.accounts << r.familyNo;
+    }
+    for (qint32 familyNo : outcome.accounts)
+        CalcBalances(dataDb, familyNo);
+    tx.commit();
+    return outcome;
+}
+
+int CalcBalances(db::Database &dataDb, qint32 familyNo)
+{
+    db::Statement account(dataDb, QStringLiteral("SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
+                                                 "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 "
+                                                 "FROM Family WHERE family_no = ?"));
+    account.bind(1, familyNo);
+    if (!account.next())
+        return 0;
+    std::array<Money, 6> buckets{};
+    std::array<bool, 5> storedNull{};
+    std::array<Money, 5> stored{};
+    for (int n = 0; n < 5; ++n) {
+        buckets[size_t(n + 1)] = account.money(n);
+        storedNull[size_t(n)] = account.isNull(5 + n);
+        stored[size_t(n)] = account.money(5 + n);
+    }
+    account.reset();
+
+    db::Statement open(dataDb, QStringLiteral("SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
+                                              "WHERE family_no = ?"));
+    open.bind(1, familyNo);
+    while (open.next()) {
+        const int row = GetInvoiceRow(open.text(0));
+        buckets[size_t(row >= 1 && row <= 5 ? row : 0)] += open.money(1) - open.money(2);
+    }
+
+    int written = 0;
+    for (int n = 1; n <= 5; ++n) {
+        if (!storedNull[size_t(n - 1)] && stored[size_t(n - 1)] == buckets[size_t(n)])
+            continue;
+        dataDb.execute(QStringLiteral("UPDATE Family SET curbal_%1 = ? WHERE family_no = ?").arg(n),
+                       {QVariant::fromValue(buckets[size_t(n)]), familyNo});
+        ++written;
+    }
+    return written;
+}
+
+} // namespace zt

@@ -1,0 +1,74 @@
+#pragma once
+// Global deletion of account transactions: the list of a posting-date range,
+// narrowed to one invoice category and to charges or credits, the deletion
+// of the rows the user ticked with their split rows, and the recomputation
+// of the current balances of every account that lost a transaction.
+#include "platform/db/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+struct TranDeleteFilter
+{
+    QDate from;
+    QDate to;
+    int categoryRow = 0; // 0 every category, 1 to 5 that row's code only
+    int kind = 0;        // 0 charges and credits, 1 charges only, 2 credits only
+};
+
+// Sort orders of the list, by the column whose heading was clicked.
+enum class TranDeleteSort { AcctNo = 2, AcctName = 3, Code = 4, PostingDate = 5, Description = 6, Charge = 7, Credit = 8 };
+
+struct TranDeleteRow
+{
+    qint32 invtranPtr = 0;
+    qint32 familyNo = 0;
+    qint32 acctNo = 0;
+    QString acctName; // "last, first"
+    QString code;
+    QDate postingDate;
+    QString description;
+    Money charge;
+    Money credit;
+};
+
+// The date both boxes start with: the posting date of the transaction
+// entered last, or today when there is none or its year lies outside 1980
+// to 2049. Throws DbError.
+QDate DefaultDeleteDate(db::Database &dataDb);
+
+// The transactions the filter passes whose account exists, in the sort
+// order. A To date before the From date lists nothing. Throws DbError.
+QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter,
+                                              TranDeleteSort sort);
+
+struct TranDeleteOutcome
+{
+    int deleted = 0;
+    QList<qint32> accounts; // accounts that lost a row, in the order first met
+};
+
+// Deletes, in one database transaction, the transactions whose keys are in
+// `ticked` and that the filter still lists (with their account), together
+// with their split rows, then recomputes the balances of each account that
+// lost one (CalcBalances). Nothing else is touched. Throws DbError.
+TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDeleteFilter &filter,
+                                           const QSet<qint32> &ticked);
+
+// Brings curbal_1..5 of the account back to prevbal_n plus the charges less
+// the credits of its rows in Transaction whose code is category row n's; a
+// code of no category counts toward nothing, Null counts as 0. Writes only
+// the columns that are Null or differ; nothing for a missing account. Runs
+// inside the caller's transaction when there is one. Returns the number of
+// columns written. Throws DbError.
+int CalcBalances(db::Database &dataDb, qint32 familyNo);
+
+} // namespace zt

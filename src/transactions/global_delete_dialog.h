@@ -1,0 +1,66 @@
+#pragma once
+// The global deletion dialog (frmFamGlobalTranDelete, "Global Delete
+// Transactions"): lists the transactions of a date range, category and kind,
+// keeps the user's ticks in the dialog, and deletes the ticked rows with
+// their split rows and the balances they leave, all at once.
+#include "transactions/global_delete.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QSet>
+
+class QDateEdit;
+class QRadioButton;
+class QTableView;
+
+namespace zt {
+
+// The listed transactions with a tick each (column 1).
+class TranDeleteModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(QList<TranDeleteRow> rows);
+    const QList<TranDeleteRow> &rows() const { return m_rows; }
+    QSet<qint32> ticked;
+
+    void toggle(int row);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<TranDeleteRow> m_rows;
+};
+
+class frmFamGlobalTranDelete : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmFamGlobalTranDelete(QWidget *parent = nullptr);
+
+    // Default dates and the first list; false when abandoned.
+    bool load();
+    // Reloads the list by the filters; every tick is dropped.
+    bool GetTrans();
+    // 0 ticks every listed row, 1 unticks them.
+    void cmdSelectAll_Click(int index);
+    void cmdDelete_Click();
+    void headingClicked(int column);
+
+    TranDeleteModel *model() const { return m_model; }
+    TranDeleteFilter filter() const;
+
+private:
+    QRadioButton *m_category[6] = {};
+    QRadioButton *m_kind[3] = {};
+    QDateEdit *m_dates[2] = {};
+    QTableView *m_grid = nullptr;
+    TranDeleteModel *m_model = nullptr;
+    TranDeleteSort m_sort = TranDeleteSort::AcctName;
+    bool m_loading = true;
+};
+
+} // namespace zt

@@ -1,0 +1,108 @@
+#pragma once
+// Speed Add: one transaction (code, posting date, description, charge or
+// credit) given to many accounts, each with its own amount typed into the
+// logged-on user's own column speedaddamount_<slot> of Family, and the
+// posting list and posting of those amounts.
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// Which accounts a list shows by their inactive flag.
+enum class StatusFilter { ActiveOnly = 0, InactiveOnly = 1, Both = 2 };
+
+struct SpeedAddFilter
+{
+    StatusFilter status = StatusFilter::ActiveOnly;
+    QString facility; // empty for every facility
+};
+
+// "speedaddamount_" and the slot number of `userRow` (0 to 8) plus one.
+QString SpeedAddColumn(int userRow);
+
+// Sets the user's Speed Add amount of every account to 0. Throws DbError.
+void ClearSpeedAddAmounts(db::Database &dataDb, int userRow);
+
+struct SpeedAddAccount
+{
+    qint32 familyNo = 0;
+    qint32 acctNo = 0;
+    QString lastName;
+    QString firstName1;
+    QString firstName2;
+    QString lastName2;
+    bool inactive = false;
+    QString facility;
+    Money amount;
+};
+
+// The accounts the filter passes, by last name and first first name (letter
+// case ignored), with the user's amounts. Throws DbError.
+QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow);
+
+// The "First Name" text of an account row: its couple of first names as the
+// browser joins them.
+QString SpeedAddFirstNames(const SpeedAddAccount &account);
+
+// The account's athletes' first names, each proper-cased when typed in
+// capitals, joined by ", "; empty without athletes. Throws DbError.
+QString SpeedAddAthletes(db::Database &dataDb, qint32 familyNo);
+
+// Stores `amount` into the user's column of the account; false (nothing
+// written) when no account has that key. Throws DbError.
+bool StoreSpeedAddAmount(db::Database &dataDb, qint32 familyNo, int userRow, Money amount);
+
+// The posting list's lines (rows 1..n; column 0 the text, column 1 True for
+// a bold line) of the accounts with a non-zero amount, in list order, with
+// the dashes and the total under the amounts.
+GridArray SpeedAddPostingLines(const QList<SpeedAddAccount> &accounts);
+
+struct SpeedAddPosting
+{
+    QString code;        // the invoice category's code
+    QDate postingDate;   // invalid when the date box holds none
+    QString description; // stored as typed, blanks included
+    bool credit = false; // false: a charge
+};
+
+enum class PostingCheck {
+    Ready,
+    NoAmounts,          // "None of the Accounts have any amounts entered."
+    NoCode,             // "Please enter a transaction code."
+    NoDate,             // "Please enter a transaction date."
+    NoDescription,      // "Please enter a transaction description."
+    DescriptionTooLong, // longer than the 50 characters a transaction holds
+};
+
+// The message of a failed check.
+QString PostingCheckMessage(PostingCheck check);
+
+// The checks made before anything is asked or posted, in their order: some
+// listed account has an amount, the code is one of the five categories, a
+// date, a description that is not blank and fits.
+PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const SpeedAddPosting &posting);
+
+// Posts, in one database transaction, one Transaction row per account of
+// `filter` with a non-zero amount in the user's column, changes its current
+// balance of the category by the amount (a credit lowers it) and then sets
+// the user's column of every account to 0: the posting lands whole or not
+// at all. `progress`, when given, is called after each account with the
+// count so far. Returns the number of transactions posted. Throws DbError,
+// NumberedError 3265 for a code of no category.
+int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
+                 const std::function<void(int)> &progress = {});
+
+// "n transactions posted." or "1 transaction posted.".
+QString PostedMessage(int count);
+
+} // namespace zt

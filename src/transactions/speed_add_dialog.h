@@ -1,0 +1,93 @@
+#pragma once
+// Speed Add (frmFamSpeedAdd): one code, date, description and charge or
+// credit for many accounts, an amount typed per account into the logged-on
+// user's own column, the posting list and the posting.
+#include "transactions/speed_add.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QRadioButton;
+class QTableView;
+
+namespace zt {
+namespace ui {
+class MultiColumnCombo;
+}
+
+class frmFamSpeedAdd;
+
+// The account list of the grid: eight columns, only the amount (2) editable.
+class SpeedAddModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    SpeedAddModel(frmFamSpeedAdd *form, QObject *parent);
+    void setAccounts(QList<SpeedAddAccount> accounts);
+    const QList<SpeedAddAccount> &accounts() const { return m_accounts; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    friend class frmFamSpeedAdd;
+    frmFamSpeedAdd *m_form;
+    QList<SpeedAddAccount> m_accounts;
+};
+
+class frmFamSpeedAdd : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmFamSpeedAdd(QWidget *parent = nullptr);
+
+    // Opens: clears the user's amounts and lists the accounts; false when abandoned.
+    bool load();
+    // Rebuilds the account list by the filters (clearing the amounts first when asked).
+    bool GetFamilies(bool clear);
+
+    // Checks and stores an amount typed for a row; the refusal shown, if any.
+    bool enterAmount(int row, const QString &text);
+    // The key that ended the amount edit: +1 next row, -1 row above, 0 none.
+    void setPendingMove(int move) { m_move = move; }
+
+    void CreateReport();
+    bool StartBilling();
+    void cmdPost_Click();
+    // The Exit button: asks while amounts were entered; true when closed.
+    bool exitForm();
+
+    SpeedAddModel *model() const { return m_model; }
+    bool amountsEntered() const { return m_entered; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    SpeedAddFilter filter() const;
+    SpeedAddPosting posting() const;
+    void endEdit();
+
+    QRadioButton *m_status[3] = {};
+    ui::MultiColumnCombo *m_facility = nullptr;
+    ui::MultiColumnCombo *m_code = nullptr;
+    QLabel *m_codeDesc = nullptr;
+    QDateEdit *m_date = nullptr;
+    ui::MultiColumnCombo *m_desc = nullptr;
+    QRadioButton *m_amountKind[2] = {};
+    QTableView *m_grid = nullptr;
+    SpeedAddModel *m_model = nullptr;
+    bool m_loading = true;
+    bool m_entered = false;
+    bool m_closing = false;
+    int m_move = 0;
+};
+
+} // namespace zt

@@ -1,0 +1,67 @@
+#pragma once
+// The split editor (frmFamTranSplit): divides one transaction amount over
+// the caller's split-row array, edited in place, and shows whether the rows
+// add up. Mode "I" splits an account transaction over invoice
+// subcategories, mode "C" a checkbook transaction over categories,
+// subcategories and transfers. It never touches the database.
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+#include "transactions/split_rows.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTableView;
+
+namespace zt {
+
+class SplitModel;
+
+class frmFamTranSplit : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmFamTranSplit(QWidget *parent = nullptr);
+
+    // Inputs, set before load().
+    QString FormType = QStringLiteral("I");
+    qint32 AcctNo = 0;
+    Money DebitAmount;
+    Money CreditAmount;
+    qint32 InvTranPtr = 0;
+    GridArray *InvSub = nullptr;
+    // Output: true only after OK.
+    bool Accept = false;
+    GridArray *InvSubArray() const { return InvSub; }
+
+    // Builds the window for the inputs (title, columns, totals).
+    void load();
+
+    // Applies a typed cell text as a finished edit would; the refusal
+    // message when refused (already shown), else empty.
+    QString commitCell(int row, int column, const QString &text);
+    // The key that ended the edit, for the cursor's follow-up move.
+    void setPendingMove(SplitMove move) { m_move = move; }
+    SplitTotals totals() const { return m_totals; }
+
+    void cmdOk_Click();
+    void cmdCancel_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void UpdateSplitTotals();
+    void ConfigureSplitGrid();
+    void followUp(int row, int column);
+    QChar mode() const { return FormType == QLatin1String("C") ? QLatin1Char('C') : QLatin1Char('I'); }
+
+    QTableView *m_grid = nullptr;
+    SplitModel *m_model = nullptr;
+    QLabel *m_values[3] = {};
+    QAction *m_categories = nullptr;
+    SplitTotals m_totals;
+    SplitMove m_move = SplitMove::None;
+};
+
+} // namespace zt
