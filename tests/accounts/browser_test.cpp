@@ -1,0 +1,409 @@
+// The account browser offscreen on a small club: filters, letters, heading
+// sorts, the Inact tick, the views with their balances, and what is kept
+// when the window closes.
+#include "accounts/account_browser.h"
+#include "accounts/browser_grids.h"
+#include "browser_fixture.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/date_text.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace zt::test {
+namespace {
+
+class Browser : public BrowserClub
+{
+protected:
+    void open()
+    {
+        browser = new frmFamily(*gDataDB, gSysDB.get());
+        browser->resize(1200, 800);
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    }
+    void TearDown() override
+    {
+        if (browser)
+            browser->close();
+        BrowserClub::TearDown();
+    }
+
+    template <class T>
+    T *child(const QString &name) const
+    {
+        T *w = browser->findChild<T *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    void click(const QString &name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+
+    // The texts of one column of a list, top to bottom.
+    static QStringList column(const KeyedQueryModel &model, int c)
+    {
+        QStringList texts;
+        for (int r = 0; r < model.rowCount(); ++r)
+            texts << model.cellText(r, c);
+        return texts;
+    }
+    QStringList accounts() const { return column(browser->familyModel(), 1); }
+    QStringList athletes() const { return column(browser->lowerModel(), 2); }
+
+    void chooseCombo(const QString &name, const QString &code)
+    {
+        auto *combo = child<ui::MultiColumnCombo>(name);
+        for (int r = 0; r < combo->listCount(); ++r)
+            if (combo->column(r, 0).trimmed() == code)
+                combo->setListIndex(r);
+    }
+
+    QPoint cellCentre(QTableView *view, int row, int column) const
+    {
+        return view->visualRect(view->model()->index(row, column)).center();
+    }
+
+    QPointer<frmFamily> browser;
+};
+
+TEST_F(Browser, OpensOnTheAccountsByNameWithTheFirstAccountsAthletes)
+{
+    fillClub();
+    open();
+    // Names typed in small letters stay as typed and sort without regard to case.
+    EXPECT_EQ(accounts(), (QStringList{"Adams", "baker", "Carter", "Ellis", "Young"}));
+    EXPECT_EQ(gCurAccount, adams);
+    EXPECT_EQ(browser->CurAcctNoText(), "10");
+    EXPECT_EQ(athletes(), (QStringList{"Al", "Amy"}));
+    EXPECT_EQ(browser->familyModel().highlightedColumn(), 1);
+    EXPECT_EQ(browser->lowerModel().headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 0));
+    EXPECT_TRUE(QFile::exists(FamilyPrefsPath())) << "first opening writes the default filter states";
+}
+
+TEST_F(Browser, NoAccountsLeavesNothingSelectedAndRefusesAccountCommands)
+{
+    open();
+    EXPECT_EQ(browser->familyModel().rowCount(), 0);
+    EXPECT_EQ(gCurAccount, 0);
+    EXPECT_EQ(browser->CurAcctNoText(), " ");
+    EXPECT_EQ(browser->lowerModel().rowCount(), 0);
+    prompter.press(ui::Button::Ok).press(ui::Button::Ok).press(ui::Button::Ok);
+    browser->SSCTool_Click(1);
+    browser->SSCTool_Click(2);
+    browser->SSCAthTool_Click(0);
+    ASSERT_EQ(prompter.shown().size(), 3);
+    EXPECT_EQ(prompter.shown()[0].text, "No Accounts available.");
+    EXPECT_EQ(prompter.shown()[1].text, "No Accounts available.");
+    EXPECT_EQ(prompter.shown()[2].text, "Must add an account first");
+}
+
+TEST_F(Browser, ActivityPairAndFacilityFilterTheAccountList)
+{
+    fillClub();
+    open();
+    click("chkFamActive_0");
+    EXPECT_EQ(accounts(), (QStringList{"Adams", "Carter", "Ellis", "Young"}));
+    click("chkFamActive_1");
+    EXPECT_FALSE(child<QCheckBox>("chkFamActive_0")->isChecked()) << "ticking one box of the pair clears the other";
+    EXPECT_EQ(accounts(), (QStringList{"baker"}));
+    EXPECT_EQ(browser->FamilyPrefs()[0], "1");
+    EXPECT_EQ(gCurAccount, baker) << "the list fell back to its first row";
+    EXPECT_EQ(athletes(), (QStringList{"Bo"}));
+    click("chkFamActive_1");
+    EXPECT_EQ(browser->FamilyPrefs()[0], "2");
+
+    chooseCombo("cboFacility_0", "X");
+    EXPECT_EQ(accounts(), (QStringList{"baker"}));
+    chooseCombo("cboFacility_0", "");
+    EXPECT_EQ(accounts().size(), 5);
+}
+
+TEST_F(Browser, LetterButtonsMoveTheListsWithoutRequerying)
+{
+    fillClub();
+    open();
+    const int blocks = browser->familyModel().blocksFetched();
+    click("cmdLetter_2"); // C
+    EXPECT_EQ(gCurAccount, carter);
+    EXPECT_EQ(athletes(), (QStringList{"Cat", "Cy"})) << "the lower list follows the new account";
+    click("cmdLetter_25"); // Z: no name at or after it
+    EXPECT_EQ(gCurAccount, carter);
+    EXPECT_EQ(browser->familyModel().blocksFetched(), blocks) << "letters only move";
+
+    click("cmdLetter_28"); // C in the athlete letters: Cat
+    EXPECT_EQ(gCurAthlete, cat);
+}
+
+TEST_F(Browser, EachAccountHeadingSortsByItsOrder)
+{
+    fillClub();
+    open();
+    struct Case
+    {
+        int column;
+        QStringList names;
+    };
+    const QList<Case> cases = {
+        {0, {"Young", "baker", "Ellis", "Carter", "Adams"}},
+        {1, {"Adams", "baker", "Carter", "Ellis", "Young"}},
+        {4, {"Adams", "Carter", "Ellis", "Young", "baker"}},
+        {5, {"baker", "Carter", "Adams", "Ellis", "Young"}}, // largest escrow first, ties by name
+        {8, {"Ellis", "baker", "Young", "Carter", "Adams"}},
+    };
+    for (const Case &c : cases) {
+        browser->FamilyHeaderClick(c.column);
+        EXPECT_EQ(accounts(), c.names) << "column " << c.column;
+        EXPECT_EQ(browser->familyModel().highlightedColumn(), c.column);
+    }
+    // Inact, E-mail and the phones do not sort: order and highlight stay.
+    for (int column : {3, 12, 13, 16}) {
+        browser->FamilyHeaderClick(column);
+        EXPECT_EQ(accounts(), cases.last().names);
+        EXPECT_EQ(browser->familyModel().highlightedColumn(), 8);
+    }
+    for (int column = 0; column < 17; ++column)
+        EXPECT_EQ(FamilySortOrder(column).has_value(), column != 3 && column < 12) << column;
+}
+
+TEST_F(Browser, AthleteHeadingsSortAndToggleTheirDirection)
+{
+    fillClub();
+    open();
+    click("chkShowAllAth");
+    EXPECT_EQ(browser->FamilyPrefs()[1], "-1");
+    EXPECT_EQ(athletes(), (QStringList{"Al", "Amy", "Bo", "Cat", "Cy"}));
+
+    browser->LowerHeaderClick(4); // Gen: ascending first
+    EXPECT_EQ(column(browser->lowerModel(), 4).first(), "F");
+    browser->LowerHeaderClick(4);
+    EXPECT_EQ(column(browser->lowerModel(), 4).first(), "M");
+
+    browser->LowerHeaderClick(9); // Birth: youngest first
+    EXPECT_EQ(athletes(), (QStringList{"Bo", "Cat", "Amy", "Cy", "Al"}));
+    browser->LowerHeaderClick(10); // Age right after: the shared toggle gives youngest first again
+    EXPECT_EQ(athletes().first(), "Bo");
+    browser->LowerHeaderClick(10);
+    EXPECT_EQ(athletes().first(), "Al");
+
+    browser->LowerHeaderClick(13); // Group, trimmed: blank, "B", "G" (" G" sorts with "G")
+    EXPECT_EQ(athletes(), (QStringList{"Bo", "Cy", "Al", "Amy", "Cat"}));
+    browser->LowerHeaderClick(5); // Inact does not sort
+    EXPECT_EQ(browser->lowerModel().highlightedColumn(), 13);
+}
+
+TEST_F(Browser, AthleteFiltersCombineByConjunction)
+{
+    fillClub();
+    open();
+    click("chkShowAllAth");
+    click("chkAthGender_0");
+    EXPECT_EQ(athletes(), (QStringList{"Amy", "Cat"}));
+    click("chkAthGender_1");
+    EXPECT_EQ(athletes(), (QStringList{"Al", "Bo", "Cy"}));
+    click("chkAthActive_0");
+    EXPECT_EQ(athletes(), (QStringList{"Bo", "Cy"})) << "Al is inactive; Bo's inactive account does not matter";
+    click("chkAthGender_1");
+    click("chkAthActive_0");
+
+    // Ages on 15 June 2024: Cat 10 (birthday today), Amy 12, Cy 13 (tomorrow 14), Al 14, Bo 9.
+    auto *low = child<QLineEdit>("txtAge_0");
+    auto *high = child<QLineEdit>("txtAge_1");
+    low->setText("10");
+    high->setText("12");
+    QTest::keyClick(low, Qt::Key_Return);
+    EXPECT_EQ(athletes(), (QStringList{"Amy", "Cat"}));
+    low->setText("12");
+    high->setText("10");
+    QTest::keyClick(high, Qt::Key_Return);
+    EXPECT_EQ(athletes(), (QStringList{"Al", "Amy", "Cy"})) << "a high age below the low one is ignored";
+    low->setText("abc");
+    high->clear();
+    QTest::keyClick(low, Qt::Key_Return);
+    EXPECT_EQ(athletes().size(), 5);
+
+    chooseCombo("CSCboGroup_0", "G");
+    EXPECT_EQ(athletes(), (QStringList{"Amy"}));
+    chooseCombo("CSCboGroup_0", "");
+    chooseCombo("cboFacility_1", "X");
+    EXPECT_TRUE(athletes().isEmpty());
+}
+
+TEST_F(Browser, WithAllAthletesTheAccountListFollowsTheSelectedAthlete)
+{
+    fillClub();
+    open();
+    click("chkShowAllAth");
+    browser->selectLowerRow(browser->lowerModel().rowOfKey(cy));
+    EXPECT_EQ(gCurAthlete, cy);
+    EXPECT_EQ(gCurAccount, carter);
+    EXPECT_EQ(browser->familyModel().key(browser->familyRow()), carter);
+
+    // An account without athletes puts the athlete list on its first row
+    // and the account list stays where the user put it.
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(young));
+    EXPECT_EQ(browser->lowerRow(), 0);
+    browser->selectLowerRow(2);
+    EXPECT_EQ(gCurAccount, young);
+}
+
+TEST_F(Browser, OnlyAClickOrSpaceTicksInact)
+{
+    fillClub();
+    open();
+    QTableView *right = browser->familyGrid().mainView();
+    const auto inactive = [](qint32 family) {
+        return gDataDB->scalar("SELECT is_inactive FROM Family WHERE family_no = ?", {family}).toInt();
+    };
+    // Moving onto the Inact cell with the keys changes nothing.
+    right->setFocus();
+    browser->selectFamilyRow(0, 3);
+    QTest::keyClick(right, Qt::Key_Down);
+    QTest::keyClick(right, Qt::Key_Up);
+    QTest::keyClick(right, Qt::Key_Tab);
+    QTest::keyClick(right, Qt::Key_Backtab);
+    EXPECT_EQ(inactive(adams), 0);
+
+    QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, cellCentre(right, 0, 3));
+    EXPECT_EQ(inactive(adams), 1);
+    EXPECT_EQ(browser->familyModel().data(browser->familyModel().index(0, 3), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(right->currentIndex().column(), 1) << "the cursor moves on to Last Name";
+
+    browser->selectFamilyRow(0, 3);
+    QTest::keyClick(right, Qt::Key_Space);
+    EXPECT_EQ(inactive(adams), 0);
+
+    // The athletes' Inact column the same way.
+    QTableView *lowerRight = browser->lowerGrid().mainView();
+    const int alRow = browser->lowerModel().rowOfKey(al);
+    QTest::mouseClick(lowerRight->viewport(), Qt::LeftButton, {}, cellCentre(lowerRight, alRow, 5));
+    EXPECT_EQ(gDataDB->scalar("SELECT is_inactive FROM AthleteZT WHERE ath_no = ?", {al}).toInt(), 0);
+}
+
+TEST_F(Browser, TransactionViewShowsAndStoresTheBalances)
+{
+    fillClub();
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ? WHERE family_no = ?", {Money::fromUnits(50).raw(), carter});
+    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0), (?, 'D', '2024-02-01 00:00:00', "
+                     "'Payment', 0, ?), (?, 'B', '2024-02-02 00:00:00', 'Odd', ?, 0)",
+                     {carter, Money::fromUnits(1234).raw() + 5000, carter, Money::fromUnits(30).raw(), carter,
+                      Money::fromUnits(9).raw()});
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    browser->findChild<QAction *>("mnuTransactions")->trigger();
+    EXPECT_EQ(browser->ViewType(), 1);
+    EXPECT_EQ(gCurAthlete, 0);
+    EXPECT_EQ(browser->lowerModel().rowCount(), 3);
+    EXPECT_EQ(column(browser->lowerModel(), 3), (QStringList{"9.00", "1,234.50", "0.00"}));
+    EXPECT_EQ(column(browser->lowerModel(), 5), (QStringList{" ", "Dues", "Dues"}));
+    EXPECT_EQ(child<QLabel>("lblLowerCaption")->text(), "       Current Transactions for Account # 7");
+    EXPECT_TRUE(child<QLabel>("lblBalances_1")->text().startsWith(" |  Dues:  1,254.50  |  Entry Fee:  0.00"));
+    EXPECT_EQ(gDataDB->scalar("SELECT curbal_1 FROM Family WHERE family_no = ?", {carter}).toLongLong(),
+              Money::fromCents(125450).raw());
+    EXPECT_TRUE(child<QWidget>("vsAthCombos")->isHidden());
+
+    browser->LowerHeaderClick(3);
+    EXPECT_EQ(column(browser->lowerModel(), 3), (QStringList{"0.00", "9.00", "1,234.50"}));
+    browser->LowerHeaderClick(5); // Category: no sort, no highlight
+    EXPECT_EQ(browser->lowerModel().highlightedColumn(), 3);
+
+    // Another account: caption and balances follow.
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(adams));
+    EXPECT_EQ(child<QLabel>("lblLowerCaption")->text(), "       Current Transactions for Account # 10");
+    EXPECT_EQ(browser->lowerModel().rowCount(), 0);
+
+    browser->SwitchView(2);
+    EXPECT_TRUE(child<QToolButton>("SSCAthTool_7")->isVisible());
+    EXPECT_FALSE(child<QToolButton>("SSCAthTool_0")->isVisible());
+    browser->SwitchView(0);
+    EXPECT_FALSE(child<QLabel>("lblBalances_1")->isVisible());
+    EXPECT_FALSE(child<QWidget>("vsAthCombos")->isHidden());
+    EXPECT_EQ(browser->lowerGrid().frozenColumnCount(), 5);
+}
+
+TEST_F(Browser, ViewMenuColumnsAreStoredWhenTheBrowserCloses)
+{
+    fillClub();
+    open();
+    EXPECT_TRUE(browser->lowerGrid().isColumnHidden(10));
+    browser->findChild<QAction *>("mnuViewList_2")->trigger(); // Show Athlete Age
+    EXPECT_TRUE(gBrowseShowAges);
+    EXPECT_FALSE(browser->lowerGrid().isColumnHidden(10));
+    // Ages count on today's date.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(column(browser->lowerModel(), 10),
+              (QStringList{QString::number(AgeOnDate(QDate(2009, 7, 1), today)),
+                           QString::number(AgeOnDate(QDate(2012, 3, 1), today))}));
+    EXPECT_EQ(gSysDB->scalar("SELECT COUNT(*) FROM LocalOptions WHERE Browser_ShowAthAges <> 0").toInt(), 0)
+        << "stored only at close";
+
+    click("chkAthGender_1");
+    browser->close();
+    EXPECT_EQ(gSysDB->scalar("SELECT Browser_ShowAthAges FROM LocalOptions").toInt(), 1);
+    QFile prefs(FamilyPrefsPath());
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prefs.readAll(), QByteArray("2\r\n0\r\n2\r\n1\r\n"));
+}
+
+TEST_F(Browser, SavedFilterStatesComeBackAtTheNextOpening)
+{
+    fillClub();
+    QFile prefs(FamilyPrefsPath());
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("0\r\n-1\r\n1\r\n1\r\n");
+    prefs.close();
+    gCurAccount = carter; // the account last worked on
+    open();
+    EXPECT_TRUE(child<QCheckBox>("chkFamActive_0")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("chkShowAllAth")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("chkAthActive_1")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("chkAthGender_1")->isChecked());
+    EXPECT_EQ(accounts(), (QStringList{"Adams", "Carter", "Ellis", "Young"}));
+    EXPECT_EQ(athletes(), (QStringList{"Al"}));
+    EXPECT_EQ(browser->familyModel().key(browser->familyRow()), carter);
+}
+
+TEST_F(Browser, DeletionsAreRefusedInMultiUserModeAndFindTakesQuotes)
+{
+    fillClub();
+    gSingleUser = false;
+    open();
+    prompter.press(ui::Button::Ok).press(ui::Button::Ok);
+    browser->SSCTool_Click(2);
+    browser->SSCAthTool_Click(2);
+    ASSERT_EQ(prompter.shown().size(), 2);
+    EXPECT_EQ(prompter.shown()[0].text, "Must be Admin User in Single-User Mode  to Delete Accounts.");
+    EXPECT_EQ(prompter.shown()[1].text, "Must be Admin User in Single-User Mode  to Delete Athletes.");
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family").toInt(), 5);
+
+    prompter.type("O'Brien");
+    browser->SSCTool_Click(4);
+    EXPECT_EQ(gCurAccount, young) << "the first name not before O'Brien";
+    EXPECT_EQ(prompter.shown().last().text, "Enter the Account Name to look for: ");
+}
+
+TEST_F(Browser, DeletingAnAccountInSingleUserModeMovesToTheNextOne)
+{
+    fillClub();
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(baker));
+    prompter.press(ui::Button::Yes);
+    browser->SSCTool_Click(2);
+    EXPECT_EQ(accounts(), (QStringList{"Adams", "Carter", "Ellis", "Young"}));
+    EXPECT_EQ(gCurAccount, carter);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE family_no = ?", {baker}).toInt(), 0);
+}
+
+} // namespace
+} // namespace zt::test
