@@ -10,18 +10,20 @@ namespace zt::bench {
 
 namespace {
 
-const QStringList LastNames = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis",
-                               "Rodriguez", "Martinez", "Hernandez", "Lopez", "Gonzalez", "Wilson", "Anderson",
-                               "Thomas", "Taylor", "Moore", "Jackson", "Martin", "Lee", "Perez", "Thompson", "White",
-                               "Harris", "Sanchez", "Clark", "Ramirez", "Lewis", "Robinson", "O'Brien", "van Dyke"};
-const QStringList FirstNames = {"Emma", "Liam", "Olivia", "Noah", "Ava", "Elijah", "Sophia", "James", "Mia",
-                                "Lucas", "Amelia", "Mason", "Harper", "Ethan", "Ella", "Logan", "Zoë", "José"};
+const QStringList LastNames = {
+    "Smith",     "Johnson",  "Williams",  "Brown",   "Jones",    "Garcia",   "Miller",   "Davis",
+    "Rodriguez", "Martinez", "Hernandez", "Lopez",   "Gonzalez", "Wilson",   "Anderson", "Thomas",
+    "Taylor",    "Moore",    "Jackson",   "Martin",  "Lee",      "Perez",    "Thompson", "White",
+    "Harris",    "Sanchez",  "Clark",     "Ramirez", "Lewis",    "Robinson", "O'Brien",  "van Dyke"};
+const QStringList FirstNames = {"Emma",   "Liam",  "Olivia", "Noah",  "Ava",    "Elijah",
+                                "Sophia", "James", "Mia",    "Lucas", "Amelia", "Mason",
+                                "Harper", "Ethan", "Ella",   "Logan", "Zoë",    "José"};
 const QStringList Cities = {"Springfield", "Riverton", "Lakeside", "Fairview", "Greenville", "Kingston"};
 const QStringList States = {"CA", "TX", "NY", "FL", "WA", "OR"};
 const QStringList Facilities = {"MAI", "NOR", "SOU"};
 const QStringList Groups = {"AG", "SR", "JR", "MST", "DEV"};
-const QStringList Descriptions = {"Monthly dues", "Meet entry fees", "Payment - thank you", "Team suit",
-                                  "Registration", "Fundraiser credit"};
+const QStringList Descriptions = {"Monthly dues", "Meet entry fees", "Payment - thank you",
+                                  "Team suit",    "Registration",    "Fundraiser credit"};
 
 QString insertSql(const QString &table, const QStringList &columns)
 {
@@ -50,9 +52,10 @@ QString ClubRows::lastNameOf(int familyNo) const
 
 QStringList ClubRows::accountColumns()
 {
-    return {"start_date", "primary_mailto", "primary_lastname", "primary_firstname1", "primary_address1",
-            "primary_city", "primary_state", "primary_zip", "primary_email", "primary_homephone", "facility_abbr",
-            "is_inactive", "acct_no", "curbal_1", "curbal_2", "prevbal_1", "comment_1"};
+    return {"start_date",    "primary_mailto", "primary_lastname", "primary_firstname1", "primary_address1",
+            "primary_city",  "primary_state",  "primary_zip",      "primary_email",      "primary_homephone",
+            "facility_abbr", "is_inactive",    "acct_no",          "curbal_1",           "curbal_2",
+            "prevbal_1",     "comment_1"};
 }
 
 QVariantList ClubRows::account(int familyNo)
@@ -75,13 +78,15 @@ QVariantList ClubRows::account(int familyNo)
             QVariant::fromValue(Money::fromCents(m_rng.bounded(-5000, 50000))),
             QVariant::fromValue(Money::fromCents(m_rng.bounded(0, 20000))),
             QVariant::fromValue(Money()),
-            m_rng.bounded(4) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet.")) : QVariant()};
+            m_rng.bounded(4) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet."))
+                                  : QVariant()};
 }
 
 QStringList ClubRows::athleteColumns()
 {
-    return {"family_no", "facility_abbr", "last_name", "first_name", "initial", "ath_sex", "birth_date", "ath_Age",
-            "group_abbr", "subgroup_abbr", "reg_id", "is_inactive", "pay_code", "MedCondition"};
+    return {"family_no", "facility_abbr", "last_name", "first_name",  "initial",
+            "ath_sex",   "birth_date",    "ath_Age",   "group_abbr",  "subgroup_abbr",
+            "reg_id",    "is_inactive",   "pay_code",  "MedCondition"};
 }
 
 QVariantList ClubRows::athlete(int familyNo, const QString &lastName)
@@ -98,7 +103,9 @@ QVariantList ClubRows::athlete(int familyNo, const QString &lastName)
             2024 - birth.year(),
             pick(Groups),
             QString(),
-            QStringLiteral("%1%2").arg(birth.toString("MMddyy"), (first.left(3) + lastName.left(4)).toUpper()).left(17),
+            QStringLiteral("%1%2")
+                .arg(birth.toString("MMddyy"), (first.left(3) + lastName.left(4)).toUpper())
+                .left(17),
             false,
             m_rng.bounded(5) == 0 ? QVariant(QStringLiteral("FAM")) : QVariant(),
             m_rng.bounded(20) == 0 ? QVariant(QStringLiteral("Asthma; carries an inhaler")) : QVariant()};
@@ -106,8 +113,8 @@ QVariantList ClubRows::athlete(int familyNo, const QString &lastName)
 
 QStringList ClubRows::postingColumns()
 {
-    return {"family_no", "posting_date", "trans_abbr", "trans_description", "tax_amount", "debit_amount",
-            "credit_amount", "entered_date", "yes_include"};
+    return {"family_no",    "posting_date",  "trans_abbr",   "trans_description", "tax_amount",
+            "debit_amount", "credit_amount", "entered_date", "yes_include"};
 }
 
 QVariantList ClubRows::posting(int familyNo)

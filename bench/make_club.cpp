@@ -17,14 +17,17 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption accounts(QStringLiteral("accounts"), QStringLiteral("Number of accounts."),
                                       QStringLiteral("N"), QStringLiteral("5000"));
-    const QCommandLineOption athletes(QStringLiteral("athletes"), QStringLiteral("Athletes per account (average)."),
-                                      QStringLiteral("N"), QStringLiteral("8"));
-    const QCommandLineOption postings(QStringLiteral("postings"), QStringLiteral("Postings per account (average)."),
-                                      QStringLiteral("N"), QStringLiteral("100"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("S"),
-                                  QStringLiteral("1"));
+    const QCommandLineOption athletes(QStringLiteral("athletes"),
+                                      QStringLiteral("Athletes per account (average)."), QStringLiteral("N"),
+                                      QStringLiteral("8"));
+    const QCommandLineOption postings(QStringLiteral("postings"),
+                                      QStringLiteral("Postings per account (average)."), QStringLiteral("N"),
+                                      QStringLiteral("100"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
+                                  QStringLiteral("S"), QStringLiteral("1"));
     parser.addOptions({accounts, athletes, postings, seed});
-    parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The database file to write (must not exist)."));
+    parser.addPositionalArgument(QStringLiteral("output"),
+                                 QStringLiteral("The database file to write (must not exist)."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -35,8 +38,10 @@ int main(int argc, char **argv)
     size.athletesPerAccount = parser.value(athletes).toInt(&ok2);
     size.postingsPerAccount = parser.value(postings).toInt(&ok3);
     const quint32 s = parser.value(seed).toUInt(&ok4);
-    if (!ok1 || !ok2 || !ok3 || !ok4 || size.accounts < 1 || size.athletesPerAccount < 0 || size.postingsPerAccount < 0) {
-        std::fprintf(stderr, "make_club: the sizes and the seed must be whole numbers (accounts at least 1)\n");
+    if (!ok1 || !ok2 || !ok3 || !ok4 || size.accounts < 1 || size.athletesPerAccount < 0 ||
+        size.postingsPerAccount < 0) {
+        std::fprintf(stderr,
+                     "make_club: the sizes and the seed must be whole numbers (accounts at least 1)\n");
         return 2;
     }
     try {

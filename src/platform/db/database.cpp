@@ -58,7 +58,8 @@ int takeLock(const QString &dbPath, OpenMode mode)
     ::close(fd);
     if (number == dberr::FileInUse)
         throw DbError(number, QStringLiteral("Could not use '%1'; file already in use.").arg(dbPath));
-    throw DbError(number, QStringLiteral("The database '%1' is opened exclusively by another user.").arg(dbPath));
+    throw DbError(number,
+                  QStringLiteral("The database '%1' is opened exclusively by another user.").arg(dbPath));
 }
 
 } // namespace
@@ -110,9 +111,11 @@ struct Database::Impl
             flags |= SQLITE_OPEN_CREATE;
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString message =
+                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
             closeAll();
-            throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, message), path);
+            throw FileError(dberr::PathAccess,
+                            QStringLiteral("Path/File access error: %1 (%2)").arg(path, message), path);
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
@@ -120,7 +123,9 @@ struct Database::Impl
             // Reading the schema is the first touch of the file's contents:
             // a damaged or foreign file fails here.
             detail::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            detail::exec(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
+            detail::exec(db,
+                         QStringLiteral(
+                             "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
         } catch (const DbError &e) {
             closeAll();
             if (e.number() == dberr::Locked)
@@ -165,7 +170,9 @@ Database Database::create(const QString &path, OpenMode mode)
     db.d->lockFd = takeLock(db.d->path, mode);
     db.d->connect(true);
     // Write the header now, so that the file is a database even before its first table.
-    detail::exec(db.d->db, QStringLiteral("PRAGMA user_version=0; CREATE TABLE \"_zt_init\"(x); DROP TABLE \"_zt_init\""));
+    detail::exec(
+        db.d->db,
+        QStringLiteral("PRAGMA user_version=0; CREATE TABLE \"_zt_init\"(x); DROP TABLE \"_zt_init\""));
     return db;
 }
 
@@ -182,10 +189,22 @@ void Database::close() noexcept
         d->closeAll();
 }
 
-bool Database::isOpen() const { return d && d->db; }
-QString Database::path() const { return d ? d->path : QString(); }
-OpenMode Database::mode() const { return d->mode; }
-sqlite3 *Database::handle() const { return d ? d->db : nullptr; }
+bool Database::isOpen() const
+{
+    return d && d->db;
+}
+QString Database::path() const
+{
+    return d ? d->path : QString();
+}
+OpenMode Database::mode() const
+{
+    return d->mode;
+}
+sqlite3 *Database::handle() const
+{
+    return d ? d->db : nullptr;
+}
 
 int Database::execute(const QString &sql, const QVariantList &params)
 {
@@ -238,8 +257,14 @@ void Database::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(d->db, milliseconds);
 }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(d->db); }
-bool Database::inTransaction() const { return d->db && !sqlite3_get_autocommit(d->db); }
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(d->db);
+}
+bool Database::inTransaction() const
+{
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
 
 int ResultSet::columnIndex(const QString &name) const
 {

@@ -86,7 +86,7 @@ public:
     bool inTransaction() const;
 
     // Introspection; names are compared without regard to case.
-    QStringList tableNames();            // user tables in creation order
+    QStringList tableNames(); // user tables in creation order
     bool hasTable(const QString &table);
     // The table's fields in their order, with type, size, default and
     // zero-length rule as recovered from the file; throws 3078 for a missing table.

@@ -9,33 +9,33 @@
 namespace zt {
 
 namespace dberr {
-constexpr int FileNotFound = 53;        // the database file does not exist
-constexpr int FileExists = 58;          // creating a file that is already there
-constexpr int DiskFull = 61;            // no room left on the disk
-constexpr int PathAccess = 75;          // path/file access error (permissions, a folder)
-constexpr int NoCurrentRecord = 3021;   // cursor at BOF/EOF, or no row was found
-constexpr int UpdateWithoutEdit = 3020; // update() without edit() or addNew()
-constexpr int DuplicateKey = 3022;      // a unique index or the primary key refused a value
-constexpr int DiskIo = 3043;            // disk or network error
-constexpr int FileInUse = 3045;         // exclusive open refused: someone else has it open
-constexpr int NotADatabase = 3049;      // damaged or not a database file
-constexpr int NullInKey = 3058;         // Null in a field of the primary index
-constexpr int TableExists = 3010;       // creating a table whose name is taken
-constexpr int NoSuchTable = 3078;       // the named table (or query) does not exist
-constexpr int FieldNotUpdatable = 3164; // the AutoNumber key of a stored row
-constexpr int RecordDeleted = 3167;     // the cursor's current row was deleted
-constexpr int FieldTooSmall = 3163;     // Text(n) value longer than n characters
+constexpr int FileNotFound = 53;         // the database file does not exist
+constexpr int FileExists = 58;           // creating a file that is already there
+constexpr int DiskFull = 61;             // no room left on the disk
+constexpr int PathAccess = 75;           // path/file access error (permissions, a folder)
+constexpr int NoCurrentRecord = 3021;    // cursor at BOF/EOF, or no row was found
+constexpr int UpdateWithoutEdit = 3020;  // update() without edit() or addNew()
+constexpr int DuplicateKey = 3022;       // a unique index or the primary key refused a value
+constexpr int DiskIo = 3043;             // disk or network error
+constexpr int FileInUse = 3045;          // exclusive open refused: someone else has it open
+constexpr int NotADatabase = 3049;       // damaged or not a database file
+constexpr int NullInKey = 3058;          // Null in a field of the primary index
+constexpr int TableExists = 3010;        // creating a table whose name is taken
+constexpr int NoSuchTable = 3078;        // the named table (or query) does not exist
+constexpr int FieldNotUpdatable = 3164;  // the AutoNumber key of a stored row
+constexpr int RecordDeleted = 3167;      // the cursor's current row was deleted
+constexpr int FieldTooSmall = 3163;      // Text(n) value longer than n characters
 constexpr int CharactersAfterEnd = 3142; // a second statement after the first in one SQL text
-constexpr int SyntaxError = 3075;       // the SQL text itself is wrong
-constexpr int Locked = 3218;            // another writer holds the file (busy time-out passed)
-constexpr int NoSuchItem = 3265;        // no field or index of that name
-constexpr int ZeroLength = 3315;        // empty text in a field that refuses it
-constexpr int ValidationRule = 3317;    // any other rule of the table refused the value
-constexpr int LockedExclusive = 3356;   // any open refused: another holds it exclusively
-constexpr int ReturnsRows = 3065;       // execute() of a statement that returns rows
-constexpr int NoRows = 3219;            // select() of a statement that returns no rows
-constexpr int ReadOnly = 3027;          // the database or the file is read-only
-constexpr int General = 3146;           // any other failure of the engine
+constexpr int SyntaxError = 3075;        // the SQL text itself is wrong
+constexpr int Locked = 3218;             // another writer holds the file (busy time-out passed)
+constexpr int NoSuchItem = 3265;         // no field or index of that name
+constexpr int ZeroLength = 3315;         // empty text in a field that refuses it
+constexpr int ValidationRule = 3317;     // any other rule of the table refused the value
+constexpr int LockedExclusive = 3356;    // any open refused: another holds it exclusively
+constexpr int ReturnsRows = 3065;        // execute() of a statement that returns rows
+constexpr int NoRows = 3219;             // select() of a statement that returns no rows
+constexpr int ReadOnly = 3027;           // the database or the file is read-only
+constexpr int General = 3146;            // any other failure of the engine
 } // namespace dberr
 
 // A failure of the database layer. what() holds the description in UTF-8.

@@ -77,8 +77,8 @@ bool integrityOf(sqlite3 *db)
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
-    bool ok = sqlite3_step(stmt) == SQLITE_ROW
-        && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
+    bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
+              QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
     sqlite3_finalize(stmt);
     return ok;
 }
@@ -102,17 +102,19 @@ void checkAndReplace(Database &db, TempFile &temp)
     {
         RawDb check(temp.path(), false);
         if (!integrityOf(check.get()))
-            throw DbError(dberr::NotADatabase,
-                          QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
-                              .arg(db.path()));
+            throw DbError(
+                dberr::NotADatabase,
+                QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
+                    .arg(db.path()));
     }
     syncFile(temp.path());
     const QString target = db.path();
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
-        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
-                        QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))),
-                        target);
+        throw FileError(
+            err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+            QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))),
+            target);
     }
     temp.keep();
     syncFile(QFileInfo(target).absolutePath());
@@ -140,9 +142,8 @@ qint64 salvageTable(sqlite3 *from, sqlite3 *to, const QString &table, bool &dama
     const QString quoted = quoteIdent(table);
     sqlite3_stmt *cols = nullptr;
     int ncols = 0;
-    if (sqlite3_prepare_v2(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted).toUtf8().constData(), -1,
-                           &cols, nullptr)
-        == SQLITE_OK) {
+    if (sqlite3_prepare_v2(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted).toUtf8().constData(),
+                           -1, &cols, nullptr) == SQLITE_OK) {
         ncols = sqlite3_column_count(cols);
     }
     QStringList names;
@@ -165,7 +166,10 @@ qint64 salvageTable(sqlite3 *from, sqlite3 *to, const QString &table, bool &dama
                        -1, &ins, nullptr);
     sqlite3_stmt *sel = nullptr;
     sqlite3_prepare_v2(from,
-                       QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(quoted).toUtf8().constData(),
+                       QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
+                           .arg(quoted)
+                           .toUtf8()
+                           .constData(),
                        -1, &sel, nullptr);
     if (!ins || !sel) {
         sqlite3_finalize(ins);
@@ -267,14 +271,16 @@ RepairResult repair(const QString &path)
         // AutoNumber counters: never below what the old file had handed out.
         {
             sqlite3_stmt *seq = nullptr;
-            if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr) ==
+                SQLITE_OK) {
                 sqlite3_stmt *add = nullptr;
                 sqlite3_stmt *raise = nullptr;
                 sqlite3_prepare_v2(fresh.get(),
                                    "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 "
                                    "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
                                    -1, &add, nullptr);
-                sqlite3_prepare_v2(fresh.get(), "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
+                sqlite3_prepare_v2(fresh.get(),
+                                   "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
                                    &raise, nullptr);
                 while (add && raise && sqlite3_step(seq) == SQLITE_ROW) {
                     for (sqlite3_stmt *st : {add, raise}) {
@@ -294,8 +300,9 @@ RepairResult repair(const QString &path)
         for (const SchemaEntry &e : schema) {
             if (e.type == QLatin1String("table"))
                 continue;
-            if (sqlite3_exec(fresh.get(), e.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK
-                && !result.damagedTables.contains(e.tableName))
+            if (sqlite3_exec(fresh.get(), e.sql.toUtf8().constData(), nullptr, nullptr, nullptr) !=
+                    SQLITE_OK &&
+                !result.damagedTables.contains(e.tableName))
                 result.damagedTables << e.tableName;
         }
         detail::exec(fresh.get(), QStringLiteral("COMMIT"));

@@ -16,9 +16,9 @@ void compact(const QString &path);
 
 struct RepairResult
 {
-    bool wasDamaged = false;     // the integrity check of the original failed
-    qint64 rowsCopied = 0;       // rows carried into the fresh file
-    QStringList damagedTables;   // tables of which some rows could not be read
+    bool wasDamaged = false;   // the integrity check of the original failed
+    qint64 rowsCopied = 0;     // rows carried into the fresh file
+    QStringList damagedTables; // tables of which some rows could not be read
 };
 
 // Checks the file; when the check passes it is only compacted. When it fails,

@@ -17,8 +17,8 @@ public:
     // field or "rowid" (which the SELECT must then name). Empty: the table's
     // AutoNumber field when it has one, else "rowid". Throws DbError, and
     // 3265 when the key column is not among the results.
-    QueryRows(Database &db, const QString &table, const QString &sql,
-              const QVariantList &params = {}, const QString &keyColumn = {});
+    QueryRows(Database &db, const QString &table, const QString &sql, const QVariantList &params = {},
+              const QString &keyColumn = {});
 
     QString table() const { return m_table; }
     QStringList columns() const { return m_columns; }

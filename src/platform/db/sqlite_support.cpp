@@ -45,13 +45,13 @@ int mapError(int code, const QString &message)
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table"), Qt::CaseInsensitive))
             return dberr::NoSuchTable;
-        if (message.startsWith(QLatin1String("no such column"), Qt::CaseInsensitive)
-            || message.startsWith(QLatin1String("no such index"), Qt::CaseInsensitive))
+        if (message.startsWith(QLatin1String("no such column"), Qt::CaseInsensitive) ||
+            message.startsWith(QLatin1String("no such index"), Qt::CaseInsensitive))
             return dberr::NoSuchItem;
         if (message.contains(QLatin1String("already exists"), Qt::CaseInsensitive))
             return dberr::TableExists;
-        if (message.contains(QLatin1String("syntax error"), Qt::CaseInsensitive)
-            || message.contains(QLatin1String("incomplete input"), Qt::CaseInsensitive))
+        if (message.contains(QLatin1String("syntax error"), Qt::CaseInsensitive) ||
+            message.contains(QLatin1String("incomplete input"), Qt::CaseInsensitive))
             return dberr::SyntaxError;
         return dberr::General;
     default:
@@ -85,7 +85,8 @@ QString describe(int number, const QString &engineMessage)
 void throwError(sqlite3 *db, int rc, const QString &context)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(code ? code : rc, message);
     QString text = describe(number, message);
     if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey)

@@ -87,7 +87,8 @@ struct Statement::Impl
     {
         requireRow();
         if (column < 0 || column >= sqlite3_column_count(stmt))
-            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection (column %1).").arg(column));
+            throw DbError(dberr::NoSuchItem,
+                          QStringLiteral("Item not found in this collection (column %1).").arg(column));
         return column;
     }
 };
@@ -107,14 +108,18 @@ Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl
     if (!d->stmt)
         throw DbError(dberr::SyntaxError, QStringLiteral("Empty SQL statement."));
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
-        throw DbError(dberr::CharactersAfterEnd, QStringLiteral("Characters found after end of SQL statement."));
+        throw DbError(dberr::CharactersAfterEnd,
+                      QStringLiteral("Characters found after end of SQL statement."));
 }
 
 Statement::~Statement() = default;
 Statement::Statement(Statement &&) noexcept = default;
 Statement &Statement::operator=(Statement &&) noexcept = default;
 
-sqlite3_stmt *Statement::handle() const { return d->stmt; }
+sqlite3_stmt *Statement::handle() const
+{
+    return d->stmt;
+}
 
 Statement &Statement::bind(int position, const QVariant &value)
 {
@@ -174,8 +179,8 @@ Statement &Statement::bind(int position, const QVariant &value)
                 char buf[24];
                 int y = 0, m = 0, dd = 0;
                 date.getDate(&y, &m, &dd);
-                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, time.hour(),
-                                            time.minute(), time.second());
+                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd,
+                                            time.hour(), time.minute(), time.second());
                 rc = sqlite3_bind_text(s, position, buf, n, SQLITE_TRANSIENT);
             }
             break;
@@ -189,7 +194,8 @@ Statement &Statement::bind(int position, const QVariant &value)
             // Text, and anything else in its text form. An empty (even a null)
             // QString inside a valid variant is empty text, never Null.
             const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         }
@@ -261,7 +267,10 @@ void Statement::reset()
     sqlite3_reset(d->stmt);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(d->stmt); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(d->stmt);
+}
 
 QString Statement::columnName(int column) const
 {

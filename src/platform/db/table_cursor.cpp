@@ -40,7 +40,7 @@ struct TableCursor::Impl
     };
     mutable std::array<NameSlot, 16> nameCache;
     mutable int nextSlot = 0;
-    QList<IndexField> keyFields;    // empty: stored (rowid) order
+    QList<IndexField> keyFields; // empty: stored (rowid) order
     QString autoField;
 
     Pos pos = Pos::Bof;
@@ -48,8 +48,8 @@ struct TableCursor::Impl
     bool noMatch = false;
     Statement *live = nullptr; // positioned on the current row
     bool liveForward = true;
-    QVariantList rowCopy;      // the current row's values when no statement stays on it
-    QVariantList curKey;       // key field values then rowid, of the current row
+    QVariantList rowCopy; // the current row's values when no statement stays on it
+    QVariantList curKey;  // key field values then rowid, of the current row
     bool keyValid = false;
     QHash<QString, std::shared_ptr<Statement>> statements;
 
@@ -144,7 +144,8 @@ struct TableCursor::Impl
     QString selectSql(const QString &where, bool forward) const
     {
         return QStringLiteral("SELECT rowid, * FROM %1%2 ORDER BY %3")
-            .arg(quotedTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy(forward));
+            .arg(quotedTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                 orderBy(forward));
     }
 
     void captureKey()
@@ -238,12 +239,13 @@ struct TableCursor::Impl
     int requireField(const QString &name) const
     {
         for (const NameSlot &slot : nameCache)
-            if (slot.index >= 0 && slot.name.size() == name.size()
-                && (slot.name.constData() == name.constData() || slot.name == name))
+            if (slot.index >= 0 && slot.name.size() == name.size() &&
+                (slot.name.constData() == name.constData() || slot.name == name))
                 return slot.index;
         auto it = fieldIndex.find(name.toLower());
         if (it == fieldIndex.end())
-            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(name));
+            throw DbError(dberr::NoSuchItem,
+                          QStringLiteral("Item not found in this collection: %1").arg(name));
         nameCache[nextSlot] = NameSlot{name, *it};
         nextSlot = (nextSlot + 1) % int(nameCache.size());
         return *it;
@@ -305,7 +307,8 @@ struct TableCursor::Impl
             sp.emplace(db);
         else
             tx.emplace(db);
-        const QVariant seq = db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+        const QVariant seq =
+            db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
         const qint64 maxRow =
             db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedTable)).toLongLong();
         const qint64 next = std::max(seq.toLongLong(), maxRow) + 1;
@@ -329,7 +332,8 @@ struct TableCursor::Impl
             QStringList cols;
             for (const IndexField &f : keyFields)
                 cols << quoteIdent(f.name);
-            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), quotedTable));
+            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(cols.join(QLatin1Char(',')), quotedTable));
             s.bind(1, rowid);
             if (!s.next()) {
                 pos = Pos::Eof;
@@ -343,7 +347,8 @@ struct TableCursor::Impl
     }
 };
 
-TableCursor::TableCursor(Database &db, const QString &table, const QString &index) : d(std::make_unique<Impl>(db))
+TableCursor::TableCursor(Database &db, const QString &table, const QString &index)
+    : d(std::make_unique<Impl>(db))
 {
     const TableDef def = db.tableDef(table); // throws 3078 for a missing table
     d->table = def.name;
@@ -358,11 +363,12 @@ TableCursor::TableCursor(Database &db, const QString &table, const QString &inde
         const IndexDef *idx = def.index(index);
         if (!idx)
             throw DbError(dberr::NoSuchItem,
-                          QStringLiteral("Item not found in this collection: index '%1' of '%2'.").arg(index, def.name));
+                          QStringLiteral("Item not found in this collection: index '%1' of '%2'.")
+                              .arg(index, def.name));
         d->keyFields = idx->fields;
         // The key index over the AutoNumber field is the rowid order itself.
-        if (d->keyFields.size() == 1 && !d->keyFields[0].descending
-            && d->keyFields[0].name.compare(d->autoField, Qt::CaseInsensitive) == 0)
+        if (d->keyFields.size() == 1 && !d->keyFields[0].descending &&
+            d->keyFields[0].name.compare(d->autoField, Qt::CaseInsensitive) == 0)
             d->keyFields.clear();
     }
     d->first(true);
@@ -370,7 +376,10 @@ TableCursor::TableCursor(Database &db, const QString &table, const QString &inde
 
 TableCursor::~TableCursor() = default;
 
-QString TableCursor::table() const { return d->table; }
+QString TableCursor::table() const
+{
+    return d->table;
+}
 
 QStringList TableCursor::fieldNames() const
 {
@@ -402,8 +411,9 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
                 binds << values[i];
             }
         }
-        Statement &s = d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                                       .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
+        Statement &s =
+            d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                            .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
         s.bindAll(binds);
         if (!s.next()) {
             d->pos = Pos::Eof;
@@ -425,7 +435,10 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
     return !d->noMatch;
 }
 
-bool TableCursor::noMatch() const { return d->noMatch; }
+bool TableCursor::noMatch() const
+{
+    return d->noMatch;
+}
 
 void TableCursor::moveFirst()
 {
@@ -439,12 +452,27 @@ void TableCursor::moveLast()
     d->first(false);
 }
 
-void TableCursor::moveNext() { d->move(true); }
-void TableCursor::movePrevious() { d->move(false); }
-bool TableCursor::eof() const { return d->pos == Pos::Eof; }
-bool TableCursor::bof() const { return d->pos == Pos::Bof; }
+void TableCursor::moveNext()
+{
+    d->move(true);
+}
+void TableCursor::movePrevious()
+{
+    d->move(false);
+}
+bool TableCursor::eof() const
+{
+    return d->pos == Pos::Eof;
+}
+bool TableCursor::bof() const
+{
+    return d->pos == Pos::Bof;
+}
 
-QVariant TableCursor::value(const QString &field) const { return d->currentValue(d->requireField(field)); }
+QVariant TableCursor::value(const QString &field) const
+{
+    return d->currentValue(d->requireField(field));
+}
 
 QString TableCursor::text(const QString &field) const
 {
@@ -462,7 +490,10 @@ qint64 TableCursor::int64(const QString &field) const
         return row->int64(i + 1);
     return d->currentValue(i).toLongLong();
 }
-double TableCursor::real(const QString &field) const { return value(field).toDouble(); }
+double TableCursor::real(const QString &field) const
+{
+    return value(field).toDouble();
+}
 
 Money TableCursor::money(const QString &field) const
 {
@@ -486,7 +517,10 @@ bool TableCursor::boolean(const QString &field) const
     return v.typeId() == QMetaType::Bool ? v.toBool() : v.toLongLong() != 0;
 }
 
-QDate TableCursor::date(const QString &field) const { return dateTime(field).date(); }
+QDate TableCursor::date(const QString &field) const
+{
+    return dateTime(field).date();
+}
 
 QDateTime TableCursor::dateTime(const QString &field) const
 {
@@ -535,7 +569,8 @@ qint64 TableCursor::addNew()
 void TableCursor::setValue(const QString &field, const QVariant &value)
 {
     if (d->editMode == EditMode::None)
-        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(dberr::UpdateWithoutEdit,
+                      QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const int i = d->requireField(field);
     if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
         throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(field));
@@ -545,7 +580,8 @@ void TableCursor::setValue(const QString &field, const QVariant &value)
 qint64 TableCursor::update()
 {
     if (d->editMode == EditMode::None)
-        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(dberr::UpdateWithoutEdit,
+                      QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     QList<int> columns = d->buffer.keys();
     std::sort(columns.begin(), columns.end());
     QVariantList binds;
@@ -576,7 +612,8 @@ qint64 TableCursor::update()
             for (const QString &n : names)
                 sets << n + QStringLiteral(" = ?");
             binds << rowid;
-            d->db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(d->quotedTable, sets.join(QLatin1Char(','))),
+            d->db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(d->quotedTable, sets.join(QLatin1Char(','))),
                           binds);
         }
     }
@@ -592,7 +629,10 @@ void TableCursor::cancelUpdate()
     d->buffer.clear();
 }
 
-bool TableCursor::isEditing() const { return d->editMode != EditMode::None; }
+bool TableCursor::isEditing() const
+{
+    return d->editMode != EditMode::None;
+}
 
 void TableCursor::remove()
 {

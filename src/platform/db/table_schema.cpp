@@ -25,15 +25,15 @@ bool hasIndexTable(Database &db)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
                      {IndexTable})
-               .toInt()
-           > 0;
+               .toInt() > 0;
 }
 
 // The table's name as stored, or a null string when there is none.
 QString storedTableName(Database &db, const QString &table)
 {
-    return db.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                     {table})
+    return db
+        .scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                {table})
         .toString();
 }
 
@@ -82,10 +82,10 @@ QString sqlLiteral(const QVariant &v, JetType type)
     default: {
         if (type == JetType::Boolean) {
             const QString s = v.toString().trimmed().toLower();
-            return (s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("-1")
-                    || s == QLatin1String("1"))
-                ? QStringLiteral("1")
-                : QStringLiteral("0");
+            return (s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("-1") ||
+                    s == QLatin1String("1"))
+                       ? QStringLiteral("1")
+                       : QStringLiteral("0");
         }
         QString s = v.toString();
         s.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -199,7 +199,8 @@ QList<KeyIndexInfo> layerIndexRows(Database &db, const QString &table)
     if (!hasIndexTable(db))
         return out;
     const ResultSet rs = db.select(
-        QStringLiteral("SELECT idx, key_field, is_primary FROM \"_zt_indexes\" WHERE tbl=? ORDER BY rowid"), {table});
+        QStringLiteral("SELECT idx, key_field, is_primary FROM \"_zt_indexes\" WHERE tbl=? ORDER BY rowid"),
+        {table});
     for (const QVariantList &r : rs.rows)
         out.append({r[0].toString(), r[1].toString(), r[2].toInt() != 0});
     return out;
@@ -215,8 +216,8 @@ QString autoField(const QList<FieldDef> &fields)
 
 bool isKeyIndex(const IndexDef &index, const QString &keyField)
 {
-    return index.primary && !keyField.isEmpty() && index.fields.size() == 1 && !index.fields[0].descending
-        && index.fields[0].name.compare(keyField, Qt::CaseInsensitive) == 0;
+    return index.primary && !keyField.isEmpty() && index.fields.size() == 1 && !index.fields[0].descending &&
+           index.fields[0].name.compare(keyField, Qt::CaseInsensitive) == 0;
 }
 
 // Creates one index (or records the key index) inside the caller's transaction.
@@ -229,15 +230,17 @@ void createIndex(Database &db, const QString &table, const IndexDef &index, cons
         for (const FieldDef &fd : fields)
             found = found || fd.name.compare(f.name, Qt::CaseInsensitive) == 0;
         if (!found)
-            throw DbError(dberr::NoSuchItem,
-                          QStringLiteral("Item not found in this collection: field '%1' of index '%2' on '%3'.")
-                              .arg(f.name, index.name, table));
+            throw DbError(
+                dberr::NoSuchItem,
+                QStringLiteral("Item not found in this collection: field '%1' of index '%2' on '%3'.")
+                    .arg(f.name, index.name, table));
     }
     const QString key = autoField(fields);
     if (isKeyIndex(index, key)) {
         ensureIndexTable(db);
-        db.execute(QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,?,1)"),
-                   {table, index.name, key});
+        db.execute(
+            QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,?,1)"),
+            {table, index.name, key});
         return;
     }
     QStringList cols;
@@ -250,8 +253,9 @@ void createIndex(Database &db, const QString &table, const IndexDef &index, cons
                               cols.join(QStringLiteral(", "))));
     if (index.primary) {
         ensureIndexTable(db);
-        db.execute(QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,NULL,1)"),
-                   {table, index.name});
+        db.execute(
+            QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,NULL,1)"),
+            {table, index.name});
     }
 }
 
@@ -265,7 +269,8 @@ QString createTableSql(const TableDef &def)
     QStringList cols;
     for (const FieldDef &f : def.fields)
         cols << columnSql(f, primaryFields.contains(f.name.toLower()));
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoteIdent(def.name), cols.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+        .arg(quoteIdent(def.name), cols.join(QStringLiteral(",\n  ")));
 }
 
 } // namespace
@@ -278,8 +283,8 @@ QString columnSql(const FieldDef &f, bool inPrimaryIndex)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     if (f.type == JetType::Boolean) {
         // A Null written to a Yes/No field becomes its default: it never reads Null.
-        return sql + QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT ")
-            + sqlLiteral(f.defaultValue.isValid() ? f.defaultValue : QVariant(false), f.type);
+        return sql + QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT ") +
+               sqlLiteral(f.defaultValue.isValid() ? f.defaultValue : QVariant(false), f.type);
     }
     if (f.type == JetType::Text || f.type == JetType::Memo)
         sql += QStringLiteral(" COLLATE NOCASE");
@@ -321,7 +326,8 @@ QList<FieldDef> Database::fields(const QString &table)
 {
     const QString stored = requireTable(*this, table);
     const QString tableSql =
-        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored}).toString();
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored})
+            .toString();
     const bool hasAutoIncrement = tableSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     const ResultSet rs = select(
         QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {stored});
@@ -356,14 +362,17 @@ QList<IndexDef> Database::indexes(const QString &table)
         i.fields << IndexField{k.keyField, false};
         out << i;
     }
-    const ResultSet list = select(QStringLiteral(
-        "SELECT m.name, l.\"unique\" FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
-        "WHERE m.type='index' AND m.sql IS NOT NULL ORDER BY m.rowid"), {stored});
+    const ResultSet list = select(
+        QStringLiteral(
+            "SELECT m.name, l.\"unique\" FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
+            "WHERE m.type='index' AND m.sql IS NOT NULL ORDER BY m.rowid"),
+        {stored});
     const QString prefix = stored + QLatin1Char('.');
     for (const QVariantList &r : list.rows) {
         const QString sqliteName = r[0].toString();
         IndexDef i;
-        i.name = sqliteName.startsWith(prefix, Qt::CaseInsensitive) ? sqliteName.mid(prefix.size()) : sqliteName;
+        i.name =
+            sqliteName.startsWith(prefix, Qt::CaseInsensitive) ? sqliteName.mid(prefix.size()) : sqliteName;
         i.unique = r[1].toInt() != 0;
         for (const KeyIndexInfo &k : layer)
             if (k.keyField.isEmpty() && k.primary && k.name.compare(i.name, Qt::CaseInsensitive) == 0)
@@ -456,9 +465,9 @@ void rebuildWithAutoNumber(Database &db, const QString &table, const FieldDef &f
         cols << quoteIdent(f.name);
     Savepoint sp(db);
     db.executeScript(createTableSql(tempDef));
-    db.executeScript(QStringLiteral("INSERT INTO %1(%2, %3) SELECT %2, row_number() OVER (ORDER BY rowid) FROM %4")
-                         .arg(quoteIdent(temp), cols.join(QLatin1Char(',')), quoteIdent(field.name),
-                              quoteIdent(table)));
+    db.executeScript(
+        QStringLiteral("INSERT INTO %1(%2, %3) SELECT %2, row_number() OVER (ORDER BY rowid) FROM %4")
+            .arg(quoteIdent(temp), cols.join(QLatin1Char(',')), quoteIdent(field.name), quoteIdent(table)));
     db.executeScript(QStringLiteral("DROP TABLE %1").arg(quoteIdent(table)));
     db.executeScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(temp), quoteIdent(table)));
     if (hasIndexTable(db))
@@ -481,7 +490,8 @@ void addField(Database &db, const QString &table, const FieldDef &field)
         rebuildWithAutoNumber(db, stored, field);
         return;
     }
-    db.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(stored), columnSql(field)));
+    db.executeScript(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(stored), columnSql(field)));
 }
 
 void addIndex(Database &db, const QString &table, const IndexDef &index)
@@ -518,7 +528,8 @@ bool addFieldIfMissing(Database &db, const QString &table, JetType type, const Q
     return true;
 }
 
-bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName, const QStringList &indexFields)
+bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName,
+                       const QStringList &indexFields)
 {
     const QString stored = requireTable(db, table);
     for (const IndexDef &i : db.indexes(stored))

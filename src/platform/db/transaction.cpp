@@ -74,8 +74,7 @@ void Transaction::rollback()
     }
 }
 
-Savepoint::Savepoint(Database &db)
-    : m_db(db), m_name(QStringLiteral("zt_sp_%1").arg(++savepointCounter))
+Savepoint::Savepoint(Database &db) : m_db(db), m_name(QStringLiteral("zt_sp_%1").arg(++savepointCounter))
 {
     detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_name);
     m_active = true;

@@ -4,7 +4,8 @@
 
 namespace zt::db::test {
 
-inline FieldDef field(const QString &name, JetType type, int size = 0, QVariant def = {}, bool zeroLength = true)
+inline FieldDef field(const QString &name, JetType type, int size = 0, QVariant def = {},
+                      bool zeroLength = true)
 {
     FieldDef f;
     f.name = name;
@@ -22,7 +23,8 @@ inline FieldDef autoNumber(const QString &name)
     return f;
 }
 
-inline IndexDef index(const QString &name, QList<IndexField> fields, bool primary = false, bool unique = false)
+inline IndexDef index(const QString &name, QList<IndexField> fields, bool primary = false,
+                      bool unique = false)
 {
     return IndexDef{name, fields, primary, unique};
 }
@@ -43,7 +45,8 @@ inline TableDef accountsDef(const QString &name = QStringLiteral("Family"))
                 field(QStringLiteral("acct_no"), JetType::Long),
                 field(QStringLiteral("comment_1"), JetType::Memo)};
     t.indexes = {index(QStringLiteral("familyno"), {{QStringLiteral("family_no"), false}}, true, true),
-                 index(QStringLiteral("LastName"), {{QStringLiteral("last_name"), false}, {QStringLiteral("first_name"), false}}),
+                 index(QStringLiteral("LastName"),
+                       {{QStringLiteral("last_name"), false}, {QStringLiteral("first_name"), false}}),
                  index(QStringLiteral("AcctNo"), {{QStringLiteral("acct_no"), false}})};
     return t;
 }

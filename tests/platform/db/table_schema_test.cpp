@@ -107,7 +107,8 @@ TEST(TableSchema, DefaultsLandInNewRows)
     Database db = Database::create(dir.file("a.zdb"));
     createTable(db, mixedDef());
     db.execute("INSERT INTO GroupCodes(ABBR) VALUES ('A')");
-    const ResultSet rs = db.select("SELECT \"DESC\", TYPE, small, exact, ok, plain_flag, amount FROM GroupCodes");
+    const ResultSet rs =
+        db.select("SELECT \"DESC\", TYPE, small, exact, ok, plain_flag, amount FROM GroupCodes");
     EXPECT_EQ(rs.rows[0][0].toString(), "It's new");
     EXPECT_EQ(rs.rows[0][1].toInt(), 0);
     EXPECT_EQ(rs.rows[0][2].toInt(), -7);
@@ -133,25 +134,31 @@ TEST(TableSchema, TheFileItselfEnforcesSizesZeroLengthKeysAndYesNo)
     const QList<Case> cases = {
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES (?, 1)", {"ABCD"}, dberr::FieldTooSmall},
         {"UPDATE GroupCodes SET ABBR = ABBR || 'X'", {}, dberr::FieldTooSmall},
-        {"INSERT INTO GroupCodes(ABBR, TYPE) SELECT ABBR || 'ZZ', 5 FROM GroupCodes", {}, dberr::FieldTooSmall},
+        {"INSERT INTO GroupCodes(ABBR, TYPE) SELECT ABBR || 'ZZ', 5 FROM GroupCodes",
+         {},
+         dberr::FieldTooSmall},
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('', 1)", {}, dberr::ZeroLength},
         {"UPDATE GroupCodes SET notes = ''", {}, dberr::ZeroLength},
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('abc', 0)", {}, dberr::DuplicateKey}, // case-blind key
         {"INSERT INTO GroupCodes(\"DESC\", TYPE) VALUES ('x', 1)", {}, dberr::NullInKey},
-        {"INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES ('Q', 2, ?)", {"It's NEW"}, dberr::DuplicateKey},
+        {"INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES ('Q', 2, ?)",
+         {"It's NEW"},
+         dberr::DuplicateKey},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(errorOf([&] { db.execute(c.sql, c.params); }), c.expected);
     }
     // Exactly n characters fit, counted as characters, not bytes.
-    EXPECT_EQ(db.execute("INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES (?, 1, 'two')", {QString::fromUtf8("ÄÖÜ")}),
+    EXPECT_EQ(db.execute("INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES (?, 1, 'two')",
+                         {QString::fromUtf8("ÄÖÜ")}),
               1);
     try {
         db.execute("UPDATE GroupCodes SET ABBR = 'WXYZ'");
         FAIL() << "over-long text was stored";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.description(), "The field is too small to accept the amount of data you attempted to add.");
+        EXPECT_EQ(e.description(),
+                  "The field is too small to accept the amount of data you attempted to add.");
     }
     db.execute("UPDATE GroupCodes SET ok = NULL, plain_flag = NULL");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM GroupCodes WHERE ok = 1 AND plain_flag = 0").toInt(), 2);
@@ -163,7 +170,8 @@ TEST(TableSchema, KeywordTableNameWorksEverywhere)
     zt::test::TempDir dir;
     Database db = Database::create(dir.file("a.zdb"));
     createTable(db, transactionDef());
-    db.execute(QString("INSERT INTO %1(family_no, trans_abbr, debit_amount) VALUES (?, ?, ?)").arg(quoteIdent("Transaction")),
+    db.execute(QString("INSERT INTO %1(family_no, trans_abbr, debit_amount) VALUES (?, ?, ?)")
+                   .arg(quoteIdent("Transaction")),
                {7, "C", QVariant::fromValue(Money::fromUnits(12))});
     EXPECT_EQ(db.scalar("SELECT debit_amount FROM \"transaction\" WHERE family_no = 7").toLongLong(), 120000);
     TableCursor cursor(db, "TRANSACTION", "familynodate");
@@ -181,8 +189,8 @@ TEST(TableSchema, CompletingAnOlderTableAddsExactlyWhatIsMissing)
     Database db = Database::create(dir.file("old.zdb"));
     TableDef older = accountsDef();
     older.fields.removeAt(older.fields.size() - 1); // comment_1
-    older.fields.removeAt(6);                        // is_inactive
-    older.indexes.removeLast();                       // AcctNo
+    older.fields.removeAt(6);                       // is_inactive
+    older.indexes.removeLast();                     // AcctNo
     // An older file may spell names in another case: they count as present.
     older.fields[1].name = "LAST_NAME";
     createTable(db, older);
@@ -260,11 +268,13 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
     Database db = Database::create(dir.file("a.zdb"));
     TableDef cats;
     cats.name = "ChkCategories";
-    cats.fields = {autoNumber("cat_ptr"), field("cat_desc", JetType::Text, 17), field("income_expense", JetType::Text, 1)};
+    cats.fields = {autoNumber("cat_ptr"), field("cat_desc", JetType::Text, 17),
+                   field("income_expense", JetType::Text, 1)};
     createTable(db, cats);
     db.execute("INSERT INTO ChkCategories(cat_desc, income_expense) VALUES ('Fees', 'I'), ('fees', 'I')");
 
-    EXPECT_TRUE(addIndexIfMissing(db, "ChkCategories", "catdesc", {"cat_desc", "  ", "income_expense", "", ""}));
+    EXPECT_TRUE(
+        addIndexIfMissing(db, "ChkCategories", "catdesc", {"cat_desc", "  ", "income_expense", "", ""}));
     EXPECT_TRUE(addIndexIfMissing(db, "CHKCATEGORIES", "CATDESC", {"cat_ptr"})); // present: nothing added
     const IndexDef *i = db.tableDef("ChkCategories").index("catdesc");
     ASSERT_NE(i, nullptr);
@@ -274,11 +284,14 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
     EXPECT_EQ(i->fields[0].name, "cat_desc");
     EXPECT_EQ(i->fields[1].name, "income_expense");
 
-    EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "ChkCategories", "bad", {"no_such_field"}); }), dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "ChkCategories", "bad", {"no_such_field"}); }),
+              dberr::NoSuchItem);
     EXPECT_EQ(db.tableDef("ChkCategories").index("bad"), nullptr);
     EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "Nowhere", "x", {"a"}); }), dberr::NoSuchTable);
     // A unique index that the rows break is refused and leaves nothing behind.
-    EXPECT_EQ(errorOf([&] { addIndex(db, "ChkCategories", index("u", {{"cat_desc", false}}, false, true)); }),
+    EXPECT_EQ(errorOf([&] {
+                  addIndex(db, "ChkCategories", index("u", {{"cat_desc", false}}, false, true));
+              }),
               dberr::DuplicateKey);
     EXPECT_EQ(db.tableDef("ChkCategories").index("u"), nullptr);
 }
