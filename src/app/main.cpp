@@ -1,4 +1,5 @@
 // Zentally: the business side of a sports club.
+#include "accounts/account_browser.h"
 #include "platform/ui/prompter.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -43,6 +44,8 @@ int main(int argc, char **argv)
     // The preference windows behind the Set-up menu and after a new database.
     zt::RegisterSettingsCommands();
     zt::RegisterSetupListCommands();
+    // Accounts opens the account browser.
+    zt::RegisterAccountCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     zt::InstallStartup(window);
     window.showMaximized();
