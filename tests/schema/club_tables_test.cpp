@@ -62,11 +62,11 @@ ExpectedField parseField(const QString &item)
     return f;
 }
 
-QList<ExpectedField> parseFields(const QString &spec)
+QList<ExpectedField> parseFields(const QString &layoutText)
 {
     QList<ExpectedField> out;
     static const QRegularExpression item(R"(\[([^\]]*)\]\*(\d+)-(\d+)|([^,\[]+))");
-    auto it = item.globalMatch(spec);
+    auto it = item.globalMatch(layoutText);
     while (it.hasNext()) {
         const auto m = it.next();
         if (m.captured(4).trimmed().isEmpty() && m.captured(1).isEmpty())
@@ -99,11 +99,11 @@ QList<ExpectedField> parseFields(const QString &spec)
 }
 
 // Index notation: "name(f1, f2 DESC) PK; other(f) U; plain(f)".
-QList<db::IndexDef> parseIndexes(const QString &spec)
+QList<db::IndexDef> parseIndexes(const QString &layoutText)
 {
     QList<db::IndexDef> out;
     static const QRegularExpression index(R"(\s*(\w+)\(([^)]*)\)\s*(PK|U)?\s*)");
-    for (const QString &part : spec.split(';', Qt::SkipEmptyParts)) {
+    for (const QString &part : layoutText.split(';', Qt::SkipEmptyParts)) {
         const auto m = index.match(part);
         EXPECT_TRUE(m.hasMatch()) << part.toStdString();
         db::IndexDef i;

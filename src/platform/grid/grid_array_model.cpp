@@ -99,21 +99,21 @@ QVariant GridArrayModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int col = arrayColumn(index.column());
-    const Column spec = column(col);
+    const Column setup = column(col);
     const QVariant &value = m_array->value(arrayRow(index.row()), col);
     switch (role) {
     case Qt::DisplayRole:
-        if (spec.tick || isGridEmpty(value) || isGridNull(value))
+        if (setup.tick || isGridEmpty(value) || isGridNull(value))
             return {};
         return value;
     case Qt::EditRole:
         return isGridNull(value) ? QVariant() : value;
     case Qt::CheckStateRole:
-        if (!spec.tick)
+        if (!setup.tick)
             return {};
         return isTicked(value) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
-        return int(spec.alignment.toInt());
+        return int(setup.alignment.toInt());
     default:
         return {};
     }
@@ -124,11 +124,11 @@ bool GridArrayModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const int col = arrayColumn(index.column());
-    const Column spec = column(col);
+    const Column setup = column(col);
     QVariant stored;
-    if (role == Qt::CheckStateRole && spec.tick) {
+    if (role == Qt::CheckStateRole && setup.tick) {
         stored = value.toInt() == Qt::Checked;
-    } else if (role == Qt::EditRole && !spec.tick) {
+    } else if (role == Qt::EditRole && !setup.tick) {
         stored = value;
     } else {
         return false;
@@ -143,9 +143,9 @@ Qt::ItemFlags GridArrayModel::flags(const QModelIndex &index) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    const Column spec = column(arrayColumn(index.column()));
-    if (spec.editable)
-        f |= spec.tick ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    const Column setup = column(arrayColumn(index.column()));
+    if (setup.editable)
+        f |= setup.tick ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
@@ -154,11 +154,11 @@ QVariant GridArrayModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount())
             return {};
-        const Column spec = column(arrayColumn(section));
+        const Column setup = column(arrayColumn(section));
         if (role == Qt::DisplayRole)
-            return spec.caption;
+            return setup.caption;
         if (role == Qt::TextAlignmentRole)
-            return int(spec.alignment.toInt());
+            return int(setup.alignment.toInt());
         return {};
     }
     return QAbstractTableModel::headerData(section, orientation, role);
