@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
+#include "shell/password_admin.h"
 #include "shell/password_file.h"
 #include "shell/program_folder.h"
 #include "shell/repair_compact.h"
@@ -275,6 +276,8 @@ void RegisterFileCommands()
         }
     });
     registry.setHandler(CommandId::SwitchUserMode, [](const CommandContext &) { SwitchUserMode(); });
+    registry.setHandler(CommandId::NetworkAdministration,
+                        [](const CommandContext &c) { ShowNetworkAdministration(c.window); });
     registry.setHandler(CommandId::Exit, [](const CommandContext &c) {
         SaveLastDatabase();
         if (c.window)

@@ -43,7 +43,7 @@ void LoadRecentDatabases();
 bool SaveLastDatabase();
 
 // Installs the handlers of the File commands carried here: Open / New, the
-// recent items, Repair/Compact, the mode switch and Exit.
+// recent items, Repair/Compact, the mode switch, Network Administration and Exit.
 void RegisterFileCommands();
 
 } // namespace zt

@@ -6,7 +6,10 @@
 #include "shell/open_database.h"
 #include "shell/password_file.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace zt::test {
 namespace {
@@ -270,6 +273,61 @@ TEST_F(OpenNewTest, TheFileCommandsAreReachableFromTheMenu)
     EXPECT_EQ(runCommand(CommandId::OpenNewDatabase, {window.get(), -1}), CommandResult::Ran);
     EXPECT_TRUE(gDBOpen);
     EXPECT_EQ(gDBPath, path);
+}
+
+// File > Network Administration from the menu: the administrator gets the
+// password administration, a staff user the user summary, and a report-only
+// user the refusal without any window.
+TEST_F(OpenNewTest, NetworkAdministrationOpensTheWindowOfTheUsersLevel)
+{
+    const QString path = makeClub();
+    RegisterFileCommands();
+    window->ActivateMainMenu(true);
+    window->EnableFileMenu(true);
+    gDBPath = path;
+    gDBOpen = true;
+    gUserRow = 0;
+
+    struct Case
+    {
+        int level;
+        const char *shownClass; // nullptr: refused, nothing shown
+        const char *title;
+    } const cases[] = {
+        {1, "zt::frmLogInAdminPassWords", "Password Administration"},
+        {2, "zt::frmLogInPasswords", "User Summary"},
+        {3, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        gUserLevel = c.level;
+        QAction *item = window->actionFor(CommandId::NetworkAdministration);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(frmMDI::isReachable(item)) << "level " << c.level;
+
+        QString shownClass;
+        QString shownTitle;
+        if (c.shownClass) {
+            QTimer::singleShot(0, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                shownClass = QString::fromLatin1(modal->metaObject()->className());
+                shownTitle = modal->windowTitle();
+                modal->close();
+            });
+        } else {
+            prompts.press(Button::Ok);
+        }
+        item->trigger();
+
+        if (c.shownClass) {
+            EXPECT_EQ(shownClass, c.shownClass) << "level " << c.level;
+            EXPECT_EQ(shownTitle, c.title) << "level " << c.level;
+        } else {
+            EXPECT_EQ(shownTexts().last(), "Access Denied to Report Only Users");
+            EXPECT_TRUE(shownClass.isEmpty());
+        }
+    }
 }
 
 } // namespace
