@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zt {
@@ -137,6 +138,11 @@ void GetLocalOptions(db::Database &sysDb)
         gHistSinceDate = since.isValid() ? since : QDate::currentDate().addDays(-365);
     });
     guard.step([&] { gHistSortOrder = qint16(WholeNumberOf(col("HistSort_Order"))); });
+    // The report choices: preview first, and the paper as its option index
+    // (0 letter, 1 legal, 2 A4, the same index the report preferences save).
+    // A negative index is taken as the first paper; 0 stays letter.
+    guard.step([&] { gPreviewFirst = flagOf(col("Preview_First")); });
+    guard.step([&] { gPaperSize = qint16(std::max<qint64>(0, WholeNumberOf(col("Paper_size")))); });
 }
 
 QDateTime GetRegDate(db::Database &dataDb)

@@ -28,7 +28,8 @@ void GetOptions(db::Database &dataDb);
 // Loads the workstation settings from the first row of LocalOptions of
 // `sysDb` (gBrowseShow*, gInvMsgPtr, gInvEmailMsgPtr, gInv* options,
 // gInvSortOrder, gHistSinceDate - today less 365 days when not set -,
-// gHistSortOrder). An empty table first gains one row of defaults. Errors
+// gHistSortOrder, gPreviewFirst, gPaperSize - the paper's option index, a
+// negative one taken as 0 -). An empty table first gains one row of defaults. Errors
 // go to the error reporter ("basUtil.GetLocalOptions").
 void GetLocalOptions(db::Database &sysDb);
 

@@ -162,6 +162,42 @@ TEST_F(SettingsTest, LocalOptionsRowFillsTheWorkstationSettings)
     EXPECT_EQ(gHistSortOrder, 1);
 }
 
+// The report choices follow the stored row; the paper index means the same
+// as when the report preferences save it, so letter (0) stays letter.
+TEST_F(SettingsTest, PreviewChoiceAndPaperSizeFollowTheWorkstationRow)
+{
+    struct Case
+    {
+        QVariant preview;
+        QVariant paper;
+        bool previewFirst;
+        qint16 paperSize;
+    } const cases[] = {
+        {1, 0, true, 0},
+        {0, 2, false, 2},
+        {1, 1, true, 1},
+        {0, -3, false, 0},
+        {1, QVariant(), true, 0},
+    };
+    for (const Case &c : cases) {
+        sys->execute("DELETE FROM LocalOptions");
+        sys->execute("INSERT INTO LocalOptions (Preview_First, Paper_size) VALUES (?, ?)", {c.preview, c.paper});
+        gPreviewFirst = !c.previewFirst;
+        gPaperSize = 7;
+        GetLocalOptions(*sys);
+        EXPECT_EQ(gPreviewFirst, c.previewFirst) << c.paper.toString().toStdString();
+        EXPECT_EQ(gPaperSize, c.paperSize) << c.paper.toString().toStdString();
+    }
+
+    // A new workstation previews first on letter paper.
+    sys->execute("DELETE FROM LocalOptions");
+    gPreviewFirst = false;
+    gPaperSize = 2;
+    GetLocalOptions(*sys);
+    EXPECT_TRUE(gPreviewFirst);
+    EXPECT_EQ(gPaperSize, 0);
+}
+
 TEST_F(SettingsTest, RegistrationDateAgeUpDateAndCustomPrompts)
 {
     club->execute("DELETE FROM OPTIONS");
