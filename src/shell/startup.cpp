@@ -18,6 +18,7 @@
 #include "shell/open_database.h"
 #include "shell/printer_choice.h"
 #include "shell/program_folder.h"
+#include "shell/report_language.h"
 #include "shell/session_state.h"
 #include "shell/settings.h"
 
@@ -74,7 +75,10 @@ StartupDeps defaultStartupDeps()
     d.copyLanguageToReportDatabase = [] {
         return reports::gRptDB && lang::CopyLanguageToReportDatabase(*reports::gRptDB);
     };
-    d.openLanguageRows = [] { lang::LoadLanguageRows(); };
+    d.openLanguageRows = [] {
+        lang::LoadLanguageRows();
+        InstallReportWordReader();
+    };
     d.loadRecentDatabases = [] { LoadRecentDatabases(); };
 
     d.loadPasswordFile = [](const QString &dbPath) { return LoadPasswordFile(dbPath); };
@@ -107,6 +111,7 @@ StartupDeps defaultStartupDeps()
         if (gDataDB)
             GetOptions(*gDataDB);
     };
+    d.applyReportLanguage = [] { ApplyReportLanguage(); };
     d.getLocalOptions = [] {
         if (gSysDB)
             GetLocalOptions(*gSysDB);
@@ -177,6 +182,9 @@ void LoadDatabaseSettings()
     gAsOfDate = QDate::currentDate();
     if (d.getOptions)
         d.getOptions();
+    // Reports print their captions in the club's language from here on.
+    if (d.applyReportLanguage)
+        d.applyReportLanguage();
     if (d.getLocalOptions)
         d.getLocalOptions();
     if (!gFavorite.isEmpty()) {

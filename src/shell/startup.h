@@ -76,6 +76,7 @@ struct StartupDeps
     // The parts of LoadDatabaseSettings that other subsystems own.
     std::function<void()> loadCodeLists;
     std::function<void()> getOptions;
+    std::function<void()> applyReportLanguage;   // report captions and word rows in gLanguage
     std::function<void()> getLocalOptions;
     std::function<void()> getFavorites;
     std::function<void()> clearFavorites;
@@ -115,7 +116,8 @@ inline const QString kAlreadyRunning = QStringLiteral("Zentally is already runni
 void CheckAllTables(const std::function<void(const QString &)> &status = {});
 
 // Loads everything that depends on the open club database: code lists, date
-// order, base and as-of dates, club and workstation settings, the favourite
+// order, base and as-of dates, club settings, the report language, the
+// workstation settings, the favourite
 // filter, the reconciliation values and the athletes' ages. Throws what its
 // steps throw.
 void LoadDatabaseSettings();
