@@ -1,0 +1,204 @@
+// The transaction dialogs driven offscreen by their control names.
+#include "platform/ui/money_edit.h"
+#include "platform/ui/multi_column_combo.h"
+#include "transactions/entry_dialog.h"
+#include "transactions/global_delete_dialog.h"
+#include "transactions/speed_add_dialog.h"
+#include "transactions/split_dialog.h"
+#include "transactions/transaction_store.h"
+#include "trans_fixture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace zt::test {
+namespace {
+
+class Dialogs : public TransFixture
+{
+protected:
+    template <class T = QWidget>
+    static T *child(QWidget &w, const QString &name)
+    {
+        T *c = w.findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
+        return c;
+    }
+    static QString label(QWidget &w, const QString &name)
+    {
+        QLabel *l = child<QLabel>(w, name);
+        return l ? l->text() : QString();
+    }
+};
+
+TEST_F(Dialogs, EntryDialogAddsOneAfterAnotherWithRunningTotalsAndBalances)
+{
+    const qint32 family = addAccount(5, "Baker");
+    frmFamAddEditTran d;
+    d.FamilyNo = family;
+    d.TitleForForm = "Ann & Bob Baker - Account # 5";
+    d.AcctBalances = {Money::fromUnits(100), Money(), Money(), Money(), Money()};
+    d.load();
+    EXPECT_EQ(label(d, "lblTitle"), "Ann and Bob Baker - Account # 5");
+    EXPECT_EQ(d.windowTitle(), "Add Transaction");
+
+    auto *desc = child<ui::MultiColumnCombo>(d, "cboTranDesc");
+    auto *charge = child<ui::MoneyEdit>(d, "txtAmount_0");
+    auto *payment = child<ui::MoneyEdit>(d, "txtAmount_1");
+    charge->setText("7.5");
+    charge->reformat();
+    EXPECT_EQ(charge->text(), "7.50");
+    payment->setText("abc");
+    payment->reformat();
+    EXPECT_EQ(payment->text(), "0.00");
+
+    desc->setEditText("Dues");
+    charge->setText("25");
+    d.cmdSave_Click(0);
+    desc->setEditText("Payment");
+    charge->setText("0");
+    payment->setText("40");
+    d.cmdSave_Click(0);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {family}), "2");
+    EXPECT_EQ(label(d, "lblBalances_1"), "85.00");
+    EXPECT_EQ(label(d, "lblBalances_0"), "85.00");
+    EXPECT_EQ(label(d, "lblRunTotal_1"), "25.00");
+    EXPECT_EQ(label(d, "lblRunTotal_2"), "40.00");
+    // Cleared for the next entry.
+    EXPECT_EQ(charge->text(), "0.00");
+    EXPECT_EQ(desc->currentText(), "");
+
+    // A blank description is refused with its message.
+    prompts.press(ui::Button::Ok);
+    d.cmdSave_Click(0);
+    EXPECT_EQ(boxTexts(), QStringList{"Please enter a transaction description."});
+}
+
+TEST_F(Dialogs, EntryDialogEditKeepsACodeOfNoCategoryAndClosesOnOk)
+{
+    const qint32 family = addAccount(5, "Baker");
+    const qint32 ptr = addTransaction(family, "B", QDate(2024, 2, 2), "12", "0", "Old fee");
+    frmFamAddEditTran d;
+    d.FamilyNo = family;
+    d.ForEdit = true;
+    d.TranPtr = ptr;
+    d.load();
+    EXPECT_EQ(d.windowTitle(), "Edit Transaction");
+    EXPECT_FALSE(child<QLabel>(d, "lblRunTotal_1")->isVisibleTo(&d));
+    child<ui::MultiColumnCombo>(d, "cboTranDesc")->setEditText("New fee");
+    d.cmdSave_Click(0);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(cell("SELECT trans_abbr || '|' || trans_description FROM \"Transaction\" WHERE invtran_ptr = ?", {ptr}),
+              "B|New fee");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM TranEdit"), "2");
+}
+
+TEST_F(Dialogs, SplitEditorTotalsRefusalsAndTheQuestionOnOk)
+{
+    GridArray rows;
+    ClearSplitRows(rows);
+    frmFamTranSplit s;
+    s.DebitAmount = Money::fromUnits(100);
+    s.InvSub = &rows;
+    s.load();
+    EXPECT_EQ(s.windowTitle(), "Split Invoice Transaction");
+    EXPECT_EQ(label(s, "lblAmount_0"), "100.00");
+    EXPECT_EQ(label(s, "lblAmount_2"), "100.00");
+
+    prompts.press(ui::Button::Ok);
+    EXPECT_EQ(s.commitCell(1, SplitColAmount, "1.2.3"), "Amount is too large.");
+    EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "0.00");
+    EXPECT_EQ(s.commitCell(1, SplitColAmount, "$40"), "");
+    EXPECT_EQ(label(s, "lblAmount_1"), "40.00");
+    EXPECT_EQ(label(s, "lblAmount_2"), "60.00");
+    prompts.press(ui::Button::Ok);
+    EXPECT_EQ(s.commitCell(1, SplitColSubcat, "Nothing like it"), "Not a valid Sub-Category.");
+
+    prompts.press(ui::Button::No);
+    s.cmdOk_Click();
+    EXPECT_FALSE(s.Accept);
+    EXPECT_EQ(s.commitCell(2, SplitColAmount, "60"), "");
+    s.cmdOk_Click();
+    EXPECT_TRUE(s.Accept);
+    EXPECT_EQ(boxTexts().at(2), "The total of the sub category amounts does not equal the transaction amount.\r\r"
+                                "Proceed anyway ?");
+}
+
+TEST_F(Dialogs, SplitRulesInCheckbookMode)
+{
+    gInvSubArray = {CategoryEntry{}, CategoryEntry{7, "Office Supplies", {}, "X", false, "C"},
+                    CategoryEntry{9, "Savings", {}, "B", false, "A"}, CategoryEntry{4, "Main", {}, "B", false, "A"}};
+    GridArray rows;
+    ClearSplitRows(rows);
+    EXPECT_EQ(CommitSplitCell(rows, 1, SplitColCategory, "office supplies x", 'C', 4), "");
+    EXPECT_EQ(rows.value(1, SplitColCategory).toString(), "Office Supplies  (Expense)");
+    EXPECT_EQ(rows.value(1, SplitColCatPtr).toString(), "7");
+    EXPECT_EQ(CommitSplitCell(rows, 2, SplitColCategory, "Office Supplies", 'C', 4), "Not a valid Category.");
+    EXPECT_EQ(CommitSplitCell(rows, 2, SplitColCategory, "savings", 'C', 4), "");
+    EXPECT_EQ(rows.value(2, SplitColCategory).toString(), "[Savings]");
+    EXPECT_EQ(rows.value(2, SplitColCatPtr).toString(), "-9");
+    EXPECT_EQ(CommitSplitCell(rows, 3, SplitColCategory, "Main", 'C', 4), "Not a valid Category.");
+    EXPECT_EQ(CommitSplitCell(rows, 1, SplitColCategory, "OTHER", 'C', 4), "");
+    EXPECT_EQ(rows.value(1, SplitColCatPtr).toString(), "0");
+
+    const struct { SplitMove move; SplitCell at; SplitCell to; } moves[] = {
+        {SplitMove::Advance, {15, 3}, {15, 3}}, {SplitMove::Back, {1, 1}, {1, 1}}, {SplitMove::Advance, {4, 3}, {5, 1}},
+        {SplitMove::Right, {4, 4}, {5, 1}},     {SplitMove::Left, {4, 0}, {3, 3}}, {SplitMove::Advance, {4, 1}, {4, 2}},
+        {SplitMove::Back, {4, 1}, {3, 3}},      {SplitMove::Down, {4, 3}, {4, 3}}};
+    for (const auto &m : moves)
+        EXPECT_EQ(SplitFollowUp(m.move, m.at, 15, 'C'), m.to) << int(m.move) << " at " << m.at.row << "," << m.at.column;
+}
+
+TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
+{
+    const qint32 a = addAccount(1, "Adams");
+    addAccount(2, "Brown");
+    club->execute("UPDATE Family SET speedaddamount_1 = 770000"); // left from an earlier visit
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(cell("SELECT SUM(speedaddamount_1) FROM Family"), "0");
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0); // every facility
+    ASSERT_EQ(f.model()->rowCount(), 2);
+
+    prompts.press(ui::Button::Ok);
+    EXPECT_FALSE(f.enterAmount(0, "10000"));
+    EXPECT_TRUE(f.enterAmount(0, "1,250.50"));
+    EXPECT_EQ(f.model()->index(0, 2).data().toString(), "1250.50");
+    EXPECT_EQ(cell("SELECT speedaddamount_1 FROM Family WHERE family_no = ?", {a}), "12505000");
+
+    child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    EXPECT_TRUE(f.StartBilling());
+    const QStringList expected{"Amounts must be between -9,999.00 and 9,999.00",
+                               "Begin posting ?\rYou can create a report before posting by clicking the printer icon.",
+                               "1 transaction posted."};
+    EXPECT_EQ(boxTexts(), expected);
+    EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "12505000");
+    EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
+}
+
+TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
+{
+    const qint32 a = addAccount(1, "Adams");
+    const qint32 keep = addTransaction(a, "D", QDate(2024, 3, 1), "50", "0");
+    const qint32 gone = addTransaction(a, "D", QDate(2024, 3, 1), "20", "0");
+    frmFamGlobalTranDelete d;
+    ASSERT_TRUE(d.load());
+    ASSERT_EQ(d.model()->rowCount(), 2);
+    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    d.cmdDelete_Click();
+    EXPECT_EQ(boxTexts().last(), "Nothing to delete.");
+
+    const int row = d.model()->rows()[0].invtranPtr == gone ? 0 : 1;
+    d.model()->toggle(row);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\" WHERE yes_include <> 0"), "0");
+    prompts.press(ui::Button::Yes);
+    d.cmdDelete_Click();
+    EXPECT_EQ(rows("SELECT invtran_ptr FROM \"Transaction\""), QStringList{QString::number(keep)});
+    EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "500000");
+    EXPECT_EQ(d.model()->rowCount(), 1);
+    EXPECT_TRUE(d.model()->ticked.isEmpty());
+}
+
+} // namespace
+} // namespace zt::test
