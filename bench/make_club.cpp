@@ -1,59 +1,72 @@
-// make_club: writes a large club database for timing heavy operations.
-//   make_club [--accounts N] [--athletes N] [--postings N] [--seed S] OUTPUT.zdb
-// --athletes and --postings are averages per account.
-#include "club_rows.h"
-#include "club_tables.h"
+// make_club: writes a large club database for timing heavy operations,
+// through the program's own new-database routine and table definitions.
+//   make_club [--accounts N] [--athletes N] [--postings N] [--history P] [--seed S] OUTPUT.zdb
+#include "real_club.h"
 
+#include "platform/db/db_error.h"
+
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <stdexcept>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The new-database routine reports through the message boxes, which need a GUI application.
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a large club database."));
     parser.addHelpOption();
     const QCommandLineOption accounts(QStringLiteral("accounts"), QStringLiteral("Number of accounts."),
                                       QStringLiteral("N"), QStringLiteral("5000"));
-    const QCommandLineOption athletes(QStringLiteral("athletes"),
-                                      QStringLiteral("Athletes per account (average)."), QStringLiteral("N"),
-                                      QStringLiteral("8"));
+    const QCommandLineOption athletes(QStringLiteral("athletes"), QStringLiteral("Number of athletes."),
+                                      QStringLiteral("N"), QStringLiteral("12000"));
     const QCommandLineOption postings(QStringLiteral("postings"),
-                                      QStringLiteral("Postings per account (average)."), QStringLiteral("N"),
-                                      QStringLiteral("100"));
+                                      QStringLiteral("Number of postings, open and closed out."), QStringLiteral("N"),
+                                      QStringLiteral("250000"));
+    const QCommandLineOption history(QStringLiteral("history"),
+                                     QStringLiteral("Percent of the postings already closed out."),
+                                     QStringLiteral("P"), QStringLiteral("40"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
                                   QStringLiteral("S"), QStringLiteral("1"));
-    parser.addOptions({accounts, athletes, postings, seed});
+    parser.addOptions({accounts, athletes, postings, history, seed});
     parser.addPositionalArgument(QStringLiteral("output"),
-                                 QStringLiteral("The database file to write (must not exist)."));
+                                 QStringLiteral("The club database file to write (.zdb, must not exist)."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
 
-    zt::bench::ClubSize size;
-    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
-    size.accounts = parser.value(accounts).toInt(&ok1);
-    size.athletesPerAccount = parser.value(athletes).toInt(&ok2);
-    size.postingsPerAccount = parser.value(postings).toInt(&ok3);
-    const quint32 s = parser.value(seed).toUInt(&ok4);
-    if (!ok1 || !ok2 || !ok3 || !ok4 || size.accounts < 1 || size.athletesPerAccount < 0 ||
-        size.postingsPerAccount < 0) {
-        std::fprintf(stderr,
-                     "make_club: the sizes and the seed must be whole numbers (accounts at least 1)\n");
+    zt::bench::RealClubSize size;
+    bool ok[5] = {};
+    size.accounts = parser.value(accounts).toInt(&ok[0]);
+    size.athletes = parser.value(athletes).toInt(&ok[1]);
+    size.postings = parser.value(postings).toInt(&ok[2]);
+    size.historyPercent = parser.value(history).toInt(&ok[3]);
+    const quint32 s = parser.value(seed).toUInt(&ok[4]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || size.accounts < 1 || size.athletes < 0
+        || size.postings < 0 || size.historyPercent < 0 || size.historyPercent > 100) {
+        std::fprintf(stderr, "make_club: the sizes and the seed must be whole numbers (accounts at least 1, "
+                             "history 0 to 100)\n");
         return 2;
     }
+    const QString path = parser.positionalArguments().first();
     try {
         QElapsedTimer timer;
         timer.start();
-        zt::db::Database db = zt::db::Database::create(parser.positionalArguments().first());
-        zt::bench::createClubTables(db);
-        const qint64 rows = zt::bench::fillClub(db, size, s);
-        std::printf("%lld rows written to %s in %.1f s\n", static_cast<long long>(rows),
-                    qPrintable(db.path()), double(timer.elapsed()) / 1000.0);
+        const zt::bench::RealClubCounts n = zt::bench::makeRealClub(path, size, s);
+        std::printf("%lld accounts, %lld athletes, %lld open postings, %lld closed-out postings, %lld splits "
+                    "(%lld rows) written to %s in %.1f s\n",
+                    static_cast<long long>(n.accounts), static_cast<long long>(n.athletes),
+                    static_cast<long long>(n.transactions), static_cast<long long>(n.history),
+                    static_cast<long long>(n.splits), static_cast<long long>(n.total()), qPrintable(path),
+                    double(timer.elapsed()) / 1000.0);
     } catch (const zt::DbError &e) {
         std::fprintf(stderr, "make_club: error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "make_club: %s\n", e.what());
         return 1;
     }
     return 0;
