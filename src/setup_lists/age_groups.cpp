@@ -143,4 +143,55 @@ void SaveAgeGroups(db::Database &dataDb, const GridArray &rows)
     tx.commit();
 }
 
+AgeGridNav AgeGridNavForKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool shift = modifiers & Qt::ShiftModifier;
+    switch (key) {
+    case Qt::Key_Up: return shift ? AgeGridNav::None : AgeGridNav::Up;
+    case Qt::Key_Down: return shift ? AgeGridNav::None : AgeGridNav::Down;
+    case Qt::Key_Left: return shift ? AgeGridNav::None : AgeGridNav::Back;
+    case Qt::Key_Backtab: return AgeGridNav::Back;
+    case Qt::Key_Tab: return shift ? AgeGridNav::Back : AgeGridNav::Forward;
+    case Qt::Key_Right: return AgeGridNav::Forward;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return shift ? AgeGridNav::None : AgeGridNav::Forward;
+    default: return AgeGridNav::None;
+    }
+}
+
+namespace {
+
+QPair<int, int> ageGridStep(AgeGridNav nav, int row, int column, int lastEditRow)
+{
+    const bool low = column == 1;
+    switch (nav) {
+    case AgeGridNav::Forward:
+        if (!low && lastEditRow >= kAgeGroupRows)
+            break;
+        return low ? QPair<int, int>{row, 2} : QPair<int, int>{row + 1, 1};
+    case AgeGridNav::Back:
+        if (low && lastEditRow <= 1)
+            break;
+        return low ? QPair<int, int>{row - 1, 2} : QPair<int, int>{row, 1};
+    case AgeGridNav::Down:
+        if (lastEditRow >= kAgeGroupRows)
+            break;
+        return {row + 1, column};
+    case AgeGridNav::Up:
+        if (lastEditRow <= 1)
+            break;
+        return {row - 1, column};
+    case AgeGridNav::None: break;
+    }
+    return {row, column};
+}
+
+} // namespace
+
+QPair<int, int> AgeGridMove(AgeGridNav nav, int row, int column, int lastEditRow)
+{
+    const QPair<int, int> to = ageGridStep(nav, row, column, lastEditRow);
+    return to.first >= 1 && to.first <= kAgeGroupRows ? to : QPair<int, int>{row, column};
+}
+
 } // namespace zt

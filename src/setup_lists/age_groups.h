@@ -4,7 +4,9 @@
 // the table.
 #include "platform/grid/grid_array.h"
 
+#include <QPair>
 #include <QString>
+#include <Qt>
 
 namespace zt::db {
 class Database;
@@ -33,5 +35,18 @@ QString CheckAgeGroups(GridArray &rows, int &failingRow);
 // age above 0, or the single row 0 to 99 when there is none. Throws DbError;
 // then the table is as it was.
 void SaveAgeGroups(db::Database &dataDb, const GridArray &rows);
+
+// The move the editor's grid makes after an age was accepted, remembered
+// from the key that stored it.
+enum class AgeGridNav { None, Forward, Back, Down, Up };
+
+// The move a key asks for: Up or Down without Shift; Left without Shift or
+// Shift+Tab back; Right (Shift or not), Enter or Tab without Shift forward.
+AgeGridNav AgeGridNavForKey(int key, Qt::KeyboardModifiers modifiers);
+
+// The cell (row 1 to 24, column 1 low or 2 high) reached from (row, column)
+// by `nav` after a value of row `lastEditRow` was accepted; the same cell
+// when the move would leave the 24 rows.
+QPair<int, int> AgeGridMove(AgeGridNav nav, int row, int column, int lastEditRow);
 
 } // namespace zt
