@@ -9,6 +9,7 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -49,5 +50,14 @@ int main(int argc, char **argv)
     // The start-up panel runs at the first activation; the shut-down follows the close.
     zt::InstallStartup(window);
     window.showMaximized();
+    // The start-up runs at the window's first activation. A desktop without a
+    // window manager (or one that does not give focus to new windows) never
+    // activates it by itself, so the program asks for it, and starts anyway
+    // when no activation came within half a second.
+    window.activateWindow();
+    QTimer::singleShot(500, &window, [&window] {
+        if (!window.isActiveWindow())
+            window.FormActivate();
+    });
     return app.exec();
 }

@@ -409,7 +409,10 @@ bool FirstActivation(frmMDI &window)
     // workstation without any printer still previews and writes PDF files.
     gWinDefaultPrinter = d.defaultPrinterName ? d.defaultPrinterName() : QString();
     reports::gWinCurrentPrinter = gWinDefaultPrinter;
-    if (d.readPrinterChoices)
+    // Without any printer and without remembered choices there is nothing to
+    // read: the choices stay empty (the system default, once there is one)
+    // and nobody is asked about a printer problem at every start.
+    if (d.readPrinterChoices && (!gWinDefaultPrinter.isEmpty() || QFileInfo::exists(PrinterMemoryPath())))
         ignoringErrors(d.readPrinterChoices);
     if (!gWinDefaultPrinter.isEmpty() && gRptPrinter == gWinDefaultPrinter && gLblPrinter == gWinDefaultPrinter) {
         gRptPrinter.clear();

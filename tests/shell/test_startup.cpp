@@ -5,7 +5,9 @@
 
 #include "platform/db/statement.h"
 #include "shell/open_database.h"
+#include "shell/main_window.h"
 #include "shell/password_file.h"
+#include "shell/printer_choice.h"
 
 #include <QDir>
 
@@ -194,6 +196,40 @@ TEST_F(StartupTest, ShutDownClosesRecordsAndLogsOffInOrder)
     EXPECT_TRUE(freeForExclusiveUse(club));
     EXPECT_FALSE(IsLoggedOnMark(passwordLines()[markLine(0)]));
     EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT FullName FROM DBList")).toString(), club);
+}
+
+// A workstation without printers starts without a printer question; once a
+// printer exists, or choices were remembered, they are read.
+TEST_F(StartupTest, FirstActivationReadsPrinterChoicesOnlyWhenThereIsSomethingToRead)
+{
+    QDir().mkpath(DefaultDatabaseFolder()); // not the first use
+    QFile::remove(PrinterMemoryPath());
+    frmMDI window;
+    setMainWindow(&window);
+    StartupDeps &d = startupDeps();
+    QString defaultPrinter;
+    d.defaultPrinterName = [&] { return defaultPrinter; };
+    d.readPrinterChoices = [this] { calls << "printers"; };
+
+    EXPECT_TRUE(FirstActivation(window));
+    EXPECT_FALSE(calls.contains("printers"));
+    EXPECT_TRUE(gRptPrinter.isEmpty());
+
+    calls.clear();
+    defaultPrinter = QStringLiteral("Office_Laser");
+    EXPECT_TRUE(FirstActivation(window));
+    EXPECT_TRUE(calls.contains("printers"));
+
+    calls.clear();
+    defaultPrinter.clear();
+    QFile memory(PrinterMemoryPath());
+    ASSERT_TRUE(memory.open(QIODevice::WriteOnly));
+    memory.write("Label_Jet\n\nCUPS\nLabel_Jet\n\nCUPS\n1\n");
+    memory.close();
+    EXPECT_TRUE(FirstActivation(window));
+    EXPECT_TRUE(calls.contains("printers"));
+    QFile::remove(PrinterMemoryPath());
+    setMainWindow(nullptr);
 }
 
 TEST(SingleInstance, ASecondCopyInTheSameProgramFolderIsRefused)
