@@ -131,6 +131,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     settings::InstallWindowKeys(this, [this] { reject(); });
+    settings::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
     if (!LoadFields()) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);

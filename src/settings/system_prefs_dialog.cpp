@@ -179,6 +179,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         m_abbrBefore = m_teamAbbr->text();
     });
     settings::InstallWindowKeys(this, [this] { reject(); });
+    settings::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
 }
 
 bool frmSystem::LoadFields()

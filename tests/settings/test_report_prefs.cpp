@@ -154,5 +154,20 @@ TEST_F(ReportPreferences, PrinterNamesEqualToTheDefaultAreForgottenOnClose)
     EXPECT_EQ(gLblPrinter, "Labels");
 }
 
+TEST_F(ReportPreferences, EnterInAHeadingOrOnANameOptionMovesOnAndSavesNothing)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, Line1) VALUES ('English', 'Old')");
+    open();
+    ctl(QStringLiteral("txtHeader_0"))->setText("New");
+    for (QWidget *w : {static_cast<QWidget *>(ctl(QStringLiteral("txtHeader_0"))),
+                       static_cast<QWidget *>(ctl<QRadioButton>(QStringLiteral("optPunct_1")))}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << w->objectName().toStdString();
+        EXPECT_FALSE(w->hasFocus()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(option("Line1"), "Old");
+}
+
 } // namespace
 } // namespace zt::test

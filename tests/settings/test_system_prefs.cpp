@@ -226,6 +226,20 @@ TEST_F(SystemPreferences, TheAbbreviationIsUpperCaseAndShorterForOtherSports)
     EXPECT_EQ(abbr->text(), "ABCDE");
 }
 
+TEST_F(SystemPreferences, EnterInAComboMovesOnAndSavesNothing)
+{
+    open();
+    for (const char *name : {"cboBaseCountry", "CSCboReg"}) {
+        QComboBox *c = combo(name);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << name;
+        EXPECT_FALSE(c->hasFocus()) << name;
+    }
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_EQ(option("base_country"), "<null>");
+}
+
 TEST_F(SystemPreferences, TheMenusFollowTheSavedSport)
 {
     frmMDI window;
