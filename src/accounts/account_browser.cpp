@@ -4,10 +4,12 @@
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
 #include "accounts/deletions.h"
+#include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/wait_strip.h"
+#include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
 #include "shell/filters.h"
@@ -125,10 +127,10 @@ QMenuBar *frmFamily::buildMenus()
     item(QStringLiteral("mnuAthletes"), QStringLiteral("&Athletes"), [this] { SwitchView(0); });
     item(QStringLiteral("mnuTransactions"), QStringLiteral("&Transactions"), [this] { SwitchView(1); });
     item(QStringLiteral("mnuHistory"), QStringLiteral("&History"), [this] { SwitchView(2); });
-    // Daily reports, Speed Add, billing and invoices open windows of their own
+    // Daily reports, billing and invoices open windows of their own
     // subsystems; they stay off until those are part of the program.
     notBuilt(item(QStringLiteral("mnuDailyReport"), QStringLiteral("&Daily"), [] {}));
-    notBuilt(item(QStringLiteral("mnuSpeedAdd"), QStringLiteral("&SpeedAdd"), [] {}));
+    m_speedAdd = item(QStringLiteral("mnuSpeedAdd"), QStringLiteral("&SpeedAdd"), [this] { mnuSpeedAdd_Click(); });
     notBuilt(item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"), [] {}));
     notBuilt(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"), [] {}));
 
@@ -169,9 +171,17 @@ QMenuBar *frmFamily::buildMenus()
     for (int i = 0; i < 3; ++i) {
         QAction *a = global->addAction(globalCaptions[i]);
         a->setObjectName(QString::fromLatin1(globalNames[i]));
-        a->setEnabled(false);
-        if (i == 2)
+        if (i < 2) {
+            connect(a, &QAction::triggered, this, [this, i, name = a->objectName()] {
+                RunHandler(QStringLiteral("frmFamily.%1_Click").arg(name), [&] {
+                    i == 0 ? mnuGlobalDeleteTrans_Click() : mnuGlobalAccountsAthletes_Click();
+                });
+            });
+            m_global[i] = a;
+        } else {
+            a->setEnabled(false);
             m_regStatus = a;
+        }
     }
     item(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
     return bar;
@@ -422,6 +432,7 @@ void frmFamily::Form_Load()
         LoadGroupCombos(*this, false);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
+        gLoadTranDescArray(m_db);
         if (!gFavorite.isEmpty())
             ApplyFavoriteGroups(*this, false, true, true, true, true);
     });
@@ -849,8 +860,13 @@ void frmFamily::familyDoubleClicked()
 
 void frmFamily::lowerDoubleClicked()
 {
+    if (m_viewType == 1) {
+        if (m_lowerModel->rowCount() > 0 && gTransactionDoors.transactionEntry)
+            openTransactionEntry(true);
+        return;
+    }
     if (m_viewType != 0 || gCurAthlete == 0)
-        return; // transactions are edited in a window that is not part of the program yet
+        return;
     const int row = lowerRow();
     openAthleteEditor(true, row >= 0 ? qint32(m_lowerModel->searchValue(row, 1).toLongLong()) : gCurAccount);
 }
@@ -885,6 +901,75 @@ void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
     editor.setTitleForForm(AccountTitle(m_db, familyNo));
     editor.exec();
     GetFamilies(true);
+}
+
+void frmFamily::openTransactionEntry(bool forEdit)
+{
+    qint32 tranPtr = 0;
+    qint32 titleAccount = gCurAccount;
+    if (forEdit) {
+        const int row = lowerRow();
+        if (row < 0)
+            return;
+        tranPtr = qint32(m_lowerModel->key(row));
+        titleAccount = qint32(m_lowerModel->searchValue(row, 1).toLongLong());
+    }
+    gTransactionDoors.transactionEntry(this, gCurAccount, forEdit, AccountTitle(m_db, titleAccount), tranPtr,
+                                       m_curBalances);
+    // The editor stores only the transactions; the balances follow from them.
+    GetFamilies(true);
+    ShowAccountBalances();
+}
+
+void frmFamily::showBalancesEditor()
+{
+    if (gCurAccount == 0) {
+        ui::msgBox(kAddAccountFirst);
+        return;
+    }
+    const QChar formType = m_viewType == 2 ? QLatin1Char('H') : QLatin1Char('C');
+    if (gTransactionDoors.previousBalances(this, gCurAccount, formType, BalancesHeading(m_db, gCurAccount)))
+        ShowAccountBalances();
+}
+
+void frmFamily::mnuSpeedAdd_Click()
+{
+    if (!gTransactionDoors.speedAdd)
+        return;
+    if (m_familyModel->rowCount() == 0) {
+        ui::msgBox(kNoAccounts);
+        return;
+    }
+    gTransactionDoors.speedAdd(this);
+    if (m_viewType != 0) {
+        GetFamilies(true);
+        ConfigureTranGrid();
+        ShowAccountBalances();
+    }
+}
+
+void frmFamily::mnuGlobalDeleteTrans_Click()
+{
+    if (!gTransactionDoors.globalTranDelete)
+        return;
+    gTransactionDoors.globalTranDelete(this);
+    // Deleted rows must not stay on screen to be opened again, nor their
+    // amounts in the balance line.
+    if (m_viewType != 0) {
+        GetFamilies(true);
+        ShowAccountBalances();
+    }
+}
+
+void frmFamily::mnuGlobalAccountsAthletes_Click()
+{
+    if (!gTransactionDoors.globalChanges)
+        return;
+    gTransactionDoors.globalChanges(this);
+    // The rows shown read their flags and escrow again; the lists keep their rows.
+    m_familyModel->refetch();
+    if (m_viewType == 0)
+        m_lowerModel->refetch();
 }
 
 void frmFamily::findByName(bool accounts, const QString &prompt)
@@ -961,8 +1046,12 @@ void frmFamily::SSCAthTool_Click(int index)
         }
         if (m_viewType == 0)
             openAthleteEditor(false, gCurAccount);
+        else if (m_viewType == 1)
+            openTransactionEntry(false);
         break;
     case 1:
+        if (m_viewType == 1)
+            openTransactionEntry(true);
         if (m_viewType != 0)
             return;
         if (gCurAthlete == 0) {
@@ -989,6 +1078,8 @@ void frmFamily::SSCAthTool_Click(int index)
             }
         } else if (m_viewType == 1) {
             const int row = lowerRow();
+            if (row < 0)
+                return;
             if (DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)))) {
                 const int next = row + 1 < m_lowerModel->rowCount() ? row + 1 : row - 1;
                 gCurTransaction = next >= 0 ? qint32(m_lowerModel->key(next)) : 0;
@@ -996,6 +1087,10 @@ void frmFamily::SSCAthTool_Click(int index)
                 ShowAccountBalances();
             }
         }
+        break;
+    case 3:
+        if (m_viewType != 0)
+            showBalancesEditor();
         break;
     case 4:
         if (m_viewType == 0)
@@ -1219,19 +1314,25 @@ void frmFamily::SetToolbarForView(bool showAthleteBars)
     updateCommandAvailability();
 }
 
-// Buttons whose windows belong to subsystems not yet in the program stay off.
+// Buttons whose windows belong to subsystems not yet in the program stay
+// off. In the history view Add, Edit and Delete are hidden and only give
+// their refusals when their key is pressed.
 void frmFamily::updateCommandAvailability()
 {
     const bool athletes = m_viewType == 0;
-    m_athTool[0]->setEnabled(athletes || m_viewType == 2); // history: the "Must add an account first" check only
-    m_athTool[1]->setEnabled(athletes);
-    m_athTool[2]->setEnabled(m_viewType != 2);
-    m_athTool[3]->setEnabled(false); // the balances window
+    const bool entry = m_viewType != 1 || bool(gTransactionDoors.transactionEntry);
+    m_athTool[0]->setEnabled(entry);
+    m_athTool[1]->setEnabled(entry);
+    m_athTool[2]->setEnabled(true);
+    m_athTool[3]->setEnabled(!athletes && bool(gTransactionDoors.previousBalances));
     m_athTool[4]->setEnabled(athletes);
     m_athTool[5]->setEnabled(false); // reports, invoice and history printing
     m_athTool[6]->setEnabled(false); // athlete registration
     m_athTool[7]->setEnabled(m_viewType == 2);
     m_tool[5]->setEnabled(false);
+    m_speedAdd->setEnabled(bool(gTransactionDoors.speedAdd));
+    m_global[0]->setEnabled(bool(gTransactionDoors.globalTranDelete));
+    m_global[1]->setEnabled(bool(gTransactionDoors.globalChanges));
 }
 
 // --- the main window's Accounts menu -------------------------------------------------------

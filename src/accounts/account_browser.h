@@ -123,6 +123,11 @@ private:
     void filterChanged(bool accountList);
     void openAccountEditor(bool forEdit);
     void openAthleteEditor(bool forEdit, qint32 familyNo);
+    void openTransactionEntry(bool forEdit);
+    void showBalancesEditor();
+    void mnuSpeedAdd_Click();
+    void mnuGlobalDeleteTrans_Click();
+    void mnuGlobalAccountsAthletes_Click();
     void findByName(bool accounts, const QString &prompt);
     QString accountField(const QString &field) const;
 
@@ -166,6 +171,8 @@ private:
     QAction *m_viewList[7] = {};
     QAction *m_regReport = nullptr;
     QAction *m_regStatus = nullptr;
+    QAction *m_speedAdd = nullptr;
+    QAction *m_global[2] = {}; // Delete Transactions, Accounts / Athletes
 };
 
 // Installs the handler of the main window's Accounts menu: it opens the

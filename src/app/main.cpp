@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "shell/program_folder.h"
 #include "shell/startup.h"
+#include "transactions/transaction_dialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     zt::RegisterSetupListCommands();
     // Accounts opens the account browser.
     zt::RegisterAccountCommands();
+    // The browser's transaction commands open the transaction dialogs.
+    zt::RegisterTransactionDialogs();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     zt::InstallStartup(window);
     window.showMaximized();

@@ -1,11 +1,10 @@
 #include "transactions/global_delete.h"
 
+#include "accounts/account_balances.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "shell/lookups.h"
-
-#include <array>
 
 namespace zt {
 
@@ -113,47 +112,11 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
         if (!outcome.accounts.contains(r.familyNo))
             outcome.accounts << r.familyNo;
     }
+    // Each account's balances from its remaining rows, inside this transaction.
     for (qint32 familyNo : outcome.accounts)
-        CalcBalances(dataDb, familyNo);
+        RecomputeAccountBalances(dataDb, familyNo);
     tx.commit();
     return outcome;
-}
-
-int CalcBalances(db::Database &dataDb, qint32 familyNo)
-{
-    db::Statement account(dataDb, QStringLiteral("SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
-                                                 "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 "
-                                                 "FROM Family WHERE family_no = ?"));
-    account.bind(1, familyNo);
-    if (!account.next())
-        return 0;
-    std::array<Money, 6> buckets{};
-    std::array<bool, 5> storedNull{};
-    std::array<Money, 5> stored{};
-    for (int n = 0; n < 5; ++n) {
-        buckets[size_t(n + 1)] = account.money(n);
-        storedNull[size_t(n)] = account.isNull(5 + n);
-        stored[size_t(n)] = account.money(5 + n);
-    }
-    account.reset();
-
-    db::Statement open(dataDb, QStringLiteral("SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
-                                              "WHERE family_no = ?"));
-    open.bind(1, familyNo);
-    while (open.next()) {
-        const int row = GetInvoiceRow(open.text(0));
-        buckets[size_t(row >= 1 && row <= 5 ? row : 0)] += open.money(1) - open.money(2);
-    }
-
-    int written = 0;
-    for (int n = 1; n <= 5; ++n) {
-        if (!storedNull[size_t(n - 1)] && stored[size_t(n - 1)] == buckets[size_t(n)])
-            continue;
-        dataDb.execute(QStringLiteral("UPDATE Family SET curbal_%1 = ? WHERE family_no = ?").arg(n),
-                       {QVariant::fromValue(buckets[size_t(n)]), familyNo});
-        ++written;
-    }
-    return written;
 }
 
 } // namespace zt

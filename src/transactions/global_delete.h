@@ -59,16 +59,9 @@ struct TranDeleteOutcome
 // Deletes, in one database transaction, the transactions whose keys are in
 // `ticked` and that the filter still lists (with their account), together
 // with their split rows, then recomputes the balances of each account that
-// lost one (CalcBalances). Nothing else is touched. Throws DbError.
+// lost one (RecomputeAccountBalances, nested in the same transaction).
+// Nothing else is touched. Throws DbError.
 TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDeleteFilter &filter,
                                            const QSet<qint32> &ticked);
-
-// Brings curbal_1..5 of the account back to prevbal_n plus the charges less
-// the credits of its rows in Transaction whose code is category row n's; a
-// code of no category counts toward nothing, Null counts as 0. Writes only
-// the columns that are Null or differ; nothing for a missing account. Runs
-// inside the caller's transaction when there is one. Returns the number of
-// columns written. Throws DbError.
-int CalcBalances(db::Database &dataDb, qint32 familyNo);
 
 } // namespace zt

@@ -1,5 +1,7 @@
 #include "transactions/transaction_dialogs.h"
 
+#include "accounts/transaction_doors.h"
+
 #include "transactions/balances_dialog.h"
 #include "transactions/description_dialogs.h"
 #include "transactions/entry_dialog.h"
@@ -66,6 +68,15 @@ void ShowTranDescriptions(QWidget *parent)
 {
     frmFamilySetupTranDesc dialog(parent);
     runTransDialog(dialog);
+}
+
+void RegisterTransactionDialogs()
+{
+    gTransactionDoors.transactionEntry = ShowTransactionEntry;
+    gTransactionDoors.previousBalances = ShowPreviousBalances;
+    gTransactionDoors.speedAdd = ShowSpeedAdd;
+    gTransactionDoors.globalChanges = ShowGlobalChanges;
+    gTransactionDoors.globalTranDelete = ShowGlobalTranDelete;
 }
 
 } // namespace zt

@@ -41,4 +41,8 @@ void ShowGlobalTranDelete(QWidget *parent);
 // The canned description list.
 void ShowTranDescriptions(QWidget *parent);
 
+// Installs the dialogs above as the account browser's doors
+// (gTransactionDoors), so that its transaction commands open them.
+void RegisterTransactionDialogs();
+
 } // namespace zt

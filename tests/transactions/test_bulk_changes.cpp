@@ -1,5 +1,6 @@
 // Global deletion with its balance recomputation, global activation and
 // escrow changes, the balances editor's store, and the canned descriptions.
+#include "accounts/account_balances.h"
 #include "transactions/balance_store.h"
 #include "transactions/description_store.h"
 #include "transactions/global_changes.h"
@@ -67,18 +68,18 @@ TEST_F(GlobalDelete, DeletesOnlyTickedListedRowsWithSplitsAndRecomputesTheirAcco
               (QStringList{"-200000|200000", "0|0"}));
 }
 
-TEST_F(GlobalDelete, CalcBalancesWritesOnlyChangedOrNullColumns)
+TEST_F(GlobalDelete, RecomputationAfterDeletionWritesOnlyChangedOrNullColumns)
 {
     club->execute("UPDATE Family SET curbal_1 = 70000, curbal_2 = 200000, curbal_3 = NULL, curbal_4 = 0, "
                   "curbal_5 = 0 WHERE family_no = ?",
                   {a});
     addTransaction(a, "B", QDate(2024, 3, 9), "999", "0"); // no category: counts nowhere
     club->execute("UPDATE \"Transaction\" SET debit_amount = NULL WHERE invtran_ptr = ?", {a2});
-    EXPECT_EQ(CalcBalances(*club, a), 2); // curbal_1 (10 + 50 - 30, a Null charge as 0) and the Null curbal_3
+    EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 2); // curbal_1 (10 + 50 - 30, a Null charge as 0) and the Null curbal_3
     EXPECT_EQ(rows("SELECT curbal_1, curbal_2, curbal_3 FROM Family WHERE family_no = ?", {a}),
               QStringList{"300000|200000|0"});
-    EXPECT_EQ(CalcBalances(*club, a), 0);
-    EXPECT_EQ(CalcBalances(*club, 12345), 0);
+    EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 0);
+    EXPECT_FALSE(RecomputeAccountBalances(*club, 12345).found);
 }
 
 TEST_F(GlobalDelete, DefaultDateIsTheLastEnteredPostingDateWithinRange)
