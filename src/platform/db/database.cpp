@@ -118,6 +118,7 @@ struct Database::Impl
                             QStringLiteral("Path/File access error: %1 (%2)").arg(path, message), path);
         }
         sqlite3_extended_result_codes(db, 1);
+        detail::refuseQuotedStrings(db);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         try {
             // Reading the schema is the first touch of the file's contents:

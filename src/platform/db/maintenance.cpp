@@ -58,6 +58,7 @@ public:
             throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
         }
         sqlite3_extended_result_codes(m_db, 1);
+        detail::refuseQuotedStrings(m_db);
     }
     ~RawDb() { close(); }
     void close()

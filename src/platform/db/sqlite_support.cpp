@@ -94,6 +94,12 @@ void throwError(sqlite3 *db, int rc, const QString &context)
     throw DbError(number, text);
 }
 
+void refuseQuotedStrings(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
 void exec(sqlite3 *db, const QString &sql)
 {
     char *err = nullptr;

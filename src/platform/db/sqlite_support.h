@@ -22,6 +22,11 @@ int mapError(int extendedCode, const QString &message);
 // Throws DbError for rc on connection db (its message), with context before it when given.
 [[noreturn]] void throwError(sqlite3 *db, int rc, const QString &context = {});
 
+// Makes a double-quoted name that matches no column an error instead of a
+// text literal, so that a misspelt quoted column cannot write its own name.
+// Schemas already stored in a file are still read as they stand.
+void refuseQuotedStrings(sqlite3 *db);
+
 // Runs SQL without rows or parameters; throws on failure.
 void exec(sqlite3 *db, const QString &sql);
 

@@ -306,6 +306,92 @@ QString columnSql(const FieldDef &f, bool inPrimaryIndex)
 
 // ---- introspection -------------------------------------------------------
 
+namespace {
+
+// The comma-separated parts of the outermost parenthesised list of a
+// CREATE TABLE text, each trimmed; quotes and nested parentheses are kept whole.
+QStringList tableBodyParts(const QString &sql)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            if (++depth == 1)
+                continue;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0) {
+                parts << current.trimmed();
+                return parts;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        if (depth >= 1)
+            current += c;
+    }
+    return parts;
+}
+
+// The name a column definition starts with, quotes removed.
+QString leadingName(const QString &part)
+{
+    if (part.startsWith(QLatin1Char('"'))) {
+        QString name;
+        for (qsizetype i = 1; i < part.size(); ++i) {
+            if (part[i] == QLatin1Char('"')) {
+                if (i + 1 < part.size() && part[i + 1] == QLatin1Char('"')) {
+                    name += QLatin1Char('"');
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += part[i];
+        }
+        return name;
+    }
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    const qsizetype end = part.indexOf(space);
+    return end < 0 ? part : part.left(end);
+}
+
+} // namespace
+
+QString storedColumnSql(Database &db, const QString &table, const QString &field)
+{
+    const QString stored = requireTable(db, table);
+    const QString sql =
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored})
+            .toString();
+    for (const QString &part : tableBodyParts(sql))
+        if (leadingName(part).compare(field, Qt::CaseInsensitive) == 0)
+            return part;
+    throw DbError(dberr::NoSuchItem,
+                  QStringLiteral("Item not found in this collection: field '%1' of '%2'.").arg(field, stored));
+}
+
+void dropTable(Database &db, const QString &table)
+{
+    const QString stored = requireTable(db, table);
+    Transaction tx(db);
+    db.executeScript(QStringLiteral("DROP TABLE %1").arg(quoteIdent(stored)));
+    if (hasIndexTable(db))
+        db.execute(QStringLiteral("DELETE FROM \"_zt_indexes\" WHERE tbl=?"), {stored});
+    tx.commit();
+}
+
 QStringList Database::tableNames()
 {
     QStringList names;

@@ -30,6 +30,16 @@ void createTable(Database &db, const TableDef &def);
 // The SQL of a field's column definition, as createTable and addField write it.
 QString columnSql(const FieldDef &field, bool inPrimaryIndex = false);
 
+// The column's definition as it stands in the file's CREATE TABLE text
+// (what createTable or addField wrote for it, NOT NULL of a primary index
+// included). Throws DbError 3078 for a missing table, 3265 for a missing field.
+QString storedColumnSql(Database &db, const QString &table, const QString &field);
+
+// Removes the table with its indexes and the layer's record of their names
+// and flags, in one transaction, so that a table of that name can be made
+// again. Throws DbError 3078 when there is no such table.
+void dropTable(Database &db, const QString &table);
+
 // What a file's table lacks against a definition; names compared case-blind.
 struct TableDiff
 {

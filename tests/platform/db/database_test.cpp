@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,44 @@ TEST(DatabaseStatements, RowsAndNoRowsAreKeptApart)
     EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM Family; DROP TABLE Family"); }),
               dberr::CharactersAfterEnd);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Family;").toInt(), 2);
+}
+
+TEST(DatabaseStatements, MisspeltQuotedColumnIsAnErrorNotATextValue)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database db(path, OpenMode::Exclusive);
+    db.execute("INSERT INTO Family(last_name) VALUES ('Ames')");
+    // Left to itself the engine would store the text "last_nme" here.
+    EXPECT_EQ(errorOf([&] { db.execute("UPDATE Family SET first_name = \"last_nme\""); }), dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO Family(last_name) VALUES (\"Bond\")"); }),
+              dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { db.select("SELECT * FROM Family WHERE last_name = \"Ames\""); }), dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { db.executeScript("CREATE INDEX named ON Family(last_name) WHERE last_name <> \"x\""); }),
+              dberr::NoSuchItem);
+    const ResultSet rs = db.select("SELECT last_name, first_name FROM Family");
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString(), "Ames");
+    EXPECT_FALSE(rs.rows[0][1].isValid());
+    // A properly quoted column still reads as the column.
+    EXPECT_EQ(db.execute("UPDATE Family SET first_name = \"last_name\""), 1);
+    EXPECT_EQ(db.scalar("SELECT first_name FROM Family").toString(), "Ames");
+}
+
+TEST(DatabaseStatements, FileWhoseSchemaQuotesATextStillOpensAndWrites)
+{
+    zt::test::TempDir dir;
+    const QString path = dir.file("older.zdb");
+    {
+        Database db = Database::create(path);
+        // Written the way an older build could have written it.
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+        db.executeScript("CREATE TABLE Notes(body TEXT CHECK(body <> \"none\"))");
+    }
+    Database db(path, OpenMode::Shared);
+    EXPECT_EQ(db.execute("INSERT INTO Notes(body) VALUES (?)", {"kept"}), 1);
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO Notes(body) VALUES (?)", {"none"}); }), dberr::ValidationRule);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Notes").toInt(), 1);
 }
 
 TEST(DatabaseStatements, QuotesAndSemicolonsAreBoundAsPlainValues)

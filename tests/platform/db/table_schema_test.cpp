@@ -6,6 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
 #include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,59 @@ TEST(TableSchema, CompletingAnOlderTableAddsExactlyWhatIsMissing)
     other.fields = {field("desc_name", JetType::Text, 50)};
     EXPECT_TRUE(completeTable(db, other).tableMissing);
     EXPECT_TRUE(db.hasTable("descriptions"));
+}
+
+TEST(TableSchema, StoredColumnSqlIsWhatCreationWrote)
+{
+    zt::test::TempDir dir;
+    Database db = Database::create(dir.file("cols.zdb"));
+    const TableDef def = mixedDef();
+    createTable(db, def);
+    FieldDef added = field("later \"one\"", JetType::Text, 12);
+    addField(db, def.name, added);
+
+    for (const FieldDef &f : def.fields) {
+        SCOPED_TRACE(f.name.toStdString());
+        const bool primary = f.name == "ABBR" || f.name == "TYPE";
+        EXPECT_EQ(storedColumnSql(db, def.name, f.name), columnSql(f, primary));
+    }
+    // The key field of the primary index carries NOT NULL; a plain one does not.
+    EXPECT_TRUE(storedColumnSql(db, "groupcodes", "abbr").contains("NOT NULL"));
+    EXPECT_FALSE(storedColumnSql(db, def.name, "DESC").contains("NOT NULL"));
+    EXPECT_EQ(storedColumnSql(db, def.name, "LATER \"ONE\""), columnSql(added));
+    EXPECT_EQ(errorOf([&] { storedColumnSql(db, "Nowhere", "ABBR"); }), dberr::NoSuchTable);
+    EXPECT_EQ(errorOf([&] { storedColumnSql(db, def.name, "later"); }), dberr::NoSuchItem);
+}
+
+TEST(TableSchema, DroppedTableCanBeMadeAgainWithItsIndexes)
+{
+    zt::test::TempDir dir;
+    Database db = Database::create(dir.file("drop.zdb"));
+    createTable(db, mixedDef());
+    createTable(db, accountsDef());
+    db.execute("INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('A', 1)");
+    const int layerRows = db.scalar("SELECT count(*) FROM \"_zt_indexes\"").toInt();
+
+    // Dropped inside a transaction that is rolled back, it stays with its flags.
+    {
+        Transaction tx(db);
+        dropTable(db, "groupcodes");
+        EXPECT_FALSE(db.hasTable("GroupCodes"));
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM GroupCodes").toInt(), 1);
+    expectSameTable(mixedDef(), db.tableDef("GroupCodes"));
+
+    dropTable(db, "groupcodes");
+    EXPECT_FALSE(db.hasTable("GroupCodes"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"_zt_indexes\"").toInt(), layerRows - 1);
+    createTable(db, mixedDef());
+    expectSameTable(mixedDef(), db.tableDef("GroupCodes"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM GroupCodes").toInt(), 0);
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('A', 1), ('a', 1)"); }),
+              dberr::DuplicateKey);
+    // The other table keeps its key index.
+    expectSameTable(accountsDef(), db.tableDef("Family"));
+    EXPECT_EQ(errorOf([&] { dropTable(db, "GroupCodes2"); }), dberr::NoSuchTable);
 }
 
 TEST(TableSchema, AddFieldIfMissingIsTrueOnlyWhenItAdds)
