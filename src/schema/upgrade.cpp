@@ -202,9 +202,12 @@ void resizeTextColumn(db::Database &database, const QString &table, const FieldD
 
     QString storedName;
     const QString sql = tableSql(database, table, &storedName);
-    const QString oldColumn = db::columnSql(current);
-    const QString newColumn = db::columnSql(wanted);
-    if (sql.count(oldColumn) != 1)
+    // A field of a primary index was created NOT NULL; the new definition
+    // keeps whatever the stored one has.
+    const QString oldColumn = db::storedColumnSql(database, table, current.name);
+    const bool inPrimaryIndex = oldColumn == db::columnSql(current, true);
+    const QString newColumn = db::columnSql(wanted, inPrimaryIndex);
+    if ((!inPrimaryIndex && oldColumn != db::columnSql(current)) || sql.count(oldColumn) != 1)
         throw DbError(dberr::General,
                       QStringLiteral("The definition of field '%1' in table '%2' could not be changed.")
                           .arg(current.name, table));
@@ -224,7 +227,7 @@ void resizeTextColumn(db::Database &database, const QString &table, const FieldD
         throw;
     }
     const QVariant check = database.scalar(
-        QStringLiteral("SELECT * FROM pragma_quick_check(%1)").arg(db::quoteIdent(storedName)));
+        QStringLiteral("SELECT * FROM pragma_quick_check(?)"), {storedName});
     if (check.toString() != QStringLiteral("ok"))
         throw DbError(dberr::NotADatabase, check.toString());
     tx.commit();

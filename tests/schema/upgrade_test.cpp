@@ -301,6 +301,26 @@ TEST_F(UpgradeTest, WideningKeepsValuesAndRefusesToCutThem)
     EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);
 }
 
+TEST_F(UpgradeTest, WideningAFieldOfThePrimaryIndexKeepsItAKey)
+{
+    buildOlderDatabases();
+    db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES ('Meet entry'))");
+    ASSERT_TRUE(WidenDataTextField(*db, "Descriptions", "desc_name", 80));
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_EQ(fieldSize(*db, "Descriptions", "desc_name"), 80);
+    const QString longer(80, 'd');
+    db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES (?))", {longer});
+    EXPECT_EQ(db->scalar(R"(SELECT count(*) FROM "Descriptions" WHERE desc_name IN ('Meet entry', ?))", {longer})
+                  .toInt(),
+              2);
+    // Still the primary key: no Null, no second row of the same name in any case.
+    EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES (NULL))"), DbError);
+    EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES ('MEET ENTRY'))"), DbError);
+    const db::IndexDef *key = db->tableDef("Descriptions").index("descname");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->primary);
+}
+
 TEST_F(UpgradeTest, FieldAndIndexAddersByName)
 {
     buildOlderDatabases();
