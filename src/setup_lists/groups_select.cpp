@@ -5,10 +5,12 @@
 #include "shell/form_helpers.h"
 #include "shell/selection_grids.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,6 +122,15 @@ void frmZTGroupsSelect::setGrpType(int type)
                    : m_type == 12 ? QStringLiteral("Select Employees")
                    : m_type >= 10 ? QStringLiteral("Select Categories")
                                   : QStringLiteral("Select Groups"));
+    // The category list may be long: it takes the screen's height less a
+    // margin, and every kind stands at 0.6 across and 0.5 down.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->geometry().height() : 0;
+    if (m_type == 11 && screenHeight > TwipsToPixels(800))
+        resize(width(), screenHeight - TwipsToPixels(800));
+    else
+        resize(width(), TwipsToPixels(5205));
+    PlaceForm(*this, 0.6f, 0.5f);
     ConfigureGrpGrid();
 }
 

@@ -2,8 +2,11 @@
 // the employee numbers, and what the caller gets back.
 #include "lists_fixture.h"
 #include "setup_lists/groups_select.h"
+#include "shell/form_helpers.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -130,6 +133,15 @@ TEST_F(GroupsSelectTest, TitlesAndColumnsFollowTheKindOfList)
         EXPECT_TRUE(grid->isColumnHidden(c.hiddenColumn)) << c.type;
         EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), c.column2);
     }
+    // The category list opens as tall as the screen less 800 twips; the
+    // others keep their designed height.
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    frmZTGroupsSelect categories;
+    categories.setGrpType(11);
+    EXPECT_EQ(categories.height(), screenHeight - TwipsToPixels(800));
+    frmZTGroupsSelect accounts;
+    accounts.setGrpType(10);
+    EXPECT_EQ(accounts.height(), TwipsToPixels(5205));
     // A three-column array shows its three columns.
     frmZTGroupsSelect d;
     d.setGrpArray(rowsWithTicks(2, {}, 3));
