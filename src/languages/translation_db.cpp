@@ -76,21 +76,26 @@ void FillAddedColumns(db::Database &db, const QString &table, const MasterColumn
 
 // Brings one translation table (Words or Phrases) to the master's columns,
 // creating it with its English row when it is missing, then rebuilds its
-// English master table. False when anything failed (already shown).
+// English master table. A failing step is shown and passed over: dropping
+// an obsolete column that cannot go does not keep the new columns out.
+// False only when a table or its English row could not be made.
 bool checkVocabulary(db::Database &db, Vocabulary v, const QString &table, const QString &englishTable)
 {
-    bool ok = true;
     auto guarded = [&](const std::function<void()> &step) {
         try {
             step();
         } catch (const DbError &e) {
             showProblem(e.description());
-            ok = false;
         }
     };
+    // The creators and fillers have shown their own reason already.
+    auto stopped = [] {
+        showProblem(QString());
+        return false;
+    };
     bool exists = false;
+    guarded([&] { exists = db.hasTable(table); });
     guarded([&] {
-        exists = db.hasTable(table);
         if (db.hasTable(englishTable))
             db.execute(QStringLiteral("DROP TABLE %1").arg(db::quoteIdent(englishTable)));
     });
@@ -98,12 +103,16 @@ bool checkVocabulary(db::Database &db, Vocabulary v, const QString &table, const
     if (!exists) {
         if (!(words ? CreateWordsTable(db, table) : CreatePhrasesTable(db, table))
             || !(words ? FillEnglishWords(db, table) : FillEnglishPhrases(db, table)))
-            return false;
+            return stopped();
     } else {
         MasterColumnList master = masterOf(v);
         guarded([&] {
             db::Transaction tx(db);
             DropObsoleteColumns(db, table, master);
+            tx.commit();
+        });
+        guarded([&] {
+            db::Transaction tx(db);
             if (AddMissingColumns(db, table, master))
                 FillAddedColumns(db, table, master);
             tx.commit();
@@ -111,8 +120,8 @@ bool checkVocabulary(db::Database &db, Vocabulary v, const QString &table, const
     }
     if (!(words ? CreateWordsTable(db, englishTable) : CreatePhrasesTable(db, englishTable))
         || !(words ? FillEnglishWords(db, englishTable) : FillEnglishPhrases(db, englishTable)))
-        return false;
-    return ok;
+        return stopped();
+    return true;
 }
 
 LanguageRow readRow(db::Database &db, const QString &table, const QString &language, bool byLanguage)

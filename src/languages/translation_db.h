@@ -49,8 +49,10 @@ QString translationDbPath(const QString &programFolder);
 // brings Words and Phrases to this version's columns (obsolete ones dropped,
 // missing ones added with the English text in the first row), and rebuilds
 // English and englishphrases. Every problem is shown ("Problem: ..." or the
-// creators' own message) and makes the result false; the check goes on
-// where it can. `status` receives "Checking Language tables...".
+// creators' own message); a step that fails is passed over and the check
+// goes on. False only when the database cannot be opened or a table or its
+// English row cannot be made (the check stops there).
+// `status` receives "Checking Language tables...".
 bool CheckLanguageTables(const QString &programFolder, const std::function<void(const QString &)> &status = {});
 
 // Copies the translation database's first Words row into the report work

@@ -106,6 +106,35 @@ TEST_F(TranslationDb, OlderFileGetsThisVersionsColumns)
     EXPECT_EQ(at(lang(), "SELECT \"l_Total\" FROM \"English\"").toString(), "Total");
 }
 
+TEST_F(TranslationDb, ObsoleteColumnThatCannotGoStillLetsTheNewColumnsIn)
+{
+    reopen([](db::Database &raw) {
+        raw.execute("ALTER TABLE \"Words\" DROP COLUMN \"l_Year\"");
+        raw.execute("ALTER TABLE \"Words\" ADD COLUMN \"l_Gone\" TEXT(10)");
+        // An indexed column cannot be dropped.
+        raw.execute("CREATE INDEX \"GoneIdx\" ON \"Words\" (\"l_Gone\")");
+    });
+    prompts.press(ui::Button::Ok);
+    EXPECT_TRUE(CheckLanguageTables(folder.path()));
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown().first().text.startsWith("Problem: "));
+    EXPECT_EQ(at(lang(), "SELECT \"l_Year\" FROM \"Words\"").toString(), "Year");
+    EXPECT_EQ(at(lang(), "SELECT count(*) FROM \"englishphrases\"").toInt(), 1);
+}
+
+TEST_F(TranslationDb, MasterTableThatCannotBeMadeStopsTheCheck)
+{
+    reopen([](db::Database &raw) {
+        raw.execute("DROP TABLE \"English\"");
+        raw.execute("CREATE VIEW \"English\" AS SELECT * FROM \"Words\"");
+    });
+    prompts.press(ui::Button::Ok).press(ui::Button::Ok);
+    EXPECT_FALSE(CheckLanguageTables(folder.path()));
+    ASSERT_EQ(prompts.shown().size(), 2);
+    EXPECT_TRUE(prompts.shown().at(0).text.startsWith("Problem creating Language Table: "));
+    EXPECT_EQ(prompts.shown().at(1).text, "Problem: ");
+}
+
 TEST_F(TranslationDb, StartUpCopiesTheFirstWordsRowUnlessOnlyTheCaseDiffers)
 {
     ASSERT_TRUE(FillEnglishWords(*report, "Words"));
