@@ -309,7 +309,7 @@ bool frmInvSubCatAddEdit::SaveCode()
 void ShowCategoryList(const QString &catType, QWidget *parent)
 {
     frmInvSubCat list(catType, parent);
-    list.exec();
+    runSetupDialog(list);
 }
 
 } // namespace zt

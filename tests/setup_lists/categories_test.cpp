@@ -2,6 +2,8 @@
 // list report against its golden text.
 #include "lists_fixture.h"
 #include "setup_lists/category_forms.h"
+#include "setup_lists/setup_commands.h"
+#include "shell/menu_commands.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -193,6 +195,27 @@ TEST_F(CategoriesTest, ReportOnlyUserSeesTheListButCannotChangeIt)
     w.DeleteOneCategory();
     w.AddCategory();
     EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkSubCategories"), "1");
+}
+
+TEST_F(CategoriesTest, MenuCommandsOpenEachListAndReportOnlyUsersOnlyRead)
+{
+    RegisterSetupListCommands();
+    QStringList opened;
+    driveDialog = [&](QDialog &d) {
+        opened << d.windowTitle() + ":" + QString::number(grid(d).rowCount()) + ":"
+                      + (child<QToolButton>(d, "SSCTool_0")->isEnabled() ? "rw" : "ro");
+    };
+    const CommandId ids[] = {CommandId::InvoiceSubcategories, CommandId::CheckbookCategories,
+                             CommandId::CheckbookSubcategories};
+    for (CommandId id : ids)
+        ASSERT_EQ(runCommand(id), CommandResult::Ran);
+    // The menus let report-only users in; the lists then refuse every change.
+    gUserLevel = 3;
+    for (CommandId id : ids)
+        ASSERT_EQ(runCommand(id), CommandResult::Ran);
+    EXPECT_EQ(opened, QStringList({"Invoice Subcategories:2:rw", "Checkbook Categories:3:rw",
+                                   "Checkbook Subcategories:0:rw", "Invoice Subcategories:2:ro",
+                                   "Checkbook Categories:3:ro", "Checkbook Subcategories:0:ro"}));
 }
 
 TEST_F(CategoriesTest, ClosingReloadsTheCategoryListInMemory)

@@ -1,8 +1,11 @@
 // The group code list and its editor, driven by control name.
 #include "lists_fixture.h"
 #include "setup_lists/group_code_forms.h"
+#include "setup_lists/setup_commands.h"
+#include "shell/menu_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -235,6 +238,33 @@ TEST_F(GroupCodesTest, ClosingReloadsTheGroupListInMemory)
     EXPECT_TRUE(std::none_of(gGroupArray.begin(), gGroupArray.end(), [](const auto &g) { return g.Abbr == "NW"; }));
     w->close();
     EXPECT_TRUE(std::any_of(gGroupArray.begin(), gGroupArray.end(), [](const auto &g) { return g.Abbr == "NW"; }));
+}
+
+TEST_F(GroupCodesTest, MenuCommandShowsOneListBesideTheMainWindow)
+{
+    RegisterSetupListCommands();
+    ASSERT_EQ(runCommand(CommandId::GroupsAndSubgroups), CommandResult::Ran);
+    auto lists = [] {
+        QList<frmCodes *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<frmCodes *>(w); c && c->isVisible())
+                found << c;
+        return found;
+    };
+    ASSERT_EQ(lists().size(), 1);
+    frmCodes *first = lists().first();
+    EXPECT_EQ(first->windowTitle(), "Groups and Subgroups");
+    EXPECT_FALSE(first->isModal());
+    // Using the command again brings the same window forward.
+    ASSERT_EQ(runCommand(CommandId::GroupsAndSubgroups), CommandResult::Ran);
+    EXPECT_EQ(lists(), QList<frmCodes *>{first});
+    delete first;
+    // Report-only users are turned away before anything opens.
+    gUserLevel = 3;
+    prompts.press(ui::Button::Ok);
+    EXPECT_EQ(runCommand(CommandId::GroupsAndSubgroups), CommandResult::Refused);
+    EXPECT_EQ(boxTexts().last(), "Access Denied to Report Only Users");
+    EXPECT_TRUE(lists().isEmpty());
 }
 
 TEST_F(GroupCodesTest, EmptyListIgnoresEditAndDelete)
