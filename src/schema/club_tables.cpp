@@ -1,45 +1,29 @@
 #include "schema/club_tables.h"
 
+#include "platform/db/table_builders.h"
+
 namespace zt {
 
+using db::autoNumber;
+using db::byteField;
+using db::currency;
+using db::date;
 using db::FieldDef;
+using db::index;
 using db::IndexDef;
 using db::IndexField;
+using db::integer;
 using db::JetType;
+using db::longField;
+using db::primaryKey;
 using db::TableDef;
+using db::text;
+using db::uniqueIndex;
+using db::withDefault;
+using db::withFieldDefaults;
+using db::yesNo;
 
 namespace {
-
-FieldDef field(const QString &name, JetType type, int size = 0)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = type == JetType::Text ? size : 0;
-    return f;
-}
-
-FieldDef text(const QString &name, int size) { return field(name, JetType::Text, size); }
-FieldDef yesNo(const QString &name) { return field(name, JetType::Boolean); }
-FieldDef byteField(const QString &name) { return field(name, JetType::Byte); }
-FieldDef integer(const QString &name) { return field(name, JetType::Integer); }
-FieldDef longField(const QString &name) { return field(name, JetType::Long); }
-FieldDef currency(const QString &name) { return field(name, JetType::Currency); }
-FieldDef date(const QString &name) { return field(name, JetType::Date); }
-
-FieldDef autoNumber(const QString &name)
-{
-    FieldDef f = field(name, JetType::Long);
-    f.autoIncrement = true;
-    return f;
-}
-
-FieldDef yesNoDefault(const QString &name, bool value)
-{
-    FieldDef f = yesNo(name);
-    f.defaultValue = value;
-    return f;
-}
 
 // A numbered family: stem followed by first..last in plain decimal.
 void addFamily(QList<FieldDef> &fields, const QString &stem, int first, int last,
@@ -53,42 +37,6 @@ void addTextFamily(QList<FieldDef> &fields, const QString &stem, int first, int 
 {
     for (int n = first; n <= last; ++n)
         fields.append(text(stem + QString::number(n), size));
-}
-
-IndexDef index(const QString &name, const QStringList &fieldNames, bool primary = false,
-               bool unique = false)
-{
-    IndexDef i;
-    i.name = name;
-    for (const QString &f : fieldNames)
-        i.fields.append(IndexField{f, false});
-    i.primary = primary;
-    i.unique = primary || unique;
-    return i;
-}
-
-IndexDef primaryKey(const QString &name, const QStringList &fieldNames)
-{
-    return index(name, fieldNames, true, true);
-}
-
-IndexDef uniqueIndex(const QString &name, const QStringList &fieldNames)
-{
-    return index(name, fieldNames, false, true);
-}
-
-// The field-defaults step every creator but AGEGROUPS' runs after creating its
-// table: Text fields accept empty strings, Byte and Integer fields default to 0
-// (replacing any default they had).
-TableDef withFieldDefaults(TableDef t)
-{
-    for (FieldDef &f : t.fields) {
-        if (f.type == JetType::Text)
-            f.allowZeroLength = true;
-        else if (f.type == JetType::Byte || f.type == JetType::Integer)
-            f.defaultValue = 0;
-    }
-    return t;
 }
 
 TableDef ageGroups()
@@ -508,19 +456,19 @@ TableDef options()
     t.fields = {
         text("Line1", 40),
         text("Line2", 40),
-        yesNoDefault("RptUCase", false),
+        withDefault(yesNo("RptUCase"), false),
         date("SysAgeUp"),
         byteField("FavSex"),
         byteField("NoAge"),
         text("Language", 8),
         byteField("LabelOption"),
-        yesNoDefault("ShowMI", true),
-        yesNoDefault("ShowAges", true),
-        yesNoDefault("ShowBirth", true),
-        yesNoDefault("ShowClass", true),
-        yesNoDefault("ShowFirstFirst", false),
+        withDefault(yesNo("ShowMI"), true),
+        withDefault(yesNo("ShowAges"), true),
+        withDefault(yesNo("ShowBirth"), true),
+        withDefault(yesNo("ShowClass"), true),
+        withDefault(yesNo("ShowFirstFirst"), false),
         text("Favorite", 8),
-        yesNoDefault("ToScreen", true),
+        withDefault(yesNo("ToScreen"), true),
         byteField("NumCopies"),
         byteField("PaperSize"),
         text("CusPrompt1", 20),
@@ -563,13 +511,13 @@ TableDef options()
     addTextFamily(t.fields, "msgline_", 1, 12, 79);
     t.fields += {
         currency("LSCSeasonalFee"),
-        yesNoDefault("UseAth_PrefName", true),
+        withDefault(yesNo("UseAth_PrefName"), true),
         text("invoice_smtpserver", 60),
         text("invoice_email", 60),
         text("invoice_emailusername", 60),
         text("invoice_emailpassword", 60),
         text("invoice_emailpop3server", 60),
-        yesNoDefault("invoice_emailusebuiltinsmtp", true),
+        withDefault(yesNo("invoice_emailusebuiltinsmtp"), true),
         yesNo("invoice_emailusebuiltinlogin"),
         yesNo("invoice_emaillogin"),
         yesNo("invoice_emailpoplogin"),

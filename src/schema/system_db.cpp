@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
 #include "schema/club_schema_report.h"
 #include "schema/reference_lists.h"
@@ -13,60 +14,27 @@
 
 namespace zt {
 
+using db::date;
 using db::FieldDef;
 using db::IndexDef;
-using db::IndexField;
+using db::integer;
 using db::JetType;
+using db::longField;
+using db::primaryKey;
 using db::TableDef;
+using db::text;
+using db::withDefault;
+using db::withFieldDefaults;
+using db::yesNo;
 
 namespace {
-
-FieldDef field(const QString &name, JetType type, int size = 0, bool allowZeroLength = false)
-{
-    FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = type == JetType::Text ? size : 0;
-    f.allowZeroLength = allowZeroLength && type == JetType::Text;
-    return f;
-}
-
-FieldDef withDefault(FieldDef f, const QVariant &value)
-{
-    f.defaultValue = value;
-    return f;
-}
-
-IndexDef primaryOnCode(const QString &indexName)
-{
-    IndexDef i;
-    i.name = indexName;
-    i.fields = {IndexField{QStringLiteral("Code"), false}};
-    i.primary = true;
-    i.unique = true;
-    return i;
-}
-
-// The table-default step that follows the LSC, DBList and LocalOptions
-// creators: Text fields accept empty strings, Byte and Integer fields default to 0.
-TableDef withFieldDefaults(TableDef t)
-{
-    for (FieldDef &f : t.fields) {
-        if (f.type == JetType::Text)
-            f.allowZeroLength = true;
-        else if (f.type == JetType::Byte || f.type == JetType::Integer)
-            f.defaultValue = 0;
-    }
-    return t;
-}
 
 TableDef codeNameTable(const QString &name)
 {
     TableDef t;
     t.name = name;
-    t.fields = {field(QStringLiteral("Code"), JetType::Text, 3),
-                field(QStringLiteral("Name"), JetType::Text, 40)};
-    t.indexes = {primaryOnCode(QStringLiteral("ZID"))};
+    t.fields = {text("Code", 3), text("Name", 40)};
+    t.indexes = {primaryKey("ZID", {"Code"})};
     return t;
 }
 
@@ -80,8 +48,8 @@ TableDef lscTable()
         {"EvePhone", 20}, {"FAX", 20},      {"Remarks", 120},
     };
     for (const auto &[name, size] : texts)
-        t.fields.append(field(QString::fromLatin1(name), JetType::Text, size));
-    t.indexes = {primaryOnCode(QStringLiteral("Code"))};
+        t.fields.append(text(QString::fromLatin1(name), size));
+    t.indexes = {primaryKey("Code", {"Code"})};
     return withFieldDefaults(t);
 }
 
@@ -89,27 +57,15 @@ TableDef dbListTable()
 {
     TableDef t;
     t.name = sys::DBList;
-    t.fields = {field(QStringLiteral("FullName"), JetType::Text, 160),
-                field(QStringLiteral("ShortName"), JetType::Text, 20),
-                field(QStringLiteral("Date"), JetType::Date)};
+    t.fields = {text("FullName", 160), text("ShortName", 20), date("Date")};
     return withFieldDefaults(t);
 }
 
 TableDef localOptionsTable()
 {
     const auto yes = [](const char *name, bool dflt) {
-        FieldDef f = field(QString::fromLatin1(name), JetType::Boolean);
-        if (dflt)
-            f.defaultValue = true;
-        return f;
+        return dflt ? withDefault(yesNo(name), true) : yesNo(name);
     };
-    const auto text = [](const char *name, int size) {
-        return field(QString::fromLatin1(name), JetType::Text, size);
-    };
-    const auto integer = [](const char *name) {
-        return withDefault(field(QString::fromLatin1(name), JetType::Integer), 0);
-    };
-    const auto longField = [](const char *name) { return field(QString::fromLatin1(name), JetType::Long); };
 
     TableDef t;
     t.name = sys::LocalOptions;
@@ -123,7 +79,7 @@ TableDef localOptionsTable()
         text("Restore_Dir", 60),
     };
     for (int n = 1; n <= 5; ++n)
-        t.fields.append(field(QStringLiteral("RepeatLabel_") + QString::number(n), JetType::Text, 30));
+        t.fields.append(text(QStringLiteral("RepeatLabel_") + QString::number(n), 30));
     t.fields += {
         integer("Label_Type"),
         integer("Paper_size"),
@@ -140,7 +96,7 @@ TableDef localOptionsTable()
         text("Low_MonthDay", 5),
         text("High_MonthDay", 5),
         longField("InvEmailMsg_ptr"),
-        field(QStringLiteral("HistSince_Date"), JetType::Date),
+        date("HistSince_Date"),
         integer("HistSort_Order"),
     };
     return withFieldDefaults(t);

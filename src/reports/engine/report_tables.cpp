@@ -1,60 +1,31 @@
 #include "reports/engine/report_tables.h"
 
+#include "platform/db/table_builders.h"
+
 #include <stdexcept>
 
 namespace zt::reports {
 
 namespace {
 
+using db::autoNumber;
+using db::byteField;
+using db::currency;
+using db::date;
 using db::FieldDef;
+using db::index;
+using db::integer;
 using db::JetType;
-
-FieldDef field(const char *name, JetType type, int size = 0)
-{
-    FieldDef f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.size = size;
-    return f;
-}
-FieldDef text(const char *name, int size) { return field(name, JetType::Text, size); }
-FieldDef longInt(const char *name) { return field(name, JetType::Long); }
-FieldDef counter(const char *name)
-{
-    FieldDef f = field(name, JetType::Long);
-    f.autoIncrement = true;
-    return f;
-}
-FieldDef integer(const char *name) { return field(name, JetType::Integer); }
-FieldDef byteInt(const char *name) { return field(name, JetType::Byte); }
-FieldDef yesNo(const char *name) { return field(name, JetType::Boolean); }
-FieldDef dateTime(const char *name) { return field(name, JetType::Date); }
-FieldDef currency(const char *name) { return field(name, JetType::Currency); }
-FieldDef single(const char *name) { return field(name, JetType::Single); }
-
-db::IndexDef makeIndex(const char *name, std::initializer_list<const char *> fields, bool primary)
-{
-    db::IndexDef i;
-    i.name = QString::fromLatin1(name);
-    for (const char *f : fields)
-        i.fields.append({QString::fromLatin1(f), false});
-    i.primary = primary;
-    i.unique = primary;
-    return i;
-}
-db::IndexDef index(const char *name, std::initializer_list<const char *> fields) { return makeIndex(name, fields, false); }
-db::IndexDef primary(const char *name, std::initializer_list<const char *> fields) { return makeIndex(name, fields, true); }
+using db::longField;
+using db::primaryKey;
+using db::single;
+using db::text;
+using db::yesNo;
 
 // Every report table: text fields take the empty string, Integer fields default to 0.
 db::TableDef withReportDefaults(db::TableDef t)
 {
-    for (FieldDef &f : t.fields) {
-        if (f.type == JetType::Text)
-            f.allowZeroLength = true;
-        else if (f.type == JetType::Integer)
-            f.defaultValue = 0;
-    }
-    return t;
+    return db::withFieldDefaults(std::move(t), db::ZeroDefaults::IntegerOnly);
 }
 
 db::TableDef rathinfoTable()
@@ -63,13 +34,13 @@ db::TableDef rathinfoTable()
     t.name = QStringLiteral("RATHINFO");
     t.fields = {
         text("TEAM1", 5),
-        longInt("TEAMID"),
+        longField("TEAMID"),
         text("TEAM2", 5),
         text("TEAM3", 5),
         text("GROUPCODES", 7),
         text("NAME", 62),
         text("SEX", 1),
-        dateTime("BIRTH"),
+        date("BIRTH"),
         integer("AGE"),
         text("CLASS", 3),
         text("ID_NO", 17),
@@ -92,11 +63,11 @@ db::TableDef rathinfoTable()
         text("DAYP2", 20),
         text("EVEP2", 20),
         text("FAXP2", 20),
-        longInt("ATHLETE"),
+        longField("ATHLETE"),
         yesNo("INACTIVE"),
         text("Seasonal", 1),
         yesNo("FinaFed"),
-        dateTime("RegDate"),
+        date("RegDate"),
         text("NRCD", 1),
         yesNo("Member"),
         text("Ethnic", 2),
@@ -134,8 +105,8 @@ db::TableDef rathinfoTable()
         text("famfacility_abbr", 3),
         yesNo("familyis_inactive"),
         currency("entryfee_escrow"),
-        dateTime("closeout_date"),
-        dateTime("invoice_date"),
+        date("closeout_date"),
+        date("invoice_date"),
         text("reference_no", 10),
         text("acct_no", 10),
         text("athfacility_abbr", 3),
@@ -161,7 +132,7 @@ db::TableDef rathinfoTable()
         text("middle_name", 20),
         text("ath_phone", 20),
         text("ath_email", 50),
-        dateTime("athbegin_date"),
+        date("athbegin_date"),
         text("FinaFedCntry", 3),
         text("primary_lastname2", 20),
         yesNo("USSDonation"),
@@ -180,7 +151,7 @@ db::TableDef raccountTable()
     db::TableDef t;
     t.name = QStringLiteral("RACCOUNT");
     t.fields = {
-        longInt("family_no"),
+        longField("family_no"),
         text("acct_no", 10),
         text("mail_to", 50),
         text("address_1", 40),
@@ -194,8 +165,8 @@ db::TableDef raccountTable()
         text("facility_name", 23),
         yesNo("is_inactive"),
         currency("entryfee_escrow"),
-        dateTime("closeout_date"),
-        dateTime("invoice_date"),
+        date("closeout_date"),
+        date("invoice_date"),
         text("reference_no", 10),
         currency("prevbal_total"),
         currency("curbal_total"),
@@ -254,19 +225,19 @@ db::TableDef raccountTable()
         text("athname_5", 55),
         text("athname_6", 55),
         text("athname_7", 55),
-        dateTime("athbirth_1"),
-        dateTime("athbirth_2"),
-        dateTime("athbirth_3"),
-        dateTime("athbirth_4"),
-        dateTime("athbirth_5"),
-        dateTime("athbirth_6"),
-        dateTime("athbirth_7"),
-        dateTime("lastpayment_date"),
+        date("athbirth_1"),
+        date("athbirth_2"),
+        date("athbirth_3"),
+        date("athbirth_4"),
+        date("athbirth_5"),
+        date("athbirth_6"),
+        date("athbirth_7"),
+        date("lastpayment_date"),
         currency("lastpayment_amount"),
         text("ReturnAddress_Name", 40),
-        longInt("lastpayment_agingdays"),
+        longField("lastpayment_agingdays"),
     };
-    t.indexes = {primary("familyno", {"family_no"})};
+    t.indexes = {primaryKey("familyno", {"family_no"})};
     return withReportDefaults(t);
 }
 
@@ -308,7 +279,7 @@ db::TableDef rbalancesTable()
         currency("sales_tax"),
         text("sort_field", 80),
     };
-    t.indexes = {primary("facilityname", {"facility_name"})};
+    t.indexes = {primaryKey("facilityname", {"facility_name"})};
     return withReportDefaults(t);
 }
 
@@ -329,15 +300,15 @@ db::TableDef rtransactionTable()
     db::TableDef t;
     t.name = QStringLiteral("RTRANSACTION");
     t.fields = {
-        longInt("family_no"),
-        dateTime("posting_date"),
+        longField("family_no"),
+        date("posting_date"),
         text("trans_abbr", 1),
         text("trans_abbrdesc", 63),
         text("trans_description", 50),
         currency("tax_amount"),
         currency("debit_amount"),
         currency("credit_amount"),
-        dateTime("entered_date"),
+        date("entered_date"),
         text("old_new", 6),
         text("acct_no", 10),
         text("mail_to", 40),
@@ -388,7 +359,7 @@ db::TableDef rchktransactionTable()
     db::TableDef t;
     t.name = QStringLiteral("rChkTransaction");
     t.fields = {
-        dateTime("check_date"),
+        date("check_date"),
         text("check_number", 10),
         text("check_desc", 35),
         text("check_note", 35),
@@ -409,10 +380,10 @@ db::TableDef codeTable()
     t.fields = {
         text("ABBR", 3),
         text("DESC", 30),
-        counter("CODE"),
-        byteInt("TYPE"),
+        autoNumber("CODE"),
+        byteField("TYPE"),
     };
-    t.indexes = {primary("ZID", {"ABBR", "TYPE"})};
+    t.indexes = {primaryKey("ZID", {"ABBR", "TYPE"})};
     return withReportDefaults(t);
 }
 
@@ -510,11 +481,11 @@ db::TableDef rptrsdinTable()
         text("AID_NO(7)", 17),
         text("AID_NO(8)", 17),
         text("LETTER", 1),
-        counter("RELAY"),
+        autoNumber("RELAY"),
         integer("IntSTROKE"),
         integer("IntDIST"),
     };
-    t.indexes = {primary("ZID", {"RELAY"})};
+    t.indexes = {primaryKey("ZID", {"RELAY"})};
     return withReportDefaults(t);
 }
 
@@ -558,7 +529,7 @@ db::TableDef imprulesTable()
         text("REASON", 1),
         text("DESC", 50),
     };
-    t.indexes = {primary("REASON", {"REASON"})};
+    t.indexes = {primaryKey("REASON", {"REASON"})};
     return withReportDefaults(t);
 }
 
@@ -567,7 +538,7 @@ db::TableDef rptwinsxTable()
     db::TableDef t;
     t.name = QStringLiteral("RPTWINSX");
     t.fields = {
-        dateTime("rev_date"),
+        date("rev_date"),
         text("header1", 78),
         text("header2", 78),
         text("DateLine", 78),
