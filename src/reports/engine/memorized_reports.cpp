@@ -1,6 +1,7 @@
 #include "reports/engine/memorized_reports.h"
 
 #include "platform/db/statement.h"
+#include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
@@ -21,8 +22,6 @@ namespace zt::reports {
 
 namespace {
 
-using db::JetType;
-
 const QStringList CommonFields = {"Team", "Group", "SubGr", "Class", "Sex"};
 const QStringList AllButFiveFields = {"SortBy", "Prelim", "Splits", "LoAge", "HiAge", "Distance", "Stroke",
                                       "chkInactive", "chkSince", "SinceDate", "chkStandards", "StdName",
@@ -34,23 +33,13 @@ const QStringList TimesFields = {"Course", "chkRecords", "RecName", "chkUntil", 
 const QStringList MeetFields = {"chkActual", "chkNoTimes", "chkOnlyElig", "chkImprove", "chkBest", "Orientation",
                                 "RelaySwimmers", "LabelIndex"};
 
-db::FieldDef field(const QString &name, JetType type, int size = 0)
-{
-    db::FieldDef f;
-    f.name = name;
-    f.type = type;
-    f.size = size;
-    f.allowZeroLength = type == JetType::Text;
-    return f;
-}
-
 } // namespace
 
 db::TableDef customReportsTableDef()
 {
     db::TableDef t;
     t.name = QStringLiteral("CustomRpts");
-    t.fields = {field("Name", JetType::Text, 30), field("Type", JetType::Byte)};
+    t.fields = {db::text("Name", 30), db::byteField("Type")};
     const QStringList texts = {"Team", "Group", "SubGr", "Class", "StdName", "StanAtLeast", "RecName", "LSC", "MeetType"};
     const QStringList booleans = {"chkInactive", "chkSince", "chkStandards", "chkRecords", "chkStrokeRate", "chkNISCA",
                                   "chkNewStd", "chkUntil", "chkChronological", "chkNamesOnly", "chkBlankLine",
@@ -63,21 +52,18 @@ db::TableDef customReportsTableDef()
                 continue;
             seen.append(name);
             if (texts.contains(name))
-                t.fields.append(field(name, JetType::Text, 50));
+                t.fields.append(db::text(name, 50));
             else if (booleans.contains(name))
-                t.fields.append(field(name, JetType::Boolean));
+                t.fields.append(db::yesNo(name));
             else if (dates.contains(name))
-                t.fields.append(field(name, JetType::Date));
+                t.fields.append(db::date(name));
             else
-                t.fields.append(field(name, JetType::Integer));
+                t.fields.append(db::integer(name));
         }
     }
-    db::IndexDef key;
-    key.name = QStringLiteral("nametype");
-    key.fields = {{"Name", false}, {"Type", false}};
-    key.primary = key.unique = true;
-    t.indexes = {key};
-    return t;
+    t.indexes = {db::primaryKey("nametype", {"Name", "Type"})};
+    // Text fields take the empty string.
+    return db::withFieldDefaults(t, db::ZeroDefaults::None);
 }
 
 QStringList MemorizedReportNames(db::Database &club, int rptType)
