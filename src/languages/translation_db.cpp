@@ -97,7 +97,7 @@ bool checkVocabulary(db::Database &db, Vocabulary v, const QString &table, const
     guarded([&] { exists = db.hasTable(table); });
     guarded([&] {
         if (db.hasTable(englishTable))
-            db.execute(QStringLiteral("DROP TABLE %1").arg(db::quoteIdent(englishTable)));
+            db::dropTable(db, englishTable);
     });
     const bool words = v == Vocabulary::Words;
     if (!exists) {

@@ -1,6 +1,7 @@
 #include "languages/vocabulary.h"
 
 #include "platform/db/statement.h"
+#include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
@@ -250,13 +251,8 @@ db::TableDef vocabularyTableDef(Vocabulary v, const QString &tableName)
 {
     db::TableDef t;
     t.name = tableName;
-    for (const VocabularyColumn &c : vocabularyColumns(v)) {
-        db::FieldDef f;
-        f.name = QString::fromLatin1(c.name);
-        f.type = db::JetType::Text;
-        f.size = c.width;
-        t.fields.append(f);
-    }
+    for (const VocabularyColumn &c : vocabularyColumns(v))
+        t.fields.append(db::text(QString::fromLatin1(c.name), c.width));
     return t;
 }
 
