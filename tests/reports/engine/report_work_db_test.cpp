@@ -104,10 +104,8 @@ TEST_F(ReportWorkDb, MissingTablesAreMadeAndTheRestKeepTheirRows)
 {
     rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES ('kept')");
     reopenAfter([](db::Database &raw) {
-        raw.execute("DROP TABLE \"IMPRULES\"");
-        raw.execute("DROP TABLE \"RQUICKBILL\"");
-        // A lost table takes the layer's record of its index flags with it.
-        raw.execute("DELETE FROM \"_zt_indexes\" WHERE tbl IN ('IMPRULES', 'RQUICKBILL')");
+        db::dropTable(raw, "IMPRULES");
+        db::dropTable(raw, "RQUICKBILL");
     });
     ASSERT_TRUE(CheckReportTables(folder.path(), rulesPath()));
     EXPECT_TRUE(ReportTableExists("rquickbill"));
@@ -137,9 +135,8 @@ TEST_F(ReportWorkDb, StaleOrDamagedFileIsRebuiltWhole)
 TEST_F(ReportWorkDb, CreatorFailureStopsTheCheckWithTheTablesDescription)
 {
     reopenAfter([](db::Database &raw) {
-        raw.execute("DROP TABLE \"RPTISDIN\"");
-        raw.execute("DROP TABLE \"RPTRSDIN\"");
-        raw.execute("DELETE FROM \"_zt_indexes\" WHERE tbl IN ('RPTISDIN', 'RPTRSDIN')");
+        db::dropTable(raw, "RPTISDIN");
+        db::dropTable(raw, "RPTRSDIN");
         raw.execute("CREATE VIEW \"RPTISDIN\" AS SELECT 1 AS x");
     });
     // The creator's own box with the reason, then the check's message.
