@@ -8,6 +8,7 @@
 #include "sys_test_support.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/table_schema.h"
 
 namespace zt::test {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(NewClubDatabase, AFailedStepStopsTheCreationWithItsMessage)
     ASSERT_EQ(steps.size(), 40);
     ASSERT_EQ(steps[16].name, "InvoiceEmailMsg");
     steps[16].run = [](db::Database &db) {
-        db.execute("DROP TABLE \"InvoiceEmailMsg\"");
+        db::dropTable(db, "InvoiceEmailMsg");
         PopulateInvoiceEmailMsgTable(db);
         return false;
     };

@@ -1,5 +1,6 @@
 // The start-up check of the system database: creation on first start, the
 // reference lists, the "GIB" rule and the failures that end the check.
+#include "platform/db/table_schema.h"
 #include "schema/reference_lists.h"
 #include "schema/resources_path.h"
 #include "schema/system_db.h"
@@ -89,7 +90,7 @@ TEST_F(CheckSystemTablesTest, WorkstationSettingsRowTakesTheLayoutDefaults)
 TEST_F(CheckSystemTablesTest, AMissingTableIsCreatedAndNothingElseWritten)
 {
     ASSERT_TRUE(check());
-    sysDb->execute("DROP TABLE DBList");
+    db::dropTable(*sysDb, "DBList");
     sysDb->execute("INSERT INTO States (Code, Name) VALUES ('ZZ', 'Own row')");
     sysDb.reset();
 
