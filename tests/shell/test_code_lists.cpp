@@ -2,6 +2,7 @@
 // its default code rows.
 #include "settings_fixture.h"
 
+#include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
 #include "shell/lookups.h"
 
@@ -139,7 +140,7 @@ TEST_F(CodeListsTest, TransactionDescriptionsOrPaymentAlone)
 
 TEST_F(CodeListsTest, MissingTableIsReportedAndTheOtherRunsStillLoad)
 {
-    club->execute("DROP TABLE ChkSubCategories");
+    db::dropTable(*club, "ChkSubCategories");
     prompter.press(ui::Button::Ignore);
     gLoadInvSubArray(*club);
 

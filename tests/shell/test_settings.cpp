@@ -2,6 +2,7 @@
 // the OPTIONS and LocalOptions rows; the on-demand readers fetch one value.
 #include "settings_fixture.h"
 
+#include "platform/db/table_schema.h"
 #include "shell/settings.h"
 
 #include <QDir>
@@ -237,7 +238,7 @@ TEST_F(SettingsTest, FavoriteDirectoryOnlyWhileItExists)
     EXPECT_EQ(GetFavoriteDirectory(*sys, 4), "");
     EXPECT_EQ(GetFavoriteDirectory(*sys, -1), "");
 
-    sys->execute("DROP TABLE LocalOptions");
+    db::dropTable(*sys, "LocalOptions");
     EXPECT_EQ(GetFavoriteDirectory(*sys, kImportDir), "");
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
