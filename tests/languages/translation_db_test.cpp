@@ -4,6 +4,7 @@
 #include "languages/translation_db.h"
 #include "languages/vocabulary.h"
 #include "platform/db/statement.h"
+#include "platform/db/table_schema.h"
 #include "platform/ui/scripted_prompter.h"
 #include "shell/globals.h"
 #include "support/test_support.h"
@@ -125,7 +126,7 @@ TEST_F(TranslationDb, ObsoleteColumnThatCannotGoStillLetsTheNewColumnsIn)
 TEST_F(TranslationDb, MasterTableThatCannotBeMadeStopsTheCheck)
 {
     reopen([](db::Database &raw) {
-        raw.execute("DROP TABLE \"English\"");
+        db::dropTable(raw, "English");
         raw.execute("CREATE VIEW \"English\" AS SELECT * FROM \"Words\"");
     });
     prompts.press(ui::Button::Ok).press(ui::Button::Ok);
