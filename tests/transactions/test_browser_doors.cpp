@@ -1,0 +1,301 @@
+// The account browser's transaction commands offscreen: the keys and
+// buttons of the transactions view open the transaction dialogs, which are
+// filled and closed by their control names; what lands in the club database
+// and in the browser's balance line is checked afterwards.
+#include "accounts/account_browser.h"
+#include "accounts/browser_fixture.h"
+#include "accounts/browser_grids.h"
+#include "accounts/transaction_doors.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/money_edit.h"
+#include "platform/ui/multi_column_combo.h"
+#include "transactions/transaction_dialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace zt::test {
+namespace {
+
+class BrowserDoors : public BrowserClub
+{
+protected:
+    void SetUp() override
+    {
+        BrowserClub::SetUp();
+        RegisterTransactionDialogs();
+        gRunTransDialog = [this](QDialog &d) {
+            if (steps.isEmpty()) {
+                ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            opened << d.objectName();
+            d.show();
+            steps.takeFirst()(d);
+            d.hide();
+            return d.result();
+        };
+    }
+    void TearDown() override
+    {
+        if (browser)
+            browser->close();
+        gRunTransDialog = nullptr;
+        gTransactionDoors = {};
+        EXPECT_TRUE(steps.isEmpty()) << "dialogs scripted but never opened";
+        BrowserClub::TearDown();
+    }
+
+    void open()
+    {
+        browser = new frmFamily(*gDataDB, gSysDB.get());
+        browser->resize(1200, 800);
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    }
+
+    // The transactions view of one account.
+    void openTransactionsOf(qint32 familyNo)
+    {
+        open();
+        browser->selectFamilyRow(browser->familyModel().rowOfKey(familyNo));
+        browser->findChild<QAction *>("mnuTransactions")->trigger();
+        ASSERT_EQ(browser->ViewType(), 1);
+    }
+
+    // A key pressed in the lower grid, as the user would.
+    void key(Qt::Key k)
+    {
+        browser->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+        QTableView *grid = browser->lowerGrid().mainView();
+        grid->setFocus();
+        QTest::keyClick(grid, k);
+    }
+
+    template <class T = QWidget>
+    static T *in(QWidget &w, const QString &name)
+    {
+        T *c = w.findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
+        return c;
+    }
+    static void click(QWidget &w, const QString &name) { QTest::mouseClick(in<QAbstractButton>(w, name), Qt::LeftButton); }
+    static void setText(QWidget &w, const QString &name, const QString &text)
+    {
+        auto *box = in<ui::MoneyEdit>(w, name);
+        box->setText(text);
+        box->reformat();
+    }
+    static void describe(QWidget &w, const QString &text)
+    {
+        in<ui::MultiColumnCombo>(w, "cboTranDesc")->setEditText(text);
+    }
+
+    QString balanceLine() const { return browser->findChild<QLabel *>("lblBalances_1")->text(); }
+    Money stored(const QString &column, qint32 familyNo) const
+    {
+        return Money::fromRaw(gDataDB->scalar(QStringLiteral("SELECT %1 FROM Family WHERE family_no = ?").arg(column),
+                                              {familyNo})
+                                  .toLongLong());
+    }
+    QStringList lowerColumn(int c) const
+    {
+        QStringList texts;
+        for (int r = 0; r < browser->lowerModel().rowCount(); ++r)
+            texts << browser->lowerModel().cellText(r, c);
+        return texts;
+    }
+    int lowerRowWith(int c, const QString &text) const { return int(lowerColumn(c).indexOf(text)); }
+
+    QPointer<frmFamily> browser;
+    QList<std::function<void(QDialog &)>> steps;
+    QStringList opened;
+};
+
+TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
+{
+    fillClub();
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ? WHERE family_no = ?", {Money::fromUnits(50).raw(), carter});
+    openTransactionsOf(carter);
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  50.00  |  "));
+
+    // F3: two entries one after the other, then Cancel closes the dialog.
+    steps << [](QDialog &d) {
+        EXPECT_EQ(in<QLabel>(d, "lblTitle")->text(), "For Pat Carter - Account # 7");
+        EXPECT_EQ(in<QLabel>(d, "lblBalances_1")->text(), "50.00"); // the browser's balances
+        describe(d, "Dues");
+        setText(d, "txtAmount_0", "100");
+        click(d, "cmdSave_0");
+        describe(d, "Payment");
+        setText(d, "txtAmount_1", "30");
+        click(d, "cmdSave_0");
+        click(d, "cmdSave_1");
+    };
+    key(Qt::Key_F3);
+    EXPECT_EQ(opened, QStringList{"frmFamAddEditTran"});
+    EXPECT_EQ(browser->lowerModel().rowCount(), 2);
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(120));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  120.00  |  ")) << balanceLine().toStdString();
+
+    // F4 on the charge: 100.00 becomes 80.00; OK saves and closes.
+    browser->selectLowerRow(lowerRowWith(3, "100.00"), 1);
+    steps << [](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), "Edit Transaction");
+        setText(d, "txtAmount_0", "80");
+        click(d, "cmdSave_0");
+    };
+    key(Qt::Key_F4);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ? AND debit_amount = ?",
+                              {carter, Money::fromUnits(80).raw()})
+                  .toInt(),
+              1);
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(100));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  100.00  |  "));
+
+    // A double click on the payment edits it too: 30.00 becomes 45.00.
+    const int payment = lowerRowWith(4, "30.00");
+    ASSERT_GE(payment, 0);
+    browser->selectLowerRow(payment, 1);
+    steps << [](QDialog &d) {
+        setText(d, "txtAmount_1", "45");
+        click(d, "cmdSave_0");
+    };
+    QTableView *grid = browser->lowerGrid().mainView();
+    const QPoint cell = grid->visualRect(browser->lowerModel().index(payment, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // the first click, then the second
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(85));
+
+    // F7 on the charge, answered Yes: the row and its amount are gone.
+    browser->selectLowerRow(lowerRowWith(3, "80.00"), 1);
+    prompter.press(ui::Button::Yes);
+    key(Qt::Key_F7);
+    EXPECT_EQ(lowerColumn(4), QStringList{"45.00"});
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {carter}).toInt(), 1);
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(5));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  5.00  |  "));
+}
+
+TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
+{
+    fillClub();
+    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0)",
+                     {carter, Money::fromUnits(20).raw()});
+    openTransactionsOf(carter);
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
+
+    steps << [](QDialog &d) {
+        EXPECT_EQ(in<QLabel>(d, "lblHeader")->text(), "Pat Carter - Account # 7");
+        EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Current Previous Balance :");
+        setText(d, "txtPrevBal_1", "70");
+        click(d, "cmdSave_0");
+    };
+    click(*browser, "SSCAthTool_3");
+    EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(90));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  90.00  |  ")) << balanceLine().toStdString();
+
+    // The history view edits the day-one balances; Cancel leaves everything.
+    browser->findChild<QAction *>("mnuHistory")->trigger();
+    steps << [](QDialog &d) {
+        EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Day 1 Starting Balance :");
+        click(d, "cmdSave_1");
+    };
+    click(*browser, "SSCAthTool_3");
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  90.00  |  "));
+}
+
+TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
+{
+    fillClub();
+    openTransactionsOf(carter);
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  "));
+
+    steps << [this](QDialog &d) {
+        in<ui::MultiColumnCombo>(d, "cboFacility_0")->setListIndex(0); // every facility
+        QAbstractItemModel *grid = in<QTableView>(d, "TDBGridFamily")->model();
+        int carterRow = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->index(r, 1).data().toString() == "7")
+                carterRow = r;
+        ASSERT_GE(carterRow, 0);
+        grid->setData(grid->index(carterRow, 2), "25.50", Qt::EditRole);
+        describe(d, "Meet fee");
+        prompter.press(ui::Button::Yes).press(ui::Button::Ok);
+        click(d, "cmdPost_0");
+        click(d, "SSCTool_6");
+    };
+    browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
+    EXPECT_EQ(opened, QStringList{"frmFamSpeedAdd"});
+    EXPECT_EQ(prompter.shown().last().text, "1 transaction posted.");
+    EXPECT_EQ(lowerColumn(3), QStringList{"25.50"});
+    EXPECT_EQ(stored("curbal_1", carter), Money::fromCents(2550));
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  25.50  |  ")) << balanceLine().toStdString();
+}
+
+TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
+{
+    fillClub();
+    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+                     "credit_amount, entered_date) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0, "
+                     "'2024-01-05 00:00:00')",
+                     {carter, Money::fromUnits(20).raw()});
+    openTransactionsOf(carter);
+    ASSERT_EQ(browser->lowerModel().rowCount(), 1);
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
+    steps << [this](QDialog &d) {
+        QTableView *list = in<QTableView>(d, "TDBGridTran");
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        prompter.press(ui::Button::Yes);
+        click(d, "cmdDelete_0");
+        click(d, "SSCTool_6");
+    };
+    browser->findChild<QAction *>("mnuGlobalDeleteTrans")->trigger();
+    EXPECT_EQ(opened, QStringList{"frmFamGlobalTranDelete"});
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 0);
+    EXPECT_EQ(browser->lowerModel().rowCount(), 0);
+    EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  ")) << balanceLine().toStdString();
+}
+
+TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
+{
+    // Without the transactions library's doors the commands stay off.
+    gTransactionDoors = {};
+    open();
+    browser->SwitchView(1);
+    EXPECT_FALSE(browser->findChild<QAction *>("mnuSpeedAdd")->isEnabled());
+    EXPECT_FALSE(browser->findChild<QAction *>("mnuGlobalDeleteTrans")->isEnabled());
+    EXPECT_FALSE(browser->findChild<QToolButton *>("SSCAthTool_0")->isEnabled());
+    EXPECT_FALSE(browser->findChild<QToolButton *>("SSCAthTool_3")->isEnabled());
+    browser->close();
+
+    // With them, an empty club refuses what needs an account.
+    RegisterTransactionDialogs();
+    open();
+    browser->SwitchView(1);
+    prompter.press(ui::Button::Ok).press(ui::Button::Ok).press(ui::Button::Ok);
+    browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
+    key(Qt::Key_F3);
+    click(*browser, "SSCAthTool_3");
+    QStringList texts;
+    for (const auto &p : prompter.shown())
+        texts << p.text;
+    EXPECT_EQ(texts, (QStringList{"No Accounts available.", "Must add an account first", "Must add an account first"}));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
+} // namespace zt::test
