@@ -36,6 +36,9 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
             [this](int row, int, int size) { m_mainView->setRowHeight(row, size); });
     connect(m_frozenView->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int, int, int) { fitFrozenWidth(); });
+    // The row numbers' width is known only once the header lays itself out
+    // (and grows with the number of rows): the left view follows it.
+    connect(m_frozenView->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { fitFrozenWidth(); });
 }
 
 void FrozenColumnsView::setModel(QAbstractItemModel *model)
@@ -98,7 +101,8 @@ void FrozenColumnsView::applyColumns()
 
 void FrozenColumnsView::fitFrozenWidth()
 {
-    int width = m_frozenView->verticalHeader()->isVisible() ? m_frozenView->verticalHeader()->width() : 0;
+    const QHeaderView *rows = m_frozenView->verticalHeader();
+    int width = rows->isVisibleTo(m_frozenView) ? std::max(rows->width(), rows->sizeHint().width()) : 0;
     const QAbstractItemModel *m = model();
     const int columns = m ? std::min(m_frozen, m->columnCount()) : 0;
     for (int c = 0; c < columns; ++c)

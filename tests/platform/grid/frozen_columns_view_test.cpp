@@ -61,5 +61,25 @@ TEST(FrozenColumnsView, SplitsColumnsSharesSelectionAndScrollsTogether)
     EXPECT_EQ(visible(view.mainView()), (QList<int>{0, 1, 2, 3, 5}));
 }
 
+// The left view is laid out before the window shows, when its row numbers
+// have no width yet; once shown it must still hold its columns whole.
+TEST(FrozenColumnsView, FrozenColumnsStayWholeBesideTheRowNumbers)
+{
+    GridArray a(0, 4999, 0, 3);
+    GridArrayModel model(&a);
+    FrozenColumnsView view;
+    view.setModel(&model);
+    view.setFrozenColumnCount(2);
+    view.frozenView()->verticalHeader()->setVisible(true);
+    view.frozenView()->setColumnWidth(0, 60);
+    view.frozenView()->setColumnWidth(1, 80);
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QHeaderView *rows = view.frozenView()->verticalHeader();
+    EXPECT_GT(rows->width(), 0);
+    EXPECT_EQ(view.frozenView()->viewport()->width(), 140);
+}
+
 } // namespace
 } // namespace zt
