@@ -187,7 +187,11 @@ bool OpenLocalDB()
 
 void CloseCurrentDB()
 {
-    if (!gDataDB)
+    // With no connection held and none said to be open there is nothing to
+    // close. A state that still says open after the connection was let go
+    // (a bare CloseDataDatabase) is reset like a real close, so that the next
+    // open does not take it for a database it cannot close.
+    if (!gDataDB && !gDBOpen)
         return;
     if (g_mainWindow)
         g_mainWindow->ShowTitleCaption();

@@ -51,7 +51,9 @@ bool OpenLocalDB();
 bool IsZTDatabase(db::Database &database);
 
 // Closes the current club database and resets what belongs to it (short
-// name, favourite filter, current account and athlete); gDBPath stays.
+// name, favourite filter, current account and athlete); gDBPath stays. Does
+// nothing when no connection is held and gDBOpen is false; with gDBOpen still
+// true after the connection was let go, the state is reset all the same.
 void CloseCurrentDB();
 // Closes the club database connection; always true.
 bool CloseDataDatabase();

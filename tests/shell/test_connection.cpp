@@ -195,6 +195,31 @@ TEST_F(OpenLocalDBTest, CloseCurrentDBResetsTheStateButKeepsThePath)
     EXPECT_EQ(window->windowTitle(), "Zentally");
 }
 
+// A bare CloseDataDatabase (as a backup does) lets the connection go while
+// gDBOpen still says open; the next open used to beep and refuse silently.
+TEST_F(OpenLocalDBTest, AnOpenAfterABareConnectionCloseSucceeds)
+{
+    gDBPath = makeClub();
+    ASSERT_TRUE(OpenLocalDB());
+    gFavorite = QStringLiteral("Seniors");
+    CloseDataDatabase();
+    EXPECT_TRUE(freeForExclusiveUse(gDBPath));
+
+    ASSERT_TRUE(OpenLocalDB());
+    EXPECT_TRUE(gDBOpen);
+    ASSERT_TRUE(gDataDB);
+    EXPECT_EQ(gDBShortName, "MyTeam");
+    EXPECT_TRUE(gFavorite.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + gDBPath);
+
+    // Closing with nothing open changes nothing and shows nothing.
+    CloseCurrentDB();
+    window->ShowNoDatabaseCaption();
+    CloseCurrentDB();
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_EQ(window->windowTitle(), "No Database Open");
+}
+
 TEST(DatabaseNames, ShortNameAndFolder)
 {
     const struct { const char *path; const char *shortName; const char *folder; } cases[] = {
