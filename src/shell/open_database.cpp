@@ -92,19 +92,24 @@ QString GetSXFileName()
         request.title = QStringLiteral("Open Existing or Create New Database");
         request.filter = QStringLiteral("Zentally Database files (*.zdb)");
         request.start = anyDatabase ? folder : QDir(folder).filePath(QStringLiteral("MyTeam"));
+        request.confirmOverwrite = false; // picking an existing database replaces nothing
         const std::optional<QString> chosen = ui::prompter().file(request);
         if (!chosen || chosen->isEmpty())
             return {};
 
-        const QString full = *chosen;
-        const QString upper = full.toUpper();
-        if (!upper.endsWith(QStringLiteral("ZDB"))) {
-            ui::msgBox(QStringLiteral("Not a valid filename: ") + upper);
+        // A name typed without an extension (the proposed "MyTeam" among
+        // them) is a club database's name: it gets the ".zdb" extension.
+        // Paths are shown as typed: Linux file names are case-sensitive.
+        QString full = *chosen;
+        if (!QFileInfo(full).fileName().contains(QLatin1Char('.')))
+            full += QStringLiteral(".zdb");
+        if (!full.endsWith(QStringLiteral("zdb"), Qt::CaseInsensitive)) {
+            ui::msgBox(QStringLiteral("Not a valid filename: ") + full);
             return {};
         }
         const QString title = QFileInfo(full).fileName();
         if (!title.contains(QLatin1Char('.'))) {
-            ui::msgBox(QStringLiteral("Not a valid validfilename: ") + upper);
+            ui::msgBox(QStringLiteral("Not a valid validfilename: ") + full);
             return {};
         }
         if (CheckDatabaseName(title.left(title.indexOf(QLatin1Char('.'))), 50))

@@ -14,9 +14,10 @@ inline constexpr int kRecentDatabases = 10;
 
 // Asks for an existing club database or the name of a new one (".zdb",
 // starting in gDBFolder with the name "MyTeam" when the folder holds no club
-// database). Returns the full path, or empty text after a cancel or a
-// refused name (shown as "Not a valid filename: ..."); a name that fails
-// CheckDatabaseName brings the dialog back.
+// database). A name without an extension gets ".zdb". Returns the full path,
+// or empty text after a cancel or a refused name (shown as "Not a valid
+// filename: " and the path as typed); a name that fails CheckDatabaseName
+// brings the dialog back.
 QString GetSXFileName();
 
 // True for a name of at most `limit` characters without ", ', /, \, : or |;

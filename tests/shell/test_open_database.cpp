@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace zt::test {
@@ -161,11 +162,28 @@ TEST_F(ConnectionTest, FileDialogRefusesNamesThatAreNotClubDatabases)
     gDBFolder = dir.path();
     prompts.choose(dir.file("notes.txt")).press(Button::Ok);
     EXPECT_TRUE(GetSXFileName().isEmpty());
-    EXPECT_EQ(prompts.shown()[1].text, "Not a valid filename: " + dir.file("notes.txt").toUpper());
+    EXPECT_EQ(prompts.shown()[1].text, "Not a valid filename: " + dir.file("notes.txt"));
 
     // A bad name brings the dialog back; the next choice is taken.
     prompts.choose(dir.file("a:b.zdb")).press(Button::Ok).choose(dir.file("Good.zdb"));
     EXPECT_EQ(GetSXFileName(), dir.file("Good.zdb"));
+}
+
+// The proposed "MyTeam" and any name typed without an extension become a
+// club database's name instead of being refused.
+TEST_F(ConnectionTest, FileDialogGivesANameWithoutExtensionTheDatabaseExtension)
+{
+    gDBFolder = dir.path();
+    const struct { QString chosen; QString result; } cases[] = {
+        {dir.file("MyTeam"), dir.file("MyTeam.zdb")},
+        {dir.file("Sharks Swim"), dir.file("Sharks Swim.zdb")},
+        {dir.file("Upper.ZDB"), dir.file("Upper.ZDB")},
+    };
+    for (const auto &c : cases) {
+        prompts.choose(c.chosen);
+        EXPECT_EQ(GetSXFileName(), c.result);
+    }
+    EXPECT_EQ(shownTexts().size(), 3) << "no message box";
 }
 
 // --- File > Open / New ----------------------------------------------------------
@@ -198,9 +216,11 @@ protected:
 
 TEST_F(OpenNewTest, ANewNameCreatesTheDatabaseLogsInAndShowsThePreferences)
 {
+    // The name the dialog proposes, accepted as it stands.
     const QString path = dir.file("MyTeam.zdb");
-    prompts.choose(path);
+    prompts.choose(dir.file("MyTeam"));
     OpenNewDatabase(false);
+    EXPECT_TRUE(QFileInfo::exists(path));
 
     EXPECT_TRUE(gDBOpen);
     EXPECT_EQ(gDBPath, path);

@@ -57,6 +57,8 @@ struct FileRequest
     QString filter;
     // Folder (or file path) the picker starts in.
     QString start;
+    // Save mode: whether choosing an existing file asks before replacing it.
+    bool confirmOverwrite = true;
 };
 
 struct FolderRequest

@@ -80,7 +80,10 @@ std::optional<QString> QtPrompter::file(const FileRequest &request)
 {
     const QString path = request.mode == FileMode::Open
                              ? QFileDialog::getOpenFileName(dialogParent(), request.title, request.start, request.filter)
-                             : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter);
+                             : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter,
+                                                            nullptr,
+                                                            request.confirmOverwrite ? QFileDialog::Options()
+                                                                                     : QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -130,6 +133,49 @@ TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
 
     whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(qt.input(request), std::nullopt);
+}
+
+// Picking an existing file in a save-mode picker (an existing database or
+// the name of a new one) asks about replacing it only when told to.
+TEST(QtPrompter, SavePickerAsksBeforeReplacingOnlyWhenToldTo)
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("Club.zdb"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // One timer picks the file; another answers the replace question, which
+    // appears while the first timer's handler is still running.
+    QStringList questions;
+    QTimer picker, asker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dlg->selectFile(existing);
+            static_cast<QDialog *>(dlg)->accept(); // the file dialog's own accept, as its Save button runs it
+        }
+    });
+    QObject::connect(&asker, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    picker.start(10);
+    asker.start(10);
+
+    QtPrompter qt;
+    FileRequest request;
+    request.mode = FileMode::Save;
+    request.filter = QStringLiteral("Zentally Database files (*.zdb)");
+    request.start = folder.path();
+    request.confirmOverwrite = false;
+    EXPECT_EQ(qt.file(request), existing);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+
+    request.confirmOverwrite = true;
+    EXPECT_EQ(qt.file(request), existing);
+    EXPECT_EQ(questions.size(), 1);
 }
 
 } // namespace
