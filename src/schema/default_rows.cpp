@@ -17,6 +17,7 @@ namespace {
 // are written: a row that cannot be stored is reported under the routine's
 // context text and the next row follows. The rows are grouped in a savepoint
 // that is always kept, so a good row stays even when another one fails.
+// finish() gives the routine's result: false when any step failed.
 class RowWriter
 {
 public:
@@ -39,15 +40,20 @@ public:
         open();
     }
 
-    ~RowWriter()
+    ~RowWriter() { finish(); }
+
+    // Keeps the rows written so far; true when every step succeeded.
+    bool finish()
     {
         if (m_inSavepoint) {
+            m_inSavepoint = false;
             try {
                 m_db.execute(QStringLiteral("RELEASE default_rows"));
             } catch (const DbError &e) {
                 report(e);
             }
         }
+        return !m_failed;
     }
 
     RowWriter(const RowWriter &) = delete;
@@ -79,13 +85,18 @@ private:
         }
     }
 
-    void report(const DbError &e) { schema_msg::reportError(m_context, e.number(), e.description()); }
+    void report(const DbError &e)
+    {
+        m_failed = true;
+        schema_msg::reportError(m_context, e.number(), e.description());
+    }
 
     db::Database &m_db;
     QString m_context;
     QString m_sql;
     std::optional<db::Statement> m_insert;
     bool m_inSavepoint = false;
+    bool m_failed = false;
 };
 
 const QString Blank = QStringLiteral(" ");
@@ -115,7 +126,7 @@ bool PopulateAgeGroupsTable(db::Database &db)
     const int groups[][2] = {{0, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16}, {17, 18}, {19, 109}};
     for (const auto &g : groups)
         rows.add({g[0], g[1]});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateCodeTable(db::Database &db)
@@ -135,7 +146,7 @@ bool PopulateCodeTable(db::Database &db)
     };
     for (const auto &c : codes)
         rows.add({c.type, QString::fromLatin1(c.abbr), QString::fromLatin1(c.desc)});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateSpecialPayCodeTable(db::Database &db)
@@ -144,7 +155,7 @@ bool PopulateSpecialPayCodeTable(db::Database &db)
                    QStringList{QStringLiteral("pay_code")} + numbered(QStringLiteral("std_"), 1, 5),
                    QStringLiteral("PopulateSpecialPayCodeTable"));
     rows.add(QVariantList{QStringLiteral("SKP")} + zeros(5));
-    return true;
+    return rows.finish();
 }
 
 bool PopulateFacilityCodeTable(db::Database &db)
@@ -155,7 +166,7 @@ bool PopulateFacilityCodeTable(db::Database &db)
                    QStringLiteral("PopulateFacilityCodeTable"));
     rows.add({QStringLiteral("B"), QStringLiteral("Best Sport Center"), QStringLiteral("Best Sports Team"),
               QStringLiteral("Best Sports Incorporated"), Blank});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateInvoiceCodeTable(db::Database &db)
@@ -185,10 +196,10 @@ bool PopulateInvoiceCodeTable(db::Database &db)
         rows.add({row, QString::fromLatin1(c.abbr), QString::fromLatin1(c.desc), QString::fromLatin1(c.report1),
                   QString::fromLatin1(c.report2), c.escrow, false, row});
     }
-    // Two placeholder rows, blank in every text field, ordered by their row.
+    // Two placeholder rows, blank in every text field, with no order number.
     for (int r = 6; r <= 7; ++r)
-        rows.add({r, Blank, Blank, Blank, Blank, false, false, r});
-    return true;
+        rows.add({r, Blank, Blank, Blank, Blank, false, false, 0});
+    return rows.finish();
 }
 
 bool PopulateInvoiceMsgTable(db::Database &db, const QDate &today)
@@ -210,7 +221,7 @@ bool PopulateInvoiceMsgTable(db::Database &db, const QDate &today)
     for (int n = 4; n <= 12; ++n)
         values << Blank;
     rows.add(values);
-    return true;
+    return rows.finish();
 }
 
 bool PopulateInvoiceEmailMsgTable(db::Database &db)
@@ -221,7 +232,7 @@ bool PopulateInvoiceEmailMsgTable(db::Database &db)
     rows.add({QStringLiteral("Invoice for"), QStringLiteral("Dear Member :"), Blank,
               QStringLiteral("Your invoice appears below. Please remit payment at your earliest convenience."),
               Blank, QStringLiteral("Regards,"), QStringLiteral("Club Bookkeeper"), Blank, Blank});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateInvoiceSubCodeTable(db::Database &db)
@@ -232,7 +243,7 @@ bool PopulateInvoiceSubCodeTable(db::Database &db)
     for (const char *name : {"Training Fees", "Meet Fees", "Raffle Proceeds", "Uniforms", "Lesson Fees",
                              "Registration Fees"})
         rows.add({QString::fromLatin1(name), Blank, false});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateChkAccountTable(db::Database &db, const QDate &today)
@@ -244,7 +255,7 @@ bool PopulateChkAccountTable(db::Database &db, const QDate &today)
                    QStringLiteral("PopulateChkAccountTable"));
     for (const char *name : {"Payroll - FICA", "Payroll - FWH", "Payroll - MED", "Payroll - SEP-IRA"})
         rows.add({QString::fromLatin1(name), QStringLiteral("L"), today, today, qint64(0), qint64(0), false});
-    return true;
+    return rows.finish();
 }
 
 bool PopulateChkCategoriesTable(db::Database &db)
@@ -267,7 +278,7 @@ bool PopulateChkCategoriesTable(db::Database &db)
         rows.add(QVariantList{name, Blank, QStringLiteral("X"), false} + zeros(12));
     for (const QString &name : incomes)
         rows.add(QVariantList{name, Blank, QStringLiteral("I"), false} + zeros(12));
-    return true;
+    return rows.finish();
 }
 
 bool PopulateChkSubCategoriesTable(db::Database &db)
@@ -277,7 +288,7 @@ bool PopulateChkSubCategoriesTable(db::Database &db)
                    QStringLiteral("PopulateChkSubCategoriesTable"));
     for (const char *name : {"Commissions", "Company FICA", "Company MED", "Dross Salary", "SEP-IRA"})
         rows.add({QString::fromLatin1(name), Blank, false});
-    return true;
+    return rows.finish();
 }
 
 } // namespace zt

@@ -8,8 +8,9 @@
 // (freshly created, normally empty). A row that cannot be stored is reported
 // through the error reporter with the routine's context text
 // ("basSetup.<name>") and the routine goes on with the next row; it never
-// throws. The result is true: a failed row has already been reported to the
-// user, and the caller carries on with the next table.
+// throws. The result is true when every row was stored, false when any step
+// failed (each failure has been reported already): a new club database then
+// stops with its message, while the table check at open carries on.
 #include <QDate>
 
 namespace zt::db {
@@ -27,7 +28,8 @@ bool PopulateSpecialPayCodeTable(db::Database &db);
 // PoolCodes: the one sample facility "B".
 bool PopulateFacilityCodeTable(db::Database &db);
 
-// InvoiceCodes: the categories D, E, T, S, N in rows 1-5 and blank rows 6 and 7.
+// InvoiceCodes: the categories D, E, T, S, N in rows 1-5 and blank rows 6 and 7
+// (order number 0).
 bool PopulateInvoiceCodeTable(db::Database &db);
 // InvoiceMsg: "Message 1", naming the month of `today` and its 26th day.
 bool PopulateInvoiceMsgTable(db::Database &db, const QDate &today = QDate::currentDate());

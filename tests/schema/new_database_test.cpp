@@ -73,7 +73,7 @@ QList<ExpectedRows> expectedDefaultRows(const QDate &today)
           "use_payck2", "order_no"},
          {"1|D|Dues| |Dues|0|0|1", "2|E|Entry Fee| |Entry Fee|1|0|2", "3|T|Travel Fund|Travel|Fund|1|0|3",
           "4|S|Taxable Sales|Taxable|Sales|0|0|4", "5|N|Non-Taxable Sales|No Tax|Sales|0|0|5",
-          "6| | | | |0|0|6", "7| | | | |0|0|7"}},
+          "6| | | | |0|0|0", "7| | | | |0|0|0"}},
         {"InvoiceMsg",
          QStringList{"msg_name"} + numbered("msgline_", 1, 12) + QStringList{"msg_selected", "msg_ptr"},
          {"Message 1|** Subtract $10.00 from the amount due for " + month + " dues, if you pay before|   "
@@ -192,13 +192,37 @@ TEST_F(NewClubDatabase, AnExistingFileIsNotOverwritten)
 }
 
 // A default-row routine whose table is missing reports each row it could not
-// store and writes nothing; the rows of the other routines are unaffected.
+// store, writes nothing and gives false.
 TEST_F(NewClubDatabase, DefaultRowsWithoutTheirTableAreEachReported)
 {
     clubDb = std::make_unique<db::Database>(db::Database::create(dir.file("Empty.zdb")));
-    PopulateInvoiceSubCodeTable(*clubDb);
+    EXPECT_FALSE(PopulateInvoiceSubCodeTable(*clubDb));
     EXPECT_GE(prompter.errorBoxes(), 6);
     EXPECT_TRUE(clubDb->tableNames().isEmpty());
+}
+
+// Default rows that cannot all be stored end the creation with the step's
+// name: the payroll accounts, whose names no longer fit a narrowed table.
+TEST_F(NewClubDatabase, DefaultRowsThatFailStopTheCreation)
+{
+    QList<NewDatabaseStep> steps = NewDataDatabaseSteps();
+    ASSERT_EQ(steps[27].name, "Account Defaults");
+    steps[26].run = [](db::Database &db) {
+        db.executeScript(R"(CREATE TABLE "ChkAccount" (acct_no INTEGER PRIMARY KEY AUTOINCREMENT, )"
+                         R"(acct_name TEXT CHECK(length(acct_name) <= 13), acct_type TEXT, )"
+                         R"(begin_date TEXT, curbal_date TEXT, begin_balance INTEGER, cur_balance INTEGER, )"
+                         R"(yes_include INTEGER))");
+        return true;
+    };
+    EXPECT_FALSE(CreateNewDataDatabase(dir.file("Short.zdb"), clubDb, steps));
+    EXPECT_GE(prompter.errorBoxes(), 1);
+    ASSERT_FALSE(prompter.texts.isEmpty());
+    EXPECT_EQ(prompter.texts.last(), "Problem Creating the Account Defaults Table\n");
+    ASSERT_TRUE(clubDb);
+    // The rows that fitted stay; nothing after the failed step is made.
+    EXPECT_EQ(rowsOf(*clubDb, "ChkAccount", {"acct_name"}), QStringList({"Payroll - FWH", "Payroll - MED"}));
+    EXPECT_FALSE(clubDb->hasTable("ChkTrans"));
+    EXPECT_FALSE(clubDb->hasTable("FAVORITES"));
 }
 
 TEST(InvoiceMessage, NamesTheMonthAndItsTwentySixthAsWritten)
