@@ -108,6 +108,7 @@ QToolButton *frmFamily::toolButton(const QString &name, int index, const QString
     b->setToolTip(tip);
     b->setText(tip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // never cut a caption short
     return b;
 }
 
@@ -265,8 +266,11 @@ void frmFamily::buildWindow()
     // Lower toolbar.
     auto *bottom = new QWidget(lower);
     bottom->setObjectName(QStringLiteral("vsEToolsBott"));
-    auto *bottomLayout = new QHBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bottomRows = new QVBoxLayout(bottom);
+    bottomRows->setContentsMargins(0, 0, 0, 0);
+    bottomRows->setSpacing(2);
+    auto *bottomLayout = new QHBoxLayout;
+    bottomRows->addLayout(bottomLayout);
     m_athToolLayout = new QHBoxLayout;
     m_athToolLayout->setSpacing(2);
     bottomLayout->addLayout(m_athToolLayout);
@@ -306,9 +310,13 @@ void frmFamily::buildWindow()
     m_balances[1] = new QLabel(QStringLiteral(" Dues : "), bottom);
     m_balances[1]->setObjectName(QStringLiteral("lblBalances_1"));
     m_balances[1]->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
-    bottomLayout->addWidget(m_balances[0]);
-    bottomLayout->addWidget(m_balances[1], 1);
+    // The balance line has a row of its own under the buttons: five
+    // categories with their amounts are wider than what the buttons leave.
     bottomLayout->addStretch();
+    auto *balanceRow = new QHBoxLayout;
+    balanceRow->addWidget(m_balances[0]);
+    balanceRow->addWidget(m_balances[1], 1);
+    bottomRows->addLayout(balanceRow);
     lowerLayout->addWidget(bottom);
 
     // Athlete filter bar.

@@ -332,6 +332,28 @@ TEST_F(Browser, TransactionViewShowsAndStoresTheBalances)
     EXPECT_EQ(browser->lowerGrid().frozenColumnCount(), 5);
 }
 
+TEST_F(Browser, TransactionToolbarKeepsWholeCaptionsAndTheWholeBalanceLine)
+{
+    fillClub();
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ?, prevbal_2 = ?, prevbal_3 = ?, prevbal_4 = ?, prevbal_5 = ? "
+                     "WHERE family_no = ?",
+                     {Money::fromUnits(-12345).raw(), Money::fromUnits(23456).raw(), Money::fromUnits(-3456).raw(),
+                      Money::fromUnits(45678).raw(), Money::fromUnits(-5678).raw(), carter});
+    open();
+    browser->resize(1024, 700);
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    browser->SwitchView(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int i = 0; i < 8; ++i) {
+        auto *b = child<QToolButton>(QStringLiteral("SSCAthTool_%1").arg(i));
+        if (b->isVisible())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    }
+    auto *line = child<QLabel>("lblBalances_1");
+    EXPECT_TRUE(line->text().contains("12,345.00 CR"));
+    EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString();
+}
+
 TEST_F(Browser, ViewMenuColumnsAreStoredWhenTheBrowserCloses)
 {
     fillClub();
