@@ -4,6 +4,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
 #include "schema/club_schema_report.h"
 #include "schema/reference_lists.h"
 #include "schema/resources_path.h"
@@ -216,6 +217,9 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
 
     bool failed = false;
     step([&] {
+        // The old list is emptied and the file loaded as one unit: a reload
+        // that fails leaves the countries the table had.
+        db::Transaction reload(*sysDb);
         bool load = rowCount(*sysDb, sys::Country) == 0;
         if (!load) {
             const bool hasGib = sysDb->scalar(QStringLiteral(R"(SELECT 1 FROM "Country" WHERE "Code" = ?)"),
@@ -227,9 +231,12 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
             }
         }
         if (load && !LoadCountryFile(*sysDb, programFolder)) {
+            reload.rollback();
             schema_msg::showMessage(QStringLiteral("Error loading Countries."));
             failed = true;
+            return;
         }
+        reload.commit();
     });
     if (failed)
         return failure();

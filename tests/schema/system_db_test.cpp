@@ -125,6 +125,25 @@ TEST_F(CheckSystemTablesTest, CountriesWithoutGibraltarAreReloadedOnlyWhenTheLis
     EXPECT_EQ(codes, QStringList({"GIB", "NZL"}));
 }
 
+// A country list that is there but cannot be read fails the check without
+// taking the countries the table already had.
+TEST_F(CheckSystemTablesTest, AFailedCountryReloadKeepsTheOldRows)
+{
+    ASSERT_TRUE(check());
+    sysDb->execute("DELETE FROM Country WHERE Code = 'GIB'");
+    sysDb.reset();
+    QFile::remove(programFile("Country.txt"));
+    QFile::remove(shippedFile("Country.txt"));
+    ASSERT_TRUE(QDir().mkpath(programFile("Country.txt"))); // present, yet no file to read
+    prompter.texts.clear();
+
+    EXPECT_FALSE(check());
+    EXPECT_EQ(prompter.texts, QStringList({"Error loading Countries."}));
+    db::Database after(programFile(SystemDatabaseFileName), db::OpenMode::Shared);
+    EXPECT_EQ(after.scalar("SELECT Code FROM Country").toString(), "USA");
+    EXPECT_EQ(after.scalar("SELECT COUNT(*) FROM Country").toInt(), 1);
+}
+
 TEST_F(CheckSystemTablesTest, MissingListsOnFirstStart)
 {
     struct Case
