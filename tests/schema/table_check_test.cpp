@@ -4,7 +4,11 @@
 
 #include "schema/club_table_creators.h"
 #include "schema/club_tables.h"
+#include "schema/new_database.h"
 #include "schema/table_check.h"
+#include "shell/connection.h"
+#include "shell/globals.h"
+#include "shell/session_state.h"
 
 namespace zt::test {
 namespace {
@@ -92,6 +96,32 @@ TEST_F(TableCheckTest, FailedCreationStopsTheCheckWithItsMessage)
     EXPECT_EQ(count("AGEGROUPS"), 7);
     EXPECT_FALSE(db->hasTable("ChkSplitTran"));
     EXPECT_FALSE(db->hasTable("Transaction"));
+}
+
+// The check runs at the end of every open: a club database whose missing
+// table cannot be made is not opened.
+TEST_F(TableCheckTest, AFailedCheckFailsTheOpen)
+{
+    const QString path = dir.file("Sharks.zdb");
+    {
+        std::unique_ptr<db::Database> created;
+        ASSERT_TRUE(CreateNewDataDatabase(path, created));
+        db::dropTable(*created, "ChkTrans");
+        created->executeScript(R"(CREATE VIEW "ChkTrans" AS SELECT 1 AS x)");
+    }
+    resetGlobals();
+    gSingleUser = true;
+    gDBPath = path;
+    prompter.press(ui::Button::Ignore).press(ui::Button::Ok);
+
+    EXPECT_FALSE(OpenLocalDB());
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_FALSE(gDataDB);
+    EXPECT_EQ(gDBPath, path);
+    EXPECT_EQ(boxTexts().last(), "Didn't create Database");
+    EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join("; ").toStdString();
+    // The file is let go: it opens again exclusively.
+    EXPECT_NO_THROW(db::Database(path, db::OpenMode::Exclusive));
 }
 
 TEST(SystemTableCheck, SystemTablesAreFoundByAnyCase)
