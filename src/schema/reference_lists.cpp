@@ -254,9 +254,9 @@ bool LoadStatesFile(db::Database &sysDb, const QString &folder)
         return false;
     }
     try {
-        sysDb.execute(QStringLiteral(R"(DELETE FROM "States")"));
         ListFileReader reader(readListFile(path));
         LoadScope scope(sysDb);
+        sysDb.execute(QStringLiteral(R"(DELETE FROM "States")"));
         db::Statement add(sysDb, QStringLiteral(R"(INSERT INTO "States" ("Code", "Name") VALUES (?, ?))"));
         while (!reader.atEnd()) {
             const QString code = reader.readText();
@@ -278,9 +278,9 @@ bool LoadLSCFile(db::Database &sysDb, const QString &folder)
         return false;
     }
     try {
-        sysDb.execute(QStringLiteral(R"(DELETE FROM "LSC")"));
         ListFileReader reader(readListFile(path));
         LoadScope scope(sysDb);
+        sysDb.execute(QStringLiteral(R"(DELETE FROM "LSC")"));
         db::Statement add(sysDb, QStringLiteral(
             R"(INSERT INTO "LSC" ("Code", "Usage", "Name", "First", "Last", "Address", "City", )"
             R"("State", "ZIP", "DayPhone", "EvePhone", "FAX", "Remarks") )"

@@ -98,6 +98,18 @@ TEST_F(ReferenceLists, StatesCutShortFailsAndKeepsTheRowsBefore)
     EXPECT_TRUE(prompter.texts.isEmpty()); // the caller names the failure
 }
 
+TEST_F(ReferenceLists, AListThatCannotBeReadLeavesTheTableAsItWas)
+{
+    sysDb->execute("INSERT INTO States (Code, Name) VALUES ('ON', 'Ontario')");
+    sysDb->execute("INSERT INTO LSC (Code, Name) VALUES ('PC', 'Pacific')");
+    ASSERT_TRUE(QDir().mkpath(dir.file("States.txt"))); // there, but no file to read
+    ASSERT_TRUE(QDir().mkpath(dir.file("LSC.txt")));
+    EXPECT_FALSE(LoadStatesFile(*sysDb, folder()));
+    EXPECT_FALSE(LoadLSCFile(*sysDb, folder()));
+    EXPECT_EQ(codes("States"), QStringList({"ON"}));
+    EXPECT_EQ(codes("LSC"), QStringList({"PC"}));
+}
+
 TEST_F(ReferenceLists, CountryPassesOverRecordsThatCannotBeStored)
 {
     writeFile(dir.file("country.TXT"),
