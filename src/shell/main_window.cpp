@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
@@ -61,6 +62,18 @@ void registerOwnCommands()
         });
 }
 
+// The shared folder "OmbrelSys" under the program folder. The components
+// that the program would keep there are part of the program itself on this
+// system, so the folder stays empty; it is made as the load handler always
+// made it, and a failure is ignored.
+void makeSharedComponentFolder()
+{
+    try {
+        QDir(programFolder()).mkpath(QStringLiteral("OmbrelSys"));
+    } catch (...) {
+    }
+}
+
 QString escapeAmpersands(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -89,6 +102,7 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
     // The load handler: menus off until the start-up has finished, then the picture.
     ActivateMainMenu(false);
     ShowPicture();
+    makeSharedComponentFolder();
 }
 
 frmMDI::~frmMDI() = default;
@@ -359,6 +373,7 @@ void frmMDI::SetModeSwitchCaption(bool singleUser)
 {
     m_modeSwitch->setText(singleUser ? QStringLiteral("Open in &Multi-User Mode")
                                      : QStringLiteral("Open in &Single-User Mode"));
+    RefreshBadge();
 }
 
 // --- captions ------------------------------------------------------------------
@@ -453,6 +468,11 @@ void frmMDI::ShowBadge()
     if (auto *badgeMain = m_badge->findChild<QWidget *>(QStringLiteral("vsBadgeMain")))
         badgeMain->resize(twipsToPixels(kBadgeWidth - 120), twipsToPixels(kBadgeHeight));
     placeBadge();
+    RefreshBadge();
+}
+
+void frmMDI::RefreshBadge()
+{
     m_badgeText->setText(badgeText(gDBOpen, gSingleUser, gUserName));
     m_badge->update();
 }
@@ -526,6 +546,9 @@ void frmMDI::FormActivate()
             ShowNoDatabaseCaption();
         EnableMenusForSport(gDBOpen);
     }
+    // Back in the main window after any open, close or mode switch: the
+    // badge tells the database state as it now stands.
+    RefreshBadge();
     EnableFileMenu(!gDBPath.isEmpty());
 }
 

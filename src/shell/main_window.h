@@ -72,6 +72,10 @@ public:
     void ShowPicture();
     // Sizes and places the badge and writes its release and log-in lines.
     void ShowBadge();
+    // Writes the badge's log-in line again from the current state (mode and
+    // user of the open database, or none); called whenever a database has
+    // been opened, closed or switched to the other mode.
+    void RefreshBadge();
     // Set-up > Options > Import Background Picture: asks for a .bmp file and
     // makes it the program's background picture.
     void LoadNewPicture();

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -128,6 +130,7 @@ StartupDeps defaultStartupDeps()
         return printer ? printer->device : QString();
     };
     d.readPrinterChoices = [] { gGetZTPrinterInfo(); };
+    d.closeWorkWindows = [] { CloseWorkWindows(); };
     return d;
 }
 
@@ -387,6 +390,8 @@ void ShowSetupPanel(QWidget *parent, bool fromOpen)
     frmSetup panel(parent);
     panel.FromOpen = fromOpen;
     panel.exec_setup();
+    if (frmMDI *w = mainWindow())
+        w->RefreshBadge();
 }
 
 // --- the main window --------------------------------------------------------------
@@ -419,6 +424,18 @@ bool FirstActivation(frmMDI &window)
         gLblPrinter.clear();
     }
     return true;
+}
+
+void CloseWorkWindows()
+{
+    frmMDI *main = mainWindow();
+    if (main)
+        main->mdiArea()->closeAllSubWindows();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != main && w->isVisible() && !qobject_cast<QMenu *>(w))
+            w->close();
+    }
 }
 
 void ShutDown()

@@ -159,7 +159,8 @@ private:
     SetupOutcome m_outcome = SetupOutcome::NoRecentDatabase;
 };
 
-// Shows frmSetup modally over `parent` with FromOpen.
+// Shows frmSetup modally over `parent` with FromOpen; afterwards the main
+// window's badge tells the mode and user of the database now open, or none.
 void ShowSetupPanel(QWidget *parent, bool fromOpen);
 
 // The main window's first activation: computer name, the start-up panel,
@@ -167,6 +168,13 @@ void ShowSetupPanel(QWidget *parent, bool fromOpen);
 // the default printer and the chosen printers. False when the program must
 // end (no printer: the message has been shown).
 bool FirstActivation(frmMDI &window);
+
+// Closes the work windows before the databases close: every window inside
+// the main window (the account browser, the checkbook register) and every
+// other window of the program still open (the group code list, help), so
+// that each one saves what it keeps on closing and none is left over the
+// closed databases.
+void CloseWorkWindows();
 
 // The shut-down steps after the exit question, in their order.
 void ShutDown();

@@ -8,8 +8,15 @@
 #include "shell/main_window.h"
 #include "shell/password_file.h"
 #include "shell/printer_choice.h"
+#include "shell/program_folder.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 namespace zt::test {
 namespace {
@@ -230,6 +237,116 @@ TEST_F(StartupTest, FirstActivationReadsPrinterChoicesOnlyWhenThereIsSomethingTo
     EXPECT_TRUE(calls.contains("printers"));
     QFile::remove(PrinterMemoryPath());
     setMainWindow(nullptr);
+}
+
+// The start-up as the program runs it: the main window with the start-up
+// wired in, its first activation running the panel and then the window's
+// own steps.
+class StartupWindowTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        QDir().mkpath(DefaultDatabaseFolder()); // not the first use
+        makeSystemDatabase();
+        StartupDeps &d = startupDeps();
+        d.defaultPrinterName = [this] { calls << "defaultPrinter"; return QStringLiteral("Office_Laser"); };
+        d.readPrinterChoices = [this] { calls << "printers"; };
+        window = std::make_unique<frmMDI>();
+        InstallStartup(*window);
+    }
+    void TearDown() override
+    {
+        StartupTest::TearDown();
+        window.reset();
+    }
+
+    QString badge() const { return window->findChild<QLabel *>(QStringLiteral("vsBadgeText"))->text(); }
+    QAction *item(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+
+    std::unique_ptr<frmMDI> window;
+};
+
+TEST_F(StartupWindowTest, FirstActivationRunsThePanelThenTheWindowsStepsAndShowsTheOpenDatabase)
+{
+    recent = club;
+    QDir(programFolder()).rmdir(QStringLiteral("OmbrelSys"));
+    window.reset();
+    window = std::make_unique<frmMDI>();
+    InstallStartup(*window);
+    EXPECT_TRUE(QFileInfo(QDir(programFolder()).filePath(QStringLiteral("OmbrelSys"))).isDir());
+    EXPECT_FALSE(window->findChild<QMenu *>(QStringLiteral("mnuFiles"))->menuAction()->isEnabled());
+
+    window->FormActivate();
+    EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
+                                  "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark",
+                                  "settings", "defaultPrinter", "printers"}));
+    EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + club);
+    EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nMulti-User - Staff 3"));
+    for (const char *menu : {"mnuFiles", "mnuOptions", "mnuReports", "mnuHelps"})
+        EXPECT_TRUE(window->findChild<QMenu *>(QLatin1String(menu))->menuAction()->isEnabled()) << menu;
+    EXPECT_TRUE(frmMDI::isReachable(item("mnuFile_6"))); // Repair/Compact: a database is set
+
+    // A later activation does the start-up work no more.
+    calls.clear();
+    window->FormActivate();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// The badge used to keep "No database open" for the whole run when the
+// program started without a database, whatever was opened afterwards.
+TEST_F(StartupWindowTest, TheBadgeFollowsADatabaseOpenedLaterAndAModeSwitch)
+{
+    window->FormActivate(); // no recent database
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("No Database Open"));
+    EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nNo database open"));
+
+    login = LogInOutcome{1, QStringLiteral("Admin"), 0, -1};
+    prompts.choose(club);
+    item("mnuFile_0")->trigger(); // File > Open / New
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + club);
+    EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nMulti-User - Admin"));
+
+    prompts.press(Button::Yes);
+    item("mnuFile_17")->trigger(); // Open in Single-User Mode
+    ASSERT_TRUE(gSingleUser);
+    EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nSingle-User - Admin"));
+}
+
+// A work window left open at exit is closed before the databases, so that it
+// saves what it keeps on closing, and no window of the program outlives the
+// main window.
+TEST_F(StartupWindowTest, ShutDownClosesTheWorkWindowsBeforeTheDatabases)
+{
+    startupDeps().closeWorkWindows = defaultStartupDeps().closeWorkWindows;
+    recent = club;
+    window->show();
+    window->FormActivate();
+    ASSERT_TRUE(gDBOpen);
+
+    struct Recorder : QWidget
+    {
+        Recorder(QStringList &log, const char *name, QWidget *parent = nullptr) : QWidget(parent), log(log), name(name) {}
+        void closeEvent(QCloseEvent *event) override
+        {
+            log << QString::fromLatin1(name) + (gDataDB ? " closed while open" : " closed late");
+            event->accept();
+        }
+        QStringList &log;
+        const char *name;
+    };
+    QStringList closes;
+    window->mdiArea()->addSubWindow(new Recorder(closes, "browser"))->show();
+    auto *codes = new Recorder(closes, "codes");
+    codes->setAttribute(Qt::WA_DeleteOnClose);
+    codes->show();
+
+    window->UnloadWithoutQuestion();
+    EXPECT_EQ(closes, (QStringList{"browser closed while open", "codes closed while open"}));
+    EXPECT_FALSE(gDataDB);
+    EXPECT_FALSE(codes->isVisible());
 }
 
 TEST(SingleInstance, ASecondCopyInTheSameProgramFolderIsRefused)
