@@ -427,5 +427,42 @@ TEST_F(Browser, DeletingAnAccountInSingleUserModeMovesToTheNextOne)
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE family_no = ?", {baker}).toInt(), 0);
 }
 
+TEST_F(Browser, F7DeletesTheSelectedAthleteAfterAYes)
+{
+    fillClub();
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    ASSERT_EQ(athletes(), (QStringList{"Cat", "Cy"}));
+    browser->selectLowerRow(1);
+    QTableView *lower = browser->lowerGrid().mainView();
+    lower->setFocus();
+
+    prompter.press(ui::Button::No);
+    QTest::keyClick(lower, Qt::Key_F7);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].title, "Remove Athlete");
+    EXPECT_EQ(prompter.shown()[0].text,
+              "Warning: This action will remove the selected athlete.\r\rDo you still want to remove: Carter, Cy ?");
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE ath_no = ?", {cy}).toInt(), 1);
+    EXPECT_EQ(browser->lowerRow(), 1) << "No keeps the list where it was";
+
+    // Yes on the last row: the row goes, the cursor lands on the new last row.
+    prompter.press(ui::Button::Yes);
+    QTest::keyClick(lower, Qt::Key_F7);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE ath_no = ?", {cy}).toInt(), 0);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT").toInt(), 4) << "no other athlete goes";
+    EXPECT_EQ(athletes(), (QStringList{"Cat"}));
+    EXPECT_EQ(gCurAthlete, cat);
+    EXPECT_EQ(browser->familyModel().key(browser->familyRow()), carter);
+
+    // The only athlete left: the list ends empty; F7 then refuses.
+    prompter.press(ui::Button::Yes).press(ui::Button::Ok);
+    QTest::keyClick(lower, Qt::Key_F7);
+    EXPECT_TRUE(athletes().isEmpty());
+    QTest::keyClick(lower, Qt::Key_F7);
+    EXPECT_EQ(prompter.shown().last().text, "No Athletes available.");
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE family_no = ?", {carter}).toInt(), 0);
+}
+
 } // namespace
 } // namespace zt::test
