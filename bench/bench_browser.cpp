@@ -1,92 +1,53 @@
-// Account browser timing on a large club: opening the browser (the account
-// query and the first screen of both grids) and moving through 1,000
-// accounts, each beside raw SQLite reading the same rows.
-//   bench_browser [--benchmark_...]   (runs offscreen; builds its club first)
+// Account browser timing on the large club of make_club: opening the
+// browser (the account query, the window shown and the first screen of both
+// grids) and moving through 1,000 accounts, each beside raw SQLite reading
+// the same rows. Prints both times, the ratios and the opening goal.
+//   bench_browser [--club=PATH.zdb] [--benchmark_...]
+// Without --club a club of make_club's default size is written first. The
+// window is drawn offscreen unless QT_QPA_PLATFORM names another platform:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a build-dir/bench/bench_browser --club=Big.zdb
+#include "real_club.h"
+
 #include "accounts/account_browser.h"
 #include "accounts/browser_grids.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/prompter.h"
-#include "schema/new_database.h"
+#include "platform/ui/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/globals.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
-constexpr int kAccounts = 5000;
-constexpr int kAthletes = 12000;
-constexpr int kPostingsPerAccount = 20;
 constexpr int kScreenRows = 40;
+constexpr double kOpenGoalMs = 100.0;
 
-QTemporaryDir *gDir = nullptr;
-
-// A club database of the real layout with kAccounts accounts, kAthletes
-// athletes and their postings, opened as gDataDB.
-void buildClub()
+// Opens the club `path` as the program's club database and the workstation
+// settings in `work`, and loads the code lists.
+void openClub(const QString &path, const QTemporaryDir &work)
 {
-    gDir = new QTemporaryDir;
-    qputenv("ZENTALLY_HOME", gDir->path().toLocal8Bit());
-    std::unique_ptr<zt::db::Database> db;
-    if (!zt::CreateNewDataDatabase(gDir->filePath(QStringLiteral("Large.zdb")), db))
-        qFatal("cannot create the club database");
-    static const char *const last[] = {"Smith",  "Jones",  "Brown",  "Garcia",   "Miller", "Davis",
-                                       "Wilson", "Moore",  "Taylor", "Anderson", "Thomas", "Jackson",
-                                       "White",  "Harris", "Martin", "Thompson", "Young",  "Allen",
-                                       "King",   "Wright", "Scott",  "Green",    "Baker"};
-    static const char *const first[] = {"Pat", "Sam", "Alex",  "Jo",  "Chris",
-                                        "Kim", "Lee", "Robin", "Max", "Ann"};
-    QRandomGenerator rng(7);
-    zt::db::Transaction tx(*db);
-    zt::db::Statement fam(
-        *db, QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
-                            "primary_firstname2, primary_city, primary_email, facility_abbr, "
-                            "is_inactive, entryfee_escrow, prevbal_1) VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    for (int a = 1; a <= kAccounts; ++a) {
-        const QString ln = QString::fromLatin1(last[rng.bounded(23)]) + QString::number(a % 97);
-        fam.bindAll({a, ln, QString::fromLatin1(first[rng.bounded(10)]),
-                     QString::fromLatin1(first[rng.bounded(10)]), QStringLiteral("City %1").arg(a % 50),
-                     QStringLiteral("m%1@example.org").arg(a), QStringLiteral("B"), rng.bounded(10) == 0,
-                     qint64(rng.bounded(100)) * 10000, qint64(rng.bounded(50000)) * 100})
-            .execute();
-    }
-    zt::db::Statement ath(
-        *db, QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, "
-                            "birth_date, ath_Age, group_abbr, facility_abbr) VALUES (?,?,?,?,?,?,?,?)"));
-    for (int i = 0; i < kAthletes; ++i) {
-        const int family = 1 + int(rng.bounded(kAccounts));
-        ath.bindAll({family, QString::fromLatin1(last[rng.bounded(23)]),
-                     QString::fromLatin1(first[rng.bounded(10)]),
-                     rng.bounded(2) ? QStringLiteral("M") : QStringLiteral("F"),
-                     QDate(2005, 1, 1).addDays(rng.bounded(5000)), 10, QStringLiteral("G"),
-                     QStringLiteral("B")})
-            .execute();
-    }
-    zt::db::Statement tran(
-        *db, QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
-                            "trans_description, debit_amount, credit_amount) VALUES (?,?,?,?,?,?)"));
-    static const char *const codes[] = {"D", "E", "T", "S", "N", "B"};
-    for (int a = 1; a <= kAccounts; ++a)
-        for (int p = 0; p < kPostingsPerAccount; ++p)
-            tran.bindAll({a, QString::fromLatin1(codes[rng.bounded(6)]),
-                          QDate(2024, 1, 1).addDays(rng.bounded(300)), QStringLiteral("Posting"),
-                          qint64(rng.bounded(20000)) * 100, qint64(rng.bounded(5000)) * 100})
-                .execute();
-    tx.commit();
-    zt::gDataDB = std::move(db);
+    zt::gDataDB = std::make_unique<zt::db::Database>(path, zt::db::OpenMode::Exclusive);
     zt::gSysDB = std::make_unique<zt::db::Database>(
-        zt::db::Database::create(gDir->filePath(QStringLiteral("ZentallySys.db"))));
-    zt::CreateSysLocalOptionsTable(*zt::gSysDB);
+        zt::db::Database::create(work.filePath(QStringLiteral("ZentallySys.db"))));
+    if (!zt::CreateSysLocalOptionsTable(*zt::gSysDB))
+        throw std::runtime_error("no workstation settings table");
     zt::LoadCodeLists(*zt::gDataDB);
 }
 
@@ -104,6 +65,9 @@ void BM_BrowserOpen(benchmark::State &state)
     for (auto _ : state) {
         zt::gCurAccount = 0;
         auto *browser = new zt::frmFamily(*zt::gDataDB, zt::gSysDB.get());
+        browser->resize(1280, 900);
+        browser->show();
+        QApplication::processEvents(); // lays out and paints both grids
         readScreen(browser->familyModel(), 0);
         readScreen(browser->lowerModel(), 0);
         state.PauseTiming();
@@ -159,8 +123,12 @@ void BM_BrowserWalk1000(benchmark::State &state)
 {
     zt::gCurAccount = 0;
     auto *browser = new zt::frmFamily(*zt::gDataDB, zt::gSysDB.get());
+    browser->resize(1280, 900);
+    browser->show();
+    QApplication::processEvents();
+    const int moves = std::min(1000, browser->familyModel().rowCount());
     for (auto _ : state) {
-        for (int r = 0; r < 1000; ++r) {
+        for (int r = 0; r < moves; ++r) {
             browser->selectFamilyRow(r);
             readScreen(browser->familyModel(), std::max(0, r - kScreenRows + 1));
             readScreen(browser->lowerModel(), 0);
@@ -190,10 +158,11 @@ void BM_RawWalk1000(benchmark::State &state)
     sqlite3_prepare_v2(
         h, "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name", -1,
         &ath, nullptr);
+    const size_t moves = std::min<size_t>(1000, keys.size());
     for (auto _ : state) {
-        for (int r = 0; r < 1000; ++r) {
+        for (size_t r = 0; r < moves; ++r) {
             for (sqlite3_stmt *s : {fam, ath}) {
-                sqlite3_bind_int64(s, 1, keys[size_t(r)]);
+                sqlite3_bind_int64(s, 1, keys[r]);
                 while (sqlite3_step(s) == SQLITE_ROW)
                     for (int c = 0; c < sqlite3_column_count(s); ++c)
                         benchmark::DoNotOptimize(sqlite3_column_text(s, c));
@@ -206,31 +175,79 @@ void BM_RawWalk1000(benchmark::State &state)
 }
 BENCHMARK(BM_RawWalk1000)->Unit(benchmark::kMillisecond);
 
-// Every box is answered at once: a benchmark never waits for a user.
-class SilentPrompter final : public zt::ui::Prompter
+class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    zt::ui::Button message(const zt::ui::MessageRequest &) override { return zt::ui::Button::Ok; }
-    std::optional<QString> input(const zt::ui::InputRequest &) override { return std::nullopt; }
-    std::optional<QString> file(const zt::ui::FileRequest &) override { return std::nullopt; }
-    std::optional<QString> folder(const zt::ui::FolderRequest &) override { return std::nullopt; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentPrompter prompter;
-    zt::ui::setPrompter(&prompter);
-    benchmark::Initialize(&argc, argv);
-    buildClub();
-    benchmark::RunSpecifiedBenchmarks();
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Our own option first; the rest belongs to the benchmark library.
+    QString club;
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--club=", 7) == 0)
+            club = QString::fromLocal8Bit(argv[i] + 7);
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+    QApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+
+    // A message box would be a failure of the run, never a wait for a click.
+    zt::ui::ScriptedPrompter prompts;
+    zt::ui::setPrompter(&prompts);
+    QTemporaryDir work;
+    qputenv("ZENTALLY_HOME", work.path().toLocal8Bit());
+    try {
+        if (club.isEmpty()) {
+            club = work.filePath(QStringLiteral("BigClub.zdb"));
+            std::printf("writing a large club to %s ...\n", qPrintable(club));
+            const zt::bench::RealClubCounts n = zt::bench::makeRealClub(club, zt::bench::RealClubSize{});
+            std::printf("%lld accounts, %lld athletes, %lld postings\n", static_cast<long long>(n.accounts),
+                        static_cast<long long>(n.athletes), static_cast<long long>(n.transactions + n.history));
+        }
+        openClub(club, work);
+    } catch (const zt::DbError &e) {
+        std::fprintf(stderr, "bench_browser: error %d: %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_browser: %s\n", e.what());
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char *what, const char *program, const char *raw) {
+        if (!reporter.times.count(program) || !reporter.times.count(raw))
+            return;
+        const double a = reporter.times[program], b = reporter.times[raw];
+        std::printf("%s: program %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", what, a, b, a / b);
+    };
+    std::printf("\n");
+    ratio("opening the browser, first screen of both grids", "BM_BrowserOpen", "BM_RawOpen");
+    ratio("moving through 1,000 accounts", "BM_BrowserWalk1000", "BM_RawWalk1000");
+    if (reporter.times.count("BM_BrowserOpen"))
+        std::printf("first screen goal %.0f ms: %s\n", kOpenGoalMs,
+                    reporter.times["BM_BrowserOpen"] < kOpenGoalMs ? "met" : "NOT met");
+
+    if (!prompts.shown().isEmpty())
+        std::fprintf(stderr, "bench_browser: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
     benchmark::Shutdown();
     zt::gDataDB.reset();
     zt::gSysDB.reset();
     zt::ui::setPrompter(nullptr);
-    delete gDir;
-    return 0;
+    return prompts.shown().isEmpty() ? 0 : 1;
 }
