@@ -1,76 +1,101 @@
-// Times Speed Add posting to every account of a large club and the global
-// deletion of those postings with its balance recomputation, each beside
-// raw SQLite doing the same inserts, updates and deletes, and prints the
-// ratios (goal: at most 2). Run by hand:
-//   build-dir/bench/bench_transactions [--benchmark_filter=...]
+// Times Speed Add posting to every account of the large club that
+// make_club writes (the real club database: accounts, athletes, open and
+// closed-out postings with splits and matching balances), and the global
+// deletion of those postings with the recomputation of every touched
+// account's balances, each beside raw SQLite doing the same reads, inserts,
+// updates and deletes in one transaction, and prints the ratios (goal: at
+// most 2). Run by hand:
+//   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
+// With --club the file is copied first: the benchmark writes to its copy.
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "schema/new_database.h"
+#include "real_club.h"
 #include "shell/code_lists.h"
 #include "shell/globals.h"
+#include "shell/lookups.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <unordered_set>
+#include <vector>
 
 using namespace zt;
 
 namespace {
 
-constexpr int Accounts = 3000;
-constexpr int PostingsPerAccount = 100;
-const QDate PostingDay(2024, 6, 1);
+// After the club's last posting, so that the deletion's date filter picks
+// exactly the Speed Add postings.
+const QDate PostingDay(2025, 7, 15);
+const char *const PostingDayText = "2025-07-15 00:00:00";
+const char *const DayAfterText = "2025-07-16 00:00:00";
 
-// One large club, made once: every account with its history of postings
-// in category D and a Speed Add amount to post in category E.
+QString g_source;             // --club: an existing large club to copy
+QTemporaryDir *g_work = nullptr;
+std::unique_ptr<db::Database> g_club;
+int g_accounts = 0;
+std::map<std::string, int> g_codeRows; // invoice category code -> row 1..5
+
 db::Database &club()
 {
-    static QTemporaryDir dir;
-    static std::unique_ptr<db::Database> db = [] {
-        std::unique_ptr<db::Database> made;
-        if (!CreateNewDataDatabase(dir.filePath(QStringLiteral("Large.zdb")), made))
-            std::abort();
-        LoadCodeLists(*made);
-        db::Transaction tx(*made);
-        db::Statement account(*made, QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, "
-                                                    "primary_firstname1) VALUES (?, ?, 'Pat')"));
-        db::Statement posting(*made, QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
-                                                    "debit_amount, credit_amount, trans_description, entered_date) "
-                                                    "VALUES (?, 'D', ?, ?, 0, 'Dues', ?)"));
-        for (int a = 1; a <= Accounts; ++a) {
-            account.bindAll({a, QStringLiteral("Name%1").arg(a, 5, 10, QLatin1Char('0'))});
-            account.execute();
-            const qint64 familyNo = made->lastInsertRowId();
-            for (int p = 0; p < PostingsPerAccount; ++p) {
-                const QDate day = QDate(2023, 1, 1).addDays(p);
-                posting.bindAll({familyNo, day, QVariant::fromValue(Money::fromUnits(10 + p % 5)), day});
-                posting.execute();
-            }
-        }
-        tx.commit();
-        return made;
-    }();
-    return *db;
+    return *g_club;
 }
 
-// Puts back what a round changed: no Speed Add postings, fresh amounts, balances 0.
+// Opens (making or copying first) the large club, loads its category lists
+// and gives every account a Speed Add amount. Returns false on failure.
+bool openClub()
+{
+    const QString path = g_work->filePath(QStringLiteral("BigClub.zdb"));
+    if (g_source.isEmpty()) {
+        std::printf("writing a large club to %s ...\n", qPrintable(path));
+        const bench::RealClubCounts n = bench::makeRealClub(path, bench::RealClubSize{});
+        std::printf("%lld accounts, %lld athletes, %lld postings\n", static_cast<long long>(n.accounts),
+                    static_cast<long long>(n.athletes), static_cast<long long>(n.transactions + n.history));
+    } else if (!QFile::copy(g_source, path)) {
+        std::fprintf(stderr, "bench_transactions: cannot copy %s\n", qPrintable(g_source));
+        return false;
+    }
+    g_club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    LoadCodeLists(*g_club);
+    gUserRow = 0;
+    g_accounts = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM Family WHERE family_no <> 0")).toInt();
+    db::Statement codes(*g_club, QStringLiteral("SELECT invoice_abbr, row_no FROM InvoiceCodes "
+                                                "WHERE row_no BETWEEN 1 AND 5"));
+    while (codes.next())
+        g_codeRows[codes.text(0).toStdString()] = int(codes.int64(1));
+    return g_accounts > 0;
+}
+
+// Puts back what a round changed: the Speed Add postings gone with the
+// balance they added, and a fresh amount for every account.
 void resetRound(db::Database &d)
 {
-    d.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE trans_abbr = 'E'"));
-    d.execute(QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + family_no * 100, curbal_1 = 0, curbal_2 = 0"));
+    db::Transaction tx(d);
+    d.execute(QStringLiteral("UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
+                             "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
+              {PostingDay});
+    d.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE posting_date = ?"), {PostingDay});
+    d.execute(QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + (family_no % 97) * 100 WHERE family_no <> 0"));
+    tx.commit();
 }
 
+// An entry fee (category row 2) charged to every account, active or not.
 SpeedAddPosting entryFee()
 {
-    return {QStringLiteral("E"), PostingDay, QStringLiteral("Meet fee"), false};
+    return {GetInvoiceAbbr(2), PostingDay, QStringLiteral("Meet fee"), false};
 }
+
+const SpeedAddFilter EveryAccount{StatusFilter::Both, {}};
 
 void BM_SpeedAdd_Layer(benchmark::State &state)
 {
@@ -79,9 +104,10 @@ void BM_SpeedAdd_Layer(benchmark::State &state)
         state.PauseTiming();
         resetRound(d);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(PostSpeedAdd(d, {StatusFilter::ActiveOnly, {}}, 0, entryFee()));
+        if (PostSpeedAdd(d, EveryAccount, 0, entryFee()) != g_accounts)
+            state.SkipWithError("not every account was posted");
     }
-    state.SetItemsProcessed(state.iterations() * Accounts);
+    state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
 void exec(sqlite3 *h, const char *sql)
@@ -90,31 +116,40 @@ void exec(sqlite3 *h, const char *sql)
         std::abort();
 }
 
+sqlite3_stmt *prepare(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+        std::abort();
+    return s;
+}
+
 void BM_SpeedAdd_Raw(benchmark::State &state)
 {
     db::Database &d = club();
     sqlite3 *h = d.handle();
+    const std::string code = GetInvoiceAbbr(2).toStdString();
     for (auto _ : state) {
         state.PauseTiming();
         resetRound(d);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
-        sqlite3_stmt *list = nullptr, *add = nullptr, *bal = nullptr;
-        sqlite3_prepare_v2(h, "SELECT family_no, speedaddamount_1 FROM Family WHERE family_no <> 0 AND is_inactive = 0 "
-                              "AND COALESCE(speedaddamount_1, 0) <> 0 ORDER BY primary_lastname, primary_firstname1, family_no",
-                           -1, &list, nullptr);
-        sqlite3_prepare_v2(h, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
-                              "tax_amount, debit_amount, credit_amount, entered_date) VALUES (?, ?, 'E', 'Meet fee', 0, ?, 0, ?)",
-                           -1, &add, nullptr);
-        sqlite3_prepare_v2(h, "UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) + ? WHERE family_no = ?", -1, &bal, nullptr);
+        sqlite3_stmt *list = prepare(h, "SELECT family_no, speedaddamount_1 FROM Family WHERE family_no <> 0 "
+                                        "AND COALESCE(speedaddamount_1, 0) <> 0 "
+                                        "ORDER BY primary_lastname, primary_firstname1, family_no");
+        sqlite3_stmt *add = prepare(h, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                       "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+                                       "VALUES (?, ?, ?, 'Meet fee', 0, ?, 0, ?)");
+        sqlite3_stmt *bal = prepare(h, "UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) + ? WHERE family_no = ?");
         std::vector<std::pair<sqlite3_int64, sqlite3_int64>> rows;
         while (sqlite3_step(list) == SQLITE_ROW)
             rows.emplace_back(sqlite3_column_int64(list, 0), sqlite3_column_int64(list, 1));
         for (const auto &[familyNo, amount] : rows) {
             sqlite3_bind_int64(add, 1, familyNo);
-            sqlite3_bind_text(add, 2, "2024-06-01 00:00:00", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(add, 3, amount);
-            sqlite3_bind_text(add, 4, "2024-06-01 00:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_text(add, 2, PostingDayText, -1, SQLITE_STATIC);
+            sqlite3_bind_text(add, 3, code.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(add, 4, amount);
+            sqlite3_bind_text(add, 5, "2025-07-15 00:00:00", -1, SQLITE_STATIC);
             sqlite3_step(add);
             sqlite3_reset(add);
             sqlite3_bind_int64(bal, 1, amount);
@@ -124,14 +159,15 @@ void BM_SpeedAdd_Raw(benchmark::State &state)
         }
         exec(h, "UPDATE Family SET speedaddamount_1 = 0");
         exec(h, "COMMIT");
-        sqlite3_finalize(list);
-        sqlite3_finalize(add);
-        sqlite3_finalize(bal);
+        for (sqlite3_stmt *s : {list, add, bal})
+            sqlite3_finalize(s);
+        if (int(rows.size()) != g_accounts)
+            state.SkipWithError("not every account was posted");
     }
-    state.SetItemsProcessed(state.iterations() * Accounts);
+    state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
-// The filter and ticks of a deletion of every Speed Add posting.
+// The filter of a deletion of every Speed Add posting: its day, category row 2.
 TranDeleteFilter postedDay()
 {
     return {PostingDay, PostingDay, 2, 0};
@@ -140,7 +176,19 @@ TranDeleteFilter postedDay()
 void postRound(db::Database &d)
 {
     resetRound(d);
-    PostSpeedAdd(d, {StatusFilter::ActiveOnly, {}}, 0, entryFee());
+    PostSpeedAdd(d, EveryAccount, 0, entryFee());
+}
+
+// Whether every account's current balances agree with its previous balances
+// and open transactions again, as the make_club writer left them.
+bool balancesAgree(db::Database &d)
+{
+    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_2, 0) <> COALESCE(f.prevbal_2, 0) "
+                                   "+ (SELECT COALESCE(SUM(COALESCE(t.debit_amount, 0) - COALESCE(t.credit_amount, 0)), 0) "
+                                   "FROM \"Transaction\" t WHERE t.family_no = f.family_no AND t.trans_abbr = ?)"),
+                    {GetInvoiceAbbr(2)})
+               .toInt()
+           == 0;
 }
 
 void BM_GlobalDelete_Layer(benchmark::State &state)
@@ -153,38 +201,46 @@ void BM_GlobalDelete_Layer(benchmark::State &state)
         for (const TranDeleteRow &r : ListTransactionsToDelete(d, postedDay(), TranDeleteSort::AcctName))
             ticked.insert(r.invtranPtr);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(DeleteTickedTransactions(d, postedDay(), ticked));
+        if (DeleteTickedTransactions(d, postedDay(), ticked).deleted != g_accounts)
+            state.SkipWithError("not every posting was deleted");
+        state.PauseTiming();
+        if (!balancesAgree(d))
+            state.SkipWithError("balances disagree with the transactions after the deletion");
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * Accounts);
+    state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
 void BM_GlobalDelete_Raw(benchmark::State &state)
 {
     db::Database &d = club();
     sqlite3 *h = d.handle();
+    const std::string code = GetInvoiceAbbr(2).toStdString();
     for (auto _ : state) {
         state.PauseTiming();
         postRound(d);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
-        sqlite3_stmt *list = nullptr, *delSplit = nullptr, *delRow = nullptr, *sums = nullptr, *prev = nullptr,
-                     *set = nullptr;
-        sqlite3_prepare_v2(h, "SELECT t.invtran_ptr, t.family_no FROM \"Transaction\" t INNER JOIN Family f "
-                              "ON t.family_no = f.family_no WHERE t.posting_date >= '2024-06-01 00:00:00' AND "
-                              "t.posting_date < '2024-06-02 00:00:00' AND t.trans_abbr = 'E' "
-                              "ORDER BY f.primary_lastname, t.trans_abbr, t.posting_date, t.invtran_ptr",
-                           -1, &list, nullptr);
-        sqlite3_prepare_v2(h, "DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?", -1, &delSplit, nullptr);
-        sqlite3_prepare_v2(h, "DELETE FROM \"Transaction\" WHERE invtran_ptr = ?", -1, &delRow, nullptr);
-        sqlite3_prepare_v2(h, "SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, curbal_1, curbal_2, "
-                              "curbal_3, curbal_4, curbal_5 FROM Family WHERE family_no = ?", -1, &prev, nullptr);
-        sqlite3_prepare_v2(h, "SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" WHERE family_no = ?",
-                           -1, &sums, nullptr);
-        sqlite3_prepare_v2(h, "UPDATE Family SET curbal_1 = ?, curbal_2 = ? WHERE family_no = ?", -1, &set, nullptr);
+        sqlite3_stmt *list = prepare(h, "SELECT t.invtran_ptr, t.family_no FROM \"Transaction\" t INNER JOIN Family f "
+                                        "ON t.family_no = f.family_no WHERE t.posting_date >= ? AND t.posting_date < ? "
+                                        "AND t.trans_abbr = ? ORDER BY f.primary_lastname, t.trans_abbr, t.posting_date, "
+                                        "t.invtran_ptr");
+        sqlite3_stmt *delSplit = prepare(h, "DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?");
+        sqlite3_stmt *delRow = prepare(h, "DELETE FROM \"Transaction\" WHERE invtran_ptr = ?");
+        sqlite3_stmt *prev = prepare(h, "SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, curbal_1, "
+                                        "curbal_2, curbal_3, curbal_4, curbal_5 FROM Family WHERE family_no = ?");
+        sqlite3_stmt *sums = prepare(h, "SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
+                                        "WHERE family_no = ?");
+        sqlite3_stmt *set = prepare(h, "UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, curbal_4 = ?, "
+                                       "curbal_5 = ? WHERE family_no = ?");
+        sqlite3_bind_text(list, 1, PostingDayText, -1, SQLITE_STATIC);
+        sqlite3_bind_text(list, 2, DayAfterText, -1, SQLITE_STATIC);
+        sqlite3_bind_text(list, 3, code.c_str(), -1, SQLITE_STATIC);
         std::vector<std::pair<sqlite3_int64, sqlite3_int64>> rows;
         while (sqlite3_step(list) == SQLITE_ROW)
             rows.emplace_back(sqlite3_column_int64(list, 0), sqlite3_column_int64(list, 1));
         std::vector<sqlite3_int64> accounts;
+        std::unordered_set<sqlite3_int64> seen;
         for (const auto &[ptr, familyNo] : rows) {
             sqlite3_bind_int64(delSplit, 1, ptr);
             sqlite3_step(delSplit);
@@ -192,34 +248,51 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
             sqlite3_bind_int64(delRow, 1, ptr);
             sqlite3_step(delRow);
             sqlite3_reset(delRow);
-            accounts.push_back(familyNo);
+            if (seen.insert(familyNo).second)
+                accounts.push_back(familyNo);
         }
+        // Each touched account: previous balances plus its remaining open rows, by category row.
         for (sqlite3_int64 familyNo : accounts) {
             sqlite3_bind_int64(prev, 1, familyNo);
-            sqlite3_step(prev);
-            sqlite3_int64 b1 = sqlite3_column_int64(prev, 0), b2 = sqlite3_column_int64(prev, 1);
+            if (sqlite3_step(prev) != SQLITE_ROW) {
+                sqlite3_reset(prev);
+                continue;
+            }
+            std::array<sqlite3_int64, 6> bucket{};
+            std::array<sqlite3_int64, 5> stored{};
+            std::array<bool, 5> storedNull{};
+            for (int n = 0; n < 5; ++n) {
+                bucket[size_t(n + 1)] = sqlite3_column_int64(prev, n);
+                storedNull[size_t(n)] = sqlite3_column_type(prev, 5 + n) == SQLITE_NULL;
+                stored[size_t(n)] = sqlite3_column_int64(prev, 5 + n);
+            }
             sqlite3_reset(prev);
             sqlite3_bind_int64(sums, 1, familyNo);
             while (sqlite3_step(sums) == SQLITE_ROW) {
-                const char *code = reinterpret_cast<const char *>(sqlite3_column_text(sums, 0));
-                const sqlite3_int64 net = sqlite3_column_int64(sums, 1) - sqlite3_column_int64(sums, 2);
-                if (code && code[0] == 'D')
-                    b1 += net;
-                else if (code && code[0] == 'E')
-                    b2 += net;
+                const char *c = reinterpret_cast<const char *>(sqlite3_column_text(sums, 0));
+                const auto row = c ? g_codeRows.find(c) : g_codeRows.end();
+                bucket[row == g_codeRows.end() ? 0 : size_t(row->second)] +=
+                    sqlite3_column_int64(sums, 1) - sqlite3_column_int64(sums, 2);
             }
             sqlite3_reset(sums);
-            sqlite3_bind_int64(set, 1, b1);
-            sqlite3_bind_int64(set, 2, b2);
-            sqlite3_bind_int64(set, 3, familyNo);
+            bool changed = false;
+            for (int n = 0; n < 5; ++n)
+                changed = changed || storedNull[size_t(n)] || stored[size_t(n)] != bucket[size_t(n + 1)];
+            if (!changed)
+                continue;
+            for (int n = 0; n < 5; ++n)
+                sqlite3_bind_int64(set, n + 1, bucket[size_t(n + 1)]);
+            sqlite3_bind_int64(set, 6, familyNo);
             sqlite3_step(set);
             sqlite3_reset(set);
         }
         exec(h, "COMMIT");
         for (sqlite3_stmt *s : {list, delSplit, delRow, sums, prev, set})
             sqlite3_finalize(s);
+        if (int(rows.size()) != g_accounts)
+            state.SkipWithError("not every posting was deleted");
     }
-    state.SetItemsProcessed(state.iterations() * Accounts);
+    state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
 BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -245,8 +318,28 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Our own option first; the rest belongs to the benchmark library.
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--club=", 7) == 0)
+            g_source = QString::fromLocal8Bit(argv[i] + 7);
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = int(rest.size());
+    QCoreApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+    QTemporaryDir work;
+    g_work = &work;
+    try {
+        if (!openClub()) {
+            std::fprintf(stderr, "bench_transactions: the club has no accounts\n");
+            return 1;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transactions: %s\n", e.what());
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *what, const char *a, const char *b) {
@@ -256,9 +349,10 @@ int main(int argc, char **argv)
         std::printf("%-44s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[a], reporter.times[b], r,
                     r <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
     };
-    std::printf("\n");
+    std::printf("\n%d accounts\n", g_accounts);
     ratio("Speed Add posting: program / raw", "BM_SpeedAdd_Layer", "BM_SpeedAdd_Raw");
     ratio("global deletion + balances: program / raw", "BM_GlobalDelete_Layer", "BM_GlobalDelete_Raw");
+    g_club.reset();
     benchmark::Shutdown();
     return 0;
 }
