@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -182,10 +183,14 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     tools->addWidget(post);
     layout->addLayout(tools);
     connect(print, &QToolButton::clicked, this, [this] {
+        if (m_posting)
+            return;
         endEdit();
         CreateReport();
     });
     connect(exit, &QToolButton::clicked, this, [this] {
+        if (m_posting)
+            return;
         endEdit();
         exitForm();
     });
@@ -390,7 +395,15 @@ bool frmFamSpeedAdd::StartBilling()
         return false;
     ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.StartBilling"));
     std::optional<int> count;
-    guard.step([&] { count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p, [](int) { QApplication::processEvents(); }); });
+    // The window is repainted while the posting runs, but neither a click nor
+    // a key reaches it, and a second Post cannot start inside the first one:
+    // its amounts are cleared only when the first one commits.
+    m_posting = true;
+    const auto posted = qScopeGuard([this] { m_posting = false; });
+    guard.step([&] {
+        count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p,
+                             [](int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    });
     if (guard.abandoned()) {
         m_closing = true;
         reject();
@@ -407,6 +420,8 @@ bool frmFamSpeedAdd::StartBilling()
 
 void frmFamSpeedAdd::cmdPost_Click()
 {
+    if (m_posting)
+        return;
     RunHandler(QStringLiteral("frmFamSpeedAdd.cmdPost_Click"), [&] { StartBilling(); });
 }
 
@@ -424,6 +439,10 @@ void frmFamSpeedAdd::closeEvent(QCloseEvent *event)
 {
     if (m_closing) {
         QDialog::closeEvent(event);
+        return;
+    }
+    if (m_posting) {
+        event->ignore();
         return;
     }
     if (!exitForm())

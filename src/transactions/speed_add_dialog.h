@@ -87,6 +87,7 @@ private:
     bool m_loading = true;
     bool m_entered = false;
     bool m_closing = false;
+    bool m_posting = false; // a posting runs: Post, Print and Exit wait for it
     int m_move = 0;
 };
 

@@ -9,7 +9,9 @@
 #include "trans_fixture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 namespace zt::test {
 namespace {
@@ -175,6 +177,27 @@ TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
     EXPECT_EQ(boxTexts(), expected);
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "12505000");
     EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
+}
+
+TEST_F(Dialogs, SpeedAddPostPressedAgainWhilePostingDoesNotPostTwice)
+{
+    const qint32 a = addAccount(1, "Adams");
+    const qint32 b = addAccount(2, "Brown");
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    ASSERT_TRUE(f.enterAmount(0, "10"));
+    ASSERT_TRUE(f.enterAmount(1, "20"));
+    child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+    // A second press of Post that arrives while the first posting runs.
+    QTimer::singleShot(0, &f, [&f] { f.cmdPost_Click(); });
+    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    EXPECT_TRUE(f.StartBilling());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxTexts().size(), 2);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "2");
+    EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "100000");
+    EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {b}), "200000");
 }
 
 TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
