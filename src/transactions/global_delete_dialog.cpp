@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,9 +192,18 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     m_grid->setFont(font);
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == 1)
-            m_model->toggle(index.row());
+    // Arriving in the Select column, by a click or by a key, reverses the row's
+    // tick; the cursor then steps back to column 0 so that the next arrival
+    // toggles again.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || index.column() != 1)
+            return;
+        m_model->toggle(index.row());
+        const QModelIndex home = m_model->index(index.row(), 0);
+        QTimer::singleShot(0, m_grid, [this, home] {
+            if (home.isValid())
+                m_grid->setCurrentIndex(home);
+        });
     });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmFamGlobalTranDelete::headingClicked);
     layout->addWidget(m_grid, 1);

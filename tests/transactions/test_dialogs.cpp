@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTableView>
 #include <QTimer>
 
 namespace zt::test {
@@ -213,7 +214,14 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     EXPECT_EQ(boxTexts().last(), "Nothing to delete.");
 
     const int row = d.model()->rows()[0].invtranPtr == gone ? 0 : 1;
-    d.model()->toggle(row);
+    // Arriving in the Select column ticks; arriving again unticks; and again ticks.
+    auto *grid = child<QTableView>(d, "TDBGridTran");
+    for (int arrival = 0; arrival < 3; ++arrival) {
+        grid->setCurrentIndex(d.model()->index(row, 1));
+        EXPECT_EQ(d.model()->index(row, 1).data(Qt::CheckStateRole).toInt(), arrival % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+    }
     EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\" WHERE yes_include <> 0"), "0");
     prompts.press(ui::Button::Yes);
     d.cmdDelete_Click();
