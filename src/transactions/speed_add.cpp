@@ -90,7 +90,7 @@ QString SpeedAddFirstNames(const SpeedAddAccount &a)
 QString SpeedAddAthletes(db::Database &dataDb, qint32 familyNo)
 {
     db::Statement q(dataDb, QStringLiteral("SELECT first_name FROM athletezt WHERE family_no = ? "
-                                           "ORDER BY birth_date DESC, ath_no"));
+                                           "ORDER BY ath_no"));
     q.bind(1, familyNo);
     QStringList names;
     while (q.next())

@@ -55,7 +55,8 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
 QString SpeedAddFirstNames(const SpeedAddAccount &account);
 
 // The account's athletes' first names, each proper-cased when typed in
-// capitals, joined by ", "; empty without athletes. Throws DbError.
+// capitals, in the order they were entered, joined by ", "; empty without
+// athletes. Throws DbError.
 QString SpeedAddAthletes(db::Database &dataDb, qint32 familyNo);
 
 // Stores `amount` into the user's column of the account; false (nothing

@@ -49,8 +49,11 @@ TEST_F(SpeedAdd, AmountsLiveInTheUsersOwnColumnAndFollowTheFilters)
 TEST_F(SpeedAdd, AthletesColumnProperCasesNamesTypedInCapitals)
 {
     const qint32 a = addAccount(1, "Adams");
-    addAthlete(a, "SUE");
-    addAthlete(a, "tom");
+    const qint32 sue = addAthlete(a, "SUE");
+    const qint32 tom = addAthlete(a, "tom");
+    // Listed as the account's athletes were entered, whatever their birth dates.
+    club->execute("UPDATE athletezt SET birth_date = ? WHERE ath_no = ?", {QDate(2010, 1, 1), sue});
+    club->execute("UPDATE athletezt SET birth_date = ? WHERE ath_no = ?", {QDate(2014, 1, 1), tom});
     EXPECT_EQ(SpeedAddAthletes(*club, a), "Sue, tom");
     EXPECT_EQ(SpeedAddAthletes(*club, addAccount(2, "Empty")), "");
 }
