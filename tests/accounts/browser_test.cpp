@@ -7,12 +7,16 @@
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/date_text.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -462,6 +466,44 @@ TEST_F(Browser, F7DeletesTheSelectedAthleteAfterAYes)
     QTest::keyClick(lower, Qt::Key_F7);
     EXPECT_EQ(prompter.shown().last().text, "No Athletes available.");
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE family_no = ?", {carter}).toInt(), 0);
+}
+
+TEST_F(Browser, AccountsMenuOpensOneBrowserInTheMainWindowAndRefusesReportOnlyUsers)
+{
+    fillClub();
+    RegisterAccountCommands();
+    auto window = std::make_unique<frmMDI>();
+    window->show();
+    const CommandContext context{window.get()};
+    gDBOpen = true; // the fixture's club stands for a database opened through File > Open
+
+    gUserLevel = 3;
+    prompter.press(ui::Button::Ok);
+    EXPECT_EQ(runCommand(CommandId::Accounts, context), CommandResult::Refused);
+    EXPECT_EQ(prompter.shown().last().text, "Access Denied to Report Only Users");
+    EXPECT_EQ(frmFamily::instance(), nullptr);
+
+    gUserLevel = 2;
+    EXPECT_EQ(runCommand(CommandId::Accounts, context), CommandResult::Ran);
+    browser = frmFamily::instance();
+    ASSERT_NE(browser, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(browser->parentWidget());
+    ASSERT_NE(sub, nullptr) << "a child window of the main window";
+    EXPECT_EQ(sub->mdiArea(), window->mdiArea());
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(accounts(), (QStringList{"Adams", "baker", "Carter", "Ellis", "Young"}));
+
+    // A second choice of the menu brings the open browser forward.
+    EXPECT_EQ(runCommand(CommandId::Accounts, context), CommandResult::Ran);
+    EXPECT_EQ(frmFamily::instance(), browser.data());
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmFamily::instance(), nullptr);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    window.reset();
+    commandRegistry().setHandler(CommandId::Accounts, {});
 }
 
 } // namespace
