@@ -41,6 +41,8 @@ protected:
     {
         if (browser)
             browser->close();
+        // The closed window goes now, as the event loop would delete it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BrowserClub::TearDown();
     }
 
