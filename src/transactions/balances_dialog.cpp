@@ -57,13 +57,13 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
         m_prev[n] = new ui::MoneyEdit(this);
         m_prev[n]->setObjectName(QStringLiteral("txtPrevBal_%1").arg(n));
         m_prev[n]->setAllowedCharacters(QStringLiteral("0123456789-. "));
-        m_prev[n]->setMaxLength(7);
+        m_prev[n]->setMaxTypedLength(7);
         m_prev[n]->setReformat(ReformatAmountText);
         connect(m_prev[n], &ui::MoneyEdit::reformatted, this, [this, n] { previewColumn(n); });
         m_curr[n] = new ui::MoneyEdit(this);
         m_curr[n]->setObjectName(QStringLiteral("txtCurrBal_%1").arg(n));
         m_curr[n]->setAllowedCharacters(QStringLiteral("0123456789-. "));
-        m_curr[n]->setMaxLength(7);
+        m_curr[n]->setMaxTypedLength(7);
         grid->addWidget(m_headTop[n], 0, n);
         grid->addWidget(m_headBott[n], 1, n);
         grid->addWidget(m_prev[n], 2, n);

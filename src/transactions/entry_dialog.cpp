@@ -33,8 +33,6 @@ namespace zt {
 
 namespace {
 
-const QString kAmountCharacters = QStringLiteral("0123456789.- ");
-
 QString amountBoxText(Money amount)
 {
     return amount.isZero() ? QStringLiteral("0.00") : FormatMoney(amount);

@@ -1,6 +1,7 @@
 // The transaction dialogs driven offscreen by their control names.
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "transactions/balances_dialog.h"
 #include "transactions/entry_dialog.h"
 #include "transactions/global_delete_dialog.h"
 #include "transactions/speed_add_dialog.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace zt::test {
@@ -199,6 +201,29 @@ TEST_F(Dialogs, SpeedAddPostPressedAgainWhilePostingDoesNotPostTwice)
     EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "2");
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "100000");
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {b}), "200000");
+}
+
+TEST_F(Dialogs, BalancesEditorKeepsStoredAmountsLongerThanWhatCanBeTyped)
+{
+    const qint32 a = addAccount(1, "Adams");
+    club->execute("UPDATE Family SET prevbal_1 = 123456700, curbal_1 = 123456700, prevbal_2 = -12345600, "
+                  "curbal_2 = -12345600, closeout_date = ? WHERE family_no = ?",
+                  {QDate(2024, 8, 31), a});
+    frmFamPrevBal d;
+    d.FamilyNo = a;
+    d.FormType = QLatin1Char('C');
+    d.load();
+    auto *first = child<ui::MoneyEdit>(d, "txtPrevBal_1");
+    EXPECT_EQ(first->text(), "12345.67");
+    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtPrevBal_2")->text(), "-1234.56");
+    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtCurrBal_1")->text(), "12345.67");
+    d.cmdSave_Click(0);
+    EXPECT_TRUE(d.Accept);
+    EXPECT_EQ(cell("SELECT prevbal_1 || ' ' || prevbal_2 FROM Family WHERE family_no = ?", {a}), "123456700 -12345600");
+    // Typing is still held to seven characters.
+    first->clear();
+    QTest::keyClicks(first, "123456789");
+    EXPECT_EQ(first->text(), "1234567");
 }
 
 TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)

@@ -7,21 +7,31 @@ namespace zt::ui {
 
 namespace {
 
-// Accepts a text only while every character is one of the allowed ones.
+// Accepts a typed text only while every character is one of the allowed
+// ones (any, when none are given) and it grows no longer than the limit; a
+// longer text the program put there may still be shortened or changed.
 class CharacterValidator : public QValidator
 {
 public:
-    CharacterValidator(const QString &allowed, QObject *parent) : QValidator(parent), m_allowed(allowed) {}
+    CharacterValidator(const QString &allowed, int maxTyped, const qsizetype *shownLength, QObject *parent)
+        : QValidator(parent), m_allowed(allowed), m_maxTyped(maxTyped), m_shownLength(shownLength)
+    {
+    }
     State validate(QString &input, int &) const override
     {
-        for (QChar c : input)
-            if (!m_allowed.contains(c))
-                return Invalid;
+        if (!m_allowed.isEmpty())
+            for (QChar c : input)
+                if (!m_allowed.contains(c))
+                    return Invalid;
+        if (m_maxTyped > 0 && input.size() > m_maxTyped && input.size() > *m_shownLength)
+            return Invalid;
         return Acceptable;
     }
 
 private:
     QString m_allowed;
+    int m_maxTyped;
+    const qsizetype *m_shownLength; // the length of the text before this change
 };
 
 } // namespace
@@ -30,13 +40,25 @@ MoneyEdit::MoneyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::returnPressed, this, &MoneyEdit::reformat);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) { m_shownLength = text.size(); });
 }
 
 void MoneyEdit::setAllowedCharacters(const QString &characters)
 {
     m_allowed = characters;
+    updateValidator();
+}
+
+void MoneyEdit::setMaxTypedLength(int length)
+{
+    m_maxTyped = length;
+    updateValidator();
+}
+
+void MoneyEdit::updateValidator()
+{
     delete validator();
-    setValidator(characters.isEmpty() ? nullptr : new CharacterValidator(characters, this));
+    setValidator(m_allowed.isEmpty() && m_maxTyped <= 0 ? nullptr : new CharacterValidator(m_allowed, m_maxTyped, &m_shownLength, this));
 }
 
 void MoneyEdit::reformat()

@@ -19,6 +19,11 @@ public:
     void setAllowedCharacters(const QString &characters);
     QString allowedCharacters() const { return m_allowed; }
 
+    // The longest text that may be typed (0: no limit). Unlike maxLength, a
+    // longer text put into the box by the program is kept whole: a stored
+    // amount is never cut by the box that shows it.
+    void setMaxTypedLength(int length);
+
     // The rule that turns the typed text into the shown text. A rule that
     // throws leaves the text as typed; onFailure (when set) is told.
     void setReformat(std::function<QString(const QString &)> rule) { m_reformat = std::move(rule); }
@@ -35,7 +40,11 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void updateValidator();
+
     QString m_allowed;
+    int m_maxTyped = 0;
+    qsizetype m_shownLength = 0;
     std::function<QString(const QString &)> m_reformat;
     std::function<void()> m_onFailure;
 };
