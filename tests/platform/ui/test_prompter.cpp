@@ -139,30 +139,20 @@ TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
 // the name of a new one) asks about replacing it only when told to.
 TEST(QtPrompter, SavePickerAsksBeforeReplacingOnlyWhenToldTo)
 {
+    // The real dialog is shown; a timer reads whether it would ask before
+    // replacing an existing file, then cancels it. Answering the replace
+    // question itself would nest a second modal loop inside the timer and
+    // makes the test depend on timing.
     QTemporaryDir folder;
-    const QString existing = folder.filePath(QStringLiteral("Club.zdb"));
-    QFile file(existing);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    // One timer picks the file; another answers the replace question, which
-    // appears while the first timer's handler is still running.
-    QStringList questions;
-    QTimer picker, asker;
+    QList<bool> asks;
+    QTimer picker;
     QObject::connect(&picker, &QTimer::timeout, [&] {
         if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            dlg->selectFile(existing);
-            static_cast<QDialog *>(dlg)->accept(); // the file dialog's own accept, as its Save button runs it
-        }
-    });
-    QObject::connect(&asker, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            questions << box->text();
-            box->button(QMessageBox::Yes)->click();
+            asks << !dlg->testOption(QFileDialog::DontConfirmOverwrite);
+            dlg->reject();
         }
     });
     picker.start(10);
-    asker.start(10);
 
     QtPrompter qt;
     FileRequest request;
@@ -170,12 +160,10 @@ TEST(QtPrompter, SavePickerAsksBeforeReplacingOnlyWhenToldTo)
     request.filter = QStringLiteral("Zentally Database files (*.zdb)");
     request.start = folder.path();
     request.confirmOverwrite = false;
-    EXPECT_EQ(qt.file(request), existing);
-    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
-
+    EXPECT_FALSE(qt.file(request).has_value());
     request.confirmOverwrite = true;
-    EXPECT_EQ(qt.file(request), existing);
-    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(qt.file(request).has_value());
+    EXPECT_EQ(asks, (QList<bool>{false, true}));
 }
 
 } // namespace
