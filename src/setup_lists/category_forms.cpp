@@ -115,7 +115,7 @@ void frmInvSubCat::GetCodes(qint64 keepKey)
         keepKey = listRowKey(*m_grid, m_grid->currentRow());
     ErrorGuard guard(QStringLiteral("frmInvSubCat.GetCodes"));
     db::ResultSet rows;
-    guard.step([&] { rows = gDataDB->select(categoryListSql(m_catType, m_sort)); });
+    guard.step([&] { rows = ReadCategoryList(*gDataDB, m_catType, m_sort); });
     if (guard.abandoned()) {
         reject();
         return;

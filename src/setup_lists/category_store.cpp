@@ -41,10 +41,10 @@ QString categorySortClause(const QString &catType, int column)
     }
 }
 
-QString categoryListSql(const QString &catType, const QString &sortClause)
+db::ResultSet ReadCategoryList(db::Database &dataDb, const QString &catType, const QString &sortClause)
 {
-    return QStringLiteral("SELECT * FROM ") + db::quoteIdent(categoryTable(catType).table) + QStringLiteral(" ORDER BY ")
-           + sortClause;
+    return dataDb.select(QStringLiteral("SELECT * FROM ") + db::quoteIdent(categoryTable(catType).table)
+                         + QStringLiteral(" ORDER BY ") + sortClause);
 }
 
 QString categoryCheckMessage(CategoryCheck check)
@@ -146,7 +146,7 @@ GridArray CategoryReportLines(db::Database &dataDb, const QString &catType, cons
 {
     const CategoryTable &t = categoryTable(catType);
     const bool isC = catType == QLatin1String("C");
-    const db::ResultSet rows = dataDb.select(categoryListSql(catType, sortClause));
+    const db::ResultSet rows = ReadCategoryList(dataDb, catType, sortClause);
     GridArray lines(1, int(rows.size()) + 2, 0, 1);
     const QString indent(7, QLatin1Char(' '));
     QString heading = indent + QStringLiteral("Description        Full Description");

@@ -3,13 +3,10 @@
 // categories ("C", each income or expense) and checkbook subcategories ("S").
 // Their queries, the duplicate test and write of the editor, deletion with
 // the clearing of every reference, and the plain report's lines.
+#include "platform/db/database.h"
 #include "platform/grid/grid_array.h"
 
 #include <QString>
-
-namespace zt::db {
-class Database;
-}
 
 namespace zt {
 
@@ -30,8 +27,9 @@ const CategoryTable &categoryTable(const QString &catType);
 // kind, for "C" only); empty for a heading that does not sort.
 QString categorySortClause(const QString &catType, int column);
 
-// The list's SELECT in the given sort clause (one of categorySortClause's).
-QString categoryListSql(const QString &catType, const QString &sortClause);
+// The list's rows (every field of the kind's table) in the given sort clause
+// (one of categorySortClause's). Throws DbError when the table cannot be read.
+db::ResultSet ReadCategoryList(db::Database &dataDb, const QString &catType, const QString &sortClause);
 
 enum class CategoryCheck { Ok, NoDescription, Duplicate };
 QString categoryCheckMessage(CategoryCheck check); // "You must enter a Description", "That description already exists."

@@ -151,11 +151,7 @@ void frmCodes::GetCodes(qint64 keepKey)
         keepKey = listRowKey(*m_grid, m_grid->currentRow());
     ErrorGuard guard(QStringLiteral("frmCodes.GetCodes"));
     db::ResultSet rows;
-    guard.step([&] {
-        QVariantList params;
-        const QString sql = groupCodeListSql(m_typeFilter, m_sortOrder, params);
-        rows = gDataDB->select(sql, params);
-    });
+    guard.step([&] { rows = ReadGroupCodeList(*gDataDB, m_typeFilter, m_sortOrder); });
     if (guard.abandoned()) {
         close();
         return;

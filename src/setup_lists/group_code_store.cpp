@@ -20,15 +20,15 @@ QString groupTypeName(int type)
     return (type >= 0 && type <= 4) ? QString::fromLatin1(names[type]) : QString();
 }
 
-QString groupCodeListSql(int typeFilter, const QString &sortOrder, QVariantList &params)
+db::ResultSet ReadGroupCodeList(db::Database &dataDb, int typeFilter, const QString &sortOrder)
 {
     QString sql = QStringLiteral("SELECT * FROM \"GroupCodes\"");
-    params.clear();
+    QVariantList params;
     if (typeFilter >= 0 && typeFilter < 5) {
         sql += QStringLiteral(" WHERE \"TYPE\" = ?");
         params << typeFilter;
     }
-    return sql + QStringLiteral(" ORDER BY ") + sortOrder;
+    return dataDb.select(sql + QStringLiteral(" ORDER BY ") + sortOrder, params);
 }
 
 QString groupCodeCheckMessage(GroupCodeCheck check)

@@ -2,12 +2,9 @@
 // The group, subgroup and school-year codes (GroupCodes): the list's query,
 // saving one code with the carry of a changed code into the rows that use
 // it, and deleting a code after clearing it everywhere.
-#include <QString>
-#include <QVariantList>
+#include "platform/db/database.h"
 
-namespace zt::db {
-class Database;
-}
+#include <QString>
 
 namespace zt {
 
@@ -15,9 +12,10 @@ namespace zt {
 QString groupTypeFilterCaption(int type); // "Groups", "Subgroups ", " SX Groups", ...; 5 "All"
 QString groupTypeName(int type);          // "Group", "Subgroup", "SX Group", "SX Subgroup", "School Year"
 
-// The list's SELECT: every code, or those of `typeFilter` (0 to 4; 5 all),
-// in `sortOrder` (a field list of our own sort choices, never outside text).
-QString groupCodeListSql(int typeFilter, const QString &sortOrder, QVariantList &params);
+// The list's rows (every field of GroupCodes): every code, or those of
+// `typeFilter` (0 to 4; 5 all), in `sortOrder` (a field list of our own sort
+// choices, never outside text). Throws DbError when the table cannot be read.
+db::ResultSet ReadGroupCodeList(db::Database &dataDb, int typeFilter, const QString &sortOrder);
 
 // One code as the editor hands it over.
 struct GroupCodeInput
