@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "schema/reference_lists.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"
 #include "shell/date_text.h"
@@ -314,13 +315,12 @@ void frmFamAddEdit::LoadCountryStateCombos()
         sys = own.get();
     }
     const auto fill = [&](const QString &table, ui::MultiColumnCombo *a, ui::MultiColumnCombo *b) {
-        const db::ResultSet rows =
-            sys->select(QStringLiteral("SELECT \"Code\", \"Name\" FROM %1").arg(db::quoteIdent(table)));
+        const QList<QPair<QString, QString>> rows = ReadReferenceList(*sys, table);
         for (ui::MultiColumnCombo *combo : {a, b}) {
             combo->clearRows();
             combo->addRow(QStringList{QString(), QString()});
-            for (const QVariantList &row : rows.rows)
-                combo->addRow(QStringList{row[0].toString(), row[1].toString()});
+            for (const auto &[code, name] : rows)
+                combo->addRow(QStringList{code, name});
             combo->setListIndex(0);
         }
     };

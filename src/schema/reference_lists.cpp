@@ -181,6 +181,17 @@ qint64 ListFileReader::readNumber()
     return n;
 }
 
+QList<QPair<QString, QString>> ReadReferenceList(db::Database &sysDb, const QString &table)
+{
+    const db::ResultSet rs =
+        sysDb.select(QStringLiteral("SELECT \"Code\", \"Name\" FROM %1 ORDER BY rowid").arg(db::quoteIdent(table)));
+    QList<QPair<QString, QString>> rows;
+    rows.reserve(rs.rows.size());
+    for (const QVariantList &row : rs.rows)
+        rows.append({row.at(0).toString(), row.at(1).toString()});
+    return rows;
+}
+
 // ---------------------------------------------------------------------------
 // Files
 

@@ -9,6 +9,8 @@
 // there on first use, see InstallReferenceLists); file names are matched
 // without regard to letter case.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace zt::db {
@@ -44,6 +46,10 @@ private:
 // Path of the file `name` in `folder`, matched without regard to case: the
 // existing file's path when there is one, else folder + "/" + name.
 QString FindFileNoCase(const QString &folder, const QString &name);
+
+// The (Code, Name) pairs of the system table `table` (Country, States or
+// LSC), in stored order. Throws DbError when the table cannot be read.
+QList<QPair<QString, QString>> ReadReferenceList(db::Database &sysDb, const QString &table);
 
 // Copies each shipped list of `shippedFolder` into `programFolder` when no
 // file of that name (any case) is there yet. Files already in the program

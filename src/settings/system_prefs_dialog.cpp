@@ -29,17 +29,11 @@ namespace {
 using settings::CodeOf;
 using settings::SetCode;
 
-// Rows of a reference table of the system database (Code, Name), in table order.
+// Rows of a reference table of the system database (Code, Name), in table
+// order; none when the program has no system database open.
 QList<QPair<QString, QString>> referenceRows(const QString &table)
 {
-    QList<QPair<QString, QString>> rows;
-    if (!gSysDB)
-        return rows;
-    const db::ResultSet rs =
-        gSysDB->select(QStringLiteral("SELECT Code, Name FROM %1 ORDER BY rowid").arg(db::quoteIdent(table)));
-    for (const QVariantList &row : rs.rows)
-        rows.append({row.at(0).toString(), row.at(1).toString()});
-    return rows;
+    return gSysDB ? ReadReferenceList(*gSysDB, table) : QList<QPair<QString, QString>>{};
 }
 
 QLineEdit *lineEdit(const char *name, int maxLength)

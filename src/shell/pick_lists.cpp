@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
+#include "schema/reference_lists.h"
 #include "shell/error_guard.h"
 #include "shell/error_reporter.h"
 #include "shell/globals.h"
@@ -176,16 +177,14 @@ void LoadSysCombos(QWidget &window, bool states, bool countries, bool lscs, cons
         guard.step([&] { combo = &PickList(window, comboName); });
         if (!combo)
             return;
-        db::ResultSet rows;
-        guard.step([&] {
-            rows = sysDb->select(QStringLiteral("SELECT \"Code\", \"Name\" FROM %1").arg(db::quoteIdent(table)));
-        });
+        QList<QPair<QString, QString>> rows;
+        guard.step([&] { rows = ReadReferenceList(*sysDb, table); });
         if (guard.abandoned())
             return;
         combo->clearRows();
         combo->addRow(QString());
-        for (const QVariantList &row : rows.rows)
-            combo->addRow(codeRow(row[0].toString(), row[1].toString()));
+        for (const auto &[code, name] : rows)
+            combo->addRow(codeRow(code, name));
         combo->setListBoxWidth(200);
     };
     fill(countries, QStringLiteral("Country"), kCountryCombo);
