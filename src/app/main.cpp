@@ -1,13 +1,8 @@
 // Zentally: the business side of a sports club.
-#include "accounts/account_browser.h"
+#include "app/program_wiring.h"
 #include "platform/ui/prompter.h"
-#include "settings/settings_commands.h"
-#include "setup_lists/setup_commands.h"
 #include "shell/background.h"
-#include "shell/main_window.h"
 #include "shell/program_folder.h"
-#include "shell/startup.h"
-#include "transactions/transaction_dialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,16 +37,7 @@ int main(int argc, char **argv)
     }
 
     zt::frmMDI window;
-    window.ShowNoDatabaseCaption();
-    // The preference windows behind the Set-up menu and after a new database.
-    zt::RegisterSettingsCommands();
-    zt::RegisterSetupListCommands();
-    // Accounts opens the account browser.
-    zt::RegisterAccountCommands();
-    // The browser's transaction commands open the transaction dialogs.
-    zt::RegisterTransactionDialogs();
-    // The start-up panel runs at the first activation; the shut-down follows the close.
-    zt::InstallStartup(window);
+    zt::WireMainWindow(window);
     window.showMaximized();
     // The start-up runs at the window's first activation. A desktop without a
     // window manager (or one that does not give focus to new windows) never

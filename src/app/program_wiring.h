@@ -1,0 +1,31 @@
+#pragma once
+// The wiring of the main window as the program runs it: every subsystem's
+// commands registered, the start-up and shut-down installed. main() and the
+// end-to-end tests share it, so that the tests drive the same program.
+#include "accounts/account_browser.h"
+#include "settings/settings_commands.h"
+#include "setup_lists/setup_commands.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "transactions/transaction_dialogs.h"
+
+namespace zt {
+
+// Registers the commands of every built subsystem and installs the start-up
+// (at the window's first activation), the File commands and the shut-down
+// (after the window closes) into `window`.
+inline void WireMainWindow(frmMDI &window)
+{
+    window.ShowNoDatabaseCaption();
+    // The preference windows behind the Set-up menu and after a new database.
+    RegisterSettingsCommands();
+    RegisterSetupListCommands();
+    // Accounts opens the account browser.
+    RegisterAccountCommands();
+    // The browser's transaction commands open the transaction dialogs.
+    RegisterTransactionDialogs();
+    // The start-up panel runs at the first activation; the shut-down follows the close.
+    InstallStartup(window);
+}
+
+} // namespace zt
