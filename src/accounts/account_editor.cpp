@@ -38,28 +38,6 @@ namespace zt {
 
 namespace {
 
-constexpr int kObjectNotSet = 91;
-
-db::Database &dataDb()
-{
-    if (!gDataDB)
-        throw NumberedError(kObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-    return *gDataDB;
-}
-
-QString element(const char *name, int n)
-{
-    return ControlElementName(QString::fromLatin1(name), n);
-}
-
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 ui::MultiColumnCombo *codeCombo(const QString &name, QWidget *parent)
 {
     auto *c = new ui::MultiColumnCombo(parent);
@@ -108,11 +86,11 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
                                              : QStringLiteral("Secondary Mailing Information"),
                                       page);
         auto *mf = new QFormLayout(mailing);
-        m_lastMr[b] = lineEdit(element("txtLastNameMr", b), 20, mailing);
-        m_firstMr[b] = lineEdit(element("txtFirstNameMr", b), 20, mailing);
-        m_firstMrs[b] = lineEdit(element("txtFirstNameMrs", b), 20, mailing);
+        m_lastMr[b] = editorLineEdit(elementName("txtLastNameMr", b), 20, mailing);
+        m_firstMr[b] = editorLineEdit(elementName("txtFirstNameMr", b), 20, mailing);
+        m_firstMrs[b] = editorLineEdit(elementName("txtFirstNameMrs", b), 20, mailing);
         if (b == 0) {
-            m_lastMrs0 = lineEdit(element("txtLastNameMrs", 0), 20, mailing);
+            m_lastMrs0 = editorLineEdit(elementName("txtLastNameMrs", 0), 20, mailing);
             mf->addRow(QStringLiteral("Father's Last :"), m_lastMr[0]);
             mf->addRow(QStringLiteral("Father's First :"), m_firstMr[0]);
             mf->addRow(QStringLiteral("Mother's Last :"), m_lastMrs0);
@@ -124,13 +102,13 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
             firsts->addWidget(m_firstMrs[1]);
             mf->addRow(QStringLiteral("First Names :"), firsts);
         }
-        m_address1[b] = lineEdit(element("txtAddress1", b), 30, mailing);
-        m_address2[b] = lineEdit(element("txtAddress2", b), 30, mailing);
-        m_city[b] = lineEdit(element("txtCity", b), 30, mailing);
-        m_state[b] = codeCombo(element("CSCboState", b), mailing);
-        m_zip[b] = lineEdit(element("txtZip", b), 10, mailing);
-        m_country[b] = codeCombo(element("CSCboCountry", b), mailing);
-        m_mailTo[b] = lineEdit(element("txtMailTo", b), 40, mailing);
+        m_address1[b] = editorLineEdit(elementName("txtAddress1", b), 30, mailing);
+        m_address2[b] = editorLineEdit(elementName("txtAddress2", b), 30, mailing);
+        m_city[b] = editorLineEdit(elementName("txtCity", b), 30, mailing);
+        m_state[b] = codeCombo(elementName("CSCboState", b), mailing);
+        m_zip[b] = editorLineEdit(elementName("txtZip", b), 10, mailing);
+        m_country[b] = codeCombo(elementName("CSCboCountry", b), mailing);
+        m_mailTo[b] = editorLineEdit(elementName("txtMailTo", b), 40, mailing);
         auto *address = new QVBoxLayout;
         address->addWidget(m_address1[b]);
         address->addWidget(m_address2[b]);
@@ -152,8 +130,8 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
                                              : QStringLiteral("Secondary Contact Information"),
                                       page);
         auto *cf = new QFormLayout(contact);
-        m_homePhone[b] = lineEdit(element("txtHomePhone", b), 20, contact);
-        m_fax[b] = lineEdit(element("txtFax", b), 20, contact);
+        m_homePhone[b] = editorLineEdit(elementName("txtHomePhone", b), 20, contact);
+        m_fax[b] = editorLineEdit(elementName("txtFax", b), 20, contact);
         cf->addRow(QStringLiteral("Home Phone :"), m_homePhone[b]);
         cf->addRow(QStringLiteral("FAX :"), m_fax[b]);
         auto *choice = new QWidget(contact); // keeps the block's two options apart from the other block's
@@ -162,14 +140,14 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
         QRadioButton **options = b == 0 ? m_primaryEmail : m_secondaryEmail;
         // Person rows: index b (father or parent 1), then b + 2 (mother or parent 2).
         for (int person : {b, b + 2}) {
-            m_parent[person] = heading(element("lblParent", person), contact);
-            m_offPhone[person] = lineEdit(element("txtOffPhone", person), 20, contact);
-            m_cellPhone[person] = lineEdit(element("txtCellPhone", person), 20, contact);
-            m_email[person] = lineEdit(element("txtEmail", person), 50, contact);
+            m_parent[person] = heading(elementName("lblParent", person), contact);
+            m_offPhone[person] = editorLineEdit(elementName("txtOffPhone", person), 20, contact);
+            m_cellPhone[person] = editorLineEdit(elementName("txtCellPhone", person), 20, contact);
+            m_email[person] = editorLineEdit(elementName("txtEmail", person), 50, contact);
             if (gSport == 2)
                 m_email[person]->setMaxLength(40);
             auto *option = new QRadioButton(QStringLiteral("Preferred E-Mail"), choice);
-            option->setObjectName(element(b == 0 ? "optPrimaryEmail" : "optSecondaryEmail", person == b ? 0 : 1));
+            option->setObjectName(elementName(b == 0 ? "optPrimaryEmail" : "optSecondaryEmail", person == b ? 0 : 1));
             options[person == b ? 0 : 1] = option;
             choiceLayout->addWidget(option);
             cf->addRow(m_parent[person]);
@@ -194,18 +172,18 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
 
     auto *account = new QGroupBox(this);
     auto *af = new QFormLayout(account);
-    m_acctNo = lineEdit(QStringLiteral("txtAcctNo"), 7, account);
+    m_acctNo = editorLineEdit(QStringLiteral("txtAcctNo"), 7, account);
     m_acctNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_acctNo));
-    m_facility = codeCombo(element("cboFacility", 0), account);
+    m_facility = codeCombo(elementName("cboFacility", 0), account);
     m_emailBilling = new QCheckBox(account);
     m_emailBilling->setObjectName(QStringLiteral("chkEmailBilling"));
     m_useSecondary = new QCheckBox(account);
     m_useSecondary->setObjectName(QStringLiteral("chkUseSecondary"));
     m_inactive = new QCheckBox(account);
     m_inactive->setObjectName(QStringLiteral("chkInactive"));
-    m_escrow = lineEdit(QStringLiteral("txtEscrow"), 7, account);
+    m_escrow = editorLineEdit(QStringLiteral("txtEscrow"), 7, account);
     m_escrow->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9.\\-]*")), m_escrow));
-    m_refNo = lineEdit(QStringLiteral("txtRefNo"), 10, account);
+    m_refNo = editorLineEdit(QStringLiteral("txtRefNo"), 10, account);
     m_startDate = new QLabel(account);
     m_startDate->setObjectName(QStringLiteral("lblStartDate"));
     m_closeOutDate = new QLabel(account);
@@ -224,10 +202,10 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     af->addRow(m_invoiceDate);
 
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
-    m_ok->setObjectName(element("cmdSave", 0));
+    m_ok->setObjectName(elementName("cmdSave", 0));
     m_ok->setAutoDefault(false);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cancel->setObjectName(element("cmdSave", 1));
+    m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);
 
     auto *right = new QVBoxLayout;
@@ -287,7 +265,7 @@ void frmFamAddEdit::Form_Load()
     setWindowTitle(QStringLiteral("Edit Account Information"));
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.LoadFields"));
     std::optional<LoadedFamily> row;
-    guard.step([&] { row = ReadFamily(dataDb(), gCurAccount); });
+    guard.step([&] { row = ReadFamily(editorDataDb(), gCurAccount); });
     if (guard.abandoned()) {
         reject();
         return;
@@ -299,7 +277,7 @@ void frmFamAddEdit::Form_Load()
         return;
     }
     LoadFields(*row);
-    guard.step([&] { m_lastAcctNo = GetLastAccountNumber(dataDb()); });
+    guard.step([&] { m_lastAcctNo = GetLastAccountNumber(editorDataDb()); });
     if (guard.abandoned())
         reject();
 }
@@ -330,20 +308,16 @@ void frmFamAddEdit::LoadCountryStateCombos()
 
 void frmFamAddEdit::SetDefaults()
 {
-    const db::ResultSet rows = dataDb().select(
-        QStringLiteral("SELECT default_State, default_country, default_city FROM \"OPTIONS\" LIMIT 1"));
-    if (rows.isEmpty())
+    const std::optional<AddressDefaults> defaults = ReadAddressDefaults(editorDataDb());
+    if (!defaults)
         return;
-    const QString state = rows.rows[0][0].toString();
-    const QString country = rows.rows[0][1].toString();
-    const QString city = rows.rows[0][2].toString();
     for (int b = 0; b < 2; ++b) {
-        if (!state.isEmpty())
-            SelectExactCode(*m_state[b], state);
-        if (!country.isEmpty())
-            SelectExactCode(*m_country[b], country);
-        if (!city.isEmpty())
-            m_city[b]->setText(city);
+        if (!defaults->state.isEmpty())
+            SelectExactCode(*m_state[b], defaults->state);
+        if (!defaults->country.isEmpty())
+            SelectExactCode(*m_country[b], defaults->country);
+        if (!defaults->city.isEmpty())
+            m_city[b]->setText(defaults->city);
     }
 }
 
@@ -372,7 +346,7 @@ void frmFamAddEdit::ClearForm()
     m_startDate->clear();
     m_closeOutDate->clear();
     m_invoiceDate->clear();
-    m_lastAcctNo = GetLastAccountNumber(dataDb());
+    m_lastAcctNo = GetLastAccountNumber(editorDataDb());
     m_acctNo->setText(QString::number(m_lastAcctNo + 1));
 }
 
@@ -519,7 +493,7 @@ void frmFamAddEdit::txtAcctNo_LostFocus()
     // Leaving the box for Cancel checks nothing.
     if (QApplication::focusWidget() == m_cancel || m_cancel->isDown())
         return;
-    switch (CheckAccountNumber(dataDb(), m_acctNo->text(), m_forEdit ? gCurAccount : 0)) {
+    switch (CheckAccountNumber(editorDataDb(), m_acctNo->text(), m_forEdit ? gCurAccount : 0)) {
     case AccountNumberCheck::Free:
         return;
     case AccountNumberCheck::Zero:
@@ -556,7 +530,7 @@ bool frmFamAddEdit::SaveFamily()
     txtEscrow_LostFocus();
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
     FamilySaveResult result;
-    const auto outcome = guard.step([&] { result = WriteFamily(dataDb(), entries(), m_forEdit, gCurAccount); });
+    const auto outcome = guard.step([&] { result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount); });
     if (guard.abandoned()) {
         reject();
         return false;

@@ -287,4 +287,14 @@ std::optional<LoadedFamily> ReadFamily(db::Database &dataDb, qint32 familyNo)
     return loaded;
 }
 
+std::optional<AddressDefaults> ReadAddressDefaults(db::Database &dataDb)
+{
+    const db::ResultSet rows = dataDb.select(
+        QStringLiteral("SELECT default_State, default_country, default_city FROM \"OPTIONS\" LIMIT 1"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList &row = rows.rows[0];
+    return AddressDefaults{row[0].toString(), row[1].toString(), row[2].toString()};
+}
+
 } // namespace zt

@@ -100,4 +100,15 @@ struct LoadedFamily
 // as empty. Throws DbError.
 std::optional<LoadedFamily> ReadFamily(db::Database &dataDb, qint32 familyNo);
 
+// The club's defaults that a new account starts with (OPTIONS default_State,
+// default_country and default_city; Null reads as empty).
+struct AddressDefaults
+{
+    QString state, country, city;
+};
+
+// Reads the defaults from the first OPTIONS row; nullopt when there is none.
+// Throws DbError.
+std::optional<AddressDefaults> ReadAddressDefaults(db::Database &dataDb);
+
 } // namespace zt

@@ -37,28 +37,6 @@ namespace zt {
 
 namespace {
 
-constexpr int kObjectNotSet = 91;
-
-db::Database &dataDb()
-{
-    if (!gDataDB)
-        throw NumberedError(kObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-    return *gDataDB;
-}
-
-QString element(const char *name, int n)
-{
-    return ControlElementName(QString::fromLatin1(name), n);
-}
-
-QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 QPlainTextEdit *multiLine(const QString &name, int maxChars, QWidget *parent)
 {
     auto *e = new QPlainTextEdit(parent);
@@ -92,37 +70,37 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
 
     auto *info = new QGroupBox(QStringLiteral("Athlete Information"), this);
     auto *grid = new QGridLayout(info);
-    m_last = lineEdit(QStringLiteral("txtLast"), 20, info);
-    m_first = lineEdit(QStringLiteral("txtFirst"), 20, info);
-    m_init = lineEdit(QStringLiteral("txtInit"), 20, info);
-    m_pref = lineEdit(QStringLiteral("txtPref"), 20, info);
+    m_last = editorLineEdit(QStringLiteral("txtLast"), 20, info);
+    m_first = editorLineEdit(QStringLiteral("txtFirst"), 20, info);
+    m_init = editorLineEdit(QStringLiteral("txtInit"), 20, info);
+    m_pref = editorLineEdit(QStringLiteral("txtPref"), 20, info);
     m_birth = new DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), info);
     m_birth->setObjectName(QStringLiteral("SSDBirth"));
     m_birth->setToolTip(QStringLiteral("For birthdates before 1930, pick off the drop-down calendar"));
-    m_age = lineEdit(QStringLiteral("txtAge"), 2, info);
+    m_age = editorLineEdit(QStringLiteral("txtAge"), 2, info);
     m_age->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_age));
     m_sexGroup = new QButtonGroup(this);
     m_sex[0] = new QRadioButton(QStringLiteral("Male :"), info);
-    m_sex[0]->setObjectName(element("optSex", 0));
+    m_sex[0]->setObjectName(elementName("optSex", 0));
     m_sex[1] = new QRadioButton(QStringLiteral("Female :"), info);
-    m_sex[1]->setObjectName(element("optSex", 1));
+    m_sex[1]->setObjectName(elementName("optSex", 1));
     m_sexGroup->addButton(m_sex[0], 0);
     m_sexGroup->addButton(m_sex[1], 1);
     m_inactive = new QCheckBox(QStringLiteral("Inactive :"), info);
     m_inactive->setObjectName(QStringLiteral("chkInactive"));
-    m_id = lineEdit(QStringLiteral("txtID"), 14, info);
+    m_id = editorLineEdit(QStringLiteral("txtID"), 14, info);
     m_buildId = new QPushButton(QStringLiteral("Build ID"), info);
     m_buildId->setObjectName(QStringLiteral("cmdBuildID"));
     m_buildId->setAutoDefault(false);
-    m_phone = lineEdit(QStringLiteral("txtAthPhone"), 20, info);
-    m_email = lineEdit(QStringLiteral("txtAthEmail"), 50, info);
+    m_phone = editorLineEdit(QStringLiteral("txtAthPhone"), 20, info);
+    m_email = editorLineEdit(QStringLiteral("txtAthEmail"), 50, info);
     m_facility = new ui::MultiColumnCombo(info);
-    m_facility->setObjectName(element("cboFacility", 0));
+    m_facility->setObjectName(elementName("cboFacility", 0));
     m_payCode = new ui::MultiColumnCombo(info);
-    m_payCode->setObjectName(element("cboPayCode", 0));
+    m_payCode->setObjectName(elementName("cboPayCode", 0));
     for (int n = 0; n < 5; ++n) {
         m_groups[n] = new ui::MultiColumnCombo(this);
-        m_groups[n]->setObjectName(element("CSCboGroup", n));
+        m_groups[n]->setObjectName(elementName("CSCboGroup", n));
     }
     const auto put = [&](int row, int col, const QString &caption, QWidget *w) {
         grid->addWidget(new QLabel(caption, info), row, col);
@@ -157,11 +135,11 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     const char *medCaptions[] = {"Doctor's Name :", "Doctor's Phone :", "Emergency Contact :", "Emergency Contact Phone :"};
     const int medLimits[] = {30, 20, 30, 20};
     for (int n = 0; n < 4; ++n) {
-        m_med[n] = lineEdit(element("txtMed", n), medLimits[n], medical);
+        m_med[n] = editorLineEdit(elementName("txtMed", n), medLimits[n], medical);
         mf->addRow(QString::fromLatin1(medCaptions[n]), m_med[n]);
     }
-    m_medical[0] = multiLine(element("txtMedical", 0), 120, medical);
-    m_medical[1] = multiLine(element("txtMedical", 1), 120, medical);
+    m_medical[0] = multiLine(elementName("txtMedical", 0), 120, medical);
+    m_medical[1] = multiLine(elementName("txtMedical", 1), 120, medical);
     mf->addRow(QStringLiteral("Medical Condition : "), m_medical[0]);
     mf->addRow(QStringLiteral("Medication :"), m_medical[1]);
     m_tabs->addTab(medical, QStringLiteral("&Medical"));
@@ -172,9 +150,9 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     cg->addWidget(new QLabel(QStringLiteral("Custom Field Values"), custom), 0, 1);
     for (int n = 0; n < 3; ++n) {
         m_customLabel[n] = new QLabel(custom);
-        m_customLabel[n]->setObjectName(element("lblCustom", n));
+        m_customLabel[n]->setObjectName(elementName("lblCustom", n));
         m_customLabel[n]->setStyleSheet(kPromptStyle);
-        m_custom[n] = lineEdit(element("txtCustom", n), 20, custom);
+        m_custom[n] = editorLineEdit(elementName("txtCustom", n), 20, custom);
         cg->addWidget(m_customLabel[n], n + 1, 0);
         cg->addWidget(m_custom[n], n + 1, 1);
     }
@@ -187,7 +165,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     auto *comments = new QWidget(m_tabs);
     auto *cf = new QFormLayout(comments);
     m_comment = multiLine(QStringLiteral("txtComment"), 240, comments);
-    m_school = lineEdit(QStringLiteral("txtSchoolName"), 30, comments);
+    m_school = editorLineEdit(QStringLiteral("txtSchoolName"), 30, comments);
     cf->addRow(m_comment);
     cf->addRow(QStringLiteral("School Name :"), m_school);
     m_tabs->addTab(comments, QStringLiteral("&Comments"));
@@ -206,10 +184,10 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_registration->setObjectName(QStringLiteral("cmdRegistration"));
     m_registration->setAutoDefault(false);
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
-    m_ok->setObjectName(element("cmdSave", 0));
+    m_ok->setObjectName(elementName("cmdSave", 0));
     m_ok->setAutoDefault(false);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_cancel->setObjectName(element("cmdSave", 1));
+    m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);
 
     auto *right = new QVBoxLayout;
@@ -263,7 +241,7 @@ void frmFamAddEditAth::Form_Load()
     m_registration->setEnabled(gRegBody == QLatin1String("USS") && swimming && bool(registrationForm()));
     m_buildId->setVisible(gRegBody != QLatin1String("UK") && gRegBody != QLatin1String("OTH") && swimming);
     m_lblTitle->setText(AmpersandToAnd(m_title));
-    GetCustomPrompts(dataDb(), m_prompts[0], m_prompts[1], m_prompts[2]);
+    GetCustomPrompts(editorDataDb(), m_prompts[0], m_prompts[1], m_prompts[2]);
     LoadGroupCombos(*this, true);
     LoadFacilityCombo(*this, 0, true);
     LoadPayCodeCombo(*this, 0);
@@ -271,7 +249,7 @@ void frmFamAddEditAth::Form_Load()
         setWindowTitle(QStringLiteral("Edit Athlete Information"));
         ErrorGuard guard(QStringLiteral("frmFamAddEditAth.LoadFields"));
         std::optional<LoadedAthlete> row;
-        guard.step([&] { row = ReadAthlete(dataDb(), gCurAthlete); });
+        guard.step([&] { row = ReadAthlete(editorDataDb(), gCurAthlete); });
         if (guard.abandoned()) {
             reject();
             return;
@@ -444,7 +422,7 @@ bool frmFamAddEditAth::SaveAthlete()
     const AthleteEntries e = entries();
     ErrorGuard guard(QStringLiteral("frmFamAddEditAth.SaveAthlete"));
     std::optional<AthleteRefusal> refusal;
-    const auto checked = guard.step([&] { refusal = CheckAthleteRules(dataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
+    const auto checked = guard.step([&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
     if (guard.abandoned()) {
         reject();
         return false;
@@ -460,7 +438,7 @@ bool frmFamAddEditAth::SaveAthlete()
         return false;
     }
     qint32 athNo = 0;
-    const auto written = guard.step([&] { athNo = WriteAthlete(dataDb(), e, m_forEdit, gCurAthlete, m_familyNo, m_prompts); });
+    const auto written = guard.step([&] { athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo, m_prompts); });
     if (guard.abandoned()) {
         reject();
         return false;
@@ -512,7 +490,7 @@ void frmFamAddEditAth::cmdRegistration_Click()
     RunHandler(QStringLiteral("frmFamAddEditAth.cmdRegistration_Click"), [this] {
         if (!m_forEdit)
             m_addingSession = true;
-        if (!CheckRegistrationAddress(dataDb(), m_familyNo, false))
+        if (!CheckRegistrationAddress(editorDataDb(), m_familyNo, false))
             return;
         if (!SaveAthlete())
             return;

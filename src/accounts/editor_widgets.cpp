@@ -2,6 +2,9 @@
 
 #include "platform/ui/multi_column_combo.h"
 #include "shell/date_text.h"
+#include "shell/error_reporter.h"
+#include "shell/connection.h"
+#include "shell/pick_lists.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -11,6 +14,27 @@
 #include <QWidgetAction>
 
 namespace zt {
+
+db::Database &editorDataDb()
+{
+    constexpr int kObjectNotSet = 91;
+    if (!gDataDB)
+        throw NumberedError(kObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    return *gDataDB;
+}
+
+QString elementName(const char *name, int n)
+{
+    return ControlElementName(QString::fromLatin1(name), n);
+}
+
+QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
 
 DateBox::DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent)
     : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum)

@@ -1,18 +1,31 @@
 #pragma once
-// Small pieces the account and athlete editors share: a date entry that may
-// be empty, a length limit for multi-line boxes, and how a stored code picks
-// its entry in a code list.
+// Small pieces the account and athlete editors share: the open club
+// database, named line edits, a date entry that may be empty, a length limit
+// for multi-line boxes, and how a stored code picks its entry in a code list.
 #include <QDate>
 #include <QLineEdit>
 #include <QString>
 
 class QPlainTextEdit;
 
+namespace zt::db {
+class Database;
+}
 namespace zt::ui {
 class MultiColumnCombo;
 }
 
 namespace zt {
+
+// The open club database. Throws NumberedError 91 ("Object variable or With
+// block variable not set") when none is open.
+db::Database &editorDataDb();
+
+// The object name of element n of the control array `name` ("<name>_<n>").
+QString elementName(const char *name, int n);
+
+// A line edit named `name` that takes at most `maxLength` characters.
+QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent);
 
 // A date typed in the short date form (or picked from a drop-down calendar
 // at its right end); it may also be left empty. Dates outside [minimum,
