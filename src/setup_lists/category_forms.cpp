@@ -34,12 +34,8 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     auto *outer = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
     outer->setMenuBar(menu);
-    auto addMenu = [&](const QString &name, const QString &text, auto slot, bool changes) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        a->setEnabled(!(changes && m_readOnly));
-        connect(a, &QAction::triggered, this, slot);
-    };
+    const auto addMenu = [&](const QString &name, const QString &text, const std::function<void()> &slot,
+                             bool changes) { addMenuCommand(*menu, name, text, slot)->setEnabled(!(changes && m_readOnly)); };
     addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddCategory(); }, true);
     addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditCategory(); }, true);
     addMenu(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteOneCategory(); }, true);
@@ -47,14 +43,13 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); }, false);
 
     auto *tools = new QHBoxLayout;
-    const char *const tips[] = {"Add New Category", "Edit Selected Category", "Delete Selected Category",
-                                "Create Report", "Exit this Form"};
-    const char *const texts[] = {"Add", "Edit", "Delete", "Report", "Exit"};
-    for (int i = 0; i < 5; ++i) {
-        QToolButton *b = makeToolButton(this, i, QString::fromLatin1(texts[i]), QString::fromLatin1(tips[i]));
-        b->setEnabled(!(m_readOnly && i <= 2));
-        tools->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, i] {
+    const QList<QToolButton *> buttons = addToolButtons(
+        *tools, this,
+        {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Report"),
+         QStringLiteral("Exit")},
+        {QStringLiteral("Add New Category"), QStringLiteral("Edit Selected Category"),
+         QStringLiteral("Delete Selected Category"), QStringLiteral("Create Report"), QStringLiteral("Exit this Form")},
+        [this](int i) {
             switch (i) {
             case 0: AddCategory(); break;
             case 1: EditCategory(); break;
@@ -63,8 +58,8 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
             default: reject(); break;
             }
         });
-    }
-    tools->addStretch();
+    for (int i = 0; i <= 2; ++i)
+        buttons[i]->setEnabled(!m_readOnly);
     outer->addLayout(tools);
 
     m_grid = makeListGrid(this, QStringLiteral("TDBGridInvSubCodes"));

@@ -4,9 +4,12 @@
 #include "shell/help_about.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
@@ -28,6 +31,28 @@ QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, con
     b->setToolTip(toolTip);
     b->setAutoRaise(true);
     return b;
+}
+
+QList<QToolButton *> addToolButtons(QHBoxLayout &row, QWidget *parent, const QStringList &texts,
+                                    const QStringList &toolTips, const std::function<void(int)> &clicked)
+{
+    QList<QToolButton *> buttons;
+    for (int i = 0; i < texts.size(); ++i) {
+        QToolButton *b = makeToolButton(parent, i, texts[i], toolTips.value(i));
+        row.addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, parent, [clicked, i] { clicked(i); });
+        buttons.append(b);
+    }
+    row.addStretch();
+    return buttons;
+}
+
+QAction *addMenuCommand(QMenuBar &menu, const QString &name, const QString &text, const std::function<void()> &slot)
+{
+    QAction *a = menu.addAction(text);
+    a->setObjectName(name);
+    QObject::connect(a, &QAction::triggered, &menu, slot);
+    return a;
 }
 
 void installListKeys(QWidget &window, const std::function<void()> &close)

@@ -3,11 +3,16 @@
 // window shows its modal editor (tests drive the editor instead of blocking),
 // toolbar buttons named as a control array, the close and help keys, and a
 // read-only list grid that keeps each row's key.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QAction;
 class QDialog;
+class QHBoxLayout;
+class QMenuBar;
 class QTableWidget;
 class QToolButton;
 class QWidget;
@@ -21,6 +26,15 @@ int runSetupDialog(QDialog &dialog);
 
 // A toolbar button "SSCTool_<index>" with a tool-tip.
 QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip);
+
+// Adds the toolbar buttons SSCTool_0, SSCTool_1, ... to `row`, one for each
+// of `texts` with the tool-tip of the same index, then a stretch. A click on
+// button i calls clicked(i). Returns the buttons in order.
+QList<QToolButton *> addToolButtons(QHBoxLayout &row, QWidget *parent, const QStringList &texts,
+                                    const QStringList &toolTips, const std::function<void(int)> &clicked);
+
+// Adds the menu command `name` with `text` to `menu`; choosing it calls `slot`.
+QAction *addMenuCommand(QMenuBar &menu, const QString &name, const QString &text, const std::function<void()> &slot);
 
 // Esc and Alt+C call `close`, F1 opens the help contents over `window`.
 void installListKeys(QWidget &window, const std::function<void()> &close);

@@ -42,10 +42,8 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *outer = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
     outer->setMenuBar(menu);
-    auto addMenu = [&](const QString &name, const QString &text, auto slot) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
+    const auto addMenu = [&](const QString &name, const QString &text, const std::function<void()> &slot) {
+        addMenuCommand(*menu, name, text, slot);
     };
     addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddCode(); });
     addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditCode(); });
@@ -54,23 +52,21 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
 
     auto *tools = new QHBoxLayout;
-    const char *const tips[] = {"Add New Code", "Edit Selected Code", "Delete Selected Code", "Create Report",
-                                "Exit this Form"};
-    const char *const texts[] = {"Add", "Edit", "Delete", "Report", "Exit"};
-    for (int i = 0; i < 5; ++i) {
-        QToolButton *b = makeToolButton(this, i, QString::fromLatin1(texts[i]), QString::fromLatin1(tips[i]));
-        tools->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            switch (i) {
-            case 0: AddCode(); break;
-            case 1: EditCode(); break;
-            case 2: DeleteOneCode(); break;
-            case 3: Report(); break;
-            default: close(); break;
-            }
-        });
-    }
-    tools->addStretch();
+    addToolButtons(*tools, this,
+                   {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Report"),
+                    QStringLiteral("Exit")},
+                   {QStringLiteral("Add New Code"), QStringLiteral("Edit Selected Code"),
+                    QStringLiteral("Delete Selected Code"), QStringLiteral("Create Report"),
+                    QStringLiteral("Exit this Form")},
+                   [this](int i) {
+                       switch (i) {
+                       case 0: AddCode(); break;
+                       case 1: EditCode(); break;
+                       case 2: DeleteOneCode(); break;
+                       case 3: Report(); break;
+                       default: close(); break;
+                       }
+                   });
     outer->addLayout(tools);
 
     auto *filter = new QHBoxLayout;

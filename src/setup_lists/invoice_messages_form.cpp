@@ -39,10 +39,8 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
     outer->setMenuBar(menu);
-    auto addMenu = [&](const QString &name, const QString &text, auto slot) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, slot);
+    const auto addMenu = [&](const QString &name, const QString &text, const std::function<void()> &slot) {
+        addMenuCommand(*menu, name, text, slot);
     };
     addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { SSCTool_Click(0); });
     addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { SSCTool_Click(1); });
@@ -69,15 +67,13 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
 
     auto *tools = new QHBoxLayout;
-    const char *const tips[] = {"Add New Message", "Edit Current Message", "Delete Current Message",
-                                "Set Current Favorite as Default", "Clear Default", "Print", "Exit this Form"};
-    const char *const texts[] = {"Add", "Edit", "Delete", "Default", "Clear", "Print", "Exit"};
-    for (int i = 0; i < 7; ++i) {
-        QToolButton *b = makeToolButton(this, i, QString::fromLatin1(texts[i]), QString::fromLatin1(tips[i]));
-        tools->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, i] { SSCTool_Click(i); });
-    }
-    tools->addStretch();
+    addToolButtons(*tools, this,
+                   {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Default"),
+                    QStringLiteral("Clear"), QStringLiteral("Print"), QStringLiteral("Exit")},
+                   {QStringLiteral("Add New Message"), QStringLiteral("Edit Current Message"),
+                    QStringLiteral("Delete Current Message"), QStringLiteral("Set Current Favorite as Default"),
+                    QStringLiteral("Clear Default"), QStringLiteral("Print"), QStringLiteral("Exit this Form")},
+                   [this](int i) { SSCTool_Click(i); });
     outer->addLayout(tools);
 
     auto *current = new QHBoxLayout;
