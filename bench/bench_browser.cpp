@@ -6,6 +6,7 @@
 // Without --club a club of make_club's default size is written first. The
 // window is drawn offscreen unless QT_QPA_PLATFORM names another platform:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build-dir/bench/bench_browser --club=Big.zdb
+#include "bench_support.h"
 #include "real_club.h"
 
 #include "accounts/account_browser.h"
@@ -28,8 +29,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -175,18 +174,6 @@ void BM_RawWalk1000(benchmark::State &state)
 }
 BENCHMARK(BM_RawWalk1000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,13 +182,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Our own option first; the rest belongs to the benchmark library.
     QString club;
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--club=", 7) == 0)
-            club = QString::fromLocal8Bit(argv[i] + 7);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     benchmark::Initialize(&restCount, rest.data());
@@ -228,7 +209,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    RatioReporter reporter;
+    zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *what, const char *program, const char *raw) {
         if (!reporter.times.count(program) || !reporter.times.count(raw))

@@ -1,6 +1,7 @@
 // Times the database layer beside raw SQLite doing the same work, and prints
 // the ratio of each pair (goal: at most 1.5). Run by hand:
 //   build-dir/bench/bench_db [--benchmark_filter=...]
+#include "bench_support.h"
 #include "club_rows.h"
 #include "club_tables.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <sqlite3.h>
 
 using namespace zt;
@@ -223,28 +223,13 @@ BENCHMARK(BM_BulkInsert_RawNoSizeChecks)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(BM_IndexedWalk_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time so that the pairs can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *what, const char *a, const char *b, double goal) {
         if (!reporter.times.count(a) || !reporter.times.count(b))

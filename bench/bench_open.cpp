@@ -5,6 +5,7 @@
 // both times and the ratio. Run by hand:
 //   build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
+#include "bench_support.h"
 #include "real_club.h"
 
 #include "platform/db/database.h"
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -144,31 +143,13 @@ void BM_OpenAndLoad_Raw(benchmark::State &state)
 BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Our own option first; the rest belongs to the benchmark library.
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--club=", 7) == 0)
-            g_club = QString::fromLocal8Bit(argv[i] + 7);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     benchmark::Initialize(&restCount, rest.data());
@@ -195,7 +176,7 @@ int main(int argc, char **argv)
     }
     gDBPath.clear();
 
-    RatioReporter reporter;
+    zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.times.count("BM_OpenAndLoad_Program") && reporter.times.count("BM_OpenAndLoad_Raw")) {
         const double a = reporter.times["BM_OpenAndLoad_Program"];

@@ -7,6 +7,7 @@
 // most 2). Run by hand:
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
+#include "bench_support.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -23,7 +24,6 @@
 #include <benchmark/benchmark.h>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -300,32 +300,12 @@ BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Our own option first; the rest belongs to the benchmark library.
-    std::vector<char *> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--club=", 7) == 0)
-            g_source = QString::fromLocal8Bit(argv[i] + 7);
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
     int restCount = int(rest.size());
     QCoreApplication app(restCount, rest.data());
     benchmark::Initialize(&restCount, rest.data());
@@ -340,7 +320,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_transactions: %s\n", e.what());
         return 1;
     }
-    RatioReporter reporter;
+    zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char *what, const char *a, const char *b) {
         if (!reporter.times.count(a) || !reporter.times.count(b))

@@ -1,0 +1,46 @@
+#pragma once
+// Pieces the benchmark programs share: a reporter that keeps each
+// benchmark's time for the ratios printed at the end, and the split of the
+// program's own --club= option from the benchmark library's arguments.
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zt::bench {
+
+// Keeps each benchmark's adjusted real time under its name (without any
+// "/argument" part) so that pairs can be compared after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            const std::string name = r.benchmark_name();
+            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+// The arguments without any "--club=<path>"; the path given there (the last
+// one, when several) goes into `club`, which is left alone otherwise.
+inline std::vector<char *> takeClubOption(int argc, char **argv, QString &club)
+{
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--club=", 7) == 0)
+            club = QString::fromLocal8Bit(argv[i] + 7);
+        else
+            rest.push_back(argv[i]);
+    }
+    return rest;
+}
+
+} // namespace zt::bench
