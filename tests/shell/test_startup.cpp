@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -339,14 +340,16 @@ TEST_F(StartupWindowTest, ShutDownClosesTheWorkWindowsBeforeTheDatabases)
     };
     QStringList closes;
     window->mdiArea()->addSubWindow(new Recorder(closes, "browser"))->show();
-    auto *codes = new Recorder(closes, "codes");
+    // Closing deletes it, possibly while the shut-down lets events run, so it
+    // is watched through a guarded pointer.
+    QPointer<Recorder> codes = new Recorder(closes, "codes");
     codes->setAttribute(Qt::WA_DeleteOnClose);
     codes->show();
 
     window->UnloadWithoutQuestion();
     EXPECT_EQ(closes, (QStringList{"browser closed while open", "codes closed while open"}));
     EXPECT_FALSE(gDataDB);
-    EXPECT_FALSE(codes->isVisible());
+    EXPECT_TRUE(codes.isNull() || !codes->isVisible());
 }
 
 TEST(SingleInstance, ASecondCopyInTheSameProgramFolderIsRefused)
