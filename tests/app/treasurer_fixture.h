@@ -13,7 +13,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -50,21 +53,40 @@ public:
 private:
     void poll()
     {
-        if (m_steps.empty() || m_running)
-            return;
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->objectName() != m_steps.front().first)
+        if (!modal || !modal->isVisible()) {
+            m_strayTicks = 0;
             return;
+        }
+        if (m_steps.empty() || modal->objectName() != m_steps.front().first) {
+            // A window nobody scripted: after a while it is a failure, and it
+            // is closed so that the test goes on instead of hanging.
+            if (++m_strayTicks < 400)
+                return;
+            m_strayTicks = 0;
+            ADD_FAILURE() << "unexpected modal window " << modal->objectName().toStdString() << " \""
+                          << modal->windowTitle().toStdString() << "\"";
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        m_strayTicks = 0;
         Step step = std::move(m_steps.front().second);
         m_steps.pop_front();
-        m_running = true;
-        step(*modal);
-        m_running = false;
+        // Run outside this timer's slot: a step that opens a further modal
+        // window waits in its event loop, where this timer must go on polling.
+        QPointer<QWidget> target(modal);
+        QTimer::singleShot(0, this, [step = std::move(step), target] {
+            if (target)
+                step(*target);
+        });
     }
 
     QTimer m_timer;
     std::deque<std::pair<QString, Step>> m_steps;
-    bool m_running = false;
+    int m_strayTicks = 0;
 };
 
 class TreasurerTest : public ::testing::Test
@@ -153,6 +175,29 @@ protected:
             click(d, QStringLiteral("optOpenDatabaseMethod_%1").arg(method));
             click(d, QStringLiteral("cmdOk"));
         });
+    }
+
+    // The first start on the empty program folder up to a new club database
+    // "Harbour Swim Club.zdb" open as Admin in single-user mode, with the
+    // system preferences saved for the United States and no registration body.
+    QString startWithNewClub()
+    {
+        modals.on(QStringLiteral("frmSetup"), [](QWidget &panel) { click(panel, QStringLiteral("cmdDone_0")); });
+        startProgram();
+        const QString club = dataFolder() + QStringLiteral("/Harbour Swim Club.zdb");
+        prompts.choose(club);
+        logInAs(0);
+        modals.on(QStringLiteral("frmSystem"), [this](QWidget &d) {
+            auto *base = child<QComboBox>(d, QStringLiteral("cboBaseCountry"));
+            prompts.press(ui::Button::Ok); // "State Codes set to USA"
+            base->setCurrentIndex(base->findData(QStringLiteral("USA")));
+            auto *reg = child<QComboBox>(d, QStringLiteral("CSCboReg"));
+            prompts.press(ui::Button::Ok); // "LSC Codes not available for OTH"
+            reg->setCurrentIndex(reg->findData(QStringLiteral("OTH")));
+            click(d, QStringLiteral("SSComSave_0"));
+        });
+        trigger("mnuFile_0");
+        return club;
     }
 
     QString dataFolder() const { return m_home.file(QStringLiteral("ZentallyData")); }
