@@ -107,7 +107,11 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     installListKeys(*this, [this] { reject(); });
 }
 
-frmZTGroupsSelect::~frmZTGroupsSelect() = default;
+frmZTGroupsSelect::~frmZTGroupsSelect()
+{
+    // The rows go before the child widgets: let no view reach them then.
+    m_model->setArray(nullptr);
+}
 
 void frmZTGroupsSelect::setGrpArray(const GridArray &rows)
 {

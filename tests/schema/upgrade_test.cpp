@@ -184,12 +184,16 @@ TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
     EXPECT_EQ(sys->scalar(R"(SELECT "HistSince_Date" FROM "LocalOptions")").toString(), "2005-01-01 00:00:00");
 
     // Added as the layout of the upgrade says, not as a new table has them.
-    EXPECT_EQ(db->tableDef("OPTIONS").field("LSCSeasonalFee")->type, JetType::Single);
-    EXPECT_FALSE(db->tableDef("ChkCategories").index("catdesc")->unique);
-    EXPECT_FALSE(db->tableDef("ChkSubCategories").index("subdesc")->unique);
-    EXPECT_TRUE(db->tableDef("ChkMemorizedTran").field("mem_ptr")->autoIncrement);
+    const db::TableDef optionsLayout = db->tableDef("OPTIONS");
+    EXPECT_EQ(optionsLayout.field("LSCSeasonalFee")->type, JetType::Single);
+    const db::TableDef chkCategoriesLayout = db->tableDef("ChkCategories");
+    EXPECT_FALSE(chkCategoriesLayout.index("catdesc")->unique);
+    const db::TableDef chkSubCategoriesLayout = db->tableDef("ChkSubCategories");
+    EXPECT_FALSE(chkSubCategoriesLayout.index("subdesc")->unique);
+    const db::TableDef chkMemorizedTranLayout = db->tableDef("ChkMemorizedTran");
+    EXPECT_TRUE(chkMemorizedTranLayout.field("mem_ptr")->autoIncrement);
     EXPECT_EQ(db->scalar(R"(SELECT COUNT(DISTINCT mem_ptr) FROM "ChkMemorizedTran")").toInt(), 2);
-    EXPECT_FALSE(db->tableDef("OPTIONS").field("invoice_addressindent")->defaultValue.isValid());
+    EXPECT_FALSE(optionsLayout.field("invoice_addressindent")->defaultValue.isValid());
 
     // Widened in place: 50 characters now fit, the fields stay where they were.
     for (const char *f : {"primary_email", "sec_email", "primary_emailp2", "sec_emailp2"})
@@ -241,9 +245,11 @@ TEST_F(UpgradeTest, FailedFixUpLeavesItsFieldToBeAddedAgainNextTime)
     db->executeScript(R"(ALTER TABLE "Family" RENAME COLUMN primary_lastname TO old_lastname)");
 
     EXPECT_THROW(UpgradeDatabases(*db, *sys), DbError);
-    EXPECT_EQ(db->tableDef("Family").field("primary_lastname2"), nullptr);
-    EXPECT_EQ(db->tableDef("AthleteZT").field("USSDonation"), nullptr) << "the upgrade ended there";
-    EXPECT_NE(db->tableDef("AthleteZT").field("FinaFedCntry"), nullptr) << "earlier steps stay";
+    const db::TableDef familyLayout = db->tableDef("Family");
+    EXPECT_EQ(familyLayout.field("primary_lastname2"), nullptr);
+    const db::TableDef athleteZTLayout = db->tableDef("AthleteZT");
+    EXPECT_EQ(athleteZTLayout.field("USSDonation"), nullptr) << "the upgrade ended there";
+    EXPECT_NE(athleteZTLayout.field("FinaFedCntry"), nullptr) << "earlier steps stay";
 
     db->executeScript(R"(ALTER TABLE "Family" RENAME COLUMN old_lastname TO primary_lastname)");
     UpgradeDatabases(*db, *sys);
@@ -316,7 +322,8 @@ TEST_F(UpgradeTest, WideningAFieldOfThePrimaryIndexKeepsItAKey)
     // Still the primary key: no Null, no second row of the same name in any case.
     EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES (NULL))"), DbError);
     EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES ('MEET ENTRY'))"), DbError);
-    const db::IndexDef *key = db->tableDef("Descriptions").index("descname");
+    const db::TableDef descriptionsLayout = db->tableDef("Descriptions");
+    const db::IndexDef *key = descriptionsLayout.index("descname");
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(key->primary);
 }
@@ -328,7 +335,8 @@ TEST_F(UpgradeTest, FieldAndIndexAddersByName)
     EXPECT_FALSE(AddFieldIfMissing(*db, "Family", JetType::Text, "PRIMARY_LASTNAME", 20));
     // Text ignores the AutoNumber flag; the old rows hold no value.
     EXPECT_TRUE(AddFieldIfMissing(*db, "Family", JetType::Text, "nickname", 5, true));
-    const db::FieldDef *nick = db->tableDef("Family").field("nickname");
+    const db::TableDef familyLayout = db->tableDef("Family");
+    const db::FieldDef *nick = familyLayout.field("nickname");
     ASSERT_NE(nick, nullptr);
     EXPECT_EQ(nick->size, 5);
     EXPECT_FALSE(nick->autoIncrement);
@@ -339,7 +347,8 @@ TEST_F(UpgradeTest, FieldAndIndexAddersByName)
     // Blank middle fields are passed over; asking again changes nothing.
     EXPECT_TRUE(AddIndexIfMissing(*db, "ChkCategories", "catdesc", "cat_desc", "", " ", "income_expense"));
     EXPECT_TRUE(AddIndexIfMissing(*db, "ChkCategories", "CATDESC", "yes_include"));
-    const db::IndexDef *idx = db->tableDef("ChkCategories").index("catdesc");
+    const db::TableDef chkCategoriesLayout = db->tableDef("ChkCategories");
+    const db::IndexDef *idx = chkCategoriesLayout.index("catdesc");
     ASSERT_NE(idx, nullptr);
     ASSERT_EQ(idx->fields.size(), 2);
     EXPECT_EQ(idx->fields[1].name, "income_expense");

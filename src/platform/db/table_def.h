@@ -55,14 +55,17 @@ struct TableDef
     QList<IndexDef> indexes;
 
     // The field or index of that name, compared without regard to case; null when absent.
-    const FieldDef *field(const QString &fieldName) const
+    // Not on a temporary: the pointer would outlive the definition it points into.
+    const FieldDef *field(const QString &fieldName) const && = delete;
+    const IndexDef *index(const QString &indexName) const && = delete;
+    const FieldDef *field(const QString &fieldName) const &
     {
         for (const FieldDef &f : fields)
             if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
                 return &f;
         return nullptr;
     }
-    const IndexDef *index(const QString &indexName) const
+    const IndexDef *index(const QString &indexName) const &
     {
         for (const IndexDef &i : indexes)
             if (i.name.compare(indexName, Qt::CaseInsensitive) == 0)

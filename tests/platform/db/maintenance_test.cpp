@@ -66,7 +66,8 @@ TEST(Maintenance, CompactKeepsEveryRowAndTheKeyCounter)
     // AutoNumber keys are not handed out again after compacting.
     db.execute("INSERT INTO Family(last_name) VALUES ('New')");
     EXPECT_EQ(db.scalar("SELECT family_no FROM Family WHERE last_name = 'New'").toInt(), RowCount + 2);
-    EXPECT_NE(db.tableDef("Family").index("familyno"), nullptr);
+    const db::TableDef familyLayout = db.tableDef("Family");
+    EXPECT_NE(familyLayout.index("familyno"), nullptr);
 }
 
 TEST(Maintenance, CompactIsRefusedWhileTheFileIsOpenAndChangesNothing)

@@ -180,7 +180,8 @@ TEST(TableSchema, KeywordTableNameWorksEverywhere)
     EXPECT_EQ(cursor.text("trans_abbr"), "C");
     EXPECT_TRUE(addFieldIfMissing(db, "Transaction", JetType::Text, "DESC", 10));
     EXPECT_TRUE(addIndexIfMissing(db, "Transaction", "Order", {"DESC"}));
-    EXPECT_NE(db.tableDef("Transaction").index("order"), nullptr);
+    const db::TableDef transactionLayout = db.tableDef("Transaction");
+    EXPECT_NE(transactionLayout.index("order"), nullptr);
     EXPECT_EQ(quoteIdent("ANAME(1)\"x"), "\"ANAME(1)\"\"x\"");
 }
 
@@ -330,7 +331,8 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
     EXPECT_TRUE(
         addIndexIfMissing(db, "ChkCategories", "catdesc", {"cat_desc", "  ", "income_expense", "", ""}));
     EXPECT_TRUE(addIndexIfMissing(db, "CHKCATEGORIES", "CATDESC", {"cat_ptr"})); // present: nothing added
-    const IndexDef *i = db.tableDef("ChkCategories").index("catdesc");
+    const db::TableDef chkCategoriesLayout = db.tableDef("ChkCategories");
+    const IndexDef *i = chkCategoriesLayout.index("catdesc");
     ASSERT_NE(i, nullptr);
     EXPECT_FALSE(i->primary);
     EXPECT_FALSE(i->unique); // duplicates allowed: the two rows above
@@ -340,12 +342,14 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
 
     EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "ChkCategories", "bad", {"no_such_field"}); }),
               dberr::NoSuchItem);
-    EXPECT_EQ(db.tableDef("ChkCategories").index("bad"), nullptr);
+    const db::TableDef afterBadField = db.tableDef("ChkCategories");
+    EXPECT_EQ(afterBadField.index("bad"), nullptr);
     EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "Nowhere", "x", {"a"}); }), dberr::NoSuchTable);
     // A unique index that the rows break is refused and leaves nothing behind.
     EXPECT_EQ(errorOf([&] {
                   addIndex(db, "ChkCategories", index("u", {{"cat_desc", false}}, false, true));
               }),
               dberr::DuplicateKey);
-    EXPECT_EQ(db.tableDef("ChkCategories").index("u"), nullptr);
+    const db::TableDef afterRefusal = db.tableDef("ChkCategories");
+    EXPECT_EQ(afterRefusal.index("u"), nullptr);
 }

@@ -55,7 +55,8 @@ TEST_F(ReportWorkDb, FirstStartCreatesEveryTableWithTheEnglishRows)
         EXPECT_EQ(names.size(), l.count) << l.table;
         EXPECT_EQ(names.value(l.position - 1), l.field) << l.table;
     }
-    const db::IndexDef *quick = rpt().tableDef("RQUICKBILL").index("sortfileld");
+    const db::TableDef quickBillLayout = rpt().tableDef("RQUICKBILL");
+    const db::IndexDef *quick = quickBillLayout.index("sortfileld");
     ASSERT_NE(quick, nullptr);
     EXPECT_FALSE(quick->unique);
 
