@@ -41,6 +41,19 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
     connect(m_frozenView->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { fitFrozenWidth(); });
 }
 
+FrozenColumnsView::~FrozenColumnsView()
+{
+    // The views are deleted after this object is no longer a FrozenColumnsView;
+    // their headers must not call back into it on the way.
+    for (QObject *sender : {static_cast<QObject *>(m_frozenView->verticalHeader()),
+                            static_cast<QObject *>(m_frozenView->horizontalHeader()),
+                            static_cast<QObject *>(m_mainView->verticalScrollBar()),
+                            static_cast<QObject *>(m_frozenView->verticalScrollBar())})
+        disconnect(sender, nullptr, this, nullptr);
+    if (QAbstractItemModel *m = m_mainView->model())
+        disconnect(m, nullptr, this, nullptr);
+}
+
 void FrozenColumnsView::setModel(QAbstractItemModel *model)
 {
     if (QAbstractItemModel *old = m_mainView->model())

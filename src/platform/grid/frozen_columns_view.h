@@ -16,6 +16,7 @@ class FrozenColumnsView : public QWidget
     Q_OBJECT
 public:
     explicit FrozenColumnsView(QWidget *parent = nullptr);
+    ~FrozenColumnsView() override;
 
     // Shows model in both views (nullptr clears them).
     void setModel(QAbstractItemModel *model);
