@@ -6,6 +6,8 @@
 #include "shell/globals.h"
 #include "shell/settings.h"
 
+#include <limits>
+
 namespace zt {
 
 void gUpdateBalances(db::Database &dataDb, qint32 familyNo, int bucket, Money amount)
@@ -18,9 +20,25 @@ void gUpdateBalances(db::Database &dataDb, qint32 familyNo, int bucket, Money am
                                                  "only rows 1 to 5 hold balances.")
                                       .arg(bucket));
     const QString column = db::quoteIdent(QStringLiteral("curbal_") + QString::number(bucket));
-    dataDb.execute(QStringLiteral("UPDATE \"Family\" SET ") + column + QStringLiteral(" = COALESCE(") + column
-                       + QStringLiteral(", 0) + ? WHERE \"family_no\" = ?"),
-                   {QVariant::fromValue(amount), familyNo});
+    const QString balance = QStringLiteral("COALESCE(") + column + QStringLiteral(", 0)");
+    // The engine turns a sum beyond the integer range into an inexact real;
+    // such a balance is refused with the overflow error instead of written.
+    const qint64 raw = amount.raw();
+    QString inRange;
+    QVariantList params{QVariant::fromValue(amount), familyNo};
+    if (raw > 0) {
+        inRange = QStringLiteral(" AND ") + balance + QStringLiteral(" <= ?");
+        params << std::numeric_limits<qint64>::max() - raw;
+    } else if (raw < 0) {
+        inRange = QStringLiteral(" AND ") + balance + QStringLiteral(" >= ?");
+        params << std::numeric_limits<qint64>::min() - raw;
+    }
+    const int changed = dataDb.execute(QStringLiteral("UPDATE \"Family\" SET ") + column + QStringLiteral(" = ")
+                                           + balance + QStringLiteral(" + ? WHERE \"family_no\" = ?") + inRange,
+                                       params);
+    if (changed == 0 && raw != 0
+        && dataDb.scalar(QStringLiteral("SELECT 1 FROM \"Family\" WHERE \"family_no\" = ?"), {familyNo}).isValid())
+        throw NumberedError(6, QStringLiteral("Overflow"));
 }
 
 qint32 GetLastAccountNumber(db::Database &dataDb)

@@ -16,7 +16,9 @@ namespace zt {
 // as 0, with one atomic UPDATE. Call it inside the transaction that writes
 // the posting, so that the two land together. An account that does not
 // exist changes nothing. A bucket outside 1 to 5 (0 is an unknown invoice
-// category) is refused with NumberedError 3265 before anything is written.
+// category) is refused with NumberedError 3265 before anything is written; a
+// balance that would leave the range of an amount with NumberedError 6
+// (overflow), the bucket unchanged.
 void gUpdateBalances(db::Database &dataDb, qint32 familyNo, int bucket, Money amount);
 
 // The highest account number (Family.acct_no) in use; 0 when there are no

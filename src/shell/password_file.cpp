@@ -1,5 +1,6 @@
 #include "shell/password_file.h"
 
+#include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
 #include "shell/cp1252.h"
@@ -8,11 +9,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <QThread>
+
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zt {
 
@@ -77,11 +82,46 @@ void writeLines(const QString &path, const PasswordArray &lines)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(dberr::PathAccess, file.errorString(), path);
+    // The new file keeps the old one's group as well as its permissions, so
+    // the other users of a shared club can still write it.
+    if (file.handle() >= 0)
+        db::giveModeOf(file.handle(), path);
     if (file.write(bytes) != bytes.size())
         throw FileError(dberr::DiskFull, file.errorString(), path);
     if (!file.commit())
         throw FileError(dberr::PathAccess, file.errorString(), path);
 }
+
+// The writers' lock of a password file: "<file>.lck" beside it, with the
+// file's own permissions and group, held by an advisory lock that the system
+// lets go when its holder ends, so a writer that crashed never shuts the
+// other users out. Waits a little for another writer; throws FileError when
+// the lock cannot be had.
+class PasswordFileLock
+{
+public:
+    explicit PasswordFileLock(const QString &path)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while ((m_fd = db::lockBeside(path + QStringLiteral(".lck"), path, true)) < 0) {
+            if (waited.elapsed() >= kLockWaitMs)
+                throw FileError(dberr::PathAccess,
+                                QStringLiteral("The password file is being written by another workstation."), path);
+            QThread::msleep(20);
+        }
+    }
+    ~PasswordFileLock()
+    {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+    PasswordFileLock(const PasswordFileLock &) = delete;
+    PasswordFileLock &operator=(const PasswordFileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Runs `change` on the file's current contents under the file's lock and
 // writes the result. A missing file starts from `whenMissing`. Throws
@@ -89,11 +129,7 @@ void writeLines(const QString &path, const PasswordArray &lines)
 void rewriteLocked(const QString &path, const PasswordArray &whenMissing,
                    const std::function<void(PasswordArray &)> &change)
 {
-    QLockFile lock(path + QStringLiteral(".lck"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(kLockWaitMs))
-        throw FileError(dberr::PathAccess,
-                        QStringLiteral("The password file is being written by another workstation."), path);
+    PasswordFileLock lock(path);
     PasswordArray current = PasswordFileExists(path) ? ReadPasswordFile(path) : whenMissing;
     change(current);
     writeLines(path, current);
@@ -207,11 +243,7 @@ std::optional<PasswordArray> CreateDefaultPassWordFile(const QString &path)
     const PasswordArray lines = DefaultPasswordArray();
     ErrorGuard guard(QStringLiteral("basUtil.CreateDefaultPassWordFile"));
     guard.step([&] {
-        QLockFile lock(path + QStringLiteral(".lck"));
-        lock.setStaleLockTime(30000);
-        if (!lock.tryLock(kLockWaitMs))
-            throw FileError(dberr::PathAccess,
-                            QStringLiteral("The password file is being written by another workstation."), path);
+        PasswordFileLock lock(path);
         writeLines(path, lines);
     });
     if (guard.abandoned())

@@ -76,6 +76,40 @@ TEST_F(AccountHelpersTest, BucketOutsideTheFiveCategoriesIsRefused)
     EXPECT_EQ(balances(account), "-,-,-,-,-,-,-");
 }
 
+// A balance at the edge of the amount range is never wrapped or turned into
+// an inexact number: the posting is refused with the overflow error.
+TEST_F(AccountHelpersTest, ABalanceBeyondTheAmountRangeIsRefused)
+{
+    const qint32 account = addAccount(1);
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    struct Case
+    {
+        qint64 stored;
+        qint64 added;
+        bool refused;
+    };
+    const Case cases[] = {
+        {max - 5, 10, true}, {max - 10, 10, false}, {min + 5, -10, true}, {min + 10, -10, false},
+        {max, -1, false},    {min, 1, false},       {max, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1 + %2").arg(c.stored).arg(c.added).toStdString());
+        club->execute("UPDATE Family SET curbal_3 = ? WHERE family_no = ?", {c.stored, account});
+        int number = 0;
+        try {
+            gUpdateBalances(*club, account, 3, Money::fromRaw(c.added));
+        } catch (const NumberedError &e) {
+            number = e.number();
+        }
+        const QVariant stored = club->scalar("SELECT curbal_3 FROM Family WHERE family_no = ?", {account});
+        EXPECT_EQ(club->scalar("SELECT typeof(curbal_3) FROM Family WHERE family_no = ?", {account}).toString(),
+                  "integer");
+        EXPECT_EQ(number, c.refused ? 6 : 0);
+        EXPECT_EQ(stored.toLongLong(), c.refused ? c.stored : c.stored + c.added);
+    }
+}
+
 TEST_F(AccountHelpersTest, LastAccountNumber)
 {
     EXPECT_EQ(GetLastAccountNumber(*club), 0);

@@ -8,8 +8,15 @@
 #include "shell/globals.h"
 #include "support/test_support.h"
 
+#include "platform/db/beside_files.h"
+
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -237,8 +244,8 @@ TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
 TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)
 {
     ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
-    QLockFile other(pxx + QStringLiteral(".lck"));
-    ASSERT_TRUE(other.tryLock(0));
+    const int other = db::lockBeside(pxx + QStringLiteral(".lck"), pxx, true); // another workstation's writer
+    ASSERT_GE(other, 0);
     gDBPath = db;
     gUserRow = 0;
     ASSERT_TRUE(QFile::remove(pxx));
@@ -252,6 +259,57 @@ TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)
     EXPECT_TRUE(prompts.shown()[0].text.startsWith(QStringLiteral("Error writing to password file at ") + pxx + "\nError: "));
     EXPECT_TRUE(prompts.shown()[1].text.startsWith(QStringLiteral("Error logging off and writing to password file at ") + pxx));
     EXPECT_EQ(fileBytes(pxx), QByteArray("Admin\r\n \r\nXDESK1\r\n"));
+    ::close(other);
+}
+
+// The lock file left by a writer of another account that crashed (with the
+// usual permissions, which refuse others writing) does not shut this
+// account out; a new lock file and the rewritten file keep the password
+// file's own permissions and group.
+TEST_F(PasswordFileTest, AWriterOfAnotherAccountIsNotShutOutByALeftLockFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second account";
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    QFile::remove(pxx + QStringLiteral(".lck"));
+    ASSERT_EQ(::chmod(QFile::encodeName(pxx).constData(), 0666), 0);
+    // What the crashed writer left: its process number, program and host.
+    writeBytes(pxx + QStringLiteral(".lck"), "999999\nzentally\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(pxx + QStringLiteral(".lck")).constData(), 0644), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            _exit(2);
+        _exit(MarkLoggedOn(pxx, 3, QStringLiteral("DESK9")) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadPasswordFile(pxx)[markLine(3)], QStringLiteral("XDESK9"));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(pxx).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+}
+
+TEST_F(PasswordFileTest, TheLockFileTakesThePasswordFilesModeAndGroup)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    QFile::remove(pxx + QStringLiteral(".lck"));
+    const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(pxx).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(pxx).constData(), 0660), 0);
+    ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1")));
+    for (const QString &file : {pxx, pxx + QStringLiteral(".lck")}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0660u);
+        EXPECT_EQ(st.st_gid, group);
+    }
 }
 
 TEST_F(PasswordFileTest, LogOffClearsTheCurrentSlotWhateverComputerItNames)

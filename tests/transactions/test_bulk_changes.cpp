@@ -7,6 +7,8 @@
 #include "transactions/global_delete.h"
 #include "trans_fixture.h"
 
+#include <limits>
+
 namespace zt::test {
 namespace {
 
@@ -80,6 +82,29 @@ TEST_F(GlobalDelete, RecomputationAfterDeletionWritesOnlyChangedOrNullColumns)
               QStringList{"300000|200000|0"});
     EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 0);
     EXPECT_FALSE(RecomputeAccountBalances(*club, 12345).found);
+}
+
+// A stored amount at the edge of the range makes the recomputed balance
+// overflow: the deletion is refused whole with the overflow error, and no
+// wrapped balance is written.
+TEST_F(GlobalDelete, ABalanceThatWouldOverflowRefusesTheDeletionWhole)
+{
+    club->execute("UPDATE Family SET prevbal_1 = 1, prevbal_2 = 1 WHERE family_no = ?", {a});
+    club->execute("UPDATE \"Transaction\" SET debit_amount = ?, credit_amount = 0 WHERE invtran_ptr = ?",
+                  {std::numeric_limits<qint64>::max(), a2});
+    const QString postings = "SELECT invtran_ptr FROM \"Transaction\" ORDER BY invtran_ptr";
+    const QString balances = "SELECT curbal_1, curbal_2 FROM Family ORDER BY family_no";
+    const QStringList postingsBefore = rows(postings);
+    const QStringList balancesBefore = rows(balances);
+    int number = 0;
+    try {
+        DeleteTickedTransactions(*club, march, {a1});
+    } catch (const DbError &e) {
+        number = e.number();
+    }
+    EXPECT_EQ(number, 6);
+    EXPECT_EQ(rows(postings), postingsBefore);
+    EXPECT_EQ(rows(balances), balancesBefore);
 }
 
 TEST_F(GlobalDelete, DefaultDateIsTheLastEnteredPostingDateWithinRange)

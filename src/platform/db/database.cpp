@@ -1,12 +1,11 @@
 #include "platform/db/database.h"
 
+#include "platform/db/beside_files.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <cerrno>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -39,26 +38,13 @@ void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 // number the refusal maps onto. Gives the lock file's descriptor.
 int takeLock(const QString &dbPath, OpenMode mode)
 {
-    const QByteArray lockPath = QFile::encodeName(lockPathFor(dbPath));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
-                        QStringLiteral("Path/File access error: %1 (%2)")
-                            .arg(QString::fromLocal8Bit(lockPath), QString::fromLocal8Bit(strerror(err))),
-                        dbPath);
-    }
-    const int want = mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH;
-    if (::flock(fd, want | LOCK_NB) == 0)
+    LockRefusal refusal = LockRefusal::None;
+    const int fd = lockBeside(lockPathFor(dbPath), dbPath, mode == OpenMode::Exclusive, &refusal);
+    if (fd >= 0)
         return fd;
-    // Refused: tell "in use by others" from "held exclusively by another".
-    int number = dberr::LockedExclusive;
-    if (mode == OpenMode::Exclusive && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
-        number = dberr::FileInUse;
-    ::close(fd);
-    if (number == dberr::FileInUse)
-        throw DbError(number, QStringLiteral("Could not use '%1'; file already in use.").arg(dbPath));
-    throw DbError(number,
+    if (refusal == LockRefusal::HeldShared)
+        throw DbError(dberr::FileInUse, QStringLiteral("Could not use '%1'; file already in use.").arg(dbPath));
+    throw DbError(dberr::LockedExclusive,
                   QStringLiteral("The database '%1' is opened exclusively by another user.").arg(dbPath));
 }
 
@@ -151,6 +137,9 @@ Database::Database(const QString &path, OpenMode mode) : Database()
     d->path = info.absoluteFilePath();
     d->mode = mode;
     d->lockFd = takeLock(d->path, mode);
+    // Holding a lock on the file, no compact or repair of it is running:
+    // a copy beside it is what an interrupted one left.
+    sweepLeftovers(d->path);
     d->connect(false);
 }
 
@@ -170,6 +159,7 @@ Database Database::create(const QString &path, OpenMode mode)
     db.d->mode = mode;
     db.d->lockFd = takeLock(db.d->path, mode);
     db.d->connect(true);
+    giveModeOf(db.d->lockFd, db.d->path);
     // Write the header now, so that the file is a database even before its first table.
     detail::exec(
         db.d->db,

@@ -9,6 +9,7 @@
 namespace zt {
 
 namespace dberr {
+constexpr int Overflow = 6;              // a number beyond its type's range (money arithmetic)
 constexpr int FileNotFound = 53;         // the database file does not exist
 constexpr int FileExists = 58;           // creating a file that is already there
 constexpr int DiskFull = 61;             // no room left on the disk

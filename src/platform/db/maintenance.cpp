@@ -1,12 +1,12 @@
 #include "platform/db/maintenance.h"
 
+#include "platform/db/beside_files.h"
 #include "platform/db/database.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,18 +17,18 @@ namespace zt::db {
 
 namespace {
 
-std::atomic<int> tempCounter{0};
-
-QString tempPathBeside(const QString &path, const char *what)
-{
-    return QStringLiteral("%1.%2-%3-%4").arg(path, QLatin1String(what)).arg(::getpid()).arg(++tempCounter);
-}
-
-// Removes the temporary file (and a journal SQLite may have left) on scope exit unless kept.
+// The copy of a database beside it, made empty with the original's
+// permissions and group (a private club's data never becomes readable by
+// others, a shared club stays writable by its group); removed with a journal
+// SQLite may have left on scope exit unless kept.
 class TempFile
 {
 public:
-    explicit TempFile(QString path) : m_path(std::move(path)) { QFile::remove(m_path); }
+    TempFile(const QString &original, const char *what) : m_path(tempPathBeside(original, what))
+    {
+        QFile::remove(m_path);
+        createEmptyLike(m_path, original);
+    }
     ~TempFile()
     {
         if (!m_keep) {
@@ -84,18 +84,6 @@ bool integrityOf(sqlite3 *db)
     return ok;
 }
 
-void syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        throw FileError(errno == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
-                        QStringLiteral("Could not write %1 to disk.").arg(path), path);
-}
-
 // Checks the finished copy and puts it in the place of the original. The
 // original's lock (held by db) stays taken until the copy is in place.
 void checkAndReplace(Database &db, TempFile &temp)
@@ -108,7 +96,7 @@ void checkAndReplace(Database &db, TempFile &temp)
                 QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
                     .arg(db.path()));
     }
-    syncFile(temp.path());
+    syncToDisk(temp.path());
     const QString target = db.path();
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
@@ -118,13 +106,13 @@ void checkAndReplace(Database &db, TempFile &temp)
             target);
     }
     temp.keep();
-    syncFile(QFileInfo(target).absolutePath());
+    syncToDisk(QFileInfo(target).absolutePath());
     db.close();
 }
 
 void compactOpen(Database &db)
 {
-    TempFile temp(tempPathBeside(db.path(), "compact"));
+    TempFile temp(db.path(), "compact");
     Statement vacuum(db, QStringLiteral("VACUUM INTO ?"));
     vacuum.bind(1, temp.path());
     vacuum.execute();
@@ -254,7 +242,7 @@ RepairResult repair(const QString &path)
             schema.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
     }
 
-    TempFile temp(tempPathBeside(db.path(), "repair"));
+    TempFile temp(db.path(), "repair");
     {
         RawDb fresh(temp.path(), true);
         detail::exec(fresh.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN"));

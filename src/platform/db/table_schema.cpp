@@ -490,6 +490,10 @@ void createTable(Database &db, const TableDef &def)
         throw DbError(dberr::TableExists, QStringLiteral("Table '%1' already exists.").arg(def.name));
     Savepoint sp(db);
     db.executeScript(createTableSql(def));
+    // Index records of a table of that name that was removed without them
+    // (by hand, or by another program) would refuse the new ones as duplicates.
+    if (hasIndexTable(db))
+        db.execute(QStringLiteral("DELETE FROM \"_zt_indexes\" WHERE tbl=?"), {def.name});
     for (const IndexDef &index : def.indexes)
         createIndex(db, def.name, index, def.fields);
     sp.release();

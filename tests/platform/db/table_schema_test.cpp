@@ -276,6 +276,25 @@ TEST(TableSchema, DroppedTableCanBeMadeAgainWithItsIndexes)
     EXPECT_EQ(errorOf([&] { dropTable(db, "GroupCodes2"); }), dberr::NoSuchTable);
 }
 
+// A table removed by plain SQL leaves its index records behind; making it
+// again must not meet them as duplicates.
+TEST(TableSchema, ATableDroppedWithoutItsIndexRecordsCanBeMadeAgain)
+{
+    zt::test::TempDir dir;
+    Database db = Database::create(dir.file("stale.zdb"));
+    createTable(db, mixedDef());
+    createTable(db, accountsDef());
+    db.executeScript("DROP TABLE GroupCodes; DROP TABLE Family");
+    ASSERT_GT(db.scalar("SELECT count(*) FROM \"_zt_indexes\"").toInt(), 0);
+
+    createTable(db, mixedDef());
+    createTable(db, accountsDef());
+    expectSameTable(mixedDef(), db.tableDef("GroupCodes"));
+    expectSameTable(accountsDef(), db.tableDef("Family"));
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('A', 1), ('a', 1)"); }),
+              dberr::DuplicateKey);
+}
+
 TEST(TableSchema, AddFieldIfMissingIsTrueOnlyWhenItAdds)
 {
     zt::test::TempDir dir;

@@ -1,0 +1,218 @@
+#include "platform/db/beside_files.h"
+
+#include "platform/db/db_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zt::db {
+
+namespace {
+
+std::atomic<int> tempCounter{0};
+
+// The kinds of temporary that compact, repair and a new database write.
+constexpr const char *kCopyKinds[] = {"compact", "repair"};
+constexpr const char *kCreationKind = "new";
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void throwFileError(int err, const QString &path)
+{
+    throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                    QStringLiteral("Path/File access error: %1 (%2)").arg(path, errnoText(err)), path);
+}
+
+// A step whose failure changes nothing the caller can mend.
+void bestEffort(int) {}
+
+} // namespace
+
+QString tempPathBeside(const QString &path, const char *what)
+{
+    return QStringLiteral("%1.%2-%3-%4").arg(path, QLatin1String(what)).arg(::getpid()).arg(++tempCounter);
+}
+
+void giveModeOf(int fd, const QString &reference)
+{
+    struct stat want{};
+    struct stat have{};
+    if (::stat(QFile::encodeName(reference).constData(), &want) != 0 || ::fstat(fd, &have) != 0)
+        return;
+    // Best effort: a user who is no member of the group keeps his own, and
+    // only the owner may change the permissions.
+    if (have.st_gid != want.st_gid)
+        bestEffort(::fchown(fd, uid_t(-1), want.st_gid));
+    const mode_t bits = want.st_mode & 0666;
+    if ((have.st_mode & 07777) != bits)
+        bestEffort(::fchmod(fd, bits));
+}
+
+void createEmptyLike(const QString &path, const QString &reference)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Private until it has the reference's permissions.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(path), path);
+        throwFileError(err, path);
+    }
+    giveModeOf(fd, reference);
+    ::close(fd);
+}
+
+void syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwFileError(errno, path);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QStringLiteral("Could not write %1 to disk.").arg(path), path);
+}
+
+void publishFile(const QString &from, const QString &to)
+{
+    syncToDisk(from);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int rc = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        // A file system without that kind of rename: a hard link is just as
+        // refusing of an existing name; without links, look first.
+        rc = ::link(source.constData(), target.constData());
+        if (rc == 0)
+            ::unlink(source.constData());
+        else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)
+            rc = QFileInfo::exists(to) ? (errno = EEXIST, -1) : ::rename(source.constData(), target.constData());
+    }
+    if (rc != 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(to), to);
+        throwFileError(err, to);
+    }
+    syncToDisk(QFileInfo(to).absolutePath());
+}
+
+int lockBeside(const QString &lockPath, const QString &reference, bool exclusive, LockRefusal *refusal)
+{
+    if (refusal)
+        *refusal = LockRefusal::None;
+    const QByteArray name = QFile::encodeName(lockPath);
+    int fd = -1;
+    int err = 0;
+    // A lock file removed between the two opens (a sweep of a finished
+    // creation's files) is simply made again.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        // The umask applies to a new lock file as it does to a new database;
+        // it then gets the database file's own permissions and group.
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            break;
+        const int createErr = errno;
+        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            // Another account's lock file that refuses writing: a lock taken
+            // through a descriptor for reading counts all the same.
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        }
+        err = fd < 0 && errno == ENOENT ? createErr : errno;
+        if (fd < 0 && err != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throwFileError(err, lockPath);
+    // Also mends a lock file that an older run made with other permissions.
+    giveModeOf(fd, reference);
+
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        return fd;
+    const int lockErr = errno;
+    if (lockErr != EWOULDBLOCK) {
+        ::close(fd);
+        throwFileError(lockErr, lockPath);
+    }
+    // Refused: tell "in use by others" from "held exclusively by another".
+    if (refusal) {
+        *refusal = LockRefusal::HeldExclusive;
+        if (exclusive && ::flock(fd, LOCK_SH | LOCK_NB) == 0)
+            *refusal = LockRefusal::HeldShared;
+    }
+    ::close(fd);
+    return -1;
+}
+
+int sweepLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray stem = QFile::encodeName(info.fileName()) + '.';
+
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return 0;
+    QList<QByteArray> copies;
+    QSet<QByteArray> creations;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(stem))
+            continue;
+        const QByteArray rest = name.mid(stem.size());
+        for (const char *kind : kCopyKinds)
+            if (rest.startsWith(QByteArray(kind) + '-'))
+                copies << folder + '/' + name;
+        if (rest.startsWith(QByteArray(kCreationKind) + '-')) {
+            QByteArray base = name;
+            if (base.endsWith(".lck"))
+                base.chop(4);
+            else if (base.endsWith("-journal"))
+                base.chop(8);
+            creations.insert(folder + '/' + base);
+        }
+    }
+    ::closedir(dir);
+
+    int removed = 0;
+    auto remove = [&removed](const QByteArray &file) {
+        if (::unlink(file.constData()) == 0)
+            ++removed;
+    };
+    for (const QByteArray &copy : copies)
+        remove(copy);
+    for (const QByteArray &base : creations) {
+        const QByteArray lock = base + ".lck";
+        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // its creator is still at work
+            continue;
+        }
+        remove(base);
+        remove(base + "-journal");
+        if (fd >= 0) {
+            remove(lock);
+            ::close(fd);
+        }
+    }
+    return removed;
+}
+
+} // namespace zt::db

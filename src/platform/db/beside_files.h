@@ -1,0 +1,59 @@
+#pragma once
+// The files that live beside a database file: its lock file, the temporary
+// copies that compact, repair and the creation of a new database write before
+// renaming them into place, and what an interrupted run of those leaves
+// behind. Each is given the database file's own permissions and group, so a
+// club shared by a group stays shared and a private one stays private.
+#include <QString>
+
+namespace zt::db {
+
+// "<path>.<what>-<pid>-<n>": a name beside `path` that no other run uses.
+QString tempPathBeside(const QString &path, const char *what);
+
+// Gives the open file `fd` the read/write permission bits and the group of
+// `reference` (nothing when it does not exist). The group is changed only
+// where the system allows it (the user is a member); never throws.
+void giveModeOf(int fd, const QString &reference);
+
+// Creates the empty file `path` (which must not exist) with the permissions
+// and group of `reference`, so that no copy of its data is ever readable by
+// more users than the original. Throws FileError 58 when it exists, 61 when
+// the disk is full, 75 otherwise.
+void createEmptyLike(const QString &path, const QString &reference);
+
+// Why lockBeside gave no lock.
+enum class LockRefusal {
+    None,
+    HeldShared,    // an exclusive lock was asked while others hold it shared
+    HeldExclusive, // another holds it exclusively
+};
+
+// Writes the file (or folder) `path` through to the disk. Throws FileError
+// 61 when the disk is full, 75 otherwise.
+void syncToDisk(const QString &path);
+
+// Puts the finished file `from` in place under the name `to`, which must not
+// exist: the file is written through to the disk, renamed, and the rename
+// made durable. A file that appeared at `to` meanwhile is never replaced
+// (FileError 58); other failures throw FileError 61 or 75, `from` kept.
+void publishFile(const QString &from, const QString &to);
+
+// Opens the lock file `lockPath`, creating it with the permissions and group
+// of `reference` when it is missing, and takes an advisory lock on it
+// (exclusive or shared) without waiting. Where another account's lock file
+// refuses writing, it is opened for reading only, which still takes the lock.
+// Gives the descriptor, or -1 when another holder's lock refuses it (and why,
+// in `refusal`). Throws FileError 75 (61 when the disk is full) when the file
+// cannot be opened or locked.
+int lockBeside(const QString &lockPath, const QString &reference, bool exclusive,
+               LockRefusal *refusal = nullptr);
+
+// Removes what an interrupted compact, repair or creation of `path` left
+// beside it. The caller holds a lock on `path`, so no compact or repair of it
+// is running; the temporary of a creation is removed only when its own lock
+// is free (its creator is gone). Failures are passed over: the next open
+// tries again. Gives how many files were removed.
+int sweepLeftovers(const QString &path);
+
+} // namespace zt::db

@@ -1,0 +1,212 @@
+// The files beside a database: the lock file and the replaced file of a
+// compact or repair take the database's own permissions and group, another
+// account can open a club whose lock file it cannot write, and copies left by
+// an interrupted compact, repair or creation are swept at the next open.
+#include "db_fixtures.h"
+#include "platform/db/beside_files.h"
+#include "platform/db/database.h"
+#include "platform/db/maintenance.h"
+#include "platform/db/table_schema.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zt;
+using namespace zt::db;
+using namespace zt::db::test;
+
+namespace {
+
+struct Mode
+{
+    mode_t bits = 0;
+    gid_t group = 0;
+    bool operator==(const Mode &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Mode &m)
+{
+    return out << std::oct << m.bits << std::dec << " group " << m.group;
+}
+
+Mode modeOf(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, gid_t(-1)};
+    return {st.st_mode & 07777, st.st_gid};
+}
+
+void setMode(const QString &path, const Mode &m)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), m.group), 0) << path.toStdString();
+    ASSERT_EQ(::chmod(name.constData(), m.bits), 0) << path.toStdString();
+}
+
+// A group other than our own where we may use one (root may use any).
+gid_t otherGroup()
+{
+    if (::geteuid() == 0)
+        return 100;
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return ::getegid();
+}
+
+QString makeDatabase(const zt::test::TempDir &dir, const Mode &mode)
+{
+    const QString path = dir.file("club.zdb");
+    {
+        Database db = Database::create(path);
+        createTable(db, accountsDef());
+        db.execute("INSERT INTO Family(last_name, acct_no) VALUES ('Ames', 1)");
+    }
+    QFile::remove(path + ".lck");
+    setMode(path, mode);
+    return path;
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("copy");
+}
+
+QStringList filesIn(const zt::test::TempDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+const Mode kModes[] = {
+    {0600, 0}, // a private club
+    {0660, 1}, // shared by a group (1 stands for the other group)
+    {0644, 0},
+};
+
+Mode resolved(Mode m)
+{
+    m.group = m.group ? otherGroup() : ::getegid();
+    return m;
+}
+
+} // namespace
+
+TEST(BesideFiles, TheLockFileTakesTheDatabasesModeAndGroup)
+{
+    for (const Mode &raw : kModes) {
+        const Mode mode = resolved(raw);
+        SCOPED_TRACE(::testing::PrintToString(mode));
+        zt::test::TempDir dir;
+        const QString path = makeDatabase(dir, mode);
+        { Database db(path, OpenMode::Shared); }
+        EXPECT_EQ(modeOf(path + ".lck"), mode);
+
+        // A lock file an older run made with the usual permissions is mended.
+        QFile::remove(path + ".lck");
+        touch(path + ".lck");
+        setMode(path + ".lck", {0644, ::getegid()});
+        { Database db(path, OpenMode::Exclusive); }
+        EXPECT_EQ(modeOf(path + ".lck"), mode);
+    }
+}
+
+TEST(BesideFiles, CompactAndRepairKeepTheDatabasesModeAndGroup)
+{
+    for (const Mode &raw : kModes) {
+        const Mode mode = resolved(raw);
+        SCOPED_TRACE(::testing::PrintToString(mode));
+        zt::test::TempDir dir;
+        const QString path = makeDatabase(dir, mode);
+        compact(path);
+        EXPECT_EQ(modeOf(path), mode) << "compact";
+        repair(path);
+        EXPECT_EQ(modeOf(path), mode) << "repair";
+        Database db(path, OpenMode::Exclusive);
+        EXPECT_EQ(db.scalar("SELECT last_name FROM Family").toString(), "Ames");
+    }
+}
+
+// Another account (here "nobody") opens a club shared by everyone, whether
+// the lock file was made by the first user's open or left by an older run
+// with permissions that refuse it writing.
+TEST(BesideFiles, AnotherAccountOpensAClubWhoseLockFileItDidNotMake)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second account";
+    const uid_t nobody = 65534;
+    for (const bool olderLock : {false, true}) {
+        SCOPED_TRACE(olderLock ? "lock file of an older run" : "lock file of the first open");
+        zt::test::TempDir dir;
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString path = makeDatabase(dir, {0666, 0});
+        if (olderLock) {
+            touch(path + ".lck");
+            setMode(path + ".lck", {0644, 0});
+        } else {
+            Database first(path, OpenMode::Shared);
+        }
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                _exit(200);
+            try {
+                {
+                    Database shared(path, OpenMode::Shared);
+                    shared.execute("INSERT INTO Family(last_name, acct_no) VALUES ('Bell', 2)");
+                }
+                Database exclusive(path, OpenMode::Exclusive);
+                _exit(exclusive.scalar("SELECT COUNT(*) FROM Family").toInt() == 2 ? 0 : 201);
+            } catch (const DbError &e) {
+                _exit(e.number() < 200 ? e.number() : 202);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the open failed with error " << WEXITSTATUS(status);
+    }
+}
+
+TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDatabase(dir, {0644, ::getegid()});
+    const QStringList stale = {"club.zdb.compact-4242-1", "club.zdb.repair-4242-2", "club.zdb.repair-4242-2-journal",
+                               "club.zdb.new-4242-3", "club.zdb.new-4242-3-journal", "club.zdb.new-4242-3.lck",
+                               "club.zdb.new-4242-4.lck"};
+    // A creation still at work (its lock held) and files of other names stay.
+    const QStringList kept = {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.backup", "other.zdb.compact-1-1"};
+    for (const QString &name : stale + kept)
+        touch(dir.file(name));
+    const int busy = lockBeside(dir.file("club.zdb.new-77-1.lck"), dir.file("club.zdb.new-77-1"), true);
+    ASSERT_GE(busy, 0);
+
+    { Database db(path, OpenMode::Shared); }
+    QStringList expected = kept + QStringList{"club.zdb", "club.zdb.lck"};
+    expected.sort();
+    EXPECT_EQ(filesIn(dir), expected);
+
+    // Its creator gone, the creation's copy goes too; so at a compact.
+    ::close(busy);
+    touch(dir.file("club.zdb.compact-4242-9"));
+    compact(path);
+    expected.removeAll("club.zdb.new-77-1");
+    expected.removeAll("club.zdb.new-77-1.lck");
+    EXPECT_EQ(filesIn(dir), expected);
+}
