@@ -1,5 +1,6 @@
 #include "schema/new_database.h"
 
+#include "platform/db/beside_files.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "schema/club_schema_report.h"
@@ -9,6 +10,8 @@
 #include "shell/session_state.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace zt {
 
@@ -82,12 +85,29 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
 {
     gDBPath = path;
     dataDb.reset();
-    try {
-        dataDb = std::make_unique<db::Database>(db::Database::create(path, db::OpenMode::Exclusive));
-    } catch (const DbError &e) {
+    auto cannotCreate = [&path](const QString &reason) {
         schema_msg::showMessage(QStringLiteral("The club database could not be created: ")
-                                + QDir::toNativeSeparators(path) + QLatin1Char('\n') + e.description());
+                                + QDir::toNativeSeparators(path) + QLatin1Char('\n') + reason);
         return false;
+    };
+    if (QFileInfo::exists(path))
+        return cannotCreate(QStringLiteral("File already exists: %1").arg(path));
+
+    // The database is built under a name of its own beside the chosen one
+    // and takes the chosen name only when every step is done: a kill, a full
+    // disk or a failed step never leaves a half-made club under that name.
+    db::sweepLeftovers(path);
+    const QString building = db::tempPathBeside(path, "new");
+    auto discard = [&building] {
+        for (const char *suffix : {"", "-journal", ".lck"})
+            QFile::remove(building + QLatin1String(suffix));
+    };
+    std::unique_ptr<db::Database> made;
+    try {
+        made = std::make_unique<db::Database>(db::Database::create(building, db::OpenMode::Exclusive));
+    } catch (const DbError &e) {
+        discard();
+        return cannotCreate(e.description());
     }
     for (const NewDatabaseStep &step : steps) {
         // Each routine reports its own errors; it is not expected to throw,
@@ -95,14 +115,34 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
         bool ok = false;
         QString pending;
         try {
-            ok = step.run(*dataDb);
+            ok = step.run(*made);
         } catch (const std::exception &e) {
             pending = QString::fromUtf8(e.what());
         }
         if (!ok) {
             schema_msg::showMessage(ProblemCreatingTableMessage(step.name, pending));
+            made.reset();
+            discard();
             return false;
         }
+    }
+    // Renamed while still locked, so that no sweep of another creation takes
+    // it for a left-over; nothing is written to it after the last step.
+    try {
+        db::publishFile(building, path);
+    } catch (const DbError &e) {
+        made.reset();
+        discard();
+        return cannotCreate(e.description());
+    }
+    made.reset();
+    QFile::remove(building + QStringLiteral(".lck"));
+    try {
+        dataDb = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    } catch (const DbError &e) {
+        // Complete, but another user opened it first.
+        schema_msg::showMessage(e.description());
+        return false;
     }
     return true;
 }

@@ -28,14 +28,16 @@ const QList<NewDatabaseStep> &NewDataDatabaseSteps();
 // break and the description of the error still pending (usually none).
 QString ProblemCreatingTableMessage(const QString &stepName, const QString &pendingError = {});
 
-// Makes the club database `path` (which must not exist yet): sets gDBPath to
-// path, creates the file, keeps it open exclusively in `dataDb`, and runs the
-// steps. True when every step succeeded. At the first step that gives false
-// the rest are not run, "Problem Creating the ... Table" is shown and the
-// result is false; the file keeps what was made before, and `dataDb` stays
-// open on it. When the file itself cannot be made, a message naming the path
-// and the reason is shown, `dataDb` is empty and the result is false.
-// Never throws.
+// Makes the club database `path` (which must not exist yet) whole or not at
+// all: sets gDBPath to path, builds the file under a temporary name beside
+// it (after removing what an interrupted creation left there), runs the
+// steps, and only when every step succeeded gives the file its name and
+// opens it exclusively in `dataDb`; the result is then true. At the first
+// step that gives false the rest are not run, "Problem Creating the ...
+// Table" is shown, the temporary file is removed, `dataDb` is empty and the
+// result is false: nothing is left at path. When the file itself cannot be
+// made or put in place, a message naming the path and the reason is shown
+// and the result is false. Never throws.
 bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &dataDb);
 // The same with a given list of steps.
 bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &dataDb,

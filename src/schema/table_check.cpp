@@ -4,6 +4,7 @@
 #include "schema/club_schema_report.h"
 #include "schema/club_table_creators.h"
 #include "schema/default_rows.h"
+#include "schema/team_table.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +22,8 @@ struct CheckEntry
 };
 
 // The fixed order of the check. ChkAccount gets its default rows only in a
-// new database, never here; TEAM is not looked for.
+// new database, never here. TEAM comes last: a club made before it existed,
+// or one whose creation was cut short, gets it here like any other table.
 const CheckEntry kCheckList[] = {
     {"AGEGROUPS", CreateZTAgeGroupsTable, [](db::Database &d) { return PopulateAgeGroupsTable(d); }},
     {"ATHLETEZT", CreateZTAthleteTable, nullptr},
@@ -58,6 +60,7 @@ const CheckEntry kCheckList[] = {
      [](db::Database &d) { return PopulateSpecialPayCodeTable(d); }},
     {"TRANEDIT", CreateZTTranEditTable, nullptr},
     {"TRANSACTION", CreateZTTransactionTable, nullptr},
+    {"TEAM", CreateTeamTable, nullptr},
 };
 
 bool tableExists(db::Database &database, const QString &tableName)

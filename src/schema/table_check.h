@@ -1,7 +1,7 @@
 #pragma once
 // The table check that ends every open of a club database: each of the 28
-// club tables that is missing is created, and a code table created here gets
-// its default rows.
+// club tables and TEAM that is missing is created, and a code table created
+// here gets its default rows.
 #include <QString>
 
 namespace zt::db {

@@ -133,16 +133,28 @@ void OpenNewDatabase(bool reOpen)
     if (!gDBPath.isEmpty()) {
         enableFileMenu(true);
         bool isNew = false;
+        bool created = true;
         if (!QFileInfo::exists(gDBPath)) {
-            // The creation shows its own message when it fails; the open then fails too.
-            std::unique_ptr<db::Database> created;
-            if (CreateNewDataDatabase(gDBPath, created))
+            // The creation shows its own message when it fails, and leaves
+            // nothing at the path: there is nothing to log in to or open.
+            std::unique_ptr<db::Database> made;
+            created = CreateNewDataDatabase(gDBPath, made);
+            if (created)
                 CreateDefaultPassWordFile(PasswordFilePath(gDBPath)); // a new database starts with open slots
-            created.reset();
+            made.reset();
             gDBShortName = GetDatabaseShortName();
             isNew = true;
         }
-        runSetupPanel();
+        if (created) {
+            runSetupPanel();
+        } else {
+            // As after a failed open of the new file: no database open.
+            gDBPath.clear();
+            CloseCurrentDB();
+            gDBOpen = false;
+            gDBShortName.clear();
+            showNoDatabase();
+        }
         if (gDBOpen) {
             if (isNew && deps.showSystemPreferences)
                 deps.showSystemPreferences();

@@ -8,6 +8,9 @@
 #include "sys_test_support.h"
 
 #include "platform/db/db_error.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include "platform/db/table_schema.h"
 
 namespace zt::test {
@@ -172,11 +175,34 @@ TEST_F(NewClubDatabase, AFailedStepStopsTheCreationWithItsMessage)
     EXPECT_EQ(gDBPath, path);
     ASSERT_FALSE(prompter.texts.isEmpty());
     EXPECT_EQ(prompter.texts.last(), "Problem Creating the InvoiceEmailMsg Table\n");
-    ASSERT_TRUE(clubDb); // the file stays open with what was made
-    EXPECT_TRUE(clubDb->hasTable("InvoiceMsg"));
-    EXPECT_FALSE(clubDb->hasTable("ItemCodes"));
-    EXPECT_FALSE(clubDb->hasTable("FAVORITES"));
-    EXPECT_EQ(clubDb->tableNames().size(), 11); // the twelve made before it, less the one it dropped
+    // Nothing half-made is left: not at the path, not beside it.
+    EXPECT_FALSE(clubDb);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // The same name can be made at once, whole.
+    prompter.texts.clear();
+    ASSERT_TRUE(CreateNewDataDatabase(path, clubDb));
+    EXPECT_TRUE(clubDb->hasTable("FAVORITES"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Broken.zdb", "Broken.zdb.lck"}));
+}
+
+// A disk that fills up (a file size limit stands in for it) at any point of
+// the creation leaves nothing at the path or beside it.
+TEST_F(NewClubDatabase, AFullDiskLeavesNothingBehind)
+{
+    const QString path = dir.file("Full.zdb");
+    for (const qint64 room : {1, 20000, 100000}) {
+        SCOPED_TRACE(room);
+        prompter.texts.clear();
+        {
+            FileSizeLimit full(room);
+            EXPECT_FALSE(CreateNewDataDatabase(path, clubDb));
+        }
+        EXPECT_FALSE(prompter.texts.isEmpty());
+        EXPECT_FALSE(clubDb);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(NewClubDatabase, AnExistingFileIsNotOverwritten)
@@ -202,7 +228,8 @@ TEST_F(NewClubDatabase, DefaultRowsWithoutTheirTableAreEachReported)
 }
 
 // Default rows that cannot all be stored end the creation with the step's
-// name: the payroll accounts, whose names no longer fit a narrowed table.
+// name (the payroll accounts, whose names no longer fit a narrowed table),
+// and no club is left with its accounts half written.
 TEST_F(NewClubDatabase, DefaultRowsThatFailStopTheCreation)
 {
     QList<NewDatabaseStep> steps = NewDataDatabaseSteps();
@@ -218,11 +245,8 @@ TEST_F(NewClubDatabase, DefaultRowsThatFailStopTheCreation)
     EXPECT_GE(prompter.errorBoxes(), 1);
     ASSERT_FALSE(prompter.texts.isEmpty());
     EXPECT_EQ(prompter.texts.last(), "Problem Creating the Account Defaults Table\n");
-    ASSERT_TRUE(clubDb);
-    // The rows that fitted stay; nothing after the failed step is made.
-    EXPECT_EQ(rowsOf(*clubDb, "ChkAccount", {"acct_name"}), QStringList({"Payroll - FWH", "Payroll - MED"}));
-    EXPECT_FALSE(clubDb->hasTable("ChkTrans"));
-    EXPECT_FALSE(clubDb->hasTable("FAVORITES"));
+    EXPECT_FALSE(clubDb);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Short.zdb")));
 }
 
 TEST(InvoiceMessage, NamesTheMonthAndItsTwentySixthAsWritten)

@@ -28,8 +28,8 @@ TEST_F(TableCheckTest, EmptyDatabaseGetsEveryTableAndTheCodeTablesTheirRows)
     ASSERT_TRUE(CheckDataTables(*db));
     for (const db::TableDef &t : ClubTableDefs())
         EXPECT_TRUE(db->hasTable(t.name)) << t.name.toStdString();
-    EXPECT_FALSE(db->hasTable("TEAM"));
-    EXPECT_EQ(db->tableNames().size(), 28);
+    EXPECT_TRUE(db->hasTable("TEAM"));
+    EXPECT_EQ(db->tableNames().size(), 29);
 
     // Ten tables have default rows here; ChkAccount gets its rows only in a new database.
     for (const char *filled : {"AGEGROUPS", "ChkCategories", "ChkSubCategories", "GroupCodes",
@@ -73,7 +73,30 @@ TEST_F(TableCheckTest, MissingTablesAreAddedAndOthersKeptWhateverTheirLayoutOrCa
     EXPECT_EQ(db->scalar(R"(SELECT primary_lastname FROM "family")").toString(), "Ames");
     EXPECT_TRUE(DataTableExists(*db, "FAMILY"));
     EXPECT_TRUE(DataTableExists(*db, "chkcategories"));
-    EXPECT_FALSE(DataTableExists(*db, "TEAM"));
+    EXPECT_TRUE(DataTableExists(*db, "TEAM"));
+}
+
+// A club whose TEAM table is missing (made by an older creation that was cut
+// short) and whose code table was removed by hand without its index records
+// is completed at the open, with the code table's default rows.
+TEST_F(TableCheckTest, AClubWithoutTeamOrWithAStaleIndexRecordIsCompleted)
+{
+    const QString path = dir.file("Cut.zdb");
+    {
+        std::unique_ptr<db::Database> created;
+        ASSERT_TRUE(CreateNewDataDatabase(path, created));
+        created->executeScript(R"(DROP TABLE "TEAM"; DROP TABLE "PoolCodes")");
+    }
+    resetGlobals();
+    gSingleUser = true;
+    gDBPath = path;
+    ASSERT_TRUE(OpenLocalDB()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(gDataDB->hasTable("TEAM"));
+    EXPECT_EQ(gDataDB->fields("TEAM").size(), 22);
+    EXPECT_EQ(gDataDB->scalar(R"(SELECT COUNT(*) FROM "PoolCodes")").toInt(), 1);
+    EXPECT_EQ(gDataDB->tableNames().size(), 29);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    CloseCurrentDB();
 }
 
 TEST_F(TableCheckTest, FailedCreationStopsTheCheckWithItsMessage)

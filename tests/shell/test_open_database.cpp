@@ -280,6 +280,28 @@ TEST_F(OpenNewTest, AFailedOpenAfterTheLogInWritesNoMark)
     EXPECT_FALSE(IsLoggedOnMark(lines[markLine(2)]));
 }
 
+// A new database that cannot be made (a file size limit stands in for a full
+// disk) is not logged in to or opened: its one message is shown, nothing is
+// left at the path or beside it.
+TEST_F(OpenNewTest, AFailedCreationOpensNothingAndLeavesNoFile)
+{
+    const QString path = dir.file(QStringLiteral("Full.zdb"));
+    prompts.choose(path).press(Button::Ok);
+    {
+        FileSizeLimit full(1);
+        OpenNewDatabase(false);
+    }
+    ASSERT_EQ(shownTexts().size(), 2) << shownTexts().join(" | ").toStdString();
+    EXPECT_TRUE(shownTexts().last().startsWith("The club database could not be created: " + path));
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_FALSE(gDataDB);
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "No Database Open");
+    EXPECT_EQ(preferencesShown, 0);
+    const QStringList left = QDir(dir.path()).entryList({"Full*"}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
 TEST_F(OpenNewTest, TheFileCommandsAreReachableFromTheMenu)
 {
     RegisterFileCommands();

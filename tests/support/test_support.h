@@ -21,4 +21,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Stands in for a full disk: while it lives, every write of this process
+// beyond `bytes` into any file fails ("file too large") instead of stopping
+// the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    qint64 m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 } // namespace zt::test
