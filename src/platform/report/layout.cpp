@@ -104,6 +104,18 @@ Band readBand(const QJsonValue &v, const QString &where)
         it.monospace = io.value("mono").toBool(false);
         it.pointSize = io.value("size").toDouble(0);
         it.lineWidth = io.value("lineWidth").toDouble(0.5);
+        const QString fit = io.value("fit").toString("cut");
+        if (fit == "cut")
+            it.fit = LayoutItem::Cut;
+        else if (fit == "shrink")
+            it.fit = LayoutItem::Shrink;
+        else if (fit == "wrap")
+            it.fit = LayoutItem::Wrap;
+        else
+            fail(where, QStringLiteral("unknown fit \"%1\"").arg(fit));
+        it.maxLines = io.value("maxLines").toInt(0);
+        if (it.maxLines < 0)
+            fail(where, QStringLiteral("maxLines cannot be negative"));
         it.visibleIf = readCondition(io.value("visibleIf"), where);
         it.upperIf = readCondition(io.value("upperIf"), where);
         if (it.upperIf.op == Condition::Always && io.value("upper").toBool(false)) {
@@ -205,6 +217,7 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
             fail(where, QStringLiteral("group %1 has no key").arg(g.name));
         g.newPage = go.value("newPage").toBool(false);
         g.keepTogether = go.value("keepTogether").toBool(false);
+        g.repeatHeader = go.value("repeatHeader").toBool(false);
         g.header = readBand(go.value("header"), where);
         g.footer = readBand(go.value("footer"), where);
         l.groups.append(g);
@@ -214,11 +227,21 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
         Total t;
         t.name = to.value("name").toString();
         t.field = to.value("field").toString();
+        t.minus = to.value("minus").toString();
+        t.start = to.value("start").toString();
+        for (const QJsonValue &ov : to.value("of").toArray())
+            t.of.append(ov.toString());
         const QString fn = to.value("function").toString("sum");
         if (fn == "count")
             t.function = Total::Count;
+        else if (fn == "difference")
+            t.function = Total::Difference;
         else if (fn != "sum")
             fail(where, QStringLiteral("total %1: unknown function \"%2\"").arg(t.name, fn));
+        if (t.name.isEmpty())
+            fail(where, QStringLiteral("a total needs a name"));
+        if (t.function == Total::Difference && t.of.size() < 2)
+            fail(where, QStringLiteral("total %1: a difference needs two references in \"of\"").arg(t.name));
         t.scope = to.value("scope").toString();
         t.when = readCondition(to.value("when"), where);
         if (!t.scope.isEmpty() && std::none_of(l.groups.begin(), l.groups.end(),
@@ -254,6 +277,8 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
         p.pageBreakText = po.value("pageBreakText").toString(p.pageBreakText);
         p.pointSize = po.value("size").toDouble(p.pointSize);
         p.lineHeight = po.value("lineHeight").toDouble(0);
+        p.fitWidth = po.value("fitWidth").toBool(false);
+        p.minSize = po.value("minSize").toDouble(p.minSize);
         l.plain = p;
     }
     return l;

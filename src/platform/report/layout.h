@@ -6,12 +6,22 @@
 //
 // Texts are templates: "{ref}" or "{ref:format}" is replaced by a value.
 //   refs:    param.<field> (report-parameter row), word.<column>, phrase.<column>,
-//            total.<name>, page.number, page.count, report.date, report.title,
+//            total.<name>, page.number, page.count (the whole report),
+//            page.groupNumber, page.groupCount (the pages of the first-level
+//            group the page belongs to: "Page 2 of 3" of one statement),
+//            group.continued (true in a group heading repeated on a
+//            continuation page), report.date, report.title,
 //            <field> or <table>.<field> of the current row
-//   formats: money (2 decimals, negative as "-"), moneyCR (negative as amount
-//            + " CR"), moneyParens (negative in parentheses), moneyBlank
-//            (like money, empty for zero), date (short date, 4-digit year),
-//            int, upper, trim
+//   formats: money (2 decimals with thousands separators, negative as "-"),
+//            moneyCR (negative as amount + " CR"), moneyParens (negative in
+//            parentheses), moneyBlank (like money, empty for zero), date
+//            (the program's date text), int, number (whole number with
+//            thousands separators), upper, trim
+//
+// A text item fits its width in one of three ways, chosen per item: "cut"
+// (the default: the text is cut and ends with a mark), "shrink" (the font
+// shrinks until the line fits) or "wrap" (the text wraps onto further lines,
+// at most maxLines, and its band grows; items below it move down).
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -53,6 +63,9 @@ struct LayoutItem
     qreal lineWidth = 0.5;
     Condition visibleIf;
     Condition upperIf;                  // upper-case the text when true
+    enum Fit { Cut, Shrink, Wrap };
+    Fit fit = Cut;
+    int maxLines = 0;                   // Wrap: at most this many lines (0: as many as the page holds)
 };
 
 struct Band
@@ -75,15 +88,25 @@ struct Group
     QString key;            // field whose change starts a new group
     bool newPage = false;   // each group of this level starts a page
     bool keepTogether = false;
+    bool repeatHeader = false; // the header prints again at the top of each continuation page
     Band header;
     Band footer;
 };
 
+// A computed field. Sum adds `field` (less `minus`, when given) over the rows
+// that pass `when`, starting from the value of `start` (a reference read at
+// the first row of the scope, such as a previous balance); shown on a detail
+// row it is the running total up to that row. Count counts those rows.
+// Difference is the first reference of `of` less the others (totals, fields
+// or parameters), worked out when it is printed.
 struct Total
 {
-    enum Function { Sum, Count };
+    enum Function { Sum, Count, Difference };
     QString name;
     QString field;
+    QString minus;
+    QString start;
+    QStringList of;
     Function function = Sum;
     QString scope;          // a group's name, or empty for the whole report
     Condition when;         // only rows passing the test count
@@ -114,6 +137,10 @@ struct PlainText
     QString pageBreakText = "Page Break";
     qreal pointSize = 8;
     qreal lineHeight = 0;   // 0: 1.25 x point size
+    // Fit the longest line to the page: the font shrinks (not below
+    // minSize) and, when even that is too wide, the page turns to landscape.
+    bool fitWidth = false;
+    qreal minSize = 6;
 };
 
 struct Layout

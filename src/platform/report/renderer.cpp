@@ -1,342 +1,652 @@
 #include "platform/report/renderer.h"
 
-#include "platform/report/value_format.h"
+#include "platform/report/text_measure.h"
 
 #include <QDate>
 #include <algorithm>
+#include <deque>
 
 namespace zt::report {
 
 namespace {
 
-const QString PageCountMarker = QStringLiteral("\x01pages\x01");
 const QString MonoFamily = QStringLiteral("DejaVu Sans Mono");
+const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
+constexpr qreal SmallestShrink = 4;             // points; below this a shrinking text is cut instead
 
-struct Context
-{
-    const ReportData *data = nullptr;
-    const Record *row = nullptr;
-    const QHash<QString, QVariant> *totals = nullptr;
-    QString title;
-    int pageNumber = 0; // 0: unknown
-};
+// ---------------------------------------------------------------------------
+// Rows
 
-QVariant resolve(const QString &ref, const Context &c)
-{
-    const int dot = ref.indexOf('.');
-    const QString head = dot > 0 ? ref.left(dot).toLower() : QString();
-    const QString tail = dot > 0 ? ref.mid(dot + 1) : ref;
-    if (head == "param")
-        return c.data->params.value(tail);
-    if (head == "word")
-        return c.data->words.value(tail);
-    if (head == "phrase")
-        return c.data->phrases.value(tail);
-    if (head == "total")
-        return c.totals ? c.totals->value(tail.toLower()) : QVariant();
-    if (head == "page") {
-        if (tail == "number")
-            return c.pageNumber > 0 ? QVariant(c.pageNumber) : QVariant();
-        if (tail == "count")
-            return c.pageNumber > 0 ? QVariant(PageCountMarker) : QVariant();
-    }
-    if (head == "report") {
-        if (tail == "date")
-            return QDate::currentDate();
-        if (tail == "title")
-            return c.title.isEmpty() ? c.data->params.value("Title") : QVariant(c.title);
-        if (tail == "always")
-            return true;
-    }
-    if (!c.row)
-        return {};
-    if (c.row->contains(ref))
-        return c.row->value(ref);
-    return c.row->value(tail);
-}
-
-QString applyFormat(const QVariant &v, const QString &format)
-{
-    if (format.isEmpty())
-        return formatPlain(v);
-    if (format.startsWith("money")) {
-        const auto m = moneyOf(v);
-        if (!m)
-            return {};
-        if (format == "moneyCR")
-            return formatMoney(*m, MoneyStyle::CR);
-        if (format == "moneyParens")
-            return formatMoney(*m, MoneyStyle::Parens);
-        if (format == "moneyBlank")
-            return formatMoney(*m, MoneyStyle::BlankZero);
-        return formatMoney(*m);
-    }
-    if (format == "date")
-        return formatDate(v);
-    if (format == "int")
-        return v.isNull() ? QString() : QString::number(v.toLongLong());
-    if (format == "upper")
-        return formatPlain(v).toUpper();
-    if (format == "trim")
-        return formatPlain(v).trimmed();
-    return formatPlain(v);
-}
-
-QString expand(const QString &text, const Context &c)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == '{' && i + 1 < text.size() && text.at(i + 1) == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (ch == '}' && i + 1 < text.size() && text.at(i + 1) == '}') {
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (ch != '{') {
-            out += ch;
-            continue;
-        }
-        const qsizetype end = text.indexOf('}', i + 1);
-        if (end < 0) {
-            out += text.mid(i);
-            break;
-        }
-        const QString token = text.mid(i + 1, end - i - 1).trimmed();
-        const qsizetype colon = token.indexOf(':');
-        const QString ref = colon < 0 ? token : token.left(colon).trimmed();
-        const QString fmt = colon < 0 ? QString() : token.mid(colon + 1).trimmed();
-        out += applyFormat(resolve(ref, c), fmt);
-        i = end;
-    }
-    return out;
-}
-
-bool test(const Condition &cond, const Context &c)
-{
-    switch (cond.op) {
-    case Condition::Always:
-        return true;
-    case Condition::All:
-        return std::all_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p, c); });
-    case Condition::Any:
-        return std::any_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p, c); });
-    case Condition::Not:
-        return cond.parts.isEmpty() || !test(cond.parts.first(), c);
-    default:
-        break;
-    }
-    const QVariant v = resolve(cond.ref, c);
-    const QString s = formatPlain(v);
-    switch (cond.op) {
-    case Condition::Equals:
-        return s.compare(cond.value, Qt::CaseInsensitive) == 0;
-    case Condition::NotEquals:
-        return s.compare(cond.value, Qt::CaseInsensitive) != 0;
-    case Condition::StartsWith:
-        return s.startsWith(cond.value, Qt::CaseInsensitive);
-    case Condition::Contains:
-        return s.contains(cond.value, Qt::CaseInsensitive);
-    case Condition::IsTrue:
-        return truthOf(v);
-    case Condition::IsFalse:
-        return !truthOf(v);
-    case Condition::NotEmpty:
-        return !s.trimmed().isEmpty();
-    case Condition::Empty:
-        return s.trimmed().isEmpty();
-    default:
-        return true;
-    }
-}
-
-class Renderer
+// The rows of a report held in memory, handed over in report order.
+class ListRowSource : public RowSource
 {
 public:
-    Renderer(const Layout &layout, const ReportData &data, const RenderOptions &options)
-        : L(layout), D(data), O(options)
+    ListRowSource(const QList<Record> &rows, const QList<SortKey> &keys) : m_rows(rows)
     {
-        out.title = options.title;
-        out.pageLayout = layout.page;
-        const QRectF paint = layout.page.paintRect(QPageLayout::Point);
-        left = paint.left();
-        width = paint.width();
-        top = paint.top();
-        paperBottom = paint.bottom();
-        bodyBottom = paperBottom - layout.pageFooter.height;
-        ctx.data = &data;
-        ctx.totals = &totalValues;
-        ctx.title = options.title;
-        for (const Total &t : layout.totals)
-            totalValues.insert(t.name.toLower(), t.function == Total::Sum ? QVariant::fromValue(Money()) : QVariant(0));
-    }
-
-    RenderedReport run()
-    {
-        sortRows();
-        startPage();
-        place(L.reportHeader, nullptr);
-        if (L.plain)
-            runPlain();
-        else if (L.labels)
-            runLabels();
-        else
-            runBanded();
-        place(L.reportFooter, rows.isEmpty() ? nullptr : rows.last());
-        finishPage();
-        const QString count = QString::number(out.pages.size());
-        for (Page &p : out.pages)
-            for (PageItem &it : p.items)
-                if (it.kind == PageItem::Text && it.text.contains(PageCountMarker))
-                    it.text.replace(PageCountMarker, count);
-        return out;
-    }
-
-private:
-    void sortRows()
-    {
-        rows.reserve(D.rows.size());
-        for (const Record &r : D.rows)
-            rows.append(&r);
-        QList<SortKey> keys;
-        for (const Group &g : L.groups)
-            keys.append({g.key, false});
-        keys += O.sortOverride ? *O.sortOverride : L.sort;
+        m_order.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_order.append(i);
         if (keys.isEmpty())
             return;
-        std::stable_sort(rows.begin(), rows.end(), [&](const Record *a, const Record *b) {
+        std::stable_sort(m_order.begin(), m_order.end(), [&](qsizetype a, qsizetype b) {
             for (const SortKey &k : keys) {
-                const int c = compareValues(a->value(k.field), b->value(k.field));
+                const int c = compareValues(rows.at(a).value(k.field), rows.at(b).value(k.field));
                 if (c != 0)
                     return k.descending ? c > 0 : c < 0;
             }
             return false;
         });
     }
+    void rewind() override { m_next = 0; }
+    bool next(Record &row) override
+    {
+        if (m_next >= m_order.size())
+            return false;
+        row = m_rows.at(m_order.at(m_next++));
+        return true;
+    }
 
-    bool visible(const Band &b, const Record *row)
+private:
+    const QList<Record> &m_rows;
+    QList<qsizetype> m_order;
+    qsizetype m_next = 0;
+};
+
+// A row source read forward with a look-ahead of as many rows as a
+// keep-together test needs (never more than a page holds).
+class RowStream
+{
+public:
+    explicit RowStream(RowSource &source) : m_source(source) { m_source.rewind(); }
+    // The row `i` places after the last one taken; null past the end.
+    const Record *peek(size_t i)
+    {
+        while (m_buffer.size() <= i && !m_ended) {
+            Record r;
+            if (m_source.next(r))
+                m_buffer.push_back(std::move(r));
+            else
+                m_ended = true;
+        }
+        return i < m_buffer.size() ? &m_buffer[i] : nullptr;
+    }
+    bool take(Record &row)
+    {
+        if (!peek(0))
+            return false;
+        row = std::move(m_buffer.front());
+        m_buffer.pop_front();
+        return true;
+    }
+
+private:
+    RowSource &m_source;
+    std::deque<Record> m_buffer;
+    bool m_ended = false;
+};
+
+// ---------------------------------------------------------------------------
+// Values and templates
+
+QString numberText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    qint64 n = v.toLongLong();
+    const bool negative = n < 0;
+    QString digits = QString::number(negative ? -n : n);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// What the first pass and the second need to agree on: the page counts that
+// the second pass prints.
+struct PageCounts
+{
+    int pages = 0;
+    QList<int> groupPages; // per first-level group, in the order they print
+};
+
+// Where a plain layout's lines land: their point size and the page's orientation.
+struct PlainFit
+{
+    qreal pointSize = 8;
+    bool landscape = false;
+};
+
+class Renderer
+{
+public:
+    Renderer(const Layout &layout, const ReportData &data, const RenderOptions &options, PageSink *sink,
+             const PageCounts *counts, const PlainFit &plainFit)
+        : L(layout), D(data), O(options), m_sink(sink), m_counts(counts), m_plainFit(plainFit)
+    {
+        m_pageLayout = layout.page;
+        if (layout.plain && plainFit.landscape)
+            m_pageLayout.setOrientation(QPageLayout::Landscape);
+        const QRectF paint = m_pageLayout.paintRect(QPageLayout::Point);
+        left = paint.left();
+        width = paint.width();
+        top = paint.top();
+        paperBottom = paint.bottom();
+        paperHeight = m_pageLayout.fullRect(QPageLayout::Point).height();
+        bodyBottom = paperBottom - layout.pageFooter.height;
+        headerTop = top;
+        footerTop = paperBottom - layout.pageFooter.height;
+        for (const Total &t : layout.totals)
+            m_totals.insert(t.name.toLower(), t.function == Total::Count ? QVariant(0) : QVariant::fromValue(Money()));
+    }
+
+    PageCounts run(RowSource &source)
+    {
+        if (m_sink)
+            m_sink->begin(m_pageLayout);
+        RowStream rows(source);
+        m_stream = &rows;
+        const Record *first = rows.peek(0);
+        Record firstRow = first ? *first : Record();
+        resetTotals(QString(), firstRow);
+        if (first && !L.groups.isEmpty() && !L.labels && !L.plain)
+        {
+            openOrdinal(); // the first page belongs to the first group
+            m_ordinalOpened = true;
+        }
+        if (L.labels) {
+            runLabels(rows);
+        } else {
+            startPage(firstRow);
+            place(L.reportHeader, firstRow);
+            if (L.plain)
+                runPlain(rows);
+            else
+                runBanded(rows);
+            place(L.reportFooter, m_lastRow);
+        }
+        finishPage();
+        m_stream = nullptr;
+        PageCounts result;
+        result.pages = m_pageIndex + 1;
+        for (qsizetype i = 0; i < m_groupStart.size(); ++i)
+            result.groupPages.append(m_groupStart.at(i) < 0 ? 0 : m_groupLast.at(i) - m_groupStart.at(i) + 1);
+        return result;
+    }
+
+    // A template expanded against one row (no page is being drawn).
+    QString expandOne(const QString &text, const Record &row)
+    {
+        m_row = &row;
+        return expand(text);
+    }
+
+private:
+    // ---- values -------------------------------------------------------------
+
+    QVariant totalValue(const QString &name)
+    {
+        const QString key = name.toLower();
+        for (const Total &t : L.totals) {
+            if (t.function != Total::Difference || t.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            Money result;
+            for (qsizetype i = 0; i < t.of.size(); ++i) {
+                const Money m = moneyOf(resolve(t.of.at(i))).value_or(Money());
+                result = i == 0 ? m : result - m;
+            }
+            return QVariant::fromValue(result);
+        }
+        return m_totals.value(key);
+    }
+
+    QVariant resolve(const QString &ref)
+    {
+        const int dot = ref.indexOf('.');
+        const QString head = dot > 0 ? ref.left(dot).toLower() : QString();
+        const QString tail = dot > 0 ? ref.mid(dot + 1) : ref;
+        if (head == "param")
+            return D.params.value(tail);
+        if (head == "word")
+            return D.words.value(tail);
+        if (head == "phrase")
+            return D.phrases.value(tail);
+        if (head == "total")
+            return totalValue(tail);
+        if (head == "page") {
+            const QString t = tail.toLower();
+            if (t == "number")
+                return m_pageIndex + 1;
+            if (t == "count")
+                return m_counts ? QVariant(m_counts->pages) : QVariant(QStringLiteral("?"));
+            if (t == "groupnumber")
+                return groupPageNumber();
+            if (t == "groupcount")
+                return groupPageCount();
+        }
+        if (head == "group" && tail.compare("continued", Qt::CaseInsensitive) == 0)
+            return m_continued;
+        if (head == "report") {
+            if (tail == "date")
+                return QDate::currentDate();
+            if (tail == "title")
+                return O.title.isEmpty() ? D.params.value("Title") : QVariant(O.title);
+            if (tail == "always")
+                return true;
+        }
+        if (!m_row)
+            return {};
+        if (m_row->contains(ref))
+            return m_row->value(ref);
+        return m_row->value(tail);
+    }
+
+    QString plainText(const QVariant &v) const
+    {
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return O.formats.money(v.value<Money>(), MoneyStyle::Minus);
+        if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+            return O.formats.date(v.toDate());
+        return formatPlain(v);
+    }
+
+    QString applyFormat(const QVariant &v, const QString &format) const
+    {
+        if (format.isEmpty())
+            return plainText(v);
+        if (format.startsWith("money")) {
+            const auto m = moneyOf(v);
+            if (!m)
+                return {};
+            if (format == "moneyCR")
+                return O.formats.money(*m, MoneyStyle::CR);
+            if (format == "moneyParens")
+                return O.formats.money(*m, MoneyStyle::Parens);
+            if (format == "moneyBlank")
+                return O.formats.money(*m, MoneyStyle::BlankZero);
+            return O.formats.money(*m, MoneyStyle::Minus);
+        }
+        if (format == "date") {
+            if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+                return O.formats.date(v.toDate());
+            const QString iso = formatPlain(v).trimmed();
+            const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+            return d.isValid() ? O.formats.date(d) : QString();
+        }
+        if (format == "int")
+            return v.isNull() ? QString() : QString::number(v.toLongLong());
+        if (format == "number")
+            return numberText(v);
+        if (format == "upper")
+            return plainText(v).toUpper();
+        if (format == "trim")
+            return plainText(v).trimmed();
+        return plainText(v);
+    }
+
+    QString expand(const QString &text)
+    {
+        if (!text.contains('{') && !text.contains('}'))
+            return text;
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            if (ch == '{' && i + 1 < text.size() && text.at(i + 1) == '{') {
+                out += '{';
+                ++i;
+                continue;
+            }
+            if (ch == '}' && i + 1 < text.size() && text.at(i + 1) == '}') {
+                out += '}';
+                ++i;
+                continue;
+            }
+            if (ch != '{') {
+                out += ch;
+                continue;
+            }
+            const qsizetype end = text.indexOf('}', i + 1);
+            if (end < 0) {
+                out += text.mid(i);
+                break;
+            }
+            const QString token = text.mid(i + 1, end - i - 1).trimmed();
+            const qsizetype colon = token.indexOf(':');
+            const QString ref = colon < 0 ? token : token.left(colon).trimmed();
+            const QString fmt = colon < 0 ? QString() : token.mid(colon + 1).trimmed();
+            out += applyFormat(resolve(ref), fmt);
+            i = end;
+        }
+        return out;
+    }
+
+    bool test(const Condition &cond)
+    {
+        switch (cond.op) {
+        case Condition::Always:
+            return true;
+        case Condition::All:
+            return std::all_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
+        case Condition::Any:
+            return std::any_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
+        case Condition::Not:
+            return cond.parts.isEmpty() || !test(cond.parts.first());
+        default:
+            break;
+        }
+        const QVariant v = resolve(cond.ref);
+        const QString s = formatPlain(v);
+        switch (cond.op) {
+        case Condition::Equals:
+            return s.compare(cond.value, Qt::CaseInsensitive) == 0;
+        case Condition::NotEquals:
+            return s.compare(cond.value, Qt::CaseInsensitive) != 0;
+        case Condition::StartsWith:
+            return s.startsWith(cond.value, Qt::CaseInsensitive);
+        case Condition::Contains:
+            return s.contains(cond.value, Qt::CaseInsensitive);
+        case Condition::IsTrue:
+            return truthOf(v);
+        case Condition::IsFalse:
+            return !truthOf(v);
+        case Condition::NotEmpty:
+            return !s.trimmed().isEmpty();
+        case Condition::Empty:
+            return s.trimmed().isEmpty();
+        default:
+            return true;
+        }
+    }
+
+    // ---- totals -------------------------------------------------------------
+
+    void accumulate(const Record &row)
+    {
+        m_row = &row;
+        for (const Total &t : L.totals) {
+            if (t.function == Total::Difference || !test(t.when))
+                continue;
+            QVariant &v = m_totals[t.name.toLower()];
+            if (t.function == Total::Count) {
+                v = v.toLongLong() + 1;
+                continue;
+            }
+            Money m = v.value<Money>();
+            if (const auto add = moneyOf(row.value(t.field)))
+                m += *add;
+            if (!t.minus.isEmpty())
+                if (const auto less = moneyOf(row.value(t.minus)))
+                    m -= *less;
+            v = QVariant::fromValue(m);
+        }
+    }
+
+    // Puts the totals of a scope (a group's name; empty: the whole report)
+    // back to their start, read from the scope's first row.
+    void resetTotals(const QString &scope, const Record &firstRow)
+    {
+        m_row = &firstRow;
+        for (const Total &t : L.totals) {
+            if (t.scope != scope || t.function == Total::Difference)
+                continue;
+            if (t.function == Total::Count) {
+                m_totals.insert(t.name.toLower(), 0);
+                continue;
+            }
+            const Money start = t.start.isEmpty() ? Money() : moneyOf(resolve(t.start)).value_or(Money());
+            m_totals.insert(t.name.toLower(), QVariant::fromValue(start));
+        }
+    }
+
+    // ---- bands --------------------------------------------------------------
+
+    struct Prepared
+    {
+        QList<PageItem> items; // relative to the band's top-left corner
+        qreal height = 0;
+    };
+
+    static bool grows(const Band &b)
+    {
+        return std::any_of(b.items.begin(), b.items.end(),
+                           [](const LayoutItem &it) { return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap; });
+    }
+
+    bool visible(const Band &b, const Record &row)
     {
         if (b.items.isEmpty() && b.height <= 0)
             return false;
-        ctx.row = row;
-        return test(b.visibleIf, ctx);
+        m_row = &row;
+        return test(b.visibleIf);
     }
 
-    qreal heightIfVisible(const Band &b, const Record *row) { return visible(b, row) ? b.height : 0; }
-
-    void startPage()
-    {
-        out.pages.append(Page());
-        y = top;
-        bodyEmpty = true;
-        const Record *row = currentRow;
-        if (visible(L.pageHeader, row))
-            draw(L.pageHeader, row, left, y, width);
-        y += heightIfVisible(L.pageHeader, row);
-    }
-
-    void finishPage()
-    {
-        if (visible(L.pageFooter, currentRow))
-            draw(L.pageFooter, currentRow, left, paperBottom - L.pageFooter.height, width);
-    }
-
-    void newPage()
-    {
-        finishPage();
-        startPage();
-    }
-
-    // Starts a new page unless h still fits (or nothing is on this page's body yet).
-    void ensureRoom(qreal h)
-    {
-        if (!bodyEmpty && y + h > bodyBottom + 0.01)
-            newPage();
-    }
-
-    void place(const Band &b, const Record *row)
+    // The band's height for this row (grown by its wrapping texts).
+    qreal heightOf(const Band &b, const Record &row, qreal bandWidth)
     {
         if (!visible(b, row))
-            return;
-        ensureRoom(b.height);
-        draw(b, row, left, y, width);
-        y += b.height;
-        bodyEmpty = false;
+            return 0;
+        if (!grows(b))
+            return b.height;
+        return prepare(b, row, bandWidth, maxBandHeight()).height;
     }
 
-    void draw(const Band &b, const Record *row, qreal x0, qreal y0, qreal w0)
+    qreal maxBandHeight() const { return bodyBottom - top; }
+
+    // Lays out the band's items for one row: texts expanded and fitted to
+    // their widths, wrapping texts broken into lines (at most `maxHeight`
+    // of band), items under a grown text moved down.
+    Prepared prepare(const Band &b, const Record &row, qreal bandWidth, qreal maxHeight)
     {
-        ctx.row = row;
-        ctx.pageNumber = out.pages.size();
-        Page &page = out.pages.last();
+        m_row = &row;
+        Prepared out;
+        struct Growth { qreal bottom; qreal by; };
+        QList<Growth> growths;
+        QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
         for (const LayoutItem &it : b.items) {
-            if (!test(it.visibleIf, ctx))
+            if (!test(it.visibleIf))
                 continue;
             PageItem p;
             p.lineWidth = it.lineWidth;
             if (it.kind == LayoutItem::Line) {
                 p.kind = PageItem::Line;
-                const qreal x2 = it.x2 < 0 ? w0 : it.x2;
-                p.rect = QRectF(QPointF(x0 + it.x, y0 + it.y), QPointF(x0 + x2, y0 + it.y2));
-                page.items.append(p);
+                const qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
+                p.rect = QRectF(QPointF(it.x, it.y), QPointF(x2, it.y2));
+                shiftable.append({&it, out.items.size()});
+                out.items.append(p);
                 continue;
             }
-            const qreal w = it.w < 0 ? w0 - it.x : it.w;
+            const qreal w = std::max<qreal>(0, it.w < 0 ? bandWidth - it.x : std::min(it.w, bandWidth - it.x));
             const qreal h = it.h < 0 ? b.height - it.y : it.h;
-            p.rect = QRectF(x0 + it.x, y0 + it.y, w, h);
             if (it.kind == LayoutItem::Box) {
                 p.kind = PageItem::Box;
-                page.items.append(p);
+                p.rect = QRectF(it.x, it.y, w, h);
+                shiftable.append({&it, out.items.size()});
+                out.items.append(p);
                 continue;
             }
             p.kind = PageItem::Text;
-            p.text = expand(it.text, ctx);
-            if (it.upperIf.op != Condition::Always && test(it.upperIf, ctx))
-                p.text = p.text.toUpper();
+            QString text = expand(it.text);
+            if (it.upperIf.op != Condition::Always && test(it.upperIf))
+                text = text.toUpper();
             p.monospace = it.monospace;
             p.fontFamily = it.monospace ? MonoFamily : L.fontFamily;
             p.pointSize = it.pointSize > 0 ? it.pointSize : L.pointSize;
             p.bold = it.bold;
             p.alignment = it.alignment;
-            page.items.append(p);
-        }
-    }
-
-    void accumulate(const Record *row)
-    {
-        ctx.row = row;
-        for (const Total &t : L.totals) {
-            if (!test(t.when, ctx))
+            const FontKey font{p.fontFamily, p.bold};
+            if (it.fit != LayoutItem::Wrap) {
+                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                if (it.fit == LayoutItem::Shrink) {
+                    const qreal need = m_measure.width(font, p.pointSize, text);
+                    if (need > w && need > 0)
+                        p.pointSize = std::max(SmallestShrink, p.pointSize * w / need * 0.999);
+                }
+                p.text = m_measure.cut(font, p.pointSize, text, w, CutMark);
+                p.rect = QRectF(it.x, it.y, w, h);
+                shiftable.append({&it, out.items.size()});
+                out.items.append(p);
                 continue;
-            QVariant &v = totalValues[t.name.toLower()];
-            if (t.function == Total::Count) {
-                v = v.toLongLong() + 1;
-            } else if (const auto m = moneyOf(row->value(t.field))) {
-                v = QVariant::fromValue(v.value<Money>() + *m);
             }
+            const qreal spacing = m_measure.lineSpacing(font, p.pointSize);
+            int room = int((maxHeight - it.y) / spacing + 0.001);
+            if (it.maxLines > 0)
+                room = std::min(room, it.maxLines);
+            const QStringList lines = m_measure.wrap(font, p.pointSize, text, w, std::max(1, room), CutMark);
+            const qreal used = lines.size() <= 1 ? h : std::max(h, lines.size() * spacing);
+            for (qsizetype n = 0; n < lines.size(); ++n) {
+                PageItem line = p;
+                line.text = lines.at(n);
+                line.rect = QRectF(it.x, it.y + n * spacing, w, lines.size() == 1 ? h : spacing);
+                shiftable.append({&it, out.items.size()});
+                out.items.append(line);
+            }
+            if (used > h)
+                growths.append({it.y + h, used - h});
+        }
+        qreal grownBy = 0;
+        for (const Growth &g : growths)
+            grownBy = std::max(grownBy, g.by);
+        out.height = b.height + grownBy;
+        if (grownBy > 0) {
+            // Items that start at or below a grown text's first bottom move down with it.
+            for (const auto &[item, index] : shiftable) {
+                qreal by = 0;
+                for (const Growth &g : growths)
+                    if (item->y >= g.bottom - 0.01)
+                        by = std::max(by, g.by);
+                if (by > 0)
+                    out.items[index].rect.translate(0, by);
+            }
+            // A box or text drawn to the band's bottom reaches the grown bottom.
+            for (const auto &[item, index] : shiftable)
+                if (item->kind == LayoutItem::Box && item->h < 0)
+                    out.items[index].rect.setBottom(out.height);
+        }
+        return out;
+    }
+
+    void put(const Prepared &p, qreal x0, qreal y0)
+    {
+        if (!m_sink)
+            return;
+        for (PageItem it : p.items) {
+            it.rect.translate(x0, y0);
+            m_page.items.append(std::move(it));
         }
     }
 
-    void resetTotals(const QString &groupName)
+    // Draws a band of fixed height (page header and footer, labels).
+    void drawFixed(const Band &b, const Record &row, qreal x0, qreal y0, qreal w0, qreal maxHeight)
     {
-        for (const Total &t : L.totals)
-            if (!t.scope.isEmpty() && t.scope == groupName)
-                totalValues.insert(t.name.toLower(), t.function == Total::Sum ? QVariant::fromValue(Money()) : QVariant(0));
+        if (!m_sink || !visible(b, row))
+            return;
+        put(prepare(b, row, w0, maxHeight), x0, y0);
     }
 
-    bool sameKey(int level, const Record *a, const Record *b) const
+    // ---- pages --------------------------------------------------------------
+
+    int groupPageNumber() const
+    {
+        if (m_pageOrdinal < 0 || m_groupStart.value(m_pageOrdinal, -1) < 0)
+            return m_pageIndex + 1;
+        return m_pageIndex - m_groupStart.at(m_pageOrdinal) + 1;
+    }
+
+    QVariant groupPageCount() const
+    {
+        if (!m_counts)
+            return QStringLiteral("?");
+        if (m_pageOrdinal < 0)
+            return m_counts->pages;
+        return m_counts->groupPages.value(m_pageOrdinal, 0);
+    }
+
+    // Starts a page for the band of `row` that does not fit on the last one:
+    // the page heading shows that row, and the headings of the open groups
+    // that repeat follow it.
+    void startPage(const Record &row)
+    {
+        ++m_pageIndex;
+        m_page = Page();
+        m_lastRow = row;
+        m_pageOrdinal = m_ordinal;
+        if (m_ordinal >= 0 && m_groupStart[m_ordinal] < 0)
+            m_groupStart[m_ordinal] = m_pageIndex;
+        y = headerTop;
+        bodyEmpty = true;
+        drawFixed(L.pageHeader, row, left, headerTop, width, L.pageHeader.height);
+        if (visible(L.pageHeader, row))
+            y += L.pageHeader.height;
+        if (L.labels)
+            return;
+        for (int level = 0; level < m_openDepth; ++level) {
+            const Group &g = L.groups.at(level);
+            if (!g.repeatHeader || !visible(g.header, row))
+                continue;
+            m_continued = true;
+            const Prepared p = prepare(g.header, row, width, maxBandHeight());
+            put(p, left, y);
+            y += p.height;
+            m_continued = false;
+        }
+    }
+
+    // Ends the page: its footing shows the last row printed on it.
+    void finishPage()
+    {
+        if (m_pageIndex < 0)
+            return;
+        drawFixed(L.pageFooter, m_lastRow, left, footerTop, width, L.pageFooter.height);
+        if (m_sink)
+            m_sink->addPage(std::move(m_page));
+        m_page = Page();
+    }
+
+    // Starts a new page unless h still fits (or nothing is on this page's body yet).
+    bool ensureRoom(qreal h, const Record &row)
+    {
+        if (bodyEmpty || y + h <= bodyBottom + 0.01)
+            return false;
+        finishPage();
+        startPage(row);
+        return true;
+    }
+
+    void markPlaced(const Record &row)
+    {
+        bodyEmpty = false;
+        m_lastRow = row;
+        if (m_ordinal >= 0)
+            m_groupLast[m_ordinal] = m_pageIndex;
+    }
+
+    void place(const Band &b, const Record &row)
+    {
+        if (!visible(b, row))
+            return;
+        if (!grows(b) && !m_sink) {
+            ensureRoom(b.height, row);
+            y += b.height;
+            markPlaced(row);
+            return;
+        }
+        Prepared p = prepare(b, row, width, maxBandHeight());
+        if (ensureRoom(p.height, row))
+            p = prepare(b, row, width, maxBandHeight()); // page references changed
+        put(p, left, y);
+        y += p.height;
+        markPlaced(row);
+    }
+
+    // ---- groups -------------------------------------------------------------
+
+    bool sameKey(int level, const Record &a, const Record &b) const
     {
         const QString &k = L.groups.at(level).key;
-        return compareValues(a->value(k), b->value(k)) == 0;
+        return compareValues(a.value(k), b.value(k)) == 0;
     }
 
     // The first level whose key differs between two rows; groups.size() when none does.
-    int firstChange(const Record *prev, const Record *row) const
+    int firstChange(const Record &prev, const Record &row) const
     {
         for (int level = 0; level < L.groups.size(); ++level)
             if (!sameKey(level, prev, row))
@@ -344,157 +654,319 @@ private:
         return int(L.groups.size());
     }
 
-    // Height of the group of `level` that starts at row index `start`.
-    qreal groupHeight(int level, qsizetype start)
+    // Height of the group of `level` that starts with `first` (the rows after
+    // it come from the stream); stops counting once it passes `limit`.
+    qreal groupHeight(int level, const Record &first, qreal limit)
     {
-        qreal h = heightIfVisible(L.groups.at(level).header, rows.at(start));
-        qsizetype i = start;
-        for (; i < rows.size(); ++i) {
-            if (i > start) {
-                const int change = firstChange(rows.at(i - 1), rows.at(i));
-                if (change <= level)
-                    break;
-                for (int l = int(L.groups.size()) - 1; l >= change; --l)
-                    h += heightIfVisible(L.groups.at(l).footer, rows.at(i - 1));
-                for (int l = change; l < L.groups.size(); ++l)
-                    h += heightIfVisible(L.groups.at(l).header, rows.at(i));
-            }
-            h += heightIfVisible(L.detail, rows.at(i));
+        qreal h = heightOf(L.groups.at(level).header, first, width);
+        const Record *prev = &first;
+        h += heightOf(L.detail, first, width);
+        for (size_t i = 0; h <= limit; ++i) {
+            const Record *row = m_stream->peek(i);
+            if (!row)
+                break;
+            const int change = firstChange(*prev, *row);
+            if (change <= level)
+                break;
+            for (int l = int(L.groups.size()) - 1; l >= change; --l)
+                h += heightOf(L.groups.at(l).footer, *prev, width);
+            for (int l = change; l < L.groups.size(); ++l)
+                h += heightOf(L.groups.at(l).header, *row, width);
+            h += heightOf(L.detail, *row, width);
+            prev = row;
         }
         for (int l = int(L.groups.size()) - 1; l > level; --l)
-            h += heightIfVisible(L.groups.at(l).footer, rows.at(i - 1));
-        return h + heightIfVisible(L.groups.at(level).footer, rows.at(i - 1));
+            h += heightOf(L.groups.at(l).footer, *prev, width);
+        return h + heightOf(L.groups.at(level).footer, *prev, width);
     }
 
-    void openGroups(int from, qsizetype index)
+    void openGroups(int from, const Record &row)
     {
-        const Record *row = rows.at(index);
         for (int level = from; level < L.groups.size(); ++level) {
             const Group &g = L.groups.at(level);
-            resetTotals(g.name);
-            if ((g.newPage || (level == 0 && O.groupPerPage)) && !bodyEmpty)
-                newPage();
-            const qreal bodyHeight = bodyBottom - (top + heightIfVisible(L.pageHeader, row));
+            m_openDepth = level;
+            if (level == 0) {
+                if (m_ordinalOpened)
+                    m_ordinalOpened = false;
+                else
+                    openOrdinal();
+            }
+            resetTotals(g.name, row);
+            if ((g.newPage || (level == 0 && O.groupPerPage)) && !bodyEmpty) {
+                finishPage();
+                startPage(row);
+            }
+            const qreal bodyHeight = bodyBottom - (headerTop + (visible(L.pageHeader, row) ? L.pageHeader.height : 0));
             if (g.keepTogether) {
-                const qreal need = groupHeight(level, index);
+                const qreal need = groupHeight(level, row, bodyHeight);
                 if (need <= bodyHeight)
-                    ensureRoom(need);
+                    ensureRoom(need, row);
             }
             // A header never ends a page: keep it with the first line below it.
-            ensureRoom(heightIfVisible(g.header, row) + heightIfVisible(L.detail, row));
+            ensureRoom(heightOf(g.header, row, width) + heightOf(L.detail, row, width), row);
+            if (level == 0 && m_groupStart[m_ordinal] < 0)
+                m_groupStart[m_ordinal] = m_pageIndex;
             place(g.header, row);
+            m_openDepth = level + 1;
         }
     }
 
-    void closeGroups(int downTo, const Record *lastRow)
+    // Numbers the next first-level group.
+    void openOrdinal()
     {
-        for (int level = int(L.groups.size()) - 1; level >= downTo; --level)
-            place(L.groups.at(level).footer, lastRow);
+        m_ordinal = int(m_groupStart.size());
+        m_groupStart.append(-1);
+        m_groupLast.append(-1);
     }
 
-    void runBanded()
+    void closeGroups(int downTo, const Record &lastRow)
     {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const Record *row = rows.at(i);
-            currentRow = row;
-            const int change = i == 0 ? 0 : firstChange(rows.at(i - 1), row);
-            if (i > 0 && change < L.groups.size())
-                closeGroups(change, rows.at(i - 1));
+        for (int level = int(L.groups.size()) - 1; level >= downTo; --level) {
+            place(L.groups.at(level).footer, lastRow);
+            m_openDepth = level;
+        }
+    }
+
+    void runBanded(RowStream &rows)
+    {
+        Record row, prev;
+        bool first = true;
+        while (rows.take(row)) {
+            const int change = first ? 0 : firstChange(prev, row);
+            if (!first && change < L.groups.size())
+                closeGroups(change, prev);
             if (change < L.groups.size())
-                openGroups(change, i);
+                openGroups(change, row);
             accumulate(row);
             place(L.detail, row);
+            prev = std::move(row);
+            row = Record();
+            first = false;
         }
-        if (!rows.isEmpty())
-            closeGroups(0, rows.last());
+        if (!first) {
+            closeGroups(0, prev);
+            m_lastRow = prev;
+        }
     }
 
-    void runLabels()
+    // ---- label sheets -------------------------------------------------------
+
+    // Labels sit where the stock has them, measured from the page's margins.
+    // The page heading goes into the top margin above the grid when it fits
+    // there (and otherwise takes the label rows it covers), the page footing
+    // likewise below it; a label's lines never leave the label.
+    void runLabels(RowStream &rows)
     {
         const LabelSheet &s = *L.labels;
         const int perPage = s.across * s.down;
-        int cell = 0;
-        qreal sheetTop = y;
-        for (const Record *row : std::as_const(rows)) {
-            currentRow = row;
+        const qreal gridBottom = top + s.down * s.height + (s.down - 1) * s.vGap;
+        const qreal hh = L.pageHeader.height, fh = L.pageFooter.height;
+        headerTop = top - hh >= 0 ? top - hh : top;
+        footerTop = gridBottom + fh <= paperHeight ? gridBottom : paperBottom - fh;
+        const qreal usableTop = headerTop + hh, usableBottom = footerTop;
+        auto usable = [&](int cell) {
+            const qreal cellTop = top + (cell / s.across) * (s.height + s.vGap);
+            return cellTop >= usableTop - 0.01 && cellTop + s.height <= usableBottom + 0.01;
+        };
+        int usableCells = 0;
+        for (int c = 0; c < perPage; ++c)
+            usableCells += usable(c) ? 1 : 0;
+        if (usableCells == 0)
+            throw LayoutError("The label sheet has no room for a label between its heading and its footing.");
+
+        int cell = std::clamp(O.firstLabel, 1, perPage) - 1;
+        Record row;
+        bool started = false;
+        while (rows.take(row)) {
             accumulate(row);
             if (!visible(L.detail, row))
                 continue;
-            if (cell == perPage) {
-                newPage();
-                sheetTop = y;
-                cell = 0;
+            if (!started) {
+                startPage(row);
+                started = true;
             }
-            const int col = cell % s.across;
-            const int line = cell / s.across;
-            draw(L.detail, row, left + col * (s.width + s.hGap), sheetTop + line * (s.height + s.vGap), s.width);
-            bodyEmpty = false;
+            while (cell < perPage && !usable(cell))
+                ++cell;
+            if (cell >= perPage) {
+                finishPage();
+                startPage(row);
+                cell = 0;
+                while (!usable(cell))
+                    ++cell;
+            }
+            const qreal x = left + (cell % s.across) * (s.width + s.hGap);
+            const qreal cy = top + (cell / s.across) * (s.height + s.vGap);
+            if (m_sink)
+                put(prepare(L.detail, row, s.width, s.height), x, cy);
+            markPlaced(row);
             ++cell;
         }
-        y = sheetTop + ((cell + s.across - 1) / s.across) * (s.height + s.vGap);
+        if (!started)
+            startPage(Record());
     }
 
-    void runPlain()
+    // ---- plain lines --------------------------------------------------------
+
+    void runPlain(RowStream &rows)
     {
         const PlainText &p = *L.plain;
-        const qreal lineHeight = p.lineHeight > 0 ? p.lineHeight : p.pointSize * 1.25;
+        const qreal pointSize = m_plainFit.pointSize;
+        const qreal lineHeight = p.lineHeight > 0 ? p.lineHeight * pointSize / p.pointSize : pointSize * 1.25;
         // A break takes effect at the next printed line, so that breaks in a
         // row or at the end never leave a blank page.
         bool breakPending = false;
-        for (const Record *row : std::as_const(rows)) {
-            currentRow = row;
-            const QString text = row->value(p.textField).toString();
+        Record row;
+        while (rows.take(row)) {
+            const QString text = row.value(p.textField).toString();
             if (text == p.pageBreakText) {
                 breakPending = true;
                 continue;
             }
-            if (breakPending && !bodyEmpty)
-                newPage();
+            if (breakPending && !bodyEmpty) {
+                finishPage();
+                startPage(row);
+            }
             breakPending = false;
-            const int lookAhead = row->value(p.lookAheadField).toInt();
+            const int lookAhead = row.value(p.lookAheadField).toInt();
             if (lookAhead > 1)
-                ensureRoom(lookAhead * lineHeight);
-            ensureRoom(lineHeight);
-            PageItem it;
-            it.kind = PageItem::Text;
-            it.rect = QRectF(left, y, width, lineHeight);
-            it.text = text;
-            it.monospace = true;
-            it.fontFamily = MonoFamily;
-            it.pointSize = p.pointSize;
-            it.bold = truthOf(row->value(p.boldField));
-            it.alignment = Qt::AlignLeft;
-            out.pages.last().items.append(it);
+                ensureRoom(lookAhead * lineHeight, row);
+            ensureRoom(lineHeight, row);
+            if (m_sink) {
+                PageItem it;
+                it.kind = PageItem::Text;
+                it.rect = QRectF(left, y, width, lineHeight);
+                it.text = text;
+                it.monospace = true;
+                it.fontFamily = MonoFamily;
+                it.pointSize = pointSize;
+                it.bold = truthOf(row.value(p.boldField));
+                it.alignment = Qt::AlignLeft;
+                m_page.items.append(it);
+            }
             y += lineHeight;
-            bodyEmpty = false;
+            markPlaced(row);
         }
     }
 
     const Layout &L;
     const ReportData &D;
     const RenderOptions &O;
-    RenderedReport out;
-    QList<const Record *> rows;
-    const Record *currentRow = nullptr;
-    QHash<QString, QVariant> totalValues;
-    Context ctx;
-    qreal left = 0, width = 0, top = 0, paperBottom = 0, bodyBottom = 0, y = 0;
+    PageSink *m_sink;
+    const PageCounts *m_counts;
+    PlainFit m_plainFit;
+    QPageLayout m_pageLayout;
+    TextMeasure m_measure;
+    RowStream *m_stream = nullptr;
+
+    Page m_page;
+    int m_pageIndex = -1;
+    Record m_lastRow;         // the row of the last band placed: the page footing shows it
+    const Record *m_row = nullptr;
+    bool m_continued = false;
+    QHash<QString, QVariant> m_totals;
+
+    int m_openDepth = 0;      // group levels open
+    int m_ordinal = -1;       // the first-level group being printed (0, 1, ...)
+    bool m_ordinalOpened = false; // numbered ahead of its opening (the first group)
+    int m_pageOrdinal = -1;   // the first-level group the page belongs to
+    QList<int> m_groupStart;  // per first-level group: its first and last page
+    QList<int> m_groupLast;
+
+    qreal left = 0, width = 0, top = 0, paperBottom = 0, paperHeight = 0, bodyBottom = 0, y = 0;
+    qreal headerTop = 0, footerTop = 0;
     bool bodyEmpty = true;
+};
+
+// The point size and orientation that let the longest plain line fit.
+PlainFit fitPlain(const Layout &layout, RowSource &rows)
+{
+    PlainFit fit;
+    if (!layout.plain)
+        return fit;
+    const PlainText &p = *layout.plain;
+    fit.pointSize = p.pointSize;
+    if (!p.fitWidth)
+        return fit;
+    qsizetype longest = 0;
+    rows.rewind();
+    Record row;
+    while (rows.next(row)) {
+        const QString text = row.value(p.textField).toString();
+        if (text != p.pageBreakText)
+            longest = std::max(longest, text.size());
+    }
+    if (longest == 0)
+        return fit;
+    TextMeasure measure;
+    const FontKey mono{MonoFamily, true};
+    const qreal perPoint = measure.width(mono, 1, QString(longest, QLatin1Char('M')));
+    auto sizeFor = [&](const QPageLayout &page) {
+        return page.paintRect(QPageLayout::Point).width() / perPoint;
+    };
+    const qreal portraitSize = sizeFor(layout.page);
+    if (portraitSize >= p.minSize || layout.page.orientation() == QPageLayout::Landscape) {
+        fit.pointSize = std::min(p.pointSize, portraitSize);
+        return fit;
+    }
+    QPageLayout wide = layout.page;
+    wide.setOrientation(QPageLayout::Landscape);
+    fit.landscape = true;
+    fit.pointSize = std::min(p.pointSize, sizeFor(wide));
+    return fit;
+}
+
+class CollectSink : public PageSink
+{
+public:
+    explicit CollectSink(RenderedReport &out) : m_out(out) {}
+    void begin(const QPageLayout &layout) override { m_out.pageLayout = layout; }
+    void addPage(Page &&page) override { m_out.pages.append(std::move(page)); }
+
+private:
+    RenderedReport &m_out;
 };
 
 } // namespace
 
+QList<SortKey> reportSortKeys(const Layout &layout, const RenderOptions &options)
+{
+    QList<SortKey> keys;
+    for (const Group &g : layout.groups)
+        keys.append({g.key, false});
+    keys += options.sortOverride ? *options.sortOverride : layout.sort;
+    return keys;
+}
+
+int renderReport(const Layout &layout, const ReportData &data, const RenderOptions &options, PageSink &sink)
+{
+    std::unique_ptr<RowSource> own;
+    RowSource *rows = data.source.get();
+    if (!rows) {
+        own = std::make_unique<ListRowSource>(data.rows, reportSortKeys(layout, options));
+        rows = own.get();
+    }
+    const PlainFit fit = fitPlain(layout, *rows);
+    const PageCounts counts = Renderer(layout, data, options, nullptr, nullptr, fit).run(*rows);
+    Renderer(layout, data, options, &sink, &counts, fit).run(*rows);
+    return counts.pages;
+}
+
 RenderedReport renderReport(const Layout &layout, const ReportData &data, const RenderOptions &options)
 {
-    return Renderer(layout, data, options).run();
+    RenderedReport out;
+    out.title = options.title;
+    out.pageLayout = layout.page;
+    CollectSink sink(out);
+    renderReport(layout, data, options, sink);
+    return out;
 }
 
 QString expandTemplate(const QString &text, const Record &row, const ReportData &data)
 {
-    Context c;
-    c.data = &data;
-    c.row = &row;
-    return expand(text, c);
+    Layout layout;
+    RenderOptions options;
+    Renderer r(layout, data, options, nullptr, nullptr, PlainFit());
+    return r.expandOne(text, row);
 }
 
 QStringList Page::texts() const

@@ -1,23 +1,60 @@
 #pragma once
 // Lays a report out: sorts and groups the rows, places the bands of the
-// layout page by page (headers, groups with keep-together and new pages,
-// totals, label sheets, monospace plain lines with look-ahead and page
-// breaks) and returns the pages. Needs no window and no printer.
+// layout page by page (headers, groups with keep-together, new pages and
+// repeated headings, totals and computed fields, growing text, label
+// sheets, monospace plain lines with look-ahead and page breaks) and hands
+// the pages over one at a time. Needs no window and no printer.
+//
+// The rows are read twice: a first pass counts the pages (of the report and
+// of each first-level group) without keeping them, the second draws them
+// with "Page n of m" known, so a report of any length holds one page at a time.
 #include "platform/report/layout.h"
 #include "platform/report/page_model.h"
 #include "platform/report/report_data.h"
+#include "platform/report/value_format.h"
 
+#include <QDate>
+#include <functional>
 #include <optional>
 
 namespace zt::report {
+
+// How values become text: the money and date texts of the program. The
+// defaults are this library's own; the report engine puts in the ones every
+// window uses, so that a report and a screen show an amount alike.
+struct ValueFormats
+{
+    std::function<QString(Money, MoneyStyle)> money = [](Money m, MoneyStyle s) { return formatMoney(m, s); };
+    std::function<QString(const QDate &)> date = [](const QDate &d) { return formatDate(d); };
+};
 
 struct RenderOptions
 {
     QString title;                            // the report's title (report.title)
     bool groupPerPage = false;                // each first-level group starts a page
     std::optional<QList<SortKey>> sortOverride; // replaces the layout's record sort
+    int firstLabel = 1;                       // label sheets: the first free label (1-based) of the first sheet
+    ValueFormats formats;
 };
 
+// Receives the finished pages in order.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+    // The page layout of every page, given once before the first page.
+    virtual void begin(const QPageLayout &layout) { Q_UNUSED(layout); }
+    virtual void addPage(Page &&page) = 0;
+};
+
+// The order a report's rows print in: the group keys, outermost first, then
+// the sort override when given, else the layout's own sort. A row source
+// hands its rows over in this order.
+QList<SortKey> reportSortKeys(const Layout &layout, const RenderOptions &options);
+
+// Renders every page into `sink`; gives the number of pages.
+int renderReport(const Layout &layout, const ReportData &data, const RenderOptions &options, PageSink &sink);
+// Renders the report into pages held in memory.
 RenderedReport renderReport(const Layout &layout, const ReportData &data, const RenderOptions &options = {});
 
 // Expands a text template against a record and the report's rows (exposed for

@@ -11,23 +11,29 @@ namespace zt::report {
 
 void paintPage(QPainter &painter, const Page &page)
 {
-    const qreal f = painter.device()->logicalDpiX() / 72.0;
-    const qreal fy = painter.device()->logicalDpiY() / 72.0;
-    auto scaled = [&](const QRectF &r) { return QRectF(r.x() * f, r.y() * fy, r.width() * f, r.height() * fy); };
+    // Everything is drawn in hundredths of a point, and fonts are sized in
+    // whole units of that scale: a device of any resolution then lays every
+    // glyph where the PDF file does (a font's size in device pixels would
+    // otherwise be rounded, and a long line would end a few points off).
+    constexpr qreal K = 100;
+    const qreal fx = painter.device()->logicalDpiX() / 72.0 / K;
+    const qreal fy = painter.device()->logicalDpiY() / 72.0 / K;
+    auto scaled = [&](const QRectF &r) { return QRectF(r.x() * K, r.y() * K, r.width() * K, r.height() * K); };
     painter.save();
+    painter.scale(fx, fy);
     for (const PageItem &it : page.items) {
         switch (it.kind) {
         case PageItem::Line: {
             QPen pen(Qt::black);
-            pen.setWidthF(it.lineWidth * f);
+            pen.setWidthF(it.lineWidth * K);
             painter.setPen(pen);
-            painter.drawLine(QPointF(it.rect.left() * f, it.rect.top() * fy),
-                             QPointF(it.rect.right() * f, it.rect.bottom() * fy));
+            painter.drawLine(QPointF(it.rect.left() * K, it.rect.top() * K),
+                             QPointF(it.rect.right() * K, it.rect.bottom() * K));
             break;
         }
         case PageItem::Box: {
             QPen pen(Qt::black);
-            pen.setWidthF(it.lineWidth * f);
+            pen.setWidthF(it.lineWidth * K);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(scaled(it.rect));
@@ -37,13 +43,13 @@ void paintPage(QPainter &painter, const Page &page)
             QFont font(it.fontFamily);
             if (it.monospace)
                 font.setStyleHint(QFont::TypeWriter);
-            font.setPointSizeF(it.pointSize);
+            font.setPixelSize(std::max(1, qRound(it.pointSize * K)));
             font.setBold(it.bold);
+            font.setKerning(false); // as the renderer measured the text
             painter.setFont(font);
             painter.setPen(Qt::black);
-            int flags = it.alignment | Qt::AlignTop | Qt::TextSingleLine;
-            if (it.monospace)
-                flags |= Qt::TextDontClip;
+            // The renderer has fitted every text to its width already.
+            const int flags = it.alignment | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             painter.drawText(scaled(it.rect), flags, it.text);
             break;
         }
@@ -52,49 +58,104 @@ void paintPage(QPainter &painter, const Page &page)
     painter.restore();
 }
 
+QPageLayout paperLayout(const QPageLayout &layout)
+{
+    QPageLayout paper = layout;
+    paper.setMode(QPageLayout::FullPageMode);
+    paper.setMinimumMargins(QMarginsF());
+    paper.setMargins(QMarginsF());
+    return paper;
+}
+
+namespace {
+
+// Paints pages into a PDF file as they come, written whole or not at all.
+class PdfSink : public PageSink
+{
+public:
+    PdfSink(const QString &path, const QString &title) : m_file(path), m_title(title) {}
+
+    void begin(const QPageLayout &layout) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly)) {
+            m_error = m_file.errorString();
+            return;
+        }
+        m_writer = std::make_unique<QPdfWriter>(&m_file);
+        m_writer->setTitle(m_title);
+        m_writer->setCreator(QStringLiteral("Zentally"));
+        m_writer->setResolution(600);
+        m_writer->setPageLayout(paperLayout(layout));
+        if (!m_painter.begin(m_writer.get())) {
+            m_error = QStringLiteral("The PDF file could not be started.");
+            m_writer.reset();
+            m_file.cancelWriting();
+        }
+    }
+
+    void addPage(Page &&page) override
+    {
+        if (!m_writer)
+            return;
+        if (m_pages++ > 0)
+            m_writer->newPage();
+        paintPage(m_painter, page);
+    }
+
+    bool finish(QString *error)
+    {
+        if (m_writer) {
+            m_painter.end();
+            m_writer.reset();
+            if (!m_file.commit())
+                m_error = m_file.errorString();
+        } else if (m_error.isEmpty()) {
+            m_error = QStringLiteral("The report has no pages.");
+        }
+        if (error && !m_error.isEmpty())
+            *error = m_error;
+        return m_error.isEmpty();
+    }
+
+private:
+    QSaveFile m_file;
+    QString m_title;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_pages = 0;
+    QString m_error;
+};
+
+} // namespace
+
 bool writePdf(const RenderedReport &report, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    PdfSink sink(path, report.title);
+    sink.begin(report.pageLayout);
+    for (const Page &page : report.pages)
+        sink.addPage(Page(page));
+    return sink.finish(error);
+}
+
+bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOptions &options, const QString &path,
+                    QString *error, int *pages)
+{
+    PdfSink sink(path, options.title);
+    try {
+        const int n = renderReport(layout, data, options, sink);
+        if (pages)
+            *pages = n;
+    } catch (...) {
+        sink.finish(nullptr);
+        throw;
     }
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(report.title);
-        writer.setCreator(QStringLiteral("Zentally"));
-        writer.setResolution(600);
-        QPageLayout layout = report.pageLayout;
-        layout.setMinimumMargins(QMarginsF());
-        layout.setMargins(QMarginsF());
-        writer.setPageLayout(layout);
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            if (error)
-                *error = QStringLiteral("The PDF file could not be started.");
-            return false;
-        }
-        for (qsizetype i = 0; i < report.pages.size(); ++i) {
-            if (i > 0)
-                writer.newPage();
-            paintPage(painter, report.pages.at(i));
-        }
-        painter.end();
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return sink.finish(error);
 }
 
 void printReport(const RenderedReport &report, QPrinter &printer)
 {
+    printer.setPageLayout(paperLayout(report.pageLayout));
     printer.setFullPage(true);
-    printer.setPageLayout(report.pageLayout);
     printer.setDocName(report.title);
     QPainter painter;
     if (!painter.begin(&printer))
@@ -126,8 +187,8 @@ void choosePrinter(QPrinter &printer, const QString &printerName)
 
 QPrintPreviewDialog *createPreview(const RenderedReport &report, QPrinter *printer, QWidget *parent)
 {
+    printer->setPageLayout(paperLayout(report.pageLayout));
     printer->setFullPage(true);
-    printer->setPageLayout(report.pageLayout);
     printer->setDocName(report.title);
     auto *dialog = new QPrintPreviewDialog(printer, parent);
     dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Report") : report.title);

@@ -3,6 +3,7 @@
 // every page into a PDF file, printing on a printer chosen for this job, and
 // the preview window with zoom and page moves.
 #include "platform/report/page_model.h"
+#include "platform/report/renderer.h"
 
 #include <QString>
 
@@ -15,9 +16,20 @@ namespace zt::report {
 
 // Paints a page on a painter whose device's top-left corner is the paper's.
 void paintPage(QPainter &painter, const Page &page);
+// The page layout that output devices are set to: the whole sheet with no
+// margins of its own, because the pages carry the layout's margins already
+// in their positions (measured from the sheet's top-left corner).
+QPageLayout paperLayout(const QPageLayout &layout);
 // Writes the report as a PDF file (written whole or not at all). Returns false
 // with a reason in *error when the file cannot be written.
 bool writePdf(const RenderedReport &report, const QString &path, QString *error = nullptr);
+// Renders a report straight into a PDF file, one page at a time, so that
+// the rows and pages of a long report are never all held in memory.
+// Returns false with a reason when the file cannot be written; throws
+// LayoutError when the layout cannot be rendered (nothing is left behind).
+// *pages, when given, receives the number of pages written.
+bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOptions &options, const QString &path,
+                    QString *error = nullptr, int *pages = nullptr);
 // Prints every page on the printer as it is set up (its name, copies, range).
 void printReport(const RenderedReport &report, QPrinter &printer);
 // Sets up a printer for one job: the named printer when it exists, else the

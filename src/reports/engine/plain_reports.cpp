@@ -63,7 +63,9 @@ void gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
         tx = std::make_unique<db::Transaction>(*gRptDB);
         gRptDB->execute(QStringLiteral("DELETE FROM \"RPLAIN\""));
     });
-    if (guard.abandoned())
+    // Without an open report work database there is nothing to print into,
+    // whatever the answer to the error: the report ends with its message.
+    if (guard.abandoned() || !tx)
         return;
     std::unique_ptr<db::Statement> insert;
     guard.step([&] {

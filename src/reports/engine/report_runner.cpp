@@ -7,6 +7,8 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
+#include "shell/date_text.h"
+#include "shell/money_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,26 @@ namespace zt::reports {
 namespace {
 
 using report::Record;
+
+// A Currency, Date or Yes/No column's stored value in the type the renderer prints.
+QVariant typed(const QVariant &stored, db::JetType type)
+{
+    if (stored.isNull())
+        return stored;
+    switch (type) {
+    case db::JetType::Currency:
+        return QVariant::fromValue(Money::fromRaw(stored.toLongLong()));
+    case db::JetType::Date: {
+        const QDateTime dt = db::dateTimeFromText(stored.toString());
+        return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+    }
+    case db::JetType::Boolean:
+        return stored.toLongLong() != 0;
+    default:
+        return stored;
+    }
+}
+
 
 // The rows of a table in stored order, each value in the type the
 // renderer prints: Money for Currency, QDate/QDateTime for dates, bool for Yes/No.
@@ -35,24 +57,7 @@ QList<Record> readTable(db::Database &db, const QString &table)
     for (const QVariantList &values : rs.rows) {
         Record r;
         for (int c = 0; c < rs.columns.size(); ++c) {
-            QVariant v = values.at(c);
-            if (!v.isNull()) {
-                switch (types.value(rs.columns.at(c).toLower(), db::JetType::Text)) {
-                case db::JetType::Currency:
-                    v = QVariant::fromValue(Money::fromRaw(v.toLongLong()));
-                    break;
-                case db::JetType::Date: {
-                    const QDateTime dt = db::dateTimeFromText(v.toString());
-                    v = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
-                    break;
-                }
-                case db::JetType::Boolean:
-                    v = v.toLongLong() != 0;
-                    break;
-                default:
-                    break;
-                }
-            }
+            const QVariant v = typed(values.at(c), types.value(rs.columns.at(c).toLower(), db::JetType::Text));
             r.set(rs.columns.at(c), v);
             r.set(prefix + rs.columns.at(c), v);
         }
@@ -60,6 +65,90 @@ QList<Record> readTable(db::Database &db, const QString &table)
     }
     return rows;
 }
+
+// The rows of a layout's main table (joined with its detail table) read one
+// at a time from one database, in report order: the sort is the database's.
+class QueryRowSource : public report::RowSource
+{
+public:
+    QueryRowSource(db::Database &db, const report::Layout &layout, const QList<report::SortKey> &keys) : m_db(db)
+    {
+        const QString main = layout.mainTable, detail = layout.joinTable;
+        const QList<db::FieldDef> mainFields = db.fields(main);
+        QList<db::FieldDef> detailFields;
+        if (!detail.isEmpty())
+            detailFields = db.fields(detail);
+        auto columns = std::make_shared<report::Record::Columns>();
+        QStringList select;
+        const QString mainPrefix = main.toLower() + QLatin1Char('.');
+        for (const db::FieldDef &f : mainFields) {
+            const int at = int(m_types.size());
+            columns->insert(f.name.toLower(), at);
+            columns->insert(mainPrefix + f.name.toLower(), at);
+            select.append(QStringLiteral("m.") + db::quoteIdent(f.name));
+            m_types.append(f.type);
+        }
+        const QString detailPrefix = detail.toLower() + QLatin1Char('.');
+        for (const db::FieldDef &f : detailFields) {
+            const int at = int(m_types.size());
+            columns->insert(detailPrefix + f.name.toLower(), at);
+            if (!columns->contains(f.name.toLower()))
+                columns->insert(f.name.toLower(), at); // the main table's fields win a shared name
+            select.append(QStringLiteral("d.") + db::quoteIdent(f.name));
+            m_types.append(f.type);
+        }
+        m_columns = columns;
+
+        auto has = [](const QList<db::FieldDef> &fields, const QString &name) {
+            return std::any_of(fields.begin(), fields.end(),
+                               [&](const db::FieldDef &f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
+        };
+        QStringList order;
+        for (const report::SortKey &k : keys) {
+            const qsizetype dot = k.field.indexOf(QLatin1Char('.'));
+            const QString table = dot < 0 ? QString() : k.field.left(dot), field = k.field.mid(dot + 1);
+            QString alias;
+            if (table.isEmpty() ? has(mainFields, field) : table.compare(main, Qt::CaseInsensitive) == 0 && has(mainFields, field))
+                alias = QStringLiteral("m.");
+            else if ((table.isEmpty() || table.compare(detail, Qt::CaseInsensitive) == 0) && has(detailFields, field))
+                alias = QStringLiteral("d.");
+            else
+                continue; // a key no table holds orders nothing
+            order.append(alias + db::quoteIdent(field) + (k.descending ? QStringLiteral(" DESC") : QString()));
+        }
+        order.append(QStringLiteral("m.rowid"));
+        QString from = db::quoteIdent(main) + QStringLiteral(" AS m");
+        if (!detail.isEmpty()) {
+            from += QStringLiteral(" LEFT JOIN %1 AS d ON m.%2 = d.%2")
+                        .arg(db::quoteIdent(detail), db::quoteIdent(layout.joinField));
+            order.append(QStringLiteral("d.rowid"));
+        }
+        m_sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(select.join(", "), from, order.join(", "));
+    }
+
+    void rewind() override { m_statement = std::make_unique<db::Statement>(m_db, m_sql); }
+
+    bool next(report::Record &row) override
+    {
+        if (!m_statement)
+            rewind();
+        if (!m_statement->next())
+            return false;
+        QVariantList values;
+        values.reserve(m_types.size());
+        for (int c = 0; c < m_types.size(); ++c)
+            values.append(typed(m_statement->value(c), m_types.at(c)));
+        row = report::Record(m_columns, std::move(values));
+        return true;
+    }
+
+private:
+    db::Database &m_db;
+    QString m_sql;
+    QList<db::JetType> m_types;
+    std::shared_ptr<const report::Record::Columns> m_columns;
+    std::unique_ptr<db::Statement> m_statement;
+};
 
 Record firstRow(db::Database &db, const QString &table)
 {
@@ -114,15 +203,40 @@ QString ChooseReportPrinter(bool useLabelPrinter)
     return gWinCurrentPrinter;
 }
 
-report::ReportData LoadReportData(const report::Layout &layout)
+report::ValueFormats ProgramValueFormats()
+{
+    report::ValueFormats f;
+    f.money = [](Money m, report::MoneyStyle style) {
+        switch (style) {
+        case report::MoneyStyle::CR:
+            return FormatBalance(m, true);
+        case report::MoneyStyle::Parens:
+            return m.isNegative() ? QStringLiteral("(") + FormatBalance(-m, false) + QStringLiteral(")")
+                                  : FormatBalance(m, false);
+        case report::MoneyStyle::BlankZero:
+            return m.isZero() ? QString() : FormatBalance(m, false);
+        case report::MoneyStyle::Minus:
+            break;
+        }
+        return FormatBalance(m, false);
+    };
+    f.date = [](const QDate &d) { return FormatShortDate(d); };
+    return f;
+}
+
+report::ReportData LoadReportData(const report::Layout &layout, const report::RenderOptions &options)
 {
     report::ReportData data;
-    QList<Record> main = readTable(databaseOf(layout, layout.mainTable), layout.mainTable);
-    if (layout.joinTable.isEmpty()) {
-        data.rows = std::move(main);
+    db::Database &mainDb = databaseOf(layout, layout.mainTable);
+    const bool oneDatabase = layout.joinTable.isEmpty() || &databaseOf(layout, layout.joinTable) == &mainDb;
+    if (oneDatabase) {
+        // Streamed: the rows are read while the pages are drawn.
+        data.source = std::make_shared<QueryRowSource>(mainDb, layout, report::reportSortKeys(layout, options));
     } else {
-        // Each main row once per detail row with the same key (the main row
+        // A join across the two databases is read whole and sorted in memory:
+        // each main row once per detail row with the same key (the main row
         // alone when it has none); the main table's fields win a shared name.
+        const QList<Record> main = readTable(mainDb, layout.mainTable);
         const QList<Record> detail = readTable(databaseOf(layout, layout.joinTable), layout.joinTable);
         const QString prefix = layout.joinTable.toLower() + QLatin1Char('.');
         QMultiHash<QString, const Record *> byKey;
@@ -171,9 +285,18 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         ui::msgBox(QStringLiteral("Error in Print Engine"));
         return;
     }
+    report::RenderOptions options;
+    options.title = Title;
+    options.formats = ProgramValueFormats();
+    options.groupPerPage = GroupPerPage;
+    if (InvoiceSort && InvoiceSortOrder == 0)
+        options.sortOverride = QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
+    else if (InvoiceSort && InvoiceSortOrder == 1)
+        options.sortOverride = QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
+
     report::ReportData data;
     try {
-        data = LoadReportData(layout);
+        data = LoadReportData(layout, options);
     } catch (const DbError &e) {
         ui::msgBox(QStringLiteral("Error: ") + e.description());
         return;
@@ -182,18 +305,13 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         return;
     }
 
-    report::RenderOptions options;
-    options.title = Title;
-    options.groupPerPage = GroupPerPage;
-    if (InvoiceSort && InvoiceSortOrder == 0)
-        options.sortOverride = QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
-    else if (InvoiceSort && InvoiceSortOrder == 1)
-        options.sortOverride = QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
-
     const QString printer = ChooseReportPrinter(UseLabelPrinter);
     report::RenderedReport rendered;
     try {
         rendered = report::renderReport(layout, data, options);
+    } catch (const DbError &e) {
+        ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
+        return;
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));
         return;

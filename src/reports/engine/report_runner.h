@@ -6,6 +6,7 @@
 // user here; the caller learns nothing of the outcome.
 #include "platform/report/layout.h"
 #include "platform/report/report_data.h"
+#include "platform/report/renderer.h"
 
 #include <QString>
 
@@ -19,10 +20,15 @@ QString ReportLayoutPath(const QString &baseName);
 // the last job (gWinCurrentPrinter), which is then updated.
 QString ChooseReportPrinter(bool useLabelPrinter);
 
-// Reads the rows a layout needs (main table joined with its detail table,
-// the parameter row and the language rows). Throws DbError, or
+// The program's money and date texts (those of every window) for the layouts.
+report::ValueFormats ProgramValueFormats();
+
+// Reads what a layout needs: its rows (main table joined with its detail
+// table, in the report order of the layout and options), the parameter row
+// and the language rows. When both tables lie in one database the rows are
+// handed over one at a time while the pages are drawn. Throws DbError, or
 // report::LayoutError when a club table is asked for while no club database is open.
-report::ReportData LoadReportData(const report::Layout &layout);
+report::ReportData LoadReportData(const report::Layout &layout, const report::RenderOptions &options = {});
 
 // ReportPath: the layout file; Title: the report's title; GroupPerPage: each
 // first-level group starts a page; InvoiceSort with InvoiceSortOrder 0

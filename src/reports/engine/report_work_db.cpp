@@ -58,6 +58,61 @@ std::optional<QString> createScratch(const ReportTable &t)
     }
 }
 
+bool sameField(const db::FieldDef &stored, const db::FieldDef &wanted)
+{
+    auto defaultText = [](const QVariant &v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); };
+    return stored.name.compare(wanted.name, Qt::CaseInsensitive) == 0 && stored.type == wanted.type
+        && (wanted.type != db::JetType::Text || stored.size == wanted.size)
+        && stored.autoIncrement == wanted.autoIncrement
+        && ((wanted.type != db::JetType::Text && wanted.type != db::JetType::Memo)
+            || stored.allowZeroLength == wanted.allowZeroLength)
+        && defaultText(stored.defaultValue) == defaultText(wanted.defaultValue);
+}
+
+bool sameIndex(const db::IndexDef &stored, const db::IndexDef &wanted)
+{
+    if (stored.primary != wanted.primary || stored.unique != (wanted.unique || wanted.primary)
+        || stored.fields.size() != wanted.fields.size())
+        return false;
+    for (qsizetype i = 0; i < wanted.fields.size(); ++i)
+        if (stored.fields[i].name.compare(wanted.fields[i].name, Qt::CaseInsensitive) != 0
+            || stored.fields[i].descending != wanted.fields[i].descending)
+            return false;
+    return true;
+}
+
+// Whether the file's table has exactly the fields (in order, with their
+// types, sizes and defaults) and the indexes of its definition.
+bool matchesDefinition(const db::TableDef &wanted)
+{
+    const db::TableDef stored = gRptDB->tableDef(wanted.name);
+    if (stored.fields.size() != wanted.fields.size() || stored.indexes.size() != wanted.indexes.size())
+        return false;
+    for (qsizetype i = 0; i < wanted.fields.size(); ++i)
+        if (!sameField(stored.fields[i], wanted.fields[i]))
+            return false;
+    for (const db::IndexDef &w : wanted.indexes) {
+        const db::IndexDef *s = stored.index(w.name);
+        if (!s || !sameIndex(*s, w))
+            return false;
+    }
+    return true;
+}
+
+// The definition a report table is checked against.
+db::TableDef definitionOf(const ReportTable &t)
+{
+    switch (t.kind) {
+    case ReportTable::Words:
+        return lang::vocabularyTableDef(lang::Vocabulary::Words, t.name);
+    case ReportTable::Phrases:
+        return lang::vocabularyTableDef(lang::Vocabulary::Phrases, t.name);
+    case ReportTable::Scratch:
+        break;
+    }
+    return t.def;
+}
+
 lang::MasterColumnList buildWordArray()
 {
     lang::MasterColumnList list;
@@ -173,15 +228,26 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
         return false;
     }
 
+    bool wordsNew = isNew, phrasesNew = isNew;
     for (const ReportTable &t : reportTables()) {
         bool exists = false;
         try {
             exists = ReportTableExists(t.name);
+            // A table of an older layout than this program's is stale: its
+            // rows are scratch, so it is dropped and made anew.
+            if (exists && !matchesDefinition(definitionOf(t))) {
+                db::dropTable(*gRptDB, t.name);
+                exists = false;
+            }
         } catch (const DbError &e) {
             problem(e.description());
         }
         if (exists)
             continue;
+        if (t.kind == ReportTable::Words)
+            wordsNew = true;
+        if (t.kind == ReportTable::Phrases)
+            phrasesNew = true;
         bool created = false;
         QString reason;
         switch (t.kind) {
@@ -208,15 +274,13 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
         }
     }
 
-    if (isNew) {
-        if (!lang::FillEnglishWords(*gRptDB, QStringLiteral("Words"))) {
-            showCreateProblem(QStringLiteral("Report Words"), QString());
-            return false;
-        }
-        if (!lang::FillEnglishPhrases(*gRptDB, QStringLiteral("Phrases"))) {
-            showCreateProblem(QStringLiteral("Report Phrases"), QString());
-            return false;
-        }
+    if (wordsNew && !lang::FillEnglishWords(*gRptDB, QStringLiteral("Words"))) {
+        showCreateProblem(QStringLiteral("Report Words"), QString());
+        return false;
+    }
+    if (phrasesNew && !lang::FillEnglishPhrases(*gRptDB, QStringLiteral("Phrases"))) {
+        showCreateProblem(QStringLiteral("Report Phrases"), QString());
+        return false;
     }
     try {
         gWordArray = buildWordArray();

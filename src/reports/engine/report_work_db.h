@@ -13,8 +13,9 @@
 
 namespace zt::reports {
 
-// The layout version of the file's tables. A file of another version is
-// stale: it is deleted and built anew at the next check.
+// Marks a file whose build was completed. A file without it (a build cut
+// short) or with another number is deleted and built anew at the next check;
+// the tables of a kept file are compared with their definitions one by one.
 inline constexpr int kReportSchemaVersion = 1;
 
 // The open report work database, its path, and the column list of its Words
@@ -33,9 +34,11 @@ QString importRulesPath();
 bool ReportTableExists(const QString &name);
 
 // Opens the report work database, creating it when missing and rebuilding it
-// when its schema version is not this program's; creates each missing
+// when its schema version is not this program's; compares each table with
+// the program's definition of it (fields in order with types, sizes and
+// defaults, and indexes), drops a table that differs, creates each missing
 // table (a new IMPRULES is loaded from importRules), adds the English words
-// and phrases rows to a new file and builds gWordArray. Shows "Problem
+// and phrases rows to a new Words or Phrases table and builds gWordArray. Shows "Problem
 // Creating the <description> Table" and the reason, and returns false, when
 // a table cannot be made; the tables after it are then left for the next check.
 bool CheckReportTables(const QString &programFolder, const QString &importRules = importRulesPath(),

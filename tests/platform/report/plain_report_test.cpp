@@ -185,4 +185,38 @@ TEST_F(PlainReport, LandscapeLayoutTakesLongLinesOnAWidePage)
     EXPECT_TRUE(test::pdfText(dir.file("land.pdf")).contains(QString(140, QChar('W'))));
 }
 
+TEST_F(PlainReport, PortraitFitsTheLongestLineAndWiderLinesTurnThePage)
+{
+    // The longest line a caller sends (140 characters, bold) prints whole
+    // inside the printable area; lines too wide for a readable portrait size
+    // get a landscape page.
+    const struct { int length; bool landscape; } cases[] = {{80, false}, {140, false}, {190, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        data.rows.clear();
+        const QString longest = QStringLiteral("Start") + QString(c.length - 8, QChar('m')) + QStringLiteral("End");
+        data.rows.append(test::plainLine(longest, true));
+        data.rows.append(test::plainLine("short"));
+        const RenderedReport r = renderReport(portrait, data);
+        EXPECT_EQ(r.pageLayout.orientation() == QPageLayout::Landscape, c.landscape);
+        const auto line = std::find_if(r.pages[0].items.begin(), r.pages[0].items.end(),
+                                       [&](const PageItem &i) { return i.text == longest; });
+        ASSERT_NE(line, r.pages[0].items.end());
+        if (c.length == 80) {
+            EXPECT_DOUBLE_EQ(line->pointSize, 8); // what fits keeps the layout's size
+        }
+        EXPECT_GE(line->pointSize, 6);
+        test::TempDir dir;
+        ASSERT_TRUE(writePdf(r, dir.file("fit.pdf")));
+        const test::PdfLayout printed = test::pdfLayout(dir.file("fit.pdf"));
+        const qreal rightEdge = printed.page.width() - 36;
+        ASSERT_FALSE(printed.words.isEmpty());
+        for (const test::Word &w : printed.words) {
+            EXPECT_GE(w.box.left(), 36 - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.box.right(), rightEdge + 0.5) << w.text.toStdString();
+        }
+        EXPECT_TRUE(test::pdfText(dir.file("fit.pdf")).contains(longest));
+    }
+}
+
 } // namespace

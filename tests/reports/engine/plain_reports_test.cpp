@@ -93,6 +93,23 @@ TEST_F(PlainReports, OverlongLineIsReportedAndTheUserDecides)
     EXPECT_EQ(rows.value(0, "text_line").toString(), "after");
 }
 
+TEST_F(PlainReports, NoReportDatabaseEndsTheReportWithItsMessageWhateverTheAnswer)
+{
+    GridArray lines(1, 1, 0, 1);
+    lines.setValue(1, 0, QStringLiteral("line"));
+    reports::CloseReportDatabase();
+    // Ignore (go on) as well as Abort: one error box, no report, no crash.
+    ASSERT_TRUE(ui::buttonsOf(classifyError(91).buttons).contains(ui::Button::Ignore));
+    qsizetype boxes = 0;
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+        prompts.press(answer);
+        gPlainReport(lines, "Checkbook Accounts", " ", false, false);
+        ASSERT_EQ(prompts.shown().size(), ++boxes);
+        EXPECT_EQ(prompts.shown().last().title, "Program Error");
+        EXPECT_TRUE(shownReports.isEmpty());
+    }
+}
+
 TEST_F(PlainReports, ImportReportSortsByKeyAndAlignsTheActions)
 {
     GridArray list(1, 3, 0, 2);

@@ -2,7 +2,11 @@
 // or the report work database, the invoice order, and the printer of each job.
 #include "engine_fixture.h"
 
+#include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
+#include "shell/money_text.h"
+
+#include <QProcess>
 
 using namespace zt;
 using namespace zt::reports;
@@ -117,6 +121,82 @@ TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
     gRptPrinter = "Office";
     gRunReport(ReportLayoutPath("ZTSimple"), "Plain", false, false, 0, false);
     EXPECT_EQ(shownPrinters, QStringList{"Office"});
+}
+
+// The pages of a PDF as pdftotext reads them.
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'), Qt::SkipEmptyParts);
+}
+
+// The invoice-like statement a new user writes: accounts joined with their
+// lines, a new page per account, a remittance line in the page footing.
+const char *StatementRun = R"({
+  "page": { "size": "Letter", "margins": [36, 36, 36, 36] },
+  "tables": [ { "name": "RACCOUNT" }, { "name": "RTRANSACTION" } ],
+  "main": "RACCOUNT", "join": { "table": "RTRANSACTION", "on": "family_no" },
+  "sort": [ { "field": "rtransaction.posting_date" } ],
+  "groups": [ { "name": "account", "key": "sort_field", "newPage": true,
+    "header": { "height": 14, "items": [ { "type": "text", "text": "{mail_to}" } ] },
+    "footer": { "height": 14, "items": [ { "type": "text", "text": "Due {curbal_total:moneyCR}" } ] } } ],
+  "totals": [ { "name": "charged", "field": "debit_amount", "scope": "account" } ],
+  "detail": { "height": 12, "items": [
+    { "type": "text", "w": 200, "text": "{rtransaction.trans_description}" },
+    { "type": "text", "x": 200, "w": 100, "align": "right", "text": "{rtransaction.debit_amount:money}" },
+    { "type": "text", "x": 300, "w": 100, "align": "right", "text": "{total.charged:money}" } ] },
+  "pageFooter": { "height": 14, "items": [
+    { "type": "text", "text": "Remit with account {acct_no}: page {page.groupNumber} of {page.groupCount}" } ] }
+})";
+
+TEST_F(Runner, StatementRunNumbersEachAccountsPagesAndShowsMoneyAsTheProgramDoes)
+{
+    rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
+                  "(1, '1001', 'Adams Family', 'A', 12345678900), (2, '1002', 'Baker Family', 'B', -12345000), "
+                  "(3, '1003', 'Cole Family', 'C', 0)");
+    db::Statement insert(rpt(), "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", "
+                                "\"debit_amount\") VALUES (?, ?, ?, ?)");
+    insert.bindAll({1, QDate(2024, 1, 5), "Pool rental", QVariant::fromValue(Money::fromCents(123456789))}).execute();
+    for (int i = 0; i < 120; ++i) // three pages
+        insert.bindAll({2, QDate(2024, 1, 1).addDays(i), QStringLiteral("Lane %1").arg(i, 3, 10, QLatin1Char('0')),
+                        QVariant::fromValue(Money::fromCents(100000))}).execute();
+    insert.bindAll({3, QDate(2024, 2, 1), "Cap", QVariant::fromValue(Money::fromCents(1500))}).execute();
+    const QString path = writeLayout("Statement", StatementRun);
+
+    gRunReport(path, "Statements", false, false, 0, false);
+    ASSERT_EQ(shownReports.size(), 1);
+    const report::RenderedReport &r = shownReports.first();
+    ASSERT_EQ(r.pages.size(), 5);
+    const QStringList footers = {"Remit with account 1001: page 1 of 1", "Remit with account 1002: page 1 of 3",
+                                 "Remit with account 1002: page 2 of 3", "Remit with account 1002: page 3 of 3",
+                                 "Remit with account 1003: page 1 of 1"};
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(r.pages[p].texts().last(), footers[p]) << p + 1;
+    // Amounts as every window shows them: thousands separators, " CR" for a credit.
+    EXPECT_TRUE(r.pages[0].texts().contains("1,234,567.89"));
+    EXPECT_TRUE(r.pages[0].texts().contains("Due 1,234,567.89"));
+    EXPECT_TRUE(r.pages[3].texts().contains("120,000.00")); // the running sum of 120 lanes
+    EXPECT_TRUE(r.pages[3].texts().contains("Due 1,234.50 CR"));
+    EXPECT_EQ(FormatBalance(Money::fromCents(-123450), true), "1,234.50 CR");
+
+    // The same run written straight to a PDF from rows read one at a time.
+    report::RenderOptions options;
+    options.formats = ProgramValueFormats();
+    const report::Layout layout = report::readLayout(path);
+    const report::ReportData data = LoadReportData(layout, options);
+    EXPECT_TRUE(data.rows.isEmpty());
+    ASSERT_TRUE(data.source);
+    ASSERT_TRUE(report::writeReportPdf(layout, data, options, folder.file("statements.pdf")));
+    const QStringList pages = pdfPages(folder.file("statements.pdf"));
+    ASSERT_EQ(pages.size(), 5);
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_TRUE(pages[p].contains(footers[p])) << p + 1;
+        for (int other = 0; other < 5; ++other)
+            if (footers[other].left(30) != footers[p].left(30))
+                EXPECT_FALSE(pages[p].contains(footers[other].left(30))) << p + 1;
+    }
 }
 
 } // namespace

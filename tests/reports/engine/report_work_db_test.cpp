@@ -115,6 +115,40 @@ TEST_F(ReportWorkDb, MissingTablesAreMadeAndTheRestKeepTheirRows)
     EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"Words\"").toInt(), 1);
 }
 
+TEST_F(ReportWorkDb, TablesOfAnOlderLayoutAreRebuiltAtTheCheck)
+{
+    // A file of the same version whose RTRANSACTION was made with a shorter
+    // description and no sort field, whose CODE lacks its index and whose
+    // Words lacks a caption column: the version number alone says nothing.
+    rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES ('kept')");
+    reopenAfter([](db::Database &raw) {
+        db::dropTable(raw, "RTRANSACTION");
+        db::TableDef older = reportTableDef("RTRANSACTION");
+        older.fields.removeLast();
+        older.fields[4].size = 30;
+        db::createTable(raw, older);
+        raw.execute("INSERT INTO \"RTRANSACTION\" (\"trans_description\") VALUES ('old line')");
+        db::dropTable(raw, "CODE");
+        db::TableDef code = reportTableDef("CODE");
+        code.indexes.clear();
+        db::createTable(raw, code);
+        raw.executeScript("ALTER TABLE \"Words\" DROP COLUMN \"l_Acctno\"");
+    });
+    ASSERT_TRUE(CheckReportTables(folder.path(), rulesPath())) << failures();
+    EXPECT_EQ(fieldNames("RTRANSACTION").last(), "sort_field");
+    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"trans_description\") VALUES (?)", {QString(50, 'd')});
+    EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"RTRANSACTION\" WHERE \"trans_description\" = 'old line'").toInt(), 0);
+    const db::TableDef code = rpt().tableDef("CODE");
+    EXPECT_NE(code.index("ZID"), nullptr);
+    // The rebuilt Words table has its English row again, and the word list has the column.
+    EXPECT_EQ(rpt().scalar("SELECT \"l_Acctno\" FROM \"Words\"").toString(), "Acct#");
+    EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"Words\"").toInt(), 1);
+    EXPECT_EQ(gWordArray.size(), 108);
+    // Tables that match their definitions keep their rows.
+    EXPECT_EQ(rpt().scalar("SELECT \"text_line\" FROM \"RPLAIN\"").toString(), "kept");
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
 TEST_F(ReportWorkDb, StaleOrDamagedFileIsRebuiltWhole)
 {
     rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES ('old')");

@@ -71,7 +71,9 @@ public:
         if (ref.isEmpty())
             return;
         const QString lower = ref.toLower();
-        if (lower == "page.number" || lower == "page.count" || lower == "report.date" || lower == "report.title")
+        if (lower == "page.number" || lower == "page.count" || lower == "page.groupnumber"
+            || lower == "page.groupcount" || lower == "group.continued" || lower == "report.date"
+            || lower == "report.title")
             return;
         const qsizetype dot = ref.indexOf('.');
         const QString head = dot < 0 ? QString() : lower.left(dot), rest = dot < 0 ? ref : ref.mid(dot + 1);
@@ -156,6 +158,10 @@ TEST(ShippedLayouts, EveryLayoutReadsAndNamesOnlyWhatExists)
         }
         for (const report::Total &t : layout.totals) {
             refs.checkRef(t.field);
+            refs.checkRef(t.minus);
+            refs.checkRef(t.start);
+            for (const QString &ref : t.of)
+                refs.checkRef(ref);
             refs.checkCondition(t.when);
         }
         for (const report::SortKey &k : layout.sort)

@@ -1,0 +1,86 @@
+// Preview and printer place every text where the PDF file does: the pages
+// carry the layout's margins in their positions, so no device may add them
+// again. Measured on what each road writes (a printer set to PDF output).
+#include "report_test_util.h"
+
+#include "platform/report/renderer.h"
+#include "platform/report/report_output.h"
+#include "support/test_support.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::report;
+
+namespace {
+
+QRectF boxOf(const test::PdfLayout &l, const QString &text)
+{
+    for (const test::Word &w : l.words)
+        if (w.text == text)
+            return w.box;
+    ADD_FAILURE() << text.toStdString() << " not found";
+    return {};
+}
+
+class PrintPositions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReportData d;
+        d.params.set("Title", "Checkbook Accounts");
+        d.words.set("l_Page", "Page");
+        d.phrases.set("l_PrintedOn", "Printed");
+        for (int i = 0; i < 40; ++i)
+            d.rows.append(test::plainLine(QStringLiteral("Line%1 %2 RightEnd%1").arg(i).arg(QString(90, QChar('x')))));
+        report = renderReport(readLayout(test::shippedLayout("ZTSimple")), d);
+        ASSERT_TRUE(writePdf(report, dir.file("file.pdf")));
+        reference = test::pdfLayout(dir.file("file.pdf"));
+        ASSERT_FALSE(reference.words.isEmpty());
+    }
+
+    void expectSamePlaces(const test::PdfLayout &printed)
+    {
+        EXPECT_NEAR(printed.page.width(), reference.page.width(), 0.5);
+        EXPECT_NEAR(printed.page.height(), reference.page.height(), 0.5);
+        for (const QString &w : {QStringLiteral("Checkbook"), QStringLiteral("Line0"), QStringLiteral("RightEnd0"),
+                                 QStringLiteral("RightEnd39"), QStringLiteral("Printed"), QStringLiteral("Page")}) {
+            const QRectF want = boxOf(reference, w), got = boxOf(printed, w);
+            EXPECT_NEAR(got.left(), want.left(), 1.0) << w.toStdString();
+            EXPECT_NEAR(got.top(), want.top(), 1.0) << w.toStdString();
+        }
+        // Nothing runs past the right margin, and the footing keeps its distance from the bottom.
+        for (const test::Word &w : printed.words)
+            EXPECT_LE(w.box.right(), printed.page.width() - 36 + 0.5) << w.text.toStdString();
+        EXPECT_GE(printed.page.height() - boxOf(printed, "Printed").bottom(), 20);
+    }
+
+    test::TempDir dir;
+    RenderedReport report;
+    test::PdfLayout reference;
+};
+
+TEST_F(PrintPositions, PrintedPagesMatchThePdfFile)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file("printed.pdf"));
+    printReport(report, printer);
+    expectSamePlaces(test::pdfLayout(dir.file("printed.pdf")));
+}
+
+TEST_F(PrintPositions, PreviewPagesMatchThePdfFile)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.file("previewed.pdf"));
+    std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(report, &printer));
+    // What the preview shows is what it paints on its printer as set up for it.
+    emit dialog->paintRequested(&printer);
+    expectSamePlaces(test::pdfLayout(dir.file("previewed.pdf")));
+}
+
+} // namespace
