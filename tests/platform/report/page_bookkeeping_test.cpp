@@ -349,4 +349,25 @@ TEST(RowSources, AStreamedReportDrawsTheSamePagesAsOneHeldInMemory)
     EXPECT_EQ(source->rewinds, 2); // one pass to count the pages, one to draw them
 }
 
+TEST(RowSources, ProgressSeesEveryPageAndACancelLeavesNoFile)
+{
+    const Layout l = parseLayout(StatementLayout, "Statement");
+    RenderOptions o;
+    QList<QPair<int, int>> seen;
+    o.progress = [&](int page, int count) {
+        seen.append({page, count});
+        return true;
+    };
+    ASSERT_EQ(renderReport(l, threeAccounts(), o).pages.size(), 5);
+    const QList<QPair<int, int>> expected = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, // counting
+                                             {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(seen, expected);
+
+    test::TempDir dir;
+    o.progress = [](int page, int count) { return !(count > 0 && page == 3); };
+    EXPECT_THROW(writeReportPdf(l, threeAccounts(), o, dir.file("cancelled.pdf")), RenderCancelled);
+    EXPECT_FALSE(QFile::exists(dir.file("cancelled.pdf")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace
