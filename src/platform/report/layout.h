@@ -119,6 +119,10 @@ struct LayoutTable
     Database database = Work;
 };
 
+// A sheet of labels: `across` x `down` cells from the page's top-left
+// margin corner, as the stock has them. The page heading and footing go in
+// the margins above and below the grid when they fit there; otherwise the
+// label rows they cover stay empty. A label's lines never leave their cell.
 struct LabelSheet
 {
     int across = 1;

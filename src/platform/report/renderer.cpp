@@ -566,6 +566,8 @@ private:
     void startPage(const Record &row)
     {
         ++m_pageIndex;
+        if (O.progress && !O.progress(m_pageIndex + 1, m_counts ? m_counts->pages : 0))
+            throw RenderCancelled();
         m_page = Page();
         m_lastRow = row;
         m_pageOrdinal = m_ordinal;

@@ -14,6 +14,7 @@
 #include "platform/report/value_format.h"
 
 #include <QDate>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,13 @@ struct ValueFormats
     std::function<QString(const QDate &)> date = [](const QDate &d) { return formatDate(d); };
 };
 
+// Thrown out of the rendering when the progress callback asks to stop.
+class RenderCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "The report was cancelled."; }
+};
+
 struct RenderOptions
 {
     QString title;                            // the report's title (report.title)
@@ -35,6 +43,10 @@ struct RenderOptions
     std::optional<QList<SortKey>> sortOverride; // replaces the layout's record sort
     int firstLabel = 1;                       // label sheets: the first free label (1-based) of the first sheet
     ValueFormats formats;
+    // Told of every page begun: its number, and the report's page count
+    // (0 while the first pass is still counting them). Returning false
+    // stops the rendering with RenderCancelled.
+    std::function<bool(int page, int pageCount)> progress;
 };
 
 // Receives the finished pages in order.

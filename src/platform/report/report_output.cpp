@@ -102,6 +102,16 @@ public:
         paintPage(m_painter, page);
     }
 
+    // Leaves nothing behind (a report that failed or was cancelled half way).
+    void abandon()
+    {
+        if (m_writer) {
+            m_painter.end();
+            m_writer.reset();
+        }
+        m_file.cancelWriting();
+    }
+
     bool finish(QString *error)
     {
         if (m_writer) {
@@ -146,7 +156,7 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
         if (pages)
             *pages = n;
     } catch (...) {
-        sink.finish(nullptr);
+        sink.abandon();
         throw;
     }
     return sink.finish(error);

@@ -25,8 +25,9 @@ QPageLayout paperLayout(const QPageLayout &layout);
 bool writePdf(const RenderedReport &report, const QString &path, QString *error = nullptr);
 // Renders a report straight into a PDF file, one page at a time, so that
 // the rows and pages of a long report are never all held in memory.
-// Returns false with a reason when the file cannot be written; throws
-// LayoutError when the layout cannot be rendered (nothing is left behind).
+// Returns false with a reason when the file cannot be written; passes on
+// what the rendering throws (LayoutError, RenderCancelled, a database error)
+// and then leaves no file behind.
 // *pages, when given, receives the number of pages written.
 bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOptions &options, const QString &path,
                     QString *error = nullptr, int *pages = nullptr);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QProgressDialog>
 #include <QPrinter>
 
 namespace zt::reports {
@@ -307,14 +308,37 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
 
     const QString printer = ChooseReportPrinter(UseLabelPrinter);
     report::RenderedReport rendered;
-    try {
-        rendered = report::renderReport(layout, data, options);
-    } catch (const DbError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
-        return;
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));
-        return;
+    {
+        // A long report shows how far it has come and can be cancelled; the
+        // dialog is gone before the report is shown.
+        QProgressDialog progress(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 0,
+                                 QApplication::activeWindow());
+        progress.setWindowTitle(Title);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(1000);
+        progress.setAutoReset(false);
+        options.progress = [&progress](int page, int pageCount) {
+            if (pageCount > 0) {
+                progress.setLabelText(QStringLiteral("Page %1 of %2").arg(page).arg(pageCount));
+                progress.setMaximum(pageCount);
+                progress.setValue(page);
+            } else if (page % 10 == 0) {
+                progress.setLabelText(QStringLiteral("Counting pages: %1").arg(page));
+                QCoreApplication::processEvents();
+            }
+            return !progress.wasCanceled();
+        };
+        try {
+            rendered = report::renderReport(layout, data, options);
+        } catch (const report::RenderCancelled &) {
+            return;
+        } catch (const DbError &e) {
+            ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
+            return;
+        } catch (const std::exception &e) {
+            ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));
+            return;
+        }
     }
     gReportEngineUsed = true;
     if (gReportPresenter)

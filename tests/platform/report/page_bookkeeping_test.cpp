@@ -121,7 +121,7 @@ TEST(PageBookkeeping, RunningBalanceStartsFromThePreviousBalance)
     EXPECT_EQ(last.mid(c, 6), (QStringList{"Cole dues", "25.00", "25.00 CR", "Cole payment", "", "35.00 CR"}));
 }
 
-TEST(PageBookkeeping, DifferenceOfTwoConditionalSums)
+TEST(PageBookkeeping, DifferenceOfTwoConditionalSumsAndGroupedNumbers)
 {
     const Layout l = parseLayout(R"({
       "tables": [ { "name": "rChkTransaction" } ], "main": "rChkTransaction",
@@ -131,7 +131,8 @@ TEST(PageBookkeeping, DifferenceOfTwoConditionalSums)
         { "name": "gap", "function": "difference", "of": ["total.cleared", "total.uncleared"] } ],
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{amount:money}" } ] },
       "reportFooter": { "height": 12, "items": [
-        { "type": "text", "text": "{total.cleared:money} less {total.uncleared:money} = {total.gap:moneyParens}" } ] }
+        { "type": "text", "text": "{total.cleared:money} less {total.uncleared:money} = {total.gap:moneyParens}" },
+        { "type": "text", "y": 12, "text": "{param.checks:number} checks, {param.small:number}, {param.debt:number}" } ] }
     })");
     ReportData d;
     const struct { qint64 cents; bool cleared; } rows[] = {{10000, true}, {2550, false}, {-1000, true}, {12000, false}};
@@ -141,7 +142,12 @@ TEST(PageBookkeeping, DifferenceOfTwoConditionalSums)
         r.set("cleared", row.cleared);
         d.rows.append(r);
     }
-    EXPECT_EQ(renderReport(l, d).pages[0].texts().last(), "90.00 less 145.50 = (55.50)");
+    d.params.set("checks", 1234567);
+    d.params.set("small", 999);
+    d.params.set("debt", -45000);
+    const QStringList t = renderReport(l, d).pages[0].texts();
+    EXPECT_EQ(t.value(t.size() - 2), "90.00 less 145.50 = (55.50)");
+    EXPECT_EQ(t.last(), "1,234,567 checks, 999, -45,000");
 }
 
 class FittedText : public ::testing::Test
@@ -347,6 +353,27 @@ TEST(RowSources, AStreamedReportDrawsTheSamePagesAsOneHeldInMemory)
     for (qsizetype p = 0; p < a.pages.size(); ++p)
         EXPECT_EQ(a.pages[p].texts(), b.pages[p].texts()) << p;
     EXPECT_EQ(source->rewinds, 2); // one pass to count the pages, one to draw them
+}
+
+TEST(RowSources, ProgressSeesEveryPageAndACancelLeavesNoFile)
+{
+    const Layout l = parseLayout(StatementLayout, "Statement");
+    RenderOptions o;
+    QList<QPair<int, int>> seen;
+    o.progress = [&](int page, int count) {
+        seen.append({page, count});
+        return true;
+    };
+    ASSERT_EQ(renderReport(l, threeAccounts(), o).pages.size(), 5);
+    const QList<QPair<int, int>> expected = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, // counting
+                                             {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(seen, expected);
+
+    test::TempDir dir;
+    o.progress = [](int page, int count) { return !(count > 0 && page == 3); };
+    EXPECT_THROW(writeReportPdf(l, threeAccounts(), o, dir.file("cancelled.pdf")), RenderCancelled);
+    EXPECT_FALSE(QFile::exists(dir.file("cancelled.pdf")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

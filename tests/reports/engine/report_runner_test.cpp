@@ -193,9 +193,13 @@ TEST_F(Runner, StatementRunNumbersEachAccountsPagesAndShowsMoneyAsTheProgramDoes
     ASSERT_EQ(pages.size(), 5);
     for (int p = 0; p < 5; ++p) {
         EXPECT_TRUE(pages[p].contains(footers[p])) << p + 1;
-        for (int other = 0; other < 5; ++other)
-            if (footers[other].left(30) != footers[p].left(30))
-                EXPECT_FALSE(pages[p].contains(footers[other].left(30))) << p + 1;
+        // No page names another account.
+        for (int other = 0; other < 5; ++other) {
+            const QString account = footers[other].left(30);
+            if (account != footers[p].left(30)) {
+                EXPECT_FALSE(pages[p].contains(account)) << p + 1;
+            }
+        }
     }
 }
 
