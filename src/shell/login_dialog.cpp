@@ -66,6 +66,11 @@ void PasswordBox::showMask()
 
 void PasswordBox::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        // Esc belongs to the dialog: it closes it as its close button does.
+        event->ignore();
+        return;
+    }
     event->accept();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (onEnter)

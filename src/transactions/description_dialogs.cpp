@@ -185,6 +185,7 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
     m_text = new QLineEdit(descName, this);
     m_text->setObjectName(QStringLiteral("txtDesc"));
     m_text->setMaxLength(50);
+    FitBoxToText(*m_text);
     layout->addWidget(m_text, 1);
     const char *texts[2] = {"&OK", "&Cancel"};
     for (int i = 0; i < 2; ++i) {
