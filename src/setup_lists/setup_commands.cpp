@@ -42,7 +42,9 @@ void registerSetupListWindows()
                     [](frmMDI &) -> QWidget * { return new frmInvMessage(false); }, {}});
     registerWindow({QStringLiteral("frmInvMessage.email"),
                     [](frmMDI &) -> QWidget * { return new frmInvMessage(true); }, {}});
-    registerWindow({QStringLiteral("frmAgeGroups"), [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); }, {}});
+    // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
+    registerWindow({QStringLiteral("frmAgeGroups"), [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
+                    {}, true, false});
     registerWindow({QStringLiteral("frmZTGroupsSelect"), [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;

@@ -175,6 +175,7 @@ frmLogIn::frmLogIn(QWidget *parent) : QDialog(parent)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setAutoDefault(false);
+    ok->setDefault(true); // Enter logs in from any control
     strip->addStretch();
     strip->addWidget(ok);
     strip->addStretch();

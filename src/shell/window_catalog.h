@@ -29,6 +29,10 @@ struct WindowEntry
     // Controls whose place in the Tab order is set on purpose against the
     // reading order (the control's object name).
     QStringList tabOrderExceptions;
+    // Whether Esc closes the dialog, and whether Enter presses its OK
+    // button: both do unless the window gives the keys another meaning.
+    bool escCloses = true;
+    bool enterPressesOk = true;
 };
 
 // Adds `entry` to the catalog, replacing an entry with the same key.

@@ -192,6 +192,7 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
         auto *button = new QPushButton(QString::fromLatin1(texts[i]), this);
         button->setObjectName(QStringLiteral("cmdSave_%1").arg(i));
         button->setAutoDefault(false);
+        button->setDefault(i == 0); // Enter saves the description
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSave_Click(i); });
         layout->addWidget(button);
     }

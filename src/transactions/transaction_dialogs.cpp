@@ -112,7 +112,7 @@ void registerTransactionWindows()
                             }
                             d->load();
                             return d;
-                        }, {}});
+                        }, {}, /*escCloses=*/false, /*enterPressesOk=*/false}); // the keys mean nothing there
     };
     entry(QStringLiteral("frmFamAddEditTran.add"), false);
     entry(QStringLiteral("frmFamAddEditTran.edit"), true);
@@ -158,7 +158,7 @@ void registerTransactionWindows()
                         d->FormType = QStringLiteral("I");
                         d->load();
                         return d;
-                    }, {}});
+                    }, {}, true, /*enterPressesOk=*/false}); // Enter moves through the grid
 }
 
 } // namespace

@@ -143,11 +143,12 @@ protected:
                     return;
                 }
                 look(*dialog);
-                // Esc cancels: the dialog goes away.
+                // Esc cancels: the dialog goes away (or stays, where Esc means nothing).
                 QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
                 QTest::keyClick(focus, Qt::Key_Escape);
                 settle();
-                EXPECT_FALSE(dialog->isVisible()) << entry.key.toStdString() << ": Esc does not close it";
+                EXPECT_EQ(dialog->isVisible(), !entry.escCloses)
+                    << entry.key.toStdString() << (entry.escCloses ? ": Esc does not close it" : ": Esc closes it");
                 if (dialog->isVisible())
                     dialog->done(QDialog::Rejected);
             });
@@ -194,6 +195,14 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w)
                          << tabOrderProblems(w, entry.tabOrderExceptions);
+                // Enter presses OK wherever a dialog has one.
+                if (qobject_cast<QDialog *>(&w) && entry.enterPressesOk) {
+                    for (QPushButton *b : w.findChildren<QPushButton *>()) {
+                        if (b->isVisible() && b->text().remove(QLatin1Char('&')).compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 &&
+                            !b->isDefault())
+                            problems << QStringLiteral("Enter does not press %1").arg(b->objectName());
+                    }
+                }
                 EXPECT_TRUE(problems.isEmpty()) << where << " at " << available.width() << "x" << available.height()
                                                 << ":\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
                 if (!shots.isEmpty()) {
