@@ -1,6 +1,8 @@
 #include "accounts/account_browser.h"
 
 #include "accounts/account_editor.h"
+#include "accounts/account_query.h"
+#include "accounts/browser_prefs.h"
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
 #include "accounts/deletions.h"
@@ -19,6 +21,7 @@
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
+#include "shell/window_catalog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -284,9 +287,13 @@ void frmFamily::buildWindow()
             RunHandler(QStringLiteral("frmFamily.SSCAthTool_Click"), [&] { SSCAthTool_Click(i); });
         });
     }
+    // The tick boxes have a row of their own under the buttons, so that the
+    // window fits a small screen.
+    auto *ticks = new QHBoxLayout;
+    bottomRows->addLayout(ticks);
     m_showAllAth = new QCheckBox(QStringLiteral("Show All Athletes"), bottom);
     m_showAllAth->setObjectName(QStringLiteral("chkShowAllAth"));
-    bottomLayout->addWidget(m_showAllAth);
+    ticks->addWidget(m_showAllAth);
     connect(m_showAllAth, &QCheckBox::clicked, this, [this](bool ticked) {
         m_prefs[1] = ticked ? QStringLiteral("-1") : QStringLiteral("0");
         GetFamilies(true);
@@ -295,13 +302,13 @@ void frmFamily::buildWindow()
     for (int i = 0; i < 2; ++i) {
         m_athActive[i] = new QCheckBox(activeCaptions[i], bottom);
         m_athActive[i]->setObjectName(QStringLiteral("chkAthActive_%1").arg(i));
-        bottomLayout->addWidget(m_athActive[i]);
+        ticks->addWidget(m_athActive[i]);
         connect(m_athActive[i], &QCheckBox::clicked, this, [this, i] { pairClicked(m_athActive, i, 2, false); });
     }
     for (int i = 0; i < 2; ++i) {
         m_athGender[i] = new QCheckBox(genderCaptions[i], bottom);
         m_athGender[i]->setObjectName(QStringLiteral("chkAthGender_%1").arg(i));
-        bottomLayout->addWidget(m_athGender[i]);
+        ticks->addWidget(m_athGender[i]);
         connect(m_athGender[i], &QCheckBox::clicked, this, [this, i] { pairClicked(m_athGender, i, 3, false); });
     }
     m_balances[0] = new QLabel(QStringLiteral(" Balances : "), bottom);
@@ -313,6 +320,7 @@ void frmFamily::buildWindow()
     // The balance line has a row of its own under the buttons: five
     // categories with their amounts are wider than what the buttons leave.
     bottomLayout->addStretch();
+    ticks->addStretch();
     auto *balanceRow = new QHBoxLayout;
     balanceRow->addWidget(m_balances[0]);
     balanceRow->addWidget(m_balances[1], 1);
@@ -1363,8 +1371,65 @@ frmFamily *ShowAccountBrowser(frmMDI &window)
     return browser;
 }
 
+namespace {
+
+// The first account and athlete of the open club, made current as a click
+// in the browser makes them; false when the club has none.
+bool pickFirstAccount()
+{
+    if (!gDataDB)
+        return false;
+    const QVariant family = gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family ORDER BY family_no LIMIT 1"));
+    if (!family.isValid() || family.isNull())
+        return false;
+    gCurAccount = family.toInt();
+    const QVariant athlete = gDataDB->scalar(
+        QStringLiteral("SELECT ath_no FROM AthleteZT WHERE family_no = ? ORDER BY ath_no LIMIT 1"), {gCurAccount});
+    if (athlete.isValid() && !athlete.isNull())
+        gCurAthlete = athlete.toInt();
+    return true;
+}
+
+QWidget *openAccountEditor(frmMDI &frame, bool forEdit)
+{
+    if (forEdit && !pickFirstAccount())
+        return nullptr;
+    auto *editor = new frmFamAddEdit(&frame);
+    editor->setForEdit(forEdit);
+    editor->setTitleForForm(forEdit ? AccountTitle(*gDataDB, gCurAccount) : QStringLiteral(" "));
+    return editor;
+}
+
+QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
+{
+    if (!pickFirstAccount())
+        return nullptr;
+    auto *editor = new frmFamAddEditAth(&frame);
+    editor->setForEdit(forEdit);
+    editor->setFamilyNo(gCurAccount);
+    if (!forEdit)
+        editor->setFamilyLastName(gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"),
+                                                  {gCurAccount}).toString());
+    editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
+    return editor;
+}
+
+void registerAccountWindows()
+{
+    registerWindow({QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
+    registerWindow({QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
+    registerWindow({QStringLiteral("frmFamAddEdit.edit"), [](frmMDI &frame) { return openAccountEditor(frame, true); }, {}});
+    registerWindow({QStringLiteral("frmFamAddEditAth.add"), [](frmMDI &frame) { return openAthleteEditor(frame, false); }, {}});
+    registerWindow({QStringLiteral("frmFamAddEditAth.edit"), [](frmMDI &frame) { return openAthleteEditor(frame, true); }, {}});
+    registerWindow({QStringLiteral("frmFamHistPref"),
+                    [](frmMDI &frame) -> QWidget * { return new frmFamHistPref(gSysDB.get(), &frame); }, {}});
+}
+
+} // namespace
+
 void RegisterAccountCommands()
 {
+    registerAccountWindows();
     commandRegistry().setHandler(CommandId::Accounts, [](const CommandContext &c) {
         if (!c.window)
             return;

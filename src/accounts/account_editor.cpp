@@ -79,23 +79,29 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     m_tabs->setObjectName(QStringLiteral("vsIndexContact"));
 
     // Both contact blocks share one shape; block 1 has a single last name.
+    // The mailing frame and the contact frame stand side by side, so that
+    // the window fits a small screen. Controls are made in the order they
+    // are read (top to bottom, left frame before right), which is the order
+    // Tab visits them.
     for (int b = 0; b < 2; ++b) {
         auto *page = new QWidget(m_tabs);
-        auto *pageLayout = new QVBoxLayout(page);
+        auto *pageLayout = new QHBoxLayout(page);
         auto *mailing = new QGroupBox(b == 0 ? QStringLiteral("Primary Mailing Information")
                                              : QStringLiteral("Secondary Mailing Information"),
                                       page);
         auto *mf = new QFormLayout(mailing);
+        mf->setVerticalSpacing(4);
         m_lastMr[b] = editorLineEdit(elementName("txtLastNameMr", b), 20, mailing);
         m_firstMr[b] = editorLineEdit(elementName("txtFirstNameMr", b), 20, mailing);
-        m_firstMrs[b] = editorLineEdit(elementName("txtFirstNameMrs", b), 20, mailing);
         if (b == 0) {
             m_lastMrs0 = editorLineEdit(elementName("txtLastNameMrs", 0), 20, mailing);
+            m_firstMrs[b] = editorLineEdit(elementName("txtFirstNameMrs", b), 20, mailing);
             mf->addRow(QStringLiteral("Father's Last :"), m_lastMr[0]);
             mf->addRow(QStringLiteral("Father's First :"), m_firstMr[0]);
             mf->addRow(QStringLiteral("Mother's Last :"), m_lastMrs0);
             mf->addRow(QStringLiteral("Mother's First :"), m_firstMrs[0]);
         } else {
+            m_firstMrs[b] = editorLineEdit(elementName("txtFirstNameMrs", b), 20, mailing);
             mf->addRow(QStringLiteral("Last Name :"), m_lastMr[1]);
             auto *firsts = new QHBoxLayout;
             firsts->addWidget(m_firstMr[1]);
@@ -110,6 +116,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
         m_country[b] = codeCombo(elementName("CSCboCountry", b), mailing);
         m_mailTo[b] = editorLineEdit(elementName("txtMailTo", b), 40, mailing);
         auto *address = new QVBoxLayout;
+        address->setSpacing(4);
         address->addWidget(m_address1[b]);
         address->addWidget(m_address2[b]);
         mf->addRow(QStringLiteral("Mailing Address :"), address);
@@ -117,47 +124,49 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
         mf->addRow(QStringLiteral("State :"), m_state[b]);
         mf->addRow(QStringLiteral("Postal Code :"), m_zip[b]);
         mf->addRow(QStringLiteral("Country :"), m_country[b]);
-        mf->addRow(new QLabel(QStringLiteral("Fill in 'Mail To' if different from first names and last name "), mailing));
+        auto *hint = new QLabel(QStringLiteral("Fill in 'Mail To' if different from first names and last name "), mailing);
+        hint->setWordWrap(true);
+        mf->addRow(hint);
         mf->addRow(QStringLiteral("Mail To :"), m_mailTo[b]);
         if (b == 0) {
             m_swap = new QPushButton(QStringLiteral("Swap Mother/Father Names, Telephones, and E-mail"), mailing);
             m_swap->setObjectName(QStringLiteral("cmdSwap"));
             mf->addRow(m_swap);
         }
-        pageLayout->addWidget(mailing);
+        pageLayout->addWidget(mailing, 0, Qt::AlignTop);
 
         auto *contact = new QGroupBox(b == 0 ? QStringLiteral("Primary Contact Information")
                                              : QStringLiteral("Secondary Contact Information"),
                                       page);
         auto *cf = new QFormLayout(contact);
+        cf->setVerticalSpacing(4);
         m_homePhone[b] = editorLineEdit(elementName("txtHomePhone", b), 20, contact);
         m_fax[b] = editorLineEdit(elementName("txtFax", b), 20, contact);
         cf->addRow(QStringLiteral("Home Phone :"), m_homePhone[b]);
         cf->addRow(QStringLiteral("FAX :"), m_fax[b]);
-        auto *choice = new QWidget(contact); // keeps the block's two options apart from the other block's
-        auto *choiceLayout = new QVBoxLayout(choice);
-        choiceLayout->setContentsMargins(0, 0, 0, 0);
         QRadioButton **options = b == 0 ? m_primaryEmail : m_secondaryEmail;
         // Person rows: index b (father or parent 1), then b + 2 (mother or parent 2).
         for (int person : {b, b + 2}) {
             m_parent[person] = heading(elementName("lblParent", person), contact);
             m_offPhone[person] = editorLineEdit(elementName("txtOffPhone", person), 20, contact);
             m_cellPhone[person] = editorLineEdit(elementName("txtCellPhone", person), 20, contact);
+            auto *option = new QRadioButton(QStringLiteral("Preferred E-Mail"), contact);
+            option->setObjectName(elementName(b == 0 ? "optPrimaryEmail" : "optSecondaryEmail", person == b ? 0 : 1));
+            options[person == b ? 0 : 1] = option;
             m_email[person] = editorLineEdit(elementName("txtEmail", person), 50, contact);
             if (gSport == 2)
                 m_email[person]->setMaxLength(40);
-            auto *option = new QRadioButton(QStringLiteral("Preferred E-Mail"), choice);
-            option->setObjectName(elementName(b == 0 ? "optPrimaryEmail" : "optSecondaryEmail", person == b ? 0 : 1));
-            options[person == b ? 0 : 1] = option;
-            choiceLayout->addWidget(option);
+            // An address is seldom longer than this; a longer one scrolls in its box.
+            FitBoxToText(*m_email[person], 30);
             cf->addRow(m_parent[person]);
             cf->addRow(QStringLiteral("Office Phone :"), m_offPhone[person]);
             cf->addRow(QStringLiteral("Cell Phone :"), m_cellPhone[person]);
             cf->addRow(option);
             cf->addRow(QStringLiteral("E-Mail Address :"), m_email[person]);
         }
+        // The two options of a block (children of its own frame) choose between each other only.
         options[0]->setChecked(true);
-        pageLayout->addWidget(contact);
+        pageLayout->addWidget(contact, 0, Qt::AlignTop);
         m_tabs->addTab(page, b == 0 ? QStringLiteral("&Primary Contact") : QStringLiteral("&Secondary Contact"));
     }
     m_parent[0]->setText(QStringLiteral("Father"));
@@ -204,6 +213,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(elementName("cmdSave", 0));
     m_ok->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter saves
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);

@@ -47,7 +47,7 @@ QPlainTextEdit *multiLine(const QString &name, int maxChars, QWidget *parent)
 }
 
 const QString kPromptStyle = QStringLiteral("color: red;");
-const QString kUndefinedStyle = QStringLiteral("color: black;");
+const QString kUndefinedStyle = QStringLiteral("color: gray;");
 
 } // namespace
 
@@ -94,6 +94,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_buildId->setAutoDefault(false);
     m_phone = editorLineEdit(QStringLiteral("txtAthPhone"), 20, info);
     m_email = editorLineEdit(QStringLiteral("txtAthEmail"), 50, info);
+    FitBoxToText(*m_email, 30); // longer addresses scroll in the box
     m_facility = new ui::MultiColumnCombo(info);
     m_facility->setObjectName(elementName("cboFacility", 0));
     m_payCode = new ui::MultiColumnCombo(info);
@@ -127,6 +128,8 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     put(5, 0, QStringLiteral("Facility :"), m_facility);
     put(5, 2, QStringLiteral("Pay Code :"), m_payCode);
     put(6, 0, QStringLiteral("School Yr :"), m_groups[4]);
+    // The school year is read with the athlete's own data, before the group frame.
+    QWidget::setTabOrder(m_payCode, m_groups[4]);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabAthlete"));
@@ -189,6 +192,14 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter saves
+    // The group lists are read in their frame, after the tabs and the
+    // secondary-address tick beside them.
+    QWidget *previous = m_useSecondary;
+    for (int n = 0; n < 4; ++n) {
+        QWidget::setTabOrder(previous, m_groups[n]);
+        previous = m_groups[n];
+    }
 
     auto *right = new QVBoxLayout;
     right->addWidget(m_useSecondary);
@@ -316,7 +327,8 @@ void frmFamAddEditAth::LoadFields(const LoadedAthlete &row)
             m_custom[n]->setEnabled(true);
             m_custom[n]->setText(e.custom[n]);
         } else {
-            m_customLabel[n]->setText(QStringLiteral("undefined"));
+            // The club has not named this field (System Preferences): its box stays off.
+            m_customLabel[n]->setText(QStringLiteral("(field %1 not named)").arg(n + 1));
             m_customLabel[n]->setStyleSheet(kUndefinedStyle);
             m_custom[n]->setEnabled(false);
         }
@@ -358,9 +370,10 @@ void frmFamAddEditAth::SetDefaults()
 
 void frmFamAddEditAth::LoadCustomInfoLabel()
 {
-    m_custInfo->setText(QStringLiteral("Use these custom fields to save Athlete information that is not availble in "
-                                       "existing fields.  The Custom Field Names are defined from the  Main Menu "
-                                       "under Set-up, Athlete Custom Fields.\r\r     Example - Parent Job: Refreshments"));
+    m_custInfo->setText(QStringLiteral("Use these custom fields to save Athlete information that is not available in "
+                                       "existing fields.  The Custom Field Names are defined from the Main Menu "
+                                       "under Set-up, Preferences, System Preferences.\n\n     Example - Parent Job: "
+                                       "Refreshments"));
 }
 
 void frmFamAddEditAth::SSDBirth_LostFocus()

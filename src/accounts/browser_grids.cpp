@@ -494,6 +494,8 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         t->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
         view.setColumnHidden(c, !columns[c].visible);
     }
+    // The widths are the layout's; a heading wider than its column widens it.
+    WidenColumnsToHeadings(*view.mainView());
     view.mainView()->horizontalHeader()->setStretchLastSection(true);
 }
 

@@ -132,6 +132,7 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
 {
     setObjectName(QStringLiteral("frmFamHistPref"));
     setWindowTitle(QStringLiteral("History Report Preferences"));
+    FitTitle(*this);
     setModal(true);
 
     auto *sortFrame = new QGroupBox(QStringLiteral("Sort"), this);

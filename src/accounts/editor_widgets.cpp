@@ -1,5 +1,7 @@
 #include "accounts/editor_widgets.h"
 
+#include "shell/form_helpers.h"
+
 #include "platform/ui/multi_column_combo.h"
 #include "shell/date_text.h"
 #include "shell/error_reporter.h"
@@ -33,6 +35,7 @@ QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
+    FitBoxToText(*e);
     return e;
 }
 

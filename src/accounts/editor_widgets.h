@@ -24,7 +24,8 @@ db::Database &editorDataDb();
 // The object name of element n of the control array `name` ("<name>_<n>").
 QString elementName(const char *name, int n);
 
-// A line edit named `name` that takes at most `maxLength` characters.
+// A line edit named `name` that takes at most `maxLength` characters and is
+// at least wide enough to show them.
 QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent);
 
 // A date typed in the short date form (or picked from a drop-down calendar

@@ -7,6 +7,7 @@
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/window_catalog.h"
 #include "transactions/transaction_dialogs.h"
 
 namespace zt {
@@ -17,6 +18,8 @@ namespace zt {
 inline void WireMainWindow(frmMDI &window)
 {
     window.ShowNoDatabaseCaption();
+    // The shell's own windows join the catalog that the window check opens.
+    RegisterShellWindows();
     // The preference windows behind the Set-up menu and after a new database.
     RegisterSettingsCommands();
     RegisterSetupListCommands();

@@ -41,7 +41,7 @@ protected:
         if (closeKey)
             m_close();
         else
-            ShowHelpFile(m_window);
+            ShowHelpFor(widget);
         return true;
     }
 

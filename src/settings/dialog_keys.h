@@ -1,7 +1,7 @@
 #pragma once
 // The keys every settings window sees before its controls: Esc, and Alt+C
 // with no other modifier, close the window at once (without running the
-// window's Cancel button), and F1 opens the help contents.
+// window's Cancel button), and F1 opens the help page about the window.
 #include <functional>
 #include <initializer_list>
 

@@ -1,5 +1,6 @@
 #include "settings/directory_prefs_dialog.h"
 
+#include "shell/form_helpers.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "settings/dialog_keys.h"
@@ -33,6 +34,7 @@ frmDirectories::frmDirectories(QWidget *parent) : QDialog(parent)
     m_folder = new QLineEdit;
     m_folder->setObjectName(QStringLiteral("txtDirectory"));
     m_folder->setReadOnly(true);
+    FitBoxToText(*m_folder, 48); // a usual folder path shows whole
     m_browse = new QPushButton(QStringLiteral("&Browse..."));
     m_browse->setObjectName(QStringLiteral("cmdBrowse"));
     m_browse->setAutoDefault(false);

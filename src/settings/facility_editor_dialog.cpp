@@ -1,5 +1,7 @@
 #include "settings/facility_editor_dialog.h"
 
+#include "shell/form_helpers.h"
+
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "settings/dialog_keys.h"
@@ -33,6 +35,8 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
         m_box[i]->setMaxLength(lengths[i]);
         grid->addWidget(m_label[i], i, 0);
         grid->addWidget(m_box[i], i, 1);
+        if (i > 0)
+            FitBoxToText(*m_box[i]);
     }
     m_box[0]->setMaximumWidth(80);
     connect(m_box[0], &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -53,6 +57,7 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(QStringLiteral("cmdSave_1"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
+    ok->setDefault(true); // Enter saves
     connect(ok, &QPushButton::clicked, this, [this] {
         if (SaveCode())
             accept();
@@ -80,6 +85,7 @@ void frmFacilityAddEdit::ConfigFields()
     const bool facility = EditType != QLatin1String("I");
     if (facility) {
         setWindowTitle(ForEdit ? QStringLiteral("Edit Facility Information") : QStringLiteral("Add New Facility Information"));
+        FitTitle(*this);
         m_escrow->hide();
         m_secondPayee->hide();
         m_label[4]->setVisible(YesTwoCks);
@@ -94,8 +100,11 @@ void frmFacilityAddEdit::ConfigFields()
     m_box[4]->hide();
     m_secondPayee->setVisible(YesTwoCks);
     const int lengths[4] = {1, 25, 10, 10};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_box[i]->setMaxLength(lengths[i]);
+        if (i > 0)
+            FitBoxToText(*m_box[i]);
+    }
 }
 
 void frmFacilityAddEdit::LoadFields()

@@ -1,5 +1,7 @@
 #include "settings/facility_setup_window.h"
 
+#include "shell/form_helpers.h"
+
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "settings/dialog_keys.h"
@@ -70,7 +72,16 @@ QTableWidget *listGrid(const QString &name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: blue; color: white; }"));
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
+}
+
+// Room for five rows (the five categories, and as many facilities) under
+// the headings, measured once the headings are set.
+void showFiveRows(QTableWidget *grid)
+{
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() + 4);
 }
 
 QLabel *caption(const QString &text)
@@ -152,6 +163,9 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     const int returnLengths[10] = {30, 30, 30, 20, 60, 60, 60, 60, 60, 4};
     for (int i = 0; i < 10; ++i)
         m_return[i] = box(QStringLiteral("txtReturn_%1").arg(i), returnLengths[i]);
+    // Addresses and server names show 40 characters; longer ones scroll.
+    for (int i = 4; i < 9; ++i)
+        FitBoxToText(*m_return[i], 40);
     m_return[7]->setEchoMode(QLineEdit::Password);
     m_return[7]->installEventFilter(this);
     m_indent = box(QStringLiteral("txtAddressIndent"), 2, "[ 0-9]*");
@@ -176,33 +190,51 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         });
     });
 
+    // The return address and the parameters stand side by side, each with
+    // its own columns of captions and boxes.
     auto *params = new QWidget;
-    auto *paramsGrid = new QGridLayout(params);
+    auto *paramsRow = new QHBoxLayout(params);
+    auto *leftBlock = new QWidget(params);
+    auto *rightBlock = new QWidget(params);
+    auto *leftGrid = new QGridLayout(leftBlock);
+    auto *rightGrid = new QGridLayout(rightBlock);
+    leftGrid->setContentsMargins(0, 0, 0, 0);
+    rightGrid->setContentsMargins(0, 0, 0, 0);
+    paramsRow->addWidget(leftBlock, 0, Qt::AlignTop);
+    paramsRow->addWidget(rightBlock, 0, Qt::AlignTop);
     auto *left = new QLabel(QStringLiteral("Invoice Return Address"));
     auto *right = new QLabel(QStringLiteral("Invoice Parameters"));
     for (QLabel *heading : {left, right})
         heading->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold"));
-    paramsGrid->addWidget(left, 0, 0, 1, 2);
-    paramsGrid->addWidget(right, 0, 2, 1, 2);
+    leftGrid->addWidget(left, 0, 0, 1, 2);
+    rightGrid->addWidget(right, 0, 0, 1, 2);
     const char *leftCaptions[5] = {"Address Line 1 :", "Address Line 2 :", "City, State, Zip :", "Phone Number :",
                                    "Spaces to Indent Invoice Address (0-10) :"};
-    QWidget *leftBoxes[5] = {m_return[0], m_return[1], m_return[2], m_return[3], m_indent};
+    QLineEdit *leftBoxes[5] = {m_return[0], m_return[1], m_return[2], m_return[3], m_indent};
     for (int i = 0; i < 5; ++i) {
         m_lblInv[i]->setText(QString::fromLatin1(leftCaptions[i]));
-        paramsGrid->addWidget(m_lblInv[i], i + 1, 0);
-        paramsGrid->addWidget(leftBoxes[i], i + 1, 1);
+        leftGrid->addWidget(m_lblInv[i], i + 1, 0);
+        // The indent is two digits: its box stays small, at the left of its column.
+        leftGrid->addWidget(leftBoxes[i], i + 1, 1, i == 4 ? Qt::AlignLeft : Qt::Alignment());
+        FitBoxToText(*leftBoxes[i]);
     }
     const char *rightCaptions[4] = {"Category Row # for Entry Fee :", "Entry Fee Trigger Amount :",
                                     "State Sales Tax Rate Percent :", "Starting Invoice # :"};
-    QWidget *rightBoxes[4] = {m_entryFeeRow, m_trigger, m_salesTax, m_invNumber};
+    QLineEdit *rightBoxes[4] = {m_entryFeeRow, m_trigger, m_salesTax, m_invNumber};
     const int rightRows[4] = {1, 2, 3, 5};
     for (int i = 0; i < 4; ++i) {
         m_lblInv[5 + i]->setText(QString::fromLatin1(rightCaptions[i]));
-        paramsGrid->addWidget(m_lblInv[5 + i], rightRows[i], 2);
-        paramsGrid->addWidget(rightBoxes[i], rightRows[i], 3);
+        rightGrid->addWidget(m_lblInv[5 + i], rightRows[i], 0);
+        rightGrid->addWidget(rightBoxes[i], rightRows[i], 1);
+        FitBoxToText(*rightBoxes[i], 10);
     }
-    paramsGrid->addWidget(m_showInvNumber, 4, 3);
-    paramsGrid->addWidget(m_twoPayables, 6, 3);
+    rightGrid->addWidget(m_showInvNumber, 4, 1);
+    rightGrid->addWidget(m_twoPayables, 6, 1);
+    rightGrid->setColumnStretch(1, 1);
+    // Tab follows the rows: the invoice-number tick stands above its box.
+    QWidget::setTabOrder(m_salesTax, m_showInvNumber);
+    QWidget::setTabOrder(m_showInvNumber, m_invNumber);
+    QWidget::setTabOrder(m_invNumber, m_twoPayables);
 
     // Tab "Emailing Invoices".
     auto *mail = new QWidget;
@@ -507,6 +539,8 @@ void frmFacilitySetup::ConfigFacilityGrid()
         grid->setColumnWidth(c, px(widths[c]));
     grid->setColumnHidden(4, !two);
     grid->setColumnHidden(5, true);
+    WidenColumnsToHeadings(*grid);
+    showFiveRows(grid);
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, 0);
 }
@@ -544,6 +578,8 @@ void frmFacilitySetup::ConfigInvGrid()
     for (int c = 0; c < 9; ++c)
         grid->setColumnWidth(c, px(widths[c]));
     grid->setColumnHidden(6, !two);
+    WidenColumnsToHeadings(*grid);
+    showFiveRows(grid);
     grid->setCurrentCell(0, 0);
     m_loading = loading;
 }

@@ -111,6 +111,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_ok->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter saves, except where it moves to the next control
     m_cancel->setAutoDefault(false);
     auto *strip = new QHBoxLayout;
     strip->addStretch();

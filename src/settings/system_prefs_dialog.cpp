@@ -112,6 +112,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     m_ok = new QPushButton(QStringLiteral("&OK"));
     m_ok->setObjectName(QStringLiteral("SSComSave_0"));
     m_ok->setAutoDefault(false);
+    m_ok->setDefault(true); // Enter saves, except in the lists where it moves on
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("SSComSave_1"));
     m_cancel->setAutoDefault(false);

@@ -210,6 +210,7 @@ void frmAgeGroups::ConfigureAgeGrid()
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
     m_grid->setColumnHidden(3, true);
+    WidenColumnsToHeadings(*m_grid);
 }
 
 QLineEdit *frmAgeGroups::openEditor() const

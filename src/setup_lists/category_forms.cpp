@@ -91,11 +91,15 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
             QStringLiteral("* For example, you might receive a check for $100 for the [E] Entry Fee category and"),
             QStringLiteral("  $60 is for entry fee and $40 is for Registration Fees."),
             QStringLiteral("* These Subcategories are independent of the subcategories in the Checkbook.")}
-                           .join(QLatin1Char('\r')));
+                           .join(QLatin1Char('\n')));
 
     installListKeys(*this, [this] { reject(); });
-    const int screenHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 768;
-    resize(isC ? TwipsToPixels(8000) : TwipsToPixels(7000), std::max(300, screenHeight - TwipsToPixels(400)));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
+    // The size set here is the inside of the window; its title bar and
+    // borders come on top, and the whole must stay on the screen.
+    const int frame = 40;
+    resize(isC ? TwipsToPixels(8000) : TwipsToPixels(7000), std::max(300, screenHeight - TwipsToPixels(400) - frame));
     PlaceForm(*this, 0.2f, 0.2f);
     m_sort = categorySortClause(catType, 0);
     GetCodes();
@@ -231,6 +235,7 @@ frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey,
     const CategoryTable &t = categoryTable(catType);
     setObjectName(QStringLiteral("frmInvSubCatAddEdit"));
     setWindowTitle((editKey ? QStringLiteral("Edit ") : QStringLiteral("Add new ")) + t.rowWord);
+    FitTitle(*this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto *layout = new QVBoxLayout(this);
     auto row = [&](const QString &label, const QString &name, int max) {
@@ -239,6 +244,7 @@ frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey,
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         e->setMaxLength(max);
+        FitBoxToText(*e);
         h->addWidget(e, 1);
         layout->addLayout(h);
         return e;

@@ -152,6 +152,7 @@ void frmFav::ConfigureFavoriteGrid()
     const int widths[] = {800, 600, 600, 600, 600, 600, 45};
     for (int c = 0; c < 7; ++c)
         m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
+    WidenColumnsToHeadings(*m_grid);
 }
 
 void frmFav::fillGrid(const QString &current)

@@ -137,6 +137,7 @@ void frmCodes::ConfigureCodeGrid()
     QFont bold = m_grid->horizontalHeader()->font();
     bold.setBold(true);
     m_grid->horizontalHeader()->setFont(bold);
+    WidenColumnsToHeadings(*m_grid);
 }
 
 void frmCodes::GetCodes(qint64 keepKey)
@@ -271,6 +272,7 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
     m_desc = new QLineEdit(this);
     m_desc->setObjectName(QStringLiteral("txtDesc"));
     m_desc->setMaxLength(30);
+    FitBoxToText(*m_desc);
     codeRow->addWidget(m_desc, 1);
     layout->addLayout(codeRow);
     auto *types = new QGroupBox(QStringLiteral("Group Types"), this);

@@ -52,16 +52,19 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     QToolButton *exit = makeToolButton(this, 6, QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
     connect(exit, &QToolButton::clicked, this, &QDialog::reject);
     tools->addWidget(exit);
-    auto *buttons = new QVBoxLayout;
+    // The two selection buttons stand one above the other as one block.
+    auto *pair = new QWidget(this);
+    auto *buttons = new QVBoxLayout(pair);
+    buttons->setContentsMargins(0, 0, 0, 0);
     const char *const captions[] = {"Select All", "De-Select All"};
     for (int i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        auto *b = new QPushButton(QString::fromLatin1(captions[i]), pair);
         b->setObjectName(QStringLiteral("cmdSelectAll_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { selectAll(i == 0); });
         buttons->addWidget(b);
     }
-    tools->addLayout(buttons);
+    tools->addWidget(pair);
     tools->addStretch();
     layout->addLayout(tools);
 

@@ -101,6 +101,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
         auto *box = new QLineEdit(panel);
         box->setObjectName(QStringLiteral("txtMsg_%1").arg(i));
         box->setMaxLength(i == 0 ? m_kind.nameLength : 79);
+        FitBoxToText(*box); // a message line shows whole, as it is printed
         box->setEnabled(false);
         boxes->addWidget(label, i, 0);
         boxes->addWidget(box, i, 1);

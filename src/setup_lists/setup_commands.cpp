@@ -4,9 +4,67 @@
 #include "setup_lists/favorites_form.h"
 #include "setup_lists/group_code_forms.h"
 #include "setup_lists/invoice_messages_form.h"
+#include "setup_lists/age_groups_form.h"
+#include "setup_lists/groups_select.h"
 #include "shell/menu_commands.h"
+#include "shell/connection.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "shell/window_catalog.h"
+#include "platform/db/database.h"
+#include "platform/grid/grid_array.h"
 
 namespace zt {
+
+namespace {
+
+void registerSetupListWindows()
+{
+    const auto listWindow = [](const QString &key, const QString &catType) {
+        registerWindow({key, [catType](frmMDI &) -> QWidget * { return new frmInvSubCat(catType); }, {}});
+    };
+    listWindow(QStringLiteral("frmInvSubCat.invoice"), QStringLiteral("I"));
+    listWindow(QStringLiteral("frmInvSubCat.checkbook"), QStringLiteral("C"));
+    listWindow(QStringLiteral("frmInvSubCat.checkbookSub"), QStringLiteral("S"));
+    registerWindow({QStringLiteral("frmInvSubCatAddEdit.add"), [](frmMDI &) -> QWidget * {
+                        return new frmInvSubCatAddEdit(QStringLiteral("I"), 0, {}, {}, false);
+                    }, {}});
+    registerWindow({QStringLiteral("frmInvSubCatAddEdit.editExpense"), [](frmMDI &) -> QWidget * {
+                        return new frmInvSubCatAddEdit(QStringLiteral("C"), 1, QStringLiteral("Pool rental"),
+                                                       QStringLiteral("Rental"), true);
+                    }, {}});
+    registerWindow({QStringLiteral("frmCodes"), [](frmMDI &) -> QWidget * { return new frmCodes; }, {}});
+    registerWindow({QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * {
+                        return new frmCodMt(false, {}, {});
+                    }, {}});
+    registerWindow({QStringLiteral("frmFav"), [](frmMDI &) -> QWidget * { return new frmFav; }, {}});
+    registerWindow({QStringLiteral("frmInvMessage.print"),
+                    [](frmMDI &) -> QWidget * { return new frmInvMessage(false); }, {}});
+    registerWindow({QStringLiteral("frmInvMessage.email"),
+                    [](frmMDI &) -> QWidget * { return new frmInvMessage(true); }, {}});
+    // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
+    registerWindow({QStringLiteral("frmAgeGroups"), [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
+                    {}, true, false});
+    registerWindow({QStringLiteral("frmZTGroupsSelect"), [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        const db::ResultSet codes = gDataDB->select(
+                            QStringLiteral("SELECT \"ABBR\", \"DESC\" FROM \"GroupCodes\" WHERE \"TYPE\" = 0 "
+                                           "ORDER BY \"ABBR\""));
+                        GridArray rows(1, int(codes.rows.size()), 0, 2);
+                        for (int i = 0; i < int(codes.rows.size()); ++i) {
+                            rows.setValue(i + 1, 0, i == 0);
+                            rows.setValue(i + 1, 1, codes.rows[i].at(0));
+                            rows.setValue(i + 1, 2, codes.rows[i].at(1));
+                        }
+                        auto *picker = new frmZTGroupsSelect(&frame);
+                        picker->setGrpType(0);
+                        picker->setGrpArray(rows);
+                        return picker;
+                    }, {}});
+}
+
+} // namespace
 
 void RegisterSetupListCommands()
 {
@@ -21,6 +79,7 @@ void RegisterSetupListCommands()
     registry.setHandler(CommandId::FavoriteFilters, [](const CommandContext &) { ShowFavorites(); });
     registry.setHandler(CommandId::InvoiceMessages, [](const CommandContext &) { ShowInvoiceMessages(false); });
     registry.setHandler(CommandId::InvoiceEmailMessages, [](const CommandContext &) { ShowInvoiceMessages(true); });
+    registerSetupListWindows();
 }
 
 } // namespace zt

@@ -3,7 +3,12 @@
 #include "platform/ui/prompter.h"
 #include "shell/error_reporter.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -62,6 +67,47 @@ private:
 
 } // namespace
 
+void WidenColumnsToHeadings(QTableView &grid)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    QAbstractItemModel *model = grid.model();
+    if (!header || !model)
+        return;
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid.isColumnHidden(c) || header->sectionSize(c) <= 0)
+            continue;
+        QFont font = header->font();
+        const QVariant own = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+        if (own.canConvert<QFont>())
+            font = own.value<QFont>();
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &line : model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest > 0 && widest + margins > header->sectionSize(c))
+            grid.setColumnWidth(c, widest + margins);
+    }
+}
+
+void FitBoxToText(QLineEdit &box, int chars)
+{
+    const int count = chars > 0 ? chars : box.maxLength();
+    if (count <= 0 || count >= 32767)
+        return;
+    if (chars > 0)
+        box.setProperty("visibleChars", chars); // the width it states, for whoever checks the window
+    box.setMinimumWidth(count * box.fontMetrics().averageCharWidth() + 8);
+}
+
+void FitTitle(QWidget &window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 110;
+    window.setMinimumWidth(std::max(window.minimumWidth(), need));
+}
+
 int TwipsToPixels(int twips)
 {
     return int(std::lround(twips / 15.0));
@@ -77,6 +123,11 @@ void PlaceForm(QWidget &form, float fx, float fy)
 {
     QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect();
+    // A form placed before it is first shown has not taken its size from
+    // its layout yet; it takes it now, so the place is worked out from the
+    // size it will show with.
+    if (!form.isVisible() && !form.testAttribute(Qt::WA_Resized) && form.layout())
+        form.adjustSize();
     const QSize size = form.frameGeometry().size();
     form.move(area.topLeft() + PlacedPosition(area.size(), size, fx, fy));
 }

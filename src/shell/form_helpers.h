@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QLineEdit;
+class QTableView;
 class QWidget;
 
 namespace zt {
@@ -26,6 +28,21 @@ void PlaceForm(QWidget &form, float fx, float fy);
 // when the strip is resized later. Throws NumberedError 424 when one of the
 // three is missing.
 void LayoutOkCancel(QWidget &form);
+
+// Widens every shown column of `grid` whose heading text (with the
+// heading's margins) is wider than the column, so that no heading is cut;
+// columns wide enough keep their width. Call after the widths are set.
+void WidenColumnsToHeadings(QTableView &grid);
+
+// Gives `box` at least the width that `chars` average characters of its
+// font take (its typing limit when `chars` is 0), so that a layout does not
+// squeeze it below what it is meant to show. A `chars` shorter than the
+// typing limit is kept as the box's stated width (property "visibleChars").
+void FitBoxToText(QLineEdit &box, int chars = 0);
+
+// Makes `window` at least as wide as its title needs in a title bar (with
+// the icon and the frame's buttons), so the title is not shortened.
+void FitTitle(QWidget &window);
 
 // Whether `folder` is ready for writing: it exists, a file can be made in
 // it, and its file system is mounted writable with at least `neededBytes`

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -57,17 +58,18 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        ShowHelpFile(static_cast<QWidget *>(watched));
+        ShowHelpFor(static_cast<QWidget *>(watched));
         return true;
     }
 };
 
-// A box's frame: borderless, not in the task bar, with a panel holding its
-// lines and a centred Close button (Esc and Alt+C close it as well).
+// A box: a dialog with a title bar and a close button (so that it can be
+// moved and closed as any window), a panel holding its lines and a centred
+// Close button (Esc and Alt+C close it as well).
 QVBoxLayout *buildBox(QDialog *box, const QString &name, int widthTwips, int heightTwips)
 {
     box->setObjectName(name);
-    box->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box->setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
     auto *outer = new QVBoxLayout(box);
     auto *panel = new QFrame(box);
@@ -167,6 +169,54 @@ void HelpWindow::showPage(const QUrl &page)
 HelpWindow *ShowHelpFile(QWidget *owner)
 {
     return showHelpPage(owner, helpContentsUrl());
+}
+
+QUrl helpPageFor(const QWidget *widget)
+{
+    // The page (and place on it) that tells about each window.
+    static const QHash<QString, QString> pages = {
+        {QStringLiteral("frmFamily"), QStringLiteral("accounts.html")},
+        {QStringLiteral("frmFamHistPref"), QStringLiteral("accounts.html")},
+        {QStringLiteral("frmFamAddEdit"), QStringLiteral("accounts.html#account")},
+        {QStringLiteral("frmFamAddEditAth"), QStringLiteral("accounts.html#athlete")},
+        {QStringLiteral("frmFamAddEditTran"), QStringLiteral("accounts.html#transactions")},
+        {QStringLiteral("frmFamTranSplit"), QStringLiteral("accounts.html#transactions")},
+        {QStringLiteral("frmFamilySetupTranDesc"), QStringLiteral("accounts.html#transactions")},
+        {QStringLiteral("frmFamilySetupTranDescEdit"), QStringLiteral("accounts.html#transactions")},
+        {QStringLiteral("frmFamPrevBal"), QStringLiteral("accounts.html#transactions")},
+        {QStringLiteral("frmFamSpeedAdd"), QStringLiteral("accounts.html#speedadd")},
+        {QStringLiteral("frmFamGlobal"), QStringLiteral("accounts.html#global")},
+        {QStringLiteral("frmFamGlobalTranDelete"), QStringLiteral("accounts.html#global")},
+        {QStringLiteral("frmSystem"), QStringLiteral("setup.html#system")},
+        {QStringLiteral("frmReptPref"), QStringLiteral("setup.html#reports")},
+        {QStringLiteral("frmDirectories"), QStringLiteral("setup.html#directories")},
+        {QStringLiteral("frmFacilitySetup"), QStringLiteral("setup.html#facilities")},
+        {QStringLiteral("frmFacilityAddEdit"), QStringLiteral("setup.html#facilities")},
+        {QStringLiteral("frmCodes"), QStringLiteral("setup.html#groups")},
+        {QStringLiteral("frmCodMt"), QStringLiteral("setup.html#groups")},
+        {QStringLiteral("frmAgeGroups"), QStringLiteral("setup.html#groups")},
+        {QStringLiteral("frmZTGroupsSelect"), QStringLiteral("setup.html#groups")},
+        {QStringLiteral("frmInvSubCat"), QStringLiteral("setup.html#categories")},
+        {QStringLiteral("frmInvSubCatAddEdit"), QStringLiteral("setup.html#categories")},
+        {QStringLiteral("frmFav"), QStringLiteral("setup.html#favorites")},
+        {QStringLiteral("frmInvMessage"), QStringLiteral("setup.html#favorites")},
+        {QStringLiteral("frmLogIn"), QStringLiteral("file.html#login")},
+        {QStringLiteral("frmLogInPasswords"), QStringLiteral("file.html#network")},
+        {QStringLiteral("frmLogInAdminPassWords"), QStringLiteral("file.html#network")},
+        {QStringLiteral("frmHelpAbout"), QStringLiteral("help.html#about")},
+        {QStringLiteral("frmTechSupport"), QStringLiteral("help.html#support")},
+    };
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const auto page = pages.constFind(w->objectName());
+        if (page != pages.cend())
+            return QUrl(QStringLiteral("qrc:/help/") + page.value());
+    }
+    return helpContentsUrl();
+}
+
+HelpWindow *ShowHelpFor(QWidget *owner)
+{
+    return showHelpPage(owner, helpPageFor(owner));
 }
 
 HelpWindow *ShowReleaseNotes(QWidget *owner)

@@ -66,6 +66,11 @@ void PasswordBox::showMask()
 
 void PasswordBox::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        // Esc belongs to the dialog: it closes it as its close button does.
+        event->ignore();
+        return;
+    }
     event->accept();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (onEnter)
@@ -170,6 +175,7 @@ frmLogIn::frmLogIn(QWidget *parent) : QDialog(parent)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setAutoDefault(false);
+    ok->setDefault(true); // Enter logs in from any control
     strip->addStretch();
     strip->addWidget(ok);
     strip->addStretch();

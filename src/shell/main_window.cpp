@@ -5,6 +5,7 @@
 #include "shell/help_about.h"
 #include "shell/menu_commands.h"
 #include "shell/program_folder.h"
+#include "shell/program_icon.h"
 #include "shell/session_state.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -85,6 +87,9 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMDI"));
     setWindowTitle(kTitle);
+    // Every window of the program (and a maximized work window's corner in
+    // the menu bar) shows the program's own icon.
+    QApplication::setWindowIcon(programIcon());
     resize(1024, 720);
 
     auto *central = new QWidget(this);
@@ -96,6 +101,8 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
 
     registerOwnCommands();
     buildMenus();
+    m_ownMenus = menuBar()->actions();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &frmMDI::ShowMenusOfCurrentWindow);
     connect(&commandRegistry(), &CommandRegistry::handlersChanged, this, &frmMDI::refreshEnabled);
     installHelpKey();
 
@@ -376,6 +383,33 @@ void frmMDI::SetModeSwitchCaption(bool singleUser)
     RefreshBadge();
 }
 
+void frmMDI::ShowMenusOfCurrentWindow()
+{
+    // The current window rather than the active one: while a dialog is up
+    // over the frame no work window is active, yet its menus stay.
+    QMdiSubWindow *current = m_mdi->currentSubWindow();
+    QWidget *work = current ? current->widget() : nullptr;
+    QMenuBar *wanted = work ? work->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (wanted == m_childMenus && (wanted || menuBar()->actions() == m_ownMenus))
+        return;
+    QMenuBar *bar = menuBar();
+    for (QAction *item : bar->actions())
+        bar->removeAction(item);
+    if (m_childMenus)
+        m_childMenus->show();
+    m_childMenus = wanted;
+    if (wanted) {
+        // One bar at a time: the window's own bar hides, so no two menus
+        // answer the same Alt key.
+        wanted->hide();
+        bar->addActions(wanted->actions());
+        connect(wanted, &QObject::destroyed, this, &frmMDI::ShowMenusOfCurrentWindow,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    } else {
+        bar->addActions(m_ownMenus);
+    }
+}
+
 // --- captions ------------------------------------------------------------------
 
 void frmMDI::ShowDatabaseCaption(const QString &path)
@@ -513,9 +547,10 @@ void frmMDI::resizeEvent(QResizeEvent *event)
     QWidget *client = centralWidget();
     if (!client)
         return;
-    // The picture box follows the window's height; the work windows get what is left below it.
-    const int boxHeight =
-        std::min(twipsToPixels(pictureBoxHeight(pixelsToTwips(height()))), client->height());
+    // The picture fills the area under the menu bar. (The room that the
+    // frame's title and menu bars take is already outside the client area,
+    // so taking it off again would leave an empty strip at the bottom.)
+    const int boxHeight = client->height();
     const int pictureHeight = m_picSXII->isVisibleTo(this) ? boxHeight : 0;
     m_picSXII->setGeometry(0, 0, client->width(), boxHeight);
     m_imgSXII->setGeometry(0, 0, client->width(), boxHeight);

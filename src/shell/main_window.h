@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -86,6 +88,13 @@ public:
     // The frame that holds the work windows.
     QMdiArea *mdiArea() const { return m_mdi; }
 
+    // The menu bar shows the menus of the active work window when it has a
+    // menu bar of its own (a direct child), in place of the program's menus,
+    // as long as that window stays the current one; the program's menus
+    // come back when it closes or another window without menus is current.
+    // Called whenever the current work window changes.
+    void ShowMenusOfCurrentWindow();
+
     // --- activation and shut-down ----------------------------------------------
 
     // The work of the first activation, run once before the badge is shown
@@ -133,6 +142,9 @@ private:
     QLabel *m_imgSXII = nullptr;
     QFrame *m_badge = nullptr;
     QLabel *m_badgeText = nullptr;
+
+    QList<QAction *> m_ownMenus;    // the program's items of the menu bar
+    QPointer<QMenuBar> m_childMenus; // the work window's bar shown in their place
 
     QHash<QAction *, bool> m_ruleEnabled;
     QHash<QAction *, CommandId> m_commandOf;

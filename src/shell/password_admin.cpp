@@ -63,6 +63,7 @@ QPushButton *bottomButton(QWidget *owner, QVBoxLayout *outer, const QString &cap
     auto *button = new QPushButton(caption, owner);
     button->setObjectName(QStringLiteral("cmdOk"));
     button->setAutoDefault(false);
+    button->setDefault(true); // Enter closes (the password boxes keep Enter to themselves)
     strip->addStretch();
     strip->addWidget(button);
     strip->addStretch();

@@ -69,6 +69,16 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
         grid->addWidget(m_prev[n], 2, n);
         grid->addWidget(m_curr[n], 3, n);
     }
+    // Tab reads the boxes row by row: the previous balances, then the current ones.
+    QWidget *previous = nullptr;
+    for (ui::MoneyEdit **row : {m_prev, m_curr})
+        for (int n = 0; n < 6; ++n) {
+            if (!row[n])
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, row[n]);
+            previous = row[n];
+        }
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("SSDateTrans"));
     m_date->setCalendarPopup(true);

@@ -185,12 +185,14 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
     m_text = new QLineEdit(descName, this);
     m_text->setObjectName(QStringLiteral("txtDesc"));
     m_text->setMaxLength(50);
+    FitBoxToText(*m_text);
     layout->addWidget(m_text, 1);
     const char *texts[2] = {"&OK", "&Cancel"};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton(QString::fromLatin1(texts[i]), this);
         button->setObjectName(QStringLiteral("cmdSave_%1").arg(i));
         button->setAutoDefault(false);
+        button->setDefault(i == 0); // Enter saves the description
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSave_Click(i); });
         layout->addWidget(button);
     }

@@ -18,6 +18,7 @@
 #include "transactions/split_dialog.h"
 #include "transactions/transaction_dialogs.h"
 
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -314,6 +315,15 @@ void frmFamAddEditTran::openSplit()
     ClearSplitRows(m_split);
     if (ForEdit)
         LoadSplitRows(*gDataDB, TranPtr, m_split);
+}
+
+void frmFamAddEditTran::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmFamAddEditTran::openDescriptions()

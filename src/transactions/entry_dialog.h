@@ -46,6 +46,11 @@ public:
     const GridArray &splitRows() const { return m_split; }
     bool splitAccepted() const { return m_splitAccepted; }
 
+protected:
+    // Esc means nothing in this dialog: it is closed by its buttons (Alt+C
+    // is Cancel) or its close box.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void LoadFields();
     void ShowAccountBalancesPanel();

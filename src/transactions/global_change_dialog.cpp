@@ -12,6 +12,7 @@
 #include "shell/pick_lists.h"
 #include "transactions/amount_text.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,38 +37,58 @@ frmFamGlobal::frmFamGlobal(QWidget *parent) : QDialog(parent)
     connect(exit, &QToolButton::clicked, this, &QDialog::reject);
     layout->addWidget(exit, 0, Qt::AlignLeft);
 
-    auto *choices = new QGridLayout;
-    auto *accounts = new QLabel(QStringLiteral("Accounts"), this);
-    auto *athletes = new QLabel(QStringLiteral("Athletes"), this);
+    // The account choices and the athlete choices are two blocks side by
+    // side, each read (and tabbed through) as a whole.
+    auto *choices = new QHBoxLayout;
+    auto *accountBlock = new QWidget(this);
+    auto *athleteBlock = new QWidget(this);
+    auto *accountGrid = new QGridLayout(accountBlock);
+    auto *athleteGrid = new QVBoxLayout(athleteBlock);
+    accountGrid->setContentsMargins(0, 0, 0, 0);
+    athleteGrid->setContentsMargins(0, 0, 0, 0);
+    auto *accounts = new QLabel(QStringLiteral("Accounts"), accountBlock);
+    auto *athletes = new QLabel(QStringLiteral("Athletes"), athleteBlock);
     for (QLabel *l : {accounts, athletes})
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(128,0,0);"));
-    choices->addWidget(accounts, 0, 0);
-    choices->addWidget(athletes, 0, 2);
+    accountGrid->addWidget(accounts, 0, 0);
+    athleteGrid->addWidget(athletes);
     const char *texts[5] = {"Activate Accounts", "Inactivate Accounts", "Change Entry Fee Escrow Amounts to :",
                             "Activate Athletes", "Inactivate Athletes"};
     for (int i = 0; i < 5; ++i) {
-        m_option[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        m_option[i] = new QRadioButton(QString::fromLatin1(texts[i]), i < 3 ? accountBlock : athleteBlock);
         m_option[i]->setObjectName(QStringLiteral("optList_%1").arg(i));
         connect(m_option[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 ConfigureFilters();
         });
     }
-    choices->addWidget(m_option[0], 1, 0);
-    choices->addWidget(m_option[1], 2, 0);
-    m_withAthletes = new QCheckBox(QStringLiteral("Change Athlete Status if Inactivating Accounts "), this);
+    // The five options are one choice across both blocks.
+    auto *oneChoice = new QButtonGroup(this);
+    for (QRadioButton *option : m_option)
+        oneChoice->addButton(option);
+    accountGrid->addWidget(m_option[0], 1, 0);
+    accountGrid->addWidget(m_option[1], 2, 0);
+    m_withAthletes = new QCheckBox(QStringLiteral("Change Athlete Status if Inactivating Accounts "), accountBlock);
     m_withAthletes->setObjectName(QStringLiteral("chkInactivateAth_0"));
-    choices->addWidget(m_withAthletes, 3, 0);
-    choices->addWidget(m_option[2], 4, 0);
-    m_escrow = new ui::MoneyEdit(this);
+    accountGrid->addWidget(m_withAthletes, 3, 0);
+    accountGrid->addWidget(m_option[2], 4, 0);
+    m_escrow = new ui::MoneyEdit(accountBlock);
     m_escrow->setObjectName(QStringLiteral("txtEscrowAmt"));
     m_escrow->setAllowedCharacters(QStringLiteral("0123456789. "));
     m_escrow->setText(QStringLiteral("0.00"));
     m_escrow->setReformat(ReformatAmountText);
     m_escrow->setReformatFailure([] { ui::msgBox(QStringLiteral("Amount is too large.")); });
-    choices->addWidget(m_escrow, 4, 1);
-    choices->addWidget(m_option[3], 1, 2);
-    choices->addWidget(m_option[4], 2, 2);
+    accountGrid->addWidget(m_escrow, 4, 1);
+    athleteGrid->addWidget(m_option[3]);
+    athleteGrid->addWidget(m_option[4]);
+    athleteGrid->addStretch();
+    const QList<QWidget *> reading{m_option[0], m_option[1], m_withAthletes, m_option[2], m_escrow, m_option[3],
+                                   m_option[4]};
+    for (qsizetype i = 1; i < reading.size(); ++i)
+        QWidget::setTabOrder(reading[i - 1], reading[i]);
+    choices->addWidget(accountBlock, 0, Qt::AlignTop);
+    choices->addStretch();
+    choices->addWidget(athleteBlock, 0, Qt::AlignTop);
     layout->addLayout(choices);
 
     auto *filters = new QHBoxLayout;

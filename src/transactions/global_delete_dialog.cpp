@@ -109,16 +109,19 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     exit->setToolTip(QStringLiteral("Exit this Form"));
     connect(exit, &QToolButton::clicked, this, &QDialog::reject);
     tools->addWidget(exit);
-    auto *select = new QVBoxLayout;
+    // The two selection buttons stand one above the other as one block.
+    auto *pair = new QWidget(this);
+    auto *select = new QVBoxLayout(pair);
+    select->setContentsMargins(0, 0, 0, 0);
     const char *selectTexts[2] = {"Select All", "De-Select All"};
     for (int i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(selectTexts[i]), this);
+        auto *b = new QPushButton(QString::fromLatin1(selectTexts[i]), pair);
         b->setObjectName(QStringLiteral("cmdSelectAll_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdSelectAll_Click(i); });
         select->addWidget(b);
     }
-    tools->addLayout(select);
+    tools->addWidget(pair);
     auto *del = new QPushButton(QStringLiteral("&Delete Selected Transactions Now"), this);
     del->setObjectName(QStringLiteral("cmdDelete_0"));
     del->setAutoDefault(false);
@@ -192,6 +195,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     m_grid->setFont(font);
+    WidenColumnsToHeadings(*m_grid);
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.
@@ -271,13 +275,15 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         ui::msgBox(QStringLiteral("The Date Range has the end date earlier than the start date."));
         return;
     }
-    if (ui::msgBox(QStringLiteral("Are you sure you want to delete the selected transactions ?"), ui::Buttons::YesNo)
-        != ui::Button::Yes)
-        return;
+    // Nothing ticked is said at once: asking first whether to delete would
+    // ask about a deletion that cannot happen.
     if (m_model->ticked.isEmpty()) {
         ui::msgBox(QStringLiteral("Nothing to delete."));
         return;
     }
+    if (ui::msgBox(QStringLiteral("Are you sure you want to delete the selected transactions ?"), ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return;
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
     guard.step([&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
     if (guard.abandoned()) {

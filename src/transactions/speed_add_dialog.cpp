@@ -389,7 +389,7 @@ bool frmFamSpeedAdd::StartBilling()
             m_desc->setFocus();
         return false;
     }
-    if (ui::msgBox(QStringLiteral("Begin posting ?\rYou can create a report before posting by clicking the printer icon."),
+    if (ui::msgBox(QStringLiteral("Begin posting ?\rYou can create a report before posting by clicking Print."),
                    ui::Buttons::YesNo)
         != ui::Button::Yes)
         return false;

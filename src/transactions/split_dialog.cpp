@@ -311,7 +311,7 @@ void frmFamTranSplit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this);
+        ShowHelpFor(this);
         return;
     }
     QDialog::keyPressEvent(event);

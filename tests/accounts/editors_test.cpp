@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QApplication>
 
 namespace zt::test {
 namespace {
@@ -33,6 +35,34 @@ protected:
         control<QPushButton>(form, name)->click();
     }
 };
+
+TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
+{
+    frmFamAddEdit add;
+    add.setForEdit(false);
+    add.setTitleForForm(QStringLiteral(" "));
+    add.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+    // Tab from wherever the window puts the focus to the first box.
+    for (int presses = 0; presses < 5 && !qobject_cast<QLineEdit *>(QApplication::focusWidget()); ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const struct { const char *box; const char *typed; } names[] = {
+        {"txtLastNameMr_0", "Garcia"}, {"txtFirstNameMr_0", "Luis"},
+        {"txtLastNameMrs_0", "Lopez"}, {"txtFirstNameMrs_0", "Maria"}};
+    for (const auto &n : names) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(n.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (const auto &n : names)
+        EXPECT_EQ(control(add, n.box)->text(), QString::fromLatin1(n.typed)) << n.box;
+
+    // Enter saves the account with each name in its own field.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(count(QStringLiteral("Family")), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname || '/' || primary_firstname1 || '/' || primary_lastname2 "
+                                  "|| '/' || primary_firstname2 FROM \"Family\"")).toString(),
+              QStringLiteral("Garcia/Luis/Lopez/Maria"));
+}
 
 TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
 {
@@ -190,7 +220,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit Athlete Information"));
     EXPECT_EQ(control(edit, "txtInit")->text(), QStringLiteral("Kate"));
     EXPECT_EQ(control<DateBox>(edit, "SSDBirth")->date(), QDate(2011, 3, 7));
-    EXPECT_EQ(control<QLabel>(edit, "lblCustom_1")->text(), QStringLiteral("undefined"));
+    EXPECT_EQ(control<QLabel>(edit, "lblCustom_1")->text(), QStringLiteral("(field 2 not named)"));
     EXPECT_FALSE(control(edit, "txtCustom_1")->isEnabled());
     EXPECT_TRUE(control(edit, "txtCustom_1")->text().isEmpty());
     type(edit, "txtSchoolName", QStringLiteral("Lincoln"));

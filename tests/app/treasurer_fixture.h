@@ -40,6 +40,9 @@ public:
         m_timer.start();
     }
 
+    // Stops watching (a test that opens unscripted windows on purpose).
+    void stop() { m_timer.stop(); }
+
     void on(const QString &windowName, Step step) { m_steps.push_back({windowName, std::move(step)}); }
     qsizetype pending() const { return qsizetype(m_steps.size()); }
     QStringList pendingNames() const

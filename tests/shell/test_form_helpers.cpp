@@ -4,7 +4,9 @@
 #include "shell/form_helpers.h"
 #include "support/test_support.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +44,25 @@ TEST(FormHelpers, PlaceFormMovesAWindowOnItsScreen)
     PlaceForm(form, 0.5f, 0.5f);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(form.pos(), screen.topLeft() + PlacedPosition(screen.size(), QSize(200, 100), 0.5f, 0.5f));
+}
+
+TEST(FormHelpers, PlaceFormBeforeShowingUsesTheSizeTheLayoutGives)
+{
+    // A dialog placed in its constructor, over a parent window, before its
+    // layout has sized it: it must land where its real size centres it.
+    QWidget parent;
+    QDialog form(&parent);
+    auto *layout = new QVBoxLayout(&form);
+    auto *wide = new QWidget;
+    wide->setMinimumSize(600, 300);
+    layout->addWidget(wide);
+    PlaceForm(form, 0.5f, 0.5f);
+    form.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint centred = screen.topLeft() + PlacedPosition(screen.size(), form.frameGeometry().size(), 0.5f, 0.5f);
+    // Within the few pixels the style adds when the dialog first shows.
+    EXPECT_LE((form.pos() - centred).manhattanLength(), 6) << form.pos().x() << "," << form.pos().y();
+    EXPECT_TRUE(screen.contains(form.frameGeometry()));
 }
 
 TEST(FormHelpers, OkAndCancelMeetAtTheStripsMiddleAndFollowItsSize)

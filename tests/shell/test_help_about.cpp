@@ -47,6 +47,30 @@ TEST_F(HelpTest, F1InAnyWindowOpensTheHelpAtItsContents)
     EXPECT_TRUE(edit->text().isEmpty());
 }
 
+TEST_F(HelpTest, F1OpensThePageAboutTheWindowInUse)
+{
+    QDialog editor;
+    editor.setObjectName(QStringLiteral("frmFamAddEdit"));
+    auto *inner = new QWidget(&editor);
+    auto *edit = new QLineEdit(inner);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(edit, Qt::Key_F1);
+    ASSERT_NE(currentHelpWindow(), nullptr);
+    EXPECT_EQ(currentHelpWindow()->browser()->source(), QUrl(QStringLiteral("qrc:/help/accounts.html#account")));
+    EXPECT_TRUE(currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Adding and changing an account")));
+
+    // Every page a window names exists.
+    for (const char *name : {"frmFamily", "frmFamAddEditAth", "frmFamSpeedAdd", "frmSystem", "frmFacilitySetup",
+                             "frmCodes", "frmInvSubCat", "frmFav", "frmLogIn", "frmLogInPasswords", "frmTechSupport"}) {
+        QWidget named;
+        named.setObjectName(QLatin1String(name));
+        const QUrl page = helpPageFor(&named);
+        EXPECT_NE(page, helpContentsUrl()) << name;
+        EXPECT_TRUE(QFile::exists(QLatin1Char(':') + page.path())) << name;
+    }
+}
+
 TEST_F(HelpTest, HelpMenuOpensContentsAndReleaseNotesWithEveryMenuDescribed)
 {
     frmMDI window;
@@ -60,9 +84,8 @@ TEST_F(HelpTest, HelpMenuOpensContentsAndReleaseNotesWithEveryMenuDescribed)
     window.findChild<QAction *>(QStringLiteral("mnuHelp_0"))->trigger();
     QTextBrowser *browser = currentHelpWindow()->browser();
     EXPECT_EQ(browser->source(), helpContentsUrl());
-    // Every menu's page is reachable from the contents and opens.
-    for (const char *page : {"file", "setup", "accounts", "team_registration", "checkbook", "reports", "labels",
-                             "updates", "help"}) {
+    // Every page of a built menu is reachable from the contents and opens.
+    for (const char *page : {"file", "setup", "accounts", "help"}) {
         const QUrl url(QStringLiteral("qrc:/help/%1.html").arg(QLatin1String(page)));
         browser->setSource(url);
         EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty()) << page;
@@ -79,7 +102,9 @@ TEST_F(HelpTest, AboutBoxShowsVersionAndRevisionDate)
     EXPECT_TRUE(text("lblNotice").endsWith(QStringLiteral("2001")));
     EXPECT_EQ(text("lblVersion"), QStringLiteral("Version 5.1Fe"));
     EXPECT_EQ(text("lblRevision"), QStringLiteral("Revision Date : 15-Mar-2001"));
-    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    // A window frame to move it by, with a close button.
+    EXPECT_FALSE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowTitleHint);
 }
 
 TEST_F(HelpTest, BoxesCloseOnEscAndAltCButNotOnCAlone)

@@ -227,6 +227,16 @@ TEST_F(LogInTest, ClosingTheWindowMeansDoNotOpen)
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
+TEST_F(LogInTest, EscInThePasswordBoxClosesAsTheCloseButtonDoes)
+{
+    open();
+    box(0)->setFocus();
+    QTest::keyClick(box(0), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.OPenDataBaseMethod, 2);
+    EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
 TEST_F(LogInTest, ChoiceSetsTheMainWindowsModeSwitch)
 {
     frmMDI mdi;

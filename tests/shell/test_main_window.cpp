@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 namespace zt::test {
@@ -268,6 +271,67 @@ TEST_F(MainWindowTest, FileExitClosesWithoutTheQuestionAndShutDownStepsAllRun)
     item("mnuFile_20")->trigger(); // no box scripted: a question would fail the test
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(steps, QStringList({"first", "second"}));
+}
+
+} // namespace
+} // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+// The Alt letters of the top items of every menu bar shown in `window`.
+QStringList shownMnemonics(QWidget &window)
+{
+    QStringList letters;
+    for (QMenuBar *bar : window.findChildren<QMenuBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *a : bar->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(a->text());
+            if (a->isVisible() && !key.isEmpty())
+                letters << key.toString();
+        }
+    }
+    return letters;
+}
+
+TEST_F(MainWindowTest, WorkWindowsMenusTakeTheMenuBarsPlaceWhileItIsCurrent)
+{
+    registerEveryCommand();
+    window->show();
+    startUp();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QList<QAction *> own = window->menuBar()->actions();
+
+    // A work window with menus of its own, as the account browser has.
+    auto *work = new QWidget;
+    auto *bar = new QMenuBar(work);
+    QAction *speedAdd = bar->addAction(QStringLiteral("&SpeedAdd"));
+    QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
+    bar->addMenu(QStringLiteral("&Help"));
+    QMdiSubWindow *sub = window->mdiArea()->addSubWindow(work);
+    sub->showMaximized();
+    window->mdiArea()->setActiveSubWindow(sub);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(window->menuBar()->actions(), bar->actions());
+    EXPECT_FALSE(bar->isVisible());
+    const QStringList letters = shownMnemonics(*window);
+    EXPECT_EQ(letters.size(), QSet<QString>(letters.begin(), letters.end()).size()) << letters.join(',').toStdString();
+    // The work window's own menus answer their Alt keys.
+    int speedAdds = 0;
+    QObject::connect(speedAdd, &QAction::triggered, [&] { ++speedAdds; });
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(speedAdds, 1);
+    EXPECT_FALSE(reports->isVisible());
+
+    // Closed, it gives the program's menus back: Alt+S opens Set-up.
+    sub->close();
+    delete sub;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->menuBar()->actions() == own; }, 1000));
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu("mnuOptions")->isVisible(); }, 1000));
+    menu("mnuOptions")->close();
 }
 
 } // namespace

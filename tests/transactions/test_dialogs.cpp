@@ -175,7 +175,7 @@ TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
     prompts.press(ui::Button::Yes).press(ui::Button::Ok);
     EXPECT_TRUE(f.StartBilling());
     const QStringList expected{"Amounts must be between -9,999.00 and 9,999.00",
-                               "Begin posting ?\rYou can create a report before posting by clicking the printer icon.",
+                               "Begin posting ?\rYou can create a report before posting by clicking Print.",
                                "1 transaction posted."};
     EXPECT_EQ(boxTexts(), expected);
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "12505000");
@@ -234,9 +234,10 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     frmFamGlobalTranDelete d;
     ASSERT_TRUE(d.load());
     ASSERT_EQ(d.model()->rowCount(), 2);
-    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    // With nothing ticked it says so at once, without asking whether to delete.
+    prompts.press(ui::Button::Ok);
     d.cmdDelete_Click();
-    EXPECT_EQ(boxTexts().last(), "Nothing to delete.");
+    EXPECT_EQ(boxTexts(), QStringList{"Nothing to delete."});
 
     const int row = d.model()->rows()[0].invtranPtr == gone ? 0 : 1;
     // Arriving in the Select column ticks; arriving again unticks; and again ticks.

@@ -43,11 +43,21 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
+// Messages break their lines with CR (alone or before LF), which a Qt label
+// does not take for a line break; each becomes a line feed.
+QString displayLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
 
 Button QtPrompter::message(const MessageRequest &request)
 {
-    QMessageBox box(toQt(request.icon), request.title, request.text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(toQt(request.icon), request.title, displayLines(request.text), QMessageBox::NoButton,
+                    dialogParent());
     const QList<Button> set = buttonsOf(request.buttons);
     for (Button b : set)
         box.addButton(toQt(b));
@@ -69,7 +79,7 @@ Button QtPrompter::message(const MessageRequest &request)
 std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), request.title, request.prompt,
+    const QString text = QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
                                                QLineEdit::Normal, request.defaultText, &ok);
     if (!ok)
         return std::nullopt;

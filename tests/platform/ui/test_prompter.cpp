@@ -116,6 +116,20 @@ TEST(QtPrompter, MessageBoxShowsItsTextButtonsAndReturnsThePressedOne)
     EXPECT_EQ(seenDefault, QStringLiteral("Retry"));
 }
 
+TEST(QtPrompter, MessageLinesBrokenWithCarriageReturnsShowAsLines)
+{
+    QtPrompter qt;
+    QString seenText;
+    whenModal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        seenText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message({QStringLiteral("First line.\rSecond line.\r\rAfter a gap.\r\nLast line.")});
+    EXPECT_EQ(seenText, QStringLiteral("First line.\nSecond line.\n\nAfter a gap.\nLast line."));
+}
+
 TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
 {
     QtPrompter qt;

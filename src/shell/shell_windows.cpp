@@ -1,0 +1,57 @@
+// The shell's entries in the window catalog.
+#include "platform/ui/wait_strip.h"
+#include "reports/engine/memorized_reports.h"
+#include "shell/connection.h"
+#include "shell/globals.h"
+#include "shell/help_about.h"
+#include "shell/login_dialog.h"
+#include "shell/main_window.h"
+#include "shell/password_admin.h"
+#include "shell/password_file.h"
+#include "shell/startup.h"
+#include "shell/window_catalog.h"
+
+#include <QTextBrowser>
+
+namespace zt {
+
+void RegisterShellWindows()
+{
+    registerWindow({QStringLiteral("frmMDI"), [](frmMDI &frame) -> QWidget * { return &frame; }, {}});
+    registerWindow({QStringLiteral("frmLogIn"), [](frmMDI &frame) -> QWidget * {
+                        auto *d = new frmLogIn(&frame);
+                        d->CurrentDatabase = gDBPath;
+                        if (const auto loaded = LoadPasswordFile(gDBPath))
+                            d->PassWordArray = loaded->lines;
+                        else
+                            d->PassWordArray = DefaultPasswordArray();
+                        return d;
+                    }, {}});
+    registerWindow({QStringLiteral("frmSetup"), [](frmMDI &frame) -> QWidget * { return new frmSetup(&frame); }, {}});
+    registerWindow({QStringLiteral("frmLogInAdminPassWords"),
+                    [](frmMDI &frame) -> QWidget * { return new frmLogInAdminPassWords(&frame); }, {}});
+    registerWindow({QStringLiteral("frmLogInPasswords"),
+                    [](frmMDI &frame) -> QWidget * { return new frmLogInPasswords(&frame); }, {}});
+    registerWindow({QStringLiteral("frmHelp"), [](frmMDI &frame) -> QWidget * {
+                        auto *help = new HelpWindow(&frame);
+                        help->browser()->setSource(helpContentsUrl());
+                        return help;
+                    }, {}});
+    registerWindow({QStringLiteral("frmHelpAbout"), [](frmMDI &frame) -> QWidget * { return new frmHelpAbout(&frame); }, {}});
+    registerWindow({QStringLiteral("frmTechSupport"),
+                    [](frmMDI &frame) -> QWidget * { return new frmTechSupport(&frame); }, {}});
+    registerWindow({QStringLiteral("frmWait"), [](frmMDI &frame) -> QWidget * {
+                        auto *strip = new frmWait(&frame);
+                        strip->setCaption(QStringLiteral("Loading Accounts"));
+                        strip->setProgress(40, 100);
+                        return strip;
+                    }, {}});
+    registerWindow({QStringLiteral("frmRptSaveCustom"), [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        return new reports::frmRptSaveCustom(*gDataDB, 1, QStringLiteral("Account Financials"), {},
+                                                    QStringLiteral("Monthly balances"), &frame);
+                    }, {}});
+}
+
+} // namespace zt

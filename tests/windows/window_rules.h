@@ -1,0 +1,46 @@
+#pragma once
+// What a user would not accept in a window, as rules a test can apply to a
+// shown window: it or its buttons off the screen, texts wider than their
+// space, entry boxes narrower than what they hold, and a Tab order that
+// jumps about instead of following the reading order.
+#include <QRect>
+#include <QStringList>
+
+class QWidget;
+
+namespace zt::test {
+
+// The room a window manager's frame takes around a window: the title bar
+// above, a thin border elsewhere.
+constexpr int kTitleBarHeight = 28;
+constexpr int kFrameBorder = 4;
+
+// A property a form can set on an entry box to state how many characters
+// it shows when its typing limit is longer than what it needs to show.
+inline constexpr char kVisibleCharsProperty[] = "visibleChars";
+
+// The window (with the frame a window manager puts around it) and every
+// visible button inside the screen's `available` rectangle; buttons not cut
+// off by their parents. A window the program does not place itself needs
+// only to be small enough: the window manager places it.
+QStringList placementProblems(QWidget &window, const QRect &available);
+
+// Labels, buttons, check boxes, group titles, tab captions, grid headings
+// and the window's title wider (or taller) than the space they get; read-only
+// boxes whose text does not fit.
+QStringList clippedTexts(QWidget &window);
+
+// Entry boxes narrower than their typing limit (or the width they state
+// through kVisibleCharsProperty) needs.
+QStringList narrowBoxes(QWidget &window);
+
+// The Tab order against the reading order (top to bottom, left to right,
+// each container read as a whole). `exceptions` names controls whose place
+// is set on purpose; they are left out of the comparison.
+QStringList tabOrderProblems(QWidget &window, const QStringList &exceptions);
+
+// The controls that Tab reaches in `window`, in the order Tab reaches them,
+// starting from the first in reading order.
+QList<QWidget *> tabChain(QWidget &window);
+
+} // namespace zt::test
