@@ -58,11 +58,12 @@ function(zt_add_library name)
   target_link_libraries(zt_${name} PRIVATE Qt6::Widgets)
 endfunction()
 
-# zt_add_test(NAME [DEPS targets...])
+# zt_add_test(NAME [NO_CTEST] [DEPS targets...])
 # One GoogleTest executable per folder of tests/, made of every .cpp there,
-# run by CTest offscreen with its own temporary program folder.
+# run by CTest offscreen with its own temporary program folder. NO_CTEST
+# builds the executable only, for a folder that adds its own CTest runs.
 function(zt_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_CTEST" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -73,6 +74,9 @@ function(zt_add_test name)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(test_${name} PRIVATE ${ZT_WARNINGS})
   target_precompile_headers(test_${name} REUSE_FROM zt_pch)
+  if(ARG_NO_CTEST)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
