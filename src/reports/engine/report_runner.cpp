@@ -42,8 +42,14 @@ QList<Record> readTable(db::Database &db, const QString &table)
                     v = QVariant::fromValue(Money::fromRaw(v.toLongLong()));
                     break;
                 case db::JetType::Date: {
-                    const QDateTime dt = db::dateTimeFromText(v.toString());
-                    v = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+                    // A date alone stays a QDate; only a time of day needs a local QDateTime.
+                    const db::StoredDate stored = db::storedDateFromText(v.toString());
+                    if (!stored.isValid())
+                        v = QVariant(QDateTime());
+                    else if (stored.time == QTime(0, 0))
+                        v = QVariant(stored.date);
+                    else
+                        v = QVariant(QDateTime(stored.date, stored.time));
                     break;
                 }
                 case db::JetType::Boolean:

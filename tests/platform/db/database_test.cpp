@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <ctime>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -227,6 +228,65 @@ TEST(DatabaseStatements, StoredFormsReadBackTyped)
     EXPECT_FALSE(read.isNull(4)); // a Null written to Yes/No reads as No
     EXPECT_FALSE(read.boolean(4));
     EXPECT_FALSE(read.next());
+}
+
+// Stored date texts are read digit by digit into a calendar date and a time
+// of day. The zone here starts its summer time at midnight, so a local
+// date-time would have no 2018-11-04 00:00 at all; the stored date must come
+// back unchanged all the same.
+TEST(DatabaseStatements, StoredDateTextsReadTheSameInEveryZone)
+{
+    struct Case
+    {
+        const char *text;
+        QDate date; // invalid: the text is no stored date
+        QTime time;
+    };
+    const Case cases[] = {
+        {"2018-11-04 00:00:00", QDate(2018, 11, 4), QTime(0, 0)},
+        {"2018-11-04", QDate(2018, 11, 4), QTime(0, 0)},
+        {"2024-02-29 23:59:58", QDate(2024, 2, 29), QTime(23, 59, 58)},
+        {"1999-12-31T08:07:06", QDate(1999, 12, 31), QTime(8, 7, 6)},
+        {"2024-01-05 10:11:12.500", QDate(2024, 1, 5), QTime(10, 11, 12)},
+        {"2023-02-29 00:00:00", {}, {}},
+        {"2024-01-05 24:00:00", {}, {}},
+        {"2024-01-05 10:11", {}, {}},
+        {"2024-1-05", {}, {}},
+        {"2024/01/05", {}, {}},
+        {"20x4-01-05", {}, {}},
+        {"0000-01-01", {}, {}},
+        {"", {}, {}},
+    };
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    db.executeScript("CREATE TABLE Dates (d TEXT)");
+    for (const Case &c : cases)
+        db.execute("INSERT INTO Dates (d) VALUES (?)", {QString::fromLatin1(c.text)});
+    Statement read(db, "SELECT d FROM Dates ORDER BY rowid");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(read.next());
+        const StoredDate fromText = storedDateFromText(QString::fromLatin1(c.text));
+        const StoredDate fromRow = read.storedDate(0);
+        EXPECT_EQ(fromText.date, c.date);
+        EXPECT_EQ(fromRow.date, c.date);
+        EXPECT_EQ(read.date(0), c.date);
+        EXPECT_EQ(dateFromText(QString::fromLatin1(c.text)), c.date);
+        if (c.date.isValid()) {
+            EXPECT_EQ(fromText.time, c.time);
+            EXPECT_EQ(fromRow.time, c.time);
+        }
+    }
+
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 TEST(DatabaseStatements, UcaseUpperCasesBeyondAscii)
