@@ -363,34 +363,58 @@ TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
     EXPECT_EQ(a.scalar("SELECT count(*) FROM Family").toInt(), 2);
 }
 
-TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
+// In both open modes: an exclusive open keeps SQLite's own lock and its
+// journal file between transactions.
+class WriterKilled : public ::testing::TestWithParam<OpenMode>
+{
+protected:
+    // Runs `work` in a child process that dies right after it, closing
+    // nothing; gives the child's exit code (2 when `work` threw).
+    static int inDyingChild(const std::function<void()> &work)
+    {
+        const pid_t pid = fork();
+        if (pid < 0)
+            return -1;
+        if (pid == 0) {
+            try {
+                work();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Many rows of about 400 bytes in the transaction open on `db`.
+    static void addRows(Database &db)
+    {
+        Statement ins(db, "INSERT INTO Family(last_name, comment_1) VALUES (?, ?)");
+        for (int i = 0; i < 3000; ++i)
+            ins.bindAll({QString("Child %1").arg(i), QString(400, QChar('x'))}).execute();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothModes, WriterKilled, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive));
+
+TEST_P(WriterKilled, BeforeCommitLeavesFileIntact)
 {
     zt::test::TempDir dir;
     const QString path = makeDb(dir);
     {
-        Database db(path, OpenMode::Shared);
+        Database db(path, GetParam());
         db.execute("INSERT INTO Family(last_name) VALUES ('Before')");
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The child writes many rows in one transaction and dies before COMMIT.
-        try {
-            Database db(path, OpenMode::Shared);
-            db.executeScript("BEGIN IMMEDIATE");
-            Statement ins(db, "INSERT INTO Family(last_name, comment_1) VALUES (?, ?)");
-            for (int i = 0; i < 3000; ++i)
-                ins.bindAll({QString("Child %1").arg(i), QString(400, QChar('x'))}).execute();
-            db.execute("UPDATE Family SET acct_no = 99");
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The child writes many rows in one transaction and dies before COMMIT.
+    ASSERT_EQ(inDyingChild([&] {
+                  Database db(path, GetParam());
+                  db.executeScript("BEGIN IMMEDIATE");
+                  addRows(db);
+                  db.execute("UPDATE Family SET acct_no = 99");
+              }),
+              0);
 
     Database db(path, OpenMode::Exclusive);
     EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
@@ -398,4 +422,28 @@ TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
     ASSERT_EQ(rs.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toString(), "Before");
     EXPECT_FALSE(rs.rows[0][1].isValid());
+}
+
+TEST_P(WriterKilled, AfterCommitKeepsTheCommittedRows)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    // Two committed transactions, then the process dies with the file open.
+    ASSERT_EQ(inDyingChild([&] {
+                  Database db(path, GetParam());
+                  db.execute("INSERT INTO Family(last_name) VALUES ('First')");
+                  Transaction tx(db);
+                  addRows(db);
+                  tx.commit();
+              }),
+              0);
+
+    {
+        Database db(path, GetParam());
+        EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM Family").toInt(), 3001);
+        db.execute("INSERT INTO Family(last_name) VALUES ('After')");
+    }
+    // A clean close leaves the database file alone, without a journal beside it.
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
 }
