@@ -1,9 +1,11 @@
 // Opening a large club as the program does after the log-in: the open with
 // its table check, then the settings load (code lists, club and workstation
-// settings, favourite filter) and the recomputation of every athlete's age;
-// beside raw SQLite reading the same rows and writing the same ages. Prints
-// both times and the ratio. Run by hand:
-//   build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
+// settings, favourite filter) and the recomputation of every athlete's age
+// (writing those that changed); beside raw SQLite with the program's pragmas
+// reading the same rows and writing the same ages, and once more with
+// SQLite's defaults. Prints the times and the ratios (goal: at most 1.5).
+// Run by hand, with TZ unset as on a desktop:
+//   env -u TZ build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
 #include "real_club.h"
@@ -25,6 +27,8 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zt;
 
@@ -38,9 +42,10 @@ void check(int rc, sqlite3 *h)
         throw std::runtime_error(sqlite3_errmsg(h));
 }
 
+qint64 g_athletes = 0; // with a birth date, counted once before the runs
+
 void BM_OpenAndLoad_Program(benchmark::State &state)
 {
-    qint64 athletes = 0;
     for (auto _ : state) {
         gDBPath = g_club;
         gSingleUser = true;
@@ -49,11 +54,9 @@ void BM_OpenAndLoad_Program(benchmark::State &state)
             return;
         }
         LoadDatabaseSettings();
-        athletes += gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT WHERE birth_date IS NOT NULL"))
-                        .toLongLong();
         CloseCurrentDB();
     }
-    state.SetItemsProcessed(athletes);
+    state.SetItemsProcessed(state.iterations() * g_athletes);
 }
 
 // Reads every row of a statement, touching each column as text.
@@ -80,7 +83,14 @@ int ageOn(const QDate &birth, const QDate &today)
     return age;
 }
 
-void BM_OpenAndLoad_Raw(benchmark::State &state)
+// The pragmas of the program's single-user connection to the club, so that
+// the two sides differ only by the program's own work: the same journal and
+// syncing, the same page cache (each page read into a cache that has not
+// filled up yet costs fresh memory) and the same locking.
+const char *const ProgramPragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                                   "PRAGMA cache_size=-65536; PRAGMA locking_mode=EXCLUSIVE";
+
+void openAndLoadRaw(benchmark::State &state, const char *pragmas)
 {
     const QByteArray path = QFile::encodeName(g_club);
     const QByteArray sysPath = QFile::encodeName(gSysDB->path());
@@ -88,6 +98,8 @@ void BM_OpenAndLoad_Raw(benchmark::State &state)
     for (auto _ : state) {
         sqlite3 *h = nullptr;
         check(sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
+        if (pragmas)
+            check(sqlite3_exec(h, pragmas, nullptr, nullptr, nullptr), h);
         qint64 sum = 0;
         // The table list, the code lists and the club's settings row.
         sum += readAll(h, "SELECT name FROM sqlite_master WHERE type = 'table'");
@@ -106,15 +118,17 @@ void BM_OpenAndLoad_Raw(benchmark::State &state)
             sum += readAll(sys, "SELECT * FROM LocalOptions LIMIT 1");
             sqlite3_close(sys);
         }
-        // Every athlete's age, written in one transaction.
+        // Every athlete's age, in one transaction; only the ages that differ
+        // from the stored ones are written.
         const QDate today = QDate::currentDate();
         check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
         sqlite3_stmt *read = nullptr;
         sqlite3_stmt *write = nullptr;
-        check(sqlite3_prepare_v2(h, "SELECT ath_no, birth_date FROM AthleteZT WHERE birth_date IS NOT NULL", -1,
-                                 &read, nullptr),
+        check(sqlite3_prepare_v2(h, "SELECT ath_no, birth_date, ath_Age FROM AthleteZT WHERE birth_date IS NOT NULL",
+                                 -1, &read, nullptr),
               h);
         check(sqlite3_prepare_v2(h, "UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?", -1, &write, nullptr), h);
+        std::vector<std::pair<sqlite3_int64, int>> changed;
         while (sqlite3_step(read) == SQLITE_ROW) {
             // "YYYY-MM-DD ..." read by hand, as a hand-written loop would.
             const unsigned char *t = sqlite3_column_text(read, 1);
@@ -125,11 +139,16 @@ void BM_OpenAndLoad_Raw(benchmark::State &state)
                 return v;
             };
             const QDate birth(num(0, 4), num(5, 2), num(8, 2));
-            sqlite3_bind_int(write, 1, ageOn(birth, today));
-            sqlite3_bind_int64(write, 2, sqlite3_column_int64(read, 0));
+            const int age = ageOn(birth, today);
+            if (sqlite3_column_type(read, 2) == SQLITE_NULL || sqlite3_column_int64(read, 2) != age)
+                changed.emplace_back(sqlite3_column_int64(read, 0), age);
+            ++athletes;
+        }
+        for (const auto &[athNo, age] : changed) {
+            sqlite3_bind_int(write, 1, age);
+            sqlite3_bind_int64(write, 2, athNo);
             check(sqlite3_step(write), h);
             sqlite3_reset(write);
-            ++athletes;
         }
         sqlite3_finalize(read);
         sqlite3_finalize(write);
@@ -140,8 +159,20 @@ void BM_OpenAndLoad_Raw(benchmark::State &state)
     state.SetItemsProcessed(athletes);
 }
 
+void BM_OpenAndLoad_Raw(benchmark::State &state)
+{
+    openAndLoadRaw(state, ProgramPragmas);
+}
+
+// SQLite's own defaults (a 2 MB cache, normal locking), for comparison.
+void BM_OpenAndLoad_RawDefaults(benchmark::State &state)
+{
+    openAndLoadRaw(state, nullptr);
+}
+
 BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
@@ -167,9 +198,14 @@ int main(int argc, char **argv)
             std::printf("%lld accounts, %lld athletes, %lld postings\n", static_cast<long long>(n.accounts),
                         static_cast<long long>(n.athletes), static_cast<long long>(n.transactions + n.history));
         }
-        gSysDB = std::make_unique<db::Database>(db::Database::create(work.filePath(QStringLiteral("sys.db"))));
+        // Shared, as the program opens it: the raw side reads it beside.
+        gSysDB = std::make_unique<db::Database>(
+            db::Database::create(work.filePath(QStringLiteral("sys.db")), db::OpenMode::Shared));
         if (!CreateSysLocalOptionsTable(*gSysDB))
             throw std::runtime_error("no workstation settings table");
+        db::Database club(g_club, db::OpenMode::Shared);
+        g_athletes = club.scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT WHERE birth_date IS NOT NULL"))
+                         .toLongLong();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_open: %s\n", e.what());
         return 1;
@@ -182,8 +218,13 @@ int main(int argc, char **argv)
         const double a = reporter.times["BM_OpenAndLoad_Program"];
         const double b = reporter.times["BM_OpenAndLoad_Raw"];
         std::printf("\nopen, table check, settings, code lists, ages: program %.1f ms, raw SQLite %.1f ms, "
-                    "ratio %.2f\n",
-                    a, b, a / b);
+                    "ratio %.2f%s (TZ %s)\n",
+                    a, b, a / b, a / b <= 1.5 ? " within goal" : " OVER GOAL of 1.5",
+                    qEnvironmentVariableIsSet("TZ") ? "set" : "unset");
+        if (reporter.times.count("BM_OpenAndLoad_RawDefaults")) {
+            const double c = reporter.times["BM_OpenAndLoad_RawDefaults"];
+            std::printf("raw SQLite with its default pragmas %.1f ms: program / that %.2f\n", c, a / c);
+        }
     }
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_open: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));

@@ -234,7 +234,7 @@ std::optional<LoadedAthlete> ReadAthlete(db::Database &dataDb, qint32 athNo)
     e.custom = {t("CusValue1"), t("CusValue2"), t("CusValue3")};
     a.prompts = {t("CusPrompt1"), t("CusPrompt2"), t("CusPrompt3")};
     e.school_name = t("school_name");
-    e.begin_date = db::dateTimeFromText(t("begin_date")).date();
+    e.begin_date = db::dateFromText(t("begin_date"));
     a.hasBeginDate = e.begin_date.isValid();
     a.family_no = qint32(v("family_no").toLongLong());
     return a;

@@ -5,7 +5,6 @@
 #include "shell/program_folder.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -38,15 +37,6 @@ int main(int argc, char **argv)
 
     zt::frmMDI window;
     zt::WireMainWindow(window);
-    window.showMaximized();
-    // The start-up runs at the window's first activation. A desktop without a
-    // window manager (or one that does not give focus to new windows) never
-    // activates it by itself, so the program asks for it, and starts anyway
-    // when no activation came within half a second.
-    window.activateWindow();
-    QTimer::singleShot(500, &window, [&window] {
-        if (!window.isActiveWindow())
-            window.FormActivate();
-    });
+    zt::ShowMainWindow(window);
     return app.exec();
 }

@@ -10,6 +10,8 @@
 #include "shell/window_catalog.h"
 #include "transactions/transaction_dialogs.h"
 
+#include <QTimer>
+
 namespace zt {
 
 // Registers the commands of every built subsystem and installs the start-up
@@ -29,6 +31,20 @@ inline void WireMainWindow(frmMDI &window)
     RegisterTransactionDialogs();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
+}
+
+// Shows the wired main window maximized; the start-up runs at its first
+// activation. A desktop without a window manager (or one that does not give
+// focus to new windows) never activates it by itself, so the program asks
+// for it, and starts anyway when no activation came within half a second.
+inline void ShowMainWindow(frmMDI &window)
+{
+    window.showMaximized();
+    window.activateWindow();
+    QTimer::singleShot(500, &window, [&window] {
+        if (!window.isActiveWindow())
+            window.FormActivate();
+    });
 }
 
 } // namespace zt

@@ -44,7 +44,7 @@ QDate dateOf(const QVariant &v)
 {
     if (v.isNull())
         return {};
-    return db::dateTimeFromText(v.toString()).date();
+    return db::dateFromText(v.toString());
 }
 
 } // namespace

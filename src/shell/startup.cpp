@@ -207,13 +207,24 @@ bool UpdateAges(const QDate &today)
         return true;
     db::Database &club = *gDataDB;
     db::Transaction tx(club);
-    const db::ResultSet rows =
-        club.select(QStringLiteral("SELECT ath_no, birth_date FROM AthleteZT WHERE birth_date IS NOT NULL"));
-    db::Statement update(club, QStringLiteral("UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?"));
-    for (const QVariantList &row : rows.rows) {
-        const QDate birth = db::dateTimeFromText(row.at(1).toString()).date();
-        update.bind(1, AgeOnDate(birth, today)).bind(2, row.at(0));
-        update.execute();
+    // Only the ages that differ from the stored ones are written: on most
+    // days none does, and the open then writes nothing.
+    QList<std::pair<qint64, int>> changed;
+    {
+        db::Statement rows(club, QStringLiteral("SELECT ath_no, birth_date, ath_Age FROM AthleteZT "
+                                                "WHERE birth_date IS NOT NULL"));
+        while (rows.next()) {
+            const int age = AgeOnDate(rows.date(1), today);
+            if (rows.isNull(2) || rows.int64(2) != age)
+                changed.append({rows.int64(0), age});
+        }
+    }
+    if (!changed.isEmpty()) {
+        db::Statement update(club, QStringLiteral("UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?"));
+        for (const auto &[athNo, age] : changed) {
+            update.bind(1, age).bind(2, athNo);
+            update.execute();
+        }
     }
     tx.commit();
     return true;
@@ -402,10 +413,10 @@ bool FirstActivation(frmMDI &window)
     ignoringErrors([] { gComputerName = GetLocalComputerName(); });
     ShowSetupPanel(&window, false);
 
-    if (gDBOpen) {
-        if (d.loadDatabaseSettings)
-            ignoringErrors(d.loadDatabaseSettings);
-    } else {
+    // A database open now was opened by the panel, which has loaded its
+    // settings (and written the ages) already: loading them again would
+    // only repeat the same reads and the walk over every athlete.
+    if (!gDBOpen) {
         window.ShowNoDatabaseCaption();
         gDBFolder = DefaultDatabaseFolder();
     }

@@ -123,7 +123,8 @@ void CheckAllTables(const std::function<void(const QString &)> &status = {});
 void LoadDatabaseSettings();
 
 // Stores every athlete's age in whole years today; athletes without a birth
-// date keep theirs. One transaction. Returns true; throws DbError on failure.
+// date keep theirs, and rows whose stored age is right already are not
+// written. One transaction. Returns true; throws DbError on failure.
 bool UpdateAges(const QDate &today = QDate::currentDate());
 
 // How the start-up panel ended.
@@ -163,10 +164,11 @@ private:
 // window's badge tells the mode and user of the database now open, or none.
 void ShowSetupPanel(QWidget *parent, bool fromOpen);
 
-// The main window's first activation: computer name, the start-up panel,
-// settings again when a database is open (or the folder back to its default),
-// the default printer and the chosen printers. False when the program must
-// end (no printer: the message has been shown).
+// The main window's first activation: computer name, the start-up panel
+// (which opens the club and loads its settings once), the folder back to its
+// default when no database is open, the default printer and the chosen
+// printers. False when the program must end (no printer: the message has
+// been shown).
 bool FirstActivation(frmMDI &window);
 
 // Closes the work windows before the databases close: every window inside

@@ -102,6 +102,7 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
     const QList<TranDeleteRow> listed = ListTransactionsToDelete(dataDb, filter, TranDeleteSort::AcctName);
     db::Statement splits(dataDb, QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?"));
     db::Statement rows(dataDb, QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"));
+    QSet<qint32> touched; // the accounts already in outcome.accounts
     for (const TranDeleteRow &r : listed) {
         if (!ticked.contains(r.invtranPtr))
             continue;
@@ -109,8 +110,10 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
         splits.execute();
         rows.bind(1, r.invtranPtr);
         outcome.deleted += rows.execute();
-        if (!outcome.accounts.contains(r.familyNo))
+        if (!touched.contains(r.familyNo)) {
+            touched.insert(r.familyNo);
             outcome.accounts << r.familyNo;
+        }
     }
     // Each account's balances from its remaining rows, inside this transaction.
     for (qint32 familyNo : outcome.accounts)

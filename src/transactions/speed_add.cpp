@@ -10,6 +10,8 @@
 #include "shell/name_text.h"
 #include "transactions/transaction_store.h"
 
+#include <QHash>
+
 namespace zt {
 
 namespace {
@@ -65,6 +67,7 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
                                 .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
     q.bindAll(params);
     QList<SpeedAddAccount> accounts;
+    QHash<qint32, qsizetype> rowOf;
     while (q.next()) {
         SpeedAddAccount a;
         a.familyNo = qint32(q.int64(0));
@@ -76,7 +79,24 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
         a.inactive = q.boolean(6);
         a.facility = q.text(7);
         a.amount = q.money(8);
+        rowOf.insert(a.familyNo, accounts.size());
         accounts << a;
+    }
+
+    // The listed accounts' athletes in one pass, each account's in the order
+    // they were entered, so that drawing the grid reads nothing.
+    db::Statement athletes(dataDb, QStringLiteral("SELECT family_no, first_name FROM athletezt "
+                                                  "WHERE family_no IN (SELECT family_no FROM Family%1) "
+                                                  "ORDER BY family_no, ath_no")
+                                       .arg(where));
+    athletes.bindAll(params);
+    QHash<qint32, QStringList> names;
+    while (athletes.next())
+        names[qint32(athletes.int64(0))] << ProperCaseName(athletes.text(1)).trimmed();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const auto row = rowOf.constFind(it.key());
+        if (row != rowOf.cend())
+            accounts[*row].athletes = it.value().join(QStringLiteral(", "));
     }
     return accounts;
 }
@@ -85,17 +105,6 @@ QString SpeedAddFirstNames(const SpeedAddAccount &a)
 {
     return JoinCoupleNames(ProperCaseName(a.firstName1), ProperCaseName(a.firstName2), ProperCaseName(a.lastName),
                            ProperCaseName(a.lastName2));
-}
-
-QString SpeedAddAthletes(db::Database &dataDb, qint32 familyNo)
-{
-    db::Statement q(dataDb, QStringLiteral("SELECT first_name FROM athletezt WHERE family_no = ? "
-                                           "ORDER BY ath_no"));
-    q.bind(1, familyNo);
-    QStringList names;
-    while (q.next())
-        names << ProperCaseName(q.text(0)).trimmed();
-    return names.join(QStringLiteral(", "));
 }
 
 bool StoreSpeedAddAmount(db::Database &dataDb, qint32 familyNo, int userRow, Money amount)

@@ -44,20 +44,19 @@ struct SpeedAddAccount
     bool inactive = false;
     QString facility;
     Money amount;
+    // The account's athletes' first names, each proper-cased when typed in
+    // capitals, in the order they were entered, joined by ", "; empty
+    // without athletes.
+    QString athletes;
 };
 
 // The accounts the filter passes, by last name and first first name (letter
-// case ignored), with the user's amounts. Throws DbError.
+// case ignored), with the user's amounts and their athletes' names. Throws DbError.
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow);
 
 // The "First Name" text of an account row: its couple of first names as the
 // browser joins them.
 QString SpeedAddFirstNames(const SpeedAddAccount &account);
-
-// The account's athletes' first names, each proper-cased when typed in
-// capitals, in the order they were entered, joined by ", "; empty without
-// athletes. Throws DbError.
-QString SpeedAddAthletes(db::Database &dataDb, qint32 familyNo);
 
 // Stores `amount` into the user's column of the account; false (nothing
 // written) when no account has that key. Throws DbError.

@@ -119,12 +119,8 @@ QVariant SpeedAddModel::data(const QModelIndex &index, int role) const
         return SpeedAddFirstNames(a);
     case 6:
         return a.facility;
-    case 7: {
-        QString names;
-        RunHandler(QStringLiteral("frmFamSpeedAdd.TDBGridFamily_UnboundReadData"),
-                   [&] { names = SpeedAddAthletes(*gDataDB, a.familyNo); });
-        return names;
-    }
+    case 7:
+        return a.athletes; // read with the list, not at every repaint
     default:
         return QString();
     }

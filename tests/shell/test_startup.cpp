@@ -158,14 +158,28 @@ TEST_F(StartupTest, UpdateAgesRecomputesEveryAgeAndKeepsThoseWithoutBirthDate)
                      {QStringLiteral("Birthday"), QDate(2012, 6, 15), 0});
     gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, ath_Age) VALUES (?, ?)"),
                      {QStringLiteral("Unknown"), 9});
+    gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
+                     {QStringLiteral("Right"), QDate(2000, 1, 1), 24});
+    gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date) VALUES (?, ?)"),
+                     {QStringLiteral("NoAge"), QDate(2020, 6, 16)});
+    // Rows written by this connection so far, as SQLite counts them.
+    const auto written = [] { return gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
+    const int before = written();
     EXPECT_TRUE(UpdateAges(QDate(2024, 6, 15)));
     const auto age = [](const char *name) {
         return gDataDB->scalar(QStringLiteral("SELECT ath_Age FROM AthleteZT WHERE last_name = ?"),
-                               {QString::fromUtf8(name)}).toInt();
+                               {QString::fromUtf8(name)});
     };
-    EXPECT_EQ(age("Early"), 14);
-    EXPECT_EQ(age("Birthday"), 12);
-    EXPECT_EQ(age("Unknown"), 9);
+    EXPECT_EQ(age("Early").toInt(), 14);
+    EXPECT_EQ(age("Birthday").toInt(), 12);
+    EXPECT_EQ(age("Unknown").toInt(), 9);
+    EXPECT_EQ(age("Right").toInt(), 24);
+    EXPECT_EQ(age("NoAge"), QVariant(qlonglong(3)));
+    // Only the three ages that were wrong or missing were written; the same
+    // day once more writes nothing at all.
+    EXPECT_EQ(written() - before, 3);
+    EXPECT_TRUE(UpdateAges(QDate(2024, 6, 15)));
+    EXPECT_EQ(written() - before, 3);
 }
 
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)
@@ -282,7 +296,7 @@ TEST_F(StartupWindowTest, FirstActivationRunsThePanelThenTheWindowsStepsAndShows
     window->FormActivate();
     EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
                                   "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark",
-                                  "settings", "defaultPrinter", "printers"}));
+                                  "defaultPrinter", "printers"})); // the settings are loaded once
     EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + club);
     EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nMulti-User - Staff 3"));
     for (const char *menu : {"mnuFiles", "mnuOptions", "mnuReports", "mnuHelps"})

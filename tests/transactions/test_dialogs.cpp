@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace zt::test {
 namespace {
@@ -180,6 +181,38 @@ TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
     EXPECT_EQ(boxTexts(), expected);
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "12505000");
     EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
+}
+
+// The Athletes column used to run a query for every visible row at every
+// repaint; the names now come with the list.
+TEST_F(Dialogs, SpeedAddGridDrawsItsAthletesWithoutReadingTheDatabase)
+{
+    const qint32 a = addAccount(1, "Adams");
+    addAthlete(a, "SUE");
+    addAthlete(a, "tom");
+    addAccount(2, "Brown");
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    f.resize(1600, 600); // every column in view
+    f.show();
+    QCoreApplication::processEvents();
+
+    int statements = 0;
+    sqlite3_trace_v2(
+        club->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *count, void *, void *) {
+            ++*static_cast<int *>(count);
+            return 0;
+        },
+        &statements);
+    auto *grid = child<QTableView>(f, "TDBGridFamily");
+    for (int i = 0; i < 3; ++i)
+        grid->viewport()->grab();
+    sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(statements, 0);
+    EXPECT_EQ(f.model()->index(0, 7).data().toString(), "Sue, tom");
+    EXPECT_EQ(f.model()->index(1, 7).data().toString(), "");
 }
 
 TEST_F(Dialogs, SpeedAddPostPressedAgainWhilePostingDoesNotPostTwice)

@@ -54,8 +54,15 @@ TEST_F(SpeedAdd, AthletesColumnProperCasesNamesTypedInCapitals)
     // Listed as the account's athletes were entered, whatever their birth dates.
     club->execute("UPDATE athletezt SET birth_date = ? WHERE ath_no = ?", {QDate(2010, 1, 1), sue});
     club->execute("UPDATE athletezt SET birth_date = ? WHERE ath_no = ?", {QDate(2014, 1, 1), tom});
-    EXPECT_EQ(SpeedAddAthletes(*club, a), "Sue, tom");
-    EXPECT_EQ(SpeedAddAthletes(*club, addAccount(2, "Empty")), "");
+    const qint32 empty = addAccount(2, "Empty");
+    addAthlete(addAccount(3, "Other"), "Zed");
+    const QList<SpeedAddAccount> listed = SpeedAddAccounts(*club, {StatusFilter::Both, {}}, 2);
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].familyNo, a);
+    EXPECT_EQ(listed[0].athletes, "Sue, tom");
+    EXPECT_EQ(listed[1].familyNo, empty);
+    EXPECT_EQ(listed[1].athletes, "");
+    EXPECT_EQ(listed[2].athletes, "Zed");
 }
 
 TEST_F(SpeedAdd, PostingListIsByteExact)

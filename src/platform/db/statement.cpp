@@ -9,19 +9,57 @@ namespace zt::db {
 
 namespace {
 
-int digits(const QString &s, int from, int count)
+// The number written by `count` ASCII digits from `from`, or -1 when any of
+// them is not a digit.
+template <class Char>
+int digits(const Char *s, int from, int count)
 {
     int v = 0;
     for (int i = from; i < from + count; ++i) {
-        const QChar c = s.at(i);
-        if (!c.isDigit())
+        const auto c = char16_t(s[i]);
+        if (c < u'0' || c > u'9')
             return -1;
-        v = v * 10 + c.digitValue();
+        v = v * 10 + int(c - u'0');
     }
     return v;
 }
 
+// "YYYY-MM-DD" with an optional " HH:MM:SS" (or "T" between the parts),
+// read straight from the digits: the stored values are calendar dates and
+// times of day, so no time zone is consulted.
+template <class Char>
+StoredDate parseStored(const Char *s, qsizetype size)
+{
+    if (size < 10 || s[4] != Char('-') || s[7] != Char('-'))
+        return {};
+    // A year that is not four digits would come back as -1, which QDate
+    // takes for a valid year before Christ.
+    const int year = digits(s, 0, 4);
+    const QDate date = year > 0 ? QDate(year, digits(s, 5, 2), digits(s, 8, 2)) : QDate();
+    if (!date.isValid())
+        return {};
+    QTime time(0, 0);
+    if (size >= 19) {
+        time = QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+        if (!time.isValid())
+            return {};
+    } else if (size != 10) {
+        return {};
+    }
+    return {date, time};
+}
+
 } // namespace
+
+StoredDate storedDateFromText(QStringView text)
+{
+    return parseStored(text.utf16(), text.size());
+}
+
+QDate dateFromText(QStringView text)
+{
+    return storedDateFromText(text).date;
+}
 
 QString dateToText(const QDate &date)
 {
@@ -39,21 +77,8 @@ QString dateTimeToText(const QDateTime &dateTime)
 
 QDateTime dateTimeFromText(const QString &text)
 {
-    // "YYYY-MM-DD" with an optional " HH:MM:SS" (or "T" between the parts).
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return {};
-    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    if (!date.isValid())
-        return {};
-    QTime time(0, 0);
-    if (text.size() >= 19) {
-        time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-        if (!time.isValid())
-            return {};
-    } else if (text.size() != 10) {
-        return {};
-    }
-    return QDateTime(date, time);
+    const StoredDate stored = storedDateFromText(text);
+    return stored.isValid() ? QDateTime(stored.date, stored.time) : QDateTime();
 }
 
 struct Statement::Impl
@@ -359,15 +384,23 @@ bool Statement::boolean(int column) const
 
 QDate Statement::date(int column) const
 {
-    return dateTime(column).date();
+    return storedDate(column).date;
 }
 
 QDateTime Statement::dateTime(int column) const
 {
+    const StoredDate stored = storedDate(column);
+    return stored.isValid() ? QDateTime(stored.date, stored.time) : QDateTime();
+}
+
+StoredDate Statement::storedDate(int column) const
+{
     d->checkedColumn(column);
     if (sqlite3_column_type(d->stmt, column) != SQLITE_TEXT)
         return {};
-    return dateTimeFromText(text(column));
+    // Read from SQLite's own UTF-8 bytes: a date is ASCII, and no QString is made.
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(d->stmt, column));
+    return parseStored(p, sqlite3_column_bytes(d->stmt, column));
 }
 
 } // namespace zt::db

@@ -23,6 +23,21 @@ QString dateToText(const QDate &date);
 QString dateTimeToText(const QDateTime &dateTime);
 QDateTime dateTimeFromText(const QString &text);
 
+// A stored date text read as its calendar date and time of day (midnight for
+// a date alone), without any time zone. Reading a date this way costs a few
+// digit conversions; a local QDateTime looks up the zone's rules each time.
+struct StoredDate
+{
+    QDate date;
+    QTime time;
+    bool isValid() const { return date.isValid(); }
+};
+// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" ("T" also between the parts); both
+// parts invalid when the text is unreadable.
+StoredDate storedDateFromText(QStringView text);
+// The calendar date alone; invalid when the text is unreadable.
+QDate dateFromText(QStringView text);
+
 class Statement
 {
 public:
@@ -72,8 +87,9 @@ public:
     double real(int column) const;        // Null gives 0
     Money money(int column) const;        // raw 1/10,000 count; Null gives 0
     bool boolean(int column) const;       // never Null: Null and 0 give false
-    QDate date(int column) const;         // invalid for Null
-    QDateTime dateTime(int column) const; // invalid for Null
+    QDate date(int column) const;           // invalid for Null
+    QDateTime dateTime(int column) const;   // local time; invalid for Null
+    StoredDate storedDate(int column) const; // date and time of day; invalid for Null
 
     sqlite3_stmt *handle() const;
 

@@ -519,7 +519,17 @@ bool TableCursor::boolean(const QString &field) const
 
 QDate TableCursor::date(const QString &field) const
 {
-    return dateTime(field).date();
+    const int i = d->requireField(field);
+    if (const Statement *row = d->liveRow())
+        return row->date(i + 1);
+    const QVariant v = d->currentValue(i);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() != QMetaType::QString)
+        return {};
+    return dateFromText(v.toString());
 }
 
 QDateTime TableCursor::dateTime(const QString &field) const

@@ -32,8 +32,13 @@ QVariant typed(const QVariant &stored, db::JetType type)
     case db::JetType::Currency:
         return QVariant::fromValue(Money::fromRaw(stored.toLongLong()));
     case db::JetType::Date: {
-        const QDateTime dt = db::dateTimeFromText(stored.toString());
-        return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+        // A date alone stays a QDate; only a time of day needs a local QDateTime.
+        const db::StoredDate date = db::storedDateFromText(stored.toString());
+        if (!date.isValid())
+            return QVariant(QDateTime());
+        if (date.time == QTime(0, 0))
+            return QVariant(date.date);
+        return QVariant(QDateTime(date.date, date.time));
     }
     case db::JetType::Boolean:
         return stored.toLongLong() != 0;

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <ctime>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -229,6 +230,65 @@ TEST(DatabaseStatements, StoredFormsReadBackTyped)
     EXPECT_FALSE(read.next());
 }
 
+// Stored date texts are read digit by digit into a calendar date and a time
+// of day. The zone here starts its summer time at midnight, so a local
+// date-time would have no 2018-11-04 00:00 at all; the stored date must come
+// back unchanged all the same.
+TEST(DatabaseStatements, StoredDateTextsReadTheSameInEveryZone)
+{
+    struct Case
+    {
+        const char *text;
+        QDate date; // invalid: the text is no stored date
+        QTime time;
+    };
+    const Case cases[] = {
+        {"2018-11-04 00:00:00", QDate(2018, 11, 4), QTime(0, 0)},
+        {"2018-11-04", QDate(2018, 11, 4), QTime(0, 0)},
+        {"2024-02-29 23:59:58", QDate(2024, 2, 29), QTime(23, 59, 58)},
+        {"1999-12-31T08:07:06", QDate(1999, 12, 31), QTime(8, 7, 6)},
+        {"2024-01-05 10:11:12.500", QDate(2024, 1, 5), QTime(10, 11, 12)},
+        {"2023-02-29 00:00:00", {}, {}},
+        {"2024-01-05 24:00:00", {}, {}},
+        {"2024-01-05 10:11", {}, {}},
+        {"2024-1-05", {}, {}},
+        {"2024/01/05", {}, {}},
+        {"20x4-01-05", {}, {}},
+        {"0000-01-01", {}, {}},
+        {"", {}, {}},
+    };
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    db.executeScript("CREATE TABLE Dates (d TEXT)");
+    for (const Case &c : cases)
+        db.execute("INSERT INTO Dates (d) VALUES (?)", {QString::fromLatin1(c.text)});
+    Statement read(db, "SELECT d FROM Dates ORDER BY rowid");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(read.next());
+        const StoredDate fromText = storedDateFromText(QString::fromLatin1(c.text));
+        const StoredDate fromRow = read.storedDate(0);
+        EXPECT_EQ(fromText.date, c.date);
+        EXPECT_EQ(fromRow.date, c.date);
+        EXPECT_EQ(read.date(0), c.date);
+        EXPECT_EQ(dateFromText(QString::fromLatin1(c.text)), c.date);
+        if (c.date.isValid()) {
+            EXPECT_EQ(fromText.time, c.time);
+            EXPECT_EQ(fromRow.time, c.time);
+        }
+    }
+
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
+
 TEST(DatabaseStatements, UcaseUpperCasesBeyondAscii)
 {
     zt::test::TempDir dir;
@@ -303,34 +363,58 @@ TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
     EXPECT_EQ(a.scalar("SELECT count(*) FROM Family").toInt(), 2);
 }
 
-TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
+// In both open modes: an exclusive open keeps SQLite's own lock and its
+// journal file between transactions.
+class WriterKilled : public ::testing::TestWithParam<OpenMode>
+{
+protected:
+    // Runs `work` in a child process that dies right after it, closing
+    // nothing; gives the child's exit code (2 when `work` threw).
+    static int inDyingChild(const std::function<void()> &work)
+    {
+        const pid_t pid = fork();
+        if (pid < 0)
+            return -1;
+        if (pid == 0) {
+            try {
+                work();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Many rows of about 400 bytes in the transaction open on `db`.
+    static void addRows(Database &db)
+    {
+        Statement ins(db, "INSERT INTO Family(last_name, comment_1) VALUES (?, ?)");
+        for (int i = 0; i < 3000; ++i)
+            ins.bindAll({QString("Child %1").arg(i), QString(400, QChar('x'))}).execute();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothModes, WriterKilled, ::testing::Values(OpenMode::Shared, OpenMode::Exclusive));
+
+TEST_P(WriterKilled, BeforeCommitLeavesFileIntact)
 {
     zt::test::TempDir dir;
     const QString path = makeDb(dir);
     {
-        Database db(path, OpenMode::Shared);
+        Database db(path, GetParam());
         db.execute("INSERT INTO Family(last_name) VALUES ('Before')");
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The child writes many rows in one transaction and dies before COMMIT.
-        try {
-            Database db(path, OpenMode::Shared);
-            db.executeScript("BEGIN IMMEDIATE");
-            Statement ins(db, "INSERT INTO Family(last_name, comment_1) VALUES (?, ?)");
-            for (int i = 0; i < 3000; ++i)
-                ins.bindAll({QString("Child %1").arg(i), QString(400, QChar('x'))}).execute();
-            db.execute("UPDATE Family SET acct_no = 99");
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The child writes many rows in one transaction and dies before COMMIT.
+    ASSERT_EQ(inDyingChild([&] {
+                  Database db(path, GetParam());
+                  db.executeScript("BEGIN IMMEDIATE");
+                  addRows(db);
+                  db.execute("UPDATE Family SET acct_no = 99");
+              }),
+              0);
 
     Database db(path, OpenMode::Exclusive);
     EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
@@ -338,4 +422,28 @@ TEST(DatabaseTransactions, WriterKilledBeforeCommitLeavesFileIntact)
     ASSERT_EQ(rs.size(), 1);
     EXPECT_EQ(rs.rows[0][0].toString(), "Before");
     EXPECT_FALSE(rs.rows[0][1].isValid());
+}
+
+TEST_P(WriterKilled, AfterCommitKeepsTheCommittedRows)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    // Two committed transactions, then the process dies with the file open.
+    ASSERT_EQ(inDyingChild([&] {
+                  Database db(path, GetParam());
+                  db.execute("INSERT INTO Family(last_name) VALUES ('First')");
+                  Transaction tx(db);
+                  addRows(db);
+                  tx.commit();
+              }),
+              0);
+
+    {
+        Database db(path, GetParam());
+        EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM Family").toInt(), 3001);
+        db.execute("INSERT INTO Family(last_name) VALUES ('After')");
+    }
+    // A clean close leaves the database file alone, without a journal beside it.
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
 }
