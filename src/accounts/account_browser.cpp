@@ -19,6 +19,7 @@
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
+#include "shell/database_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,6 +90,8 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
     setWindowTitle(QStringLiteral("Accounts Menu"));
     setAttribute(Qt::WA_DeleteOnClose);
     gBrowser = this;
+    // It reads through the club connection: a close of the database closes it first.
+    RegisterDatabaseWindow(this);
     buildWindow();
     Form_Load();
 }

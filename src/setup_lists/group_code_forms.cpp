@@ -8,6 +8,7 @@
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
+#include "shell/database_windows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -36,6 +37,8 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmCodes"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Groups and Subgroups"));
+    // Its list belongs to the open club: a close of the database closes it.
+    RegisterDatabaseWindow(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(TwipsToPixels(9480), TwipsToPixels(6495));
 
