@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "settings/facility_editor_dialog.h"
 #include "settings/facility_lists.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,9 +46,7 @@ QLineEdit *box(const QString &name, int maxLength, const char *accepted = nullpt
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    if (accepted)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(accepted)), edit));
+    ui::LimitTyping(edit, maxLength, accepted ? QString::fromLatin1(accepted) : QString());
     return edit;
 }
 

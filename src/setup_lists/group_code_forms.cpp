@@ -1,6 +1,7 @@
 #include "setup_lists/group_code_forms.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/code_lists.h"
@@ -268,12 +269,12 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
     codeRow->addWidget(new QLabel(QStringLiteral("Code:"), this));
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("txtCode"));
-    m_code->setMaxLength(3);
+    ui::LimitTyping(m_code, 3);
     codeRow->addWidget(m_code);
     codeRow->addWidget(new QLabel(QStringLiteral("Description:"), this));
     m_desc = new QLineEdit(this);
     m_desc->setObjectName(QStringLiteral("txtDesc"));
-    m_desc->setMaxLength(30);
+    ui::LimitTyping(m_desc, 30);
     codeRow->addWidget(m_desc, 1);
     layout->addLayout(codeRow);
     auto *types = new QGroupBox(QStringLiteral("Group Types"), this);
