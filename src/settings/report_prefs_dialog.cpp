@@ -180,6 +180,13 @@ void frmReptPref::fillPrinterLists()
     }
     m_rptPrinter->setCurrentIndex(rptRow);
     m_lblPrinter->setCurrentIndex(lblRow);
+    // Without any printer the lists say so; reports still preview and go to PDF files.
+    const bool none = printers.isEmpty();
+    for (QComboBox *list : {m_rptPrinter, m_lblPrinter}) {
+        if (none)
+            list->addItem(QStringLiteral("no printer"));
+        list->setEnabled(!none);
+    }
 }
 
 bool frmReptPref::LoadFields()
