@@ -1091,7 +1091,14 @@ void frmFamily::SSCAthTool_Click(int index)
             const int row = lowerRow();
             if (row < 0)
                 return;
-            if (DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)))) {
+            bool abandoned = false;
+            const bool deleted = DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)), &abandoned);
+            if (abandoned) {
+                // Abandoning the deletion in its error box closes the browser.
+                close();
+                return;
+            }
+            if (deleted) {
                 const int next = row + 1 < m_lowerModel->rowCount() ? row + 1 : row - 1;
                 gCurTransaction = next >= 0 ? qint32(m_lowerModel->key(next)) : 0;
                 GetFamilies(true);
