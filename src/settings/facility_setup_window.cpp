@@ -377,12 +377,16 @@ bool frmFacilitySetup::SaveOptions()
     const QString password = passwordNow();
     const QString payTo = settings::SecondPayToCodes(m_categories, e.twoPayables);
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.SaveOptions"));
-    guard.step([&] { settings::SaveInvoiceSettings(*gDataDB, gDBPath, entry(), password, payTo); });
+    bool keptForGood = true;
+    guard.step([&] { keptForGood = settings::SaveInvoiceSettings(*gDataDB, gDBPath, entry(), password, payTo); });
     if (guard.abandoned()) {
         closeUnchecked();
         return false;
     }
     if (!guard.failed()) {
+        // Without a keyring a new password lives only as long as this run: said once, when it is typed.
+        if (!keptForGood && m_passwordTyped)
+            ui::msgBox(settings::PasswordKeptForThisRunMessage(), ui::Buttons::Ok, ui::Icon::Information);
         // A password kept for a server or user no longer in use is forgotten.
         const QString key = InvoiceMailSecretKey(gDBPath, m_return[5]->text(), m_return[6]->text());
         if (key != m_secretKey)
