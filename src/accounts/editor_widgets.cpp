@@ -101,6 +101,8 @@ void DateBox::pickFromCalendar()
 {
     QDialog popup(this, Qt::Popup);
     popup.setObjectName(QStringLiteral("dlgCalendar"));
+    // A frameless pop-up: a line of its own sets it off from the window below.
+    popup.setStyleSheet(QStringLiteral("QDialog#dlgCalendar { border: 1px solid palette(dark); }"));
     auto *layout = new QVBoxLayout(&popup);
     layout->setContentsMargins(2, 2, 2, 2);
     auto *yearRow = new QHBoxLayout;
