@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace zt {
 
 namespace {
@@ -36,7 +38,10 @@ void CloseDatabaseWindows()
     for (const QPointer<QWidget> &window : windows) {
         if (!window)
             continue;
-        window->close();
+        // A window already closed (the shut-down closes every window first)
+        // is not asked again; it only waits for its deletion.
+        if (window->isVisible())
+            window->close();
         // A close only schedules the deletion; the window's models must be
         // gone before the connection they read through is.
         delete window.data();
