@@ -22,6 +22,7 @@
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
+#include "shell/database_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,6 +93,8 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
     setWindowTitle(QStringLiteral("Accounts Menu"));
     setAttribute(Qt::WA_DeleteOnClose);
     gBrowser = this;
+    // It reads through the club connection: a close of the database closes it first.
+    RegisterDatabaseWindow(this);
     buildWindow();
     Form_Load();
 }
@@ -1096,7 +1099,14 @@ void frmFamily::SSCAthTool_Click(int index)
             const int row = lowerRow();
             if (row < 0)
                 return;
-            if (DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)))) {
+            bool abandoned = false;
+            const bool deleted = DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)), &abandoned);
+            if (abandoned) {
+                // Abandoning the deletion in its error box closes the browser.
+                close();
+                return;
+            }
+            if (deleted) {
                 const int next = row + 1 < m_lowerModel->rowCount() ? row + 1 : row - 1;
                 gCurTransaction = next >= 0 ? qint32(m_lowerModel->key(next)) : 0;
                 GetFamilies(true);

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"
@@ -28,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -155,7 +155,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
             options[person == b ? 0 : 1] = option;
             m_email[person] = editorLineEdit(elementName("txtEmail", person), 50, contact);
             if (gSport == 2)
-                m_email[person]->setMaxLength(40);
+                ui::LimitTyping(m_email[person], 40);
             // An address is seldom longer than this; a longer one scrolls in its box.
             FitBoxToText(*m_email[person], 30);
             cf->addRow(m_parent[person]);
@@ -182,7 +182,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     auto *account = new QGroupBox(this);
     auto *af = new QFormLayout(account);
     m_acctNo = editorLineEdit(QStringLiteral("txtAcctNo"), 7, account);
-    m_acctNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_acctNo));
+    ui::LimitTyping(m_acctNo, 7, QStringLiteral("[0-9]*"));
     m_facility = codeCombo(elementName("cboFacility", 0), account);
     m_emailBilling = new QCheckBox(account);
     m_emailBilling->setObjectName(QStringLiteral("chkEmailBilling"));
@@ -191,7 +191,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     m_inactive = new QCheckBox(account);
     m_inactive->setObjectName(QStringLiteral("chkInactive"));
     m_escrow = editorLineEdit(QStringLiteral("txtEscrow"), 7, account);
-    m_escrow->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9.\\-]*")), m_escrow));
+    ui::LimitTyping(m_escrow, 7, QStringLiteral("[ 0-9.\\-]*"));
     m_refNo = editorLineEdit(QStringLiteral("txtRefNo"), 10, account);
     m_startDate = new QLabel(account);
     m_startDate->setObjectName(QStringLiteral("lblStartDate"));

@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"
 #include "shell/date_text.h"
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -78,7 +78,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_birth->setObjectName(QStringLiteral("SSDBirth"));
     m_birth->setToolTip(QStringLiteral("For birthdates before 1930, pick off the drop-down calendar"));
     m_age = editorLineEdit(QStringLiteral("txtAge"), 2, info);
-    m_age->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_age));
+    ui::LimitTyping(m_age, 2, QStringLiteral("[0-9]*"));
     m_sexGroup = new QButtonGroup(this);
     m_sex[0] = new QRadioButton(QStringLiteral("Male :"), info);
     m_sex[0]->setObjectName(elementName("optSex", 0));
@@ -278,7 +278,7 @@ void frmFamAddEditAth::Form_Load()
     }
     LoadCustomInfoLabel();
     if (gSport == 2)
-        m_id->setMaxLength(15);
+        ui::LimitTyping(m_id, 15);
 }
 
 void frmFamAddEditAth::setSex(AthleteSex sex)
@@ -432,6 +432,9 @@ AthleteEntries frmFamAddEditAth::entries() const
 
 bool frmFamAddEditAth::SaveAthlete()
 {
+    // A typed date that is no date is said, never dropped in silence.
+    if (!m_birth->CheckDate() || !m_join->CheckDate())
+        return false;
     const AthleteEntries e = entries();
     ErrorGuard guard(QStringLiteral("frmFamAddEditAth.SaveAthlete"));
     std::optional<AthleteRefusal> refusal;

@@ -344,12 +344,6 @@ QString GridAmountText(const QVariant &stored)
     return AddThousandsCommas(FormatMoney(Money::fromRaw(stored.toLongLong())));
 }
 
-QString MediumDateText(const QVariant &stored)
-{
-    const QDate date = DateFromValue(stored);
-    return date.isValid() ? QLocale::c().toString(date, QStringLiteral("dd-MMM-yy")) : QString();
-}
-
 // --- layouts --------------------------------------------------------------------------
 
 namespace {
@@ -435,7 +429,7 @@ QList<GridColumn> AthleteGridColumns(const QDate &today)
     c[7].typed = true;
     c[8].visible = gBrowseShowRegID;
     c[9].visible = gBrowseShowBirthDate;
-    c[9].text = [](const GridRow &r) { return MediumDateText(r.value(QStringLiteral("birth_date"))); };
+    c[9].text = [](const GridRow &r) { return FormatShortDate(DateFromValue(r.value(QStringLiteral("birth_date")))); };
     c[10].visible = gBrowseShowAges;
     c[10].text = [today](const GridRow &r) {
         const QVariant birth = r.value(QStringLiteral("birth_date"));

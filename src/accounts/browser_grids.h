@@ -139,8 +139,6 @@ QString BillingEmailText(const GridRow &row);
 QString EscrowText(const QVariant &stored);
 // A charge or credit with two decimals and thousands commas; "0.00" when empty.
 QString GridAmountText(const QVariant &stored);
-// A date in the grid's medium form "05-Mar-98"; empty when not a date.
-QString MediumDateText(const QVariant &stored);
 
 // --- layouts -------------------------------------------------------------------
 

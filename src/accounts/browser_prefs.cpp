@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "shell/date_text.h"
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/globals.h"
@@ -153,6 +154,7 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
     m_since = new QDateEdit(dateFrame);
     m_since->setObjectName(QStringLiteral("SSDateTrans"));
     m_since->setCalendarPopup(true);
+    m_since->setDisplayFormat(ShortDateFormat());
     m_since->setDateRange(QDate(1960, 1, 1), QDate(2050, 1, 1));
     dateLayout->addWidget(m_since);
 

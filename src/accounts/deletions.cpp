@@ -17,10 +17,13 @@ bool askYesNo(const QString &text, const QString &title)
 
 // Runs a deletion under the error reporter: a retry repeats it whole (the
 // transaction left nothing behind), any other answer gives up.
-bool guarded(const QString &context, const std::function<void()> &work)
+bool guarded(const QString &context, const std::function<void()> &work, bool *abandoned = nullptr)
 {
     ErrorGuard guard(context);
-    return guard.step(work) == ErrorGuard::Outcome::Done;
+    const bool done = guard.step(work) == ErrorGuard::Outcome::Done;
+    if (abandoned)
+        *abandoned = guard.abandoned();
+    return done;
 }
 
 } // namespace
@@ -100,10 +103,10 @@ bool RemoveOneFamiliesRecords(db::Database &dataDb, qint32 familyNo)
     return guarded(QStringLiteral("frmFamily.RemoveOneFamiliesRecords"), [&] { RemoveFamilyRows(dataDb, familyNo); });
 }
 
-bool RemoveOneTransactionRecords(db::Database &dataDb, qint32 invtranPtr)
+bool RemoveOneTransactionRecords(db::Database &dataDb, qint32 invtranPtr, bool *abandoned)
 {
     return guarded(QStringLiteral("frmFamily.DeleteOneTransaction"),
-                   [&] { RemoveTransactionRows(dataDb, invtranPtr); });
+                   [&] { RemoveTransactionRows(dataDb, invtranPtr); }, abandoned);
 }
 
 bool DeleteOneAthlete(db::Database &dataDb, qint32 athNo, const QString &lastName, const QString &firstName,
@@ -124,12 +127,14 @@ bool DeleteOneFamily(db::Database &dataDb, qint32 familyNo, const QString &prima
     return RemoveOneFamiliesRecords(dataDb, familyNo);
 }
 
-bool DeleteOneTransaction(db::Database &dataDb, qint32 invtranPtr)
+bool DeleteOneTransaction(db::Database &dataDb, qint32 invtranPtr, bool *abandoned)
 {
+    if (abandoned)
+        *abandoned = false;
     if (!askYesNo(DeleteTransactionQuestion(), QStringLiteral("Delete Transaction")))
         return false;
     gCurTransaction = invtranPtr;
-    return RemoveOneTransactionRecords(dataDb, invtranPtr);
+    return RemoveOneTransactionRecords(dataDb, invtranPtr, abandoned);
 }
 
 } // namespace zt

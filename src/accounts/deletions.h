@@ -41,7 +41,9 @@ void RemoveTransactionRows(db::Database &dataDb, qint32 invtranPtr);
 // deletion; any other answer gives up. True when the rows are gone.
 bool RemoveOneAthletesRecords(db::Database &dataDb, qint32 athNo);
 bool RemoveOneFamiliesRecords(db::Database &dataDb, qint32 familyNo);
-bool RemoveOneTransactionRecords(db::Database &dataDb, qint32 invtranPtr);
+// The transaction's deletion runs under "frmFamily.DeleteOneTransaction";
+// `abandoned` (when given) tells whether the user abandoned it.
+bool RemoveOneTransactionRecords(db::Database &dataDb, qint32 invtranPtr, bool *abandoned = nullptr);
 
 // Ask, then delete. Each sets its current-record global (gCurAthlete,
 // gCurAccount, gCurTransaction) to the key once the user has said Yes, and
@@ -50,6 +52,8 @@ bool DeleteOneAthlete(db::Database &dataDb, qint32 athNo, const QString &lastNam
                       const QString &initial);
 bool DeleteOneFamily(db::Database &dataDb, qint32 familyNo, const QString &primaryLastName,
                      const QString &primaryFirstName1);
-bool DeleteOneTransaction(db::Database &dataDb, qint32 invtranPtr);
+// `abandoned` (when given) is set when the user abandoned the deletion in the
+// error box: the account browser then closes.
+bool DeleteOneTransaction(db::Database &dataDb, qint32 invtranPtr, bool *abandoned = nullptr);
 
 } // namespace zt

@@ -3,6 +3,8 @@
 #include "shell/form_helpers.h"
 
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/date_text.h"
 #include "shell/error_reporter.h"
 #include "shell/connection.h"
@@ -10,10 +12,17 @@
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QMenu>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
-#include <QWidgetAction>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zt {
 
@@ -34,7 +43,7 @@ QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    ui::LimitTyping(e, maxLength);
     FitBoxToText(*e);
     return e;
 }
@@ -42,7 +51,9 @@ QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent)
 DateBox::DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent)
     : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum)
 {
-    setMaxLength(10);
+    // Room for the longest date the program's form can write (month names
+    // differ in length), so a picked or stored date is never cut.
+    ui::LimitTyping(this, LongestDateTextLength());
     QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Calendar"));
     connect(drop, &QAction::triggered, this, &DateBox::pickFromCalendar);
@@ -61,35 +72,121 @@ void DateBox::setDate(const QDate &date)
     setText(date.isValid() ? FormatShortDate(date) : QString());
 }
 
+QString DateBox::invalidDateMessage(const QString &text) const
+{
+    return QStringLiteral("\"") + text.trimmed() + QStringLiteral("\" is not a valid date.\n\nType a date between ")
+           + FormatShortDate(m_minimum) + QStringLiteral(" and ") + FormatShortDate(m_maximum)
+           + QStringLiteral(" in the form ") + FormatShortDate(QDate::currentDate())
+           + QStringLiteral(", or pick one from the calendar.");
+}
+
+bool DateBox::CheckDate()
+{
+    if (text().trimmed().isEmpty() || date().isValid())
+        return true;
+    ui::msgBox(invalidDateMessage(text()), ui::Buttons::Ok, ui::Icon::Exclamation);
+    setFocus();
+    selectAll();
+    return false;
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4
+        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        pickFromCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void DateBox::pickFromCalendar()
 {
-    QMenu menu(this);
-    auto *calendar = new QCalendarWidget(&menu);
+    QDialog popup(this, Qt::Popup);
+    popup.setObjectName(QStringLiteral("dlgCalendar"));
+    // A frameless pop-up: a line of its own sets it off from the window below.
+    popup.setStyleSheet(QStringLiteral("QDialog#dlgCalendar { border: 1px solid palette(dark); }"));
+    auto *layout = new QVBoxLayout(&popup);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *yearRow = new QHBoxLayout;
+    auto *yearLabel = new QLabel(QStringLiteral("&Year:"), &popup);
+    auto *year = new QSpinBox(&popup);
+    year->setObjectName(QStringLiteral("spnYear"));
+    year->setRange(m_minimum.year(), m_maximum.year());
+    yearLabel->setBuddy(year);
+    yearRow->addWidget(yearLabel);
+    yearRow->addWidget(year);
+    yearRow->addStretch();
+    layout->addLayout(yearRow);
+    auto *calendar = new QCalendarWidget(&popup);
+    calendar->setObjectName(QStringLiteral("calDate"));
     calendar->setDateRange(m_minimum, m_maximum);
+    layout->addWidget(calendar);
+
     const QDate current = date();
-    calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
-    auto *holder = new QWidgetAction(&menu);
-    holder->setDefaultWidget(calendar);
-    menu.addAction(holder);
-    connect(calendar, &QCalendarWidget::clicked, &menu, [&](const QDate &picked) {
-        setDate(picked);
-        menu.close();
+    QDate start = current.isValid() ? current : QDate::currentDate();
+    start = std::clamp(start, m_minimum, m_maximum);
+    calendar->setSelectedDate(start);
+    year->setValue(start.year());
+
+    // The typed year moves the selected day into that year (29 February
+    // becomes the 28th in other years).
+    const auto moveToYear = [calendar](int y) {
+        const QDate d = calendar->selectedDate();
+        const QDate moved(y, d.month(), std::min(d.day(), QDate(y, d.month(), 1).daysInMonth()));
+        calendar->setSelectedDate(std::clamp(moved, calendar->minimumDate(), calendar->maximumDate()));
+    };
+    connect(year, &QSpinBox::valueChanged, calendar, moveToYear);
+    connect(calendar, &QCalendarWidget::selectionChanged, year, [year, calendar] {
+        const QSignalBlocker quiet(year);
+        year->setValue(calendar->selectedDate().year());
     });
-    menu.exec(mapToGlobal(rect().bottomLeft()));
+
+    QDate picked;
+    const auto choose = [&](const QDate &d) {
+        picked = d;
+        popup.accept();
+    };
+    connect(calendar, &QCalendarWidget::clicked, &popup, choose);
+    connect(calendar, &QCalendarWidget::activated, &popup, choose); // Enter or a double click
+
+    // Enter in the year box chooses the selected day of the typed year.
+    struct EnterChooses : QObject
+    {
+        std::function<void()> onEnter;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent *>(event)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    onEnter();
+                    return true;
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+    } enterChooses;
+    enterChooses.onEnter = [&] {
+        year->interpretText();
+        choose(calendar->selectedDate());
+    };
+    year->installEventFilter(&enterChooses);
+
+    popup.adjustSize();
+    popup.move(mapToGlobal(rect().bottomLeft()));
+    year->setFocus();
+    year->selectAll();
+    if (popup.exec() == QDialog::Accepted && picked.isValid()) {
+        setDate(picked);
+        setModified(true);
+    }
+    year->removeEventFilter(&enterChooses);
     setFocus();
 }
 
 void LimitPlainText(QPlainTextEdit *edit, int maxChars)
 {
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxChars] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= maxChars)
-            return;
-        edit->setPlainText(text.left(maxChars));
-        QTextCursor cursor = edit->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        edit->setTextCursor(cursor);
-    });
+    ui::LimitTyping(edit, maxChars);
 }
 
 bool SelectStoredCode(ui::MultiColumnCombo &combo, const QString &code)

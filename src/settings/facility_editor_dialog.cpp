@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -32,7 +33,7 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
         m_label[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_box[i] = new QLineEdit;
         m_box[i]->setObjectName(QStringLiteral("txtDesc_%1").arg(i));
-        m_box[i]->setMaxLength(lengths[i]);
+        ui::LimitTyping(m_box[i], lengths[i]);
         grid->addWidget(m_label[i], i, 0);
         grid->addWidget(m_box[i], i, 1);
         if (i > 0)
@@ -101,7 +102,7 @@ void frmFacilityAddEdit::ConfigFields()
     m_secondPayee->setVisible(YesTwoCks);
     const int lengths[4] = {1, 25, 10, 10};
     for (int i = 0; i < 4; ++i) {
-        m_box[i]->setMaxLength(lengths[i]);
+        ui::LimitTyping(m_box[i], lengths[i]);
         if (i > 0)
             FitBoxToText(*m_box[i]);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "settings/facility_editor_dialog.h"
 #include "settings/facility_lists.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,9 +48,7 @@ QLineEdit *box(const QString &name, int maxLength, const char *accepted = nullpt
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    if (accepted)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(accepted)), edit));
+    ui::LimitTyping(edit, maxLength, accepted ? QString::fromLatin1(accepted) : QString());
     return edit;
 }
 
@@ -411,12 +409,16 @@ bool frmFacilitySetup::SaveOptions()
     const QString password = passwordNow();
     const QString payTo = settings::SecondPayToCodes(m_categories, e.twoPayables);
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.SaveOptions"));
-    guard.step([&] { settings::SaveInvoiceSettings(*gDataDB, gDBPath, entry(), password, payTo); });
+    bool keptForGood = true;
+    guard.step([&] { keptForGood = settings::SaveInvoiceSettings(*gDataDB, gDBPath, entry(), password, payTo); });
     if (guard.abandoned()) {
         closeUnchecked();
         return false;
     }
     if (!guard.failed()) {
+        // Without a keyring a new password lives only as long as this run: said once, when it is typed.
+        if (!keptForGood && m_passwordTyped)
+            ui::msgBox(settings::PasswordKeptForThisRunMessage(), ui::Buttons::Ok, ui::Icon::Information);
         // A password kept for a server or user no longer in use is forgotten.
         const QString key = InvoiceMailSecretKey(gDBPath, m_return[5]->text(), m_return[6]->text());
         if (key != m_secretKey)

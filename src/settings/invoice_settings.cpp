@@ -1,6 +1,7 @@
 #include "settings/invoice_settings.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/prompter.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
@@ -137,7 +138,7 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables)
     return codes;
 }
 
-void SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
                          const QString &password, const QString &secondPayTo)
 {
     const Money trigger = LeadingAmount(entry.triggerAmount);
@@ -170,15 +171,41 @@ void SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
     WriteSettingsRow(dataDb, club::Options, values);
 
     const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
+    bool keptForGood = true;
     if (password.isEmpty())
         secretStore().remove(key);
     else
-        secretStore().write(key, password);
+        keptForGood = secretStore().write(key, password);
 
     gEntryFeeTrigger = trigger;
     gSalesTaxRate = tax;
     gTwoInvoicePayTo = entry.twoPayables;
     gSecondPayToAbbr = secondPayTo;
+    return keptForGood;
+}
+
+QString PasswordKeptForThisRunMessage()
+{
+    return QStringLiteral("No desktop keyring is available on this computer, so the e-mail password is kept only "
+                          "until Zentally ends.\n\nThe password is asked for again when invoices are e-mailed "
+                          "after the next start.");
+}
+
+std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QString &dataDbPath,
+                                                 const InvoiceSettingsEntry &entry)
+{
+    const QString kept = LoadInvoiceMailPassword(dataDb, dataDbPath, entry);
+    if (!kept.isEmpty() || entry.userName.trimmed().isEmpty())
+        return kept;
+    const std::optional<QString> typed = ui::passwordBox(
+        QStringLiteral("The e-mail password of ") + entry.userName.trimmed() + QStringLiteral(" on ")
+            + entry.smtpServer.trimmed() + QStringLiteral(" is not kept on this computer.\n\nEnter it to send the invoices:"),
+        QStringLiteral("E-Mail Password"));
+    if (!typed || typed->isEmpty())
+        return std::nullopt;
+    // Kept for the rest of the run (and in the keyring when there is one).
+    secretStore().write(InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName), *typed);
+    return typed;
 }
 
 bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,

@@ -85,9 +85,20 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
 // keeps `password` in the secret store under the club database, server and
 // user (an empty one is forgotten), empties the clear-text password field,
 // and refreshes gEntryFeeTrigger, gSalesTaxRate, gTwoInvoicePayTo and
-// gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. Throws DbError.
-void SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+// gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. False when a
+// password could be kept only in memory until the program ends (no desktop
+// keyring); the caller tells the user so. Throws DbError.
+bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
                          const QString &password, const QString &secondPayTo);
+// What the set-up says when the password is kept only until the program ends.
+QString PasswordKeptForThisRunMessage();
+
+// The mail password for an e-mail run: the kept one; empty when the entry
+// names no user (no log-in); otherwise, when none is kept (no keyring and a
+// new start), asked for in a password box and kept for the rest of the run.
+// nullopt when the user cancels or enters nothing. Throws DbError.
+std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QString &dataDbPath,
+                                                 const InvoiceSettingsEntry &entry);
 
 // Whether the entry (and the kept password against the stored one) differs
 // from the stored row, in the way the save prompt compares them: texts

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -45,7 +46,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     for (int i = 0; i < 2; ++i) {
         m_header[i] = new QLineEdit;
         m_header[i]->setObjectName(QStringLiteral("txtHeader_%1").arg(i));
-        m_header[i]->setMaxLength(40);
+        ui::LimitTyping(m_header[i], 40);
         headersForm->addRow(QStringLiteral("Header %1 :").arg(i + 1), m_header[i]);
     }
 
@@ -180,6 +181,13 @@ void frmReptPref::fillPrinterLists()
     }
     m_rptPrinter->setCurrentIndex(rptRow);
     m_lblPrinter->setCurrentIndex(lblRow);
+    // Without any printer the lists say so; reports still preview and go to PDF files.
+    const bool none = printers.isEmpty();
+    for (QComboBox *list : {m_rptPrinter, m_lblPrinter}) {
+        if (none)
+            list->addItem(QStringLiteral("no printer"));
+        list->setEnabled(!none);
+    }
 }
 
 bool frmReptPref::LoadFields()

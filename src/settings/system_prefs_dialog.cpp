@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "schema/system_db.h"
 #include "settings/code_combo.h"
@@ -40,7 +41,7 @@ QLineEdit *lineEdit(const char *name, int maxLength)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(maxLength);
+    ui::LimitTyping(edit, maxLength);
     return edit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/grid/grid_array_model.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -43,9 +43,8 @@ public:
     {
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("txtAgeCell"));
-        e->setMaxLength(3);
         e->setAlignment(Qt::AlignCenter);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
+        ui::LimitTyping(e, 3, QStringLiteral("[0-9 ]*"));
         m_editor = e;
         return e;
     }

@@ -1,6 +1,7 @@
 #include "setup_lists/category_forms.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/category_store.h"
 #include "setup_lists/form_support.h"
@@ -243,7 +244,7 @@ frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey,
         h->addWidget(new QLabel(label, this));
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setMaxLength(max);
+        ui::LimitTyping(e, max);
         FitBoxToText(*e);
         h->addWidget(e, 1);
         layout->addLayout(h);

@@ -3,6 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -107,7 +108,7 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
     form->addWidget(new QLabel(QStringLiteral("Favorite Name:"), m_panel), 0, 0);
     m_name = new QLineEdit(m_panel);
     m_name->setObjectName(QStringLiteral("txtFavorite"));
-    m_name->setMaxLength(8);
+    ui::LimitTyping(m_name, 8);
     m_name->installEventFilter(this);
     form->addWidget(m_name, 0, 1);
     for (int i = 0; i < 5; ++i) {

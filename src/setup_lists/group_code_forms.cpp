@@ -1,6 +1,7 @@
 #include "setup_lists/group_code_forms.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/code_lists.h"
@@ -8,6 +9,7 @@
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
+#include "shell/database_windows.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -36,6 +38,8 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmCodes"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Groups and Subgroups"));
+    // Its list belongs to the open club: a close of the database closes it.
+    RegisterDatabaseWindow(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(TwipsToPixels(9480), TwipsToPixels(6495));
 
@@ -266,12 +270,12 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
     codeRow->addWidget(new QLabel(QStringLiteral("Code:"), this));
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("txtCode"));
-    m_code->setMaxLength(3);
+    ui::LimitTyping(m_code, 3);
     codeRow->addWidget(m_code);
     codeRow->addWidget(new QLabel(QStringLiteral("Description:"), this));
     m_desc = new QLineEdit(this);
     m_desc->setObjectName(QStringLiteral("txtDesc"));
-    m_desc->setMaxLength(30);
+    ui::LimitTyping(m_desc, 30);
     FitBoxToText(*m_desc);
     codeRow->addWidget(m_desc, 1);
     layout->addLayout(codeRow);

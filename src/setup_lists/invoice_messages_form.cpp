@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
@@ -100,7 +101,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
         auto *label = new QLabel(tag, panel);
         auto *box = new QLineEdit(panel);
         box->setObjectName(QStringLiteral("txtMsg_%1").arg(i));
-        box->setMaxLength(i == 0 ? m_kind.nameLength : 79);
+        ui::LimitTyping(box, i == 0 ? m_kind.nameLength : 79);
         FitBoxToText(*box); // a message line shows whole, as it is printed
         box->setEnabled(false);
         boxes->addWidget(label, i, 0);

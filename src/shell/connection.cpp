@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/password_file.h"
 #include "shell/session_state.h"
+#include "shell/database_windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,8 +53,7 @@ bool sameFile(const QString &a, const QString &b)
 // that would keep the previous file locked while the state says none is open.
 void dropEveryConnection()
 {
-    if (gDataDB)
-        CloseCurrentDB();
+    CloseCurrentDB();
     gDBOpen = false;
     gDBShortName.clear();
 }
@@ -106,7 +106,7 @@ bool OpenLocalDB()
             // new one through its lock (a mode switch, a reopen after a
             // cancelled dialog): it is let go first.
             if (gDataDB && gDataDB->isOpen() && sameFile(gDataDB->path(), gDBPath))
-                gDataDB->close();
+                CloseDataDatabase();
 
             auto fresh = std::make_unique<db::Database>(
                 gDBPath, gSingleUser ? db::OpenMode::Exclusive : db::OpenMode::Shared);
@@ -205,6 +205,9 @@ void CloseCurrentDB()
 
 bool CloseDataDatabase()
 {
+    // Every road that lets the connection go comes through here: the windows
+    // that read through it close first.
+    CloseDatabaseWindows();
     reports::gDataDB = nullptr;
     gDataDB.reset();
     QCoreApplication::processEvents();
@@ -267,8 +270,7 @@ bool SwitchUserMode()
     }
 
     gSingleUser = !gSingleUser;
-    if (gDataDB)
-        gDataDB->close();
+    CloseDataDatabase();
     if (OpenLocalDB()) {
         if (g_mainWindow)
             g_mainWindow->SetModeSwitchCaption(gSingleUser);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zt {
 
 namespace {
@@ -66,6 +68,14 @@ QString FormatShortDate(const QDate &date, const QLocale &locale)
     if (!date.isValid())
         return {};
     return locale.toString(date, ShortDateFormat(locale));
+}
+
+int LongestDateTextLength(const QLocale &locale)
+{
+    qsizetype longest = 10;
+    for (int month = 1; month <= 12; ++month)
+        longest = std::max(longest, FormatShortDate(QDate(2000, month, 28), locale).size());
+    return int(longest);
 }
 
 QDate DateFromText(const QString &text, const QLocale &locale)

@@ -29,6 +29,10 @@ QString ShortDateFormat(const QLocale &locale = QLocale());
 // an invalid date.
 QString FormatShortDate(const QDate &date, const QLocale &locale = QLocale());
 
+// The length of the longest text FormatShortDate writes in the locale (the
+// names of months differ in length); a date box holds at least this much.
+int LongestDateTextLength(const QLocale &locale = QLocale());
+
 // A typed or stored date text read as a date: ISO "YYYY-MM-DD" (also with a
 // time after it, as dates are stored), or the locale's short form with a four- or two-digit year
 // (two-digit years 00-29 are 2000-2029, 30-99 are 1930-1999). Invalid when the

@@ -1,6 +1,7 @@
 #include "shell/form_helpers.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/error_reporter.h"
 
 #include <QApplication>
@@ -92,8 +93,8 @@ void WidenColumnsToHeadings(QTableView &grid)
 
 void FitBoxToText(QLineEdit &box, int chars)
 {
-    const int count = chars > 0 ? chars : box.maxLength();
-    if (count <= 0 || count >= 32767)
+    const int count = chars > 0 ? chars : ui::TypingLimit(box);
+    if (count <= 0)
         return;
     if (chars > 0)
         box.setProperty("visibleChars", chars); // the width it states, for whoever checks the window

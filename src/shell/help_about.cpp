@@ -1,6 +1,7 @@
 #include "shell/help_about.h"
 
 #include "shell/background.h"
+#include "shell/date_text.h"
 #include "shell/globals.h"
 #include "shell/session_state.h"
 
@@ -246,7 +247,7 @@ QString aboutNoticeLine(const QDateTime &revisionDate)
 
 QString revisionDateLine(const QDateTime &revisionDate)
 {
-    return QStringLiteral("Revision Date : ") + QLocale().toString(revisionDate.date(), QStringLiteral("dd-MMM-yyyy"));
+    return QStringLiteral("Revision Date : ") + FormatShortDate(revisionDate.date());
 }
 
 QDateTime revisionDate()

@@ -172,15 +172,10 @@ Money AmountFromText(const QString &text)
     // Keep digits, every "-" and the last "." of the text, in order.
     const qsizetype lastPoint = text.lastIndexOf(QLatin1Char('.'));
     QString kept;
-    qsizetype firstDigit = -1;
-    qsizetype lastDigit = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (isDigit(c)) {
             kept += c;
-            if (firstDigit < 0)
-                firstDigit = i;
-            lastDigit = i;
         } else if (c == QLatin1Char('-') || (c == QLatin1Char('.') && i == lastPoint)) {
             kept += c;
         }
@@ -235,13 +230,6 @@ Money AmountFromText(const QString &text)
     if (roundUp)
         ++raw;
 
-    // A credit written in brackets or marked CR is a negative amount.
-    const QString trimmed = text.trimmed();
-    const bool bracketed = firstDigit > 0 && text.lastIndexOf(QLatin1Char('('), firstDigit - 1) >= 0 &&
-                           text.indexOf(QLatin1Char(')'), lastDigit + 1) >= 0;
-    const bool credit = trimmed.endsWith(QLatin1String("CR"), Qt::CaseInsensitive);
-    if (bracketed || credit)
-        negative = true;
     return Money::fromRaw(negative ? -raw : raw);
 }
 

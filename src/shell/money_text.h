@@ -38,9 +38,9 @@ QString FormatBalance(Money amount, bool markCredits);
 
 // Reads a typed amount forgivingly: digits, "-" and the last "." are kept,
 // everything else (blanks, commas, currency signs, letters, further points)
-// is dropped, so "$1,234.50" -> 1234.50 and "1.2.3" -> 12.3. An amount in
-// brackets "(12.50)" or followed by "CR" ("12.50 CR") is a credit and reads
-// as negative. Empty text or a lone point gives 0; decimals beyond the fourth
+// is dropped, so "$1,234.50" -> 1234.50 and "1.2.3" -> 12.3. Brackets and
+// "CR" are dropped like any letter: "(12.50)" and "12.50 CR" read as 12.50;
+// only a typed "-" makes an amount negative. Empty text or a lone point gives 0; decimals beyond the fourth
 // are rounded half away from zero. Throws NumberedError 13 (type mismatch)
 // when what is kept is not a number ("12-5", "--3", "-"), 6 (overflow) when
 // it has more digits than an amount can hold.

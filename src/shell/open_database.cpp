@@ -177,7 +177,7 @@ void OpenNewDatabase(bool reOpen)
 void mnuLastFile_Click(int index)
 {
     StartupDeps &deps = startupDeps();
-    const bool ok = RunHandler(QStringLiteral("frmMDI.mnuLastFile_Click"), [&] {
+    try {
         if (deps.logOffUser)
             deps.logOffUser();
         frmMDI *w = mainWindow();
@@ -199,8 +199,8 @@ void mnuLastFile_Click(int index)
             deps.loadDatabaseSettings();
         enableMenusForSport(gDBOpen);
         enableFileMenu(!gDBPath.isEmpty());
-    });
-    if (!ok) {
+    } catch (...) {
+        // A run-time error ends the command without a message, with no database named.
         gDBPath.clear();
         showNoDatabase();
     }

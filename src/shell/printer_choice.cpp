@@ -115,6 +115,20 @@ void gGetZTPrinterInfo()
     ErrorGuard guard(QStringLiteral("basUtil.gGetZTPrinterInfo"));
 
     if (!QFile::exists(path)) {
+        // A workstation without any printer has nothing to choose from: the
+        // choices stay empty (the system default, once one is installed),
+        // nobody is troubled with a printer problem, and no file is written
+        // so that the first printer installed is taken up then.
+        if (!CurrentPrinter()) {
+            gRptPrinter.clear();
+            gRptPrinterPort.clear();
+            gRptPrinterDriver.clear();
+            gLblPrinter.clear();
+            gLblPrinterPort.clear();
+            gLblPrinterDriver.clear();
+            gRptCopies = 1;
+            return;
+        }
         guard.step([] { gRptPrinter = currentPrinterOrThrow().device; });
         guard.step([] { gRptPrinterPort = currentPrinterOrThrow().port; });
         guard.step([] { gRptPrinterDriver = currentPrinterOrThrow().driver; });

@@ -39,8 +39,9 @@ QString PrinterMemoryPath();
 // Values whose lines are missing keep what they held; copies of 0 (or no
 // number) read as 1, and halves round to the even number. Without the file
 // both printers become the current printer, copies 1, and the file is
-// written. Errors go to the error reporter under "basUtil.gGetZTPrinterInfo"
-// (no printer installed is error 484).
+// written; when no printer is installed either, both stay empty, copies 1,
+// and nothing is shown or written. Errors go to the error reporter under
+// "basUtil.gGetZTPrinterInfo".
 void gGetZTPrinterInfo();
 
 // Writes the seven values to "ztprint.mem", replacing it. Errors go to the

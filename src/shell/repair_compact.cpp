@@ -57,8 +57,7 @@ bool RepairDB()
     StartupDeps &deps = startupDeps();
 
     // The repair needs the file to itself.
-    reports::gDataDB = nullptr;
-    gDataDB.reset();
+    CloseDataDatabase();
     gDBOpen = false;
 
     const QString path = gDBPath;

@@ -163,8 +163,12 @@ void CheckAllTables(const std::function<void(const QString &)> &status)
             ui::msgBox(QString::fromUtf8(failure));
     };
     check(d.checkSystemTables, "Error Checking System Tables");
+    say(status, QStringLiteral("Checking Report tables..."));
+    QCoreApplication::processEvents();
     check(d.checkReportTables, "Error checking Report Tables");
     check(d.checkWebPagesDatabase, "Error building Web Database.");
+    say(status, QStringLiteral("Checking Language tables..."));
+    QCoreApplication::processEvents();
     check(d.checkLanguageTables, "Error opening Language Tables");
     check(d.copyLanguageToReportDatabase, "Language table for reports not updated !");
     if (d.openLanguageRows)

@@ -3,6 +3,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/prompter.h"
 #include "shell/connection.h"
+#include "shell/date_text.h"
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/lookups.h"
@@ -82,7 +83,7 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("SSDateTrans"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDisplayFormat(ShortDateFormat());
     m_date->setDateRange(kNoDate, QDate(2050, 1, 1));
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDate(kNoDate);

@@ -1,6 +1,7 @@
 #include "transactions/description_dialogs.h"
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/error_guard.h"
@@ -184,7 +185,7 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
     layout->addWidget(new QLabel(QStringLiteral("Description :"), this));
     m_text = new QLineEdit(descName, this);
     m_text->setObjectName(QStringLiteral("txtDesc"));
-    m_text->setMaxLength(50);
+    ui::LimitTyping(m_text, 50);
     FitBoxToText(*m_text);
     layout->addWidget(m_text, 1);
     const char *texts[2] = {"&OK", "&Cancel"};

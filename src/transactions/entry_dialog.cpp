@@ -5,7 +5,9 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/connection.h"
+#include "shell/date_text.h"
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/globals.h"
@@ -60,12 +62,12 @@ frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
     m_date = new QDateEdit(frame);
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDisplayFormat(ShortDateFormat());
     m_desc = new ui::MultiColumnCombo(frame);
     m_desc->setObjectName(kTranDescCombo);
     m_desc->setEditable(true);
     m_desc->setInsertPolicy(QComboBox::NoInsert);
-    m_desc->lineEdit()->setMaxLength(50);
+    ui::LimitTyping(m_desc->lineEdit(), 50);
     fields->addWidget(new QLabel(QStringLiteral("Code :"), frame), 0, 0);
     fields->addWidget(m_code, 0, 1);
     fields->addWidget(m_codeDesc, 0, 2);

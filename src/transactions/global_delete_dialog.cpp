@@ -149,7 +149,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
         m_dates[i] = new QDateEdit(range);
         m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
         m_dates[i]->setCalendarPopup(true);
-        m_dates[i]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        m_dates[i]->setDisplayFormat(ShortDateFormat());
         m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
         rangeLayout->addWidget(new QLabel(QString::fromLatin1(dateTexts[i]), range), i, 0);
         rangeLayout->addWidget(m_dates[i], i, 1);

@@ -4,6 +4,7 @@
 #include "platform/ui/prompter.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/connection.h"
+#include "shell/date_text.h"
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/globals.h"
@@ -228,7 +229,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDisplayFormat(ShortDateFormat());
     m_date->setDateRange(kNoDate, QDate(2050, 1, 1));
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_desc = new ui::MultiColumnCombo(this);

@@ -433,6 +433,31 @@ TEST_F(Browser, DeletingAnAccountInSingleUserModeMovesToTheNextOne)
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM AthleteZT WHERE family_no = ?", {baker}).toInt(), 0);
 }
 
+TEST_F(Browser, AbandoningAFailedTransactionDeletionClosesTheBrowser)
+{
+    fillClub();
+    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', 10000, 0)",
+                     {carter});
+    gDataDB->executeScript("CREATE TRIGGER keep_dues BEFORE DELETE ON \"Transaction\" "
+                           "BEGIN SELECT RAISE(ABORT, 'the row is locked'); END");
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    browser->findChild<QAction *>("mnuTransactions")->trigger();
+    ASSERT_EQ(browser->lowerModel().rowCount(), 1);
+    browser->selectLowerRow(0);
+
+    // Go on keeps the browser; abandon closes it.
+    prompter.press(ui::Button::Yes).press(ui::Button::Ignore);
+    browser->SSCAthTool_Click(2);
+    EXPECT_TRUE(browser->isVisible());
+    prompter.press(ui::Button::Yes).press(ui::Button::Abort);
+    browser->SSCAthTool_Click(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(browser.isNull() || !browser->isVisible());
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {carter}).toInt(), 1);
+}
+
 TEST_F(Browser, F7DeletesTheSelectedAthleteAfterAYes)
 {
     fillClub();

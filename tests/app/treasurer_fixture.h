@@ -190,6 +190,15 @@ protected:
         const QString club = dataFolder() + QStringLiteral("/Harbour Swim Club.zdb");
         prompts.choose(club);
         logInAs(0);
+        saveSystemPreferences();
+        trigger("mnuFile_0");
+        return club;
+    }
+
+    // Answers the system preferences that follow a new club database: the
+    // United States and no registration body, saved.
+    void saveSystemPreferences()
+    {
         modals.on(QStringLiteral("frmSystem"), [this](QWidget &d) {
             auto *base = child<QComboBox>(d, QStringLiteral("cboBaseCountry"));
             prompts.press(ui::Button::Ok); // "State Codes set to USA"
@@ -199,8 +208,6 @@ protected:
             reg->setCurrentIndex(reg->findData(QStringLiteral("OTH")));
             click(d, QStringLiteral("SSComSave_0"));
         });
-        trigger("mnuFile_0");
-        return club;
     }
 
     QString dataFolder() const { return m_home.file(QStringLiteral("ZentallyData")); }

@@ -279,5 +279,67 @@ TEST_F(FacilitySetupWindow, SecondPayeeCodesFollowTheSplitBoxAndTheFlags)
     EXPECT_FALSE(gTwoInvoicePayTo);
 }
 
+// A keyring that is not there: what is written stays in memory for the run only.
+class NoKeyring : public MemorySecretStore
+{
+public:
+    bool write(const QString &key, const QString &secret) override
+    {
+        MemorySecretStore::write(key, secret);
+        return false;
+    }
+};
+
+TEST_F(FacilitySetupWindow, WithoutAKeyringTheSetUpSaysThePasswordLastsOnlyThisRun)
+{
+    NoKeyring forgetful;
+    setSecretStore(&forgetful);
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    open();
+    type("txtReturn_5", "smtp.bay.example");
+    ctl<QCheckBox>("chkLogin_0")->click();
+    type("txtReturn_6", "treasurer");
+    type("txtReturn_7", "s3cret");
+    prompter.press(ui::Button::Ok);
+    click("cmdSave_0");
+    EXPECT_EQ(boxTexts(), QStringList{settings::PasswordKeptForThisRunMessage()});
+    EXPECT_TRUE(boxTexts().value(0).contains("kept only until Zentally ends"));
+    EXPECT_EQ(forgetful.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("s3cret"));
+    EXPECT_EQ(option("invoice_emailpassword"), "");
+    // A later save that does not touch the password says nothing again.
+    type("txtReturn_0", "Bay Swim Club");
+    click("cmdSave_0");
+    EXPECT_EQ(boxTexts().size(), 1);
+    window.reset();
+    setSecretStore(&secrets);
+}
+
+TEST_F(FacilitySetupWindow, TheEmailRunAsksForAMissingPasswordAndKeepsItForTheRun)
+{
+    settings::InvoiceSettingsEntry entry;
+    entry.smtpServer = "smtp.bay.example";
+    entry.userName = "treasurer";
+    gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+
+    // None kept (a new start without a keyring): asked, then kept for the run.
+    prompter.type("typed-pw");
+    EXPECT_EQ(settings::InvoiceMailPasswordForRun(*gDataDB, gDBPath, entry), QString("typed-pw"));
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].kind, ui::ShownPrompt::Kind::Input);
+    EXPECT_TRUE(prompter.shown()[0].text.contains("treasurer on smtp.bay.example"));
+    EXPECT_EQ(settings::InvoiceMailPasswordForRun(*gDataDB, gDBPath, entry), QString("typed-pw"));
+    EXPECT_EQ(prompter.shown().size(), 1) << "kept: not asked twice";
+
+    // Cancelled: no password, no run.
+    entry.userName = "office";
+    prompter.cancel();
+    EXPECT_EQ(settings::InvoiceMailPasswordForRun(*gDataDB, gDBPath, entry), std::nullopt);
+
+    // No user name: no log-in, nothing to ask.
+    entry.userName.clear();
+    EXPECT_EQ(settings::InvoiceMailPasswordForRun(*gDataDB, gDBPath, entry), QString());
+    EXPECT_EQ(prompter.shown().size(), 2);
+}
+
 } // namespace
 } // namespace zt::test

@@ -4,9 +4,11 @@
 // forgotten when both equal the system default.
 #include "settings/report_prefs_dialog.h"
 #include "settings_test_support.h"
+#include "shell/printer_choice.h"
 #include "shell/startup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -167,6 +169,24 @@ TEST_F(ReportPreferences, EnterInAHeadingOrOnANameOptionMovesOnAndSavesNothing)
         EXPECT_FALSE(w->hasFocus()) << w->objectName().toStdString();
     }
     EXPECT_EQ(option("Line1"), "Old");
+}
+
+TEST_F(ReportPreferences, WithoutAnyPrinterTheWindowOpensQuietlySayingNoPrinter)
+{
+    if (!InstalledPrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer installed";
+    QFile::remove(programFile("ztprint.mem"));
+    setCurrentPrinterSource([] { return std::optional<PrinterIdentity>(); });
+    open(); // any box shown here fails the test
+    setCurrentPrinterSource({});
+    for (const char *name : {"cboRptPrinter", "cboLblPrinter"}) {
+        auto *list = ctl<QComboBox>(name);
+        EXPECT_EQ(list->currentText(), "no printer") << name;
+        EXPECT_FALSE(list->isEnabled()) << name;
+    }
+    ctl<QPushButton>("cmdOk")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(memoryLines().mid(0, 7), (QStringList{"", "", "", "", "", "", "1"}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -251,10 +253,13 @@ TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
 {
     frmInvMessage w(true);
     EXPECT_EQ(w.windowTitle(), "Invoice Email Messages");
-    EXPECT_EQ(box(w, 0).maxLength(), 60);
     EXPECT_TRUE(box(w, 8).isVisibleTo(&w));
     EXPECT_FALSE(box(w, 9).isVisibleTo(&w));
     click(w, "SSCTool_0");
+    // The subject takes 60 typed characters.
+    box(w, 0).setFocus();
+    QTest::keyClicks(&box(w, 0), QString(61, 'S'));
+    EXPECT_EQ(box(w, 0).text(), QString(60, 'S'));
     type(w, "txtMsg_0", QString(60, 'S'));
     type(w, "txtMsg_8", "Eighth line");
     click(w, "cmdOk");

@@ -2,6 +2,7 @@
 // the File commands carried by the open module.
 #include "connection_fixture.h"
 
+#include "shell/error_reporter.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"
@@ -187,6 +188,18 @@ TEST_F(ConnectionTest, FileDialogGivesANameWithoutExtensionTheDatabaseExtension)
 }
 
 // --- File > Open / New ----------------------------------------------------------
+
+TEST_F(RecentListTest, AFailingRecentItemEndsSilentlyWithNoDatabaseOpen)
+{
+    record(QStringLiteral("Club.zdb"));
+    LoadRecentDatabases();
+    startupDeps().logOffUser = [] { throw NumberedError(75, QStringLiteral("Path/File access error")); };
+    mnuLastFile_Click(0); // any box shown here fails the test
+    startupDeps().logOffUser = nullptr;
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_TRUE(gDBPath.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "No Database Open");
+}
 
 class OpenNewTest : public RecentListTest
 {

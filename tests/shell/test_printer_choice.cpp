@@ -103,15 +103,17 @@ TEST_F(PrinterChoiceTest, SaveAndReadGiveBackTheSameValues)
     EXPECT_EQ(gRptCopies, 3);
 }
 
-TEST_F(PrinterChoiceTest, NoPrinterInstalledIsReportedForEachValueAndTheFileStillWritten)
+TEST_F(PrinterChoiceTest, NoPrinterInstalledLeavesTheChoicesEmptyWithoutAWord)
 {
     setCurrentPrinterSource([] { return std::optional<PrinterIdentity>(); });
-    for (int i = 0; i < 6; ++i)
-        prompts.press(ui::Button::Cancel); // go on
+    gRptPrinter = QStringLiteral("Old");
+    gRptCopies = 5;
     gGetZTPrinterInfo();
-    ASSERT_EQ(prompts.shown().size(), 6);
-    EXPECT_TRUE(prompts.shown()[0].text.contains(QStringLiteral("Printer Problem")));
-    EXPECT_EQ(readMem(), QByteArray("\r\n\r\n\r\n\r\n\r\n\r\n 1 \r\n"));
+    EXPECT_TRUE(prompts.shown().isEmpty());
+    EXPECT_EQ(gRptPrinter, QString());
+    EXPECT_EQ(gLblPrinter, QString());
+    EXPECT_EQ(gRptCopies, 1);
+    EXPECT_FALSE(QFile::exists(PrinterMemoryPath())) << "the first printer installed is taken up later";
 }
 
 } // namespace

@@ -100,6 +100,16 @@ TEST_F(StartupTest, AFailedCheckShowsItsMessageAndTheNextStillRuns)
     EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent"}));
 }
 
+TEST_F(StartupTest, TheSplashNamesEachTableCheckAsItRuns)
+{
+    QStringList shown;
+    startupDeps().checkReportTables = [&] { shown << "<report>"; return true; };
+    startupDeps().checkLanguageTables = [&] { shown << "<language>"; return true; };
+    CheckAllTables([&](const QString &status) { shown << status; });
+    EXPECT_EQ(shown, (QStringList{"Checking System Tables", "Checking Report tables...", "<report>",
+                                  "Checking Language tables...", "<language>"}));
+}
+
 TEST_F(StartupTest, FirstUseMakesTheFolderAndOpensNothing)
 {
     QDir(dataFolder).removeRecursively();

@@ -6,11 +6,13 @@
 #include "transactions/global_delete_dialog.h"
 #include "transactions/speed_add_dialog.h"
 #include "transactions/split_dialog.h"
+#include "shell/date_text.h"
 #include "transactions/transaction_store.h"
 #include "trans_fixture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
@@ -288,6 +290,33 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "500000");
     EXPECT_EQ(d.model()->rowCount(), 1);
     EXPECT_TRUE(d.model()->ticked.isEmpty());
+}
+
+// Dates show in the program's one form (the locale's short date with a
+// four-digit year), as in the editors, the grids and the reports.
+TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
+{
+    const qint32 family = addAccount(5, "Baker");
+    frmFamAddEditTran entry;
+    entry.FamilyNo = family;
+    entry.load();
+    frmFamPrevBal balances;
+    balances.FamilyNo = family;
+    balances.FormType = QLatin1Char('C');
+    balances.load();
+    frmFamSpeedAdd speedAdd;
+    frmFamGlobalTranDelete globalDelete;
+    for (QWidget *w : {static_cast<QWidget *>(&entry), static_cast<QWidget *>(&balances),
+                       static_cast<QWidget *>(&speedAdd), static_cast<QWidget *>(&globalDelete)}) {
+        const auto boxes = w->findChildren<QDateEdit *>();
+        ASSERT_FALSE(boxes.isEmpty()) << w->objectName().toStdString();
+        for (QDateEdit *box : boxes) {
+            EXPECT_EQ(box->displayFormat(), ShortDateFormat()) << box->objectName().toStdString();
+            box->setDate(QDate(2026, 12, 13));
+            EXPECT_EQ(box->text(), FormatShortDate(QDate(2026, 12, 13))) << box->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(FormatShortDate(QDate(2026, 12, 13)), "12/13/2026");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "windows/window_rules.h"
 
+#include "platform/ui/typing_limit.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -328,7 +330,7 @@ QStringList narrowBoxes(QWidget &window)
             qobject_cast<QComboBox *>(box->parentWidget()))
             continue;
         const QVariant stated = box->property(kVisibleCharsProperty);
-        const int chars = stated.isValid() ? stated.toInt() : (box->maxLength() < 32767 ? box->maxLength() : 0);
+        const int chars = stated.isValid() ? stated.toInt() : ui::TypingLimit(*box);
         if (chars <= 0)
             continue;
         const int need = chars * box->fontMetrics().averageCharWidth() + 6;

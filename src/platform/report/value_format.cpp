@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace zt::report {
 
@@ -73,12 +74,15 @@ std::optional<QDate> dateOf(const QVariant &v)
     return d;
 }
 
+// The program's one date form, as every window shows dates: the locale's
+// short date with every year field widened to four digits.
 QString shortDateFormat()
 {
     QString f = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!f.contains(QLatin1String("yyyy")))
-        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return f;
+    if (f.contains(QLatin1String("yyyy")))
+        return f;
+    static const QRegularExpression anyYear(QStringLiteral("y+"));
+    return f.replace(anyYear, QStringLiteral("yyyy"));
 }
 
 } // namespace

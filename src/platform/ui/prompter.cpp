@@ -93,6 +93,15 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title, con
     return prompter().input(request);
 }
 
+std::optional<QString> passwordBox(const QString &prompt, const QString &title)
+{
+    InputRequest request;
+    request.prompt = prompt;
+    request.title = title;
+    request.secret = true;
+    return prompter().input(request);
+}
+
 namespace {
 std::optional<QString> fileBox(FileMode mode, const QString &title, const QString &filter, const QString &start)
 {

@@ -45,6 +45,7 @@ struct InputRequest
     QString prompt;
     QString title = programTitle();
     QString defaultText;
+    bool secret = false; // a password: what is typed is not shown
 };
 
 enum class FileMode { Open, Save };
@@ -111,6 +112,8 @@ Button msgBox(const QString &text, Buttons buttons = Buttons::Ok, Icon icon = Ic
               const QString &title = programTitle());
 std::optional<QString> inputBox(const QString &prompt, const QString &title = programTitle(),
                                 const QString &defaultText = {});
+// An input box for a password: the typed characters are not shown.
+std::optional<QString> passwordBox(const QString &prompt, const QString &title = programTitle());
 std::optional<QString> openFileBox(const QString &title, const QString &filter, const QString &start = {});
 std::optional<QString> saveFileBox(const QString &title, const QString &filter, const QString &start = {});
 std::optional<QString> folderBox(const QString &title, const QString &start = {});

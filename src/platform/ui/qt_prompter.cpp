@@ -80,7 +80,8 @@ std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
-                                               QLineEdit::Normal, request.defaultText, &ok);
+                                               request.secret ? QLineEdit::Password : QLineEdit::Normal,
+                                               request.defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

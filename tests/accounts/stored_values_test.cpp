@@ -1,0 +1,216 @@
+// The account and athlete editors load a row whose every text holds as much
+// as its column does (and numbers wider than the boxes' typing limits), and
+// OK writes the row back exactly as it was; and the athlete editor's date
+// boxes: the whole date text, a typed impossible date refused with a word,
+// the calendar driven by the keyboard.
+#include "accounts/account_editor.h"
+#include "accounts/athlete_editor.h"
+#include "accounts/editor_widgets.h"
+#include "accounts_fixture.h"
+#include "platform/db/money.h"
+#include "shell/date_text.h"
+#include "support/stored_values.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+namespace zt::test {
+namespace {
+
+class StoredValues : public AccountsTest
+{
+protected:
+    template <class T = QLineEdit>
+    static T *control(QWidget &form, const char *name)
+    {
+        T *w = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static void ok(QWidget &form) { control<QPushButton>(form, "cmdSave_0")->click(); }
+
+    // Codes that the editors choose from lists of the club's codes: a code
+    // the lists do not hold is a separate matter from a box that cuts text.
+    static QStringList chosenCodes()
+    {
+        return {QStringLiteral("primary_State"), QStringLiteral("sec_State"), QStringLiteral("primary_country"),
+                QStringLiteral("sec_country"), QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),
+                QStringLiteral("group_abbr"), QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),
+                QStringLiteral("sxsubgroup_abbr"), QStringLiteral("ath_sex"), QStringLiteral("class_year")};
+    }
+};
+
+TEST_F(StoredValues, AccountEditorWritesBackEveryStoredValueWhole)
+{
+    for (int sport : {0, 2}) { // the e-mail box types 40 characters in sport 2, its column holds 50
+        SCOPED_TRACE(sport);
+        gSport = sport;
+        const qint32 fam = addAccount(12345678, QStringLiteral("Lee"));
+        FillTextColumnsToWidth(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam, chosenCodes());
+        // An escrow wider than the box's seven typed characters; codes the lists hold.
+        gDataDB->execute(QStringLiteral("UPDATE Family SET entryfee_escrow = ?, primary_State = 'CA', sec_State = 'OR', "
+                                        "primary_country = 'USA', sec_country = 'CAN' WHERE family_no = ?"),
+                         {Money::fromCents(1234567).raw(), fam});
+        const auto before = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
+
+        gCurAccount = fam;
+        frmFamAddEdit edit;
+        edit.setForEdit(true);
+        edit.setTitleForForm(QStringLiteral("For Pat Lee"));
+        edit.show();
+        EXPECT_EQ(control(edit, "txtAcctNo")->text(), QStringLiteral("12345678"));
+        EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("12345.67"));
+        ok(edit);
+        EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
+
+        const auto after = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
+        EXPECT_EQ(ChangedColumns(before, after), QStringList()) << "nothing was changed by the user";
+        gDataDB->execute(QStringLiteral("DELETE FROM Family"));
+    }
+}
+
+TEST_F(StoredValues, AthleteEditorWritesBackEveryStoredValueWhole)
+{
+    for (int sport : {0, 2}) { // the registration id box types 14 or 15 characters, its column holds 17
+        SCOPED_TRACE(sport);
+        gSport = sport;
+        const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+        const qint32 ath = addAthlete(fam, QStringLiteral("Ross"), QStringLiteral("Amy"), {}, QStringLiteral("F"));
+        FillTextColumnsToWidth(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath, chosenCodes());
+        gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET birth_date = ?, begin_date = ?, class_year = '', "
+                                        "group_abbr = '', subgroup_abbr = '', sxgroup_abbr = '', sxsubgroup_abbr = '', "
+                                        "pay_code = 'STD' WHERE ath_no = ?"),
+                         {QDate(2010, 12, 28), QDate(2020, 9, 30), ath});
+        const auto before = RowValues(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath);
+
+        gCurAthlete = ath;
+        frmFamAddEditAth edit;
+        edit.setForEdit(true);
+        edit.setFamilyNo(fam);
+        edit.setTitleForForm(QStringLiteral("For Amy Ross"));
+        edit.show();
+        ok(edit);
+        EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
+
+        const auto after = RowValues(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath);
+        // The stored age is recomputed from the birth date on every save, and
+        // the custom field captions are the club's current ones.
+        EXPECT_EQ(ChangedColumns(before, after,
+                                 {QStringLiteral("ath_Age"), QStringLiteral("CusPrompt1"), QStringLiteral("CusPrompt2"),
+                                  QStringLiteral("CusPrompt3")}),
+                  QStringList());
+        gDataDB->execute(QStringLiteral("DELETE FROM AthleteZT"));
+        gDataDB->execute(QStringLiteral("DELETE FROM Family"));
+    }
+}
+
+class DateBoxes : public StoredValues
+{
+};
+
+TEST_F(DateBoxes, ThePickedOrStoredDateIsShownWholeInEveryLocale)
+{
+    // The C locale writes "28 Dec 2010": eleven characters.
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c(),
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
+        for (const QDate date : {QDate(2010, 12, 28), QDate(2014, 9, 9), QDate(1925, 5, 31)}) {
+            box.setDate(date);
+            EXPECT_EQ(box.text(), FormatShortDate(date));
+            EXPECT_EQ(box.date(), date) << box.text().toStdString();
+            // Typed in full, the same.
+            box.clear();
+            box.setFocus();
+            QTest::keyClicks(&box, FormatShortDate(date));
+            EXPECT_EQ(box.date(), date) << box.text().toStdString();
+        }
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+TEST_F(DateBoxes, AnImpossibleTypedDateIsRefusedWithAWordAndKeepsTheFocus)
+{
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    frmFamAddEditAth add;
+    add.setForEdit(false);
+    add.setFamilyNo(fam);
+    add.setFamilyLastName(QStringLiteral("Ross"));
+    add.show();
+    QApplication::setActiveWindow(&add);
+    control(add, "txtFirst")->setText(QStringLiteral("Amy"));
+    control<QRadioButton>(add, "optSex_1")->setChecked(true);
+    auto *birth = control<DateBox>(add, "SSDBirth");
+    for (const char *typed : {"2/31/2012", "31/02/2012", "13/13/2013", "1/1/1899"}) {
+        SCOPED_TRACE(typed);
+        birth->setText(QString::fromLatin1(typed));
+        prompts.press(ui::Button::Ok);
+        ok(add);
+        EXPECT_EQ(prompts.shown().last().text, birth->invalidDateMessage(QString::fromLatin1(typed)));
+        EXPECT_TRUE(prompts.shown().last().text.startsWith(QStringLiteral("\"") + QString::fromLatin1(typed)));
+        EXPECT_EQ(QApplication::focusWidget(), birth);
+        EXPECT_EQ(count(QStringLiteral("AthleteZT")), 0) << "nothing saved";
+    }
+    birth->setText(FormatShortDate(QDate(2012, 2, 29)));
+    ok(add);
+    ASSERT_EQ(count(QStringLiteral("AthleteZT")), 1);
+    EXPECT_EQ(DateFromValue(cell(QStringLiteral("SELECT birth_date FROM AthleteZT"))), QDate(2012, 2, 29));
+}
+
+TEST_F(DateBoxes, TheCalendarIsDrivenByTheKeyboard)
+{
+    DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
+    box.setDate(QDate(2010, 12, 28));
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+
+    // F4 drops the calendar down; a typed year and Enter choose that day in that year.
+    QTimer::singleShot(0, [] {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        auto *year = popup->findChild<QSpinBox *>(QStringLiteral("spnYear"));
+        ASSERT_NE(year, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), year);
+        QTest::keyClicks(year, QStringLiteral("1998"));
+        QTest::keyClick(year, Qt::Key_Return);
+    });
+    QTest::keyClick(&box, Qt::Key_F4);
+    EXPECT_EQ(box.date(), QDate(1998, 12, 28));
+    EXPECT_EQ(box.text(), FormatShortDate(QDate(1998, 12, 28)));
+
+    // In the calendar itself the arrows move the day and Enter chooses it.
+    QTimer::singleShot(0, [] {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        auto *calendar = popup->findChild<QCalendarWidget *>(QStringLiteral("calDate"));
+        ASSERT_NE(calendar, nullptr);
+        QWidget *grid = calendar->findChild<QAbstractItemView *>();
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    QTest::keyClick(&box, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(box.date(), QDate(1999, 1, 5));
+
+    // Esc leaves the box as it was.
+    QTimer::singleShot(0, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    QTest::keyClick(&box, Qt::Key_F4);
+    EXPECT_EQ(box.date(), QDate(1999, 1, 5));
+}
+
+} // namespace
+} // namespace zt::test
