@@ -66,6 +66,7 @@ bool openClub()
         return false;
     }
     g_club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    g_club->setPageCache(db::ClubPageCacheKiB);
     LoadCodeLists(*g_club);
     gUserRow = 0;
     g_accounts = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM Family WHERE family_no <> 0")).toInt();

@@ -105,6 +105,7 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
     std::unique_ptr<db::Database> made;
     try {
         made = std::make_unique<db::Database>(db::Database::create(building, db::OpenMode::Exclusive));
+        made->setPageCache(db::ClubPageCacheKiB);
     } catch (const DbError &e) {
         discard();
         return cannotCreate(e.description());
@@ -139,6 +140,7 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
     QFile::remove(building + QStringLiteral(".lck"));
     try {
         dataDb = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+        dataDb->setPageCache(db::ClubPageCacheKiB);
     } catch (const DbError &e) {
         // Complete, but another user opened it first.
         schema_msg::showMessage(e.description());

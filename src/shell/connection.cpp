@@ -110,6 +110,7 @@ bool OpenLocalDB()
 
             auto fresh = std::make_unique<db::Database>(
                 gDBPath, gSingleUser ? db::OpenMode::Exclusive : db::OpenMode::Shared);
+            fresh->setPageCache(db::ClubPageCacheKiB);
 
             if (!IsZTDatabase(*fresh)) {
                 fresh.reset();

@@ -41,6 +41,12 @@ TEST_F(OpenLocalDBTest, OpensAClubDatabaseAndShowsItsPath)
     EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + gDBPath);
     // Single-user mode holds the file exclusively.
     EXPECT_FALSE(freeForExclusiveUse(gDBPath));
+    // The club connection's page cache holds a big posting; a scratch
+    // database beside it keeps SQLite's small default, so that streaming a
+    // long report does not fill memory.
+    EXPECT_EQ(gDataDB->scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -db::ClubPageCacheKiB);
+    db::Database scratch = db::Database::create(dir.file(QStringLiteral("scratch.db")), db::OpenMode::Exclusive);
+    EXPECT_GT(scratch.scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -db::ClubPageCacheKiB);
 }
 
 TEST_F(OpenLocalDBTest, EmptyPathFailsSilently)

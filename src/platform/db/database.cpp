@@ -16,7 +16,6 @@ namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr int StatementCacheLimit = 64;
-constexpr int CacheSizeKiB = 64 * 1024;
 
 QString lockPathFor(const QString &path)
 {
@@ -114,11 +113,6 @@ struct Database::Impl
             detail::exec(db,
                          QStringLiteral(
                              "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
-            // A page cache that holds a big transaction (a billing run, a
-            // Speed Add, a close-out): with SQLite's 2 MB the pager spills
-            // dirty pages mid-transaction and pays extra syncs. The memory
-            // is taken only as pages are read.
-            detail::exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(CacheSizeKiB));
             // An exclusive open has the file to itself (the lock file refuses
             // every other connection), so SQLite may keep its own lock between
             // transactions and its cache with it instead of re-checking the
@@ -260,6 +254,11 @@ void Database::executeScript(const QString &sql)
 void Database::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(d->db, milliseconds);
+}
+
+void Database::setPageCache(int kibibytes)
+{
+    detail::exec(d->db, QStringLiteral("PRAGMA cache_size=-%1").arg(kibibytes));
 }
 
 qint64 Database::lastInsertRowId() const

@@ -40,6 +40,9 @@ struct ResultSet
 // "name" with every double quote doubled: an identifier safe in any SQL text.
 QString quoteIdent(const QString &name);
 
+// The page cache that holds the club database's big transactions.
+constexpr int ClubPageCacheKiB = 64 * 1024;
+
 class Database
 {
 public:
@@ -81,6 +84,13 @@ public:
     // How long a writer waits for another connection's write lock before
     // giving up with 3218 (default 5000 ms).
     void setBusyTimeout(int milliseconds);
+
+    // The most memory SQLite's page cache of this connection may take (it
+    // is taken only as pages are read). A club database connection wants
+    // ClubPageCacheKiB, so that a big transaction (a billing run, a Speed
+    // Add, a close-out) does not spill dirty pages and pay extra syncs;
+    // scratch databases keep SQLite's small default.
+    void setPageCache(int kibibytes);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
