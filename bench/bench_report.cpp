@@ -317,6 +317,11 @@ int main(int argc, char **argv)
 
     QTemporaryDir work;
     g_work = work.path();
+    // ZT_BENCH_KEEP=1 keeps the last PDF of each kind (bench.pdf, plain.pdf) to look at.
+    if (qEnvironmentVariableIsSet("ZT_BENCH_KEEP")) {
+        work.setAutoRemove(false);
+        std::printf("PDFs are kept in %s\n", qPrintable(g_work));
+    }
     try {
         if (g_club.isEmpty()) {
             g_club = work.filePath(QStringLiteral("BigClub.zdb"));
