@@ -95,6 +95,9 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
     gBrowser = this;
     // It reads through the club connection: a close of the database closes it first.
     RegisterDatabaseWindow(this);
+    for (KeyedQueryModel *model : {m_familyModel, m_lowerModel})
+        model->setErrorHandling(RunHandler, QStringLiteral("frmFamily.FetchRows"),
+                                QStringLiteral("frmFamily.TDBGridAthTran"));
     buildWindow();
     Form_Load();
 }
