@@ -597,24 +597,13 @@ void frmFamily::buildAccountList()
     AccountFilter filter;
     filter.activity = ActivityOfState(PairState(m_famActive[0]->isChecked(), m_famActive[1]->isChecked()));
     filter.facility = comboCode(*this, kFacilityCombo, 0);
-    const SqlFilter where = AccountCondition(filter);
-    KeyedQueryModel::Source source;
-    source.db = &m_db;
-    source.table = QStringLiteral("Family");
-    source.keyField = QStringLiteral("family_no");
-    source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
-                    + QStringLiteral(" ORDER BY ") + m_familyOrder;
-    source.params = where.params;
-    source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");
-    m_familyModel->setSource(source);
+    m_familyModel->setSource(AccountListSource(m_db, filter, m_familyOrder));
     FindCurrentAccount();
 }
 
 void frmFamily::buildLowerList()
 {
     const qint32 n = gCurAccount;
-    KeyedQueryModel::Source source;
-    source.db = &m_db;
     if (m_viewType == 0) {
         AthleteFilter filter;
         filter.showAll = m_showAllAth->isChecked();
@@ -629,30 +618,14 @@ void frmFamily::buildLowerList()
         for (int i = 0; i < 4; ++i)
             filter.groups[size_t(i)] = comboCode(*this, kGroupCombo, i);
         filter.facility = comboCode(*this, kFacilityCombo, 1);
-        const SqlFilter where = AthleteCondition(filter);
-        source.table = QStringLiteral("AthleteZT");
-        source.keyField = QStringLiteral("ath_no");
-        source.keySql = QStringLiteral("SELECT ath_no, last_name, family_no FROM AthleteZT") + where.sql
-                        + QStringLiteral(" ORDER BY ") + m_athleteOrder;
-        source.params = where.params;
-        source.rowSql = QStringLiteral("SELECT AthleteZT.*, Family.acct_no AS zt_acct_no FROM AthleteZT "
-                                       "LEFT JOIN Family ON Family.family_no = AthleteZT.family_no "
-                                       "WHERE AthleteZT.ath_no IN (%1)");
-        m_lowerModel->setSource(source);
+        m_lowerModel->setSource(AthleteListSource(m_db, filter, m_athleteOrder));
         FindCurrentAthlete();
         return;
     }
     // The current transactions, or the history; the balances always come
     // from the current transactions (ShowAccountBalances reads them itself).
     const bool history = m_viewType == 2;
-    source.table = history ? QStringLiteral("History") : QStringLiteral("Transaction");
-    source.keyField = history ? QStringLiteral("tran_ptr") : QStringLiteral("invtran_ptr");
-    const QString table = db::quoteIdent(source.table);
-    source.keySql = QStringLiteral("SELECT %1, family_no FROM %2 WHERE family_no = ? ORDER BY %3")
-                        .arg(source.keyField, table, m_tranOrder);
-    source.params = {n};
-    source.rowSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
-    m_lowerModel->setSource(source);
+    m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
     if (!history)
         FindCurrentTransaction();
     else
