@@ -33,8 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -50,27 +48,7 @@ namespace {
 
 QPointer<frmFamily> gBrowser;
 
-const QString kNoAccounts = QStringLiteral("No Accounts available.");
-const QString kNoAthletes = QStringLiteral("No Athletes available.");
-const QString kNoTransactions = QStringLiteral("There are no Transactions.");
-const QString kAddAccountFirst = QStringLiteral("Must add an account first");
-const QString kNoAthleteToEdit = QStringLiteral("No athlete selected to edit");
 const QString kNoAccountToEdit = QStringLiteral("No account selected to edit");
-
-QString letterOf(int index)
-{
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    return letters.mid(index < 26 ? index : index - 26, 1);
-}
-
-// A criterion "name >= text" as the old engine evaluated it: case-blind,
-// never satisfied by an empty (Null) name.
-bool notBefore(const QVariant &name, const QString &text)
-{
-    if (name.isNull())
-        return false;
-    return QString::compare(name.toString(), text, Qt::CaseInsensitive) >= 0;
-}
 
 QString comboCode(QWidget &window, const QString &name, int element)
 {
@@ -79,6 +57,12 @@ QString comboCode(QWidget &window, const QString &name, int element)
 }
 
 } // namespace
+
+QString frmFamily::letterOf(int index)
+{
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return letters.mid(index < 26 ? index : index - 26, 1);
+}
 
 frmFamily *frmFamily::instance()
 {
@@ -95,6 +79,9 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
     gBrowser = this;
     // It reads through the club connection: a close of the database closes it first.
     RegisterDatabaseWindow(this);
+    for (KeyedQueryModel *model : {m_familyModel, m_lowerModel})
+        model->setErrorHandling(RunHandler, QStringLiteral("frmFamily.FetchRows"),
+                                QStringLiteral("frmFamily.TDBGridAthTran"));
     buildWindow();
     Form_Load();
 }
@@ -594,24 +581,13 @@ void frmFamily::buildAccountList()
     AccountFilter filter;
     filter.activity = ActivityOfState(PairState(m_famActive[0]->isChecked(), m_famActive[1]->isChecked()));
     filter.facility = comboCode(*this, kFacilityCombo, 0);
-    const SqlFilter where = AccountCondition(filter);
-    KeyedQueryModel::Source source;
-    source.db = &m_db;
-    source.table = QStringLiteral("Family");
-    source.keyField = QStringLiteral("family_no");
-    source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
-                    + QStringLiteral(" ORDER BY ") + m_familyOrder;
-    source.params = where.params;
-    source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");
-    m_familyModel->setSource(source);
+    m_familyModel->setSource(AccountListSource(m_db, filter, m_familyOrder));
     FindCurrentAccount();
 }
 
 void frmFamily::buildLowerList()
 {
     const qint32 n = gCurAccount;
-    KeyedQueryModel::Source source;
-    source.db = &m_db;
     if (m_viewType == 0) {
         AthleteFilter filter;
         filter.showAll = m_showAllAth->isChecked();
@@ -626,30 +602,14 @@ void frmFamily::buildLowerList()
         for (int i = 0; i < 4; ++i)
             filter.groups[size_t(i)] = comboCode(*this, kGroupCombo, i);
         filter.facility = comboCode(*this, kFacilityCombo, 1);
-        const SqlFilter where = AthleteCondition(filter);
-        source.table = QStringLiteral("AthleteZT");
-        source.keyField = QStringLiteral("ath_no");
-        source.keySql = QStringLiteral("SELECT ath_no, last_name, family_no FROM AthleteZT") + where.sql
-                        + QStringLiteral(" ORDER BY ") + m_athleteOrder;
-        source.params = where.params;
-        source.rowSql = QStringLiteral("SELECT AthleteZT.*, Family.acct_no AS zt_acct_no FROM AthleteZT "
-                                       "LEFT JOIN Family ON Family.family_no = AthleteZT.family_no "
-                                       "WHERE AthleteZT.ath_no IN (%1)");
-        m_lowerModel->setSource(source);
+        m_lowerModel->setSource(AthleteListSource(m_db, filter, m_athleteOrder));
         FindCurrentAthlete();
         return;
     }
     // The current transactions, or the history; the balances always come
     // from the current transactions (ShowAccountBalances reads them itself).
     const bool history = m_viewType == 2;
-    source.table = history ? QStringLiteral("History") : QStringLiteral("Transaction");
-    source.keyField = history ? QStringLiteral("tran_ptr") : QStringLiteral("invtran_ptr");
-    const QString table = db::quoteIdent(source.table);
-    source.keySql = QStringLiteral("SELECT %1, family_no FROM %2 WHERE family_no = ? ORDER BY %3")
-                        .arg(source.keyField, table, m_tranOrder);
-    source.params = {n};
-    source.rowSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
-    m_lowerModel->setSource(source);
+    m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
     if (!history)
         FindCurrentTransaction();
     else
@@ -890,348 +850,6 @@ void frmFamily::lowerDoubleClicked()
     openAthleteEditor(true, row >= 0 ? qint32(m_lowerModel->searchValue(row, 1).toLongLong()) : gCurAccount);
 }
 
-// --- commands ------------------------------------------------------------------------------
-
-QString frmFamily::accountField(const QString &field) const
-{
-    const int row = familyRow();
-    if (row < 0)
-        return {};
-    const QVariant v = m_familyModel->field(row, field);
-    return v.isNull() ? QString() : v.toString();
-}
-
-void frmFamily::openAccountEditor(bool forEdit)
-{
-    frmFamAddEdit editor(this);
-    editor.setForEdit(forEdit);
-    editor.setTitleForForm(forEdit ? AccountTitle(m_db, gCurAccount) : QStringLiteral(" "));
-    editor.exec();
-    GetFamilies(false);
-}
-
-void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
-{
-    frmFamAddEditAth editor(this);
-    editor.setForEdit(forEdit);
-    editor.setFamilyNo(familyNo);
-    if (!forEdit)
-        editor.setFamilyLastName(accountField(QStringLiteral("primary_lastname")));
-    editor.setTitleForForm(AccountTitle(m_db, familyNo));
-    editor.exec();
-    GetFamilies(true);
-}
-
-void frmFamily::openTransactionEntry(bool forEdit)
-{
-    qint32 tranPtr = 0;
-    qint32 titleAccount = gCurAccount;
-    if (forEdit) {
-        const int row = lowerRow();
-        if (row < 0)
-            return;
-        tranPtr = qint32(m_lowerModel->key(row));
-        titleAccount = qint32(m_lowerModel->searchValue(row, 1).toLongLong());
-    }
-    gTransactionDoors.transactionEntry(this, gCurAccount, forEdit, AccountTitle(m_db, titleAccount), tranPtr,
-                                       m_curBalances);
-    // The editor stores only the transactions; the balances follow from them.
-    GetFamilies(true);
-    ShowAccountBalances();
-}
-
-void frmFamily::showBalancesEditor()
-{
-    if (gCurAccount == 0) {
-        ui::msgBox(kAddAccountFirst);
-        return;
-    }
-    const QChar formType = m_viewType == 2 ? QLatin1Char('H') : QLatin1Char('C');
-    if (gTransactionDoors.previousBalances(this, gCurAccount, formType, BalancesHeading(m_db, gCurAccount)))
-        ShowAccountBalances();
-}
-
-void frmFamily::mnuSpeedAdd_Click()
-{
-    if (!gTransactionDoors.speedAdd)
-        return;
-    if (m_familyModel->rowCount() == 0) {
-        ui::msgBox(kNoAccounts);
-        return;
-    }
-    gTransactionDoors.speedAdd(this);
-    if (m_viewType != 0) {
-        GetFamilies(true);
-        ConfigureTranGrid();
-        ShowAccountBalances();
-    }
-}
-
-void frmFamily::mnuGlobalDeleteTrans_Click()
-{
-    if (!gTransactionDoors.globalTranDelete)
-        return;
-    gTransactionDoors.globalTranDelete(this);
-    // Deleted rows must not stay on screen to be opened again, nor their
-    // amounts in the balance line.
-    if (m_viewType != 0) {
-        GetFamilies(true);
-        ShowAccountBalances();
-    }
-}
-
-void frmFamily::mnuGlobalAccountsAthletes_Click()
-{
-    if (!gTransactionDoors.globalChanges)
-        return;
-    gTransactionDoors.globalChanges(this);
-    // The rows shown read their flags and escrow again; the lists keep their rows.
-    m_familyModel->refetch();
-    if (m_viewType == 0)
-        m_lowerModel->refetch();
-}
-
-void frmFamily::findByName(bool accounts, const QString &prompt)
-{
-    // A cancelled box searches with an empty answer. The answer is compared
-    // in memory, so no quote in it reaches SQL.
-    const QString answer = ui::inputBox(prompt, ui::programTitle()).value_or(QString());
-    KeyedQueryModel &model = accounts ? *m_familyModel : *m_lowerModel;
-    const int row = model.findFirst([&](int r) { return notBefore(model.searchValue(r, 0), answer); });
-    if (row < 0)
-        return;
-    accounts ? selectFamilyRow(row, 1) : selectLowerRow(row, 1);
-}
-
-void frmFamily::SSCTool_Click(int index)
-{
-    if (index != 0 && index != 6 && m_familyModel->rowCount() == 0) {
-        ui::msgBox(kNoAccounts);
-        return;
-    }
-    switch (index) {
-    case 0:
-        openAccountEditor(false);
-        break;
-    case 1:
-        openAccountEditor(true);
-        break;
-    case 2: {
-        if (!DeletionAllowedInThisMode(true))
-            return;
-        const int row = familyRow();
-        const qint32 familyNo = gCurAccount;
-        if (DeleteOneFamily(m_db, familyNo, accountField(QStringLiteral("primary_lastname")),
-                            accountField(QStringLiteral("primary_firstname1")))) {
-            // Back on the account that followed the deleted one.
-            const int next = row + 1 < m_familyModel->rowCount() ? row + 1 : row - 1;
-            gCurAccount = next >= 0 ? qint32(m_familyModel->key(next)) : 0;
-            GetFamilies(false);
-        }
-        break;
-    }
-    case 4:
-        findByName(true, QStringLiteral("Enter the Account Name to look for: "));
-        break;
-    case 6:
-        SaveFamilyPreferences();
-        close();
-        break;
-    default:
-        break; // Print: the report windows are not part of the program yet
-    }
-}
-
-void frmFamily::SSCAthTool_Click(int index)
-{
-    if (index < 0 || index > 7 || !m_athTool[index]->isEnabled())
-        return;
-    const bool needsRows = index == 1 || index == 2 || index == 4 || index == 5 || index == 7;
-    if (needsRows && m_lowerModel->rowCount() == 0) {
-        if (!(index == 5 && m_viewType == 1)) {
-            ui::msgBox(m_viewType == 0 ? kNoAthletes : kNoTransactions);
-            return;
-        }
-        if (m_familyModel->rowCount() == 0) {
-            ui::msgBox(kNoAccounts);
-            return;
-        }
-    }
-    switch (index) {
-    case 0:
-        if (gCurAccount == 0) {
-            ui::msgBox(kAddAccountFirst);
-            return;
-        }
-        if (m_viewType == 0)
-            openAthleteEditor(false, gCurAccount);
-        else if (m_viewType == 1)
-            openTransactionEntry(false);
-        break;
-    case 1:
-        if (m_viewType == 1)
-            openTransactionEntry(true);
-        if (m_viewType != 0)
-            return;
-        if (gCurAthlete == 0) {
-            ui::msgBox(kNoAthleteToEdit);
-            return;
-        }
-        // The athlete's own account, so that an edit never moves it to the
-        // account selected above.
-        openAthleteEditor(true, qint32(m_lowerModel->searchValue(lowerRow(), 1).toLongLong()));
-        break;
-    case 2:
-        if (m_viewType == 0) {
-            if (!DeletionAllowedInThisMode(false))
-                return;
-            const int row = lowerRow();
-            const auto text = [&](const char *f) {
-                const QVariant v = m_lowerModel->field(row, QString::fromLatin1(f));
-                return v.isNull() ? QString() : v.toString();
-            };
-            if (DeleteOneAthlete(m_db, gCurAthlete, text("last_name"), text("first_name"), text("Initial"))) {
-                const int next = row + 1 < m_lowerModel->rowCount() ? row + 1 : row - 1;
-                gCurAthlete = next >= 0 ? qint32(m_lowerModel->key(next)) : 0;
-                GetFamilies(true);
-            }
-        } else if (m_viewType == 1) {
-            const int row = lowerRow();
-            if (row < 0)
-                return;
-            bool abandoned = false;
-            const bool deleted = DeleteOneTransaction(m_db, qint32(m_lowerModel->key(row)), &abandoned);
-            if (abandoned) {
-                // Abandoning the deletion in its error box closes the browser.
-                close();
-                return;
-            }
-            if (deleted) {
-                const int next = row + 1 < m_lowerModel->rowCount() ? row + 1 : row - 1;
-                gCurTransaction = next >= 0 ? qint32(m_lowerModel->key(next)) : 0;
-                GetFamilies(true);
-                ShowAccountBalances();
-            }
-        }
-        break;
-    case 3:
-        if (m_viewType != 0)
-            showBalancesEditor();
-        break;
-    case 4:
-        if (m_viewType == 0)
-            findByName(false, QStringLiteral("Enter the Athlete Name to look for: "));
-        break;
-    case 7:
-        if (m_viewType == 2) {
-            frmFamHistPref prefs(m_sysDb, this);
-            prefs.exec();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void frmFamily::cmdLetter_Click(int index)
-{
-    const QString letter = letterOf(index);
-    if (index < 26) {
-        const int row = m_familyModel->findFirst([&](int r) { return notBefore(m_familyModel->searchValue(r, 0), letter); });
-        if (row >= 0)
-            selectFamilyRow(row, familyRow() >= 0 ? m_familyGrid->mainView()->currentIndex().column() : 1);
-    } else {
-        const int row = m_lowerModel->findFirst([&](int r) { return notBefore(m_lowerModel->searchValue(r, 0), letter); });
-        if (row >= 0)
-            selectLowerRow(row, lowerRow() >= 0 ? m_lowerGrid->mainView()->currentIndex().column() : 1);
-    }
-}
-
-void frmFamily::FamilyHeaderClick(int column)
-{
-    if (const auto order = FamilySortOrder(column)) {
-        m_familyOrder = *order;
-        m_familySortCol = column;
-        m_familyModel->setHighlightedColumn(column);
-    }
-    GetFamilies(false);
-}
-
-void frmFamily::LowerHeaderClick(int column)
-{
-    if (m_viewType == 0) {
-        if (const auto order = AthleteSortOrder(column, m_toggles)) {
-            m_athleteOrder = *order;
-            m_athleteSortCol = column;
-            m_lowerModel->setHighlightedColumn(column);
-        }
-    } else {
-        if (const auto order = TranSortOrder(column))
-            m_tranOrder = *order;
-        if (column != 5) {
-            m_tranSortCol = column;
-            m_lowerModel->setHighlightedColumn(column);
-        }
-    }
-    GetFamilies(true);
-}
-
-void frmFamily::mnuViewList_Click(int index)
-{
-    if (index == 0) {
-        m_familyOrder = kNewestAccountOrder;
-        m_familySortCol = 0;
-        m_familyModel->setHighlightedColumn(-1);
-        GetFamilies(false);
-        if (m_familyModel->rowCount() > 0)
-            selectFamilyRow(0, 1);
-        return;
-    }
-    if (m_viewType != 0) {
-        if (index >= 2)
-            m_viewList[index]->setChecked(!m_viewList[index]->isChecked()); // the tick stays as it was
-        return;
-    }
-    if (index == 1) {
-        m_athleteOrder = kNewestAthleteOrder;
-        m_athleteSortCol = 0;
-        m_lowerModel->setHighlightedColumn(-1);
-        GetFamilies(true);
-        if (m_lowerModel->rowCount() > 0)
-            selectLowerRow(0, 1);
-        return;
-    }
-    bool *flags[5] = {&gBrowseShowAges, &gBrowseShowBirthDate, &gBrowseShowClassYear, &gBrowseShowRegID,
-                      &gBrowseShowPrefName};
-    bool &flag = *flags[index - 2];
-    flag = !flag;
-    m_viewList[index]->setChecked(flag);
-    GetFamilies(true);
-    ConfigureAthGrid();
-}
-
-void frmFamily::SwitchView(int viewType)
-{
-    if (viewType != 0)
-        gCurAthlete = 0;
-    m_viewType = viewType;
-    SetToolbarForView(viewType == 0);
-    if (viewType == 0) {
-        m_athleteOrder = kDefaultAthleteOrder;
-        m_athleteSortCol = 1;
-        GetFamilies(true);
-        ConfigureAthGrid();
-        m_lowerModel->setHighlightedColumn(1);
-    } else {
-        m_tranOrder = kDefaultTranOrder;
-        m_tranSortCol = 0;
-        GetFamilies(true);
-        ConfigureTranGrid();
-        ShowAccountBalances();
-        m_lowerModel->setHighlightedColumn(0);
-    }
-}
-
 // --- layouts, toolbar, captions, balances ----------------------------------------------------
 
 void frmFamily::ConfigureFamilyGrid()
@@ -1359,101 +977,6 @@ void frmFamily::updateCommandAvailability()
     m_speedAdd->setEnabled(bool(gTransactionDoors.speedAdd));
     m_global[0]->setEnabled(bool(gTransactionDoors.globalTranDelete));
     m_global[1]->setEnabled(bool(gTransactionDoors.globalChanges));
-}
-
-// --- the main window's Accounts menu -------------------------------------------------------
-
-frmFamily *ShowAccountBrowser(frmMDI &window)
-{
-    if (frmFamily *open = frmFamily::instance()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
-            window.mdiArea()->setActiveSubWindow(sub);
-        return open;
-    }
-    if (!gDataDB)
-        return nullptr;
-    window.SetPictureVisible(false);
-    auto *browser = new frmFamily(*gDataDB, gSysDB.get());
-    QMdiSubWindow *sub = window.mdiArea()->addSubWindow(browser);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(browser, &QObject::destroyed, sub, &QWidget::close);
-    sub->showMaximized();
-    return browser;
-}
-
-namespace {
-
-// The first account and athlete of the open club, made current as a click
-// in the browser makes them; false when the club has none.
-bool pickFirstAccount()
-{
-    if (!gDataDB)
-        return false;
-    const QVariant family = gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family ORDER BY family_no LIMIT 1"));
-    if (!family.isValid() || family.isNull())
-        return false;
-    gCurAccount = family.toInt();
-    const QVariant athlete = gDataDB->scalar(
-        QStringLiteral("SELECT ath_no FROM AthleteZT WHERE family_no = ? ORDER BY ath_no LIMIT 1"), {gCurAccount});
-    if (athlete.isValid() && !athlete.isNull())
-        gCurAthlete = athlete.toInt();
-    return true;
-}
-
-QWidget *openAccountEditor(frmMDI &frame, bool forEdit)
-{
-    if (forEdit && !pickFirstAccount())
-        return nullptr;
-    auto *editor = new frmFamAddEdit(&frame);
-    editor->setForEdit(forEdit);
-    editor->setTitleForForm(forEdit ? AccountTitle(*gDataDB, gCurAccount) : QStringLiteral(" "));
-    return editor;
-}
-
-QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
-{
-    if (!pickFirstAccount())
-        return nullptr;
-    auto *editor = new frmFamAddEditAth(&frame);
-    editor->setForEdit(forEdit);
-    editor->setFamilyNo(gCurAccount);
-    if (!forEdit)
-        editor->setFamilyLastName(gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"),
-                                                  {gCurAccount}).toString());
-    editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
-    return editor;
-}
-
-void registerAccountWindows()
-{
-    registerWindow({QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEdit.edit"), [](frmMDI &frame) { return openAccountEditor(frame, true); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEditAth.add"), [](frmMDI &frame) { return openAthleteEditor(frame, false); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEditAth.edit"), [](frmMDI &frame) { return openAthleteEditor(frame, true); }, {}});
-    registerWindow({QStringLiteral("frmFamHistPref"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFamHistPref(gSysDB.get(), &frame); }, {}});
-}
-
-} // namespace
-
-void RegisterAccountCommands()
-{
-    registerAccountWindows();
-    commandRegistry().setHandler(CommandId::Accounts, [](const CommandContext &c) {
-        if (!c.window)
-            return;
-        static QSet<frmMDI *> withShutdownStep;
-        if (!withShutdownStep.contains(c.window)) {
-            withShutdownStep.insert(c.window);
-            // The browser writes its settings when the program ends with it open.
-            c.window->AddShutdownStep([] {
-                if (frmFamily *open = frmFamily::instance())
-                    open->close();
-            });
-        }
-        ShowAccountBrowser(*c.window);
-    });
 }
 
 } // namespace zt

@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The caption of letter button `index` (A to Z for the accounts, then again for the athletes).
+    static QString letterOf(int index);
     void buildWindow();
     QMenuBar *buildMenus();
     QToolButton *toolButton(const QString &name, int index, const QString &tip);

@@ -175,4 +175,49 @@ QString BalancesHeading(db::Database &dataDb, qint32 familyNo)
     return AmpersandToAnd(parts.names) + QStringLiteral(" - Account # ") + parts.acctNo;
 }
 
+KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order)
+{
+    const SqlFilter where = AccountCondition(filter);
+    KeyedQueryModel::Source source;
+    source.db = &dataDb;
+    source.table = QStringLiteral("Family");
+    source.keyField = QStringLiteral("family_no");
+    source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
+                    + QStringLiteral(" ORDER BY ") + order;
+    source.params = where.params;
+    source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");
+    return source;
+}
+
+KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order)
+{
+    const SqlFilter where = AthleteCondition(filter);
+    KeyedQueryModel::Source source;
+    source.db = &dataDb;
+    source.table = QStringLiteral("AthleteZT");
+    source.keyField = QStringLiteral("ath_no");
+    source.keySql = QStringLiteral("SELECT ath_no, last_name, family_no FROM AthleteZT") + where.sql
+                    + QStringLiteral(" ORDER BY ") + order;
+    source.params = where.params;
+    source.rowSql = QStringLiteral("SELECT AthleteZT.*, Family.acct_no AS zt_acct_no FROM AthleteZT "
+                                   "LEFT JOIN Family ON Family.family_no = AthleteZT.family_no "
+                                   "WHERE AthleteZT.ath_no IN (%1)");
+    return source;
+}
+
+KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history,
+                                              const QString &order)
+{
+    KeyedQueryModel::Source source;
+    source.db = &dataDb;
+    source.table = history ? QStringLiteral("History") : QStringLiteral("Transaction");
+    source.keyField = history ? QStringLiteral("tran_ptr") : QStringLiteral("invtran_ptr");
+    const QString table = db::quoteIdent(source.table);
+    source.keySql = QStringLiteral("SELECT %1, family_no FROM %2 WHERE family_no = ? ORDER BY %3")
+                        .arg(source.keyField, table, order);
+    source.params = {familyNo};
+    source.rowSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
+    return source;
+}
+
 } // namespace zt

@@ -4,6 +4,7 @@
 // the account's current transactions and history, the ORDER BY list behind
 // each sortable heading, and the account title. Every code and date a user
 // chose is a bound value; the ORDER BY lists are fixed texts of this file.
+#include "platform/grid/keyed_query_model.h"
 #include "shell/filters.h"
 
 #include <QDate>
@@ -46,6 +47,17 @@ SqlFilter AccountCondition(const AccountFilter &filter);
 // " where ath_no <> 0" and the athlete conditions, with their values.
 // Throws NumberedError 6 for an age beyond a 16-bit whole number.
 SqlFilter AthleteCondition(const AthleteFilter &filter);
+
+// The account list by `filter` in `order` (an ORDER BY list of this file),
+// keyed by family_no with the last name to search on.
+KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order);
+// The athletes view by `filter` in `order`, keyed by ath_no with the last
+// name and the account to search on; each row comes with its account's
+// number (zt_acct_no). Throws as AthleteCondition.
+KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order);
+// The account's current transactions, or its history, in `order`.
+KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history,
+                                              const QString &order);
 
 // The default orders of the three lists.
 inline const QString kDefaultFamilyOrder = QStringLiteral("primary_lastname,primary_firstname1");

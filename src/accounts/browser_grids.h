@@ -1,131 +1,16 @@
 #pragma once
-// The account browser's two grids: a table model that reads its rows from
-// the club database lazily (the ordered keys first, then the fields of the
-// rows on screen, a block at a time), the column layouts of the account grid
+// The account browser's two grids: the column layouts of the account grid
 // and of the lower grid's three views, and the texts of their computed cells.
-#include "platform/db/database.h"
+#include "platform/grid/keyed_query_model.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <QHash>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <vector>
-
 namespace zt {
 
 class FrozenColumnsView;
-
-// One fetched row, read by field name (case-blind).
-class GridRow
-{
-public:
-    GridRow(const QHash<QString, int> *names, const QVariantList *values) : m_names(names), m_values(values) {}
-    QVariant value(const QString &field) const;
-    // The value as text; Null and missing fields as empty text.
-    QString text(const QString &field) const;
-    bool flag(const QString &field) const;
-
-private:
-    const QHash<QString, int> *m_names;
-    const QVariantList *m_values;
-};
-
-struct GridColumn
-{
-    QString caption;
-    QString field;     // the row field shown; empty for a computed (unbound) column
-    int widthTwips = 800;
-    Qt::Alignment cellAlign = Qt::AlignCenter;
-    Qt::Alignment headingAlign = Qt::AlignCenter;
-    bool visible = true;
-    bool typed = false;    // the user may type into it (written back by key)
-    bool checkBox = false; // a Yes/No field shown as a tick, changed only by ToggleFlag
-    // The shown text; when empty the field's stored text is shown.
-    std::function<QString(const GridRow &)> text;
-};
-
-// A grid model over one table. The key query returns, in the list's order,
-// each row's key first and then any columns the browser searches on (names
-// for the letter buttons, the account of an athlete); the row query fetches
-// the shown fields of a block of keys ("... WHERE key IN (%1)", key first).
-// Nothing but the keys is held for rows that never came on screen.
-class KeyedQueryModel : public QAbstractTableModel
-{
-    Q_OBJECT
-public:
-    explicit KeyedQueryModel(QObject *parent = nullptr);
-
-    struct Source
-    {
-        db::Database *db = nullptr;
-        QString table;      // the table written by key
-        QString keyField;   // its key field
-        QString keySql;     // SELECT key, search columns ... WHERE ... ORDER BY ...
-        QVariantList params;
-        QString rowSql;     // SELECT key, fields ... WHERE <key> IN (%1)
-    };
-
-    // Replaces the layout (the columns stay whatever the query returns).
-    void setColumns(const QList<GridColumn> &columns);
-    const QList<GridColumn> &columns() const { return m_columns; }
-    // Runs the key query of `source` and shows its rows. Throws DbError
-    // (the model is then empty).
-    void setSource(const Source &source);
-    // Empties the list.
-    void clear();
-    // Re-reads the rows' fields (after a write elsewhere); the keys stay.
-    void refetch();
-
-    qint64 key(int row) const;
-    int rowOfKey(qint64 key) const;
-    // A search column of the key query (0 is the first after the key).
-    QVariant searchValue(int row, int column) const;
-    // The first row at or after `from` for which pred holds; -1 when none.
-    int findFirst(const std::function<bool(int row)> &pred, int from = 0) const;
-    // A field of a row, fetched with its block when needed.
-    QVariant field(int row, const QString &field) const;
-    // The shown text of a cell.
-    QString cellText(int row, int column) const;
-
-    // Writes the inverse of the stored flag of a check-box column's field to
-    // the row's table row by key, and shows it. Throws DbError (nothing
-    // changes then).
-    bool ToggleFlag(int row, int column);
-
-    // The heading shown with a yellow background; -1 for none.
-    void setHighlightedColumn(int column);
-    int highlightedColumn() const { return m_highlight; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-    // Rows read per block, and the blocks read since the last setSource (for tests of laziness).
-    static constexpr int kBlockRows = 64;
-    int blocksFetched() const { return m_blocksFetched; }
-
-private:
-    const QVariantList *rowValues(int row) const;
-    void fetchBlock(int block) const;
-
-    QList<GridColumn> m_columns;
-    Source m_source;
-    std::vector<qint64> m_keys;
-    std::vector<QVariantList> m_search;
-    QHash<qint64, int> m_rowOfKey;
-    mutable QHash<QString, int> m_names;
-    mutable QHash<qint64, QVariantList> m_cache;
-    mutable QHash<int, bool> m_blocks;
-    mutable int m_blocksFetched = 0;
-    int m_highlight = -1;
-};
 
 // --- computed cells ------------------------------------------------------------
 

@@ -97,7 +97,45 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Facility and Invoice Setup"));
     resize(px(9135), px(8040));
 
-    // Facility list with its toolbar.
+    QHBoxLayout *facilityBar = buildFacilityList();
+    QHBoxLayout *categoryBar = buildCategoryList();
+    buildInvoiceBoxes();
+    QWidget *params = buildParametersTab();
+    QWidget *mail = buildEmailTab();
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabInvoice"));
+    m_tabs->addTab(params, QStringLiteral("Invoice Parameters"));
+    m_tabs->addTab(mail, QStringLiteral("Emailing Invoices"));
+    QHBoxLayout *strip = buildButtonStrip();
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(facilityBar);
+    main->addWidget(caption(QStringLiteral(" Facilities")));
+    main->addWidget(m_facilityGrid, 1);
+    main->addLayout(categoryBar);
+    main->addWidget(caption(QStringLiteral(" Invoice Categories")));
+    main->addWidget(m_categoryGrid, 1);
+    main->addWidget(m_tabs);
+    main->addLayout(strip);
+    settings::InstallWindowKeys(this, [this] { closeUnchecked(); });
+
+    if (!LoadFields()) {
+        m_unchecked = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
+    RunHandler(QStringLiteral("frmFacilitySetup.Form_Load"), [this] {
+        LoadFacilityGrid();
+        ConfigFacilityGrid();
+        LoadInvGrid();
+        ConfigInvGrid();
+    });
+    m_loading = false;
+}
+
+
+QHBoxLayout *frmFacilitySetup::buildFacilityList()
+{
     auto *facilityBar = new QHBoxLayout;
     const QString facilityTips[5] = {QStringLiteral("Add New Facility"), QStringLiteral("Edit Selected Facility"),
                                      QStringLiteral("Delete Selected Facility"), QStringLiteral("Create Report"),
@@ -115,8 +153,11 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     m_facilityGrid = listGrid(QStringLiteral("TDBGridFacility"));
     connect(m_facilityGrid, &QTableWidget::cellDoubleClicked, this,
             [this] { RunHandler(QStringLiteral("frmFacilitySetup.TDBGridFacility_DblClick"), [this] { editFacility(true); }); });
+    return facilityBar;
+}
 
-    // Category list with its toolbar.
+QHBoxLayout *frmFacilitySetup::buildCategoryList()
+{
     auto *categoryBar = new QHBoxLayout;
     m_categoryTool[0] = toolButton(QStringLiteral("SSCInvTool_1"), QStringLiteral("Edit Selected Category"),
                                    QStringLiteral("Edit"));
@@ -151,8 +192,11 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
                    [this, row, column] { flipTick(row, column); });
     });
     m_categoryGrid->installEventFilter(this);
+    return categoryBar;
+}
 
-    // Tab "Invoice Parameters".
+void frmFacilitySetup::buildInvoiceBoxes()
+{
     for (int i = 0; i < 15; ++i) {
         m_lblInv[i] = new QLabel;
         m_lblInv[i]->setObjectName(QStringLiteral("lblInv_%1").arg(i));
@@ -187,7 +231,10 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
             ConfigInvGrid();
         });
     });
+}
 
+QWidget *frmFacilitySetup::buildParametersTab()
+{
     // The return address and the parameters stand side by side, each with
     // its own columns of captions and boxes.
     auto *params = new QWidget;
@@ -233,8 +280,11 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     QWidget::setTabOrder(m_salesTax, m_showInvNumber);
     QWidget::setTabOrder(m_showInvNumber, m_invNumber);
     QWidget::setTabOrder(m_invNumber, m_twoPayables);
+    return params;
+}
 
-    // Tab "Emailing Invoices".
+QWidget *frmFacilitySetup::buildEmailTab()
+{
     auto *mail = new QWidget;
     auto *mailGrid = new QGridLayout(mail);
     m_login[0] = new QCheckBox(QStringLiteral("Login"));
@@ -266,12 +316,11 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     mailGrid->addWidget(m_return[9], 5, 1);
     mailGrid->addWidget(m_lblInv[13], 5, 2);
     mailGrid->addWidget(m_return[8], 5, 3);
+    return mail;
+}
 
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("tabInvoice"));
-    m_tabs->addTab(params, QStringLiteral("Invoice Parameters"));
-    m_tabs->addTab(mail, QStringLiteral("Emailing Invoices"));
-
+QHBoxLayout *frmFacilitySetup::buildButtonStrip()
+{
     auto *close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("cmdSave_1"));
     auto *save = new QPushButton(QStringLiteral("&Save Invoice Data"));
@@ -285,30 +334,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     strip->addWidget(close);
     strip->addWidget(save);
     strip->addStretch();
-
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(facilityBar);
-    main->addWidget(caption(QStringLiteral(" Facilities")));
-    main->addWidget(m_facilityGrid, 1);
-    main->addLayout(categoryBar);
-    main->addWidget(caption(QStringLiteral(" Invoice Categories")));
-    main->addWidget(m_categoryGrid, 1);
-    main->addWidget(m_tabs);
-    main->addLayout(strip);
-    settings::InstallWindowKeys(this, [this] { closeUnchecked(); });
-
-    if (!LoadFields()) {
-        m_unchecked = true;
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-        return;
-    }
-    RunHandler(QStringLiteral("frmFacilitySetup.Form_Load"), [this] {
-        LoadFacilityGrid();
-        ConfigFacilityGrid();
-        LoadInvGrid();
-        ConfigInvGrid();
-    });
-    m_loading = false;
+    return strip;
 }
 
 bool frmFacilitySetup::LoadFields()

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The parts of the window, built in tab order: the facility list and its
+    // toolbar, the category list and its toolbar, the boxes and ticks of the
+    // two tabs, the tabs' layouts, and the Close and Save buttons.
+    QHBoxLayout *buildFacilityList();
+    QHBoxLayout *buildCategoryList();
+    void buildInvoiceBoxes();
+    QWidget *buildParametersTab();
+    QWidget *buildEmailTab();
+    QHBoxLayout *buildButtonStrip();
+
     settings::InvoiceSettingsEntry entry() const;
     void facilityTool(int index);
     void categoryTool(int index);

@@ -1,5 +1,6 @@
 #include "setup_lists/category_forms.h"
 
+#include "platform/grid/list_grid.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -120,25 +121,21 @@ void frmInvSubCat::GetCodes(qint64 keepKey)
         reject();
         return;
     }
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(rows.size()));
-    int current = rows.isEmpty() ? -1 : 0;
-    for (int r = 0; r < rows.size(); ++r) {
-        auto *desc = new QTableWidgetItem(rows.value(r, t.desc).toString());
-        desc->setData(Qt::UserRole, rows.value(r, t.key).toLongLong());
-        m_grid->setItem(r, 0, desc);
-        m_grid->setItem(r, 1, new QTableWidgetItem(rows.value(r, t.reptDesc).toString()));
-        if (m_catType == QLatin1String("C")) {
-            const bool expense = rows.value(r, QStringLiteral("income_expense")).toString() == QLatin1String("X");
-            auto *kind = new QTableWidgetItem(expense ? QStringLiteral("Expense") : QStringLiteral("Income"));
-            kind->setData(Qt::UserRole, expense);
-            m_grid->setItem(r, 2, kind);
-        }
-        if (rows.value(r, t.key).toLongLong() == keepKey)
-            current = r;
-    }
-    if (current >= 0)
-        m_grid->setCurrentCell(current, 0);
+    FillListGrid(
+        *m_grid, int(rows.size()),
+        [&](int r) {
+            auto *desc = new QTableWidgetItem(rows.value(r, t.desc).toString());
+            desc->setData(Qt::UserRole, rows.value(r, t.key).toLongLong());
+            QList<QTableWidgetItem *> cells{desc, new QTableWidgetItem(rows.value(r, t.reptDesc).toString())};
+            if (m_catType == QLatin1String("C")) {
+                const bool expense = rows.value(r, QStringLiteral("income_expense")).toString() == QLatin1String("X");
+                auto *kind = new QTableWidgetItem(expense ? QStringLiteral("Expense") : QStringLiteral("Income"));
+                kind->setData(Qt::UserRole, expense);
+                cells << kind;
+            }
+            return cells;
+        },
+        [&](int r) { return rows.value(r, t.key).toLongLong() == keepKey; });
 }
 
 void frmInvSubCat::headingClicked(int column)

@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/grid/list_grid.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
@@ -165,19 +166,16 @@ void frmFav::fillGrid(const QString &current)
     if (!rows)
         return;
     m_rows = *rows;
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(m_rows.size()));
-    int currentRow = m_rows.isEmpty() ? -1 : 0;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const FavoriteRow &f = m_rows[r];
-        const QString cells[] = {f.name, f.group, f.subgroup, f.sxGroup, f.sxSubgroup, f.schoolYear};
-        for (int c = 0; c < 6; ++c)
-            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
-        if (f.name == current)
-            currentRow = r;
-    }
-    if (currentRow >= 0)
-        m_grid->setCurrentCell(currentRow, 0);
+    FillListGrid(
+        *m_grid, int(m_rows.size()),
+        [this](int r) {
+            const FavoriteRow &f = m_rows[r];
+            QList<QTableWidgetItem *> cells;
+            for (const QString &text : {f.name, f.group, f.subgroup, f.sxGroup, f.sxSubgroup, f.schoolYear})
+                cells << new QTableWidgetItem(text);
+            return cells;
+        },
+        [&](int r) { return m_rows[r].name == current; });
     markDefault(m_marked);
 }
 

@@ -1,5 +1,6 @@
 #include "setup_lists/group_code_forms.h"
 
+#include "platform/grid/list_grid.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -157,24 +158,18 @@ void frmCodes::GetCodes(qint64 keepKey)
         close();
         return;
     }
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(rows.size()));
-    int current = rows.isEmpty() ? -1 : 0;
-    for (int r = 0; r < rows.size(); ++r) {
-        auto *code = new QTableWidgetItem(rows.value(r, QStringLiteral("ABBR")).toString());
-        code->setTextAlignment(Qt::AlignCenter);
-        code->setData(Qt::UserRole, rows.value(r, QStringLiteral("CODE")).toLongLong());
-        m_grid->setItem(r, 0, code);
-        m_grid->setItem(r, 1, new QTableWidgetItem(rows.value(r, QStringLiteral("DESC")).toString()));
-        auto *type = new QTableWidgetItem(groupTypeName(rows.value(r, QStringLiteral("TYPE")).toInt()));
-        type->setData(Qt::UserRole, rows.value(r, QStringLiteral("TYPE")).toInt());
-        m_grid->setItem(r, 2, type);
-        m_grid->setItem(r, 3, new QTableWidgetItem());
-        if (keepKey && rows.value(r, QStringLiteral("CODE")).toLongLong() == keepKey)
-            current = r;
-    }
-    if (current >= 0)
-        m_grid->setCurrentCell(current, 0);
+    FillListGrid(
+        *m_grid, int(rows.size()),
+        [&](int r) {
+            auto *code = new QTableWidgetItem(rows.value(r, QStringLiteral("ABBR")).toString());
+            code->setTextAlignment(Qt::AlignCenter);
+            code->setData(Qt::UserRole, rows.value(r, QStringLiteral("CODE")).toLongLong());
+            auto *type = new QTableWidgetItem(groupTypeName(rows.value(r, QStringLiteral("TYPE")).toInt()));
+            type->setData(Qt::UserRole, rows.value(r, QStringLiteral("TYPE")).toInt());
+            return QList<QTableWidgetItem *>{code, new QTableWidgetItem(rows.value(r, QStringLiteral("DESC")).toString()),
+                                             type, new QTableWidgetItem()};
+        },
+        [&](int r) { return keepKey && rows.value(r, QStringLiteral("CODE")).toLongLong() == keepKey; });
 }
 
 void frmCodes::headingClicked(int column)

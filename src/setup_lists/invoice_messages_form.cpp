@@ -1,6 +1,7 @@
 #include "setup_lists/invoice_messages_form.h"
 
 #include "platform/db/db_error.h"
+#include "platform/grid/list_grid.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -170,18 +171,14 @@ void frmInvMessage::fillGrid(qint32 current)
         return;
     m_rows = *rows;
     const QSignalBlocker block(m_grid);
-    m_grid->setRowCount(0);
-    m_grid->setRowCount(int(m_rows.size()));
-    int currentRow = m_rows.isEmpty() ? -1 : 0;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        auto *item = new QTableWidgetItem(m_rows[r].name);
-        item->setData(Qt::UserRole, m_rows[r].ptr);
-        m_grid->setItem(r, 0, item);
-        if (m_rows[r].ptr == current)
-            currentRow = r;
-    }
-    if (currentRow >= 0)
-        m_grid->setCurrentCell(currentRow, 0);
+    FillListGrid(
+        *m_grid, int(m_rows.size()),
+        [this](int r) {
+            auto *item = new QTableWidgetItem(m_rows[r].name);
+            item->setData(Qt::UserRole, m_rows[r].ptr);
+            return QList<QTableWidgetItem *>{item};
+        },
+        [&](int r) { return m_rows[r].ptr == current; });
     markRow(m_marked);
     if (!inAddEdit())
         LoadFields();

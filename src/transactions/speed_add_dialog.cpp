@@ -137,6 +137,8 @@ bool SpeedAddModel::setData(const QModelIndex &index, const QVariant &value, int
 
 Qt::ItemFlags SpeedAddModel::flags(const QModelIndex &index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == kAmountColumn)
         f |= Qt::ItemIsEditable;

@@ -11,6 +11,7 @@
 #include "trans_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -290,6 +291,55 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "500000");
     EXPECT_EQ(d.model()->rowCount(), 1);
     EXPECT_TRUE(d.model()->ticked.isEmpty());
+}
+
+QStringList g_testerMessages;
+void collectTesterMessages(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+        g_testerMessages << message;
+}
+
+// The two dialogs' list models keep their signals in step with their rows
+// through loading, typing, ticking, re-sorting, posting and deleting.
+TEST_F(Dialogs, SpeedAddAndGlobalDeleteModelsPassTheModelTester)
+{
+    const qint32 a = addAccount(1, "Adams");
+    addAthlete(a, "Sue");
+    addAccount(2, "Brown");
+    // Dated today, as the posting below is, so that the deletion dialog lists them all.
+    addTransaction(a, "D", QDate::currentDate(), "50", "0");
+    addTransaction(a, "D", QDate::currentDate(), "20", "0");
+    g_testerMessages.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectTesterMessages);
+    {
+        frmFamSpeedAdd f;
+        QAbstractItemModelTester speedAddTester(f.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        ASSERT_TRUE(f.load());
+        child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+        ASSERT_EQ(f.model()->rowCount(), 2);
+        EXPECT_TRUE(f.enterAmount(1, "12.00"));
+        EXPECT_TRUE(f.GetFamilies(false));
+        child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+        prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+        EXPECT_TRUE(f.StartBilling());
+        EXPECT_TRUE(f.GetFamilies(true));
+
+        frmFamGlobalTranDelete d;
+        QAbstractItemModelTester deleteTester(d.model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        ASSERT_TRUE(d.load());
+        ASSERT_GE(d.model()->rowCount(), 2);
+        d.model()->toggle(0);
+        d.cmdSelectAll_Click(0);
+        d.headingClicked(2);
+        d.cmdSelectAll_Click(1);
+        d.model()->toggle(1);
+        prompts.press(ui::Button::Yes);
+        d.cmdDelete_Click();
+        EXPECT_TRUE(d.GetTrans());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join('\n').toStdString();
 }
 
 // Dates show in the program's one form (the locale's short date with a

@@ -1,0 +1,315 @@
+#include "platform/grid/keyed_query_model.h"
+
+#include "platform/db/statement.h"
+
+namespace zt {
+
+// --- GridRow -----------------------------------------------------------------------
+
+QVariant GridRow::value(const QString &field) const
+{
+    if (!m_names || !m_values)
+        return {};
+    const auto it = m_names->constFind(field.toLower());
+    if (it == m_names->constEnd() || *it >= m_values->size())
+        return {};
+    return m_values->at(*it);
+}
+
+QString GridRow::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool GridRow::flag(const QString &field) const
+{
+    return value(field).toLongLong() != 0;
+}
+
+// --- KeyedQueryModel ---------------------------------------------------------------
+
+KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void KeyedQueryModel::setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext)
+{
+    m_runner = std::move(runner);
+    m_fetchContext = std::move(fetchContext);
+    m_writeContext = std::move(writeContext);
+}
+
+bool KeyedQueryModel::runGuarded(const QString &context, const std::function<void()> &step) const
+{
+    if (m_runner)
+        return m_runner(context, step);
+    try {
+        step();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void KeyedQueryModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void KeyedQueryModel::clear()
+{
+    beginResetModel();
+    m_keys.clear();
+    m_search.clear();
+    m_rowOfKey.clear();
+    m_cache.clear();
+    m_blocks.clear();
+    endResetModel();
+}
+
+void KeyedQueryModel::setSource(const Source &source)
+{
+    beginResetModel();
+    m_source = source;
+    m_keys.clear();
+    m_search.clear();
+    m_rowOfKey.clear();
+    m_cache.clear();
+    m_blocks.clear();
+    m_names.clear();
+    m_blocksFetched = 0;
+    try {
+        db::Statement keys(*source.db, source.keySql);
+        keys.bindAll(source.params);
+        const int extra = keys.columnCount() - 1;
+        while (keys.next()) {
+            const qint64 k = keys.int64(0);
+            m_rowOfKey.insert(k, int(m_keys.size()));
+            m_keys.push_back(k);
+            if (extra > 0) {
+                QVariantList values;
+                values.reserve(extra);
+                for (int c = 1; c <= extra; ++c)
+                    values << keys.value(c);
+                m_search.push_back(std::move(values));
+            }
+        }
+    } catch (...) {
+        m_keys.clear();
+        m_search.clear();
+        m_rowOfKey.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void KeyedQueryModel::refetch()
+{
+    m_cache.clear();
+    m_blocks.clear();
+    if (!m_keys.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+qint64 KeyedQueryModel::key(int row) const
+{
+    return row >= 0 && row < int(m_keys.size()) ? m_keys[size_t(row)] : 0;
+}
+
+int KeyedQueryModel::rowOfKey(qint64 key) const
+{
+    return m_rowOfKey.value(key, -1);
+}
+
+QVariant KeyedQueryModel::searchValue(int row, int column) const
+{
+    if (row < 0 || row >= int(m_search.size()) || column < 0 || column >= m_search[size_t(row)].size())
+        return {};
+    return m_search[size_t(row)].at(column);
+}
+
+int KeyedQueryModel::findFirst(const std::function<bool(int row)> &pred, int from) const
+{
+    for (int row = std::max(0, from); row < int(m_keys.size()); ++row)
+        if (pred(row))
+            return row;
+    return -1;
+}
+
+void KeyedQueryModel::fetchBlock(int block) const
+{
+    const int first = block * kBlockRows;
+    const int last = std::min<int>(int(m_keys.size()), first + kBlockRows);
+    if (first >= last || !m_source.db)
+        return;
+    QStringList marks;
+    QVariantList keys;
+    for (int row = first; row < last; ++row) {
+        marks << QStringLiteral("?");
+        keys << m_keys[size_t(row)];
+    }
+    const db::ResultSet rs = m_source.db->select(m_source.rowSql.arg(marks.join(QLatin1Char(','))), keys);
+    if (m_names.isEmpty())
+        for (int c = 0; c < rs.columns.size(); ++c)
+            m_names.insert(rs.columns[c].toLower(), c);
+    for (const QVariantList &values : rs.rows)
+        m_cache.insert(values.value(0).toLongLong(), values);
+    m_blocks.insert(block, true);
+    ++m_blocksFetched;
+}
+
+const QVariantList *KeyedQueryModel::rowValues(int row) const
+{
+    if (row < 0 || row >= int(m_keys.size()))
+        return nullptr;
+    const qint64 k = m_keys[size_t(row)];
+    auto it = m_cache.constFind(k);
+    if (it == m_cache.constEnd()) {
+        const int block = row / kBlockRows;
+        if (m_blocks.contains(block))
+            return nullptr; // the row is gone from the table
+        // Keep memory bounded on long walks: drop what was read before.
+        if (m_cache.size() > 50 * kBlockRows) {
+            m_cache.clear();
+            m_blocks.clear();
+        }
+        if (!runGuarded(m_fetchContext, [&] { fetchBlock(block); })) {
+            m_blocks.insert(block, true);
+            return nullptr;
+        }
+        it = m_cache.constFind(k);
+        if (it == m_cache.constEnd())
+            return nullptr;
+    }
+    return &it.value();
+}
+
+QVariant KeyedQueryModel::field(int row, const QString &field) const
+{
+    const QVariantList *values = rowValues(row);
+    return GridRow(&m_names, values).value(field);
+}
+
+QString KeyedQueryModel::cellText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns[column];
+    const QVariantList *values = rowValues(row);
+    if (!values)
+        return {};
+    const GridRow r(&m_names, values);
+    if (c.text)
+        return c.text(r);
+    return c.field.isEmpty() ? QString() : r.text(c.field);
+}
+
+bool KeyedQueryModel::ToggleFlag(int row, int column)
+{
+    if (column < 0 || column >= m_columns.size() || !m_columns[column].checkBox || row < 0
+        || row >= int(m_keys.size()))
+        return false;
+    const QString f = m_columns[column].field;
+    const bool now = !field(row, f).toLongLong();
+    m_source.db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                             .arg(db::quoteIdent(m_source.table), db::quoteIdent(f), db::quoteIdent(m_source.keyField)),
+                         {now, m_keys[size_t(row)]});
+    auto it = m_cache.find(m_keys[size_t(row)]);
+    const auto name = m_names.constFind(f.toLower());
+    if (it != m_cache.end() && name != m_names.constEnd())
+        (*it)[*name] = qlonglong(now ? 1 : 0);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return now;
+}
+
+void KeyedQueryModel::setHighlightedColumn(int column)
+{
+    const int old = m_highlight;
+    m_highlight = column;
+    if (old >= 0)
+        emit headerDataChanged(Qt::Horizontal, old, old);
+    if (column >= 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int KeyedQueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_keys.size());
+}
+
+int KeyedQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant KeyedQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return {};
+    const GridColumn &c = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::EditRole:
+        return c.field.isEmpty() ? QVariant() : QVariant(GridRow(&m_names, rowValues(index.row())).text(c.field));
+    case Qt::CheckStateRole:
+        if (!c.checkBox)
+            return {};
+        return field(index.row(), c.field).toLongLong() ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return int(c.cellAlign | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant KeyedQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_columns[section].caption;
+    case Qt::TextAlignmentRole:
+        return int(m_columns[section].headingAlign | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return section == m_highlight ? QVariant(QColor(255, 255, 0)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags KeyedQueryModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < m_columns.size() && m_columns[index.column()].typed)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool KeyedQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() >= m_columns.size()
+        || !m_columns[index.column()].typed)
+        return false;
+    const QString f = m_columns[index.column()].field;
+    const qint64 k = key(index.row());
+    const bool written = runGuarded(m_writeContext, [&] {
+        m_source.db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                 .arg(db::quoteIdent(m_source.table), db::quoteIdent(f),
+                                      db::quoteIdent(m_source.keyField)),
+                             {value.toString(), k});
+    });
+    if (!written)
+        return false;
+    auto it = m_cache.find(k);
+    const auto name = m_names.constFind(f.toLower());
+    if (it != m_cache.end() && name != m_names.constEnd())
+        (*it)[*name] = value.toString();
+    emit dataChanged(index, index);
+    return true;
+}
+
+} // namespace zt

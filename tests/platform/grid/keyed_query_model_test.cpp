@@ -1,0 +1,193 @@
+// The lazy keyed grid model: rows in the key query's order, fields read a
+// block at a time, typed cells and ticks written back by key, failures
+// reported through the runner it is given, and its signals checked by
+// QAbstractItemModelTester.
+#include "platform/db/database.h"
+#include "platform/grid/keyed_query_model.h"
+#include "support/test_support.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+QStringList g_testerMessages;
+void collectTesterMessages(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+        g_testerMessages << message;
+}
+
+class KeyedQueryModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = std::make_unique<db::Database>(db::Database::create(dir.file("grid.zdb")));
+        db->execute("CREATE TABLE Athlete (ath_no INTEGER PRIMARY KEY AUTOINCREMENT, last_name TEXT, "
+                    "pay_code TEXT, is_inactive BOOLEAN NOT NULL DEFAULT 0)");
+        // 200 athletes; "Name000" has the highest key, so the list order is not the key order.
+        for (int i = 0; i < 200; ++i)
+            db->execute("INSERT INTO Athlete (last_name, pay_code) VALUES (?, ?)",
+                        {QStringLiteral("Name%1").arg(199 - i, 3, 10, QLatin1Char('0')), QStringLiteral("P")});
+        QList<GridColumn> columns(3);
+        columns[0].caption = QStringLiteral("Last Name");
+        columns[0].field = QStringLiteral("last_name");
+        columns[0].text = [](const GridRow &r) { return r.text(QStringLiteral("LAST_NAME")).toUpper(); };
+        columns[1].caption = QStringLiteral("PayCode");
+        columns[1].field = QStringLiteral("pay_code");
+        columns[1].typed = true;
+        columns[2].caption = QStringLiteral("Inact");
+        columns[2].field = QStringLiteral("is_inactive");
+        columns[2].checkBox = true;
+        model.setColumns(columns);
+    }
+
+    KeyedQueryModel::Source source(const QString &table = QStringLiteral("Athlete")) const
+    {
+        KeyedQueryModel::Source s;
+        s.db = db.get();
+        s.table = table;
+        s.keyField = QStringLiteral("ath_no");
+        s.keySql = QStringLiteral("SELECT ath_no, last_name FROM Athlete WHERE last_name >= ? ORDER BY last_name");
+        s.params = {QStringLiteral("Name")};
+        s.rowSql = QStringLiteral("SELECT ath_no, last_name, pay_code, is_inactive FROM Athlete WHERE ath_no IN (%1)");
+        return s;
+    }
+
+    qint64 keyOf(const QString &name) const
+    {
+        return db->scalar("SELECT ath_no FROM Athlete WHERE last_name = ?", {name}).toLongLong();
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<db::Database> db;
+    KeyedQueryModel model;
+};
+
+TEST_F(KeyedQueryModelTest, PassesTheModelTesterThroughEveryChange)
+{
+    g_testerMessages.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectTesterMessages);
+    {
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setSource(source());
+        for (int r = 0; r < model.rowCount(); r += 37)
+            for (int c = 0; c < model.columnCount(); ++c)
+                model.data(model.index(r, c));
+        model.setData(model.index(3, 1), QStringLiteral("Q"));
+        model.ToggleFlag(4, 2);
+        model.setHighlightedColumn(1);
+        model.setHighlightedColumn(0);
+        model.refetch();
+        model.clear();
+        model.refetch();
+        model.setSource(source());
+        EXPECT_THROW(model.setSource([this] {
+            auto s = source();
+            s.keySql = QStringLiteral("SELECT ath_no FROM NoSuchTable");
+            return s;
+        }()),
+                     DbError);
+        EXPECT_EQ(model.rowCount(), 0);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join('\n').toStdString();
+}
+
+TEST_F(KeyedQueryModelTest, ReadsOnlyTheBlocksShownInTheKeyQuerysOrder)
+{
+    model.setSource(source());
+    ASSERT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.blocksFetched(), 0) << "only the keys are read at first";
+    EXPECT_EQ(model.key(0), keyOf("Name000"));
+    EXPECT_EQ(model.rowOfKey(keyOf("Name150")), 150);
+    EXPECT_EQ(model.searchValue(7, 0).toString(), "Name007");
+    EXPECT_EQ(model.findFirst([&](int row) { return model.searchValue(row, 0).toString() >= "Name120"; }, 3), 120);
+    EXPECT_EQ(model.findFirst([](int) { return false; }), -1);
+
+    EXPECT_EQ(model.data(model.index(150, 0)).toString(), "NAME150");
+    EXPECT_EQ(model.data(model.index(150, 1), Qt::EditRole).toString(), "P");
+    EXPECT_EQ(model.blocksFetched(), 1);
+    EXPECT_EQ(model.cellText(130, 0), "NAME130") << "same block";
+    EXPECT_EQ(model.blocksFetched(), 1);
+    EXPECT_EQ(model.field(0, QStringLiteral("Pay_Code")).toString(), "P");
+    EXPECT_EQ(model.blocksFetched(), 2);
+
+    // A row deleted after its block was read stays listed, with empty cells.
+    db->execute("DELETE FROM Athlete WHERE last_name = 'Name199'");
+    model.refetch();
+    EXPECT_EQ(model.cellText(199, 0), "");
+    EXPECT_EQ(model.cellText(198, 0), "NAME198");
+}
+
+TEST_F(KeyedQueryModelTest, WritesTypedCellsAndTicksByKey)
+{
+    model.setSource(source());
+    EXPECT_FALSE(model.flags(model.index(5, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.flags(model.index(5, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model.setData(model.index(5, 0), QStringLiteral("X"))) << "not a typed column";
+
+    ASSERT_TRUE(model.setData(model.index(5, 1), QStringLiteral("Q")));
+    EXPECT_EQ(db->scalar("SELECT pay_code FROM Athlete WHERE last_name = 'Name005'").toString(), "Q");
+    EXPECT_EQ(model.data(model.index(5, 1)).toString(), "Q");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Athlete WHERE pay_code = 'Q'").toInt(), 1);
+
+    EXPECT_EQ(model.data(model.index(6, 2), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(model.data(model.index(6, 2)).isNull()) << "a tick shows no text";
+    EXPECT_TRUE(model.ToggleFlag(6, 2));
+    EXPECT_EQ(db->scalar("SELECT is_inactive FROM Athlete WHERE last_name = 'Name006'").toInt(), 1);
+    EXPECT_EQ(model.data(model.index(6, 2), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_FALSE(model.ToggleFlag(6, 2));
+    EXPECT_EQ(db->scalar("SELECT is_inactive FROM Athlete WHERE last_name = 'Name006'").toInt(), 0);
+    EXPECT_FALSE(model.ToggleFlag(6, 1)) << "not a check-box column";
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Athlete WHERE is_inactive <> 0").toInt(), 0);
+
+    model.setHighlightedColumn(1);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Inact");
+}
+
+TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
+{
+    QStringList reported;
+    model.setErrorHandling(
+        [&](const QString &context, const std::function<void()> &step) {
+            try {
+                step();
+                return true;
+            } catch (const std::exception &) {
+                reported << context;
+                return false;
+            }
+        },
+        QStringLiteral("Grid.Fetch"), QStringLiteral("Grid.Write"));
+
+    // Writes go to a table that is not there: nothing changes on screen.
+    model.setSource(source(QStringLiteral("Missing")));
+    EXPECT_FALSE(model.setData(model.index(2, 1), QStringLiteral("Q")));
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "P");
+    EXPECT_EQ(reported, QStringList{"Grid.Write"});
+
+    // A block that cannot be read is reported once and shows empty cells.
+    reported.clear();
+    auto broken = source();
+    broken.rowSql = QStringLiteral("SELECT ath_no FROM Gone WHERE ath_no IN (%1)");
+    model.setSource(broken);
+    EXPECT_EQ(model.cellText(0, 0), "");
+    EXPECT_EQ(model.cellText(1, 0), "");
+    EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
+
+    // Without a runner the same failures stay inside the model.
+    KeyedQueryModel plain;
+    plain.setColumns(model.columns());
+    plain.setSource(broken);
+    EXPECT_EQ(plain.cellText(0, 0), "");
+    plain.setSource(source(QStringLiteral("Missing")));
+    EXPECT_FALSE(plain.setData(plain.index(2, 1), QStringLiteral("Q")));
+}
+
+} // namespace
+} // namespace zt
