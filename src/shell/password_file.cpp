@@ -3,7 +3,7 @@
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
-#include "shell/cp1252.h"
+#include "platform/text/cp1252.h"
 #include "shell/error_guard.h"
 #include "shell/globals.h"
 
