@@ -34,11 +34,12 @@ function(zt_link_all)
   endforeach()
 endfunction()
 
-# zt_add_library(NAME folder-target [DEPS targets...])
+# zt_add_library(NAME folder-target [NO_WIDGETS] [DEPS targets...])
 # Builds every .cpp/.h of the calling folder into a static library named
-# zt_<name>, with src/ on the include path.
+# zt_<name>, with src/ on the include path. NO_WIDGETS keeps Qt Widgets off
+# the library's include path and links, so a widget include fails to build.
 function(zt_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _h CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _cpp)
@@ -54,6 +55,9 @@ function(zt_add_library name)
   target_link_libraries(zt_${name} PUBLIC Qt6::Core)
   zt_defer_links(zt_${name} PUBLIC ${ARG_DEPS})
   target_compile_options(zt_${name} PRIVATE ${ZT_WARNINGS})
+  if(ARG_NO_WIDGETS)
+    return()
+  endif()
   target_precompile_headers(zt_${name} REUSE_FROM zt_pch)
   target_link_libraries(zt_${name} PRIVATE Qt6::Widgets)
 endfunction()

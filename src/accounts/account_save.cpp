@@ -7,7 +7,7 @@
 #include "shell/account_helpers.h"
 #include "shell/error_reporter.h"
 #include "shell/money_text.h"
-#include "shell/printer_choice.h" // LeadingNumber, the runtime's Val
+#include "platform/text/val.h"
 
 #include <QStringList>
 
@@ -184,7 +184,7 @@ QString LoadedEscrowText(const QVariant &stored)
 
 AccountNumberCheck CheckAccountNumber(db::Database &dataDb, const QString &text, qint32 ownFamilyNo)
 {
-    const double number = LeadingNumber(text);
+    const double number = Val(text);
     if (std::llround(number) == 0)
         return AccountNumberCheck::Zero;
     if (number != std::floor(number))
@@ -200,7 +200,7 @@ FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries,
 
     // The number is looked at again here, under the write lock: the check
     // made when the box was left may be stale or may not have run at all.
-    if (std::llround(LeadingNumber(entries.acct_no)) == 0) {
+    if (std::llround(Val(entries.acct_no)) == 0) {
         result.status = FamilySaveResult::Status::ZeroNumber;
         return result;
     }

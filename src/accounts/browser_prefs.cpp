@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "platform/text/line_file.h"
 #include "shell/date_text.h"
 #include "shell/error_guard.h"
 #include "shell/form_helpers.h"
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -56,26 +56,20 @@ FamilyPrefArray LoadFamilyPrefsFile(const QString &path)
         SaveFamilyPrefsFile(path, prefs);
         return prefs;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(75, file.errorString(), path);
-    for (size_t i = 0; i < prefs.size() && !file.atEnd(); ++i) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        prefs[i] = QString::fromUtf8(line).trimmed();
-    }
+    QString error;
+    const auto lines = readLines(path, LineEncoding::Utf8, &error);
+    if (!lines)
+        throw FileError(75, error, path);
+    for (size_t i = 0; i < prefs.size() && qsizetype(i) < lines->size(); ++i)
+        prefs[i] = lines->at(qsizetype(i)).trimmed();
     return prefs;
 }
 
 void SaveFamilyPrefsFile(const QString &path, const FamilyPrefArray &prefs)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(75, file.errorString(), path);
-    for (const QString &state : prefs)
-        file.write(state.toUtf8() + "\r\n");
-    if (!file.commit())
-        throw FileError(75, file.errorString(), path);
+    QString error;
+    if (!saveLines(path, QStringList(prefs.begin(), prefs.end()), LineEncoding::Utf8, &error))
+        throw FileError(75, error, path);
 }
 
 std::pair<bool, bool> PairTicks(const QString &state)

@@ -62,7 +62,7 @@ void copyOver(const QString &from, const QString &to)
 {
     const QByteArray content = readListFile(from);
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.flush() || !out.commit())
         throw FileError(dberr::PathAccess, out.errorString(), to);
 }
 

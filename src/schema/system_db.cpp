@@ -171,7 +171,6 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
                        const QString &shippedLists)
 {
     sysDb.reset();
-    QCoreApplication::processEvents();
     InstallReferenceLists(shippedLists, programFolder);
 
     const QString path = QDir(programFolder).filePath(SystemDatabaseFileName);

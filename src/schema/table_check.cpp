@@ -76,7 +76,8 @@ bool tableExists(db::Database &database, const QString &tableName)
 
 bool CheckDataTables(db::Database &clubDb)
 {
-    QCoreApplication::processEvents();
+    // No event pumping here: a queued click must not run a command while
+    // the tables are being made.
     for (const CheckEntry &entry : kCheckList) {
         if (DataTableExists(clubDb, QString::fromLatin1(entry.name)))
             continue;

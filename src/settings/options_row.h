@@ -43,7 +43,7 @@ QVariant FieldOf(const QVariantMap &row, const QString &field);
 // them: blanks are passed over, an optional sign, digits and one point are
 // read, and reading stops at the first character that cannot continue the
 // number; an empty text reads as 0. Decimals beyond the fourth are rounded
-// half away from zero.
+// half away from zero. Val's reading, but exact: no double rounds the cents.
 Money LeadingAmount(const QString &text);
 // The same number as a whole number, rounded half to even; clamped to the
 // range of a 64-bit integer.

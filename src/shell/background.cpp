@@ -29,7 +29,8 @@ bool copyOver(const QString &from, const QString &to)
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return false;
-    if (target.write(bytes) != bytes.size()) {
+    // Flushed first: commit() does not see a write that fails while closing.
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
         target.cancelWriting();
         return false;
     }

@@ -2,15 +2,14 @@
 // The main window's background picture and badge: the picture file of the
 // program folder, the import of a club's own picture, the badge's text and
 // the geometry rules of both (in twips, 15 to a pixel at 96 dpi).
+#include "platform/text/twips.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
 
 namespace zt {
 
-inline constexpr int kTwipsPerPixel = 15;
-inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-inline int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 
 // "Zentally.bmp" and "ZentallyOld.bmp" in the program folder.
 QString backgroundPicturePath();

@@ -2,6 +2,7 @@
 
 #include "platform/db/maintenance.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "languages/translation_db.h"
@@ -34,13 +35,6 @@ void showOpenCaption()
     if (g_mainWindow)
         g_mainWindow->ShowDatabaseCaption(gDBPath);
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -154,7 +148,7 @@ bool OpenLocalDB()
                 if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Exclamation) == ui::Button::Yes) {
                     dropEveryConnection();
                     try {
-                        WaitCursor busy;
+                        ui::WaitCursor busy;
                         db::repair(gDBPath);
                         continue;
                     } catch (...) {
@@ -211,7 +205,6 @@ bool CloseDataDatabase()
     CloseDatabaseWindows();
     reports::gDataDB = nullptr;
     gDataDB.reset();
-    QCoreApplication::processEvents();
     return true;
 }
 

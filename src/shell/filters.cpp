@@ -1,6 +1,7 @@
 #include "shell/filters.h"
 
 #include "platform/db/database.h"
+#include "platform/text/val.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/error_guard.h"
 #include "shell/error_reporter.h"
@@ -16,35 +17,10 @@ namespace zt {
 
 namespace {
 
-// The leading number of a typed text as BASIC's Val reads it: blanks, tabs
-// and line feeds are passed over anywhere, then an optional sign, digits and
-// an optional fraction; 0 when no digit comes first.
-double leadingNumber(const QString &text)
-{
-    QString compact;
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-            compact += c;
-    qsizetype end = 0;
-    if (end < compact.size() && (compact[end] == QLatin1Char('+') || compact[end] == QLatin1Char('-')))
-        ++end;
-    const qsizetype digitsFrom = end;
-    while (end < compact.size() && compact[end].isDigit() && compact[end].unicode() < 128)
-        ++end;
-    if (end < compact.size() && compact[end] == QLatin1Char('.')) {
-        ++end;
-        while (end < compact.size() && compact[end].isDigit() && compact[end].unicode() < 128)
-            ++end;
-    }
-    if (end == digitsFrom || (end == digitsFrom + 1 && compact[digitsFrom] == QLatin1Char('.')))
-        return 0;
-    return compact.left(end).toDouble();
-}
-
 // A typed age as a whole number: the nearest, a half going to the even neighbour.
 int wholeAge(const QString &text)
 {
-    const double rounded = std::nearbyint(leadingNumber(text)); // round-half-even mode
+    const double rounded = std::nearbyint(Val(text)); // round-half-even mode
     if (rounded < -32768 || rounded > 32767)
         throw NumberedError(6, QStringLiteral("Overflow"));
     return int(rounded);

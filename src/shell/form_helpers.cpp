@@ -109,11 +109,6 @@ void FitTitle(QWidget &window)
     window.setMinimumWidth(std::max(window.minimumWidth(), need));
 }
 
-int TwipsToPixels(int twips)
-{
-    return int(std::lround(twips / 15.0));
-}
-
 QPoint PlacedPosition(const QSize &screen, const QSize &form, float fx, float fy)
 {
     return QPoint(int(std::lround((screen.width() - form.width()) * double(fx))),

@@ -2,6 +2,8 @@
 // Small helpers that many windows share: placing a dialog on the screen, the
 // standard OK/Cancel strip at the bottom of a dialog, and the check that a
 // chosen folder (a removable disk, say) is ready to be written to.
+#include "platform/text/twips.h" // TwipsToPixels, used by every form
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -12,8 +14,6 @@ class QWidget;
 
 namespace zt {
 
-// Pixels for a length in twips (15 twips to the pixel at the usual 96 dpi).
-int TwipsToPixels(int twips);
 
 // Where PlaceForm puts a form of size `form` on a screen of size `screen`:
 // left (screen width - form width) * fx, top (screen height - form height) * fy.

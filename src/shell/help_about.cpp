@@ -71,7 +71,7 @@ QVBoxLayout *buildBox(QDialog *box, const QString &name, int widthTwips, int hei
 {
     box->setObjectName(name);
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    box->setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    box->setFixedSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
     auto *outer = new QVBoxLayout(box);
     auto *panel = new QFrame(box);
     panel->setObjectName(QStringLiteral("SSPanelMain"));

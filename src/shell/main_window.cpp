@@ -474,8 +474,8 @@ void frmMDI::buildBackground()
     m_badgeText->setObjectName(QStringLiteral("vsBadgeText"));
     m_badgeText->setAlignment(Qt::AlignCenter);
     stack->addWidget(m_badgeText, 1);
-    m_badge->resize(twipsToPixels(kBadgeWidth), twipsToPixels(kBadgeHeight));
-    badgeMain->setGeometry(0, 0, twipsToPixels(kBadgeWidth - 120), twipsToPixels(kBadgeHeight));
+    m_badge->resize(TwipsToPixels(kBadgeWidth), TwipsToPixels(kBadgeHeight));
+    badgeMain->setGeometry(0, 0, TwipsToPixels(kBadgeWidth - 120), TwipsToPixels(kBadgeHeight));
 }
 
 void frmMDI::ShowPicture()
@@ -491,16 +491,17 @@ void frmMDI::ShowPicture()
 
 void frmMDI::placeBadge()
 {
-    const QRect twips = badgeGeometry(pixelsToTwips(m_imgSXII->width()), pixelsToTwips(m_imgSXII->height()));
-    m_badge->move(twipsToPixels(twips.left()), twipsToPixels(twips.top()));
-    m_badge->resize(m_badge->width(), twipsToPixels(kBadgeHeight));
+    const QRect twips = badgeGeometry(PixelsToTwips(m_imgSXII->width()), PixelsToTwips(m_imgSXII->height()));
+    // The whole pixel that the badge's corner falls in.
+    m_badge->move(twips.left() / kTwipsPerPixel, twips.top() / kTwipsPerPixel);
+    m_badge->resize(m_badge->width(), TwipsToPixels(kBadgeHeight));
 }
 
 void frmMDI::ShowBadge()
 {
-    m_badge->resize(twipsToPixels(kBadgeWidth), twipsToPixels(kBadgeHeight));
+    m_badge->resize(TwipsToPixels(kBadgeWidth), TwipsToPixels(kBadgeHeight));
     if (auto *badgeMain = m_badge->findChild<QWidget *>(QStringLiteral("vsBadgeMain")))
-        badgeMain->resize(twipsToPixels(kBadgeWidth - 120), twipsToPixels(kBadgeHeight));
+        badgeMain->resize(TwipsToPixels(kBadgeWidth - 120), TwipsToPixels(kBadgeHeight));
     placeBadge();
     RefreshBadge();
 }

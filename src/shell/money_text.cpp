@@ -18,7 +18,8 @@ bool isDigit(QChar c)
 // The leading number of a text as Basic's Val reads it: blanks skipped, an
 // optional sign, digits with at most one point. Only its sign matters to the
 // callers here, so the value is kept as a Money (decimals beyond the fourth
-// ignored); a text that starts with no number reads as 0.
+// ignored); a text that starts with no number reads as 0. Read exactly
+// rather than through Val's double, so that a ten-thousandth still counts.
 Money leadingValue(const QString &text)
 {
     int i = 0;

@@ -3,7 +3,7 @@
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
-#include "shell/cp1252.h"
+#include "platform/text/cp1252.h"
 #include "shell/error_guard.h"
 #include "shell/globals.h"
 
@@ -86,7 +86,9 @@ void writeLines(const QString &path, const PasswordArray &lines)
     // the other users of a shared club can still write it.
     if (file.handle() >= 0)
         db::giveModeOf(file.handle(), path);
-    if (file.write(bytes) != bytes.size())
+    // Flushed here: commit() does not see a write that fails while it
+    // closes, and would put the part that fitted in place of the old file.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         throw FileError(dberr::DiskFull, file.errorString(), path);
     if (!file.commit())
         throw FileError(dberr::PathAccess, file.errorString(), path);

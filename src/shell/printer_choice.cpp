@@ -1,6 +1,8 @@
 #include "shell/printer_choice.h"
 
 #include "platform/db/db_error.h"
+#include "platform/text/line_file.h"
+#include "platform/text/val.h"
 #include "shell/error_guard.h"
 #include "shell/error_reporter.h"
 #include "shell/globals.h"
@@ -8,7 +10,6 @@
 
 #include <QFile>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <cfenv>
 #include <cmath>
@@ -75,40 +76,6 @@ QString PrinterMemoryPath()
     return programFile(QStringLiteral("ztprint.mem"));
 }
 
-double LeadingNumber(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    const qsizetype start = i;
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
-            ++i;
-        return i > from;
-    };
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    bool any = digits();
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        any = digits() || any;
-    }
-    if (!any)
-        return 0;
-    qsizetype end = i;
-    if (i < text.size() && (text.at(i) == QLatin1Char('E') || text.at(i) == QLatin1Char('e'))) {
-        ++i;
-        if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-            ++i;
-        if (digits())
-            end = i;
-    }
-    bool ok = false;
-    const double value = text.mid(start, end - start).toDouble(&ok);
-    return ok ? value : 0;
-}
-
 void gGetZTPrinterInfo()
 {
     const QString path = PrinterMemoryPath();
@@ -142,25 +109,21 @@ void gGetZTPrinterInfo()
         return;
     }
 
-    QByteArray bytes;
+    QStringList lines;
     guard.step([&] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(dberr::PathAccess, file.errorString(), path);
-        bytes = file.readAll();
+        QString error;
+        auto read = readLines(path, LineEncoding::Utf8, &error);
+        if (!read)
+            throw FileError(dberr::PathAccess, error, path);
+        lines = std::move(*read);
     });
     if (guard.abandoned())
         return;
 
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // the break after the last line starts no line of its own
     QString *texts[] = {&gRptPrinter, &gRptPrinterPort, &gRptPrinterDriver,
                         &gLblPrinter, &gLblPrinterPort, &gLblPrinterDriver};
     for (int i = 0; i < lines.size() && i < 7; ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        const QString &line = lines.at(i);
         if (i < 6) {
             *texts[i] = line.trimmed();
             continue;
@@ -168,7 +131,7 @@ void gGetZTPrinterInfo()
         // Halves go to the even number, as the runtime rounds.
         const int previous = std::fegetround();
         std::fesetround(FE_TONEAREST);
-        double copies = std::nearbyint(LeadingNumber(line));
+        double copies = std::nearbyint(Val(line));
         std::fesetround(previous);
         copies = std::clamp(copies, double(std::numeric_limits<qint16>::min()),
                             double(std::numeric_limits<qint16>::max()));
@@ -181,14 +144,11 @@ void gSaveZTPrinterInfo()
     const QString path = PrinterMemoryPath();
     ErrorGuard guard(QStringLiteral("basUtil.gSaveZTPrinterInfo"));
     guard.step([&] {
-        QByteArray bytes;
-        for (const QString *value : {&gRptPrinter, &gRptPrinterPort, &gRptPrinterDriver, &gLblPrinter,
-                                     &gLblPrinterPort, &gLblPrinterDriver})
-            bytes += value->toUtf8() + "\r\n";
-        bytes += printNumber(gRptCopies).toUtf8() + "\r\n";
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw FileError(dberr::PathAccess, file.errorString(), path);
+        const QStringList lines{gRptPrinter,   gRptPrinterPort,   gRptPrinterDriver,      gLblPrinter,
+                                gLblPrinterPort, gLblPrinterDriver, printNumber(gRptCopies)};
+        QString error;
+        if (!saveLines(path, lines, LineEncoding::Utf8, &error))
+            throw FileError(dberr::PathAccess, error, path);
     });
 }
 

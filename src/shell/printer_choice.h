@@ -48,8 +48,4 @@ void gGetZTPrinterInfo();
 // error reporter under "basUtil.gSaveZTPrinterInfo".
 void gSaveZTPrinterInfo();
 
-// The leading number of `text` as the runtime's Val reads it: blanks skipped,
-// an optional sign, digits, a decimal point and an exponent; 0 when none.
-double LeadingNumber(const QString &text);
-
 } // namespace zt

@@ -2,6 +2,7 @@
 
 #include "platform/db/maintenance.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/wait_cursor.h"
 #include "platform/ui/wait_strip.h"
 #include "reports/engine/report_state.h"
 #include "shell/connection.h"
@@ -75,17 +76,18 @@ bool RepairDB()
 
     frmWait wait(mainWindow());
     ErrorGuard guard(QStringLiteral("basUtil.RepairDB"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    wait.setCaption(QStringLiteral("Repairing Database..."));
-    guard.step([&] {
-        if (!db::integrityOk(path))
-            db::repair(path);
-    });
-    if (!guard.abandoned()) {
-        wait.setCaption(QStringLiteral("Compacting Database..."));
-        guard.step([&] { db::compact(path); });
+    {
+        ui::WaitCursor busy;
+        wait.setCaption(QStringLiteral("Repairing Database..."));
+        guard.step([&] {
+            if (!db::integrityOk(path))
+                db::repair(path);
+        });
+        if (!guard.abandoned()) {
+            wait.setCaption(QStringLiteral("Compacting Database..."));
+            guard.step([&] { db::compact(path); });
+        }
     }
-    QApplication::restoreOverrideCursor();
     if (guard.abandoned())
         return false;
 

@@ -1,12 +1,12 @@
 #include "shell/selection_grids.h"
 
 #include "platform/db/db_error.h"
+#include "platform/text/line_file.h"
 #include "shell/globals.h"
 #include "shell/lookups.h"
 #include "shell/program_folder.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace zt {
 
@@ -77,16 +77,13 @@ QString memoryPath(const QString &stem, const QString &context)
 
 void applyMemory(GridArray &grid, const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return;
-    if (!file.open(QIODevice::ReadOnly))
+    const auto lines = readLines(path, LineEncoding::Utf8);
+    if (!lines)
         throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error"), path);
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.last().isEmpty())
-        lines.removeLast(); // what follows the last line's end is no line
-    for (const QByteArray &raw : lines) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+    for (const QString &raw : *lines) {
+        const QString line = raw.trimmed();
         for (int row = grid.rowLower(); row <= grid.rowUpper(); ++row)
             if (keyText(grid.value(row, kKey)) == line)
                 grid.setValue(row, kTick, true);
@@ -95,17 +92,16 @@ void applyMemory(GridArray &grid, const QString &path)
 
 void saveMemory(const GridArray &grid, const QString &path)
 {
-    QByteArray content;
+    QStringList content;
     for (int row = 1; row <= grid.rowUpper(); ++row)
         if (isTicked(grid.value(row, kTick)))
-            content += keyLine(grid.value(row, kKey)).toUtf8() + "\r\n";
+            content << keyLine(grid.value(row, kKey));
     if (content.isEmpty()) {
         if (QFile::exists(path) && !QFile::remove(path))
             throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error"), path);
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!saveLines(path, content, LineEncoding::Utf8))
         throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error"), path);
 }
 

@@ -155,8 +155,10 @@ SingleInstance::SingleInstance(const QString &programFolder)
 void CheckAllTables(const std::function<void(const QString &)> &status)
 {
     StartupDeps &d = startupDeps();
+    // The status line repaints itself; events are not pumped while the
+    // databases are checked and opened, so a queued click cannot run a
+    // command against a connection that is being replaced.
     say(status, QStringLiteral("Checking System Tables"));
-    QCoreApplication::processEvents();
 
     const auto check = [](const std::function<bool()> &run, const char *failure) {
         if (run && !succeeded(run))
@@ -164,11 +166,9 @@ void CheckAllTables(const std::function<void(const QString &)> &status)
     };
     check(d.checkSystemTables, "Error Checking System Tables");
     say(status, QStringLiteral("Checking Report tables..."));
-    QCoreApplication::processEvents();
     check(d.checkReportTables, "Error checking Report Tables");
     check(d.checkWebPagesDatabase, "Error building Web Database.");
     say(status, QStringLiteral("Checking Language tables..."));
-    QCoreApplication::processEvents();
     check(d.checkLanguageTables, "Error opening Language Tables");
     check(d.copyLanguageToReportDatabase, "Language table for reports not updated !");
     if (d.openLanguageRows)
@@ -285,7 +285,6 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
         gDBOpen = false;
         gSingleUser = true;
         gDBPath.clear();
-        QCoreApplication::processEvents();
         return SetupOutcome::LogInCancelled;
     }
 
@@ -296,7 +295,6 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
         d.setPermissionLevel(gUserRow);
 
     say(status, QStringLiteral("Opening Database..."));
-    QCoreApplication::processEvents();
     const bool opened = d.openLocalDB && succeeded(d.openLocalDB);
     if (!opened) {
         gDBPath.clear();
@@ -389,7 +387,8 @@ SetupOutcome frmSetup::exec_setup()
     if (QWidget *owner = parentWidget())
         move(owner->geometry().center() - rect().center());
     show();
-    QCoreApplication::processEvents();
+    // Paint the window before the work starts; clicks and keys stay queued.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_outcome = RunSetup(FromOpen, [this](const QString &text) { setStatus(text); });
     if (m_outcome == SetupOutcome::FirstUse) {
         showWelcome();

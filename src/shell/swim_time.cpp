@@ -1,5 +1,7 @@
 #include "shell/swim_time.h"
 
+#include "platform/text/val.h"
+
 #include <cstdlib>
 
 namespace zt {
@@ -9,19 +11,6 @@ namespace {
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// The whole number at the start of a short text (0 when it starts with no
-// digit), as Basic's Val reads a field of a normalised time.
-int leadingNumber(const QString &text)
-{
-    int value = 0;
-    for (const QChar c : text) {
-        if (!isDigit(c))
-            break;
-        value = value * 10 + c.digitValue();
-    }
-    return value;
 }
 
 QString twoDigits(qint64 value)
@@ -104,9 +93,9 @@ int TimeToHundredths(QString &timeText)
     timeText = NormalizeTimeText(timeText);
     if (timeText.isEmpty())
         return 0;
-    const int minutes = leadingNumber(timeText.left(2));
-    const int seconds = leadingNumber(timeText.mid(3, 2));
-    const int hundredths = leadingNumber(timeText.right(2));
+    const int minutes = int(Val(timeText.left(2)));
+    const int seconds = int(Val(timeText.mid(3, 2)));
+    const int hundredths = int(Val(timeText.right(2)));
     return minutes * 6000 + seconds * 100 + hundredths;
 }
 

@@ -15,6 +15,7 @@ namespace zt {
 // that cannot continue the number. No number gives 0: "1,234.00" -> 1,
 // " 1 2.5" -> 12.5, "abc" -> 0, "-5" -> -5. Decimals beyond the fourth are
 // rounded half to even. Throws NumberedError 6 (overflow) beyond an amount's range.
+// Val's reading, but exact: the digits go into a Money, never through a double.
 Money LeadingAmount(const QString &text);
 
 // The whole text as an amount: an optional sign, digits with optional ","

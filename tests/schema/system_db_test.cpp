@@ -1,5 +1,6 @@
 // The start-up check of the system database: creation on first start, the
 // reference lists, the "GIB" rule and the failures that end the check.
+#include "support/queued_input.h"
 #include "platform/db/table_schema.h"
 #include "schema/reference_lists.h"
 #include "schema/resources_path.h"
@@ -42,6 +43,16 @@ protected:
     AnsweringPrompter prompter;
     ui::ScopedPrompter scoped{prompter};
 };
+
+// The system database is replaced with no event pumping in between.
+TEST_F(CheckSystemTablesTest, QueuedClicksAndCommandsWaitUntilTheCheckEnds)
+{
+    QueuedInput queued;
+    ASSERT_TRUE(check());
+    EXPECT_EQ(queued.delivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.delivered, QueuedInput::kQueued);
+}
 
 TEST_F(CheckSystemTablesTest, FirstStartCreatesTheFileWithItsListsLoaded)
 {

@@ -1,5 +1,6 @@
 // The table check at open: missing club tables are created, code tables
 // created here get their default rows, and a failed creation stops the check.
+#include "support/queued_input.h"
 #include "club_test_support.h"
 
 #include "schema/club_table_creators.h"
@@ -22,6 +23,16 @@ protected:
         ASSERT_TRUE(CheckDataTables(*db));
     }
 };
+
+// A click queued while the tables are made waits until the check is done.
+TEST_F(TableCheckTest, QueuedClicksAndCommandsWaitUntilTheCheckEnds)
+{
+    QueuedInput queued;
+    ASSERT_TRUE(CheckDataTables(*db));
+    EXPECT_EQ(queued.delivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.delivered, QueuedInput::kQueued);
+}
 
 TEST_F(TableCheckTest, EmptyDatabaseGetsEveryTableAndTheCodeTablesTheirRows)
 {

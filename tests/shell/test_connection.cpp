@@ -1,6 +1,7 @@
 // The club database connection: opening, recognising, refusing, the
 // repair question, closing, and the switch between single-user and
 // multi-user mode.
+#include "support/queued_input.h"
 #include "connection_fixture.h"
 
 #include "shell/main_window.h"
@@ -199,6 +200,19 @@ TEST_F(OpenLocalDBTest, CloseCurrentDBResetsTheStateButKeepsThePath)
     EXPECT_EQ(gCurAthlete, 0);
     EXPECT_FALSE(gDBPath.isEmpty());
     EXPECT_EQ(window->windowTitle(), "Zentally");
+}
+
+// Letting the connection go runs nothing that was queued: a command would
+// find no connection.
+TEST_F(OpenLocalDBTest, QueuedClicksWaitWhileTheConnectionIsLetGo)
+{
+    gDBPath = makeClub();
+    ASSERT_TRUE(OpenLocalDB());
+    QueuedInput queued;
+    CloseDataDatabase();
+    EXPECT_EQ(queued.delivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.delivered, QueuedInput::kQueued);
 }
 
 // A bare CloseDataDatabase (as a backup does) lets the connection go while

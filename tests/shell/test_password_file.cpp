@@ -61,6 +61,23 @@ protected:
     ui::ScopedPrompter scoped{prompts};
 };
 
+// A disk that fills up during the write leaves the old file whole (it used
+// to be replaced by the part that fitted) and the write is reported.
+TEST_F(PasswordFileTest, AWriteThatRunsOutOfRoomKeepsTheOldFile)
+{
+    writeBytes(pxx, numberedLines(27));
+    prompts.press(Button::Ok);
+    bool stored = true;
+    {
+        test::FileSizeLimit full(20);
+        stored = StorePasswordLine(pxx, 0, QStringLiteral("P"));
+    }
+    EXPECT_FALSE(stored);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown()[0].text.startsWith(QStringLiteral("Error writing to password file at ") + pxx));
+    EXPECT_EQ(fileBytes(pxx), numberedLines(27));
+}
+
 TEST_F(PasswordFileTest, PathReplacesTheLastThreeCharacters)
 {
     EXPECT_EQ(PasswordFilePath(QStringLiteral("/d/MyTeam.zdb")), QStringLiteral("/d/MyTeam.pxx"));

@@ -1,6 +1,7 @@
 // The start-up panel's order of work with fakes for every later subsystem,
 // the states it leaves, the athletes' ages, the one running copy and the
 // shut-down order.
+#include "support/queued_input.h"
 #include "connection_fixture.h"
 
 #include "platform/db/statement.h"
@@ -108,6 +109,19 @@ TEST_F(StartupTest, TheSplashNamesEachTableCheckAsItRuns)
     CheckAllTables([&](const QString &status) { shown << status; });
     EXPECT_EQ(shown, (QStringList{"Checking System Tables", "Checking Report tables...", "<report>",
                                   "Checking Language tables...", "<language>"}));
+}
+
+// The checks and the open run with clicks and commands left queued, so none
+// runs against a connection that is being replaced.
+TEST_F(StartupTest, QueuedClicksWaitUntilTheChecksAndTheOpenAreDone)
+{
+    recent = club;
+    QueuedInput queued;
+    EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(queued.delivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.delivered, QueuedInput::kQueued);
 }
 
 TEST_F(StartupTest, FirstUseMakesTheFolderAndOpensNothing)

@@ -150,6 +150,8 @@ std::partial_ordering compareKeys(const Key &a, const Key &b)
 
 // Shows the hourglass for the life of the object, then leaves the default
 // pointer: every override cursor is taken away, also one the caller set.
+// The sort has always ended so, which is why it does not use ui::WaitCursor
+// (that one gives the caller's pointer back).
 class WaitPointer
 {
 public:

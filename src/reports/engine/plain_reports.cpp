@@ -4,7 +4,9 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/xarray_sort.h"
+#include "platform/text/val.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
@@ -13,19 +15,10 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QRegularExpression>
 
 namespace zt::reports {
 
 namespace {
-
-// The hourglass for the life of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The leading number of a text, as the old Val() read it; 0 when there is none.
 int leadingNumber(const QVariant &v)
@@ -33,9 +26,7 @@ int leadingNumber(const QVariant &v)
     if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong
         || v.metaType().id() == QMetaType::Double)
         return int(v.toDouble());
-    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+)"));
-    const auto m = number.match(v.toString());
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    return int(Val(v.toString()));
 }
 
 bool isTrueCell(const QVariant &v)
@@ -53,7 +44,7 @@ bool isTrueCell(const QVariant &v)
 
 void gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll)
 {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
     const QString layout = ReportLayoutPath(Landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
     std::unique_ptr<db::Transaction> tx;
@@ -125,7 +116,7 @@ bool gCreateImportReport(GridArray &ListArray, const QString &Title)
 void gGroupCodesReport()
 {
     RunHandler(QStringLiteral("basReport.gGroupCodesReport"), [] {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         if (!gDataDB || !gRptDB)
             throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
         const db::ResultSet codes =

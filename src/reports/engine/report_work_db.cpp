@@ -7,7 +7,7 @@
 #include "platform/ui/prompter.h"
 #include "reports/engine/report_tables.h"
 #include "schema/resources_path.h"
-#include "shell/cp1252.h"
+#include "platform/text/cp1252.h"
 #include "shell/error_reporter.h"
 #include "shell/globals.h"
 

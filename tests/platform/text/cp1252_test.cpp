@@ -1,5 +1,5 @@
 // Windows-1252 for the files that peer programs read and write.
-#include "shell/cp1252.h"
+#include "platform/text/cp1252.h"
 
 #include <gtest/gtest.h>
 
