@@ -1,6 +1,11 @@
 # Shared helpers for the per-folder CMakeLists files.
 
 set(ZT_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
+# CI builds with warnings as errors, so that none creeps in unseen.
+option(ZT_WERROR "Treat compiler warnings as errors" OFF)
+if(ZT_WERROR)
+  list(APPEND ZT_WARNINGS -Werror)
+endif()
 
 # A precompiled header of the Qt and standard headers that nearly every file
 # includes; every target reuses the one built for zt_pch.

@@ -352,8 +352,9 @@ TEST_F(Browser, TransactionToolbarKeepsWholeCaptionsAndTheWholeBalanceLine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (int i = 0; i < 8; ++i) {
         auto *b = child<QToolButton>(QStringLiteral("SSCAthTool_%1").arg(i));
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+        }
     }
     auto *line = child<QLabel>("lblBalances_1");
     EXPECT_TRUE(line->text().contains("12,345.00 CR"));

@@ -290,16 +290,18 @@ TEST_F(ClubTablesTest, EveryCreatorMakesItsTableExactlyAsLaidOut)
             EXPECT_EQ(got[i].type, want[i].type);
             EXPECT_EQ(got[i].size, want[i].size);
             EXPECT_EQ(got[i].autoIncrement, want[i].autoIncrement);
-            if (want[i].type == JetType::Text)
+            if (want[i].type == JetType::Text) {
                 EXPECT_TRUE(got[i].allowZeroLength);
+            }
             const bool numberDefault = !ageGroups && (want[i].type == JetType::Byte
                                                       || want[i].type == JetType::Integer);
-            if (numberDefault)
+            if (numberDefault) {
                 EXPECT_EQ(got[i].defaultValue.toInt(), 0) << "default 0";
-            else if (want[i].yesNoDefault.isValid())
+            } else if (want[i].yesNoDefault.isValid()) {
                 EXPECT_EQ(got[i].defaultValue.toBool(), want[i].yesNoDefault.toBool());
-            else if (want[i].type != JetType::Boolean)
+            } else if (want[i].type != JetType::Boolean) {
                 EXPECT_FALSE(got[i].defaultValue.isValid()) << "no default";
+            }
         }
 
         const QList<db::IndexDef> wantIdx = parseIndexes(e.indexes);

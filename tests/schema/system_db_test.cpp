@@ -181,8 +181,9 @@ TEST_F(CheckSystemTablesTest, MissingListsOnFirstStart)
         EXPECT_EQ(CheckSystemTables(fresh.path(), sysDb, lists), c.result);
         EXPECT_EQ(prompter.texts, c.messages);
         EXPECT_EQ(bool(sysDb), c.result); // a failed check leaves no connection
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(count("States"), 0);
+        }
     }
 }
 

@@ -70,9 +70,11 @@ TEST_F(TableCheckTest, CompleteDatabaseIsLeftExactlyAsItWas)
 TEST_F(TableCheckTest, MissingTablesAreAddedAndOthersKeptWhateverTheirLayoutOrCase)
 {
     // A database made before ChkCategories and ChkAccount existed.
-    for (const db::TableDef &t : ClubTableDefs())
-        if (!QStringList{"ChkCategories", "ChkAccount", "Family"}.contains(t.name))
+    for (const db::TableDef &t : ClubTableDefs()) {
+        if (!QStringList{"ChkCategories", "ChkAccount", "Family"}.contains(t.name)) {
             ASSERT_TRUE(ClubTableCreatorFor(t.name)(*db));
+        }
+    }
     // An older "family" of another layout and spelling counts as present and is not touched.
     db->executeScript(R"(CREATE TABLE "family" (zt2003 INTEGER, primary_lastname TEXT))");
     db->execute(R"(INSERT INTO "family" VALUES (0, 'Ames'))");

@@ -300,8 +300,9 @@ TEST_F(UpgradeTest, WideningKeepsValuesAndRefusesToCutThem)
             prompter.press(ui::Button::Ok);
         EXPECT_EQ(WidenDataTextField(*db, c.table, c.field, c.newSize), c.ok);
         EXPECT_EQ(prompter.shown().size() - boxes, c.ok ? 0 : 1);
-        if (QString(c.table) == "Family")
+        if (QString(c.table) == "Family") {
             EXPECT_EQ(fieldSize(*db, c.table, c.field), c.sizeAfter);
+        }
     }
     EXPECT_EQ(db->scalar(R"(SELECT primary_email FROM "Family" WHERE acct_no = 1)").toString(), kEmail40);
     EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);

@@ -139,8 +139,9 @@ TEST_F(ConnectionTest, DatabaseNameRules)
         const qsizetype before = prompts.shown().size();
         EXPECT_EQ(CheckDatabaseName(c.name, 50), c.ok) << c.name.toStdString();
         EXPECT_EQ(prompts.shown().size() - before, c.message ? 1 : 0) << c.name.toStdString();
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(prompts.shown().last().text, rule);
+        }
     }
 }
 

@@ -367,7 +367,10 @@ TEST_F(StartupWindowTest, ShutDownClosesTheWorkWindowsBeforeTheDatabases)
 
     struct Recorder : QWidget
     {
-        Recorder(QStringList &log, const char *name, QWidget *parent = nullptr) : QWidget(parent), log(log), name(name) {}
+        Recorder(QStringList &into, const char *windowName, QWidget *parent = nullptr)
+            : QWidget(parent), log(into), name(windowName)
+        {
+        }
         void closeEvent(QCloseEvent *event) override
         {
             log << QString::fromLatin1(name) + (gDataDB ? " closed while open" : " closed late");
