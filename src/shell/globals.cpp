@@ -8,6 +8,17 @@ QString gDBShortName;
 qint32 gCurAccount = 0;
 qint32 gCurAthlete = 0;
 
+void resetPrinterChoices()
+{
+    gRptPrinter.clear();
+    gRptPrinterPort.clear();
+    gRptPrinterDriver.clear();
+    gLblPrinter.clear();
+    gLblPrinterPort.clear();
+    gLblPrinterDriver.clear();
+    gRptCopies = 1;
+}
+
 void resetGlobals()
 {
     gErrSource.clear();
@@ -27,13 +38,7 @@ void resetGlobals()
     gRegBody.clear();
     gUserRow = 0;
     gComputerName.clear();
-    gRptPrinter.clear();
-    gRptPrinterPort.clear();
-    gRptPrinterDriver.clear();
-    gLblPrinter.clear();
-    gLblPrinterPort.clear();
-    gLblPrinterDriver.clear();
-    gRptCopies = 1;
+    resetPrinterChoices();
 
     gTeamAbbr.clear();
     gTeamName.clear();

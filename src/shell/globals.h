@@ -173,5 +173,7 @@ inline QStringList gTranDescArray;
 
 // Puts every program-wide variable back to its state at start-up.
 void resetGlobals();
+// Empties the report and label printer choices (the system default) and sets one copy.
+void resetPrinterChoices();
 
 } // namespace zt

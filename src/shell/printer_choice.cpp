@@ -87,13 +87,7 @@ void gGetZTPrinterInfo()
         // nobody is troubled with a printer problem, and no file is written
         // so that the first printer installed is taken up then.
         if (!CurrentPrinter()) {
-            gRptPrinter.clear();
-            gRptPrinterPort.clear();
-            gRptPrinterDriver.clear();
-            gLblPrinter.clear();
-            gLblPrinterPort.clear();
-            gLblPrinterDriver.clear();
-            gRptCopies = 1;
+            resetPrinterChoices();
             return;
         }
         guard.step([] { gRptPrinter = currentPrinterOrThrow().device; });

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "support/test_support.h"
 
+#include <QLineEdit>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@ namespace zt::test {
 class AccountsTest : public ::testing::Test
 {
 protected:
+    // The form's control of that object name (a failure when it has none).
+    template <class T = QLineEdit>
+    static T *control(QWidget &form, const char *name)
+    {
+        T *w = form.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
     void SetUp() override
     {
         resetGlobals();

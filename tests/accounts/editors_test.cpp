@@ -19,13 +19,6 @@ namespace {
 class EditorsTest : public AccountsTest
 {
 protected:
-    template <class T = QLineEdit>
-    static T *control(QWidget &form, const char *name)
-    {
-        T *w = form.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     static void type(QWidget &form, const char *name, const QString &text)
     {
         control(form, name)->setText(text);

@@ -27,13 +27,6 @@ namespace {
 class StoredValues : public AccountsTest
 {
 protected:
-    template <class T = QLineEdit>
-    static T *control(QWidget &form, const char *name)
-    {
-        T *w = form.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     static void ok(QWidget &form) { control<QPushButton>(form, "cmdSave_0")->click(); }
 
     // Codes that the editors choose from lists of the club's codes: a code
