@@ -20,7 +20,7 @@
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -15,7 +15,7 @@
 #include "platform/ui/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 
 #include <QApplication>

@@ -20,10 +20,10 @@
 #include "schema/system_db.h"
 #include "shell/background.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QAbstractButton>
 #include <QAction>

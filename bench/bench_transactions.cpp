@@ -13,7 +13,7 @@
 #include "platform/db/transaction.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"

@@ -19,24 +19,71 @@ target_precompile_headers(zt_pch PRIVATE
   <string> <vector> <memory> <optional> <functional> <stdexcept>)
 
 # Links are made once every folder is known (zt_link_all at the end of the
-# top-level file), so a folder may name a library of a folder added after it,
-# and a zt_ library of a folder that does not exist yet is simply left out.
+# top-level file), so a folder may name a library of a folder added after it.
 function(zt_defer_links target visibility)
   set_property(GLOBAL APPEND PROPERTY ZT_DEFERRED_TARGETS ${target})
   set_property(GLOBAL PROPERTY ZT_DEFERRED_${target} ${visibility} ${ARGN})
 endfunction()
 
+# The layers, bottom to top: platform/* libraries link only each other, core
+# links only platform, and the subsystems, the program and the tests stand
+# above. A library's dependencies must be targets (a misspelt or missing
+# library fails the configure instead of vanishing from the link) and the
+# libraries must not depend on each other in a circle.
 function(zt_link_all)
   get_property(_targets GLOBAL PROPERTY ZT_DEFERRED_TARGETS)
+  set(_libraries "")
   foreach(t IN LISTS _targets)
     get_property(_spec GLOBAL PROPERTY ZT_DEFERRED_${t})
     list(POP_FRONT _spec _vis)
+    set(_zt_deps "")
     foreach(d IN LISTS _spec)
-      if(TARGET ${d} OR NOT d MATCHES "^zt_")
-        target_link_libraries(${t} ${_vis} ${d})
+      if(NOT TARGET ${d})
+        message(FATAL_ERROR "${t} depends on ${d}, which is no target")
+      endif()
+      target_link_libraries(${t} ${_vis} ${d})
+      if(d MATCHES "^zt_")
+        list(APPEND _zt_deps ${d})
+      endif()
+      if(t MATCHES "^zt_platform_" AND d MATCHES "^zt_" AND NOT d MATCHES "^zt_platform_")
+        message(FATAL_ERROR "${t} is a platform library and may not depend on ${d}")
+      endif()
+      if(t STREQUAL "zt_core" AND d MATCHES "^zt_" AND NOT d MATCHES "^zt_platform_")
+        message(FATAL_ERROR "zt_core may depend on platform libraries only, not on ${d}")
       endif()
     endforeach()
+    if(t MATCHES "^zt_")
+      list(APPEND _libraries ${t})
+      set(_deps_${t} ${_zt_deps})
+    endif()
   endforeach()
+
+  # Peel off libraries whose zt_ dependencies are all peeled already; what
+  # is left when none can be peeled depends on itself through a circle.
+  set(_left ${_libraries})
+  while(_left)
+    set(_peeled "")
+    foreach(t IN LISTS _left)
+      set(_ready TRUE)
+      foreach(d IN LISTS _deps_${t})
+        if(d IN_LIST _left)
+          set(_ready FALSE)
+          break()
+        endif()
+      endforeach()
+      if(_ready)
+        list(APPEND _peeled ${t})
+      endif()
+    endforeach()
+    if(NOT _peeled)
+      set(_detail "")
+      foreach(t IN LISTS _left)
+        string(APPEND _detail "\n  ${t} -> ${_deps_${t}}")
+      endforeach()
+      message(FATAL_ERROR "The libraries depend on each other in a circle; among:${_detail}")
+    endif()
+    list(REMOVE_ITEM _left ${_peeled})
+  endwhile()
 endfunction()
 
 # zt_add_library(NAME folder-target [NO_WIDGETS] [DEPS targets...])

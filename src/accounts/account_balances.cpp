@@ -3,9 +3,9 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 
 namespace zt {
 

@@ -8,14 +8,14 @@
 #include "schema/reference_lists.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"
-#include "shell/date_text.h"
-#include "shell/error_guard.h"
-#include "shell/error_reporter.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
-#include "shell/name_text.h"
+#include "core/globals.h"
+#include "core/name_text.h"
 #include "shell/pick_lists.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>

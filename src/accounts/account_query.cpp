@@ -1,7 +1,7 @@
 #include "accounts/account_query.h"
 
 #include "platform/db/database.h"
-#include "shell/name_text.h"
+#include "core/name_text.h"
 
 namespace zt {
 

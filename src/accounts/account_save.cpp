@@ -5,8 +5,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "shell/account_helpers.h"
-#include "shell/error_reporter.h"
-#include "shell/money_text.h"
+#include "core/error_reporter.h"
+#include "core/money_text.h"
 #include "platform/text/val.h"
 
 #include <QStringList>

@@ -2,12 +2,12 @@
 
 #include "platform/db/money.h"
 #include "platform/grid/frozen_columns_view.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
-#include "shell/name_text.h"
+#include "core/money_text.h"
+#include "core/name_text.h"
 
 #include <QFont>
 #include <QHeaderView>

@@ -3,12 +3,12 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"
-#include "shell/date_text.h"
-#include "shell/error_guard.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 
 namespace zt {
 

@@ -5,8 +5,8 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
-#include "shell/date_text.h"
-#include "shell/error_reporter.h"
+#include "core/date_text.h"
+#include "core/error_reporter.h"
 #include "shell/connection.h"
 #include "shell/pick_lists.h"
 

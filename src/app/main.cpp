@@ -2,7 +2,7 @@
 #include "app/program_wiring.h"
 #include "platform/ui/prompter.h"
 #include "shell/background.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QApplication>
 

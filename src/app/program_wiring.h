@@ -3,6 +3,7 @@
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
 #include "accounts/account_browser.h"
+#include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"
@@ -22,6 +23,7 @@ inline void WireMainWindow(frmMDI &window)
     window.ShowNoDatabaseCaption();
     // The shell's own windows join the catalog that the window check opens.
     RegisterShellWindows();
+    RegisterReportWindows();
     // The preference windows behind the Set-up menu and after a new database.
     RegisterSettingsCommands();
     RegisterSetupListCommands();

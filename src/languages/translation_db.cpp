@@ -5,8 +5,8 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 // columns of this program version, the English master tables rebuilt), and
 // the copies of a language's rows into the report work database, from which
 // every layout takes its captions.
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 
 #include <QList>
@@ -41,6 +42,14 @@ inline std::unique_ptr<db::Database> gLangDB;
 // The current rows of the translation database's Words and Phrases.
 inline LanguageRow gWordsRS;
 inline LanguageRow gPhrasesRS;
+// Closes the translation database and empties the rows (a test's fresh start).
+inline void resetLanguageState()
+{
+    gLangDB.reset();
+    gWordsRS = {};
+    gPhrasesRS = {};
+}
+inline const bool kLanguageStateResets = registerStateReset(&resetLanguageState);
 
 // File name of the translation database in the program folder.
 QString translationDbPath(const QString &programFolder);

@@ -1,8 +1,8 @@
 #include "schema/club_schema_report.h"
 
 #include "platform/ui/prompter.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 
 namespace zt::schema_msg {
 

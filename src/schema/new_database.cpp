@@ -7,7 +7,7 @@
 #include "schema/club_table_creators.h"
 #include "schema/default_rows.h"
 #include "schema/team_table.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "settings/dialog_keys.h"
 #include "settings/directory_prefs.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 #include <QDir>
 #include <QGridLayout>

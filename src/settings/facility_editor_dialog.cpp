@@ -7,7 +7,7 @@
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -13,8 +13,8 @@
 #include "settings/secret_store.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QCheckBox>

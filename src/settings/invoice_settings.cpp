@@ -5,8 +5,8 @@
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
-#include "shell/globals.h"
-#include "shell/money_text.h"
+#include "core/globals.h"
+#include "core/money_text.h"
 
 namespace zt::settings {
 

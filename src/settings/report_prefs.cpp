@@ -4,7 +4,7 @@
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "settings/options_row.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 
 

@@ -5,8 +5,8 @@
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "shell/printer_choice.h"
 
 #include <QButtonGroup>

@@ -7,7 +7,7 @@
 #include "settings/system_prefs_dialog.h"
 #include "schema/club_tables.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/startup.h"

@@ -4,7 +4,7 @@
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 namespace zt::settings {
 

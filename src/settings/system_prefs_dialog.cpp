@@ -8,9 +8,9 @@
 #include "settings/code_combo.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/main_window.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 
 #include <QHBoxLayout>

@@ -7,10 +7,10 @@
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/filters.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/pick_lists.h"
 

@@ -1,6 +1,6 @@
 #include "setup_lists/form_support.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
 
 #include <QAbstractItemView>

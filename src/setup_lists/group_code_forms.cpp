@@ -7,7 +7,7 @@
 #include "setup_lists/form_support.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "shell/database_windows.h"

@@ -2,7 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/group_codes.h"
 
 namespace zt {

@@ -7,9 +7,9 @@
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
 
 #include <QGridLayout>

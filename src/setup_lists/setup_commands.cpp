@@ -8,7 +8,7 @@
 #include "setup_lists/groups_select.h"
 #include "shell/menu_commands.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/window_catalog.h"
 #include "platform/db/database.h"

@@ -1,6 +1,6 @@
 #include "shell/access_rules.h"
 
-#include "shell/session_state.h"
+#include "core/globals.h"
 
 #include <array>
 

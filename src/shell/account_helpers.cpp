@@ -2,8 +2,8 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "shell/settings.h"
 
 #include <limits>

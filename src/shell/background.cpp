@@ -1,7 +1,7 @@
 #include "shell/background.h"
 
-#include "shell/globals.h"
-#include "shell/program_folder.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>

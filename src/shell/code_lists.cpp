@@ -1,8 +1,8 @@
 #include "shell/code_lists.h"
 
 #include "platform/db/database.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "shell/settings.h"
 
 namespace zt {

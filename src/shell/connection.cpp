@@ -7,12 +7,12 @@
 #include "reports/engine/report_work_db.h"
 #include "languages/translation_db.h"
 #include "schema/table_check.h"
-#include "shell/error_guard.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/password_file.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 #include "shell/database_windows.h"
 
 #include <QApplication>
@@ -128,7 +128,6 @@ bool OpenLocalDB()
 
             showOpenCaption();
             gDataDB = std::move(fresh);
-            reports::gDataDB = gDataDB.get();
             gDBShortName = GetDatabaseShortName();
             gDBOpen = true;
             gDBFolder = GetFolderName(gDBPath);
@@ -203,7 +202,6 @@ bool CloseDataDatabase()
     // Every road that lets the connection go comes through here: the windows
     // that read through it close first.
     CloseDatabaseWindows();
-    reports::gDataDB = nullptr;
     gDataDB.reset();
     return true;
 }

@@ -3,6 +3,7 @@
 // reads and writes through, the state that describes it (path, short name,
 // folder, open flag, mode), and the operations that open, recognise, close
 // and reopen it.
+#include "core/globals.h"
 #include "platform/db/database.h"
 
 #include <QString>
@@ -14,13 +15,6 @@
 namespace zt {
 
 class frmMDI;
-
-// The open club database; null when none is open.
-inline std::unique_ptr<db::Database> gDataDB;
-// The system database, opened by the start-up check and kept open for the run.
-inline std::unique_ptr<db::Database> gSysDB;
-// The folder of the current club database (by default ~/ZentallyData).
-inline QString gDBFolder;
 
 // The main window whose caption and menu items show the connection's state;
 // null in headless use (nothing is shown then).

@@ -3,9 +3,9 @@
 #include "platform/db/database.h"
 #include "platform/text/val.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/error_guard.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
 

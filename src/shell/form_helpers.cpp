@@ -2,7 +2,7 @@
 
 #include "platform/ui/prompter.h"
 #include "platform/ui/typing_limit.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 #include <QApplication>
 #include <QDir>

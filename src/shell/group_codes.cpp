@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/code_lists.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/lookups.h"
 
 namespace zt {

@@ -1,9 +1,9 @@
 #include "shell/help_about.h"
 
 #include "shell/background.h"
-#include "shell/date_text.h"
-#include "shell/globals.h"
-#include "shell/session_state.h"
+#include "core/date_text.h"
+#include "core/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QCoreApplication>

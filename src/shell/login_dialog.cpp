@@ -1,7 +1,7 @@
 #include "shell/login_dialog.h"
 
 #include "platform/ui/prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 
 #include <QApplication>

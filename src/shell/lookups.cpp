@@ -1,6 +1,6 @@
 #include "shell/lookups.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 namespace zt {
 

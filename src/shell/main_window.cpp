@@ -4,9 +4,9 @@
 #include "shell/background.h"
 #include "shell/help_about.h"
 #include "shell/menu_commands.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 #include "shell/program_icon.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 
 #include <QAction>
 #include <QApplication>

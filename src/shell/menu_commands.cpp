@@ -1,7 +1,7 @@
 #include "shell/menu_commands.h"
 
 #include "platform/ui/prompter.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 namespace zt {
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/login_dialog.h"
 
 #include <QApplication>

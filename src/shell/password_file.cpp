@@ -4,8 +4,8 @@
 #include "platform/db/db_error.h"
 #include "platform/ui/prompter.h"
 #include "platform/text/cp1252.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 
 #include <QFile>
 #include <QFileInfo>

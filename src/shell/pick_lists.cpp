@@ -3,10 +3,10 @@
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
 #include "schema/reference_lists.h"
-#include "shell/error_guard.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
-#include "shell/program_folder.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 
 #include <QWidget>
 

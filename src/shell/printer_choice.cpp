@@ -3,10 +3,10 @@
 #include "platform/db/db_error.h"
 #include "platform/text/line_file.h"
 #include "platform/text/val.h"
-#include "shell/error_guard.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
-#include "shell/program_folder.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 
 #include <QFile>
 #include <QPrinterInfo>

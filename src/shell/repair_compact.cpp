@@ -6,9 +6,9 @@
 #include "platform/ui/wait_strip.h"
 #include "reports/engine/report_state.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/main_window.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 
 #include <QApplication>

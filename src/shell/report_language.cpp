@@ -3,7 +3,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
 
 namespace zt {

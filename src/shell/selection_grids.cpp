@@ -2,9 +2,9 @@
 
 #include "platform/db/db_error.h"
 #include "platform/text/line_file.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QFile>
 

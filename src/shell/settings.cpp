@@ -2,8 +2,8 @@
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
-#include "shell/error_guard.h"
-#include "shell/globals.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,7 @@
 // The shell's entries in the window catalog.
 #include "platform/ui/wait_strip.h"
-#include "reports/engine/memorized_reports.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -45,12 +44,6 @@ void RegisterShellWindows()
                         strip->setCaption(QStringLiteral("Loading Accounts"));
                         strip->setProgress(40, 100);
                         return strip;
-                    }, {}});
-    registerWindow({QStringLiteral("frmRptSaveCustom"), [](frmMDI &frame) -> QWidget * {
-                        if (!gDataDB)
-                            return nullptr;
-                        return new reports::frmRptSaveCustom(*gDataDB, 1, QStringLiteral("Account Financials"), {},
-                                                    QStringLiteral("Monthly balances"), &frame);
                     }, {}});
 }
 

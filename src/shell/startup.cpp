@@ -10,16 +10,16 @@
 #include "schema/upgrade.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "shell/filters.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
 #include "shell/printer_choice.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 #include "shell/report_language.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 #include "shell/settings.h"
 
 #include <QApplication>
@@ -427,7 +427,7 @@ bool FirstActivation(frmMDI &window)
     // Reports print on the chosen printers or the system default; a
     // workstation without any printer still previews and writes PDF files.
     gWinDefaultPrinter = d.defaultPrinterName ? d.defaultPrinterName() : QString();
-    reports::gWinCurrentPrinter = gWinDefaultPrinter;
+    gWinCurrentPrinter = gWinDefaultPrinter;
     // Without any printer and without remembered choices there is nothing to
     // read: the choices stay empty (the system default, once there is one)
     // and nobody is asked about a printer problem at every start.
@@ -456,7 +456,7 @@ void ShutDown()
 {
     StartupDeps &d = startupDeps();
     ignoringErrors([] { SaveLastDatabase(); });
-    if (!gRptPrinter.isEmpty() && reports::gWinCurrentPrinter != gWinDefaultPrinter && d.restoreDefaultPrinter)
+    if (!gRptPrinter.isEmpty() && gWinCurrentPrinter != gWinDefaultPrinter && d.restoreDefaultPrinter)
         ignoringErrors(d.restoreDefaultPrinter);
     if (d.closeWorkWindows)
         ignoringErrors(d.closeWorkWindows);

@@ -6,7 +6,7 @@
 // loading of everything that depends on the open club database, and the
 // orderly shut-down. The later subsystems are reached through StartupDeps,
 // whose members the program wires to the real routines and tests to fakes.
-#include "platform/db/money.h"
+#include "core/globals.h"
 #include "shell/password_file.h"
 
 #include <QDate>
@@ -25,17 +25,6 @@ class QPushButton;
 namespace zt {
 
 class frmMDI;
-
-// Values that LoadDatabaseSettings sets.
-inline int gDateOrder = 0;
-inline QDate gBaseDate;      // 1 January 1900: stands for "no date"
-inline QDate gAsOfDate;
-inline Money gReconcileBalance; // the reconciliation starts afresh at every open
-inline QDate gReconcileDate;
-// The default printer at start-up and the one currently made default.
-inline QString gWinDefaultPrinter;
-// Element 0: the account browser is open; element 1: the checkbook register is open.
-inline bool gFormOpenFlags[19] = {};
 
 // What the log-in dialog hands back.
 struct LogInOutcome

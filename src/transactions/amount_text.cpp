@@ -1,7 +1,7 @@
 #include "transactions/amount_text.h"
 
-#include "shell/error_reporter.h"
-#include "shell/money_text.h"
+#include "core/error_reporter.h"
+#include "core/money_text.h"
 
 namespace zt {
 

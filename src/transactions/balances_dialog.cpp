@@ -3,11 +3,11 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/prompter.h"
 #include "shell/connection.h"
-#include "shell/date_text.h"
-#include "shell/error_guard.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/amount_text.h"
 
 #include <QDateEdit>

@@ -4,7 +4,7 @@
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "transactions/description_store.h"

@@ -4,10 +4,10 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "shell/account_helpers.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
-#include "shell/name_text.h"
+#include "core/money_text.h"
+#include "core/name_text.h"
 #include "transactions/transaction_store.h"
 
 #include <QHash>

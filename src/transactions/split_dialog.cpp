@@ -3,11 +3,11 @@
 #include "platform/grid/grid_array_model.h"
 #include "platform/ui/prompter.h"
 #include "setup_lists/category_forms.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/help_about.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/transaction_store.h"
 
 #include <QComboBox>

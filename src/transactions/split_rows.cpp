@@ -1,8 +1,8 @@
 #include "transactions/split_rows.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"
 

@@ -12,7 +12,7 @@
 #include "transactions/transaction_store.h"
 #include "platform/db/database.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/window_catalog.h"
 

@@ -3,10 +3,10 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/amount_text.h"
 
 namespace zt {

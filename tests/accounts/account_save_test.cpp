@@ -1,7 +1,7 @@
 #include "accounts/account_save.h"
 #include "accounts_fixture.h"
 #include "platform/db/db_error.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 namespace zt::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>

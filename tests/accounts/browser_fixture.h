@@ -9,7 +9,7 @@
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include "browser_fixture.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 

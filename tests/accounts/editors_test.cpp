@@ -3,7 +3,7 @@
 #include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 
 #include <QCheckBox>
 #include <QLabel>

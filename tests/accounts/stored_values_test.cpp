@@ -8,7 +8,7 @@
 #include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
 #include "platform/db/money.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "support/stored_values.h"
 
 #include <QApplication>

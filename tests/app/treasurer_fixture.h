@@ -7,7 +7,7 @@
 #include "platform/report/page_model.h"
 #include "platform/ui/scripted_prompter.h"
 #include "reports/engine/report_state.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>

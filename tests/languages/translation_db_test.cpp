@@ -6,7 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

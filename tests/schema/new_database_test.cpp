@@ -4,7 +4,7 @@
 #include "schema/default_rows.h"
 #include "schema/new_database.h"
 #include "schema/team_table.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 #include "sys_test_support.h"
 
 #include "platform/db/db_error.h"

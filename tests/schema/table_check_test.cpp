@@ -8,8 +8,8 @@
 #include "schema/new_database.h"
 #include "schema/table_check.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
+#include "core/globals.h"
 
 namespace zt::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "schema/system_db.h"
 #include "settings/secret_store.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
-#include "shell/program_folder.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "support/test_support.h"
 
 #include <QApplication>

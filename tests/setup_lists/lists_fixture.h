@@ -13,7 +13,7 @@
 #include "schema/system_db.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -39,7 +39,6 @@ protected:
         gDBPath = dir.file("Club.zdb");
         gDBOpen = true;
         club = gDataDB.get();
-        reports::gDataDB = club;
         gSysDB = std::make_unique<db::Database>(db::Database::create(dir.file("ZentallySys.db")));
         ASSERT_TRUE(CreateSysLocalOptionsTable(*gSysDB));
         gSysDB->execute("INSERT INTO LocalOptions (InvMsg_ptr) VALUES (0)");

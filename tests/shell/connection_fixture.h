@@ -8,10 +8,10 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/menu_commands.h"
 #include "shell/password_file.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 

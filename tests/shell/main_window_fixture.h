@@ -4,7 +4,7 @@
 // prompter that fails the test on any box it was not told about.
 #include "platform/ui/scripted_prompter.h"
 #include "shell/menu_commands.h"
-#include "shell/session_state.h"
+#include "core/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "platform/db/transaction.h"
 #include "shell/account_helpers.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 using namespace zt;
 using zt::test::ClubFixture;

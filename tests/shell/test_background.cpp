@@ -3,7 +3,7 @@
 
 #include "shell/background.h"
 #include "shell/main_window.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 #include "support/test_support.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // Dates shown, typed and written for statements; ages on a date; the report
 // captions of distances, strokes and age groups.
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "shell/event_words.h"
 
 #include <QHash>

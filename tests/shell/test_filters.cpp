@@ -5,9 +5,9 @@
 #include "platform/db/database.h"
 #include "platform/ui/scripted_prompter.h"
 #include "schema/new_database.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 #include "shell/filters.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // Dialog placement, the OK/Cancel strip, and the wait for a writable disk.
 #include "platform/ui/scripted_prompter.h"
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 #include "shell/form_helpers.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include "shell/login_dialog.h"
 
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/main_window.h"
 
 #include <QAction>

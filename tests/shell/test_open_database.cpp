@@ -2,7 +2,7 @@
 // the File commands carried by the open module.
 #include "connection_fixture.h"
 
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"

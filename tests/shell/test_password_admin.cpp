@@ -3,7 +3,7 @@
 #include "shell/password_admin.h"
 
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/login_dialog.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include "platform/db/beside_files.h"

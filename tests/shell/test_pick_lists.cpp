@@ -8,8 +8,8 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

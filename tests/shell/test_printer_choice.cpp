@@ -3,7 +3,7 @@
 #include "shell/printer_choice.h"
 
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QFile>
 

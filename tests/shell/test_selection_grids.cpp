@@ -1,9 +1,9 @@
 // Selection grids built from the code lists, their memories in the program
 // folder (byte for byte), and the shift-click extension of the ticks.
 #include "platform/db/db_error.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/lookups.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 #include "shell/selection_grids.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/password_file.h"
 #include "shell/printer_choice.h"
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include <QAction>
 #include <QCloseEvent>

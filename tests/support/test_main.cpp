@@ -1,10 +1,24 @@
 // Entry point shared by every test executable: a QApplication (forms are
 // driven offscreen), the en_US locale, and a private program folder so that
-// no test touches the user's own files.
+// no test touches the user's own files. Every test starts from the
+// program's start-up state.
+#include "core/globals.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Puts the program-wide state back before each test, so no test depends on
+// the ones that ran before it (tests also pass in shuffled order).
+class FreshState : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { zt::resetGlobals(); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -15,5 +29,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 // The amount readers of the transaction dialogs, each over the inputs its
 // boxes accept and refuse.
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/amount_text.h"
 #include "trans_fixture.h"
 

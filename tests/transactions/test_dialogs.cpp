@@ -6,7 +6,7 @@
 #include "transactions/global_delete_dialog.h"
 #include "transactions/speed_add_dialog.h"
 #include "transactions/split_dialog.h"
-#include "shell/date_text.h"
+#include "core/date_text.h"
 #include "transactions/transaction_store.h"
 #include "trans_fixture.h"
 

@@ -1,6 +1,6 @@
 // Saving one account transaction: refusals, tax, the audit pair, the split
 // rows and their unassigned remainder.
-#include "shell/money_text.h"
+#include "core/money_text.h"
 #include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"
 #include "trans_fixture.h"

@@ -11,7 +11,7 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -7,8 +7,8 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
-#include "shell/date_text.h"
-#include "shell/money_text.h"
+#include "core/date_text.h"
+#include "core/money_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -352,12 +352,15 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         showPreview(rendered, printer);
 }
 
-void resetReportState()
+void resetReportEngineState()
 {
-    gDataDB = nullptr;
-    gWinCurrentPrinter.clear();
     gReportEngineUsed = false;
     gInvAddressIndent = 0;
+}
+
+void resetReportState()
+{
+    resetReportEngineState();
     gReportPresenter = nullptr;
 }
 

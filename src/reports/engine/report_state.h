@@ -3,22 +3,14 @@
 // gLblPrinter) and the club and workstation settings that the
 // report-parameter row carries (gShowClass, gInvInclMsg, gInvMsgPtr,
 // gInvEmailMsgPtr, gAthPunct1) are the shell's program-wide variables.
+#include "core/globals.h"
 #include "platform/report/page_model.h"
-#include "shell/connection.h"
-#include "shell/globals.h"
 
 #include <QString>
 #include <functional>
 
 namespace zt::reports {
 
-// The open club database as the engine reads it: the shell points it at its
-// connection when a club database opens and empties it when it closes.
-inline db::Database *gDataDB = nullptr;
-
-// The printer the last report job went to; a report with no printer of its
-// own prints there. The system default printer itself is never changed.
-inline QString gWinCurrentPrinter;
 // Set when a report has run without error; never cleared while the program runs.
 inline bool gReportEngineUsed = false;
 
@@ -32,7 +24,12 @@ inline int gInvAddressIndent = 0;
 using ReportPresenter = std::function<void(const report::RenderedReport &report, const QString &printerName)>;
 inline ReportPresenter gReportPresenter;
 
-// Puts the engine's own variables above back to their start-up values.
+// Puts the engine's own variables above back to their start-up values,
+// the presenter included.
 void resetReportState();
+// The same but keeping the presenter, which is wiring (the program's or a
+// test's) rather than state; every resetGlobals() runs it.
+void resetReportEngineState();
+inline const bool kReportStateResets = registerStateReset(&resetReportEngineState);
 
 } // namespace zt::reports

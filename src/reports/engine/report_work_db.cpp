@@ -8,8 +8,8 @@
 #include "reports/engine/report_tables.h"
 #include "schema/resources_path.h"
 #include "platform/text/cp1252.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFile>

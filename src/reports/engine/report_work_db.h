@@ -4,6 +4,7 @@
 // the report-parameter row and the report language's words and phrases
 // rows. Checked (and created or rebuilt) once per start, held open
 // exclusively for the whole run.
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 
@@ -23,6 +24,14 @@ inline constexpr int kReportSchemaVersion = 1;
 inline std::unique_ptr<db::Database> gRptDB;
 inline QString gRptDBPath;
 inline lang::MasterColumnList gWordArray;
+// Closes the report work database and forgets its path and word columns (a test's fresh start).
+inline void resetReportWorkState()
+{
+    gRptDB.reset();
+    gRptDBPath.clear();
+    gWordArray = {};
+}
+inline const bool kReportWorkStateResets = registerStateReset(&resetReportWorkState);
 
 // "<programFolder>/Reports/ZTReports.db".
 QString reportDbPath(const QString &programFolder);

@@ -8,8 +8,8 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/club_table_creators.h"
-#include "shell/error_reporter.h"
-#include "shell/globals.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -27,7 +27,6 @@ protected:
         ASSERT_TRUE(reports::CheckReportTables(folder.path(), rulesPath())) << failures();
         gDataDB = std::make_unique<db::Database>(db::Database::create(folder.file("Club.zdb")));
         club = gDataDB.get();
-        reports::gDataDB = club;
         ASSERT_TRUE(CreateZTOPtionsTable(*club));
         ASSERT_TRUE(CreateZTinvoiceCodesTable(*club));
         ASSERT_TRUE(CreateZTInvoiceMsgTable(*club));

@@ -2,7 +2,7 @@
 // Yes, the field groups of each type, and the dialog driven offscreen.
 #include "engine_fixture.h"
 
-#include "reports/engine/memorized_reports.h"
+#include "reports/ui/memorized_reports.h"
 
 #include <QComboBox>
 #include <QPushButton>

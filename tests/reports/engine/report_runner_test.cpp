@@ -4,7 +4,7 @@
 
 #include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
-#include "shell/money_text.h"
+#include "core/money_text.h"
 
 #include <QProcess>
 
@@ -70,10 +70,11 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{DESC}" } ] } })");
     gRunReport(clubLayout, "Codes", false, false, 0, false);
     EXPECT_EQ(allTexts(shownReports.last()), QStringList{"Senior"});
-    reports::gDataDB = nullptr;
+    std::unique_ptr<db::Database> closedClub = std::move(gDataDB);
     prompts.press(ui::Button::Ok);
     gRunReport(clubLayout, "Codes", false, false, 0, false);
     EXPECT_TRUE(shownTexts().last().startsWith("Error: "));
+    gDataDB = std::move(closedClub);
     EXPECT_EQ(shownReports.size(), 5);
 }
 

@@ -1,10 +1,10 @@
 // The retry / go on / abandon protocol driven by the reporter's answers, and
 // the catch at the boundary of event handlers.
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 #include "platform/db/db_error.h"
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 //   guard.step([&] { readOptionsRow(); });
 //   guard.step([&] { readLocalOptions(); });
 //   if (guard.abandoned()) { closeWhatWasOpened(); return false; }
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 #include <functional>
 

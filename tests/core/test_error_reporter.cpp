@@ -1,9 +1,9 @@
 // The error reporter: what each error number shows and answers, the exact
 // record it leaves in ZTError.Log, and the import error box.
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "shell/error_reporter.h"
+#include "core/error_reporter.h"
 
 #include "platform/db/db_error.h"
-#include "shell/globals.h"
-#include "shell/program_folder.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 
 #include "platform/ui/scripted_prompter.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 namespace zt {
 

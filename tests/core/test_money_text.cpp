@@ -1,6 +1,6 @@
 // Amount text: what every amount box and balance label shows and reads.
-#include "shell/error_reporter.h"
-#include "shell/money_text.h"
+#include "core/error_reporter.h"
+#include "core/money_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/money_text.h"
+#include "core/money_text.h"
 
-#include "shell/error_reporter.h"
-#include "shell/name_text.h"
+#include "core/error_reporter.h"
+#include "core/name_text.h"
 
 #include <cmath>
 #include <limits>

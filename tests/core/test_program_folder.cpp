@@ -1,5 +1,5 @@
 // The program folder and the private work folders.
-#include "shell/program_folder.h"
+#include "core/program_folder.h"
 
 #include "support/test_support.h"
 

@@ -1,11 +1,11 @@
-#include "reports/engine/memorized_reports.h"
+#include "reports/ui/memorized_reports.h"
 
 #include "platform/db/statement.h"
 #include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/prompter.h"
-#include "shell/error_guard.h"
+#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 

@@ -1,4 +1,4 @@
-#include "shell/name_text.h"
+#include "core/name_text.h"
 
 namespace zt {
 

@@ -1,6 +1,6 @@
 // Contact names as grids, reports and invoices show them, and names split
 // back into their parts on import.
-#include "shell/name_text.h"
+#include "core/name_text.h"
 
 #include <gtest/gtest.h>
 

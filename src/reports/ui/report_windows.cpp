@@ -1,0 +1,20 @@
+#include "reports/ui/report_windows.h"
+
+#include "core/globals.h"
+#include "reports/ui/memorized_reports.h"
+#include "shell/main_window.h"
+#include "shell/window_catalog.h"
+
+namespace zt {
+
+void RegisterReportWindows()
+{
+    registerWindow({QStringLiteral("frmRptSaveCustom"), [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        return new reports::frmRptSaveCustom(*gDataDB, 1, QStringLiteral("Account Financials"), {},
+                                                             QStringLiteral("Monthly balances"), &frame);
+                    }, {}});
+}
+
+} // namespace zt
