@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <sqlite3.h>
