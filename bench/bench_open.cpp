@@ -11,8 +11,8 @@
 #include "real_club.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
 #include "core/globals.h"

@@ -21,8 +21,8 @@
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
-#include "platform/ui/prompter.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 

@@ -14,8 +14,8 @@
 #include "bench_support.h"
 #include "real_club.h"
 
-#include "platform/ui/prompter.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/background.h"

@@ -5,7 +5,7 @@
 
 #include "platform/db/db_error.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
 {
     // The new-database routine reports through the message boxes, which need a GUI application.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a large club database."));
     parser.addHelpOption();

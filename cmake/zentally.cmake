@@ -123,7 +123,8 @@ endfunction()
 
 # zt_add_test(NAME [NO_CTEST] [DEPS targets...])
 # One GoogleTest executable per folder of tests/, made of every .cpp there,
-# run by CTest offscreen with its own temporary program folder. NO_CTEST
+# run by CTest offscreen with its own temporary program folder, its tests in
+# a shuffled order (the seed is printed, GTEST_RANDOM_SEED repeats it). NO_CTEST
 # builds the executable only, for a folder that adds its own CTest runs.
 function(zt_add_test name)
   cmake_parse_arguments(ARG "NO_CTEST" "" "DEPS" ${ARGN})
@@ -142,6 +143,6 @@ function(zt_add_test name)
   endif()
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_SHUFFLE=1"
     TIMEOUT 600)
 endfunction()

@@ -9,7 +9,7 @@
 #include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"

@@ -3,7 +3,7 @@
 #include "accounts/editor_widgets.h"
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "shell/account_helpers.h"

@@ -4,7 +4,7 @@
 #include "accounts/registration_id.h"
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"

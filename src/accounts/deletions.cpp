@@ -2,7 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 

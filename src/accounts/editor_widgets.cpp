@@ -3,7 +3,7 @@
 #include "shell/form_helpers.h"
 
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "core/date_text.h"
 #include "core/error_reporter.h"

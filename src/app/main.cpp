@@ -1,6 +1,6 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
-#include "platform/ui/prompter.h"
+#include "platform/ui/qt_prompter.h"
 #include "shell/background.h"
 #include "core/program_folder.h"
 
@@ -15,8 +15,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
 
-    // Every box goes through the Qt prompter (the default when none is installed).
-    zt::ui::setPrompter(nullptr);
+    // Every box goes through the Qt prompter.
+    zt::ui::useQtPrompterByDefault();
 
     // One running copy per program folder.
     std::unique_ptr<zt::SingleInstance> instance;

@@ -1,6 +1,6 @@
 #include "core/error_guard.h"
 
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 
 namespace zt {

@@ -3,7 +3,7 @@
 // appends a record to the error log "ZTError.Log" in the program folder and
 // asks the user whether to retry the failing statement, go on with the next
 // one or abandon the procedure.
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 
 #include <QDateTime>
 #include <QString>

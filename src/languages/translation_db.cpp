@@ -4,7 +4,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 

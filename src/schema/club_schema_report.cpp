@@ -1,6 +1,6 @@
 #include "schema/club_schema_report.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 

@@ -2,7 +2,7 @@
 
 #include "shell/form_helpers.h"
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "settings/dialog_keys.h"
 #include "settings/directory_prefs.h"
 #include "shell/connection.h"

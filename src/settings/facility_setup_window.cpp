@@ -3,7 +3,7 @@
 #include "shell/form_helpers.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "settings/facility_editor_dialog.h"

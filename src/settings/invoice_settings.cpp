@@ -1,7 +1,7 @@
 #include "settings/invoice_settings.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"

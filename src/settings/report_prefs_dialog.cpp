@@ -1,7 +1,7 @@
 #include "settings/report_prefs_dialog.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"

@@ -1,7 +1,7 @@
 #include "settings/system_prefs_dialog.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "schema/system_db.h"

@@ -1,7 +1,7 @@
 #include "setup_lists/age_groups_form.h"
 
 #include "platform/grid/grid_array_model.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"

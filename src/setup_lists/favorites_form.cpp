@@ -3,7 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/grid/list_grid.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"

@@ -1,7 +1,7 @@
 #include "setup_lists/group_code_forms.h"
 
 #include "platform/grid/list_grid.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"

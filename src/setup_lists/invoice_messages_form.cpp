@@ -2,7 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"

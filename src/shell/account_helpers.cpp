@@ -1,7 +1,7 @@
 #include "shell/account_helpers.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "shell/settings.h"

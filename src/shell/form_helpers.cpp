@@ -1,6 +1,6 @@
 #include "shell/form_helpers.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "core/error_reporter.h"
 

@@ -1,6 +1,6 @@
 #include "shell/login_dialog.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/globals.h"
 #include "shell/main_window.h"
 

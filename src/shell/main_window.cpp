@@ -1,6 +1,6 @@
 #include "shell/main_window.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "shell/background.h"
 #include "shell/help_about.h"
 #include "shell/menu_commands.h"

@@ -1,6 +1,6 @@
 #include "shell/menu_commands.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
 
 namespace zt {

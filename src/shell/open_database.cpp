@@ -2,7 +2,7 @@
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"

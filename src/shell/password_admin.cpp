@@ -1,7 +1,7 @@
 #include "shell/password_admin.h"
 
 #include "platform/db/db_error.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "core/globals.h"
 #include "shell/login_dialog.h"
 

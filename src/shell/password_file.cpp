@@ -2,7 +2,7 @@
 
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 #include "core/error_guard.h"
 #include "core/globals.h"

@@ -1,7 +1,7 @@
 #include "shell/repair_compact.h"
 
 #include "platform/db/maintenance.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/ui/wait_strip.h"
 #include "reports/engine/report_state.h"

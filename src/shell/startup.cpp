@@ -3,7 +3,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/system_db.h"

@@ -1,7 +1,7 @@
 #include "transactions/balances_dialog.h"
 
 #include "platform/ui/money_edit.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"

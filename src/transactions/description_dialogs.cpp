@@ -1,6 +1,6 @@
 #include "transactions/description_dialogs.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"

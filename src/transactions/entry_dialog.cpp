@@ -4,7 +4,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/connection.h"
 #include "core/date_text.h"

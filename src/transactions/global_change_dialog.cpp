@@ -2,7 +2,7 @@
 
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "shell/connection.h"
 #include "core/error_guard.h"
 #include "shell/filters.h"

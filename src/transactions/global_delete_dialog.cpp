@@ -1,6 +1,6 @@
 #include "transactions/global_delete_dialog.h"
 
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"

@@ -1,7 +1,7 @@
 #include "transactions/speed_add_dialog.h"
 
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/connection.h"
 #include "core/date_text.h"

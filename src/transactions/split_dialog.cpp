@@ -1,7 +1,7 @@
 #include "transactions/split_dialog.h"
 
 #include "platform/grid/grid_array_model.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "setup_lists/category_forms.h"
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"

@@ -4,7 +4,7 @@
 // code lists in memory, and a scripted prompter that fails the test on any
 // box it was not told about.
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"

@@ -4,7 +4,7 @@
 // with LocalOptions as gSysDB, five accounts with athletes and postings, and
 // a scripted prompter.
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"

@@ -5,7 +5,7 @@
 // from a queue of steps that run as each window comes up.
 #include "app/program_wiring.h"
 #include "platform/report/page_model.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "core/globals.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 #include "core/error_guard.h"
 
 #include "platform/db/db_error.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // record it leaves in ZTError.Log, and the import error box.
 #include "core/error_reporter.h"
 
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "support/test_support.h"
 

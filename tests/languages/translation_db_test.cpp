@@ -5,7 +5,7 @@
 #include "languages/vocabulary.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "support/test_support.h"
 

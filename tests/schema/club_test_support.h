@@ -4,7 +4,7 @@
 // the file.
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // and small file helpers.
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "schema/system_db.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 // in-memory secret store, a scripted prompter, and the program-wide state
 // put back around each test.
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "settings/secret_store.h"

@@ -6,7 +6,7 @@
 // editor instead of blocking on it.
 #include "platform/db/database.h"
 #include "platform/report/page_model.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"

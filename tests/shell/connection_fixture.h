@@ -4,7 +4,7 @@
 // a scripted prompter that fails the test on any box it was not told about,
 // and builders of club databases in a temporary folder.
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"

@@ -3,7 +3,7 @@
 // code rows), a system database with its LocalOptions table, a scripted
 // prompter and program-wide state put back around each test.
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "core/globals.h"

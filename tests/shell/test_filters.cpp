@@ -3,7 +3,7 @@
 #include "pick_window.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "core/error_reporter.h"
 #include "shell/filters.h"

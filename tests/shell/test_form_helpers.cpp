@@ -1,5 +1,5 @@
 // Dialog placement, the OK/Cancel strip, and the wait for a writable disk.
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/error_reporter.h"
 #include "shell/form_helpers.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 // the password test, the single-user refusals and the closing paths.
 #include "shell/login_dialog.h"
 
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "shell/main_window.h"
 

@@ -2,7 +2,7 @@
 // over a password file in a temporary folder.
 #include "shell/password_admin.h"
 
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "shell/login_dialog.h"
 #include "support/test_support.h"

@@ -4,7 +4,7 @@
 #include "shell/password_file.h"
 
 #include "platform/db/db_error.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 #include "support/test_support.h"
 

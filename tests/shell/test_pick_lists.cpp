@@ -4,7 +4,7 @@
 #include "pick_window.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"

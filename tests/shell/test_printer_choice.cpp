@@ -2,7 +2,7 @@
 // first start without the file, and the round trip.
 #include "shell/printer_choice.h"
 
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
 
 #include <QFile>

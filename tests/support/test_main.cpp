@@ -3,6 +3,7 @@
 // no test touches the user's own files. Every test starts from the
 // program's start-up state.
 #include "core/globals.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // A box that a test did not script shows as the program shows it.
+    zt::ui::useQtPrompterByDefault();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();

@@ -4,7 +4,7 @@
 // and small builders of accounts and transactions.
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"

@@ -108,4 +108,10 @@ std::optional<QString> QtPrompter::folder(const FolderRequest &request)
     return path;
 }
 
+void useQtPrompterByDefault()
+{
+    static QtPrompter instance;
+    setDefaultPrompter(&instance);
+}
+
 } // namespace zt::ui

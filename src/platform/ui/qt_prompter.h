@@ -1,6 +1,6 @@
 #pragma once
 // The prompter of the running program: modal Qt dialogs over the active window.
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 
 namespace zt::ui {
 
@@ -12,5 +12,9 @@ public:
     std::optional<QString> file(const FileRequest &request) override;
     std::optional<QString> folder(const FolderRequest &request) override;
 };
+
+// Makes a QtPrompter, kept for the run, the default prompter: the program's
+// boxes are modal Qt dialogs whenever no other prompter is installed.
+void useQtPrompterByDefault();
 
 } // namespace zt::ui

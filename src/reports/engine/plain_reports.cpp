@@ -5,7 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/grid/xarray_sort.h"
 #include "platform/text/val.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"

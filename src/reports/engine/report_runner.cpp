@@ -3,7 +3,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"

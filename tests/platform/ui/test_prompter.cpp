@@ -1,8 +1,8 @@
 // The scripted prompter that tests answer boxes with, and the Qt prompter
 // driven offscreen.
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 #include "platform/ui/qt_prompter.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

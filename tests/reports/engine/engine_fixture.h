@@ -4,7 +4,7 @@
 // rendered report instead of opening the preview.
 #include "platform/db/statement.h"
 #include "platform/report/page_model.h"
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/club_table_creators.h"

@@ -1,16 +1,33 @@
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 
-#include "platform/ui/qt_prompter.h"
+#include <stdexcept>
 
 namespace zt::ui {
 
 namespace {
 Prompter *g_current = nullptr;
+Prompter *g_default = nullptr;
 
-Prompter &qtPrompter()
+// Stands in when the program installed no prompter at all: a question that
+// nobody can answer is a fault of the caller, not something to guess.
+class NoPrompter final : public Prompter
 {
-    static QtPrompter instance;
-    return instance;
+    [[noreturn]] static void refuse(const QString &what)
+    {
+        throw std::logic_error("No prompter is installed to show: " + what.toStdString());
+    }
+
+public:
+    Button message(const MessageRequest &request) override { refuse(request.text); }
+    std::optional<QString> input(const InputRequest &request) override { refuse(request.prompt); }
+    std::optional<QString> file(const FileRequest &request) override { refuse(request.title); }
+    std::optional<QString> folder(const FolderRequest &request) override { refuse(request.title); }
+};
+
+Prompter &fallback()
+{
+    static NoPrompter none;
+    return g_default ? *g_default : static_cast<Prompter &>(none);
 }
 } // namespace
 
@@ -56,7 +73,12 @@ Prompter::~Prompter() = default;
 
 Prompter &prompter()
 {
-    return g_current ? *g_current : qtPrompter();
+    return g_current ? *g_current : fallback();
+}
+
+void setDefaultPrompter(Prompter *p)
+{
+    g_default = p;
 }
 
 void setPrompter(Prompter *p)

@@ -2,6 +2,7 @@
 // Message boxes, input boxes and file pickers behind one interface, so that
 // the program asks the user through real dialogs and the tests answer from a
 // script. Every box of the program goes through the current prompter.
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -85,13 +86,17 @@ public:
     virtual std::optional<QString> folder(const FolderRequest &request) = 0;
 };
 
-// The process-wide current prompter: the one last installed, or a Qt
-// prompter made on first use when none was.
+// The process-wide current prompter: the one last installed, else the
+// default one (the program's dialogs, see useQtPrompterByDefault in
+// platform/ui/qt_prompter.h). With neither, every box throws
+// std::logic_error: this library has no windows of its own.
 Prompter &prompter();
 
-// Installs `p` as the current prompter (nullptr restores the Qt one). The
-// caller keeps ownership and must keep `p` alive while it is installed.
+// Installs `p` as the current prompter (nullptr restores the default one).
+// The caller keeps ownership and must keep `p` alive while it is installed.
 void setPrompter(Prompter *p);
+// Sets the prompter used while none is installed; same ownership rule.
+void setDefaultPrompter(Prompter *p);
 
 // Installs a prompter for the lifetime of the guard and restores the
 // previous one afterwards (test fixtures, nested scripts).

@@ -1,4 +1,4 @@
-#include "platform/ui/scripted_prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 
 namespace zt::ui {
 

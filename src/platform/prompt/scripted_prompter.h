@@ -3,7 +3,7 @@
 // answers and records each box it was asked to show. A box that was not
 // scripted, or that is answered with a button it does not offer, is a
 // failure: it is recorded in failures() and thrown as UnscriptedPrompt.
-#include "platform/ui/prompter.h"
+#include "platform/prompt/prompter.h"
 
 #include <QStringList>
 
