@@ -118,6 +118,30 @@ MemorizedSplits MemorizedSplitsFromArray(const GridArray &splits)
     return mem;
 }
 
+void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit)
+{
+    int categorised = 0;
+    for (int r = 1; r <= SplitRows && r <= splits.rowUpper(); ++r)
+        if (splitCatPtr(splits, r) != 0)
+            ++categorised;
+    splits.setValue(1, ColCatPtr, QString::number(catPtr));
+    splits.setValue(1, ColCategory, catPtr == 0 ? QStringLiteral(" ") : SplitCategoryText(catPtr));
+    if (categorised > 1)
+        return; // a split transaction keeps its amounts; the save adds the remainder
+    Money amount;
+    if (payment > Money())
+        amount = payment;
+    if (deposit > Money())
+        amount = deposit;
+    splits.setValue(1, ColAmount, SplitAmountText(amount));
+}
+
+void SetSplitSubCategory(GridArray &splits, qint32 subPtr)
+{
+    splits.setValue(1, ColSubPtr, QString::number(subPtr));
+    splits.setValue(1, ColSubcat, subPtr == 0 ? QStringLiteral(" ") : SplitSubcategoryText(subPtr));
+}
+
 int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, qint32 acctNo)
 {
     club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE splittran_ptr = ?"), {key});

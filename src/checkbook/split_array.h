@@ -62,6 +62,13 @@ int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, 
 // not the row has other splits; none is added when nothing remains.
 void gBalanceChkSplits(db::Database &club, qint32 key, qint32 acctNo, int count, Money payment, Money deposit);
 
+// What choosing a category in an editor's category box does to the array:
+// row 1 takes the category (0 for the blank entry) and, unless two or more
+// rows had a category already, the payment or the deposit as its amount.
+void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit);
+// Row 1 takes the subcategory (0 for the blank entry).
+void SetSplitSubCategory(GridArray &splits, qint32 subPtr);
+
 // An amount as the checkbook counts it: the value when above 0, else 0.
 inline Money positivePart(Money m) { return m > Money() ? m : Money(); }
 
