@@ -12,6 +12,7 @@
 #include "shell/connection.h"
 #include "transactions/split_dialog.h"
 
+#include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -190,6 +191,18 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
               "CCC  ");
     EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(1150));
     EXPECT_EQ(prompts.pending(), 0);
+
+    // The automatic deposit finds no member payments in this new club and posts nothing.
+    const int rows = cell("SELECT COUNT(*) FROM ChkTrans").toInt();
+    modals.on(QStringLiteral("frmChkDailyDeposit"), [this](QWidget &d) {
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblAmt_6"))->text().trimmed(), "0.00");
+        prompts.press(Button::Ok); // "There are no amounts to post."
+        click(d, QStringLiteral("cmdPost_0"));
+        click(d, QStringLiteral("cmdClose"));
+    });
+    trigger("mnuAutoDeposit");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkTrans").toInt(), rows);
+    EXPECT_EQ(prompts.shown().last().text, "There are no amounts to post.");
 }
 
 } // namespace

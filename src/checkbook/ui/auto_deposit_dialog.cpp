@@ -24,7 +24,7 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
 {
     setObjectName(QStringLiteral("frmChkDailyDeposit"));
     setWindowTitle(QStringLiteral("Auto Deposit"));
-    auto *range = new QGroupBox(QStringLiteral("Date Range"));
+    auto *range = new QGroupBox(QStringLiteral("Date Range"), this);
     auto *rangeLayout = new QHBoxLayout(range);
     const QDate start = checkbook::DefaultDepositDate(club);
     const QString dateLabels[2] = {QStringLiteral("From :"), QStringLiteral("To :")};

@@ -183,6 +183,17 @@ void frmChkRegister::ConfigureChkGrid()
     for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit,
                   checkbook::RegisterModel::ColBalance})
         m_grid->setColumnWidth(c, std::max(m_grid->columnWidth(c), amountWidth));
+    // A short date ("13-Dec-26") in the grid's font.
+    m_grid->setColumnWidth(checkbook::RegisterModel::ColDate,
+                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColDate),
+                                    m_grid->fontMetrics().horizontalAdvance(QStringLiteral("30-Sep-00")) + 14));
+    m_grid->setColumnWidth(checkbook::RegisterModel::ColNumber,
+                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),
+                                    m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Check #"))
+                                        + 16));
+    // The note takes what the screen leaves, so that the balance stays in view.
+    m_grid->horizontalHeader()->setSectionResizeMode(checkbook::RegisterModel::ColNote, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setMinimumSectionSize(8);
     m_grid->setColumnHidden(checkbook::RegisterModel::ColStatus, !m_model->isBank());
 }
 
