@@ -86,14 +86,21 @@ GridArray AccountReportLines(db::Database &club)
         lines.setValue(r, 0, text);
         lines.setValue(r, 1, bold);
     };
-    add(QStringLiteral("Account Name").leftJustified(37) + QStringLiteral("Type").leftJustified(14)
-            + QStringLiteral("Ending Balance"),
+    add(QStringLiteral("Account Name").leftJustified(37, QLatin1Char(' '), true)
+            + QStringLiteral("Type").leftJustified(14, QLatin1Char(' '), true) + QStringLiteral("Ending Balance"),
+        true);
+    add(QString(35, QLatin1Char('-')) + QStringLiteral("  ") + QString(12, QLatin1Char('-')) + QStringLiteral("  ")
+            + QString(14, QLatin1Char('-')),
         true);
     for (const QVariantList &row : rs.rows) {
-        const Money balance = Money::fromRaw(row[2].toLongLong());
+        const QString plain = PlainAmountText(Money::fromRaw(row[2].toLongLong()));
+        const QString type = row[1].toString();
+        const QString caption = type == QLatin1String("A")   ? QStringLiteral("Asset")
+                                : type == QLatin1String("L") ? QStringLiteral("Liability")
+                                                             : QStringLiteral("Bank");
         add(row[0].toString().leftJustified(35, QLatin1Char(' '), true) + QStringLiteral("  ")
-                + accountTypeWord(row[1].toString()).leftJustified(12, QLatin1Char(' '), true) + QStringLiteral("  ")
-                + FormatBalance(balance, false).rightJustified(14),
+                + caption.leftJustified(12, QLatin1Char(' '), true) + QStringLiteral("  ")
+                + AddThousandsCommas(plain + DecimalPadding(plain)).rightJustified(14),
             false);
     }
     return lines;

@@ -248,13 +248,20 @@ TEST_F(RegisterWorkTest, DeletingAnAccountRepairsTheOtherAccountsTransferSplits)
 
 TEST_F(RegisterWorkTest, AccountReportListsNameTypeAndBalance)
 {
+    const qint32 loan = CreateAccount(*club, "Car loan", "L", {2026, 1, 1}, M(-12.5));
+    club->execute("UPDATE ChkAccount SET acct_type = 'X' WHERE acct_no = ?", {savings});
     const GridArray lines = AccountReportLines(*club);
-    ASSERT_EQ(lines.rowCount(), 3);
-    EXPECT_TRUE(lines.value(1, 1).toBool());
-    EXPECT_EQ(lines.value(2, 0).toString(),
-              QStringLiteral("Checking").leftJustified(37) + QStringLiteral("Bank").leftJustified(14)
-                  + QStringLiteral("1,000.00").rightJustified(14));
-    EXPECT_EQ(lines.value(3, 0).toString().mid(37, 5), "Asset");
+    QStringList texts;
+    for (int r = 1; r <= lines.rowUpper(); ++r)
+        texts << (lines.value(r, 1).toBool() ? "B|" : " |") + lines.value(r, 0).toString();
+    EXPECT_EQ(texts, QStringList({
+                         "B|Account Name                         Type          Ending Balance",
+                         "B|-----------------------------------  ------------  --------------",
+                         " |Car loan                             Liability             -12.50",
+                         " |Checking                             Bank                1,000.00",
+                         " |Savings                              Bank                    0.00",
+                     }));
+    Q_UNUSED(loan);
 }
 
 } // namespace

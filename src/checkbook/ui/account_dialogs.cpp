@@ -44,6 +44,7 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("txtAcctName"));
     m_name->setMaxLength(35);
+    FitBoxToText(*m_name);
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("cboAcctType"));
     m_type->addItem(QStringLiteral("Bank"), QStringLiteral("B"));

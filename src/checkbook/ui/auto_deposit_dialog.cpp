@@ -114,6 +114,12 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
     layout->addLayout(bar);
     layout->addWidget(range);
     layout->addLayout(table);
+    // Tab reads the window from the top: the buttons, the range, then the categories.
+    QList<QWidget *> chain{m_post, close, m_date[0], m_date[1], facility};
+    for (int i = 1; i <= 5; ++i)
+        chain << m_cat[i];
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     LoadData();
 }
 

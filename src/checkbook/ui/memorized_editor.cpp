@@ -6,6 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
+#include "shell/form_helpers.h"
 #include "shell/money_text.h"
 #include "shell/pick_lists.h"
 #include "transactions/split_dialog.h"
@@ -29,6 +30,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     m_payee = new QLineEdit;
     m_payee->setObjectName(QStringLiteral("txtPayee"));
     m_payee->setMaxLength(35);
+    FitBoxToText(*m_payee);
     form->addRow(QStringLiteral("Payee :"), m_payee);
     const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
                                bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
@@ -64,6 +66,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     m_note = new QLineEdit;
     m_note->setObjectName(QStringLiteral("txtNote"));
     m_note->setMaxLength(35);
+    FitBoxToText(*m_note);
     form->addRow(QStringLiteral("Note :"), m_note);
     auto *buttons = new QHBoxLayout;
     const auto button = [&](int index, const QString &text) {
@@ -85,6 +88,15 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // Tab follows the form from top to bottom, then the buttons.
+    const QList<QWidget *> chain{m_payee, m_amount[0], m_amount[1], m_cat[0], m_cat[1], m_note};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *previous = chain.last();
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
 
     checkbook::gNewChkSplitArray(m_splits);
     setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction") : QStringLiteral("Edit Memorized Transaction"));

@@ -375,8 +375,13 @@ frmChkRegister *ShowCheckbookRegister(frmMDI &window)
         else
             return open;
     }
+    return OpenCheckbookRegister(window, list.CurrAcctNo());
+}
+
+frmChkRegister *OpenCheckbookRegister(frmMDI &window, qint32 acctNo)
+{
     window.SetPictureVisible(false);
-    auto *reg = new frmChkRegister(*gDataDB, list.CurrAcctNo());
+    auto *reg = new frmChkRegister(*gDataDB, acctNo);
     RegisterDatabaseWindow(reg);
     QMdiSubWindow *sub = window.mdiArea()->addSubWindow(reg);
     sub->setAttribute(Qt::WA_DeleteOnClose);

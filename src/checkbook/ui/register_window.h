@@ -60,5 +60,7 @@ private:
 // The main window's Checkbook command: picks an account in the account list
 // and opens (or brings forward, on that account) the register.
 frmChkRegister *ShowCheckbookRegister(frmMDI &window);
+// Opens the register of an account as a maximized child of the main window.
+frmChkRegister *OpenCheckbookRegister(frmMDI &window, qint32 acctNo);
 
 } // namespace zt

@@ -8,6 +8,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/prompter.h"
 #include "shell/globals.h"
+#include "shell/form_helpers.h"
 #include "shell/money_text.h"
 #include "shell/pick_lists.h"
 #include "transactions/split_dialog.h"
@@ -56,6 +57,7 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     m_payee = new QLineEdit;
     m_payee->setObjectName(QStringLiteral("txtPayee"));
     m_payee->setMaxLength(35);
+    FitBoxToText(*m_payee);
     form->addRow(QStringLiteral("Payee :"), m_payee);
     const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
                                bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
@@ -82,6 +84,7 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     m_note = new QLineEdit;
     m_note->setObjectName(QStringLiteral("txtNote"));
     m_note->setMaxLength(35);
+    FitBoxToText(*m_note);
     form->addRow(QStringLiteral("Note :"), m_note);
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("cboReconciled"));
@@ -113,6 +116,15 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // Tab follows the form from top to bottom, then the buttons.
+    const QList<QWidget *> chain{m_date, m_checkNo, m_payee, m_amount[0], m_amount[1], m_cat[0], m_cat[1], m_note, m_status};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *previous = chain.last();
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
 
     checkbook::gNewChkSplitArray(m_splits);
     checkbook::gNewChkSplitArray(m_previous);
