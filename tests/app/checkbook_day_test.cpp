@@ -83,10 +83,15 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
         });
         click(list, QStringLiteral("cmdAdd"));
         click(list, QStringLiteral("cmdAdd"));
+        click(list, QStringLiteral("cmdPrint"));
         click(list, QStringLiteral("cmdPick")); // the account just added stands selected
     });
     trigger("mnuCheckBook");
     ASSERT_NE(reg(), nullptr);
+    // The account list's report: the club's default payroll accounts and the two new ones.
+    ASSERT_EQ(reportsShown.size(), 1);
+    EXPECT_EQ(reportsShown.last().title, "Checkbook Accounts");
+    EXPECT_EQ(reportsShown.last().pages.size(), 1);
     operating = cell("SELECT acct_no FROM ChkAccount WHERE acct_name = 'Operating'").toLongLong();
     savings = cell("SELECT acct_no FROM ChkAccount WHERE acct_name = 'Savings'").toLongLong();
     ASSERT_GT(operating, 0);

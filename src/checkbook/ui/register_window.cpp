@@ -102,6 +102,16 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     command(QStringLiteral("mnuExit"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); },
             QStringLiteral("Exit this Form"));
     command(QStringLiteral("mnuExitAlt"), QString(), QKeySequence(Qt::ALT | Qt::Key_C), [this] { close(); });
+    // Home and End go to the register's first and last row.
+    const auto goToRow = [this](bool last) {
+        if (m_model->rowCount() == 0)
+            return;
+        const QModelIndex at = m_model->index(last ? m_model->rowCount() - 1 : 0, m_grid->currentIndex().column());
+        m_grid->setCurrentIndex(at);
+        m_grid->scrollTo(at);
+    };
+    command(QStringLiteral("keyHome"), QString(), QKeySequence(Qt::Key_Home), [goToRow] { goToRow(false); });
+    command(QStringLiteral("keyEnd"), QString(), QKeySequence(Qt::Key_End), [goToRow] { goToRow(true); });
 
     m_caption = new QLabel;
     m_caption->setObjectName(QStringLiteral("lblCaption"));
