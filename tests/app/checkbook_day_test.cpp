@@ -197,6 +197,21 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(1150));
     EXPECT_EQ(prompts.pending(), 0);
 
+    // Changing the cleared check asks first; No goes back to the editor with nothing stored.
+    grid.setCurrentIndex(reg()->model().index(reg()->model().rowOfKey(qint32(check)), 0));
+    modals.on(QStringLiteral("frmChkRegisterAddEdit"), [this, check](QWidget &d) {
+        type(d, QStringLiteral("txtAmount_0"), QStringLiteral("120"));
+        prompts.press(Button::No); // "... Cleared check/deposit has been changed. ... Proceed with changes (Y/N) ?"
+        click(d, QStringLiteral("cmdSave_0"));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}), Money::fromUnits(100));
+        click(d, QStringLiteral("cmdSave_1"));
+    });
+    trigger("mnuEdit");
+    EXPECT_TRUE(prompts.shown().last().text.contains("Cleared check/deposit has been changed."));
+    EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(1150));
+    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(750));
+
     // The automatic deposit finds no member payments in this new club and posts nothing.
     const int rows = cell("SELECT COUNT(*) FROM ChkTrans").toInt();
     modals.on(QStringLiteral("frmChkDailyDeposit"), [this](QWidget &d) {
