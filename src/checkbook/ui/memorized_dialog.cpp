@@ -75,13 +75,21 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
             [this] { DeleteMemTran(); });
     connect(button(QStringLiteral("cmdSplit"), QStringLiteral("S&plit")), &QPushButton::clicked, this,
             [this] { SplitMemTran(); });
-    if (m_picking)
-        connect(button(QStringLiteral("cmdPick"), QStringLiteral("&Select")), &QPushButton::clicked, this,
-                [this] { PickMemTran(); });
+    if (m_picking) {
+        // Enter picks the current template.
+        QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("&Select"));
+        pick->setDefault(true);
+        connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
+    }
     connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this, &QDialog::reject);
     bar->addStretch();
     bar->addWidget(select);
     new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteMemTran(); });
+    new QShortcut(QKeySequence(Qt::Key_F3), this, [edit] { edit(0); });
+    new QShortcut(QKeySequence(Qt::Key_F4), this, [this, edit] {
+        if (MemPtr() != 0)
+            edit(MemPtr());
+    });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_grid);
