@@ -8,10 +8,13 @@
 #include "platform/ui/prompter.h"
 #include "shell/form_helpers.h"
 #include "shell/money_text.h"
+#include "setup_lists/category_forms.h"
 #include "shell/pick_lists.h"
 #include "transactions/split_dialog.h"
 
+#include <QAction>
 #include <QFormLayout>
+#include <QMenuBar>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,7 +88,25 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
         }
     });
     connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    // The category lists may change while the editor is open; each box is
+    // filled again afterwards and keeps its choice.
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType, int element) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, catType, element] {
+            ShowCategoryList(catType, this);
+            const qint32 chosen = comboPointer(*m_cat[element]);
+            m_cat[element]->clearRows();
+            LoadChkCategoryCombo(*this, element, m_acctNo, m_club);
+            SelectComboPointer(*m_cat[element], chosen);
+        });
+    };
+    listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
+    listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
     layout->addLayout(form);
     layout->addLayout(buttons);
     // Tab follows the form from top to bottom, then the buttons.
