@@ -1,7 +1,7 @@
 // Opening the checkbook register of an account with 50,000 rows: the
 // register's own read of the rows and the texts of its last screen (30 rows,
 // categories included), beside raw SQLite reading the same rows in the same
-// order and the same first splits. Prints the ratio (goal: the register's
+// order, and the payees, notes and first splits of the last screen. Prints the ratio (goal: the register's
 // last screen in under 100 ms). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
 #include "bench_support.h"
@@ -80,10 +80,12 @@ void BM_RawLastScreen(benchmark::State &state)
     sqlite3 *h = g_club->handle();
     sqlite3_stmt *rows = nullptr;
     sqlite3_stmt *first = nullptr;
-    sqlite3_prepare_v2(h, "SELECT splittran_ptr, check_date, check_number, check_desc, check_note, check_stat, "
-                          "debit_amount, credit_amount, check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY "
+    sqlite3_stmt *texts = nullptr;
+    sqlite3_prepare_v2(h, "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, credit_amount, "
+                          "check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY "
                           "check_date, check_number, check_desc, splittran_ptr",
                        -1, &rows, nullptr);
+    sqlite3_prepare_v2(h, "SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?", -1, &texts, nullptr);
     sqlite3_prepare_v2(h, "SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND "
                           "split_order = 1",
                        -1, &first, nullptr);
@@ -93,7 +95,7 @@ void BM_RawLastScreen(benchmark::State &state)
         sqlite3_bind_int(rows, 1, g_acct);
         while (sqlite3_step(rows) == SQLITE_ROW) {
             std::string text;
-            for (int c = 1; c < 9; ++c)
+            for (int c = 1; c < 7; ++c)
                 if (const unsigned char *t = sqlite3_column_text(rows, c))
                     text += reinterpret_cast<const char *>(t);
             all.emplace_back(sqlite3_column_int64(rows, 0), std::move(text));
@@ -106,12 +108,17 @@ void BM_RawLastScreen(benchmark::State &state)
             if (sqlite3_step(first) == SQLITE_ROW)
                 cats += sqlite3_column_int64(first, 0);
             sqlite3_reset(first);
+            sqlite3_bind_int64(texts, 1, all[r].first);
+            if (sqlite3_step(texts) == SQLITE_ROW && sqlite3_column_text(texts, 0))
+                all[r].second += reinterpret_cast<const char *>(sqlite3_column_text(texts, 0));
+            sqlite3_reset(texts);
         }
         benchmark::DoNotOptimize(cats);
         benchmark::DoNotOptimize(all);
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(first);
+    sqlite3_finalize(texts);
 }
 BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@ void RegisterModel::reload(qint32 acctNo)
     beginResetModel();
     m_acctNo = acctNo;
     m_rows.clear();
+    m_rows.reserve(std::size_t(std::max<qint64>(0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
     m_categories.clear();
     m_name = m_type = QStringLiteral(" ");
     {
@@ -30,8 +31,9 @@ void RegisterModel::reload(qint32 acctNo)
             acct.reset();
         }
     }
-    db::Statement st(m_club, QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_desc, check_note, "
-                                            "check_stat, debit_amount, credit_amount, check_balance FROM ChkTrans "
+    m_texts.clear();
+    db::Statement st(m_club, QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
+                                            "credit_amount, check_balance FROM ChkTrans "
                                             "WHERE acct_no = ? ORDER BY ")
                                  + QLatin1String(RegisterOrder));
     st.bind(1, acctNo);
@@ -40,15 +42,13 @@ void RegisterModel::reload(qint32 acctNo)
         r.key = qint32(st.int64(0));
         r.date = st.storedDate(1).date;
         r.number = qint32(st.int64(2));
-        r.payee = st.text(3);
-        r.note = st.text(4);
-        r.status = st.text(5);
-        r.debitNull = st.isNull(6);
-        r.debit = st.money(6);
-        r.creditNull = st.isNull(7);
-        r.credit = st.money(7);
-        r.balanceNull = st.isNull(8);
-        r.balance = st.money(8);
+        r.status = st.text(3);
+        r.debitNull = st.isNull(4);
+        r.debit = st.money(4);
+        r.creditNull = st.isNull(5);
+        r.credit = st.money(5);
+        r.balanceNull = st.isNull(6);
+        r.balance = st.money(6);
         m_rows.push_back(std::move(r));
     }
     endResetModel();
@@ -60,6 +60,23 @@ int RegisterModel::rowOfKey(qint32 key) const
         if (m_rows[i].key == key)
             return int(i);
     return -1;
+}
+
+const std::pair<QString, QString> &RegisterModel::texts(int r) const
+{
+    const qint32 key = m_rows[std::size_t(r)].key;
+    auto found = m_texts.find(key);
+    if (found == m_texts.end()) {
+        db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?"));
+        st.bind(1, key);
+        std::pair<QString, QString> t;
+        if (st.next()) {
+            t = {st.text(0), st.text(1)};
+            st.reset();
+        }
+        found = m_texts.emplace(key, std::move(t)).first;
+    }
+    return found->second;
 }
 
 QString RegisterModel::categoryText(qint32 key) const
@@ -102,11 +119,11 @@ QString RegisterModel::cellText(int r, int column) const
     case ColNumber:
         return row.number == 0 ? QString() : QString::number(row.number);
     case ColPayee:
-        return row.payee;
+        return payee(r);
     case ColCategory:
         return categoryText(row.key);
     case ColNote:
-        return row.note;
+        return note(r);
     case ColStatus:
         return row.status;
     case ColPayment:

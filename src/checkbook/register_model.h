@@ -2,7 +2,8 @@
 // The rows of one account's register as a table model: date, check number,
 // payee, category (the first split), note, status, payment, deposit and
 // balance, in the register's order. The rows are read in one pass at
-// reload; the category text is looked up only for rows that are drawn.
+// reload; the payee, note and category texts are looked up only for rows
+// that are drawn, so a long register opens at once.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -20,7 +21,7 @@ struct RegisterRow
     qint32 key = 0;
     QDate date;
     qint32 number = 0;
-    QString payee, note, status;
+    QString status;
     Money debit, credit, balance;
     bool debitNull = true, creditNull = true, balanceNull = true;
 };
@@ -46,6 +47,9 @@ public:
     int rowOfKey(qint32 key) const;
     // The texts the register shows (see data()).
     QString cellText(int r, int column) const;
+    // The payee and the note of row r, read when first asked for.
+    QString payee(int r) const { return texts(r).first; }
+    QString note(int r) const { return texts(r).second; }
     // The first split's category text: "Category:Subcategory", "[Account]" or blank.
     QString categoryText(qint32 key) const;
 
@@ -61,6 +65,8 @@ private:
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
     mutable std::unordered_map<qint32, QString> m_categories;
+    mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
+    const std::pair<QString, QString> &texts(int r) const;
 };
 
 // The highest check number of the account, 0 when it has no rows.

@@ -279,7 +279,7 @@ void frmChkRegister::MemorizeTrans()
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
     try {
-        const QString payee = m_model->row(m_model->rowOfKey(m_currTransPtr)).payee;
+        const QString payee = m_model->payee(m_model->rowOfKey(m_currTransPtr));
         bool replace = false;
         if (checkbook::HasMemorizedPayee(m_club, m_acctNo, payee))
             replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
