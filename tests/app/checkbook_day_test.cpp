@@ -10,6 +10,7 @@
 #include "platform/db/money.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/connection.h"
+#include "shell/database_windows.h"
 #include "transactions/split_dialog.h"
 
 #include <QLabel>
@@ -223,6 +224,12 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     trigger("mnuAutoDeposit");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkTrans").toInt(), rows);
     EXPECT_EQ(prompts.shown().last().text, "There are no amounts to post.");
+
+    // Closing the club closes the register first.
+    EXPECT_EQ(OpenDatabaseWindowCount(), 1);
+    CloseDatabaseWindows();
+    QApplication::processEvents();
+    EXPECT_EQ(reg(), nullptr);
 }
 
 } // namespace
