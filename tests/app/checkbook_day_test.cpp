@@ -11,6 +11,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
+#include "shell/lookups.h"
 #include "transactions/split_dialog.h"
 
 #include <QLabel>
@@ -224,6 +225,29 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     trigger("mnuAutoDeposit");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkTrans").toInt(), rows);
     EXPECT_EQ(prompts.shown().last().text, "There are no amounts to post.");
+
+    // A member's payment of 40 in the first invoice category is posted once as a deposit.
+    gDataDB->execute("INSERT INTO Family (family_no) VALUES (1)");
+    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, credit_amount, debit_amount, entered_date, "
+                     "posting_date) VALUES (1, ?, ?, 0, ?, ?)",
+                     {GetInvoiceAbbr(1), QVariant::fromValue(Money::fromUnits(40)), QDate::currentDate(),
+                      QDate::currentDate()});
+    modals.on(QStringLiteral("frmChkDailyDeposit"), [this](QWidget &d) {
+        // The club's one facility stands chosen; the blank entry counts every account.
+        child<ui::MultiColumnCombo>(d, QStringLiteral("cboFacility_0"))->setListIndex(0);
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("lblAmt_6"))->text().trimmed(), "40.00");
+        prompts.press(Button::Ok); // "Automatic Deposit posted to the Current Checkbook Account."
+        click(d, QStringLiteral("cmdPost_0"));
+        EXPECT_FALSE(child<QAbstractButton>(d, QStringLiteral("cmdPost_0"))->isEnabled());
+        click(d, QStringLiteral("cmdPost_0")); // a second press posts nothing
+        click(d, QStringLiteral("cmdClose"));
+    });
+    trigger("mnuAutoDeposit");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toInt(), 1);
+    const qint64 autoKey = cell("SELECT splittran_ptr FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toLongLong();
+    EXPECT_EQ(money("SELECT credit_amount FROM ChkTrans WHERE splittran_ptr = ?", {autoKey}), Money::fromUnits(40));
+    EXPECT_EQ(splits(autoKey), QStringList({QString::number(category("Dues", "I")) + ":40"}));
+    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(790));
 
     // Closing the club closes the register first.
     EXPECT_EQ(OpenDatabaseWindowCount(), 1);
