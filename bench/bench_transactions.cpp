@@ -14,7 +14,7 @@
 #include "real_club.h"
 #include "shell/code_lists.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"
 

@@ -4,7 +4,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 
 namespace zt {

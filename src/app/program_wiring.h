@@ -3,6 +3,7 @@
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
 #include "accounts/account_browser.h"
+#include "checkbook/ui/checkbook_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -31,6 +32,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterAccountCommands();
     // The browser's transaction commands open the transaction dialogs.
     RegisterTransactionDialogs();
+    // Checkbook opens the register of the account picked in the account list.
+    RegisterCheckbookCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -201,6 +201,9 @@ struct DatabaseSettings
     QDate reconcileDate;
     // Element 0: the account browser is open; element 1: the checkbook register is open.
     bool formOpenFlags[19] = {};
+    // The highest check number of the register's account, from which the
+    // check editor steps to the next or previous number (F12/F11).
+    qint32 lastCheckNumber = 0;
 };
 
 // The code lists in memory, each filled and replaced as a whole by its
@@ -323,5 +326,6 @@ inline QList<InvoiceCodeEntry> &gInvCodeArray = gState.codes.invCodes;
 inline QList<CategoryEntry> &gInvSubArray = gState.codes.invSubs;
 inline QStringList &gTranDescArray = gState.codes.tranDescs;
 inline bool (&gFormOpenFlags)[19] = gState.settings.formOpenFlags;
+inline qint32 &gLastCheckNumber = gState.settings.lastCheckNumber;
 
 } // namespace zt

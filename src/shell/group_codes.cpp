@@ -4,7 +4,7 @@
 #include "platform/db/transaction.h"
 #include "shell/code_lists.h"
 #include "core/error_guard.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 namespace zt {
 

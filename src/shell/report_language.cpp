@@ -4,7 +4,7 @@
 #include "platform/db/database.h"
 #include "reports/engine/report_work_db.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 namespace zt {
 

@@ -3,7 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/text/line_file.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/program_folder.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "transactions/amount_text.h"
 

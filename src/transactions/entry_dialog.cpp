@@ -11,7 +11,7 @@
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "shell/pick_lists.h"

@@ -4,7 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 namespace zt {
 

@@ -5,7 +5,7 @@
 #include "platform/db/transaction.h"
 #include "shell/account_helpers.h"
 #include "core/error_reporter.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "transactions/transaction_store.h"

@@ -1,7 +1,7 @@
 #include "transactions/split_rows.h"
 
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"

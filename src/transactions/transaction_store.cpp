@@ -5,7 +5,7 @@
 #include "platform/db/transaction.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "transactions/amount_text.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 #include <functional>
 

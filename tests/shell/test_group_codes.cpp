@@ -5,7 +5,7 @@
 #include "platform/db/db_error.h"
 #include "shell/code_lists.h"
 #include "shell/group_codes.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 using namespace zt;
 using zt::test::ClubFixture;

@@ -5,7 +5,7 @@
 
 #include "languages/translation_db.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/program_folder.h"
 #include "shell/report_language.h"
 

@@ -2,7 +2,7 @@
 // folder (byte for byte), and the shift-click extension of the ticks.
 #include "platform/db/db_error.h"
 #include "core/globals.h"
-#include "shell/lookups.h"
+#include "core/lookups.h"
 #include "core/program_folder.h"
 #include "shell/selection_grids.h"
 

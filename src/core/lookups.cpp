@@ -1,4 +1,4 @@
-#include "shell/lookups.h"
+#include "core/lookups.h"
 
 #include "core/globals.h"
 

@@ -1,0 +1,118 @@
+#include "checkbook/reconcile.h"
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/grid/xarray_sort.h"
+#include "core/money_text.h"
+
+namespace zt::checkbook {
+
+namespace {
+
+QString rightAligned(const QString &text, int width)
+{
+    return text.size() >= width ? text.right(width) : text.rightJustified(width);
+}
+
+} // namespace
+
+GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today)
+{
+    db::Statement st(club, QStringLiteral("SELECT check_date, check_number, check_stat, debit_amount, credit_amount, "
+                                          "check_desc, splittran_ptr FROM ChkTrans WHERE acct_no = ? AND "
+                                          "COALESCE(check_stat,' ') <> 'C' ORDER BY check_date, check_number, "
+                                          "splittran_ptr"));
+    st.bind(1, acctNo);
+    GridArray rec(1, 0, 0, 12);
+    while (st.next()) {
+        const int r = rec.rowUpper() + 1;
+        rec.redimRows(1, r);
+        const QDate date = st.date(0).isValid() ? st.date(0) : today;
+        const qint64 number = st.int64(1);
+        const bool payment = st.money(3) > Money();
+        const Money amount = payment ? -st.money(3) : st.money(4);
+        const QString letter = payment ? QStringLiteral("X") : QStringLiteral("I");
+        const QString checkText = number > 0 ? QString::number(number) : QStringLiteral(" ");
+        const QString dateText = date.toString(QStringLiteral("yyyyMMdd"));
+        const QString check9 = rightAligned(checkText, 9);
+        const Money size = amount.isNegative() ? -amount : amount;
+        const QString plain = PlainAmountText(size);
+        const QString amountText = plain + DecimalPadding(plain);
+        const QString amountKey = amount.isNegative() ? QStringLiteral("-") + rightAligned(amountText, 11)
+                                                      : rightAligned(amountText, 12);
+        const bool ticked = st.text(2).startsWith(QLatin1Char('*'));
+        const QString payee = st.text(5);
+        rec.setValue(r, RecDate, date);
+        rec.setValue(r, RecCheck, checkText);
+        rec.setValue(r, RecClear, ticked);
+        rec.setValue(r, RecAmount, AddThousandsCommas(FormatMoney(amount)) + QLatin1Char(' '));
+        rec.setValue(r, RecType, payment ? QStringLiteral("Payment") : QStringLiteral("Deposit"));
+        rec.setValue(r, RecPayee, QLatin1Char(' ') + payee);
+        rec.setValue(r, RecKey, QString::number(st.int64(6)));
+        rec.setValue(r, 7, dateText + check9 + letter);
+        rec.setValue(r, 8, check9 + dateText + letter);
+        rec.setValue(r, 9, (ticked ? QStringLiteral("1") : QStringLiteral("0")) + letter + check9 + dateText);
+        rec.setValue(r, 10, amountKey + dateText + letter);
+        rec.setValue(r, 11, letter + check9 + dateText);
+        rec.setValue(r, 12, payee.toUpper().leftJustified(50, QLatin1Char(' '), true) + dateText + letter);
+    }
+    if (rec.rowCount() > 1)
+        XArraySort().Sort(rec, 11);
+    return rec;
+}
+
+ReconcileTotals CalcReconcileTotals(GridArray &rec, Money bankBegin, Money bankEnd)
+{
+    ReconcileTotals t{};
+    t[3] = bankEnd;
+    t[4] = bankBegin;
+    t[5] = bankEnd - bankBegin;
+    t[7] = t[5];
+    for (int r = 1; r <= rec.rowUpper(); ++r) {
+        const bool ticked = rec.value(r, RecClear).toBool();
+        if (ticked) {
+            const Money a = AmountFromText(rec.value(r, RecAmount).toString());
+            (rec.value(r, RecType).toString() == QLatin1String("Payment") ? t[1] : t[0]) += a;
+            t[2] += a;
+        }
+        rec.setValue(r, 9, (ticked ? QStringLiteral("1") : QStringLiteral("0")) + rec.value(r, 9).toString().mid(1));
+    }
+    t[6] = t[2];
+    t[8] = t[2] - t[5];
+    return t;
+}
+
+void SetClearedStat(db::Database &club, const GridArray &rec, int row, const QString &status)
+{
+    const QString mark = rec.value(row, RecClear).toBool() ? status : QStringLiteral(" ");
+    club.execute(QStringLiteral("UPDATE ChkTrans SET check_stat = ? WHERE splittran_ptr = ?"),
+                 {mark, rec.value(row, RecKey).toString().toLongLong()});
+}
+
+QString notBalancedMessage()
+{
+    return QStringLiteral("The Bank Reconciliation is not balanced.\r\rTherefore the reconciliation cannot be completed.");
+}
+
+bool FinishReconcile(db::Database &club, GridArray &rec, qint32 acctNo, Money bankBegin, Money bankEnd,
+                     const QDate &statementDate)
+{
+    if (!CalcReconcileTotals(rec, bankBegin, bankEnd)[8].isZero())
+        return false;
+    db::Transaction tx(club);
+    for (int r = 1; r <= rec.rowUpper(); ++r)
+        SetClearedStat(club, rec, r, QStringLiteral("C"));
+    club.execute(QStringLiteral("UPDATE ChkAccount SET begin_date = ?, begin_balance = ? WHERE acct_no = ?"),
+                 {statementDate, QVariant::fromValue(bankEnd), acctNo});
+    tx.commit();
+    rememberedStatements().erase(acctNo);
+    return true;
+}
+
+std::map<qint32, RememberedStatement> &rememberedStatements()
+{
+    static std::map<qint32, RememberedStatement> remembered;
+    return remembered;
+}
+
+} // namespace zt::checkbook

@@ -1,0 +1,57 @@
+#pragma once
+// Bank statement reconciliation: the reconcile array of an account's rows
+// that are not cleared for good, its sort keys, the nine totals of the
+// reconcile list, the immediate "*" / " " marks and the finish that clears
+// the ticked rows and stores the statement as the next beginning figures.
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDate>
+
+#include <array>
+#include <map>
+
+namespace zt::checkbook {
+
+// Columns of the reconcile array (rows 1..n): 0 date, 1 check text, 2 tick,
+// 3 amount text, 4 "Payment"/"Deposit", 5 " " + payee, 6 key, 7..12 the sort
+// keys of displayed columns 0..5, and 11 also the opening order (type).
+enum ReconcileColumn { RecDate = 0, RecCheck, RecClear, RecAmount, RecType, RecPayee, RecKey, RecFirstKey = 7 };
+
+// The rows of the account that are not "C", one per row, sorted by column 11
+// (deposits first, then by right-aligned check number, then by date). Rows
+// without a date take `today`. An empty array (no rows) when none is left.
+GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today = QDate::currentDate());
+
+// The nine totals of the list, index as shown: 0 credits cleared, 1 charges
+// cleared, 2 net cleared, 3 ending bank balance, 4 beginning bank balance,
+// 5 bank balance difference, 6 net cleared, 7 bank difference, 8 difference.
+using ReconcileTotals = std::array<Money, 9>;
+// Computes the totals from the ticked rows and rewrites the first character
+// of every row's Clear key (column 9) from its tick.
+ReconcileTotals CalcReconcileTotals(GridArray &rec, Money bankBegin, Money bankEnd);
+
+// Writes row's mark: `status` when the row is ticked, " " when it is not;
+// nothing when its transaction is gone.
+void SetClearedStat(db::Database &club, const GridArray &rec, int row, const QString &status);
+
+// The message shown when the difference is not zero.
+QString notBalancedMessage();
+// Finishes a balanced reconciliation in one transaction: ticked rows become
+// "C", the others " ", and the account's begin_date and begin_balance take
+// the statement's date and ending balance. False (nothing written) when the
+// difference is not exactly zero.
+bool FinishReconcile(db::Database &club, GridArray &rec, qint32 acctNo, Money bankBegin, Money bankEnd,
+                     const QDate &statementDate);
+
+// What the statement dialog offers again for an account after a list was
+// left unfinished; kept per account for as long as the club is open.
+struct RememberedStatement
+{
+    Money endingBalance;
+    QDate date;
+};
+std::map<qint32, RememberedStatement> &rememberedStatements();
+
+} // namespace zt::checkbook

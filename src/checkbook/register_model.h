@@ -1,0 +1,75 @@
+#pragma once
+// The rows of one account's register as a table model: date, check number,
+// payee, category (the first split), note, status, payment, deposit and
+// balance, in the register's order. The rows are read in one pass at
+// reload; the payee, note and category texts are looked up only for rows
+// that are drawn, so a long register opens at once.
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zt::checkbook {
+
+struct RegisterRow
+{
+    qint32 key = 0;
+    QDate date;
+    qint32 number = 0;
+    QString status;
+    Money debit, credit, balance;
+    bool debitNull = true, creditNull = true, balanceNull = true;
+};
+
+class RegisterModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { ColDate, ColNumber, ColPayee, ColCategory, ColNote, ColStatus, ColPayment, ColDeposit, ColBalance,
+                  ColEnd, ColumnCount };
+
+    explicit RegisterModel(db::Database &club, QObject *parent = nullptr);
+
+    // Reads the account's rows again.
+    void reload(qint32 acctNo);
+    // The account's name and type letter as read by the last reload (" " when missing).
+    QString accountName() const { return m_name; }
+    QString accountType() const { return m_type; }
+    bool isBank() const { return m_type == QLatin1String("B"); }
+
+    const RegisterRow &row(int r) const { return m_rows[std::size_t(r)]; }
+    // The row of a key, -1 when the register does not hold it.
+    int rowOfKey(qint32 key) const;
+    // The texts the register shows (see data()).
+    QString cellText(int r, int column) const;
+    // The payee and the note of row r, read when first asked for.
+    QString payee(int r) const { return texts(r).first; }
+    QString note(int r) const { return texts(r).second; }
+    // The first split's category text: "Category:Subcategory", "[Account]" or blank.
+    QString categoryText(qint32 key) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    db::Database &m_club;
+    qint32 m_acctNo = 0;
+    QString m_name = QStringLiteral(" ");
+    QString m_type = QStringLiteral(" ");
+    std::vector<RegisterRow> m_rows;
+    mutable std::unordered_map<qint32, QString> m_categories;
+    mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
+    const std::pair<QString, QString> &texts(int r) const;
+};
+
+// The highest check number of the account, 0 when it has no rows.
+qint32 GetLastCheckNumber(db::Database &club, qint32 acctNo);
+
+} // namespace zt::checkbook

@@ -1,0 +1,145 @@
+#include "checkbook/register_work.h"
+
+#include "checkbook/balances.h"
+#include "checkbook/split_array.h"
+#include "checkbook/transfers.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace zt::checkbook {
+
+namespace {
+
+struct RowFacts
+{
+    bool found = false;
+    QDate date;
+    QString payee, status, note;
+    Money debit, credit;
+};
+
+RowFacts readRow(db::Database &club, qint32 key)
+{
+    RowFacts f;
+    db::Statement st(club, QStringLiteral("SELECT check_date, check_desc, check_stat, check_note, debit_amount, "
+                                          "credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
+    st.bind(1, key);
+    if (st.next()) {
+        f.found = true;
+        f.date = st.date(0);
+        f.payee = st.text(1);
+        f.status = st.text(2);
+        f.note = st.text(3);
+        f.debit = st.money(4);
+        f.credit = st.money(5);
+        st.reset();
+    }
+    return f;
+}
+
+} // namespace
+
+QString transferChildMessage()
+{
+    return QStringLiteral("Not permitted for transferred transaction; go to parent account.");
+}
+
+bool IsTransferChild(db::Database &club, qint32 acctNo, qint32 key)
+{
+    const db::ResultSet split = club.select(QStringLiteral("SELECT trans_link, trans_fer FROM ChkSplitTran WHERE "
+                                                           "acct_no = ? AND splittran_ptr = ? AND split_order = 1"),
+                                            {acctNo, key});
+    if (split.isEmpty())
+        return false;
+    const qint64 link = split.rows[0][0].toLongLong();
+    if (link <= 0 && !split.rows[0][1].toBool())
+        return false;
+    return club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no <> ? AND splittran_ptr = ?"), {acctNo, link})
+        .isValid();
+}
+
+qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
+{
+    db::Transaction tx(club);
+    const RowFacts row = readRow(club, key);
+    if (row.status == QLatin1String("C"))
+        club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) - ? + ? "
+                                    "WHERE acct_no = ?"),
+                     {QVariant::fromValue(positivePart(row.credit)), QVariant::fromValue(positivePart(row.debit)), acctNo});
+    const db::ResultSet transfers = club.select(
+        QStringLiteral("SELECT cat_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND cat_ptr < 0 "
+                       "ORDER BY split_order"),
+        {acctNo, key});
+    for (const QVariantList &t : transfers.rows)
+        DeleteTransferMirrors(club, key, qint32(t[0].toLongLong()));
+    club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ?"), {acctNo, key});
+
+    // The row that follows in the register order takes the deleted one's place.
+    const db::ResultSet order = club.select(QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? ORDER BY ")
+                                                + QLatin1String(RegisterOrder),
+                                            {acctNo});
+    qint32 successor = 0;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (order.rows[i][0].toLongLong() == key && i + 1 < order.size())
+            successor = qint32(order.rows[i + 1][0].toLongLong());
+    club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE splittran_ptr = ?"), {key});
+    gUpdateChkRegBalances(club, acctNo, 0);
+    tx.commit();
+    return successor;
+}
+
+bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee)
+{
+    return club.scalar(QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND check_desc = ?"),
+                       {acctNo, payee})
+        .isValid();
+}
+
+qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting)
+{
+    db::Transaction tx(club);
+    const RowFacts row = readRow(club, key);
+    GridArray splits;
+    gNewChkSplitArray(splits);
+    gLoadChkSplitArray(club, splits, acctNo, key);
+    if (replaceExisting)
+        club.execute(QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = (SELECT mem_ptr FROM ChkMemorizedTran "
+                                    "WHERE acct_no = ? AND check_desc = ? ORDER BY mem_ptr LIMIT 1)"),
+                     {acctNo, row.payee});
+    const MemorizedSplits mem = MemorizedSplitsFromArray(splits);
+    QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
+    QVariantList values{acctNo, row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
+                        row.status, row.note};
+    for (int n = 1; n <= SplitRows; ++n) {
+        names << QStringLiteral("cat_ptr%1").arg(n) << QStringLiteral("sub_ptr%1").arg(n)
+              << QStringLiteral("split_amt%1").arg(n);
+        values << mem.cat[n - 1] << mem.sub[n - 1] << QVariant::fromValue(mem.amount[n - 1]);
+    }
+    club.execute(QStringLiteral("INSERT INTO ChkMemorizedTran (") + names.join(',') + QStringLiteral(") VALUES (")
+                     + QStringList(names.size(), QStringLiteral("?")).join(',') + QLatin1Char(')'),
+                 values);
+    const qint32 memPtr = qint32(club.lastInsertRowId());
+    tx.commit();
+    return memPtr;
+}
+
+bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working)
+{
+    if (IsTransferChild(club, acctNo, key))
+        return false;
+    db::Transaction tx(club);
+    const RowFacts row = readRow(club, key);
+    if (!row.found)
+        return false;
+    const Money debit = positivePart(row.debit);
+    const Money credit = positivePart(row.credit);
+    const int count = gSaveChkSplitArray(club, key, working, acctNo);
+    gDeleteChkTransfers(club, key, previous);
+    gCreateChkTransfers(club, key, working, row.date.isValid() ? row.date : QDate::currentDate(), row.payee, acctNo,
+                        debit, credit);
+    gBalanceChkSplits(club, key, acctNo, count, debit, credit);
+    tx.commit();
+    return true;
+}
+
+} // namespace zt::checkbook

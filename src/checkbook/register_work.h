@@ -1,0 +1,42 @@
+#pragma once
+// What the register does to its current row without the transaction editor:
+// the transfer-mirror test, deletion with the cleared-item rule, memorizing,
+// and storing the splits accepted in the split view. Each write runs in one
+// database transaction; database errors rise as DbError with nothing written.
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+
+#include <QString>
+
+namespace zt::checkbook {
+
+// True when the row of account acctNo is a transfer mirror whose parent still
+// exists in another account (the register then refuses to change it).
+bool IsTransferChild(db::Database &club, qint32 acctNo, qint32 key);
+
+// The refusal shown for a mirror row.
+QString transferChildMessage(); // "Not permitted for transferred transaction; go to parent account."
+
+// Deletes the row with its splits and the mirrors of its transfer splits,
+// recomputes the account and each account a mirror left. When the row was
+// cleared ("C"), the account's begin_balance loses the row's deposit and
+// regains its payment. Gives the key of the row that followed it in the
+// register, 0 when it was the last.
+qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key);
+
+// True when the account has a memorized transaction with this payee.
+bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
+// Stores the row as a memorized transaction (payee, amounts, status, note,
+// its splits in the 15 inline slots). With replaceExisting the first
+// memorized transaction of the account with the same payee is deleted first.
+// Gives the new mem_ptr.
+qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting);
+
+// Stores the splits accepted in the split view: the working array as the
+// row's splits, the mirrors of the previous array removed, those of the
+// working array made, and the remainder added. Refused (false, nothing
+// written) for a transfer mirror, whose one split must keep its link.
+bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working);
+
+} // namespace zt::checkbook

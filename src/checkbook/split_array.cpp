@@ -1,0 +1,189 @@
+#include "checkbook/split_array.h"
+
+#include "platform/db/statement.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+
+namespace zt::checkbook {
+
+namespace {
+
+qint32 keyFromText(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok && n >= INT32_MIN && n <= INT32_MAX ? qint32(n) : 0;
+}
+
+} // namespace
+
+void gNewChkSplitArray(GridArray &splits)
+{
+    splits = GridArray(1, SplitRows, 0, 6);
+    for (int r = 1; r <= SplitRows; ++r) {
+        splits.setValue(r, ColRow, QString::number(r));
+        splits.setValue(r, ColCategory, QStringLiteral(" "));
+        splits.setValue(r, ColSubcat, QStringLiteral(" "));
+        splits.setValue(r, ColAmount, QStringLiteral("0.00"));
+        splits.setValue(r, ColUnused, QStringLiteral(" "));
+        splits.setValue(r, ColCatPtr, QStringLiteral("0"));
+        splits.setValue(r, ColSubPtr, QStringLiteral("0"));
+    }
+}
+
+QString SplitAmountText(Money amount)
+{
+    return AddThousandsCommas(FormatMoney(amount));
+}
+
+QString SplitCategoryText(qint32 catPtr)
+{
+    if (catPtr < 0)
+        return GetCategoryDesc(-catPtr, false, QStringLiteral("A"), false);
+    return GetCategoryDesc(catPtr, false, QStringLiteral("C"), true);
+}
+
+QString SplitSubcategoryText(qint32 subPtr)
+{
+    return GetCategoryDesc(subPtr, false, QStringLiteral("S"), false);
+}
+
+Money splitAmount(const GridArray &splits, int row)
+{
+    return AmountFromText(splits.value(row, ColAmount).toString());
+}
+
+qint32 splitCatPtr(const GridArray &splits, int row) { return keyFromText(splits.value(row, ColCatPtr)); }
+qint32 splitSubPtr(const GridArray &splits, int row) { return keyFromText(splits.value(row, ColSubPtr)); }
+
+void setSplitRow(GridArray &splits, int row, qint32 catPtr, qint32 subPtr, Money amount)
+{
+    splits.setValue(row, ColCatPtr, QString::number(catPtr));
+    splits.setValue(row, ColCategory, SplitCategoryText(catPtr));
+    splits.setValue(row, ColSubPtr, QString::number(subPtr));
+    splits.setValue(row, ColSubcat, SplitSubcategoryText(subPtr));
+    splits.setValue(row, ColAmount, SplitAmountText(amount));
+}
+
+void gLoadChkSplitArray(db::Database &club, GridArray &splits, qint32 acctNo, qint32 key)
+{
+    db::Statement st(club, QStringLiteral("SELECT split_order, cat_ptr, sub_ptr, split_amount FROM ChkSplitTran "
+                                          "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
+    st.bind(1, acctNo).bind(2, key);
+    while (st.next()) {
+        const qint64 order = st.int64(0);
+        if (order < 1 || order > SplitRows || order > splits.rowUpper())
+            continue;
+        setSplitRow(splits, int(order), qint32(st.int64(1)), qint32(st.int64(2)), st.money(3));
+    }
+}
+
+MemorizedSplits ReadMemorizedSplits(db::Database &club, qint32 memPtr)
+{
+    MemorizedSplits mem;
+    QStringList columns;
+    for (int n = 1; n <= SplitRows; ++n)
+        columns << QStringLiteral("cat_ptr%1, sub_ptr%1, split_amt%1").arg(n);
+    db::Statement st(club, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                               + QStringLiteral(" FROM ChkMemorizedTran WHERE mem_ptr = ?"));
+    st.bind(1, memPtr);
+    if (st.next()) {
+        for (int n = 0; n < SplitRows; ++n) {
+            mem.cat[n] = qint32(st.int64(3 * n));
+            mem.sub[n] = qint32(st.int64(3 * n + 1));
+            mem.amount[n] = st.money(3 * n + 2);
+        }
+        st.reset();
+    }
+    return mem;
+}
+
+void gLoadMemSplitArray(GridArray &splits, const MemorizedSplits &mem)
+{
+    for (int n = 1; n <= SplitRows && n <= splits.rowUpper(); ++n)
+        setSplitRow(splits, n, mem.cat[n - 1], mem.sub[n - 1], mem.amount[n - 1]);
+}
+
+MemorizedSplits MemorizedSplitsFromArray(const GridArray &splits)
+{
+    MemorizedSplits mem;
+    for (int n = 1; n <= SplitRows && n <= splits.rowUpper(); ++n) {
+        const Money amount = splitAmount(splits, n);
+        if (amount.isZero())
+            continue;
+        mem.amount[n - 1] = amount;
+        mem.cat[n - 1] = splitCatPtr(splits, n);
+        mem.sub[n - 1] = splitSubPtr(splits, n);
+    }
+    return mem;
+}
+
+void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit)
+{
+    int categorised = 0;
+    for (int r = 1; r <= SplitRows && r <= splits.rowUpper(); ++r)
+        if (splitCatPtr(splits, r) != 0)
+            ++categorised;
+    splits.setValue(1, ColCatPtr, QString::number(catPtr));
+    splits.setValue(1, ColCategory, catPtr == 0 ? QStringLiteral(" ") : SplitCategoryText(catPtr));
+    if (categorised > 1)
+        return; // a split transaction keeps its amounts; the save adds the remainder
+    Money amount;
+    if (payment > Money())
+        amount = payment;
+    if (deposit > Money())
+        amount = deposit;
+    splits.setValue(1, ColAmount, SplitAmountText(amount));
+}
+
+void SetSplitSubCategory(GridArray &splits, qint32 subPtr)
+{
+    splits.setValue(1, ColSubPtr, QString::number(subPtr));
+    splits.setValue(1, ColSubcat, subPtr == 0 ? QStringLiteral(" ") : SplitSubcategoryText(subPtr));
+}
+
+int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, qint32 acctNo)
+{
+    club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE splittran_ptr = ?"), {key});
+    db::Statement add(club, QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
+                                           "sub_ptr, split_amount, trans_link, trans_fer) VALUES (?,?,?,?,?,?,0,0)"));
+    int count = 0;
+    for (int r = 1; r <= splits.rowUpper(); ++r) {
+        const Money amount = splitAmount(splits, r);
+        if (amount.isZero())
+            continue;
+        ++count;
+        add.bindAll({acctNo, key, count, splitCatPtr(splits, r), splitSubPtr(splits, r), QVariant::fromValue(amount)});
+        add.execute();
+    }
+    return count;
+}
+
+void gBalanceChkSplits(db::Database &club, qint32 key, qint32 acctNo, int count, Money payment, Money deposit)
+{
+    Money total;
+    db::Statement st(club, QStringLiteral("SELECT rowid, split_order, cat_ptr, split_amount FROM ChkSplitTran "
+                                          "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
+    st.bind(1, acctNo).bind(2, key);
+    QList<qint64> uncategorised;
+    while (st.next()) {
+        if (st.int64(2) == 0) {
+            if (st.int64(1) == count)
+                --count;
+            uncategorised << st.int64(0);
+        } else {
+            total += st.money(3);
+        }
+    }
+    for (const qint64 rowid : uncategorised)
+        club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {rowid});
+    const Money amount = payment.isZero() ? deposit : payment;
+    const Money remainder = amount - total;
+    if (remainder.isZero())
+        return;
+    club.execute(QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                                "split_amount, trans_fer) VALUES (?,?,?,0,0,?,0)"),
+                 {acctNo, key, count + 1, QVariant::fromValue(remainder)});
+}
+
+} // namespace zt::checkbook

@@ -1,0 +1,119 @@
+#include "checkbook/trans_save.h"
+
+#include "checkbook/balances.h"
+#include "checkbook/split_array.h"
+#include "checkbook/transfers.h"
+#include "platform/db/transaction.h"
+#include "platform/text/val.h"
+#include "core/money_text.h"
+
+#include <cmath>
+
+namespace zt::checkbook {
+
+qint32 CheckNumberFromText(const QString &text)
+{
+    const double v = std::round(Val(text));
+    if (!(v > 0) || v > double(INT32_MAX))
+        return 0;
+    return qint32(v);
+}
+
+Money StoredAmount(const QString &text)
+{
+    Money m;
+    try {
+        m = AmountFromText(text);
+    } catch (const std::exception &) {
+        return Money();
+    }
+    return positivePart(m);
+}
+
+bool IsDuplicateCheckNumber(db::Database &club, qint32 acctNo, qint32 number, qint32 key)
+{
+    if (number <= 0)
+        return false;
+    return club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no = ? AND check_number = ? AND "
+                                      "splittran_ptr <> ?"),
+                       {acctNo, number, key})
+        .isValid();
+}
+
+namespace {
+
+const QString kCleared = QStringLiteral("C");
+
+QString questionWith(const QString &line)
+{
+    return QStringLiteral("Warning!\r\rYou have marked a check/deposit as cleared.\r"
+                          "This changes the beginning balance on the next bank reconciliation.\r\r"
+                          "Proceed with changes (Y/N) ?")
+        .replace(QStringLiteral("You have marked a check/deposit as cleared."), line);
+}
+
+bool oldCleared(const TransInput &in) { return in.key != 0 && in.oldStatus == kCleared; }
+bool newCleared(const TransInput &in) { return in.key != 0 && in.status == kCleared; }
+
+} // namespace
+
+QString ClearedQuestion(const TransInput &in)
+{
+    const Money pay = StoredAmount(in.paymentText);
+    const Money dep = StoredAmount(in.depositText);
+    if (!oldCleared(in) && newCleared(in))
+        return questionWith(QStringLiteral("You have marked a check/deposit as cleared."));
+    if (oldCleared(in) && (!newCleared(in) || pay != in.oldPayment || dep != in.oldDeposit))
+        return questionWith(QStringLiteral("Cleared check/deposit has been changed."));
+    return {};
+}
+
+Money ClearedBaseChange(const TransInput &in)
+{
+    const Money pay = StoredAmount(in.paymentText);
+    const Money dep = StoredAmount(in.depositText);
+    const Money oldNet = in.oldDeposit - in.oldPayment;
+    if (!oldCleared(in) && newCleared(in))
+        return dep - pay;
+    if (oldCleared(in))
+        return newCleared(in) ? (dep - pay) - oldNet : -oldNet;
+    return Money();
+}
+
+qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
+{
+    db::Transaction tx(club);
+    const Money pay = StoredAmount(in.paymentText);
+    const Money dep = StoredAmount(in.depositText);
+    if (applyClearedChange && !ClearedQuestion(in).isEmpty())
+        club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) + ? WHERE acct_no = ?"),
+                     {QVariant::fromValue(ClearedBaseChange(in)), in.acctNo});
+    const QDate date = in.date.isValid() ? in.date : QDate::currentDate();
+    const qint32 number = CheckNumberFromText(in.checkNumberText);
+    const QVariantList values{date, number, in.payee.trimmed(), in.note.trimmed(), QVariant::fromValue(pay),
+                              QVariant::fromValue(dep)};
+    qint32 key = in.key;
+    if (key != 0) {
+        club.execute(QStringLiteral("UPDATE ChkTrans SET check_date = ?, check_number = ?, check_desc = ?, "
+                                    "check_note = ?, debit_amount = ?, credit_amount = ?, check_stat = ? "
+                                    "WHERE splittran_ptr = ?"),
+                     values + QVariantList{in.status.isEmpty() ? QStringLiteral(" ") : in.status, key});
+    } else {
+        club.execute(QStringLiteral("INSERT INTO ChkTrans (check_date, check_number, check_desc, check_note, "
+                                    "debit_amount, credit_amount, acct_no, check_stat) VALUES (?,?,?,?,?,?,?,' ')"),
+                     values + QVariantList{in.acctNo});
+        key = qint32(club.lastInsertRowId());
+    }
+    const int count = gSaveChkSplitArray(club, key, in.splits, in.acctNo);
+    if (in.key != 0)
+        gDeleteChkTransfers(club, key, in.previous);
+    gCreateChkTransfers(club, key, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
+    gBalanceChkSplits(club, key, in.acctNo, count, pay, dep);
+    // An edit can move the row anywhere in the order (and change what the
+    // rows after it hold), so it recomputes the account from its start.
+    gUpdateChkRegBalances(club, in.acctNo, in.key != 0 ? 0 : key);
+    tx.commit();
+    return key;
+}
+
+} // namespace zt::checkbook

@@ -1,0 +1,55 @@
+#pragma once
+// Saving a check or deposit from the transaction editor: the checks before
+// anything is written (payee, duplicate number, the cleared-item question)
+// and the save itself, which writes the register row, its splits, its
+// transfer mirrors, the remainder split, the cleared-item change of the
+// reconciliation base and the balances in one database transaction.
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDate>
+#include <QString>
+
+namespace zt::checkbook {
+
+struct TransInput
+{
+    qint32 acctNo = 0;
+    qint32 key = 0; // 0 for a new row
+    QDate date;     // today when invalid
+    QString checkNumberText;
+    QString payee;
+    QString note;
+    QString paymentText;
+    QString depositText;
+    QString status = QStringLiteral(" "); // what an edit stores; a new row starts " "
+    GridArray splits;                     // the working split array
+    GridArray previous;                   // an edit's splits as loaded
+    // An edit's figures as loaded, for the cleared-item rule.
+    QString oldStatus;
+    Money oldPayment;
+    Money oldDeposit;
+};
+
+// The check number the editor's text stands for: its leading number rounded
+// to a whole number, 0 when it begins with none.
+qint32 CheckNumberFromText(const QString &text);
+// The payment or deposit to store: the text's amount when above 0, else 0.
+Money StoredAmount(const QString &text);
+
+// True when another row of the account already has this check number (>0).
+bool IsDuplicateCheckNumber(db::Database &club, qint32 acctNo, qint32 number, qint32 key);
+
+// The question the cleared-item rule asks, or an empty text when the save
+// changes nothing cleared. The change of begin_balance a Yes brings is
+// ClearedBaseChange's.
+QString ClearedQuestion(const TransInput &in);
+Money ClearedBaseChange(const TransInput &in);
+
+// Writes everything in one transaction and gives the row's key. The change
+// of the reconciliation base is applied only when applyClearedChange (the
+// user answered Yes to ClearedQuestion). Sets gLastCheckNumber by the caller.
+qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange);
+
+} // namespace zt::checkbook

@@ -1,0 +1,277 @@
+#include "checkbook/ui/account_dialogs.h"
+
+#include "checkbook/accounts.h"
+#include "checkbook/ui/checkbook_modal.h"
+#include "platform/db/db_error.h"
+#include "platform/prompt/prompter.h"
+#include "reports/engine/plain_reports.h"
+#include "shell/code_lists.h"
+#include "core/error_reporter.h"
+#include "shell/form_helpers.h"
+#include "core/money_text.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+// Reports a failed database step of a window; the window stays usable.
+void reportFailure(const QString &where, const std::exception &e)
+{
+    ui::msgBox(where + QStringLiteral(": ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+}
+
+} // namespace
+
+frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctPtr(acctPtr)
+{
+    setObjectName(QStringLiteral("frmChkAccountAddEdit"));
+    auto *form = new QFormLayout;
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("txtAcctName"));
+    m_name->setMaxLength(35);
+    FitBoxToText(*m_name);
+    m_type = new QComboBox;
+    m_type->setObjectName(QStringLiteral("cboAcctType"));
+    m_type->addItem(QStringLiteral("Bank"), QStringLiteral("B"));
+    m_type->addItem(QStringLiteral("Asset"), QStringLiteral("A"));
+    m_type->addItem(QStringLiteral("Liability"), QStringLiteral("L"));
+    m_amount = new QLineEdit(QStringLiteral("0.00"));
+    m_amount->setObjectName(QStringLiteral("txtBalance"));
+    m_amount->setMaxLength(15);
+    m_date = new QDateEdit(QDate::currentDate());
+    m_date->setObjectName(QStringLiteral("SSDateBegin"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    form->addRow(QStringLiteral("Account Name :"), m_name);
+    form->addRow(QStringLiteral("Account Type :"), m_type);
+    form->addRow(QStringLiteral("Beginning Balance :"), m_amount);
+    form->addRow(QStringLiteral("Beginning Date :"), m_date);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (SaveAcct())
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
+        try {
+            m_amount->setText(FormatMoney(AmountFromText(m_amount->text())));
+        } catch (const std::exception &) {
+            m_amount->setText(QStringLiteral("0.00"));
+        }
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    if (acctPtr == 0) {
+        setWindowTitle(QStringLiteral("Add New Account"));
+    } else {
+        setWindowTitle(QStringLiteral("Edit Account Name"));
+        m_name->setText(club.scalar(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr}).toString());
+        for (int r = 1; r < form->rowCount(); ++r)
+            form->setRowVisible(r, false);
+    }
+}
+
+bool frmChkAccountAddEdit::SaveAcct()
+{
+    if (m_name->text().trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("Account Name is required !"));
+        m_name->setFocus();
+        return false;
+    }
+    Money amount;
+    try {
+        amount = AmountFromText(m_amount->text());
+    } catch (const std::exception &) {
+        ui::msgBox(QStringLiteral("The beginning balance is not a valid amount."));
+        m_amount->setFocus();
+        return false;
+    }
+    try {
+        if (m_acctPtr == 0)
+            m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
+                                                 m_date->date(), amount);
+        else
+            checkbook::RenameAccount(m_club, m_acctPtr, m_name->text());
+        gLoadInvSubArray(m_club);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("frmChkAccountAddEdit.SaveAcct"), e);
+        return false;
+    }
+    return true;
+}
+
+frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent)
+    : QDialog(parent), m_club(club), m_current(acctPtr)
+{
+    setObjectName(QStringLiteral("frmChkAccount"));
+    setWindowTitle(QStringLiteral("Checkbook Accounts"));
+    m_grid = new QTableWidget(0, 3);
+    m_grid->setObjectName(QStringLiteral("TDBGridAcct"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Account Name"), QStringLiteral("Type"),
+                                       QStringLiteral("Ending Balance")});
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setColumnWidth(1, 90);
+    m_grid->setColumnWidth(2, 120);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { PickAcct(); });
+    auto *bar = new QHBoxLayout;
+    const auto button = [&](const QString &name, const QString &text, void (frmChkAccount::*slot)()) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("&Select"), &frmChkAccount::PickAcct);
+    pick->setDefault(true);
+    button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), &frmChkAccount::AddAcct);
+    button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit"), &frmChkAccount::EditAcct);
+    button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), &frmChkAccount::DeleteAcct);
+    button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), &frmChkAccount::CreateReport);
+    QPushButton *close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), &QDialog::reject);
+    Q_UNUSED(close);
+    new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { AddAcct(); });
+    new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { EditAcct(); });
+    new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteAcct(); });
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(bar);
+    resize(560, 360);
+    GetAccts();
+}
+
+void frmChkAccount::GetAccts()
+{
+    try {
+        const db::ResultSet rs = m_club.select(QStringLiteral("SELECT acct_no, acct_name, acct_type, cur_balance FROM "
+                                                              "ChkAccount ORDER BY acct_name, acct_no"));
+        m_grid->setRowCount(int(rs.size()));
+        int at = 0;
+        for (int r = 0; r < int(rs.size()); ++r) {
+            auto *name = new QTableWidgetItem(rs.rows[r][1].toString());
+            name->setData(Qt::UserRole, rs.rows[r][0]);
+            m_grid->setItem(r, 0, name);
+            m_grid->setItem(r, 1, new QTableWidgetItem(checkbook::accountTypeWord(rs.rows[r][2].toString())));
+            const Money balance = Money::fromRaw(rs.rows[r][3].toLongLong());
+            auto *bal = new QTableWidgetItem(FormatBalance(balance, false));
+            bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            bal->setForeground(balance.isNegative() ? QColor(255, 0, 0) : QColor(0, 0, 0));
+            m_grid->setItem(r, 2, bal);
+            if (rs.rows[r][0].toInt() == m_current)
+                at = r;
+        }
+        if (m_grid->rowCount() > 0)
+            m_grid->selectRow(at);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("frmChkAccount.GetAccts"), e);
+    }
+}
+
+qint32 frmChkAccount::currentKey() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 || !m_grid->item(r, 0) ? 0 : m_grid->item(r, 0)->data(Qt::UserRole).toInt();
+}
+
+void frmChkAccount::AddAcct()
+{
+    frmChkAccountAddEdit editor(m_club, 0, this);
+    if (runCheckbookDialog(editor) == QDialog::Accepted)
+        m_current = editor.AcctPtr();
+    GetAccts();
+}
+
+void frmChkAccount::EditAcct()
+{
+    const qint32 key = currentKey();
+    if (key == 0) {
+        ui::msgBox(QStringLiteral("Nothing to edit !"));
+        return;
+    }
+    frmChkAccountAddEdit editor(m_club, key, this);
+    runCheckbookDialog(editor);
+    m_current = key;
+    GetAccts();
+}
+
+void frmChkAccount::DeleteAcct()
+{
+    const qint32 key = currentKey();
+    if (key == 0) {
+        ui::msgBox(QStringLiteral("Nothing to delete !"));
+        return;
+    }
+    const QString name = m_grid->item(m_grid->currentRow(), 0)->text();
+    if (ui::msgBox(QStringLiteral("Delete account named ") + name + QStringLiteral(" ?"), ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return;
+    if (ui::msgBox(QStringLiteral("This deletes all checks, deposits and related transfer categories\r\r"
+                                  "Are you absolutely positive ?"),
+                   ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return;
+    const int row = m_grid->currentRow();
+    try {
+        checkbook::DeleteAccount(m_club, key);
+        gLoadInvSubArray(m_club);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("frmChkAccount.DeleteAcct"), e);
+        return;
+    }
+    // The next account by name takes the deleted one's place, or the last.
+    m_current = 0;
+    if (row + 1 < m_grid->rowCount())
+        m_current = m_grid->item(row + 1, 0)->data(Qt::UserRole).toInt();
+    else if (row > 0)
+        m_current = m_grid->item(row - 1, 0)->data(Qt::UserRole).toInt();
+    GetAccts();
+}
+
+void frmChkAccount::PickAcct()
+{
+    const qint32 key = currentKey();
+    if (key == 0)
+        return;
+    m_current = key;
+    m_accept = true;
+    accept();
+}
+
+void frmChkAccount::CreateReport()
+{
+    if (m_grid->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("Nothing to print !"));
+        return;
+    }
+    try {
+        reports::gPlainReport(checkbook::AccountReportLines(m_club), QStringLiteral("Checkbook Accounts"),
+                              QStringLiteral(" "), false, false);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("frmChkAccount.CreateReport"), e);
+    }
+}
+
+} // namespace zt

@@ -1,0 +1,60 @@
+#pragma once
+// The checkbook account list (pick an account, add, edit, delete, print)
+// and the account editor (a new account with its opening balance, or a new
+// name for an existing one).
+#include "platform/db/database.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace zt {
+
+class frmChkAccountAddEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    // acctPtr 0 adds an account; otherwise only that account's name can change.
+    frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, QWidget *parent = nullptr);
+    qint32 AcctPtr() const { return m_acctPtr; }
+    // Validates and stores; false when refused (the dialog stays open).
+    bool SaveAcct();
+
+private:
+    db::Database &m_club;
+    qint32 m_acctPtr = 0;
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_type = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QDateEdit *m_date = nullptr;
+};
+
+class frmChkAccount : public QDialog
+{
+    Q_OBJECT
+public:
+    // acctPtr: the account to stand on at opening (0 for the first).
+    frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+    qint32 CurrAcctNo() const { return m_current; }
+
+    void GetAccts();
+    void AddAcct();
+    void EditAcct();
+    void DeleteAcct();
+    void PickAcct();
+    void CreateReport();
+
+private:
+    qint32 currentKey() const;
+    db::Database &m_club;
+    QTableWidget *m_grid = nullptr;
+    qint32 m_current = 0;
+    bool m_accept = false;
+};
+
+} // namespace zt

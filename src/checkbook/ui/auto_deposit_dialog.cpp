@@ -1,0 +1,163 @@
+#include "checkbook/ui/auto_deposit_dialog.h"
+
+#include "platform/ui/multi_column_combo.h"
+#include "platform/prompt/prompter.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+#include "shell/pick_lists.h"
+
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctNo(acctNo)
+{
+    setObjectName(QStringLiteral("frmChkDailyDeposit"));
+    setWindowTitle(QStringLiteral("Auto Deposit"));
+    auto *range = new QGroupBox(QStringLiteral("Date Range"), this);
+    auto *rangeLayout = new QHBoxLayout(range);
+    const QDate start = checkbook::DefaultDepositDate(club);
+    const QString dateLabels[2] = {QStringLiteral("From :"), QStringLiteral("To :")};
+    for (int i = 0; i < 2; ++i) {
+        m_date[i] = new QDateEdit(start);
+        m_date[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
+        m_date[i]->setCalendarPopup(true);
+        m_date[i]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        m_date[i]->setDateRange({1980, 1, 1}, {2050, 1, 1});
+        connect(m_date[i], &QDateEdit::editingFinished, this, [this] { LoadData(); });
+        rangeLayout->addWidget(new QLabel(dateLabels[i]));
+        rangeLayout->addWidget(m_date[i]);
+    }
+    auto *facility = new ui::MultiColumnCombo(this);
+    facility->setObjectName(QStringLiteral("cboFacility_0"));
+    facility->setMinimumWidth(160);
+    rangeLayout->addWidget(new QLabel(QStringLiteral("Facility :")));
+    rangeLayout->addWidget(facility);
+    LoadFacilityCombo(*this, 0, true);
+    connect(facility, &QComboBox::currentIndexChanged, this, [this] { LoadData(); });
+
+    auto *table = new QGridLayout;
+    const QString heads[3] = {QStringLiteral("Invoice Category"), QStringLiteral("Deposit Amount"),
+                              QStringLiteral("Checkbook Category")};
+    for (int c = 0; c < 3; ++c) {
+        auto *h = new QLabel(heads[c]);
+        QFont bold = h->font();
+        bold.setBold(true);
+        h->setFont(bold);
+        table->addWidget(h, 0, c);
+    }
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int i = 1; i <= 5; ++i) {
+        const QString abbr = GetInvoiceAbbr(i);
+        auto *name = new QLabel(GetInvoiceDesc(abbr).trimmed());
+        name->setObjectName(QStringLiteral("lblCat_%1").arg(i));
+        m_amount[i] = new QLabel;
+        m_amount[i]->setObjectName(QStringLiteral("lblAmt_%1").arg(i));
+        m_amount[i]->setFont(fixed);
+        m_amount[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_cat[i] = new ui::MultiColumnCombo;
+        m_cat[i]->setObjectName(QStringLiteral("cboChkCat_%1").arg(i));
+        m_cat[i]->setMinimumWidth(200);
+        m_cat[i]->addRow(QStringLiteral(";0"));
+        QList<CategoryEntry> income;
+        for (qsizetype k = 1; k < gInvSubArray.size(); ++k)
+            if (gInvSubArray[k].kind == QLatin1String("C") && gInvSubArray[k].type == QLatin1String("I"))
+                income << gInvSubArray[k];
+        std::stable_sort(income.begin(), income.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
+            return a.desc.trimmed().compare(b.desc.trimmed(), Qt::CaseInsensitive) < 0;
+        });
+        const qint32 preferred = checkbook::DefaultIncomeCategory(name->text());
+        int chosen = 0;
+        for (const CategoryEntry &e : income) {
+            m_cat[i]->addRow(QStringList{e.desc.trimmed(), QString::number(e.ptr)});
+            if (e.ptr == preferred)
+                chosen = m_cat[i]->listCount() - 1;
+        }
+        m_cat[i]->setColWidths(QStringLiteral("20;3"));
+        m_cat[i]->setListBoxWidth(220);
+        m_cat[i]->setListIndex(chosen);
+        table->addWidget(name, i, 0);
+        table->addWidget(m_amount[i], i, 1);
+        table->addWidget(m_cat[i], i, 2);
+    }
+    auto *totalLabel = new QLabel(QStringLiteral("Total Deposit"));
+    m_amount[6] = new QLabel;
+    m_amount[6]->setObjectName(QStringLiteral("lblAmt_6"));
+    m_amount[6]->setFont(fixed);
+    m_amount[6]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_amount[6]->setFrameShape(QFrame::Box);
+    table->addWidget(totalLabel, 6, 0);
+    table->addWidget(m_amount[6], 6, 1);
+
+    m_post = new QPushButton(QStringLiteral("&Post To Checkbook"));
+    m_post->setObjectName(QStringLiteral("cmdPost_0"));
+    connect(m_post, &QPushButton::clicked, this, [this] { Post(); });
+    auto *close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("cmdClose"));
+    close->setToolTip(QStringLiteral("Exit this Form"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_post);
+    bar->addStretch();
+    bar->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(range);
+    layout->addLayout(table);
+    // Tab reads the window from the top: the buttons, the range, then the categories.
+    QList<QWidget *> chain{m_post, close, m_date[0], m_date[1], facility};
+    for (int i = 1; i <= 5; ++i)
+        chain << m_cat[i];
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    LoadData();
+}
+
+void frmChkDailyDeposit::LoadData()
+{
+    const QString facility = findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"))->value();
+    try {
+        m_sums = checkbook::SumDeposits(m_club, m_date[0]->date(), m_date[1]->date(), facility);
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkDailyDeposit.LoadData: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
+        m_sums = {};
+    }
+    for (int i = 1; i <= 6; ++i)
+        m_amount[i]->setText(AddThousandsCommas(FormatMoney(m_sums[i])).rightJustified(11));
+}
+
+void frmChkDailyDeposit::Post()
+{
+    std::array<qint32, 6> cats{};
+    for (int i = 1; i <= 5; ++i)
+        cats[i] = m_cat[i]->listIndex() > 0 ? m_cat[i]->column(m_cat[i]->listIndex(), 1).toInt() : 0;
+    const QString refusal = checkbook::DepositRefusal(m_sums, cats);
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return;
+    }
+    try {
+        checkbook::PostAutoDeposit(m_club, m_acctNo, m_date[1]->date(), m_sums, cats);
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkDailyDeposit.Post: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
+        return;
+    }
+    // One posting per showing: a second press would post the same money again.
+    m_post->setEnabled(false);
+    m_accept = true;
+    ui::msgBox(QStringLiteral("Automatic Deposit posted to the Current Checkbook Account."));
+}
+
+} // namespace zt

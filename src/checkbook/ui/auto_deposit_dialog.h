@@ -1,0 +1,42 @@
+#pragma once
+// "Auto Deposit": the member payments entered in a date range (of one
+// facility or all) summed per invoice category, each mapped to a checkbook
+// income category, and posted once as one deposit of the bank account.
+#include "checkbook/auto_deposit.h"
+#include "platform/db/database.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace zt {
+
+namespace ui {
+class MultiColumnCombo;
+}
+
+class frmChkDailyDeposit : public QDialog
+{
+    Q_OBJECT
+public:
+    frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+
+    void LoadData();
+    // Posts the deposit; after a posting the button stays disabled.
+    void Post();
+
+private:
+    db::Database &m_club;
+    qint32 m_acctNo;
+    bool m_accept = false;
+    checkbook::DepositSums m_sums{};
+    QDateEdit *m_date[2] = {};
+    QLabel *m_amount[7] = {};
+    ui::MultiColumnCombo *m_cat[6] = {};
+    QPushButton *m_post = nullptr;
+};
+
+} // namespace zt

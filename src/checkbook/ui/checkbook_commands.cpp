@@ -1,0 +1,89 @@
+#include "checkbook/ui/checkbook_commands.h"
+
+#include "checkbook/ui/account_dialogs.h"
+#include "checkbook/ui/auto_deposit_dialog.h"
+#include "checkbook/ui/memorized_dialog.h"
+#include "checkbook/ui/memorized_editor.h"
+#include "checkbook/ui/reconcile_dialogs.h"
+#include "checkbook/ui/register_window.h"
+#include "checkbook/ui/trans_editor.h"
+#include "shell/connection.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zt {
+
+namespace {
+
+// The first checkbook account of the open club by name, 0 when it has none.
+qint32 firstAccount()
+{
+    if (!gDataDB)
+        return 0;
+    return gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1")).toInt();
+}
+
+void registerCheckbookWindows()
+{
+    registerWindow({QStringLiteral("frmChkAccount"), [](frmMDI &frame) -> QWidget * {
+                        return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr;
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkAccountAddEdit.add"), [](frmMDI &frame) -> QWidget * {
+                        return gDataDB ? new frmChkAccountAddEdit(*gDataDB, 0, &frame) : nullptr;
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkRegister"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        if (!acct)
+                            return nullptr;
+                        return OpenCheckbookRegister(frame, acct);
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame)
+                                    : nullptr;
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkMemList"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkMemList(*gDataDB, acct, true, &frame) : nullptr;
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkMemListAddEdit.add"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame) : nullptr;
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkReconcile"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkReconcile(*gDataDB, acct, &frame) : nullptr;
+                    }, {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
+                        QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
+    registerWindow({QStringLiteral("frmChkReconcileList"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        if (!acct)
+                            return nullptr;
+                        // The list edits the caller's array in place; it outlives the window here.
+                        static GridArray rec;
+                        rec = checkbook::BuildReconcileArray(*gDataDB, acct);
+                        return new frmChkReconcileList(*gDataDB, rec, Money(), Money(), acct, QDate::currentDate(),
+                                                       &frame);
+                    }, {}});
+    registerWindow({QStringLiteral("frmChkDailyDeposit"), [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkDailyDeposit(*gDataDB, acct, &frame) : nullptr;
+                    }, {}});
+}
+
+} // namespace
+
+void RegisterCheckbookCommands()
+{
+    registerCheckbookWindows();
+    commandRegistry().setHandler(CommandId::Checkbook, [](const CommandContext &c) {
+        if (c.window)
+            ShowCheckbookRegister(*c.window);
+    });
+}
+
+} // namespace zt

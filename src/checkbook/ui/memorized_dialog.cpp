@@ -1,0 +1,211 @@
+#include "checkbook/ui/memorized_dialog.h"
+
+#include "checkbook/split_array.h"
+#include "checkbook/ui/checkbook_modal.h"
+#include "checkbook/ui/memorized_editor.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/prompt/prompter.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+#include "transactions/split_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegisterAddEdit, QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctNo(acctNo), m_picking(fromRegisterAddEdit)
+{
+    setObjectName(QStringLiteral("frmChkMemList"));
+    setWindowTitle(QStringLiteral("Memorized Transactions"));
+    const QString type = club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();
+    const bool bank = type == QLatin1String("B");
+    m_grid = new QTableWidget(0, 5);
+    m_grid->setObjectName(QStringLiteral("TDBGridChk"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Payee"), QStringLiteral("Category"),
+                                       bank ? QStringLiteral("Payment") : QStringLiteral("Reduce"),
+                                       bank ? QStringLiteral("Deposit") : QStringLiteral("Add To"), QStringLiteral("Note")});
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(0, 200);
+    m_grid->setColumnWidth(1, 200);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_picking)
+            PickMemTran();
+    });
+    auto *bar = new QHBoxLayout;
+    auto *select = new QLabel(QStringLiteral("Double Click to Select"));
+    select->setObjectName(QStringLiteral("lblSelect"));
+    select->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold"));
+    select->setVisible(m_picking);
+    const auto button = [&](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        bar->addWidget(b);
+        return b;
+    };
+    const auto edit = [this](qint32 memPtr) {
+        const QString acctType =
+            m_club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {m_acctNo}).toString();
+        frmChkMemListAddEdit editor(m_club, m_acctNo, acctType, memPtr, this);
+        runCheckbookDialog(editor);
+        if (editor.Accept())
+            GetTrans(editor.MemPtrNew());
+    };
+    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("&Add")), &QPushButton::clicked, this,
+            [edit] { edit(0); });
+    connect(button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit")), &QPushButton::clicked, this, [this, edit] {
+        if (MemPtr() == 0)
+            ui::msgBox(QStringLiteral("Nothing to edit !"));
+        else
+            edit(MemPtr());
+    });
+    connect(button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete")), &QPushButton::clicked, this,
+            [this] { DeleteMemTran(); });
+    connect(button(QStringLiteral("cmdSplit"), QStringLiteral("S&plit")), &QPushButton::clicked, this,
+            [this] { SplitMemTran(); });
+    if (m_picking) {
+        // Enter picks the current template.
+        QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("&Select"));
+        pick->setDefault(true);
+        connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
+    }
+    connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this, &QDialog::reject);
+    bar->addStretch();
+    bar->addWidget(select);
+    new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteMemTran(); });
+    new QShortcut(QKeySequence(Qt::Key_F3), this, [edit] { edit(0); });
+    new QShortcut(QKeySequence(Qt::Key_F4), this, [this, edit] {
+        if (MemPtr() != 0)
+            edit(MemPtr());
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_grid);
+    resize(800, 420);
+    GetTrans();
+}
+
+qint32 frmChkMemList::MemPtr() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 || !m_grid->item(r, 0) ? 0 : m_grid->item(r, 0)->data(Qt::UserRole).toInt();
+}
+
+void frmChkMemList::GetTrans(qint32 stayOn)
+{
+    const db::ResultSet rs = m_club.select(QStringLiteral("SELECT mem_ptr, check_desc, cat_ptr1, sub_ptr1, debit_amount, "
+                                                          "credit_amount, check_note FROM ChkMemorizedTran WHERE "
+                                                          "acct_no = ? ORDER BY check_desc, mem_ptr"),
+                                           {m_acctNo});
+    const auto amount = [](const QVariant &v) {
+        if (v.isNull())
+            return QString();
+        const QString t = AddThousandsCommas(FormatMoney(Money::fromRaw(v.toLongLong())));
+        return t == QLatin1String("0.00") ? QString() : t;
+    };
+    m_grid->setRowCount(int(rs.size()));
+    for (int r = 0; r < int(rs.size()); ++r) {
+        const QVariantList &row = rs.rows[r];
+        auto *payee = new QTableWidgetItem(row[1].toString());
+        payee->setData(Qt::UserRole, row[0]);
+        payee->setBackground(QColor(255, 224, 192));
+        m_grid->setItem(r, 0, payee);
+        const qint32 cat = row[2].toInt();
+        const qint32 sub = row[3].toInt();
+        QString category;
+        if (cat > 0) {
+            category = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
+            if (sub > 0)
+                category += QLatin1Char(':') + GetCategoryDesc(sub, false, QStringLiteral("S"), false);
+        } else if (cat < 0) {
+            category = GetCategoryDesc(-cat, false, QStringLiteral("A"), false);
+        }
+        m_grid->setItem(r, 1, new QTableWidgetItem(category));
+        for (int c = 2; c <= 3; ++c) {
+            auto *item = new QTableWidgetItem(amount(row[c + 2]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!item->text().isEmpty())
+                item->setBackground(QColor(192, 255, 192));
+            m_grid->setItem(r, c, item);
+        }
+        m_grid->setItem(r, 4, new QTableWidgetItem(row[6].toString()));
+    }
+    int at = 0;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (m_grid->item(r, 0)->data(Qt::UserRole).toInt() == stayOn)
+            at = r;
+    if (m_grid->rowCount() > 0)
+        m_grid->selectRow(at);
+}
+
+void frmChkMemList::DeleteMemTran()
+{
+    if (m_grid->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("Nothing to delete !"));
+        return;
+    }
+    if (ui::msgBox(QStringLiteral("Delete selected memorized transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    m_club.execute(QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = ?"), {MemPtr()});
+    GetTrans();
+}
+
+void frmChkMemList::SplitMemTran()
+{
+    if (m_grid->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("There are no Memorized Transactions !"));
+        return;
+    }
+    const qint32 memPtr = MemPtr();
+    const db::ResultSet amounts = m_club.select(
+        QStringLiteral("SELECT debit_amount, credit_amount FROM ChkMemorizedTran WHERE mem_ptr = ?"), {memPtr});
+    if (amounts.isEmpty())
+        return;
+    GridArray splits;
+    checkbook::gNewChkSplitArray(splits);
+    checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+    frmFamTranSplit split(this);
+    split.FormType = QStringLiteral("C");
+    split.AcctNo = m_acctNo;
+    split.DebitAmount = checkbook::positivePart(Money::fromRaw(amounts.rows[0][0].toLongLong()));
+    split.CreditAmount = checkbook::positivePart(Money::fromRaw(amounts.rows[0][1].toLongLong()));
+    split.InvSub = &splits;
+    split.load();
+    runCheckbookDialog(split);
+    if (!split.Accept)
+        return;
+    const checkbook::MemorizedSplits mem = checkbook::MemorizedSplitsFromArray(splits);
+    QStringList sets;
+    QVariantList values;
+    for (int n = 1; n <= checkbook::SplitRows; ++n) {
+        sets << QStringLiteral("cat_ptr%1 = ?, sub_ptr%1 = ?, split_amt%1 = ?").arg(n);
+        values << mem.cat[n - 1] << mem.sub[n - 1] << QVariant::fromValue(mem.amount[n - 1]);
+    }
+    values << memPtr;
+    m_club.execute(QStringLiteral("UPDATE ChkMemorizedTran SET ") + sets.join(QStringLiteral(", "))
+                       + QStringLiteral(" WHERE mem_ptr = ?"),
+                   values);
+    GetTrans();
+}
+
+void frmChkMemList::PickMemTran()
+{
+    if (MemPtr() == 0)
+        return;
+    m_accept = true;
+    accept();
+}
+
+} // namespace zt

@@ -1,0 +1,36 @@
+#pragma once
+// The memorized transaction list of one account: managed from the register,
+// or picked from in the check and deposit editor (a double click or Enter
+// picks the current one).
+#include "platform/db/database.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTableWidget;
+
+namespace zt {
+
+class frmChkMemList : public QDialog
+{
+    Q_OBJECT
+public:
+    frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegisterAddEdit, QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+    qint32 MemPtr() const;
+
+    // Reads the list again, standing on stayOn (else the first row).
+    void GetTrans(qint32 stayOn = 0);
+    void DeleteMemTran();
+    void SplitMemTran();
+    void PickMemTran();
+
+private:
+    db::Database &m_club;
+    qint32 m_acctNo;
+    bool m_picking;
+    bool m_accept = false;
+    QTableWidget *m_grid = nullptr;
+};
+
+} // namespace zt

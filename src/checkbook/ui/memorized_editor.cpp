@@ -1,0 +1,205 @@
+#include "checkbook/ui/memorized_editor.h"
+
+#include "checkbook/memorized.h"
+#include "checkbook/ui/checkbook_modal.h"
+#include "checkbook/ui/entry_boxes.h"
+#include "platform/db/statement.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/prompt/prompter.h"
+#include "shell/form_helpers.h"
+#include "core/money_text.h"
+#include "setup_lists/category_forms.h"
+#include "shell/pick_lists.h"
+#include "transactions/split_dialog.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QMenuBar>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, const QString &acctType, qint32 memPtr,
+                                           QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctNo(acctNo), m_memPtr(memPtr)
+{
+    setObjectName(QStringLiteral("frmChkMemListAddEdit"));
+    const bool bank = acctType == QLatin1String("B");
+    auto *form = new QFormLayout;
+    m_payee = new QLineEdit;
+    m_payee->setObjectName(QStringLiteral("txtPayee"));
+    m_payee->setMaxLength(35);
+    FitBoxToText(*m_payee);
+    form->addRow(QStringLiteral("Payee :"), m_payee);
+    const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
+                               bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
+    for (int i = 0; i < 2; ++i) {
+        m_amount[i] = new QLineEdit(QStringLiteral("0.00"));
+        m_amount[i]->setObjectName(QStringLiteral("txtAmount_%1").arg(i));
+        m_amount[i]->setMaxLength(12);
+        m_amount[i]->setAlignment(Qt::AlignRight);
+        m_amount[i]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,]*")), m_amount[i]));
+        connect(m_amount[i], &QLineEdit::editingFinished, this, [this, i] {
+            const Money m = readAmount(m_amount[i]->text());
+            m_amount[i]->setText(AddThousandsCommas(FormatMoney(m)));
+            if (m > Money())
+                m_amount[1 - i]->setText(QStringLiteral("0.00"));
+        });
+        form->addRow(labels[i], m_amount[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_cat[i] = new ui::MultiColumnCombo(this);
+        m_cat[i]->setObjectName(QStringLiteral("cboChkCat_%1").arg(i));
+        m_cat[i]->setMinimumWidth(260);
+        form->addRow(i == 0 ? QStringLiteral("Category :") : QStringLiteral("Subcategory :"), m_cat[i]);
+    }
+    LoadChkCategoryCombo(*this, 0, acctNo, club);
+    LoadChkCategoryCombo(*this, 1, acctNo, club);
+    connect(m_cat[0], &QComboBox::activated, this, [this] {
+        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
+                                    readAmount(m_amount[1]->text()));
+    });
+    connect(m_cat[1], &QComboBox::activated, this,
+            [this] { checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1])); });
+    m_note = new QLineEdit;
+    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setMaxLength(35);
+    FitBoxToText(*m_note);
+    form->addRow(QStringLiteral("Note :"), m_note);
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](int index, const QString &text) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QStringLiteral("cmdSave_%1").arg(index));
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
+    QPushButton *ok = button(0, QStringLiteral("&OK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!bothAmounts() && SaveTrans()) {
+            m_accept = true;
+            accept();
+        }
+    });
+    connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    // The category lists may change while the editor is open; each box is
+    // filled again afterwards and keeps its choice.
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType, int element) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, catType, element] {
+            ShowCategoryList(catType, this);
+            const qint32 chosen = comboPointer(*m_cat[element]);
+            m_cat[element]->clearRows();
+            LoadChkCategoryCombo(*this, element, m_acctNo, m_club);
+            SelectComboPointer(*m_cat[element], chosen);
+        });
+    };
+    listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
+    listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    // Tab follows the form from top to bottom, then the buttons.
+    const QList<QWidget *> chain{m_payee, m_amount[0], m_amount[1], m_cat[0], m_cat[1], m_note};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *previous = chain.last();
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    checkbook::gNewChkSplitArray(m_splits);
+    setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction") : QStringLiteral("Edit Memorized Transaction"));
+    if (memPtr == 0)
+        return;
+    db::Statement st(club, QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
+                                          "ChkMemorizedTran WHERE mem_ptr = ?"));
+    st.bind(1, memPtr);
+    if (!st.next()) {
+        ui::msgBox(QStringLiteral("Memorized Transaction to edit not found"));
+        return;
+    }
+    m_payee->setText(st.text(0));
+    m_note->setText(st.text(1));
+    m_amount[0]->setText(amountText(st.money(2)));
+    m_amount[1]->setText(amountText(st.money(3)));
+    st.reset();
+    checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(club, memPtr));
+    SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
+    SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));
+}
+
+bool frmChkMemListAddEdit::bothAmounts()
+{
+    if (!readAmount(m_amount[0]->text()).isZero() && !readAmount(m_amount[1]->text()).isZero()) {
+        ui::msgBox(QStringLiteral("Please enter a payment or deposit, but not both."));
+        return true;
+    }
+    return false;
+}
+
+bool frmChkMemListAddEdit::SaveTrans()
+{
+    if (m_payee->text().trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("Please enter a Payee description."));
+        m_payee->setFocus();
+        return false;
+    }
+    if (m_cat[0]->listIndex() > 0)
+        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
+                                    readAmount(m_amount[1]->text()));
+    if (m_cat[1]->listIndex() > 0)
+        checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]));
+    checkbook::MemorizedInput in;
+    in.memPtr = m_memPtr;
+    in.acctNo = m_acctNo;
+    in.payee = m_payee->text();
+    in.note = m_note->text();
+    in.paymentText = m_amount[0]->text();
+    in.depositText = m_amount[1]->text();
+    in.splits = m_splits;
+    try {
+        m_memPtr = checkbook::SaveMemorized(m_club, in);
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkMemListAddEdit.SaveTrans: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
+        return false;
+    }
+    return true;
+}
+
+void frmChkMemListAddEdit::SplitTrans()
+{
+    if (bothAmounts())
+        return;
+    frmFamTranSplit split(this);
+    split.FormType = QStringLiteral("C");
+    split.AcctNo = m_acctNo;
+    split.DebitAmount = readAmount(m_amount[0]->text());
+    split.CreditAmount = readAmount(m_amount[1]->text());
+    split.InvTranPtr = m_memPtr;
+    split.InvSub = &m_splits;
+    split.load();
+    runCheckbookDialog(split);
+    if (split.Accept) {
+        SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
+        SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));
+        return;
+    }
+    checkbook::gNewChkSplitArray(m_splits);
+    if (m_memPtr != 0)
+        checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(m_club, m_memPtr));
+}
+
+} // namespace zt

@@ -1,0 +1,44 @@
+#pragma once
+// The memorized transaction editor: payee, one amount, category and
+// subcategory (transfers chosen as categories), note, and Split for up to
+// 15 splits. Saving a template posts nothing.
+#include "platform/db/database.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace zt {
+
+namespace ui {
+class MultiColumnCombo;
+}
+
+class frmChkMemListAddEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    // memPtr 0 adds a template to the account.
+    frmChkMemListAddEdit(db::Database &club, qint32 acctNo, const QString &acctType, qint32 memPtr,
+                         QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+    qint32 MemPtrNew() const { return m_memPtr; }
+
+    bool SaveTrans();
+    void SplitTrans();
+
+private:
+    bool bothAmounts();
+    db::Database &m_club;
+    qint32 m_acctNo;
+    qint32 m_memPtr;
+    bool m_accept = false;
+    QLineEdit *m_payee = nullptr;
+    QLineEdit *m_amount[2] = {};
+    ui::MultiColumnCombo *m_cat[2] = {};
+    QLineEdit *m_note = nullptr;
+    GridArray m_splits;
+};
+
+} // namespace zt

@@ -1,0 +1,307 @@
+#include "checkbook/ui/reconcile_dialogs.h"
+
+#include "checkbook/ui/checkbook_modal.h"
+#include "platform/db/statement.h"
+#include "platform/grid/xarray_sort.h"
+#include "platform/prompt/prompter.h"
+#include "core/money_text.h"
+#include "shell/selection_grids.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zt {
+
+using namespace checkbook;
+
+class ReconcileModel : public QAbstractTableModel
+{
+public:
+    explicit ReconcileModel(GridArray &rec, QObject *parent) : QAbstractTableModel(parent), m_rec(rec) {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_rec.rowCount(); }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 6; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int r = index.row() + 1;
+        const int c = index.column();
+        const bool ticked = m_rec.value(r, RecClear).toBool();
+        if (role == Qt::BackgroundRole)
+            return QColor(ticked ? QColor(255, 255, 0) : QColor(255, 255, 255));
+        if (role == Qt::TextAlignmentRole)
+            return int(c == 3 ? Qt::AlignRight | Qt::AlignVCenter
+                              : c == 5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        if (role == Qt::CheckStateRole && c == RecClear)
+            return ticked ? Qt::Checked : Qt::Unchecked;
+        if (role != Qt::DisplayRole || c == RecClear)
+            return {};
+        if (c == RecDate)
+            return QLocale().toString(m_rec.value(r, RecDate).toDate(), QStringLiteral("dd-MMM-yy"));
+        return m_rec.value(r, c).toString();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole) {
+            static const char *const captions[] = {"Date", "Check #", "Clear", "Amount ", "Type", " Payee"};
+            return QString::fromLatin1(captions[section]);
+        }
+        if (o == Qt::Horizontal && role == Qt::BackgroundRole && section == sortColumn)
+            return QColor(255, 255, 0);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    void refresh()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    int sortColumn = 11;
+
+private:
+    GridArray &m_rec;
+};
+
+frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Money bankBegin, Money bankEnd,
+                                         qint32 acctNo, const QDate &statementDate, QWidget *parent)
+    : QDialog(parent), m_club(club), m_rec(rec), m_begin(bankBegin), m_end(bankEnd), m_acctNo(acctNo),
+      m_statementDate(statementDate)
+{
+    setObjectName(QStringLiteral("frmChkReconcileList"));
+    setWindowTitle(QStringLiteral("Reconcile List"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    static const char *const captions[9] = {"Credits Cleared :",      "Charges Cleared :",        "Net Cleared :",
+                                            "Ending Bank Balance :",  "Beginning Bank Balance :", "Bank Balance Difference :",
+                                            "Net Cleared :",          "Bank Bal Difference :",    "Difference :"};
+    auto *top = new QGridLayout;
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const int blockOf[9] = {1, 1, 1, 2, 2, 2, 0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        auto *caption = new QLabel(QString::fromLatin1(captions[i]));
+        caption->setObjectName(QStringLiteral("lblText_%1").arg(i));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        m_amounts[i] = new QLabel;
+        m_amounts[i]->setObjectName(QStringLiteral("lblAmount_%1").arg(i));
+        m_amounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_amounts[i]->setFont(fixed);
+        m_amounts[i]->setMinimumWidth(110);
+        top->addWidget(caption, i % 3, blockOf[i] * 2);
+        top->addWidget(m_amounts[i], i % 3, blockOf[i] * 2 + 1);
+    }
+    m_model = new ReconcileModel(rec, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("TDBGridRec"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    const int widths[6] = {90, 80, 60, 110, 90, 240};
+    for (int c = 0; c < 6; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        clickRow(index.row() + 1, QApplication::keyboardModifiers() == Qt::ShiftModifier);
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortBy(c); });
+    auto *finish = new QPushButton(QStringLiteral("&Finished"));
+    finish->setObjectName(QStringLiteral("cmdOk"));
+    connect(finish, &QPushButton::clicked, this, [this] { Finish(); });
+    auto *close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("cmdCancel"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(finish);
+    bottom->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+    resize(760, 560);
+    CalcReconcileTotals();
+}
+
+void frmChkReconcileList::CalcReconcileTotals()
+{
+    m_totals = checkbook::CalcReconcileTotals(m_rec, m_begin, m_end);
+    for (int i = 0; i < 9; ++i)
+        m_amounts[i]->setText(AddThousandsCommas(FormatMoney(m_totals[i])));
+    m_model->refresh();
+}
+
+void frmChkReconcileList::clickRow(int row, bool shift)
+{
+    if (row < 1 || row > m_rec.rowUpper())
+        return;
+    try {
+        if (shift) {
+            ExtendGridSelection(m_rec, row, RecClear);
+            CalcReconcileTotals();
+            for (int r = 1; r <= m_rec.rowUpper(); ++r)
+                SetClearedStat(m_club, m_rec, r, QStringLiteral("*"));
+        } else {
+            m_rec.setValue(row, RecClear, !m_rec.value(row, RecClear).toBool());
+            CalcReconcileTotals();
+            SetClearedStat(m_club, m_rec, row, QStringLiteral("*"));
+        }
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+    }
+}
+
+void frmChkReconcileList::sortBy(int column)
+{
+    if (column < 0 || column > 5 || m_rec.rowCount() < 2)
+        return;
+    XArraySort().Sort(m_rec, column + 7);
+    m_model->sortColumn = column;
+    m_model->refresh();
+}
+
+void frmChkReconcileList::Finish()
+{
+    try {
+        if (!FinishReconcile(m_club, m_rec, m_acctNo, m_begin, m_end, m_statementDate)) {
+            ui::msgBox(notBalancedMessage());
+            m_accept = false;
+            reject();
+            return;
+        }
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+        return;
+    }
+    m_accept = true;
+    accept();
+}
+
+frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctNo(acctNo)
+{
+    setObjectName(QStringLiteral("frmChkReconcile"));
+    setWindowTitle(QStringLiteral("Reconcile Bank Statement"));
+    auto *grid = new QGridLayout;
+    const QString captions[2] = {QStringLiteral("Beginning Bank Balance :"), QStringLiteral("Bank Statement Ending Balance :")};
+    for (int i = 0; i < 2; ++i) {
+        auto *label = new QLabel(captions[i]);
+        label->setObjectName(QStringLiteral("lblChk_%1").arg(i));
+        m_date[i] = new QDateEdit;
+        m_date[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
+        m_date[i]->setCalendarPopup(true);
+        m_date[i]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        m_balance[i] = new QLineEdit;
+        m_balance[i]->setObjectName(QStringLiteral("txtBal_%1").arg(i));
+        m_balance[i]->setAlignment(Qt::AlignRight);
+        m_balance[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,-]*")), this));
+        connect(m_balance[i], &QLineEdit::editingFinished, this, [this, i] {
+            try {
+                m_balance[i]->setText(FormatMoney(AmountFromText(m_balance[i]->text())));
+            } catch (const std::exception &) {
+                m_balance[i]->setText(QStringLiteral("0.00"));
+            }
+        });
+        grid->addWidget(label, i, 0);
+        grid->addWidget(m_date[i], i, 1);
+        grid->addWidget(m_balance[i], i, 2);
+    }
+    m_date[0]->setEnabled(false);
+    m_balance[0]->setReadOnly(true);
+    auto *buttons = new QHBoxLayout;
+    const QString texts[3] = {QStringLiteral("&OK"), QStringLiteral("&Cancel"), QStringLiteral("&Adjust Beginning Balance")};
+    QPushButton *b[3];
+    for (int i = 0; i < 3; ++i) {
+        b[i] = new QPushButton(texts[i]);
+        b[i]->setObjectName(QStringLiteral("cmdSave_%1").arg(i));
+        buttons->addWidget(b[i]);
+    }
+    b[0]->setDefault(true);
+    connect(b[0], &QPushButton::clicked, this, [this] {
+        if (SaveBalances()) {
+            m_accept = true;
+            accept();
+        }
+    });
+    connect(b[1], &QPushButton::clicked, this, &QDialog::reject);
+    connect(b[2], &QPushButton::clicked, this, [this] { AdjustBeginningBalance(); });
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    // The statement's date and balance come first; the beginning figures last.
+    setTabOrder(m_date[1], m_balance[1]);
+    setTabOrder(m_balance[1], b[0]);
+    setTabOrder(b[0], b[1]);
+    setTabOrder(b[1], m_date[0]);
+    setTabOrder(m_date[0], m_balance[0]);
+    setTabOrder(m_balance[0], b[2]);
+
+    // The statement's defaults: today and a month on, or the last statement's
+    // figures; an unfinished list of this account is offered again.
+    m_date[0]->setDate(QDate::currentDate());
+    m_date[1]->setDate(QDate::currentDate().addDays(30));
+    m_balance[0]->setText(QStringLiteral("0.00"));
+    const auto remembered = rememberedStatements().find(acctNo);
+    m_balance[1]->setText(AddThousandsCommas(
+        FormatMoney(remembered != rememberedStatements().end() ? remembered->second.endingBalance : Money())));
+    const db::ResultSet acct = club.select(QStringLiteral("SELECT begin_date, begin_balance FROM ChkAccount WHERE acct_no = ?"),
+                                           {acctNo});
+    if (!acct.isEmpty()) {
+        const QDate begin = db::dateFromText(acct.rows[0][0].toString());
+        if (begin.isValid()) {
+            m_date[0]->setDate(begin);
+            m_date[1]->setDate(begin.addDays(30));
+            if (remembered != rememberedStatements().end() && remembered->second.date.isValid())
+                m_date[1]->setDate(remembered->second.date);
+        }
+        const Money beginBalance = Money::fromRaw(acct.rows[0][1].toLongLong());
+        if (!beginBalance.isZero())
+            m_balance[0]->setText(AddThousandsCommas(FormatMoney(beginBalance)));
+    }
+    m_date[1]->setFocus();
+}
+
+void frmChkReconcile::AdjustBeginningBalance()
+{
+    const std::optional<QString> answer = ui::inputBox(QStringLiteral("Normally you do not adjust the beginning balance.\r"
+                                                                      "Only change it when there is a problem that cannot "
+                                                                      "be resolved."));
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    try {
+        m_balance[0]->setText(FormatMoney(AmountFromText(answer->trimmed())));
+    } catch (const std::exception &) {
+        ui::msgBox(QStringLiteral("The beginning balance is not a valid amount."));
+    }
+}
+
+bool frmChkReconcile::SaveBalances()
+{
+    Money begin, end;
+    try {
+        begin = AmountFromText(m_balance[0]->text());
+        end = AmountFromText(m_balance[1]->text());
+    } catch (const std::exception &) {
+        ui::msgBox(QStringLiteral("The ending balance is not a valid amount."));
+        return false;
+    }
+    GridArray rec = BuildReconcileArray(m_club, m_acctNo);
+    if (rec.rowCount() == 0) {
+        ui::msgBox(QStringLiteral("No transactions found to reconcile."));
+        return false;
+    }
+    rememberedStatements()[m_acctNo] = {end, m_date[1]->date()};
+    frmChkReconcileList list(m_club, rec, begin, end, m_acctNo, m_date[1]->date(), this);
+    runCheckbookDialog(list);
+    return true;
+}
+
+} // namespace zt

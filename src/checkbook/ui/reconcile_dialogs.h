@@ -1,0 +1,69 @@
+#pragma once
+// Bank statement reconciliation: the statement dialog (beginning balance,
+// statement date and ending balance) and the reconcile list in which the
+// rows on the statement are ticked until the difference is zero.
+#include "checkbook/reconcile.h"
+#include "platform/db/database.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace zt {
+
+class ReconcileModel;
+
+class frmChkReconcileList : public QDialog
+{
+    Q_OBJECT
+public:
+    frmChkReconcileList(db::Database &club, GridArray &rec, Money bankBegin, Money bankEnd, qint32 acctNo,
+                        const QDate &statementDate, QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+    const checkbook::ReconcileTotals &totals() const { return m_totals; }
+
+    // Ticks or unticks a row (1-based) as a click does, a range with Shift.
+    void clickRow(int row, bool shift);
+    // Sorts by displayed column c (0..5).
+    void sortBy(int column);
+    // "&Finished".
+    void Finish();
+
+private:
+    void CalcReconcileTotals();
+
+    db::Database &m_club;
+    GridArray &m_rec;
+    Money m_begin, m_end;
+    qint32 m_acctNo;
+    QDate m_statementDate;
+    bool m_accept = false;
+    checkbook::ReconcileTotals m_totals{};
+    ReconcileModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QLabel *m_amounts[9] = {};
+};
+
+class frmChkReconcile : public QDialog
+{
+    Q_OBJECT
+public:
+    frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *parent = nullptr);
+    bool Accept() const { return m_accept; }
+    // OK: builds the array and runs the list; false when nothing to reconcile.
+    bool SaveBalances();
+    void AdjustBeginningBalance();
+
+private:
+    db::Database &m_club;
+    qint32 m_acctNo;
+    bool m_accept = false;
+    QDateEdit *m_date[2] = {};
+    QLineEdit *m_balance[2] = {};
+};
+
+} // namespace zt

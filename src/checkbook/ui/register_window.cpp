@@ -1,0 +1,408 @@
+#include "checkbook/ui/register_window.h"
+
+#include "checkbook/register_work.h"
+#include "checkbook/split_array.h"
+#include "checkbook/trans_save.h"
+#include "checkbook/ui/account_dialogs.h"
+#include "checkbook/ui/auto_deposit_dialog.h"
+#include "checkbook/ui/checkbook_modal.h"
+#include "checkbook/ui/memorized_dialog.h"
+#include "checkbook/ui/reconcile_dialogs.h"
+#include "checkbook/ui/trans_editor.h"
+#include "platform/text/twips.h"
+#include "platform/prompt/prompter.h"
+#include "setup_lists/category_forms.h"
+#include "shell/code_lists.h"
+#include "shell/connection.h"
+#include "shell/database_windows.h"
+#include "shell/help_about.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+#include "transactions/split_dialog.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+QPointer<frmChkRegister> gOpenRegister;
+
+void reportFailure(const QString &where, const std::exception &e)
+{
+    ui::msgBox(QStringLiteral("frmChkRegister.") + where + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+               ui::Buttons::Ok, ui::Icon::Stop);
+}
+
+} // namespace
+
+frmChkRegister *frmChkRegister::instance() { return gOpenRegister; }
+
+frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *parent)
+    : QWidget(parent), m_club(club), m_acctNo(acctNo)
+{
+    setObjectName(QStringLiteral("frmChkRegister"));
+    setWindowTitle(QStringLiteral("Checkbook Register"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    gOpenRegister = this;
+    gFormOpenFlags[1] = true;
+
+    auto *menu = new QMenuBar;
+    menu->setNativeMenuBar(false);
+    auto *tools = new QToolBar;
+    tools->setObjectName(QStringLiteral("vsETools"));
+    const auto command = [&](const QString &name, const QString &caption, const QKeySequence &key, auto slot,
+                             const QString &tip = {}) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        if (!caption.isEmpty())
+            menu->addAction(a);
+        if (!tip.isEmpty()) {
+            auto *b = new QAction(tip, this);
+            b->setObjectName(QStringLiteral("SSCTool_") + name);
+            connect(b, &QAction::triggered, this, slot);
+            tools->addAction(b);
+        }
+        return a;
+    };
+    command(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), QKeySequence(Qt::Key_F3), [this] { AddTrans(); },
+            QStringLiteral("Add Transaction"));
+    command(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), QKeySequence(Qt::Key_F4), [this] { EditTrans(); },
+            QStringLiteral("Edit Transaction"));
+    command(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), QKeySequence(Qt::Key_F7), [this] { DeleteTrans(); },
+            QStringLiteral("Delete Transaction"));
+    command(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), {},
+            [this] { ShowCategories(QStringLiteral("C")); });
+    command(QStringLiteral("mnuSubCategories"), QStringLiteral("&Subcategories"), {},
+            [this] { ShowCategories(QStringLiteral("S")); });
+    command(QStringLiteral("mnuSplitCat"), QStringLiteral("S&plit"), {}, [this] { SplitView(); });
+    command(QStringLiteral("mnuMemorized"), QStringLiteral("&Memorized"), {}, [this] { ShowMemorized(); });
+    command(QStringLiteral("mnuAccounts"), QStringLiteral("Accoun&ts"), {}, [this] { SwitchAccount(); });
+    command(QStringLiteral("mnuReconcile"), QStringLiteral("Rec&oncile"), {}, [this] { Reconcile(); });
+    command(QStringLiteral("mnuAutoDeposit"), QStringLiteral("Au&toDeposit"), {}, [this] { AutoDeposit(); });
+    command(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), [this] { ShowHelpFile(this); });
+    command(QStringLiteral("mnuMemorize"), QString(), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { MemorizeTrans(); });
+    command(QStringLiteral("mnuExit"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); },
+            QStringLiteral("Exit this Form"));
+    command(QStringLiteral("mnuExitAlt"), QString(), QKeySequence(Qt::ALT | Qt::Key_C), [this] { close(); });
+    // Home and End go to the register's first and last row.
+    const auto goToRow = [this](bool last) {
+        if (m_model->rowCount() == 0)
+            return;
+        const QModelIndex at = m_model->index(last ? m_model->rowCount() - 1 : 0, m_grid->currentIndex().column());
+        m_grid->setCurrentIndex(at);
+        m_grid->scrollTo(at);
+    };
+    command(QStringLiteral("keyHome"), QString(), QKeySequence(Qt::Key_Home), [goToRow] { goToRow(false); });
+    command(QStringLiteral("keyEnd"), QString(), QKeySequence(Qt::Key_End), [goToRow] { goToRow(true); });
+
+    m_caption = new QLabel;
+    m_caption->setObjectName(QStringLiteral("lblCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(0,0,255)"));
+    m_model = new checkbook::RegisterModel(club, this);
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("TDBGridChk"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { EditTrans(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu);
+    layout->addWidget(tools);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_grid, 1);
+
+    GetTrans(true);
+    gLastCheckNumber = checkbook::GetLastCheckNumber(club, acctNo);
+}
+
+frmChkRegister::~frmChkRegister()
+{
+    gFormOpenFlags[1] = false;
+}
+
+void frmChkRegister::GetTrans(bool newAccount)
+{
+    try {
+        if (newAccount)
+            m_currTransPtr = -1;
+        m_model->reload(m_acctNo);
+        if (newAccount) {
+            const QString word = m_model->accountType() == QLatin1String("A")   ? QStringLiteral("Asset")
+                                 : m_model->accountType() == QLatin1String("L") ? QStringLiteral("Liability")
+                                 : m_model->accountType() == QLatin1String(" ") ? QStringLiteral(" ")
+                                                                                 : QStringLiteral("Bank");
+            m_caption->setText(word + QStringLiteral(" Account Name:  ") + m_model->accountName());
+            ConfigureChkGrid();
+            m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
+        }
+        int at = m_model->rowOfKey(m_currTransPtr);
+        if (at < 0)
+            at = 0;
+        if (m_model->rowCount() > 0) {
+            m_grid->setCurrentIndex(m_model->index(at, 0));
+            m_grid->scrollTo(m_model->index(at, 0));
+        }
+        currentChanged();
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("GetTrans"), e);
+    }
+}
+
+void frmChkRegister::ConfigureChkGrid()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int screenTwips = PixelsToTwips(screen ? screen->geometry().width() : 1024);
+    const bool wide = screenTwips > 12500;
+    const int extra = (screenTwips - 12000) / 3;
+    const int twips[checkbook::RegisterModel::ColumnCount] = {1000, 800, wide ? extra + 2600 : 2500,
+                                                                wide ? extra + 2200 : 2200, wide ? extra + 1400 : 1400,
+                                                                250, 1000, 1000, 1000, 45};
+    for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
+        m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
+    // Amounts need room for their thousands separators in any font.
+    const int amountWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("-999,999.99")) + 12;
+    for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit,
+                  checkbook::RegisterModel::ColBalance})
+        m_grid->setColumnWidth(c, std::max(m_grid->columnWidth(c), amountWidth));
+    // A short date ("13-Dec-26") in the grid's font.
+    m_grid->setColumnWidth(checkbook::RegisterModel::ColDate,
+                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColDate),
+                                    m_grid->fontMetrics().horizontalAdvance(QStringLiteral("30-Sep-00")) + 14));
+    m_grid->setColumnWidth(checkbook::RegisterModel::ColNumber,
+                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),
+                                    m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Check #"))
+                                        + 16));
+    // The note takes what the screen leaves, so that the balance stays in view.
+    m_grid->horizontalHeader()->setSectionResizeMode(checkbook::RegisterModel::ColNote, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setMinimumSectionSize(8);
+    m_grid->setColumnHidden(checkbook::RegisterModel::ColStatus, !m_model->isBank());
+}
+
+void frmChkRegister::currentChanged()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
+}
+
+bool frmChkRegister::refuseMirror()
+{
+    if (m_currTransPtr > 0 && checkbook::IsTransferChild(m_club, m_acctNo, m_currTransPtr)) {
+        ui::msgBox(checkbook::transferChildMessage());
+        return true;
+    }
+    return false;
+}
+
+void frmChkRegister::AddTrans()
+{
+    const int r = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
+    const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
+    frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
+    runCheckbookDialog(editor);
+    if (editor.Accept()) {
+        m_currTransPtr = editor.SplitPtrNew();
+        GetTrans();
+    }
+}
+
+void frmChkRegister::EditTrans()
+{
+    if (m_model->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("Nothing to edit !"));
+        return;
+    }
+    if (refuseMirror())
+        return;
+    frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), m_currTransPtr, {}, this);
+    runCheckbookDialog(editor);
+    if (editor.Accept())
+        GetTrans();
+}
+
+void frmChkRegister::DeleteTrans()
+{
+    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
+        return;
+    if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    const int r = m_model->rowOfKey(m_currTransPtr);
+    if (r >= 0 && m_model->row(r).status == QLatin1String("C")
+        && ui::msgBox(QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
+                                     "This changes the beginning balance on the next bank reconciliation.\r\r"
+                                     "Proceed with deletion ?"),
+                      ui::Buttons::YesNo)
+               != ui::Button::Yes)
+        return;
+    try {
+        m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("DeleteTrans"), e);
+    }
+    GetTrans();
+}
+
+void frmChkRegister::MemorizeTrans()
+{
+    if (m_model->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("Nothing to memorize !"));
+        return;
+    }
+    if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
+        return;
+    try {
+        const QString payee = m_model->payee(m_model->rowOfKey(m_currTransPtr));
+        bool replace = false;
+        if (checkbook::HasMemorizedPayee(m_club, m_acctNo, payee))
+            replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
+                                                "Yes = Replace\r No = Add"),
+                                 ui::Buttons::YesNo)
+                      == ui::Button::Yes;
+        checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("MemorizeTrans"), e);
+    }
+}
+
+void frmChkRegister::SplitView()
+{
+    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
+        return;
+    const checkbook::RegisterRow &row = m_model->row(m_model->rowOfKey(m_currTransPtr));
+    GridArray previous, working;
+    checkbook::gNewChkSplitArray(previous);
+    checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
+    working = previous;
+    frmFamTranSplit split(this);
+    split.FormType = QStringLiteral("C");
+    split.AcctNo = m_acctNo;
+    split.DebitAmount = checkbook::positivePart(row.debit);
+    split.CreditAmount = checkbook::positivePart(row.credit);
+    split.InvTranPtr = m_currTransPtr;
+    split.InvSub = &working;
+    split.load();
+    runCheckbookDialog(split);
+    if (!split.Accept)
+        return;
+    try {
+        checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("SplitView"), e);
+    }
+    GetTrans();
+}
+
+void frmChkRegister::ShowMemorized()
+{
+    frmChkMemList list(m_club, m_acctNo, false, this);
+    runCheckbookDialog(list);
+}
+
+void frmChkRegister::ShowCategories(const QString &catType)
+{
+    ShowCategoryList(catType, this);
+    GetTrans();
+}
+
+void frmChkRegister::SwitchAccount()
+{
+    frmChkAccount list(m_club, m_acctNo, this);
+    runCheckbookDialog(list);
+    if (list.Accept() && list.CurrAcctNo() > 0) {
+        m_acctNo = list.CurrAcctNo();
+        GetTrans(true);
+        gLastCheckNumber = checkbook::GetLastCheckNumber(m_club, m_acctNo);
+    } else {
+        GetTrans(); // the list may have renamed or rebalanced accounts
+    }
+}
+
+void frmChkRegister::Reconcile()
+{
+    if (!m_model->isBank()) {
+        ui::msgBox(QStringLiteral("Only Bank Accounts can be reconciled."));
+        return;
+    }
+    frmChkReconcile dialog(m_club, m_acctNo, this);
+    runCheckbookDialog(dialog);
+    GetTrans();
+}
+
+void frmChkRegister::AutoDeposit()
+{
+    if (!m_model->isBank()) {
+        ui::msgBox(QStringLiteral("Auto Deposit is only available for Bank Accounts."));
+        return;
+    }
+    frmChkDailyDeposit dialog(m_club, m_acctNo, this);
+    runCheckbookDialog(dialog);
+    if (dialog.Accept())
+        GetTrans(true);
+}
+
+frmChkRegister *ShowCheckbookRegister(frmMDI &window)
+{
+    if (!gDataDB)
+        return nullptr;
+    frmChkRegister *open = frmChkRegister::instance();
+    frmChkAccount list(*gDataDB, open ? open->CurrAcctNo() : 0, &window);
+    runCheckbookDialog(list);
+    if (!list.Accept() || list.CurrAcctNo() <= 0)
+        return open;
+    if (open) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
+            window.mdiArea()->setActiveSubWindow(sub);
+        if (open->CurrAcctNo() != list.CurrAcctNo())
+            open->close();
+        else
+            return open;
+    }
+    return OpenCheckbookRegister(window, list.CurrAcctNo());
+}
+
+frmChkRegister *OpenCheckbookRegister(frmMDI &window, qint32 acctNo)
+{
+    window.SetPictureVisible(false);
+    auto *reg = new frmChkRegister(*gDataDB, acctNo);
+    RegisterDatabaseWindow(reg);
+    QMdiSubWindow *sub = window.mdiArea()->addSubWindow(reg);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMinimizeButtonHint);
+    QObject::connect(reg, &QObject::destroyed, sub, &QWidget::close);
+    QObject::connect(reg, &QObject::destroyed, &window, [&window] {
+        if (window.mdiArea()->subWindowList().size() <= 1)
+            window.SetPictureVisible(true);
+    });
+    sub->showMaximized();
+    return reg;
+}
+
+} // namespace zt

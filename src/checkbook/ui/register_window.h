@@ -1,0 +1,66 @@
+#pragma once
+// The checkbook register: the work window of one checkbook account, a child
+// of the main window. It lists the account's rows in date order with their
+// running balances and reaches every other checkbook window.
+#include "checkbook/register_model.h"
+#include "platform/db/database.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+
+namespace zt {
+
+class frmMDI;
+
+class frmChkRegister : public QWidget
+{
+    Q_OBJECT
+public:
+    frmChkRegister(db::Database &club, qint32 acctNo, QWidget *parent = nullptr);
+    ~frmChkRegister() override;
+
+    qint32 CurrAcctNo() const { return m_acctNo; }
+    qint32 CurrTransPtr() const { return m_currTransPtr; }
+    checkbook::RegisterModel &model() { return *m_model; }
+    QTableView &grid() { return *m_grid; }
+
+    // Reloads the rows; with `newAccount` also the caption and columns, and
+    // stands on the account's last row.
+    void GetTrans(bool newAccount = false);
+    void ConfigureChkGrid();
+
+    void AddTrans();
+    void EditTrans();
+    void DeleteTrans();
+    void MemorizeTrans();
+    void SplitView();
+    void ShowMemorized();
+    void SwitchAccount();
+    void Reconcile();
+    void AutoDeposit();
+    void ShowCategories(const QString &catType);
+
+    // The register of the open club standing open, or nullptr.
+    static frmChkRegister *instance();
+
+private:
+    bool refuseMirror();
+    void currentChanged();
+
+    db::Database &m_club;
+    qint32 m_acctNo;
+    qint32 m_currTransPtr = -1;
+    checkbook::RegisterModel *m_model = nullptr;
+    QTableView *m_grid = nullptr;
+    QLabel *m_caption = nullptr;
+};
+
+// The main window's Checkbook command: picks an account in the account list
+// and opens (or brings forward, on that account) the register.
+frmChkRegister *ShowCheckbookRegister(frmMDI &window);
+// Opens the register of an account as a maximized child of the main window.
+frmChkRegister *OpenCheckbookRegister(frmMDI &window, qint32 acctNo);
+
+} // namespace zt

@@ -1,0 +1,351 @@
+#include "checkbook/ui/trans_editor.h"
+
+#include "checkbook/split_array.h"
+#include "checkbook/ui/checkbook_modal.h"
+#include "checkbook/ui/entry_boxes.h"
+#include "checkbook/ui/memorized_dialog.h"
+#include "platform/db/statement.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/prompt/prompter.h"
+#include "core/globals.h"
+#include "shell/form_helpers.h"
+#include "core/money_text.h"
+#include "setup_lists/category_forms.h"
+#include "shell/pick_lists.h"
+#include "transactions/split_dialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QAction>
+#include <QFormLayout>
+#include <QMenuBar>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+} // namespace
+
+frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, const QString &acctType,
+                                             qint32 splitPtr, const QDate &startDate, QWidget *parent)
+    : QDialog(parent), m_club(club), m_acctNo(acctNo), m_acctType(acctType), m_key(splitPtr)
+{
+    setObjectName(QStringLiteral("frmChkRegisterAddEdit"));
+    const bool bank = acctType == QLatin1String("B");
+    auto *form = new QFormLayout;
+    m_date = new QDateEdit;
+    m_date->setObjectName(QStringLiteral("SSDPostingDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDateRange({1960, 1, 1}, {2050, 1, 1});
+    m_date->setDate(startDate.isValid() ? startDate : QDate::currentDate());
+    form->addRow(QStringLiteral("Date :"), m_date);
+    m_checkNo = new QLineEdit;
+    m_checkNo->setObjectName(QStringLiteral("txtCheckNo"));
+    m_checkNo->setMaxLength(8);
+    auto *hint = new QLabel(QStringLiteral("F11 to Decrease - F12 to Increase"));
+    hint->setObjectName(QStringLiteral("Label1"));
+    hint->setStyleSheet(QStringLiteral("color: red"));
+    auto *checkRow = new QHBoxLayout;
+    checkRow->addWidget(m_checkNo);
+    checkRow->addWidget(hint);
+    form->addRow(QStringLiteral("Check Number :"), checkRow);
+    m_payee = new QLineEdit;
+    m_payee->setObjectName(QStringLiteral("txtPayee"));
+    m_payee->setMaxLength(35);
+    FitBoxToText(*m_payee);
+    form->addRow(QStringLiteral("Payee :"), m_payee);
+    const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
+                               bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
+    for (int i = 0; i < 2; ++i) {
+        m_amount[i] = new QLineEdit(QStringLiteral("0.00"));
+        m_amount[i]->setObjectName(QStringLiteral("txtAmount_%1").arg(i));
+        m_amount[i]->setMaxLength(12);
+        m_amount[i]->setAlignment(Qt::AlignRight);
+        m_amount[i]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,]*")), m_amount[i]));
+        connect(m_amount[i], &QLineEdit::editingFinished, this, [this, i] { amountLeft(i); });
+        form->addRow(labels[i], m_amount[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_cat[i] = new ui::MultiColumnCombo(this);
+        m_cat[i]->setObjectName(QStringLiteral("cboChkCat_%1").arg(i));
+        m_cat[i]->setMinimumWidth(260);
+        form->addRow(i == 0 ? QStringLiteral("Category :") : QStringLiteral("Subcategory :"), m_cat[i]);
+    }
+    LoadChkCategoryCombo(*this, 0, acctNo, club);
+    LoadChkCategoryCombo(*this, 1, acctNo, club);
+    connect(m_cat[0], &QComboBox::activated, this, [this] { SetSplitCategory(); });
+    connect(m_cat[1], &QComboBox::activated, this, [this] { SetSplitSubCategory(); });
+    m_note = new QLineEdit;
+    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setMaxLength(35);
+    FitBoxToText(*m_note);
+    form->addRow(QStringLiteral("Note :"), m_note);
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("cboReconciled"));
+    m_status->addItems({QStringLiteral(" "), QStringLiteral("*"), QStringLiteral("C")});
+    form->addRow(QStringLiteral("Reconciled :"), m_status);
+    if (!bank)
+        form->setRowVisible(1, false);
+    if (!bank || splitPtr == 0)
+        form->setRowVisible(m_status, false);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](int index, const QString &text) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QStringLiteral("cmdSave_%1").arg(index));
+        buttons->addWidget(b);
+        return b;
+    };
+    connect(button(3, QStringLiteral("&Memorized")), &QPushButton::clicked, this, [this] { Memorized(); });
+    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
+    QPushButton *ok = button(0, QStringLiteral("&OK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (SaveTrans()) {
+            m_accept = true;
+            accept();
+        }
+    });
+    connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
+    // The category lists may change while the editor is open; each box is
+    // filled again afterwards and keeps its choice.
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType, int element) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, catType, element] {
+            ShowCategoryList(catType, this);
+            const qint32 chosen = comboPointer(*m_cat[element]);
+            m_cat[element]->clearRows();
+            LoadChkCategoryCombo(*this, element, m_acctNo, m_club);
+            SelectComboPointer(*m_cat[element], chosen);
+        });
+    };
+    listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
+    listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    // Tab follows the form from top to bottom, then the buttons.
+    const QList<QWidget *> chain{m_date, m_checkNo, m_payee, m_amount[0], m_amount[1], m_cat[0], m_cat[1], m_note, m_status};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    QWidget *previous = chain.last();
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    checkbook::gNewChkSplitArray(m_splits);
+    checkbook::gNewChkSplitArray(m_previous);
+    if (splitPtr == 0) {
+        setWindowTitle(QStringLiteral("Add Check/Deposit"));
+    } else {
+        setWindowTitle(QStringLiteral("Edit Check/Deposit"));
+        LoadFields();
+    }
+}
+
+void frmChkRegisterAddEdit::LoadFields()
+{
+    db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
+                                            "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
+    st.bind(1, m_key);
+    if (!st.next()) {
+        ui::msgBox(QStringLiteral("Checkbook Transaction to edit not found"));
+        m_key = 0;
+        return;
+    }
+    m_payee->setText(st.text(0));
+    m_note->setText(st.text(1));
+    m_checkNo->setText(st.int64(2) > 0 ? QString::number(st.int64(2)) : QStringLiteral(" "));
+    m_date->setDate(st.date(3).isValid() ? st.date(3) : QDate::currentDate());
+    const QString stat = st.text(4).left(1);
+    m_status->setCurrentIndex(std::max(0, m_status->findText(stat.isEmpty() ? QStringLiteral(" ") : stat)));
+    m_amount[0]->setText(amountText(st.money(5)));
+    m_amount[1]->setText(amountText(st.money(6)));
+    st.reset();
+    m_oldStatus = m_status->currentText();
+    m_oldPayment = checkbook::StoredAmount(m_amount[0]->text());
+    m_oldDeposit = checkbook::StoredAmount(m_amount[1]->text());
+    checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
+    checkbook::gLoadChkSplitArray(m_club, m_previous, m_acctNo, m_key);
+    const db::ResultSet first = m_club.select(QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? "
+                                                             "AND splittran_ptr = ? AND split_order = 1"),
+                                              {m_acctNo, m_key});
+    if (!first.isEmpty()) {
+        SelectCatCombo(first.rows[0][0].toInt(), 0);
+        SelectCatCombo(first.rows[0][1].toInt(), 1);
+    }
+}
+
+void frmChkRegisterAddEdit::amountLeft(int index)
+{
+    const Money m = readAmount(m_amount[index]->text());
+    m_amount[index]->setText(AddThousandsCommas(FormatMoney(m)));
+    if (m > Money())
+        m_amount[1 - index]->setText(QStringLiteral("0.00"));
+}
+
+void frmChkRegisterAddEdit::SetSplitCategory()
+{
+    checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
+                                readAmount(m_amount[1]->text()));
+}
+
+void frmChkRegisterAddEdit::SetSplitSubCategory()
+{
+    checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]));
+}
+
+void frmChkRegisterAddEdit::SelectCatCombo(qint32 ptr, int element)
+{
+    SelectComboPointer(*m_cat[element], ptr);
+}
+
+bool frmChkRegisterAddEdit::bothAmounts()
+{
+    if (!readAmount(m_amount[0]->text()).isZero() && !readAmount(m_amount[1]->text()).isZero()) {
+        ui::msgBox(QStringLiteral("Please enter a payment or deposit, but not both."));
+        return true;
+    }
+    return false;
+}
+
+bool frmChkRegisterAddEdit::SaveTrans()
+{
+    if (bothAmounts())
+        return false;
+    if (m_payee->text().trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("Please enter a Payee description."));
+        m_payee->setFocus();
+        return false;
+    }
+    const qint32 number = checkbook::CheckNumberFromText(m_checkNo->text());
+    try {
+        if (checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key)
+            && ui::msgBox(QStringLiteral("Duplicate Check Number !\rContinue Anyway ?"), ui::Buttons::YesNo)
+                   != ui::Button::Yes)
+            return false;
+        if (m_cat[0]->listIndex() > 0)
+            SetSplitCategory();
+        if (m_cat[1]->listIndex() > 0)
+            SetSplitSubCategory();
+        checkbook::TransInput in;
+        in.acctNo = m_acctNo;
+        in.key = m_key;
+        in.date = m_date->date();
+        in.checkNumberText = m_checkNo->text();
+        in.payee = m_payee->text();
+        in.note = m_note->text();
+        in.paymentText = m_amount[0]->text();
+        in.depositText = m_amount[1]->text();
+        // A row of an asset or liability account keeps its status.
+        in.status = m_acctType == QLatin1String("B") ? m_status->currentText() : m_oldStatus;
+        in.splits = m_splits;
+        in.previous = m_previous;
+        in.oldStatus = m_oldStatus;
+        in.oldPayment = m_oldPayment;
+        in.oldDeposit = m_oldDeposit;
+        const QString question = checkbook::ClearedQuestion(in);
+        // No keeps the dialog open with nothing stored.
+        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
+            return false;
+        m_key = checkbook::SaveTrans(m_club, in, true);
+        if (number > 0)
+            gLastCheckNumber = number;
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkRegisterAddEdit.SaveTrans: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
+        return false;
+    }
+    return true;
+}
+
+void frmChkRegisterAddEdit::SplitTrans()
+{
+    if (bothAmounts())
+        return;
+    frmFamTranSplit split(this);
+    split.FormType = QStringLiteral("C");
+    split.AcctNo = m_acctNo;
+    split.DebitAmount = readAmount(m_amount[0]->text());
+    split.CreditAmount = readAmount(m_amount[1]->text());
+    split.InvTranPtr = m_key;
+    split.InvSub = &m_splits;
+    split.load();
+    runCheckbookDialog(split);
+    if (split.Accept) {
+        m_cat[0]->setListIndex(0);
+        m_cat[1]->setListIndex(0);
+        SelectCatCombo(checkbook::splitCatPtr(m_splits, 1), 0);
+        SelectCatCombo(checkbook::splitSubPtr(m_splits, 1), 1);
+        return;
+    }
+    checkbook::gNewChkSplitArray(m_splits);
+    if (m_key != 0)
+        checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
+}
+
+void frmChkRegisterAddEdit::Memorized()
+{
+    frmChkMemList list(m_club, m_acctNo, true, this);
+    runCheckbookDialog(list);
+    if (list.Accept())
+        LoadMemTran(list.MemPtr());
+}
+
+void frmChkRegisterAddEdit::LoadMemTran(qint32 memPtr)
+{
+    if (memPtr < 1)
+        return;
+    db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
+                                            "ChkMemorizedTran WHERE mem_ptr = ?"));
+    st.bind(1, memPtr);
+    if (!st.next())
+        return;
+    m_payee->setText(st.text(0));
+    m_note->setText(st.text(1));
+    m_amount[0]->setText(amountText(st.money(2)));
+    m_amount[1]->setText(amountText(st.money(3)));
+    st.reset();
+    checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+    m_cat[0]->setListIndex(0);
+    m_cat[1]->setListIndex(0);
+    SelectCatCombo(checkbook::splitCatPtr(m_splits, 1), 0);
+    SelectCatCombo(checkbook::splitSubPtr(m_splits, 1), 1);
+}
+
+void frmChkRegisterAddEdit::StepCheckNumber(int step)
+{
+    const qint32 typed = checkbook::CheckNumberFromText(m_checkNo->text());
+    const qint64 next = std::max<qint64>(0, qint64(typed > 0 ? typed : gLastCheckNumber) + step);
+    gLastCheckNumber = qint32(std::min<qint64>(next, INT32_MAX));
+    m_checkNo->setText(QString::number(gLastCheckNumber));
+}
+
+void frmChkRegisterAddEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11 || event->key() == Qt::Key_F12) {
+        StepCheckNumber(event->key() == Qt::Key_F11 ? -1 : 1);
+        return;
+    }
+    if (event->key() == Qt::Key_C && event->modifiers() == Qt::AltModifier) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace zt

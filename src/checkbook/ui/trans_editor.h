@@ -1,0 +1,75 @@
+#pragma once
+// The check and deposit editor: date, check number, payee, the two amounts,
+// category and subcategory (transfers are chosen as categories), note and,
+// when editing a bank row, the reconciliation status; Split hands the
+// amount to the split editor, Memorized recalls a memorized transaction.
+// The save itself is checkbook::SaveTrans.
+#include "checkbook/trans_save.h"
+#include "platform/db/database.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDate>
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace zt {
+
+namespace ui {
+class MultiColumnCombo;
+}
+
+class frmChkRegisterAddEdit : public QDialog
+{
+    Q_OBJECT
+public:
+    // splitPtr 0 adds a row dated startDate; otherwise edits that row.
+    frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, const QString &acctType, qint32 splitPtr,
+                          const QDate &startDate, QWidget *parent = nullptr);
+
+    bool Accept() const { return m_accept; }
+    qint32 SplitPtrNew() const { return m_key; }
+
+    // OK: checks, asks, saves; true when stored (the dialog then closes).
+    bool SaveTrans();
+    // Split: the split editor over the working array.
+    void SplitTrans();
+    // Memorized: pick one and fill the form from it.
+    void Memorized();
+    void LoadMemTran(qint32 memPtr);
+    // F11/F12: step the check number.
+    void StepCheckNumber(int step);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void LoadFields();
+    void SetSplitCategory();
+    void SetSplitSubCategory();
+    void SelectCatCombo(qint32 ptr, int element);
+    void amountLeft(int index);
+    bool bothAmounts();
+
+    db::Database &m_club;
+    qint32 m_acctNo;
+    QString m_acctType;
+    qint32 m_key;
+    bool m_accept = false;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_checkNo = nullptr;
+    QLineEdit *m_payee = nullptr;
+    QLineEdit *m_amount[2] = {};
+    ui::MultiColumnCombo *m_cat[2] = {};
+    QLineEdit *m_note = nullptr;
+    QComboBox *m_status = nullptr;
+    GridArray m_splits;
+    GridArray m_previous;
+    QString m_oldStatus;
+    Money m_oldPayment, m_oldDeposit;
+};
+
+} // namespace zt

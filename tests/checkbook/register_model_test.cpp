@@ -1,0 +1,59 @@
+// What the register shows of each row: texts, colours, captions and the
+// last check number.
+#include "books_fixture.h"
+#include "checkbook/accounts.h"
+#include "checkbook/register_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QColor>
+
+namespace zt::test {
+namespace {
+
+using namespace checkbook;
+
+TEST_F(BooksFixture, RegisterShowsItsRowsAsTheGridDoes)
+{
+    const qint32 bank = CreateAccount(*club, "Operating", "B", {2026, 1, 1}, M(0));
+    const qint32 savings = CreateAccount(*club, "Savings", "A", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    GridArray fees = splits({{12, 80}});
+    setSplitRow(fees, 1, 12, 21, M(80));
+    save(bank, {2026, 1, 2}, "Shop", 80, 0, fees, "1005");
+    save(bank, {2026, 1, 3}, "Move", 50, 0, splits({{-savings, 50}}));
+    save(bank, {2026, 1, 4}, "Dues", 0, 30);
+
+    RegisterModel model(*club);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.reload(bank);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.headerData(RegisterModel::ColPayment, Qt::Horizontal, Qt::DisplayRole).toString(), "Payment");
+    QStringList rows;
+    for (int r = 0; r < 4; ++r) {
+        QStringList cells;
+        for (int c = RegisterModel::ColNumber; c <= RegisterModel::ColBalance; ++c)
+            cells << model.cellText(r, c);
+        rows << cells.join('|');
+    }
+    EXPECT_EQ(rows, QStringList({"|Opening Balance|| |C|||0.00", "1005|Shop|Supplies:Office|| |80.00||-80.00",
+                                 "|Move|[Savings]|| |50.00||-130.00", "|Dues||| ||30.00|-100.00"}));
+    // A deposit colours its deposit cell only; a negative balance is red on white.
+    const QModelIndex dues = model.index(3, RegisterModel::ColDeposit);
+    EXPECT_EQ(model.data(dues, Qt::BackgroundRole).value<QBrush>().color(), QColor(192, 255, 192));
+    EXPECT_FALSE(model.data(model.index(3, RegisterModel::ColPayment), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model.data(model.index(3, RegisterModel::ColBalance), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(255, 0, 0));
+    EXPECT_EQ(model.data(model.index(0, RegisterModel::ColBalance), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(192, 255, 255));
+    EXPECT_EQ(GetLastCheckNumber(*club, bank), 1005);
+    EXPECT_EQ(GetLastCheckNumber(*club, savings), 0);
+
+    model.reload(savings);
+    EXPECT_EQ(model.headerData(RegisterModel::ColPayment, Qt::Horizontal, Qt::DisplayRole).toString(), "Reduce");
+    EXPECT_EQ(model.headerData(RegisterModel::ColDeposit, Qt::Horizontal, Qt::DisplayRole).toString(), "Add To");
+    EXPECT_EQ(model.cellText(1, RegisterModel::ColCategory), "[Operating]");
+}
+
+} // namespace
+} // namespace zt::test
