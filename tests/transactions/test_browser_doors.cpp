@@ -5,10 +5,11 @@
 #include "accounts/account_browser.h"
 #include "accounts/browser_fixture.h"
 #include "accounts/browser_grids.h"
-#include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "shell/menu_commands.h"
 #include "transactions/transaction_dialogs.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ protected:
     {
         BrowserClub::SetUp();
         RegisterTransactionDialogs();
-        gRunTransDialog = [this](QDialog &d) {
+        ui::setModalDriver([this](QDialog &d) {
             if (steps.isEmpty()) {
                 ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
                 return int(QDialog::Rejected);
@@ -41,16 +42,23 @@ protected:
             steps.takeFirst()(d);
             d.hide();
             return d.result();
-        };
+        });
     }
     void TearDown() override
     {
         if (browser)
             browser->close();
-        gRunTransDialog = nullptr;
-        gTransactionDoors = {};
+        ui::setModalDriver({});
+        clearTransactionCommands();
         EXPECT_TRUE(steps.isEmpty()) << "dialogs scripted but never opened";
         BrowserClub::TearDown();
+    }
+
+    static void clearTransactionCommands()
+    {
+        for (CommandId c : {CommandId::TransactionEntry, CommandId::PreviousBalances, CommandId::StartingBalances,
+                            CommandId::SpeedAdd, CommandId::GlobalDeleteTransactions, CommandId::GlobalAccountsAthletes})
+            commandRegistry().clearHandler(c);
     }
 
     void open()
@@ -97,6 +105,15 @@ protected:
     static void describe(QWidget &w, const QString &text)
     {
         in<ui::MultiColumnCombo>(w, "cboTranDesc")->setEditText(text);
+    }
+
+    // A Dues charge of `units` posted on 5 January 2024.
+    static void postDues(qint32 familyNo, int units)
+    {
+        gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, "
+                         "debit_amount, credit_amount, entered_date) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, "
+                         "0, '2024-01-05 00:00:00')",
+                         {familyNo, Money::fromUnits(units).raw()});
     }
 
     QString balanceLine() const { return browser->findChild<QLabel *>("lblBalances_1")->text(); }
@@ -248,10 +265,7 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
 TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
 {
     fillClub();
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
-                     "credit_amount, entered_date) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0, "
-                     "'2024-01-05 00:00:00')",
-                     {carter, Money::fromUnits(20).raw()});
+    postDues(carter, 20);
     openTransactionsOf(carter);
     ASSERT_EQ(browser->lowerModel().rowCount(), 1);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
@@ -272,8 +286,8 @@ TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
 
 TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
 {
-    // Without the transactions library's doors the commands stay off.
-    gTransactionDoors = {};
+    // Without the transactions library's handlers the commands stay off.
+    clearTransactionCommands();
     open();
     browser->SwitchView(1);
     EXPECT_FALSE(browser->findChild<QAction *>("mnuSpeedAdd")->isEnabled());
@@ -295,6 +309,94 @@ TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
         texts << p.text;
     EXPECT_EQ(texts, (QStringList{"No Accounts available.", "Must add an account first", "Must add an account first"}));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Every road to a browser command asks the access rules: a menu item, a
+// toolbar button, a key and another window's direct call are refused alike,
+// and open the command's dialog once the refusal no longer holds.
+TEST_F(BrowserDoors, AccessRulesHoldOnEveryRoadToABrowserCommand)
+{
+    fillClub();
+    postDues(carter, 20);
+    openTransactionsOf(carter);
+    struct Road
+    {
+        const char *name;
+        const char *dialog; // the dialog the road opens when allowed
+        std::function<void()> take;
+    };
+    const QList<Road> roads = {
+        {"menu item", "frmFamGlobal", [&] { browser->findChild<QAction *>("mnuGlobalAccountsAthletes")->trigger(); }},
+        {"toolbar button", "frmFamPrevBal", [&] { click(*browser, "SSCAthTool_3"); }},
+        {"key", "frmFamAddEditTran", [&] { key(Qt::Key_F3); }},
+        {"direct call", "frmFamGlobalTranDelete", [&] {
+             CommandContext context;
+             context.parent = browser;
+             context.account = carter;
+             runCommand(CommandId::GlobalDeleteTransactions, context);
+         }},
+    };
+    struct Refusal
+    {
+        int level;
+        bool dbOpen;
+        const char *text;
+    };
+    const Refusal refusals[] = {{3, true, "Access Denied to Report Only Users"}, {1, false, "No database open."}};
+    for (const Road &road : roads) {
+        for (const Refusal &r : refusals) {
+            SCOPED_TRACE(std::string(road.name) + " / " + r.text);
+            gUserLevel = r.level;
+            gDBOpen = r.dbOpen;
+            prompter.press(ui::Button::Ok);
+            road.take();
+            ASSERT_FALSE(prompter.shown().isEmpty());
+            EXPECT_EQ(prompter.shown().last().text, r.text);
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(prompter.pending(), 0);
+        }
+        SCOPED_TRACE(road.name);
+        gUserLevel = 2;
+        gDBOpen = true;
+        steps << [](QDialog &d) { d.reject(); };
+        road.take();
+        EXPECT_EQ(opened, QStringList{road.dialog});
+        opened.clear();
+    }
+}
+
+// A command of another subsystem fills the browser's item once installed,
+// and what its handler changed shows in the browser without the browser
+// knowing what the command did.
+TEST_F(BrowserDoors, AnInstalledCommandTurnsItsItemOnAndItsDataChangeReloadsTheBrowser)
+{
+    fillClub();
+    openTransactionsOf(carter);
+    QAction *quickBill = browser->findChild<QAction *>("mnuQuickBill");
+    EXPECT_FALSE(quickBill->isEnabled());
+    EXPECT_FALSE(browser->findChild<QToolButton *>("SSCAthTool_5")->isEnabled());
+
+    CommandContext seen;
+    commandRegistry().setHandler(CommandId::QuickBill, [&](const CommandContext &c) {
+        seen = c;
+        gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
+                         "credit_amount, trans_description) VALUES (?, 'D', ?, ?, 0, 'Quick dues')",
+                         {carter, QDate(2024, 6, 1), QVariant::fromValue(Money::fromUnits(40))});
+        commandRegistry().reportDataChanged({DataChange::Kind::Transactions, 0});
+    });
+    EXPECT_TRUE(quickBill->isEnabled());
+    const int before = browser->lowerModel().rowCount();
+    const Money dues = stored("curbal_1", carter);
+    quickBill->trigger();
+    commandRegistry().clearHandler(CommandId::QuickBill);
+    EXPECT_FALSE(quickBill->isEnabled());
+
+    EXPECT_EQ(seen.parent, browser.data());
+    EXPECT_EQ(seen.account, carter);
+    EXPECT_EQ(browser->lowerModel().rowCount(), before + 1);
+    EXPECT_GE(lowerRowWith(3, "40.00"), 0) << lowerColumn(3).join('|').toStdString();
+    // The balance line was recomputed, which stores the new balance.
+    EXPECT_EQ(stored("curbal_1", carter), dues + Money::fromUnits(40));
 }
 
 } // namespace
