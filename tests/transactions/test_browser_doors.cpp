@@ -6,10 +6,10 @@
 #include "accounts/browser_fixture.h"
 #include "accounts/browser_grids.h"
 #include "platform/grid/frozen_columns_view.h"
-#include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/menu_commands.h"
+#include "support/modal_script.h"
 #include "transactions/transaction_dialogs.h"
 
 #include <QAction>
@@ -32,25 +32,13 @@ protected:
     {
         BrowserClub::SetUp();
         RegisterTransactionDialogs();
-        ui::setModalDriver([this](QDialog &d) {
-            if (steps.isEmpty()) {
-                ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            opened << d.objectName();
-            d.show();
-            steps.takeFirst()(d);
-            d.hide();
-            return d.result();
-        });
     }
     void TearDown() override
     {
         if (browser)
             browser->close();
-        ui::setModalDriver({});
         clearTransactionCommands();
-        EXPECT_TRUE(steps.isEmpty()) << "dialogs scripted but never opened";
+        EXPECT_EQ(modals.pending(), 0) << "dialogs scripted but never opened";
         BrowserClub::TearDown();
     }
 
@@ -133,8 +121,7 @@ protected:
     int lowerRowWith(int c, const QString &text) const { return int(lowerColumn(c).indexOf(text)); }
 
     QPointer<frmFamily> browser;
-    QList<std::function<void(QDialog &)>> steps;
-    QStringList opened;
+    ModalScript modals;
 };
 
 TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
@@ -145,7 +132,7 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  50.00  |  "));
 
     // F3: two entries one after the other, then Cancel closes the dialog.
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblTitle")->text(), "For Pat Carter - Account # 7");
         EXPECT_EQ(in<QLabel>(d, "lblBalances_1")->text(), "50.00"); // the browser's balances
         describe(d, "Dues");
@@ -155,20 +142,20 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
         setText(d, "txtAmount_1", "30");
         click(d, "cmdSave_0");
         click(d, "cmdSave_1");
-    };
+    });
     key(Qt::Key_F3);
-    EXPECT_EQ(opened, QStringList{"frmFamAddEditTran"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamAddEditTran"});
     EXPECT_EQ(browser->lowerModel().rowCount(), 2);
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(120));
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  120.00  |  ")) << balanceLine().toStdString();
 
     // F4 on the charge: 100.00 becomes 80.00; OK saves and closes.
     browser->selectLowerRow(lowerRowWith(3, "100.00"), 1);
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Edit Transaction");
         setText(d, "txtAmount_0", "80");
         click(d, "cmdSave_0");
-    };
+    });
     key(Qt::Key_F4);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ? AND debit_amount = ?",
                               {carter, Money::fromUnits(80).raw()})
@@ -181,15 +168,15 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
     const int payment = lowerRowWith(4, "30.00");
     ASSERT_GE(payment, 0);
     browser->selectLowerRow(payment, 1);
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         setText(d, "txtAmount_1", "45");
         click(d, "cmdSave_0");
-    };
+    });
     QTableView *grid = browser->lowerGrid().mainView();
     const QPoint cell = grid->visualRect(browser->lowerModel().index(payment, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // the first click, then the second
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(modals.opened().size(), 3);
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(85));
 
     // F7 on the charge, answered Yes: the row and its amount are gone.
@@ -211,12 +198,12 @@ TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
     openTransactionsOf(carter);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
 
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblHeader")->text(), "Pat Carter - Account # 7");
         EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Current Previous Balance :");
         setText(d, "txtPrevBal_1", "70");
         click(d, "cmdSave_0");
-    };
+    });
     click(*browser, "SSCAthTool_3");
     EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(90));
@@ -224,12 +211,12 @@ TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
 
     // The history view edits the day-one balances; Cancel leaves everything.
     browser->findChild<QAction *>("mnuHistory")->trigger();
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Day 1 Starting Balance :");
         click(d, "cmdSave_1");
-    };
+    });
     click(*browser, "SSCAthTool_3");
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(modals.opened().size(), 2);
     EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  90.00  |  "));
 }
@@ -240,7 +227,7 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
     openTransactionsOf(carter);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  "));
 
-    steps << [this](QDialog &d) {
+    modals.then([this](QDialog &d) {
         in<ui::MultiColumnCombo>(d, "cboFacility_0")->setListIndex(0); // every facility
         QAbstractItemModel *grid = in<QTableView>(d, "TDBGridFamily")->model();
         int carterRow = -1;
@@ -253,9 +240,9 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
         prompter.press(ui::Button::Yes).press(ui::Button::Ok);
         click(d, "cmdPost_0");
         click(d, "SSCTool_6");
-    };
+    });
     browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
-    EXPECT_EQ(opened, QStringList{"frmFamSpeedAdd"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamSpeedAdd"});
     EXPECT_EQ(prompter.shown().last().text, "1 transaction posted.");
     EXPECT_EQ(lowerColumn(3), QStringList{"25.50"});
     EXPECT_EQ(stored("curbal_1", carter), Money::fromCents(2550));
@@ -269,16 +256,16 @@ TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
     openTransactionsOf(carter);
     ASSERT_EQ(browser->lowerModel().rowCount(), 1);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
-    steps << [this](QDialog &d) {
+    modals.then([this](QDialog &d) {
         QTableView *list = in<QTableView>(d, "TDBGridTran");
         ASSERT_EQ(list->model()->rowCount(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
         prompter.press(ui::Button::Yes);
         click(d, "cmdDelete_0");
         click(d, "SSCTool_6");
-    };
+    });
     browser->findChild<QAction *>("mnuGlobalDeleteTrans")->trigger();
-    EXPECT_EQ(opened, QStringList{"frmFamGlobalTranDelete"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamGlobalTranDelete"});
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 0);
     EXPECT_EQ(browser->lowerModel().rowCount(), 0);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  ")) << balanceLine().toStdString();
@@ -308,7 +295,7 @@ TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
     for (const auto &p : prompter.shown())
         texts << p.text;
     EXPECT_EQ(texts, (QStringList{"No Accounts available.", "Must add an account first", "Must add an account first"}));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(modals.opened().isEmpty());
 }
 
 // Every road to a browser command asks the access rules: a menu item, a
@@ -344,6 +331,7 @@ TEST_F(BrowserDoors, AccessRulesHoldOnEveryRoadToABrowserCommand)
     };
     const Refusal refusals[] = {{3, true, "Access Denied to Report Only Users"}, {1, false, "No database open."}};
     for (const Road &road : roads) {
+        const qsizetype shown = modals.opened().size();
         for (const Refusal &r : refusals) {
             SCOPED_TRACE(std::string(road.name) + " / " + r.text);
             gUserLevel = r.level;
@@ -352,16 +340,15 @@ TEST_F(BrowserDoors, AccessRulesHoldOnEveryRoadToABrowserCommand)
             road.take();
             ASSERT_FALSE(prompter.shown().isEmpty());
             EXPECT_EQ(prompter.shown().last().text, r.text);
-            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(modals.opened().size(), shown) << "no dialog opened";
             EXPECT_EQ(prompter.pending(), 0);
         }
         SCOPED_TRACE(road.name);
         gUserLevel = 2;
         gDBOpen = true;
-        steps << [](QDialog &d) { d.reject(); };
+        modals.then([](QDialog &d) { d.reject(); });
         road.take();
-        EXPECT_EQ(opened, QStringList{road.dialog});
-        opened.clear();
+        EXPECT_EQ(modals.opened().mid(shown), QStringList{road.dialog});
     }
 }
 
