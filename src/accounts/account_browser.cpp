@@ -6,7 +6,6 @@
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
 #include "accounts/deletions.h"
-#include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/prompt/prompter.h"
@@ -83,6 +82,9 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
         model->setErrorHandling(RunHandler, QStringLiteral("frmFamily.FetchRows"),
                                 QStringLiteral("frmFamily.TDBGridAthTran"));
     buildWindow();
+    // Commands installed later turn their buttons on; what a command changed is read again.
+    connect(&commandRegistry(), &CommandRegistry::handlersChanged, this, &frmFamily::updateCommandAvailability);
+    connect(&commandRegistry(), &CommandRegistry::dataChanged, this, &frmFamily::onDataChanged);
     Form_Load();
 }
 
@@ -117,29 +119,44 @@ QMenuBar *frmFamily::buildMenus()
         });
         return a;
     };
-    const auto notBuilt = [&](QAction *a) { a->setEnabled(false); };
+    // Runs a registry command; the item is on while its handler is installed.
+    const auto commandItem = [&](QAction *a, CommandId command) {
+        m_commandItems.append({a, command});
+        return a;
+    };
     item(QStringLiteral("mnuAthletes"), QStringLiteral("&Athletes"), [this] { SwitchView(0); });
     item(QStringLiteral("mnuTransactions"), QStringLiteral("&Transactions"), [this] { SwitchView(1); });
     item(QStringLiteral("mnuHistory"), QStringLiteral("&History"), [this] { SwitchView(2); });
-    // Daily reports, billing and invoices open windows of their own
-    // subsystems; they stay off until those are part of the program.
-    notBuilt(item(QStringLiteral("mnuDailyReport"), QStringLiteral("&Daily"), [] {}));
-    m_speedAdd = item(QStringLiteral("mnuSpeedAdd"), QStringLiteral("&SpeedAdd"), [this] { mnuSpeedAdd_Click(); });
-    notBuilt(item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"), [] {}));
-    notBuilt(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"), [] {}));
+    commandItem(item(QStringLiteral("mnuDailyReport"), QStringLiteral("&Daily"), [this] { mnuDailyReport_Click(); }),
+                CommandId::DailyReport);
+    commandItem(item(QStringLiteral("mnuSpeedAdd"), QStringLiteral("&SpeedAdd"), [this] { mnuSpeedAdd_Click(); }),
+                CommandId::SpeedAdd);
+    commandItem(item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"),
+                     [this] { runBrowserCommand(CommandId::QuickBill); }),
+                CommandId::QuickBill);
+    commandItem(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"),
+                     [this] { runBrowserCommand(CommandId::Invoices); }),
+                CommandId::Invoices);
 
     QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     const QString reportCaptions[3] = {QStringLiteral("&Administrative"), QStringLiteral("Account &Financials"),
                                        QStringLiteral("Athlete Re&gistration")};
+    // The same report windows as the main window's Reports menu.
+    const CommandId reportCommands[3] = {CommandId::ReportAdministrative, CommandId::ReportAccountFinancials,
+                                         CommandId::ReportAthleteRegistration};
     for (int i = 0; i < 3; ++i) {
         QAction *a = reports->addAction(reportCaptions[i]);
         a->setObjectName(QStringLiteral("mnuReport_%1").arg(i));
-        a->setEnabled(false);
-        if (i == 2)
-            m_regReport = a;
+        const CommandId command = reportCommands[i];
+        connect(a, &QAction::triggered, this, [this, command] {
+            RunHandler(QStringLiteral("frmFamily.mnuReport_Click"), [&] { runBrowserCommand(command); });
+        });
+        commandItem(a, command);
     }
-    notBuilt(item(QStringLiteral("mnuLabels"), QStringLiteral("&Labels"), [] {}));
+    commandItem(item(QStringLiteral("mnuLabels"), QStringLiteral("&Labels"),
+                     [this] { runBrowserCommand(CommandId::Labels); }),
+                CommandId::Labels);
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -162,20 +179,16 @@ QMenuBar *frmFamily::buildMenus()
     const char *globalNames[3] = {"mnuGlobalDeleteTrans", "mnuGlobalAccountsAthletes", "mnuGlobalRegStatusChange"};
     const QString globalCaptions[3] = {QStringLiteral("&Delete Transactions"), QStringLiteral("&Accounts / Athletes"),
                                        QStringLiteral("&Registration Status")};
+    const CommandId globalCommands[3] = {CommandId::GlobalDeleteTransactions, CommandId::GlobalAccountsAthletes,
+                                         CommandId::RegistrationStatus};
     for (int i = 0; i < 3; ++i) {
         QAction *a = global->addAction(globalCaptions[i]);
         a->setObjectName(QString::fromLatin1(globalNames[i]));
-        if (i < 2) {
-            connect(a, &QAction::triggered, this, [this, i, name = a->objectName()] {
-                RunHandler(QStringLiteral("frmFamily.%1_Click").arg(name), [&] {
-                    i == 0 ? mnuGlobalDeleteTrans_Click() : mnuGlobalAccountsAthletes_Click();
-                });
-            });
-            m_global[i] = a;
-        } else {
-            a->setEnabled(false);
-            m_regStatus = a;
-        }
+        const CommandId command = globalCommands[i];
+        connect(a, &QAction::triggered, this, [this, command, name = a->objectName()] {
+            RunHandler(QStringLiteral("frmFamily.%1_Click").arg(name), [&] { runBrowserCommand(command); });
+        });
+        commandItem(a, command);
     }
     item(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
     return bar;
@@ -417,11 +430,6 @@ void frmFamily::Form_Load()
     wait.setCaption(QStringLiteral("Opening Athletes..."));
     gFormOpenFlags[0] = true;
     m_curAcctNoText = QStringLiteral(" ");
-
-    // Reports > Athlete Registration and Global > Registration Status open the
-    // registration windows, which are not part of the program yet.
-    m_regReport->setEnabled(false);
-    m_regStatus->setEnabled(false);
 
     m_viewType = 0;
     SetToolbarForView(true);
@@ -840,7 +848,7 @@ void frmFamily::familyDoubleClicked()
 void frmFamily::lowerDoubleClicked()
 {
     if (m_viewType == 1) {
-        if (m_lowerModel->rowCount() > 0 && gTransactionDoors.transactionEntry)
+        if (m_lowerModel->rowCount() > 0 && commandRegistry().hasHandler(CommandId::TransactionEntry))
             openTransactionEntry(true);
         return;
     }
@@ -958,25 +966,31 @@ void frmFamily::SetToolbarForView(bool showAthleteBars)
     updateCommandAvailability();
 }
 
-// Buttons whose windows belong to subsystems not yet in the program stay
-// off. In the history view Add, Edit and Delete are hidden and only give
-// their refusals when their key is pressed.
+// A button or item whose command has no handler (its subsystem is not part
+// of the program) stays off. In the history view Add, Edit and Delete are
+// hidden and only give their refusals when their key is pressed.
 void frmFamily::updateCommandAvailability()
 {
+    const CommandRegistry &registry = commandRegistry();
     const bool athletes = m_viewType == 0;
-    const bool entry = m_viewType != 1 || bool(gTransactionDoors.transactionEntry);
+    const bool entry = m_viewType != 1 || registry.hasHandler(CommandId::TransactionEntry);
+    // Athlete registration belongs to one registration body and sport.
+    const bool registration = gRegBody == QLatin1String("USS") && gSport == 0;
     m_athTool[0]->setEnabled(entry);
     m_athTool[1]->setEnabled(entry);
     m_athTool[2]->setEnabled(true);
-    m_athTool[3]->setEnabled(!athletes && bool(gTransactionDoors.previousBalances));
+    m_athTool[3]->setEnabled(!athletes && registry.hasHandler(m_viewType == 2 ? CommandId::StartingBalances
+                                                                               : CommandId::PreviousBalances));
     m_athTool[4]->setEnabled(athletes);
-    m_athTool[5]->setEnabled(false); // reports, invoice and history printing
-    m_athTool[6]->setEnabled(false); // athlete registration
+    m_athTool[5]->setEnabled(registry.hasHandler(lowerPrintCommand(m_viewType)));
+    m_athTool[6]->setEnabled(registry.hasHandler(CommandId::AthleteRegistration));
     m_athTool[7]->setEnabled(m_viewType == 2);
-    m_tool[5]->setEnabled(false);
-    m_speedAdd->setEnabled(bool(gTransactionDoors.speedAdd));
-    m_global[0]->setEnabled(bool(gTransactionDoors.globalTranDelete));
-    m_global[1]->setEnabled(bool(gTransactionDoors.globalChanges));
+    m_tool[5]->setEnabled(registry.hasHandler(CommandId::AccountListPrint));
+    for (const auto &[action, command] : m_commandItems) {
+        const bool forRegistration =
+            command == CommandId::ReportAthleteRegistration || command == CommandId::RegistrationStatus;
+        action->setEnabled(registry.hasHandler(command) && (registration || !forRegistration));
+    }
 }
 
 } // namespace zt

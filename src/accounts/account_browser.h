@@ -6,7 +6,10 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_query.h"
 #include "accounts/browser_prefs.h"
+#include "shell/access_rules.h"
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class QAction;
@@ -25,6 +28,7 @@ class MultiColumnCombo;
 
 namespace zt {
 
+struct DataChange;
 class FrozenColumnsView;
 class KeyedQueryModel;
 class frmMDI;
@@ -127,10 +131,16 @@ private:
     void openAthleteEditor(bool forEdit, qint32 familyNo);
     void openTransactionEntry(bool forEdit);
     void showBalancesEditor();
+    void mnuDailyReport_Click();
     void mnuSpeedAdd_Click();
-    void mnuGlobalDeleteTrans_Click();
-    void mnuGlobalAccountsAthletes_Click();
     void findByName(bool accounts, const QString &prompt);
+    // Runs `command` through the registry with the browser as parent and its
+    // current account, athlete and transaction.
+    void runBrowserCommand(CommandId command, qint32 transaction = 0);
+    // Reads again what a command changed.
+    void onDataChanged(const DataChange &change);
+    // The command of the lower toolbar's Print button in `viewType`.
+    static CommandId lowerPrintCommand(int viewType);
     QString accountField(const QString &field) const;
 
     db::Database &m_db;
@@ -171,10 +181,8 @@ private:
     QBoxLayout *m_athToolLayout = nullptr;
     QLineEdit *m_age[2] = {};
     QAction *m_viewList[7] = {};
-    QAction *m_regReport = nullptr;
-    QAction *m_regStatus = nullptr;
-    QAction *m_speedAdd = nullptr;
-    QAction *m_global[2] = {}; // Delete Transactions, Accounts / Athletes
+    // The menu items that run registry commands, and their commands.
+    QList<QPair<QAction *, CommandId>> m_commandItems;
 };
 
 // Installs the handler of the main window's Accounts menu: it opens the

@@ -9,9 +9,9 @@
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
 #include "accounts/deletions.h"
-#include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/code_lists.h"
@@ -64,12 +64,57 @@ QString frmFamily::accountField(const QString &field) const
     return v.isNull() ? QString() : v.toString();
 }
 
+void frmFamily::runBrowserCommand(CommandId command, qint32 transaction)
+{
+    CommandContext context;
+    context.window = mainWindow();
+    context.parent = this;
+    context.account = gCurAccount;
+    context.athlete = gCurAthlete;
+    context.transaction = transaction;
+    runCommand(command, context);
+}
+
+void frmFamily::onDataChanged(const DataChange &change)
+{
+    switch (change.kind) {
+    case DataChange::Kind::Transactions:
+        // The athletes view shows no transactions and no balance line.
+        if (m_viewType == 0)
+            return;
+        GetFamilies(true);
+        // A run over many accounts: the grid is laid out again for its new rows.
+        if (change.account == 0)
+            ConfigureTranGrid();
+        ShowAccountBalances();
+        break;
+    case DataChange::Kind::Balances:
+        ShowAccountBalances();
+        break;
+    case DataChange::Kind::AccountFields:
+        // The rows shown read their flags and escrow again; the lists keep their rows.
+        m_familyModel->refetch();
+        if (m_viewType == 0)
+            m_lowerModel->refetch();
+        break;
+    }
+}
+
+CommandId frmFamily::lowerPrintCommand(int viewType)
+{
+    switch (viewType) {
+    case 0: return CommandId::AthleteListPrint;
+    case 1: return CommandId::CreateInvoice;
+    default: return CommandId::HistoryReport;
+    }
+}
+
 void frmFamily::openAccountEditor(bool forEdit)
 {
     frmFamAddEdit editor(this);
     editor.setForEdit(forEdit);
     editor.setTitleForForm(forEdit ? AccountTitle(m_db, gCurAccount) : QStringLiteral(" "));
-    editor.exec();
+    ui::runModal(editor);
     GetFamilies(false);
 }
 
@@ -81,26 +126,21 @@ void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
     if (!forEdit)
         editor.setFamilyLastName(accountField(QStringLiteral("primary_lastname")));
     editor.setTitleForForm(AccountTitle(m_db, familyNo));
-    editor.exec();
+    ui::runModal(editor);
     GetFamilies(true);
 }
 
 void frmFamily::openTransactionEntry(bool forEdit)
 {
     qint32 tranPtr = 0;
-    qint32 titleAccount = gCurAccount;
     if (forEdit) {
         const int row = lowerRow();
         if (row < 0)
             return;
         tranPtr = qint32(m_lowerModel->key(row));
-        titleAccount = qint32(m_lowerModel->searchValue(row, 1).toLongLong());
     }
-    gTransactionDoors.transactionEntry(this, gCurAccount, forEdit, AccountTitle(m_db, titleAccount), tranPtr,
-                                       m_curBalances);
-    // The editor stores only the transactions; the balances follow from them.
-    GetFamilies(true);
-    ShowAccountBalances();
+    // The lists and the balance line follow through onDataChanged.
+    runBrowserCommand(CommandId::TransactionEntry, tranPtr);
 }
 
 void frmFamily::showBalancesEditor()
@@ -109,49 +149,27 @@ void frmFamily::showBalancesEditor()
         ui::msgBox(kAddAccountFirst);
         return;
     }
-    const QChar formType = m_viewType == 2 ? QLatin1Char('H') : QLatin1Char('C');
-    if (gTransactionDoors.previousBalances(this, gCurAccount, formType, BalancesHeading(m_db, gCurAccount)))
-        ShowAccountBalances();
+    runBrowserCommand(m_viewType == 2 ? CommandId::StartingBalances : CommandId::PreviousBalances);
+}
+
+void frmFamily::mnuDailyReport_Click()
+{
+    if (m_familyModel->rowCount() == 0) {
+        ui::msgBox(kNoAccounts);
+        return;
+    }
+    runBrowserCommand(CommandId::DailyReport);
 }
 
 void frmFamily::mnuSpeedAdd_Click()
 {
-    if (!gTransactionDoors.speedAdd)
+    if (!commandRegistry().hasHandler(CommandId::SpeedAdd))
         return;
     if (m_familyModel->rowCount() == 0) {
         ui::msgBox(kNoAccounts);
         return;
     }
-    gTransactionDoors.speedAdd(this);
-    if (m_viewType != 0) {
-        GetFamilies(true);
-        ConfigureTranGrid();
-        ShowAccountBalances();
-    }
-}
-
-void frmFamily::mnuGlobalDeleteTrans_Click()
-{
-    if (!gTransactionDoors.globalTranDelete)
-        return;
-    gTransactionDoors.globalTranDelete(this);
-    // Deleted rows must not stay on screen to be opened again, nor their
-    // amounts in the balance line.
-    if (m_viewType != 0) {
-        GetFamilies(true);
-        ShowAccountBalances();
-    }
-}
-
-void frmFamily::mnuGlobalAccountsAthletes_Click()
-{
-    if (!gTransactionDoors.globalChanges)
-        return;
-    gTransactionDoors.globalChanges(this);
-    // The rows shown read their flags and escrow again; the lists keep their rows.
-    m_familyModel->refetch();
-    if (m_viewType == 0)
-        m_lowerModel->refetch();
+    runBrowserCommand(CommandId::SpeedAdd);
 }
 
 void frmFamily::findByName(bool accounts, const QString &prompt)
@@ -196,12 +214,15 @@ void frmFamily::SSCTool_Click(int index)
     case 4:
         findByName(true, QStringLiteral("Enter the Account Name to look for: "));
         break;
+    case 5:
+        runBrowserCommand(CommandId::AccountListPrint);
+        break;
     case 6:
         SaveFamilyPreferences();
         close();
         break;
     default:
-        break; // Print: the report windows are not part of the program yet
+        break;
     }
 }
 
@@ -285,10 +306,16 @@ void frmFamily::SSCAthTool_Click(int index)
         if (m_viewType == 0)
             findByName(false, QStringLiteral("Enter the Athlete Name to look for: "));
         break;
+    case 5:
+        runBrowserCommand(lowerPrintCommand(m_viewType));
+        break;
+    case 6:
+        runBrowserCommand(CommandId::AthleteRegistration);
+        break;
     case 7:
         if (m_viewType == 2) {
             frmFamHistPref prefs(m_sysDb, this);
-            prefs.exec();
+            ui::runModal(prefs);
         }
         break;
     default:

@@ -1,5 +1,6 @@
 #include "accounts/editor_widgets.h"
 
+#include "platform/ui/modal.h"
 #include "shell/form_helpers.h"
 
 #include "platform/ui/multi_column_combo.h"
@@ -176,7 +177,7 @@ void DateBox::pickFromCalendar()
     popup.move(mapToGlobal(rect().bottomLeft()));
     year->setFocus();
     year->selectAll();
-    if (popup.exec() == QDialog::Accepted && picked.isValid()) {
+    if (ui::runModal(popup) == QDialog::Accepted && picked.isValid()) {
         setDate(picked);
         setModified(true);
     }

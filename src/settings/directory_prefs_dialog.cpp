@@ -1,5 +1,6 @@
 #include "settings/directory_prefs_dialog.h"
 
+#include "platform/ui/modal.h"
 #include "shell/form_helpers.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
@@ -124,7 +125,7 @@ void frmDirectories::setArea(int area)
 void ShowDirectoryPreferences(QWidget *parent)
 {
     frmDirectories dialog(parent);
-    dialog.exec();
+    ui::runModal(dialog);
 }
 
 } // namespace zt

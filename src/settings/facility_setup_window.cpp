@@ -1,5 +1,6 @@
 #include "settings/facility_setup_window.h"
 
+#include "platform/ui/modal.h"
 #include "shell/form_helpers.h"
 
 #include "platform/db/database.h"
@@ -673,7 +674,7 @@ void frmFacilitySetup::editFacility(bool forEdit)
         editor.DataRow = m_facilities.value(row + 1, 0).toString().trimmed();
     }
     editor.Prepare();
-    editor.exec();
+    ui::runModal(editor);
     LoadFacilityGrid();
     ConfigFacilityGrid();
 }
@@ -687,7 +688,7 @@ void frmFacilitySetup::editCategory()
     const int row = qMax(0, m_categoryGrid->currentRow());
     editor.DataRow = m_categories.value(row + 1, 0).toString();
     editor.Prepare();
-    editor.exec();
+    ui::runModal(editor);
     LoadInvGrid();
     ConfigInvGrid();
 }
@@ -716,7 +717,7 @@ void frmFacilitySetup::deleteFacility()
 void ShowFacilitySetup(QWidget *parent)
 {
     frmFacilitySetup window(parent);
-    window.exec();
+    ui::runModal(window);
 }
 
 } // namespace zt

@@ -1,6 +1,7 @@
 #include "settings/report_prefs_dialog.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
@@ -266,7 +267,7 @@ void frmReptPref::done(int result)
 void ShowReportPreferences(QWidget *parent)
 {
     frmReptPref dialog(parent);
-    dialog.exec();
+    ui::runModal(dialog);
 }
 
 } // namespace zt

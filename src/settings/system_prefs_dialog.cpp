@@ -1,6 +1,7 @@
 #include "settings/system_prefs_dialog.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
@@ -353,7 +354,7 @@ void frmSystem::onCancel()
 void ShowSystemPreferences(QWidget *parent)
 {
     frmSystem dialog(parent);
-    dialog.exec();
+    ui::runModal(dialog);
 }
 
 } // namespace zt

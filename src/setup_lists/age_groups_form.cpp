@@ -1,6 +1,7 @@
 #include "setup_lists/age_groups_form.h"
 
 #include "platform/grid/grid_array_model.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
@@ -325,7 +326,7 @@ void frmAgeGroups::SaveData()
 void ShowAgeGroups(QWidget *parent)
 {
     frmAgeGroups editor(parent);
-    runSetupDialog(editor);
+    ui::runModal(editor);
 }
 
 } // namespace zt

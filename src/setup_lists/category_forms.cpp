@@ -1,6 +1,7 @@
 #include "setup_lists/category_forms.h"
 
 #include "platform/grid/list_grid.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -164,7 +165,7 @@ void frmInvSubCat::openEditor(bool forEdit)
     const QString rept = forEdit ? m_grid->item(row, 1)->text() : QString();
     const bool expense = forEdit && m_grid->item(row, 2) && m_grid->item(row, 2)->data(Qt::UserRole).toBool();
     frmInvSubCatAddEdit editor(m_catType, key, desc, rept, expense, this);
-    if (runSetupDialog(editor) == QDialog::Accepted)
+    if (ui::runModal(editor) == QDialog::Accepted)
         GetCodes(editor.savedKey());
 }
 
@@ -308,7 +309,7 @@ bool frmInvSubCatAddEdit::SaveCode()
 void ShowCategoryList(const QString &catType, QWidget *parent)
 {
     frmInvSubCat list(catType, parent);
-    runSetupDialog(list);
+    ui::runModal(list);
 }
 
 } // namespace zt

@@ -1,6 +1,7 @@
 #include "setup_lists/favorites_form.h"
 
 #include "platform/db/db_error.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
@@ -400,7 +401,7 @@ bool frmFav::eventFilter(QObject *watched, QEvent *event)
 void ShowFavorites(QWidget *parent)
 {
     frmFav window(parent);
-    runSetupDialog(window);
+    ui::runModal(window);
 }
 
 } // namespace zt

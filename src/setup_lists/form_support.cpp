@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -15,13 +14,6 @@
 #include <QToolButton>
 
 namespace zt {
-
-int runSetupDialog(QDialog &dialog)
-{
-    if (gRunSetupDialog)
-        return gRunSetupDialog(dialog);
-    return dialog.exec();
-}
 
 QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip)
 {

@@ -1,7 +1,5 @@
 #pragma once
-// Small pieces shared by the set-up list windows: the seam through which a
-// window shows its modal editor (tests drive the editor instead of blocking),
-// toolbar buttons named as a control array, the close and help keys, and a
+// Small pieces shared by the set-up list windows: toolbar buttons named as a control array, the close and help keys, and a
 // read-only list grid that keeps each row's key.
 #include <QList>
 #include <QString>
@@ -10,7 +8,6 @@
 #include <functional>
 
 class QAction;
-class QDialog;
 class QHBoxLayout;
 class QMenuBar;
 class QTableWidget;
@@ -18,11 +15,6 @@ class QToolButton;
 class QWidget;
 
 namespace zt {
-
-// Shows a modal dialog and returns its result. Empty: QDialog::exec(). Tests
-// install a function that fills the dialog's controls and presses its buttons.
-inline std::function<int(QDialog &)> gRunSetupDialog;
-int runSetupDialog(QDialog &dialog);
 
 // A toolbar button "SSCTool_<index>" with a tool-tip.
 QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip);

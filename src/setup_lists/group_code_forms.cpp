@@ -1,6 +1,7 @@
 #include "setup_lists/group_code_forms.h"
 
 #include "platform/grid/list_grid.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -195,7 +196,7 @@ void frmCodes::SetHeaderColor(int column)
 void frmCodes::AddCode()
 {
     frmCodMt editor(false, {}, {}, this);
-    if (runSetupDialog(editor) == QDialog::Accepted)
+    if (ui::runModal(editor) == QDialog::Accepted)
         GetCodes(editor.savedKey());
 }
 
@@ -210,7 +211,7 @@ void frmCodes::EditCode()
     edit.oldCode = m_grid->item(row, 0)->text();
     edit.oldType = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
     frmCodMt editor(true, edit, m_grid->item(row, 1)->text(), this);
-    if (runSetupDialog(editor) == QDialog::Accepted)
+    if (ui::runModal(editor) == QDialog::Accepted)
         GetCodes(editor.savedKey());
 }
 

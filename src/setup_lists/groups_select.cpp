@@ -1,6 +1,7 @@
 #include "setup_lists/groups_select.h"
 
 #include "platform/grid/grid_array_model.h"
+#include "platform/ui/modal.h"
 #include "setup_lists/form_support.h"
 #include "shell/form_helpers.h"
 #include "shell/selection_grids.h"
@@ -226,7 +227,7 @@ bool PickRows(GridArray &rows, int grpType, QWidget *parent)
     frmZTGroupsSelect picker(parent);
     picker.setGrpType(grpType);
     picker.setGrpArray(rows);
-    runSetupDialog(picker);
+    ui::runModal(picker);
     if (!picker.Accept())
         return false;
     rows = picker.GrpNew_();

@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
@@ -422,7 +423,7 @@ void frmInvMessage::CreateMessageReport()
 void ShowInvoiceMessages(bool forEmail, QWidget *parent)
 {
     frmInvMessage window(forEmail, parent);
-    runSetupDialog(window);
+    ui::runModal(window);
 }
 
 } // namespace zt

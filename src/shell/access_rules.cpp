@@ -75,6 +75,21 @@ constexpr std::array<Rule, kCommandCount> kRules{{
     {C::HelpReleaseNotes, "HelpReleaseNotes", ALL, nullptr, Needs::Nothing},
     {C::HelpAbout, "HelpAbout", ALL, nullptr, Needs::Nothing},
     {C::HelpTechSupport, "HelpTechSupport", ALL, nullptr, Needs::Nothing},
+    {C::TransactionEntry, "TransactionEntry", RO, nullptr, Needs::DatabaseOpen},
+    {C::PreviousBalances, "PreviousBalances", RO, nullptr, Needs::DatabaseOpen},
+    {C::StartingBalances, "StartingBalances", RO, nullptr, Needs::DatabaseOpen},
+    {C::SpeedAdd, "SpeedAdd", RO, nullptr, Needs::DatabaseOpen},
+    {C::GlobalDeleteTransactions, "GlobalDeleteTransactions", RO, nullptr, Needs::DatabaseOpen},
+    {C::GlobalAccountsAthletes, "GlobalAccountsAthletes", RO, nullptr, Needs::DatabaseOpen},
+    {C::RegistrationStatus, "RegistrationStatus", RO, nullptr, Needs::DatabaseOpen},
+    {C::DailyReport, "DailyReport", ALL, nullptr, Needs::DatabaseOpen},
+    {C::QuickBill, "QuickBill", RO, nullptr, Needs::DatabaseOpen},
+    {C::Invoices, "Invoices", RO, nullptr, Needs::DatabaseOpen},
+    {C::AccountListPrint, "AccountListPrint", ALL, nullptr, Needs::DatabaseOpen},
+    {C::AthleteListPrint, "AthleteListPrint", ALL, nullptr, Needs::DatabaseOpen},
+    {C::CreateInvoice, "CreateInvoice", RO, nullptr, Needs::DatabaseOpen},
+    {C::HistoryReport, "HistoryReport", ALL, nullptr, Needs::DatabaseOpen},
+    {C::AthleteRegistration, "AthleteRegistration", RO, nullptr, Needs::DatabaseOpen},
 }};
 
 constexpr bool tableInEnumOrder()

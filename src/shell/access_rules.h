@@ -1,14 +1,16 @@
 #pragma once
-// Which user may run which command of the main window. The rules live in one
-// table; every road to a command (menu item, shortcut, another window's
-// button) asks checkAccess before the command does anything.
+// Which user may run which command of the main window and of its work
+// windows. The rules live in one table; every road to a command (menu item,
+// shortcut, another window's button, a direct call) asks checkAccess before
+// the command does anything.
 #include <QString>
 
 #include <optional>
 
 namespace zt {
 
-// Every command the main window offers, one per menu item.
+// Every command the program's windows offer: one per main-menu item, then
+// the account browser's commands (run with the browser's context).
 enum class CommandId {
     // File
     OpenNewDatabase,
@@ -64,9 +66,27 @@ enum class CommandId {
     HelpReleaseNotes,
     HelpAbout,
     HelpTechSupport,
+    // The account browser. Its Reports and Labels items run the main menu's
+    // report commands above; these are the rest. The context names the
+    // browser as parent and its current account, athlete and transaction.
+    TransactionEntry,          // adds to the account (transaction 0) or edits the transaction
+    PreviousBalances,          // the balances editor: the previous balances
+    StartingBalances,          // the balances editor: the day-one starting balances
+    SpeedAdd,
+    GlobalDeleteTransactions,
+    GlobalAccountsAthletes,    // the global activation and escrow changes
+    RegistrationStatus,
+    DailyReport,
+    QuickBill,                 // the quick billing run over the accounts
+    Invoices,
+    AccountListPrint,          // Print on the account toolbar
+    AthleteListPrint,          // Print in the athletes view
+    CreateInvoice,             // Print in the transactions view
+    HistoryReport,             // Print in the history view
+    AthleteRegistration,
 };
 
-inline constexpr int kCommandCount = int(CommandId::HelpTechSupport) + 1;
+inline constexpr int kCommandCount = int(CommandId::AthleteRegistration) + 1;
 
 // The state the rules look at.
 struct AccessState

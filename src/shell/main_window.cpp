@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "shell/background.h"
 #include "shell/help_about.h"
@@ -45,12 +46,12 @@ void registerOwnCommands()
     if (!registry.hasHandler(CommandId::HelpAbout))
         registry.setHandler(CommandId::HelpAbout, [ownerOf](const CommandContext &c) {
             frmHelpAbout box(ownerOf(c));
-            box.exec();
+            ui::runModal(box);
         });
     if (!registry.hasHandler(CommandId::HelpTechSupport))
         registry.setHandler(CommandId::HelpTechSupport, [ownerOf](const CommandContext &c) {
             frmTechSupport box(ownerOf(c));
-            box.exec();
+            ui::runModal(box);
         });
     if (!registry.hasHandler(CommandId::ImportBackgroundPicture))
         registry.setHandler(CommandId::ImportBackgroundPicture, [](const CommandContext &c) {

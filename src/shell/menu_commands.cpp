@@ -2,6 +2,7 @@
 
 #include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
+#include "shell/main_window.h"
 
 namespace zt {
 
@@ -26,6 +27,16 @@ const CommandHandler *CommandRegistry::handler(CommandId command) const
 {
     const CommandHandler &h = m_handlers[size_t(command)];
     return h ? &h : nullptr;
+}
+
+void CommandRegistry::reportDataChanged(const DataChange &change)
+{
+    emit dataChanged(change);
+}
+
+QWidget *CommandContext::owner() const
+{
+    return parent ? parent : static_cast<QWidget *>(window);
 }
 
 CommandRegistry &commandRegistry()

@@ -1,6 +1,7 @@
 #include "shell/password_admin.h"
 
 #include "platform/db/db_error.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "core/globals.h"
 #include "shell/login_dialog.h"
@@ -291,10 +292,10 @@ void ShowNetworkAdministration(QWidget *parent)
 {
     if (gUserLevel == 1) {
         frmLogInAdminPassWords dlg(parent);
-        dlg.exec();
+        ui::runModal(dlg);
     } else {
         frmLogInPasswords dlg(parent);
-        dlg.exec();
+        ui::runModal(dlg);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
@@ -91,7 +92,7 @@ StartupDeps defaultStartupDeps()
         frmLogIn dialog(mainWindow());
         dialog.CurrentDatabase = dbPath;
         dialog.PassWordArray = entries;
-        dialog.exec();
+        ui::runModal(dialog);
         return LogInOutcome{dialog.OPenDataBaseMethod, dialog.UserName, dialog.UserRow, dialog.BadUser};
     };
     d.setPermissionLevel = [](int slot) { SetPermissionLevel(slot); };
@@ -393,7 +394,7 @@ SetupOutcome frmSetup::exec_setup()
     if (m_outcome == SetupOutcome::FirstUse) {
         showWelcome();
         hide();
-        exec();
+        ui::runModal(*this);
     }
     close();
     return m_outcome;

@@ -1,5 +1,6 @@
 #include "transactions/description_dialogs.h"
 
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
@@ -123,7 +124,7 @@ int frmFamilySetupTranDesc::currentRow() const
 void frmFamilySetupTranDesc::AddDescription()
 {
     frmFamilySetupTranDescEdit edit(true, QStringLiteral(" "), this);
-    runTransDialog(edit);
+    ui::runModal(edit);
     LoadDescriptionList();
 }
 
@@ -133,7 +134,7 @@ void frmFamilySetupTranDesc::EditDescription()
     if (row < 0)
         return;
     frmFamilySetupTranDescEdit edit(false, m_grid->item(row, 0)->text(), this);
-    runTransDialog(edit);
+    ui::runModal(edit);
     LoadDescriptionList();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/prompt/prompter.h"
@@ -309,7 +310,7 @@ void frmFamAddEditTran::openSplit()
     split.InvSub = &m_split;
     split.FormType = QStringLiteral("I");
     split.load();
-    runTransDialog(split);
+    ui::runModal(split);
     if (split.Accept) {
         m_splitAccepted = true;
         return;

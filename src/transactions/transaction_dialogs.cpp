@@ -1,6 +1,7 @@
 #include "transactions/transaction_dialogs.h"
 
-#include "accounts/transaction_doors.h"
+#include "accounts/account_balances.h"
+#include "accounts/account_query.h"
 
 #include "transactions/balances_dialog.h"
 #include "transactions/description_dialogs.h"
@@ -11,21 +12,16 @@
 #include "transactions/split_dialog.h"
 #include "transactions/transaction_store.h"
 #include "platform/db/database.h"
+#include "platform/ui/modal.h"
 #include "shell/connection.h"
 #include "core/globals.h"
 #include "shell/main_window.h"
+#include "shell/menu_commands.h"
 #include "shell/window_catalog.h"
 
 #include <QDialog>
 
 namespace zt {
-
-int runTransDialog(QDialog &dialog)
-{
-    if (gRunTransDialog)
-        return gRunTransDialog(dialog);
-    return dialog.exec();
-}
 
 void ShowTransactionEntry(QWidget *parent, qint32 familyNo, bool forEdit, const QString &title, qint32 tranPtr,
                           const std::array<Money, 5> &balances)
@@ -37,7 +33,7 @@ void ShowTransactionEntry(QWidget *parent, qint32 familyNo, bool forEdit, const 
     dialog.TranPtr = tranPtr;
     dialog.AcctBalances = balances;
     dialog.load();
-    runTransDialog(dialog);
+    ui::runModal(dialog);
 }
 
 bool ShowPreviousBalances(QWidget *parent, qint32 familyNo, QChar formType, const QString &headerTitle)
@@ -47,7 +43,7 @@ bool ShowPreviousBalances(QWidget *parent, qint32 familyNo, QChar formType, cons
     dialog.FormType = formType;
     dialog.HeaderTitle = headerTitle;
     dialog.load();
-    runTransDialog(dialog);
+    ui::runModal(dialog);
     return dialog.Accept;
 }
 
@@ -55,26 +51,26 @@ void ShowSpeedAdd(QWidget *parent)
 {
     frmFamSpeedAdd dialog(parent);
     if (dialog.load())
-        runTransDialog(dialog);
+        ui::runModal(dialog);
 }
 
 void ShowGlobalChanges(QWidget *parent)
 {
     frmFamGlobal dialog(parent);
-    runTransDialog(dialog);
+    ui::runModal(dialog);
 }
 
 void ShowGlobalTranDelete(QWidget *parent)
 {
     frmFamGlobalTranDelete dialog(parent);
     if (dialog.load())
-        runTransDialog(dialog);
+        ui::runModal(dialog);
 }
 
 void ShowTranDescriptions(QWidget *parent)
 {
     frmFamilySetupTranDesc dialog(parent);
-    runTransDialog(dialog);
+    ui::runModal(dialog);
 }
 
 namespace {
@@ -166,11 +162,40 @@ void registerTransactionWindows()
 void RegisterTransactionDialogs()
 {
     registerTransactionWindows();
-    gTransactionDoors.transactionEntry = ShowTransactionEntry;
-    gTransactionDoors.previousBalances = ShowPreviousBalances;
-    gTransactionDoors.speedAdd = ShowSpeedAdd;
-    gTransactionDoors.globalChanges = ShowGlobalChanges;
-    gTransactionDoors.globalTranDelete = ShowGlobalTranDelete;
+    CommandRegistry &registry = commandRegistry();
+    using Kind = DataChange::Kind;
+    registry.setHandler(CommandId::TransactionEntry, [](const CommandContext &c) {
+        if (!gDataDB || c.account == 0)
+            return;
+        // The balances panel shows the account's balances as they stand now.
+        const CategoryBalances balances = RecomputeAccountBalances(*gDataDB, c.account).balances;
+        ShowTransactionEntry(c.owner(), c.account, c.transaction != 0, AccountTitle(*gDataDB, c.account),
+                             c.transaction, balances);
+        // The dialog stores only the transactions; the balances follow from them.
+        commandRegistry().reportDataChanged({Kind::Transactions, c.account});
+    });
+    const auto balancesEditor = [](QChar formType) {
+        return [formType](const CommandContext &c) {
+            if (!gDataDB || c.account == 0)
+                return;
+            if (ShowPreviousBalances(c.owner(), c.account, formType, BalancesHeading(*gDataDB, c.account)))
+                commandRegistry().reportDataChanged({Kind::Balances, c.account});
+        };
+    };
+    registry.setHandler(CommandId::PreviousBalances, balancesEditor(QLatin1Char('C')));
+    registry.setHandler(CommandId::StartingBalances, balancesEditor(QLatin1Char('H')));
+    registry.setHandler(CommandId::SpeedAdd, [](const CommandContext &c) {
+        ShowSpeedAdd(c.owner());
+        commandRegistry().reportDataChanged({Kind::Transactions, 0});
+    });
+    registry.setHandler(CommandId::GlobalDeleteTransactions, [](const CommandContext &c) {
+        ShowGlobalTranDelete(c.owner());
+        commandRegistry().reportDataChanged({Kind::Transactions, 0});
+    });
+    registry.setHandler(CommandId::GlobalAccountsAthletes, [](const CommandContext &c) {
+        ShowGlobalChanges(c.owner());
+        commandRegistry().reportDataChanged({Kind::AccountFields, 0});
+    });
 }
 
 } // namespace zt

@@ -1,22 +1,16 @@
 #pragma once
-// The doors into the transaction dialogs, for the account browser: one call
-// per dialog that sets its inputs, shows it modally and gives its result.
+// The transaction dialogs: one call per dialog that sets its inputs, shows
+// it modally (ui::runModal) and gives its result; and the account browser's
+// transaction commands, which run them.
 #include "platform/db/money.h"
 
 #include <QString>
 
 #include <array>
-#include <functional>
 
-class QDialog;
 class QWidget;
 
 namespace zt {
-
-// Shows a modal dialog and returns its result. Empty: QDialog::exec(). Tests
-// install a function that fills the dialog's controls and presses its buttons.
-inline std::function<int(QDialog &)> gRunTransDialog;
-int runTransDialog(QDialog &dialog);
 
 // Adds transactions to the account `familyNo` (forEdit false, tranPtr 0) or
 // edits the transaction `tranPtr`; `balances` are the account's five current
@@ -41,8 +35,11 @@ void ShowGlobalTranDelete(QWidget *parent);
 // The canned description list.
 void ShowTranDescriptions(QWidget *parent);
 
-// Installs the dialogs above as the account browser's doors
-// (gTransactionDoors), so that its transaction commands open them.
+// Installs the handlers of the account browser's transaction commands
+// (TransactionEntry, PreviousBalances, StartingBalances, SpeedAdd,
+// GlobalDeleteTransactions, GlobalAccountsAthletes), which open the dialogs
+// above over the context's parent and report what changed, and adds the
+// dialogs to the window catalog.
 void RegisterTransactionDialogs();
 
 } // namespace zt

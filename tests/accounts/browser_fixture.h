@@ -28,6 +28,7 @@ protected:
         resetGlobals();
         QFile::remove(QString::fromLocal8Bit(qgetenv("ZENTALLY_HOME")) + QStringLiteral("/familypref.mem"));
         gSingleUser = true;
+        gDBOpen = true; // the club stands for one opened through File > Open
         gAsOfDate = QDate(2024, 6, 15);
         std::unique_ptr<db::Database> created;
         ASSERT_TRUE(CreateNewDataDatabase(dir.file(QStringLiteral("Club.zdb")), created));

@@ -9,6 +9,7 @@
 #include "accounts_fixture.h"
 #include "platform/db/money.h"
 #include "core/date_text.h"
+#include "support/modal_script.h"
 #include "support/stored_values.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 namespace zt::test {
 namespace {
@@ -166,13 +166,12 @@ TEST_F(DateBoxes, TheCalendarIsDrivenByTheKeyboard)
     QApplication::setActiveWindow(&box);
     box.setFocus();
 
+    ModalScript calendars;
     // F4 drops the calendar down; a typed year and Enter choose that day in that year.
-    QTimer::singleShot(0, [] {
-        QWidget *popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr);
-        auto *year = popup->findChild<QSpinBox *>(QStringLiteral("spnYear"));
+    calendars.then([](QDialog &popup) {
+        auto *year = popup.findChild<QSpinBox *>(QStringLiteral("spnYear"));
         ASSERT_NE(year, nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), year);
+        EXPECT_EQ(popup.focusWidget(), year);
         QTest::keyClicks(year, QStringLiteral("1998"));
         QTest::keyClick(year, Qt::Key_Return);
     });
@@ -181,10 +180,8 @@ TEST_F(DateBoxes, TheCalendarIsDrivenByTheKeyboard)
     EXPECT_EQ(box.text(), FormatShortDate(QDate(1998, 12, 28)));
 
     // In the calendar itself the arrows move the day and Enter chooses it.
-    QTimer::singleShot(0, [] {
-        QWidget *popup = QApplication::activePopupWidget();
-        ASSERT_NE(popup, nullptr);
-        auto *calendar = popup->findChild<QCalendarWidget *>(QStringLiteral("calDate"));
+    calendars.then([](QDialog &popup) {
+        auto *calendar = popup.findChild<QCalendarWidget *>(QStringLiteral("calDate"));
         ASSERT_NE(calendar, nullptr);
         QWidget *grid = calendar->findChild<QAbstractItemView *>();
         ASSERT_NE(grid, nullptr);
@@ -197,12 +194,10 @@ TEST_F(DateBoxes, TheCalendarIsDrivenByTheKeyboard)
     EXPECT_EQ(box.date(), QDate(1999, 1, 5));
 
     // Esc leaves the box as it was.
-    QTimer::singleShot(0, [] {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            QTest::keyClick(popup, Qt::Key_Escape);
-    });
+    calendars.then([](QDialog &popup) { QTest::keyClick(&popup, Qt::Key_Escape); });
     QTest::keyClick(&box, Qt::Key_F4);
     EXPECT_EQ(box.date(), QDate(1999, 1, 5));
+    EXPECT_EQ(calendars.opened().size(), 3);
 }
 
 } // namespace

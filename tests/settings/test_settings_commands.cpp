@@ -4,10 +4,11 @@
 #include "settings_test_support.h"
 #include "shell/menu_commands.h"
 #include "shell/startup.h"
+#include "support/modal_script.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTimer>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -20,17 +21,10 @@ protected:
         for (CommandId c : commands)
             commandRegistry().clearHandler(c);
         startupDeps().showSystemPreferences = nullptr;
+        EXPECT_EQ(modals.pending(), 0) << "dialogs scripted but never opened";
         SettingsFixture::TearDown();
     }
-    // Runs `answer` on the modal window once it is shown.
-    void whenShown(std::function<void(QWidget *)> answer)
-    {
-        QTimer::singleShot(0, [answer] {
-            QWidget *modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr);
-            answer(modal);
-        });
-    }
+    ModalScript modals;
     const CommandId commands[4] = {CommandId::SystemPreferences, CommandId::ReportPreferences,
                                    CommandId::DirectoryPreferences, CommandId::FacilitySetup};
 };
@@ -39,18 +33,16 @@ TEST_F(SettingsCommands, ANewDatabaseLandsInTheSystemPreferencesAndTheirSaveHold
 {
     RegisterSettingsCommands();
     ASSERT_TRUE(startupDeps().showSystemPreferences);
-    QString shown;
-    whenShown([&](QWidget *modal) {
-        shown = modal->objectName();
-        auto *base = modal->findChild<QComboBox *>("cboBaseCountry");
+    modals.then([&](QDialog &modal) {
+        auto *base = modal.findChild<QComboBox *>("cboBaseCountry");
         prompter.press(ui::Button::Ok).press(ui::Button::Ok);
         base->setCurrentIndex(base->findData("USA"));
-        auto *reg = modal->findChild<QComboBox *>("CSCboReg");
+        auto *reg = modal.findChild<QComboBox *>("CSCboReg");
         reg->setCurrentIndex(reg->findData("OTH"));
-        modal->findChild<QPushButton *>("SSComSave_0")->click();
+        modal.findChild<QPushButton *>("SSComSave_0")->click();
     });
     startupDeps().showSystemPreferences();
-    EXPECT_EQ(shown, "frmSystem");
+    EXPECT_EQ(modals.opened(), QStringList{"frmSystem"});
     EXPECT_EQ(cell("SELECT base_country FROM OPTIONS"), "USA");
     EXPECT_EQ(gRegBody, "OTH");
 }
@@ -66,13 +58,12 @@ TEST_F(SettingsCommands, EverySetUpCommandOpensItsWindow)
     memory.write("\r\n\r\n\r\n\r\n\r\n\r\n 1 \r\n");
     memory.close();
     for (int i = 0; i < 4; ++i) {
-        QString shown;
-        whenShown([&](QWidget *modal) {
-            shown = modal->objectName();
-            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        modals.then([&](QDialog &modal) {
+            QTest::keyClick(modal.focusWidget() ? modal.focusWidget() : &modal, Qt::Key_Escape);
+            EXPECT_FALSE(modal.isVisible()) << "Esc closes " << modal.objectName().toStdString();
         });
         EXPECT_EQ(runCommand(commands[i]), CommandResult::Ran);
-        EXPECT_EQ(shown, QString::fromLatin1(windows[i]));
+        EXPECT_EQ(modals.opened().value(i), QString::fromLatin1(windows[i]));
     }
 
     // Report-only users are refused before any window opens.

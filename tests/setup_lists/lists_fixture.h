@@ -6,6 +6,7 @@
 // editor instead of blocking on it.
 #include "platform/db/database.h"
 #include "platform/report/page_model.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
@@ -42,18 +43,18 @@ protected:
         gSysDB = std::make_unique<db::Database>(db::Database::create(dir.file("ZentallySys.db")));
         ASSERT_TRUE(CreateSysLocalOptionsTable(*gSysDB));
         gSysDB->execute("INSERT INTO LocalOptions (InvMsg_ptr) VALUES (0)");
-        gRunSetupDialog = [this](QDialog &d) {
+        ui::setModalDriver([this](QDialog &d) {
             if (!driveDialog)
                 ADD_FAILURE() << "a dialog opened that the test did not expect: " << d.objectName().toStdString();
             else
                 driveDialog(d);
             return d.result();
-        };
+        });
     }
 
     void TearDown() override
     {
-        gRunSetupDialog = nullptr;
+        ui::setModalDriver({});
         EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
         EXPECT_EQ(prompts.pending(), 0) << "answers scripted but never asked for";
         reports::CloseReportDatabase();

@@ -27,6 +27,10 @@ const QSet<C> kRefusedToReportOnly = {
     C::DirectoryPreferences, C::FacilitySetup, C::GroupsAndSubgroups, C::FavoriteFilters, C::InvoiceMessages,
     C::InvoiceEmailMessages, C::LanguageWords, C::LanguagePhrases, C::ImportBackgroundPicture, C::Accounts,
     C::Checkbook, C::InstallDownloadedUpdate,
+    // The account browser's commands that change the club's data.
+    C::TransactionEntry, C::PreviousBalances, C::StartingBalances, C::SpeedAdd, C::GlobalDeleteTransactions,
+    C::GlobalAccountsAthletes, C::RegistrationStatus, C::QuickBill, C::Invoices, C::CreateInvoice,
+    C::AthleteRegistration,
 };
 
 struct ModeCase

@@ -2,6 +2,7 @@
 // the File commands carried by the open module.
 #include "connection_fixture.h"
 
+#include "platform/ui/modal.h"
 #include "core/error_reporter.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
@@ -9,9 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace zt::test {
 namespace {
@@ -362,18 +363,13 @@ TEST_F(OpenNewTest, NetworkAdministrationOpensTheWindowOfTheUsersLevel)
 
         QString shownClass;
         QString shownTitle;
-        if (c.shownClass) {
-            QTimer::singleShot(0, [&] {
-                QWidget *modal = QApplication::activeModalWidget();
-                if (!modal)
-                    return;
-                shownClass = QString::fromLatin1(modal->metaObject()->className());
-                shownTitle = modal->windowTitle();
-                modal->close();
-            });
-        } else {
+        ui::ScopedModalDriver driver([&](QDialog &modal) {
+            shownClass = QString::fromLatin1(modal.metaObject()->className());
+            shownTitle = modal.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        if (!c.shownClass)
             prompts.press(Button::Ok);
-        }
         item->trigger();
 
         if (c.shownClass) {

@@ -5,10 +5,11 @@
 #include "accounts/account_browser.h"
 #include "accounts/browser_fixture.h"
 #include "accounts/browser_grids.h"
-#include "accounts/transaction_doors.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "shell/menu_commands.h"
+#include "support/modal_script.h"
 #include "transactions/transaction_dialogs.h"
 
 #include <QAction>
@@ -31,26 +32,21 @@ protected:
     {
         BrowserClub::SetUp();
         RegisterTransactionDialogs();
-        gRunTransDialog = [this](QDialog &d) {
-            if (steps.isEmpty()) {
-                ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
-                return int(QDialog::Rejected);
-            }
-            opened << d.objectName();
-            d.show();
-            steps.takeFirst()(d);
-            d.hide();
-            return d.result();
-        };
     }
     void TearDown() override
     {
         if (browser)
             browser->close();
-        gRunTransDialog = nullptr;
-        gTransactionDoors = {};
-        EXPECT_TRUE(steps.isEmpty()) << "dialogs scripted but never opened";
+        clearTransactionCommands();
+        EXPECT_EQ(modals.pending(), 0) << "dialogs scripted but never opened";
         BrowserClub::TearDown();
+    }
+
+    static void clearTransactionCommands()
+    {
+        for (CommandId c : {CommandId::TransactionEntry, CommandId::PreviousBalances, CommandId::StartingBalances,
+                            CommandId::SpeedAdd, CommandId::GlobalDeleteTransactions, CommandId::GlobalAccountsAthletes})
+            commandRegistry().clearHandler(c);
     }
 
     void open()
@@ -99,6 +95,15 @@ protected:
         in<ui::MultiColumnCombo>(w, "cboTranDesc")->setEditText(text);
     }
 
+    // A Dues charge of `units` posted on 5 January 2024.
+    static void postDues(qint32 familyNo, int units)
+    {
+        gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, "
+                         "debit_amount, credit_amount, entered_date) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, "
+                         "0, '2024-01-05 00:00:00')",
+                         {familyNo, Money::fromUnits(units).raw()});
+    }
+
     QString balanceLine() const { return browser->findChild<QLabel *>("lblBalances_1")->text(); }
     Money stored(const QString &column, qint32 familyNo) const
     {
@@ -116,8 +121,7 @@ protected:
     int lowerRowWith(int c, const QString &text) const { return int(lowerColumn(c).indexOf(text)); }
 
     QPointer<frmFamily> browser;
-    QList<std::function<void(QDialog &)>> steps;
-    QStringList opened;
+    ModalScript modals;
 };
 
 TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
@@ -128,7 +132,7 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  50.00  |  "));
 
     // F3: two entries one after the other, then Cancel closes the dialog.
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblTitle")->text(), "For Pat Carter - Account # 7");
         EXPECT_EQ(in<QLabel>(d, "lblBalances_1")->text(), "50.00"); // the browser's balances
         describe(d, "Dues");
@@ -138,20 +142,20 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
         setText(d, "txtAmount_1", "30");
         click(d, "cmdSave_0");
         click(d, "cmdSave_1");
-    };
+    });
     key(Qt::Key_F3);
-    EXPECT_EQ(opened, QStringList{"frmFamAddEditTran"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamAddEditTran"});
     EXPECT_EQ(browser->lowerModel().rowCount(), 2);
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(120));
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  120.00  |  ")) << balanceLine().toStdString();
 
     // F4 on the charge: 100.00 becomes 80.00; OK saves and closes.
     browser->selectLowerRow(lowerRowWith(3, "100.00"), 1);
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), "Edit Transaction");
         setText(d, "txtAmount_0", "80");
         click(d, "cmdSave_0");
-    };
+    });
     key(Qt::Key_F4);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ? AND debit_amount = ?",
                               {carter, Money::fromUnits(80).raw()})
@@ -164,15 +168,15 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
     const int payment = lowerRowWith(4, "30.00");
     ASSERT_GE(payment, 0);
     browser->selectLowerRow(payment, 1);
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         setText(d, "txtAmount_1", "45");
         click(d, "cmdSave_0");
-    };
+    });
     QTableView *grid = browser->lowerGrid().mainView();
     const QPoint cell = grid->visualRect(browser->lowerModel().index(payment, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell); // the first click, then the second
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(modals.opened().size(), 3);
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(85));
 
     // F7 on the charge, answered Yes: the row and its amount are gone.
@@ -194,12 +198,12 @@ TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
     openTransactionsOf(carter);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
 
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblHeader")->text(), "Pat Carter - Account # 7");
         EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Current Previous Balance :");
         setText(d, "txtPrevBal_1", "70");
         click(d, "cmdSave_0");
-    };
+    });
     click(*browser, "SSCAthTool_3");
     EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(90));
@@ -207,12 +211,12 @@ TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
 
     // The history view edits the day-one balances; Cancel leaves everything.
     browser->findChild<QAction *>("mnuHistory")->trigger();
-    steps << [](QDialog &d) {
+    modals.then([](QDialog &d) {
         EXPECT_EQ(in<QLabel>(d, "lblPrevBal_0")->text(), "Day 1 Starting Balance :");
         click(d, "cmdSave_1");
-    };
+    });
     click(*browser, "SSCAthTool_3");
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(modals.opened().size(), 2);
     EXPECT_EQ(stored("prevbal_1", carter), Money::fromUnits(70));
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  90.00  |  "));
 }
@@ -223,7 +227,7 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
     openTransactionsOf(carter);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  "));
 
-    steps << [this](QDialog &d) {
+    modals.then([this](QDialog &d) {
         in<ui::MultiColumnCombo>(d, "cboFacility_0")->setListIndex(0); // every facility
         QAbstractItemModel *grid = in<QTableView>(d, "TDBGridFamily")->model();
         int carterRow = -1;
@@ -236,9 +240,9 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
         prompter.press(ui::Button::Yes).press(ui::Button::Ok);
         click(d, "cmdPost_0");
         click(d, "SSCTool_6");
-    };
+    });
     browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
-    EXPECT_EQ(opened, QStringList{"frmFamSpeedAdd"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamSpeedAdd"});
     EXPECT_EQ(prompter.shown().last().text, "1 transaction posted.");
     EXPECT_EQ(lowerColumn(3), QStringList{"25.50"});
     EXPECT_EQ(stored("curbal_1", carter), Money::fromCents(2550));
@@ -248,23 +252,20 @@ TEST_F(BrowserDoors, SpeedAddFromTheMenuPostsAndTheBrowserShowsTheNewBalances)
 TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
 {
     fillClub();
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
-                     "credit_amount, entered_date) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0, "
-                     "'2024-01-05 00:00:00')",
-                     {carter, Money::fromUnits(20).raw()});
+    postDues(carter, 20);
     openTransactionsOf(carter);
     ASSERT_EQ(browser->lowerModel().rowCount(), 1);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
-    steps << [this](QDialog &d) {
+    modals.then([this](QDialog &d) {
         QTableView *list = in<QTableView>(d, "TDBGridTran");
         ASSERT_EQ(list->model()->rowCount(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
         prompter.press(ui::Button::Yes);
         click(d, "cmdDelete_0");
         click(d, "SSCTool_6");
-    };
+    });
     browser->findChild<QAction *>("mnuGlobalDeleteTrans")->trigger();
-    EXPECT_EQ(opened, QStringList{"frmFamGlobalTranDelete"});
+    EXPECT_EQ(modals.opened(), QStringList{"frmFamGlobalTranDelete"});
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 0);
     EXPECT_EQ(browser->lowerModel().rowCount(), 0);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  0.00  |  ")) << balanceLine().toStdString();
@@ -272,8 +273,8 @@ TEST_F(BrowserDoors, GlobalDeletionRefreshesTheTransactionsViewAndItsBalances)
 
 TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
 {
-    // Without the transactions library's doors the commands stay off.
-    gTransactionDoors = {};
+    // Without the transactions library's handlers the commands stay off.
+    clearTransactionCommands();
     open();
     browser->SwitchView(1);
     EXPECT_FALSE(browser->findChild<QAction *>("mnuSpeedAdd")->isEnabled());
@@ -294,7 +295,95 @@ TEST_F(BrowserDoors, CommandsNeedTheirDialogsAndAnAccount)
     for (const auto &p : prompter.shown())
         texts << p.text;
     EXPECT_EQ(texts, (QStringList{"No Accounts available.", "Must add an account first", "Must add an account first"}));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+// Every road to a browser command asks the access rules: a menu item, a
+// toolbar button, a key and another window's direct call are refused alike,
+// and open the command's dialog once the refusal no longer holds.
+TEST_F(BrowserDoors, AccessRulesHoldOnEveryRoadToABrowserCommand)
+{
+    fillClub();
+    postDues(carter, 20);
+    openTransactionsOf(carter);
+    struct Road
+    {
+        const char *name;
+        const char *dialog; // the dialog the road opens when allowed
+        std::function<void()> take;
+    };
+    const QList<Road> roads = {
+        {"menu item", "frmFamGlobal", [&] { browser->findChild<QAction *>("mnuGlobalAccountsAthletes")->trigger(); }},
+        {"toolbar button", "frmFamPrevBal", [&] { click(*browser, "SSCAthTool_3"); }},
+        {"key", "frmFamAddEditTran", [&] { key(Qt::Key_F3); }},
+        {"direct call", "frmFamGlobalTranDelete", [&] {
+             CommandContext context;
+             context.parent = browser;
+             context.account = carter;
+             runCommand(CommandId::GlobalDeleteTransactions, context);
+         }},
+    };
+    struct Refusal
+    {
+        int level;
+        bool dbOpen;
+        const char *text;
+    };
+    const Refusal refusals[] = {{3, true, "Access Denied to Report Only Users"}, {1, false, "No database open."}};
+    for (const Road &road : roads) {
+        const qsizetype shown = modals.opened().size();
+        for (const Refusal &r : refusals) {
+            SCOPED_TRACE(std::string(road.name) + " / " + r.text);
+            gUserLevel = r.level;
+            gDBOpen = r.dbOpen;
+            prompter.press(ui::Button::Ok);
+            road.take();
+            ASSERT_FALSE(prompter.shown().isEmpty());
+            EXPECT_EQ(prompter.shown().last().text, r.text);
+            EXPECT_EQ(modals.opened().size(), shown) << "no dialog opened";
+            EXPECT_EQ(prompter.pending(), 0);
+        }
+        SCOPED_TRACE(road.name);
+        gUserLevel = 2;
+        gDBOpen = true;
+        modals.then([](QDialog &d) { d.reject(); });
+        road.take();
+        EXPECT_EQ(modals.opened().mid(shown), QStringList{road.dialog});
+    }
+}
+
+// A command of another subsystem fills the browser's item once installed,
+// and what its handler changed shows in the browser without the browser
+// knowing what the command did.
+TEST_F(BrowserDoors, AnInstalledCommandTurnsItsItemOnAndItsDataChangeReloadsTheBrowser)
+{
+    fillClub();
+    openTransactionsOf(carter);
+    QAction *quickBill = browser->findChild<QAction *>("mnuQuickBill");
+    EXPECT_FALSE(quickBill->isEnabled());
+    EXPECT_FALSE(browser->findChild<QToolButton *>("SSCAthTool_5")->isEnabled());
+
+    CommandContext seen;
+    commandRegistry().setHandler(CommandId::QuickBill, [&](const CommandContext &c) {
+        seen = c;
+        gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
+                         "credit_amount, trans_description) VALUES (?, 'D', ?, ?, 0, 'Quick dues')",
+                         {carter, QDate(2024, 6, 1), QVariant::fromValue(Money::fromUnits(40))});
+        commandRegistry().reportDataChanged({DataChange::Kind::Transactions, 0});
+    });
+    EXPECT_TRUE(quickBill->isEnabled());
+    const int before = browser->lowerModel().rowCount();
+    const Money dues = stored("curbal_1", carter);
+    quickBill->trigger();
+    commandRegistry().clearHandler(CommandId::QuickBill);
+    EXPECT_FALSE(quickBill->isEnabled());
+
+    EXPECT_EQ(seen.parent, browser.data());
+    EXPECT_EQ(seen.account, carter);
+    EXPECT_EQ(browser->lowerModel().rowCount(), before + 1);
+    EXPECT_GE(lowerRowWith(3, "40.00"), 0) << lowerColumn(3).join('|').toStdString();
+    // The balance line was recomputed, which stores the new balance.
+    EXPECT_EQ(stored("curbal_1", carter), dues + Money::fromUnits(40));
 }
 
 } // namespace

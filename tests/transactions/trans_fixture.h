@@ -4,6 +4,7 @@
 // and small builders of accounts and transactions.
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
@@ -49,19 +50,19 @@ protected:
         club = gDataDB.get();
         LoadCodeLists(*club);
         gLoadTranDescArray(*club);
-        gRunTransDialog = [this](QDialog &d) {
+        ui::setModalDriver([this](QDialog &d) {
             if (!driveDialog) {
                 ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
                 return int(QDialog::Rejected);
             }
             driveDialog(d);
             return d.result();
-        };
+        });
     }
 
     void TearDown() override
     {
-        gRunTransDialog = nullptr;
+        ui::setModalDriver({});
         EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
         EXPECT_EQ(prompts.pending(), 0) << "answers scripted but never asked for";
         gDataDB.reset();

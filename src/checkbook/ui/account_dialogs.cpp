@@ -1,7 +1,7 @@
 #include "checkbook/ui/account_dialogs.h"
 
 #include "checkbook/accounts.h"
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "reports/engine/plain_reports.h"
@@ -199,7 +199,7 @@ qint32 frmChkAccount::currentKey() const
 void frmChkAccount::AddAcct()
 {
     frmChkAccountAddEdit editor(m_club, 0, this);
-    if (runCheckbookDialog(editor) == QDialog::Accepted)
+    if (ui::runModal(editor) == QDialog::Accepted)
         m_current = editor.AcctPtr();
     GetAccts();
 }
@@ -212,7 +212,7 @@ void frmChkAccount::EditAcct()
         return;
     }
     frmChkAccountAddEdit editor(m_club, key, this);
-    runCheckbookDialog(editor);
+    ui::runModal(editor);
     m_current = key;
     GetAccts();
 }

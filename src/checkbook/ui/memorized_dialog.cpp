@@ -1,7 +1,7 @@
 #include "checkbook/ui/memorized_dialog.h"
 
 #include "checkbook/split_array.h"
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "checkbook/ui/memorized_editor.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -59,7 +59,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
         const QString acctType =
             m_club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {m_acctNo}).toString();
         frmChkMemListAddEdit editor(m_club, m_acctNo, acctType, memPtr, this);
-        runCheckbookDialog(editor);
+        ui::runModal(editor);
         if (editor.Accept())
             GetTrans(editor.MemPtrNew());
     };
@@ -183,7 +183,7 @@ void frmChkMemList::SplitMemTran()
     split.CreditAmount = checkbook::positivePart(Money::fromRaw(amounts.rows[0][1].toLongLong()));
     split.InvSub = &splits;
     split.load();
-    runCheckbookDialog(split);
+    ui::runModal(split);
     if (!split.Accept)
         return;
     const checkbook::MemorizedSplits mem = checkbook::MemorizedSplitsFromArray(splits);

@@ -1,7 +1,7 @@
 #include "checkbook/ui/memorized_editor.h"
 
 #include "checkbook/memorized.h"
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "platform/db/statement.h"
 #include "platform/ui/multi_column_combo.h"
@@ -191,7 +191,7 @@ void frmChkMemListAddEdit::SplitTrans()
     split.InvTranPtr = m_memPtr;
     split.InvSub = &m_splits;
     split.load();
-    runCheckbookDialog(split);
+    ui::runModal(split);
     if (split.Accept) {
         SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
         SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));

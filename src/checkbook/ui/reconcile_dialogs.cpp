@@ -1,6 +1,6 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "platform/db/statement.h"
 #include "platform/grid/xarray_sort.h"
 #include "platform/prompt/prompter.h"
@@ -300,7 +300,7 @@ bool frmChkReconcile::SaveBalances()
     }
     rememberedStatements()[m_acctNo] = {end, m_date[1]->date()};
     frmChkReconcileList list(m_club, rec, begin, end, m_acctNo, m_date[1]->date(), this);
-    runCheckbookDialog(list);
+    ui::runModal(list);
     return true;
 }
 

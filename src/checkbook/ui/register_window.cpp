@@ -5,7 +5,7 @@
 #include "checkbook/trans_save.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/auto_deposit_dialog.h"
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/trans_editor.h"
@@ -227,7 +227,7 @@ void frmChkRegister::AddTrans()
     const int r = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
     const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
-    runCheckbookDialog(editor);
+    ui::runModal(editor);
     if (editor.Accept()) {
         m_currTransPtr = editor.SplitPtrNew();
         GetTrans();
@@ -243,7 +243,7 @@ void frmChkRegister::EditTrans()
     if (refuseMirror())
         return;
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), m_currTransPtr, {}, this);
-    runCheckbookDialog(editor);
+    ui::runModal(editor);
     if (editor.Accept())
         GetTrans();
 }
@@ -309,7 +309,7 @@ void frmChkRegister::SplitView()
     split.InvTranPtr = m_currTransPtr;
     split.InvSub = &working;
     split.load();
-    runCheckbookDialog(split);
+    ui::runModal(split);
     if (!split.Accept)
         return;
     try {
@@ -323,7 +323,7 @@ void frmChkRegister::SplitView()
 void frmChkRegister::ShowMemorized()
 {
     frmChkMemList list(m_club, m_acctNo, false, this);
-    runCheckbookDialog(list);
+    ui::runModal(list);
 }
 
 void frmChkRegister::ShowCategories(const QString &catType)
@@ -335,7 +335,7 @@ void frmChkRegister::ShowCategories(const QString &catType)
 void frmChkRegister::SwitchAccount()
 {
     frmChkAccount list(m_club, m_acctNo, this);
-    runCheckbookDialog(list);
+    ui::runModal(list);
     if (list.Accept() && list.CurrAcctNo() > 0) {
         m_acctNo = list.CurrAcctNo();
         GetTrans(true);
@@ -352,7 +352,7 @@ void frmChkRegister::Reconcile()
         return;
     }
     frmChkReconcile dialog(m_club, m_acctNo, this);
-    runCheckbookDialog(dialog);
+    ui::runModal(dialog);
     GetTrans();
 }
 
@@ -363,7 +363,7 @@ void frmChkRegister::AutoDeposit()
         return;
     }
     frmChkDailyDeposit dialog(m_club, m_acctNo, this);
-    runCheckbookDialog(dialog);
+    ui::runModal(dialog);
     if (dialog.Accept())
         GetTrans(true);
 }
@@ -374,7 +374,7 @@ frmChkRegister *ShowCheckbookRegister(frmMDI &window)
         return nullptr;
     frmChkRegister *open = frmChkRegister::instance();
     frmChkAccount list(*gDataDB, open ? open->CurrAcctNo() : 0, &window);
-    runCheckbookDialog(list);
+    ui::runModal(list);
     if (!list.Accept() || list.CurrAcctNo() <= 0)
         return open;
     if (open) {

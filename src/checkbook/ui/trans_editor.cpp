@@ -1,7 +1,7 @@
 #include "checkbook/ui/trans_editor.h"
 
 #include "checkbook/split_array.h"
-#include "checkbook/ui/checkbook_modal.h"
+#include "platform/ui/modal.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "platform/db/statement.h"
@@ -285,7 +285,7 @@ void frmChkRegisterAddEdit::SplitTrans()
     split.InvTranPtr = m_key;
     split.InvSub = &m_splits;
     split.load();
-    runCheckbookDialog(split);
+    ui::runModal(split);
     if (split.Accept) {
         m_cat[0]->setListIndex(0);
         m_cat[1]->setListIndex(0);
@@ -301,7 +301,7 @@ void frmChkRegisterAddEdit::SplitTrans()
 void frmChkRegisterAddEdit::Memorized()
 {
     frmChkMemList list(m_club, m_acctNo, true, this);
-    runCheckbookDialog(list);
+    ui::runModal(list);
     if (list.Accept())
         LoadMemTran(list.MemPtr());
 }

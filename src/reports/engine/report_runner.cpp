@@ -3,6 +3,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
+#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
@@ -187,7 +188,7 @@ void showPreview(const report::RenderedReport &report, const QString &printerNam
     report::choosePrinter(printer, printerName);
     std::unique_ptr<QPrintPreviewDialog> dialog(report::createPreview(report, &printer, QApplication::activeWindow()));
     dialog->setWindowState(Qt::WindowMaximized);
-    dialog->exec();
+    ui::runModal(*dialog);
 }
 
 } // namespace

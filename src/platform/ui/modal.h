@@ -1,0 +1,39 @@
+#pragma once
+// The one seam through which the program shows its modal dialogs. By
+// default runModal calls QDialog::exec(); a test installs a driver that gets
+// each dialog instead, acts on it as a user would (fills boxes, presses
+// buttons) and returns its result, so every dialog is driven the same way
+// and no test waits on a timer. Message boxes, input boxes and pickers go
+// through the prompter instead (prompter.h).
+#include <functional>
+
+class QDialog;
+
+namespace zt::ui {
+
+// Gets a dialog that runModal would show and returns its result code
+// (QDialog::Accepted, QDialog::Rejected or what the dialog's done() gave).
+using ModalDriver = std::function<int(QDialog &)>;
+
+// Shows `dialog` modally through the installed driver, else with exec();
+// returns the result code.
+int runModal(QDialog &dialog);
+
+// Installs `driver` as the current driver (an empty one restores exec()).
+void setModalDriver(ModalDriver driver);
+
+// Installs a driver for the lifetime of the guard and restores the previous
+// one afterwards.
+class ScopedModalDriver
+{
+public:
+    explicit ScopedModalDriver(ModalDriver driver);
+    ~ScopedModalDriver();
+    ScopedModalDriver(const ScopedModalDriver &) = delete;
+    ScopedModalDriver &operator=(const ScopedModalDriver &) = delete;
+
+private:
+    ModalDriver m_previous;
+};
+
+} // namespace zt::ui
