@@ -125,7 +125,7 @@ QMenuBar *frmFamily::buildMenus()
     // subsystems; they stay off until those are part of the program.
     notBuilt(item(QStringLiteral("mnuDailyReport"), QStringLiteral("&Daily"), [] {}));
     m_speedAdd = item(QStringLiteral("mnuSpeedAdd"), QStringLiteral("&SpeedAdd"), [this] { mnuSpeedAdd_Click(); });
-    notBuilt(item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"), [] {}));
+    m_quickBill = item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"), [this] { mnuQuickBill_Click(); });
     notBuilt(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"), [] {}));
 
     QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));
@@ -975,6 +975,7 @@ void frmFamily::updateCommandAvailability()
     m_athTool[7]->setEnabled(m_viewType == 2);
     m_tool[5]->setEnabled(false);
     m_speedAdd->setEnabled(bool(gTransactionDoors.speedAdd));
+    m_quickBill->setEnabled(bool(gTransactionDoors.quickBill));
     m_global[0]->setEnabled(bool(gTransactionDoors.globalTranDelete));
     m_global[1]->setEnabled(bool(gTransactionDoors.globalChanges));
 }

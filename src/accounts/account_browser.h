@@ -128,6 +128,7 @@ private:
     void openTransactionEntry(bool forEdit);
     void showBalancesEditor();
     void mnuSpeedAdd_Click();
+    void mnuQuickBill_Click();
     void mnuGlobalDeleteTrans_Click();
     void mnuGlobalAccountsAthletes_Click();
     void findByName(bool accounts, const QString &prompt);
@@ -174,6 +175,7 @@ private:
     QAction *m_regReport = nullptr;
     QAction *m_regStatus = nullptr;
     QAction *m_speedAdd = nullptr;
+    QAction *m_quickBill = nullptr;
     QAction *m_global[2] = {}; // Delete Transactions, Accounts / Athletes
 };
 

@@ -130,6 +130,18 @@ void frmFamily::mnuSpeedAdd_Click()
     }
 }
 
+void frmFamily::mnuQuickBill_Click()
+{
+    if (!gTransactionDoors.quickBill)
+        return;
+    gTransactionDoors.quickBill(this, gCurAccount);
+    if (m_viewType != 0) {
+        GetFamilies(true);
+        ConfigureTranGrid();
+        ShowAccountBalances();
+    }
+}
+
 void frmFamily::mnuGlobalDeleteTrans_Click()
 {
     if (!gTransactionDoors.globalTranDelete)

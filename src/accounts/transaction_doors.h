@@ -29,6 +29,9 @@ struct TransactionDoors
     std::function<void(QWidget *parent)> speedAdd;
     std::function<void(QWidget *parent)> globalChanges;
     std::function<void(QWidget *parent)> globalTranDelete;
+    // The billing window (installed by the billing windows' library), opened
+    // with the browser's current account.
+    std::function<void(QWidget *parent, qint32 familyNo)> quickBill;
 };
 
 // The installed doors (all empty until the transactions library installs them).

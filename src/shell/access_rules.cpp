@@ -60,6 +60,7 @@ constexpr std::array<Rule, kCommandCount> kRules{{
     {C::LanguagePhrases, "LanguagePhrases", RO, nullptr, Needs::DatabaseOpen},
     {C::ImportBackgroundPicture, "ImportBackgroundPicture", RO, nullptr, Needs::DatabaseOpen},
     {C::Accounts, "Accounts", RO, nullptr, Needs::DatabaseOpen},
+    {C::QuickBill, "QuickBill", RO, nullptr, Needs::DatabaseOpen},
     {C::TeamRegistrationOnline, "TeamRegistrationOnline", ALL, nullptr, Needs::DatabaseOpen},
     {C::Checkbook, "Checkbook", RO, nullptr, Needs::DatabaseOpen},
     {C::ReportAdministrative, "ReportAdministrative", ALL, nullptr, Needs::DatabaseOpen},

@@ -50,6 +50,7 @@ enum class CommandId {
     ImportBackgroundPicture,
     // Menu bar
     Accounts,
+    QuickBill, // the billing window, also the account browser's command
     TeamRegistrationOnline,
     Checkbook,
     ReportAdministrative,
