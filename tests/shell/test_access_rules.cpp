@@ -26,7 +26,7 @@ const QSet<C> kRefusedToReportOnly = {
     C::ExportRegistration, C::SystemPreferences, C::ReportPreferences, C::RegistrationPreferences,
     C::DirectoryPreferences, C::FacilitySetup, C::GroupsAndSubgroups, C::FavoriteFilters, C::InvoiceMessages,
     C::InvoiceEmailMessages, C::LanguageWords, C::LanguagePhrases, C::ImportBackgroundPicture, C::Accounts,
-    C::Checkbook, C::InstallDownloadedUpdate,
+    C::QuickBill, C::Checkbook, C::InstallDownloadedUpdate,
 };
 
 struct ModeCase

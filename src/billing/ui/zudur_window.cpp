@@ -49,6 +49,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -137,6 +138,7 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_listPanel, 1);
     layout->addWidget(m_tabs);
+    ShowListPanels(true);
 
     // Opening: the lists of codes, the remembered group choice, today's dates.
     LoadFacilityCombo(*this, 0, true);
@@ -277,6 +279,8 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).replace(QStringLiteral("yy"),
                                                                                  QStringLiteral("yyyy"))
                                  .replace(QStringLiteral("yyyyyyyy"), QStringLiteral("yyyy")));
+    // Wide enough for the longest date of the locale with its four-digit year.
+    t.date->setMinimumWidth(t.date->fontMetrics().horizontalAdvance(QString(LongestDateTextLength() + 2, u'0')) + 36);
     t.tran = new QLineEdit(page);
     t.tran->setObjectName(name("txtTran", k));
     t.tran->setMaxLength(50);
@@ -364,6 +368,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     form->addWidget(subs, 2, 2, 2, 1);
     form->addWidget(t.start, 3, 3, Qt::AlignBottom);
     form->setColumnStretch(1, 1);
+    form->setRowStretch(4, 1);
 
     connect(t.code, &QComboBox::currentIndexChanged, this,
             [this, k] { m_tab[k].desc->setText(GetInvoiceDesc(m_tab[k].code->value())); });
@@ -459,7 +464,12 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
     return page;
 }
 
-void frmZudurArorera::ShowListPanels(bool show) { m_listPanel->setVisible(show); }
+void frmZudurArorera::ShowListPanels(bool show)
+{
+    m_listPanel->setVisible(show);
+    // The billing tabs sit at a fixed height below the list; a fee tab fills the window.
+    m_tabs->setMaximumHeight(show ? TwipsToPixels(2805) + m_tabs->tabBar()->sizeHint().height() : QWIDGETSIZE_MAX);
+}
 
 void frmZudurArorera::GetList(bool clearTicks)
 {
@@ -478,9 +488,11 @@ void frmZudurArorera::GetList(bool clearTicks)
         m_listModel->tickAll(false, true);
     }
     m_listModel->load(*gDataDB, list);
+    // Every column as wide as its heading and its texts, the names wider.
+    m_list->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     m_list->setColumnWidth(0, 28);
-    m_list->setColumnWidth(1, list.athletes ? 200 : 60);
-    m_list->setColumnWidth(2, list.athletes ? 40 : 220);
+    const int nameColumn = list.athletes ? 1 : 2;
+    m_list->setColumnWidth(nameColumn, std::max(m_list->columnWidth(nameColumn), 200));
     m_list->horizontalHeader()->setStretchLastSection(true);
 }
 
