@@ -328,48 +328,78 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     }
     sl->addWidget(sPick);
 
-    auto *form = new QGridLayout(page);
-    form->addWidget(new QLabel(QStringLiteral("Code :"), page), 0, 0);
+    // The run's inputs on the left, the group choice and the start on the
+    // right, each read (and tabbed) from top to bottom.
+    auto *left = new QWidget(page);
+    auto *form = new QGridLayout(left);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(new QLabel(QStringLiteral("Code :"), left), 0, 0);
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(t.code);
     codeRow->addWidget(t.desc, 1);
     form->addLayout(codeRow, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Posting Date :"), page), 1, 0);
+    form->addWidget(new QLabel(QStringLiteral("Posting Date :"), left), 1, 0);
     form->addWidget(t.date, 1, 1, Qt::AlignLeft);
-    form->addWidget(new QLabel(QStringLiteral("Description :"), page), 2, 0);
+    form->addWidget(new QLabel(QStringLiteral("Description :"), left), 2, 0);
     form->addWidget(t.tran, 2, 1);
     auto *amountRow = new QHBoxLayout;
+    QList<QWidget *> chain = {t.code, t.date, t.tran};
     if (k == 0) {
-        t.check = new QCheckBox(QStringLiteral("Maximum Charge per Account :"), page);
+        t.check = new QCheckBox(QStringLiteral("Maximum Charge per Account :"), left);
         t.check->setObjectName(name("chkInvoice", 0));
         amountRow->addWidget(t.check);
         amountRow->addWidget(t.amount);
+        chain << t.check << t.amount;
     } else {
-        amountRow->addWidget(new QLabel(QStringLiteral("Amount :"), page));
+        amountRow->addWidget(new QLabel(QStringLiteral("Amount :"), left));
         amountRow->addWidget(t.amount);
-        t.charge = radio(page, QStringLiteral("Charge"), name("optAmount", 2 * (k - 1)));
-        t.credit = radio(page, QStringLiteral("Credit"), name("optAmount", 2 * (k - 1) + 1));
-        auto *side = new QButtonGroup(page);
+        t.charge = radio(left, QStringLiteral("Charge"), name("optAmount", 2 * (k - 1)));
+        t.credit = radio(left, QStringLiteral("Credit"), name("optAmount", 2 * (k - 1) + 1));
+        auto *side = new QButtonGroup(left);
         side->addButton(t.charge);
         side->addButton(t.credit);
         t.charge->setChecked(true);
         amountRow->addWidget(t.charge);
         amountRow->addWidget(t.credit);
+        chain << t.amount << t.charge << t.credit;
         if (k == 1) {
-            t.check = new QCheckBox(QStringLiteral("Maximum One Posting per Account"), page);
+            t.check = new QCheckBox(QStringLiteral("Maximum One Posting per Account"), left);
             t.check->setObjectName(name("chkInvoice", 1));
             t.check->setChecked(true);
             amountRow->addWidget(t.check);
+            chain << t.check;
         }
     }
     amountRow->addStretch();
     form->addLayout(amountRow, 3, 0, 1, 2);
-    form->addWidget(groups, 0, 2, 2, 1);
-    form->addWidget(subs, 2, 2, 2, 1);
-    form->addWidget(t.start, 3, 3, Qt::AlignBottom);
     form->setColumnStretch(1, 1);
     form->setRowStretch(4, 1);
+    t.code->setParent(left);
+    t.desc->setParent(left);
+    t.date->setParent(left);
+    t.tran->setParent(left);
+    t.amount->setParent(left);
 
+    auto *right = new QWidget(page);
+    auto *side = new QVBoxLayout(right);
+    side->setContentsMargins(0, 0, 0, 0);
+    groups->setParent(right);
+    subs->setParent(right);
+    t.start->setParent(right);
+    side->addWidget(groups);
+    side->addWidget(subs);
+    side->addWidget(t.start, 0, Qt::AlignRight);
+    side->addStretch();
+    chain << t.allGroups << t.selGroups << gPick << t.allSub << t.selSub;
+    if (t.ignore)
+        chain << t.ignore;
+    chain << sPick << t.start;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+
+    auto *row = new QHBoxLayout(page);
+    row->addWidget(left, 1);
+    row->addWidget(right);
     connect(t.code, &QComboBox::currentIndexChanged, this,
             [this, k] { m_tab[k].desc->setText(GetInvoiceDesc(m_tab[k].code->value())); });
     connect(t.start, &QPushButton::clicked, this, [this, k] { cmdPrint_Click(k); });
@@ -490,10 +520,14 @@ void frmZudurArorera::GetList(bool clearTicks)
     m_listModel->load(*gDataDB, list);
     // Every column as wide as its heading and its texts, the names wider.
     m_list->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    const QFontMetrics heading(m_list->horizontalHeader()->font());
+    for (int c = 1; c < m_listModel->columnCount(); ++c)
+        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c),
+                                           heading.horizontalAdvance(m_listModel->headerData(c, Qt::Horizontal)
+                                                                         .toString()) + 24));
     m_list->setColumnWidth(0, 28);
     const int nameColumn = list.athletes ? 1 : 2;
     m_list->setColumnWidth(nameColumn, std::max(m_list->columnWidth(nameColumn), 200));
-    m_list->horizontalHeader()->setStretchLastSection(true);
 }
 
 void frmZudurArorera::tabChanged(int tab)
