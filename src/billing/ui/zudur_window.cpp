@@ -87,6 +87,76 @@ private:
     Store m_store;
 };
 
+// The fee grids' keyboard: Tab and Enter go to the next fee and from the
+// fifth fee to the first fee of the next row; Shift+Tab goes back the same
+// way; on the last (first) fee of the grid the cursor stays.
+class FeeGridView : public QTableView
+{
+public:
+    FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee) {}
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || (action != MoveNext && action != MovePrevious))
+            return QTableView::moveCursor(action, modifiers);
+        const int last = m_first + 4, rows = model()->rowCount();
+        int row = at.row(), col = at.column();
+        if (action == MoveNext) {
+            if (col < m_first)
+                col = m_first;
+            else if (col < last)
+                ++col;
+            else if (row + 1 < rows)
+                ++row, col = m_first;
+        } else {
+            if (col > last)
+                col = last;
+            else if (col > m_first)
+                --col;
+            else if (row > 0)
+                --row, col = last;
+        }
+        return model()->index(row, col);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Enter moves on as Tab does once the cell is stored.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+            const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+            if (next.isValid())
+                setCurrentIndex(next);
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        // A refused entry keeps the cursor in its cell, the entry selected to correct.
+        if (property("refused").toBool()) {
+            setProperty("refused", false);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QTimer::singleShot(0, this, [this] { edit(currentIndex()); });
+            return;
+        }
+        // Enter in an open editor stores the cell and moves on.
+        if (hint == QAbstractItemDelegate::SubmitModelCache) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+            if (next.isValid() && next != currentIndex())
+                setCurrentIndex(next);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    int m_first;
+};
+
 QRadioButton *radio(QWidget *parent, const QString &caption, const QString &objectName)
 {
     auto *r = new QRadioButton(caption, parent);
@@ -430,7 +500,7 @@ QWidget *frmZudurArorera::buildStdFeesTab()
     m_feeGroup->setMinimumContentsLength(16);
     m_showSubgroups = new QCheckBox(QStringLiteral("Show Subgroups"), page);
     m_showSubgroups->setObjectName(QStringLiteral("chkShowSubgroups"));
-    m_stdGrid = new QTableView(page);
+    m_stdGrid = new FeeGridView(2, page);
     m_stdGrid->setObjectName(QStringLiteral("TDBGridStdFees"));
     m_stdModel = new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(false, r, c, t); },
                                   m_stdGrid);
@@ -477,7 +547,7 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
         });
     }
     top->addStretch();
-    m_specGrid = new QTableView(page);
+    m_specGrid = new FeeGridView(1, page);
     m_specGrid->setObjectName(QStringLiteral("TDBGridSpecFees"));
     m_specModel = new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(true, r, c, t); },
                                    m_specGrid);
@@ -745,6 +815,8 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
     grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid->setCurrentIndex(model->index(0, first));
+    // The first fee's editor opens once the tab is on screen.
+    QTimer::singleShot(0, grid, [grid] { grid->edit(grid->currentIndex()); });
 }
 
 bool frmZudurArorera::storeFee(bool special, int row, int column, const QString &typed)
@@ -753,9 +825,7 @@ bool frmZudurArorera::storeFee(bool special, int row, int column, const QString 
     QTableView *grid = special ? m_specGrid : m_stdGrid;
     if (!fee) {
         ui::msgBox(billing::kFeeRangeMessage);
-        // The cursor stays in the cell with the entry to correct.
-        const QModelIndex at = grid->model()->index(row - 1, column);
-        QTimer::singleShot(0, grid, [grid, at] { grid->edit(at); });
+        grid->setProperty("refused", true); // the grid keeps the cursor in the cell
         return false;
     }
     bool stored = false;
