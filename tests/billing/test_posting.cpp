@@ -192,3 +192,23 @@ TEST_F(Posting, AFailedPostingLeavesNothingBehind)
     EXPECT_EQ(balance(a), Money());
     EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0"), QStringLiteral("2"));
 }
+
+TEST_F(Posting, CancelWhileBuildingLeavesNoLinesAndNothingPosted)
+{
+    groupFees("AG", " ", {"100"});
+    for (int i = 1; i <= 200; ++i)
+        addAthlete(addAccount(i, QStringLiteral("Name%1").arg(i)), QStringLiteral("Name%1").arg(i), "Kid", 10);
+    const RunInputs in = inputs(PostStyle::Standard);
+    qint64 seen = 0, total = 0;
+    const BuiltRun run = BuildRun(*club, in, kNow, [&](qint64 done, qint64 all) {
+        seen = done;
+        total = all;
+        return done < 64; // the user presses Cancel at the first report
+    });
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_EQ(run.lineCount(), 0);
+    EXPECT_EQ(total, 200);
+    EXPECT_LT(seen, 200);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), QStringLiteral("0"));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0"), QStringLiteral("200"));
+}
