@@ -3,6 +3,7 @@
 // the three billings, posting or leaving the posting list, and finding the
 // transactions and balances in the club database.
 #include "app/treasurer_fixture.h"
+#include "accounts/account_browser.h"
 #include "billing/ui/zudur_window.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
@@ -140,13 +141,35 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
     EXPECT_TRUE(messages.contains(QStringLiteral("1 transaction posted.")));
 }
 
-TEST_F(BillingWindow, RefusedToReportOnlyUsersOnEveryRoad)
+TEST_F(BillingWindow, OpensFromTheAccountBrowserAndIsRefusedToReportOnlyUsersOnEveryRoad)
 {
     startWithNewClub();
+    addFixtureClub();
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    auto *command = browser->findChild<QAction *>(QStringLiteral("mnuQuickBill"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    bool opened = false;
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        opened = true;
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+
+    // A report-only user reaches neither the browser's command nor the window.
     gUserLevel = 3;
     prompts.press(ui::Button::Ok);
+    command->trigger();
+    prompts.press(ui::Button::Ok);
     OpenZudurArorera(window.get(), 0);
-    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Access Denied to Report Only Users"));
+    QStringList refusals;
+    for (const ui::ShownPrompt &p : prompts.shown())
+        if (p.text == QLatin1String("Access Denied to Report Only Users"))
+            refusals << p.text;
+    EXPECT_EQ(refusals.size(), 2);
 }
 
 namespace {
