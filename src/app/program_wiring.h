@@ -5,6 +5,7 @@
 #include "accounts/account_browser.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "reports/ui/report_windows.h"
+#include "billing/ui/zudur_window.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"
@@ -34,6 +35,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterTransactionDialogs();
     // Checkbook opens the register of the account picked in the account list.
     RegisterCheckbookCommands();
+    // The billing window, from the main menu and the browser's command.
+    RegisterBillingCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

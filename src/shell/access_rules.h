@@ -52,6 +52,7 @@ enum class CommandId {
     ImportBackgroundPicture,
     // Menu bar
     Accounts,
+    QuickBill, // the billing window, also the account browser's command
     TeamRegistrationOnline,
     Checkbook,
     ReportAdministrative,
@@ -77,7 +78,6 @@ enum class CommandId {
     GlobalAccountsAthletes,    // the global activation and escrow changes
     RegistrationStatus,
     DailyReport,
-    QuickBill,                 // the quick billing run over the accounts
     Invoices,
     AccountListPrint,          // Print on the account toolbar
     AthleteListPrint,          // Print in the athletes view

@@ -232,6 +232,7 @@ void frmMDI::buildMenus()
 
     // The rest of the menu bar
     addCommand(nullptr, QStringLiteral("mnuFamily"), QStringLiteral("&Accounts"), C::Accounts);
+    addCommand(nullptr, QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"), C::QuickBill);
     addCommand(nullptr, QStringLiteral("mnuTeamRegOnline"), QStringLiteral("&Team Registration Online"),
                C::TeamRegistrationOnline);
     addCommand(nullptr, QStringLiteral("mnuCheckBook"), QStringLiteral("&Checkbook"), C::Checkbook);
@@ -314,7 +315,8 @@ void frmMDI::ActivateMainMenu(bool on)
 {
     for (const char *name : {"mnuFiles", "mnuOptions", "mnuReports", "mnuHelps"})
         setRuleEnabled(findChild<QMenu *>(QLatin1String(name)), on);
-    for (CommandId command : {CommandId::Accounts, CommandId::Checkbook, CommandId::Labels, CommandId::CheckForUpdates})
+    for (CommandId command : {CommandId::Accounts, CommandId::QuickBill, CommandId::Checkbook, CommandId::Labels,
+                              CommandId::CheckForUpdates})
         setRuleEnabled(actionFor(command), on);
     refreshEnabled();
 }
@@ -324,7 +326,7 @@ void frmMDI::EnableMenusForSport(bool on)
     using C = CommandId;
     setRuleEnabled(findChild<QMenu *>(QStringLiteral("mnuOptions")), on);
     setRuleEnabled(findChild<QMenu *>(QStringLiteral("mnuReports")), on);
-    for (C command : {C::Accounts, C::Checkbook, C::Labels})
+    for (C command : {C::Accounts, C::QuickBill, C::Checkbook, C::Labels})
         setRuleEnabled(actionFor(command), on);
 
     setRuleEnabled(actionFor(C::TeamRegistrationOnline), gSport == 0 && on);

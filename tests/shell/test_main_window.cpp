@@ -89,8 +89,8 @@ TEST_F(MainWindowTest, MenuTreeHasTheCaptionsAndShortcutsOfEachItem)
     QStringList bar;
     for (QAction *a : window->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Set-up", "&Accounts", "&Team Registration Online", "&Checkbook",
-                                "&Reports", "&Labels", "Check for &Updates", "&Help"}));
+    EXPECT_EQ(bar, QStringList({"&File", "&Set-up", "&Accounts", "&ZudurArorera", "&Team Registration Online",
+                                "&Checkbook", "&Reports", "&Labels", "Check for &Updates", "&Help"}));
 }
 
 TEST_F(MainWindowTest, RecentItemsStartHiddenAndShowThePathWhenFilled)

@@ -1,0 +1,258 @@
+// Times a standard billing run (fees by rank within the account) over every
+// account of the large club that make_club writes: building the posting list
+// alone, and building and posting it (one transaction row per athlete, the
+// balance updates and the clearing of the ticks), beside raw SQLite doing the
+// same reads, inserts and updates in one transaction. Prints the ratio (goal:
+// at most 2) and the time to build the posting list. Run by hand:
+//   build-dir/bench/bench_billing [--club=file.zdb] [--benchmark_filter=...]
+// With --club the file is copied first: the benchmark writes to its copy.
+#include "bench_support.h"
+#include "billing/billing_runs.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "real_club.h"
+#include "shell/code_lists.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace zt;
+
+namespace {
+
+const QDate PostingDay(2025, 8, 1);
+const char *const PostingDayText = "2025-08-01 00:00:00";
+
+QString g_source;
+QTemporaryDir *g_work = nullptr;
+std::unique_ptr<db::Database> g_club;
+qint64 g_athletes = 0;
+QString g_code;
+
+db::Database &club() { return *g_club; }
+
+billing::RunInputs runInputs()
+{
+    billing::RunInputs in;
+    in.style = billing::PostStyle::Standard;
+    in.list.activeChoice = 2;
+    in.list.userSlot = 1;
+    in.code = g_code;
+    in.postingDate = PostingDay;
+    in.postingDateText = QStringLiteral("8/1/2025");
+    in.description = QStringLiteral("Monthly dues");
+    in.ignoreSubgroups = true;
+    return in;
+}
+
+bool openClub()
+{
+    const QString path = g_work->filePath(QStringLiteral("BigClub.zdb"));
+    if (g_source.isEmpty()) {
+        std::printf("writing a large club to %s ...\n", qPrintable(path));
+        const bench::RealClubCounts n = bench::makeRealClub(path, bench::RealClubSize{});
+        std::printf("%lld accounts, %lld athletes\n", static_cast<long long>(n.accounts),
+                    static_cast<long long>(n.athletes));
+    } else if (!QFile::copy(g_source, path)) {
+        std::fprintf(stderr, "bench_billing: cannot copy %s\n", qPrintable(g_source));
+        return false;
+    }
+    g_club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    g_club->setPageCache(db::ClubPageCacheKiB);
+    LoadCodeLists(*g_club);
+    gUserRow = 0;
+    g_code = GetInvoiceAbbr(1);
+    // Every athlete billed by its group's standard fees, every group priced.
+    db::Transaction tx(*g_club);
+    g_club->execute(QStringLiteral("UPDATE athletezt SET pay_code = 'STD', is_inactive = 0"));
+    g_club->execute(QStringLiteral("DELETE FROM GroupPayCodes"));
+    g_club->execute(QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr, std_1, std_2, std_3, std_4, "
+                                   "std_5) SELECT DISTINCT COALESCE(group_abbr, ''), ' ', 1000000, 800000, 600000, "
+                                   "500000, 400000 FROM athletezt"));
+    tx.commit();
+    g_athletes = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM athletezt a JOIN Family f "
+                                               "ON f.family_no = a.family_no WHERE f.family_no <> 0"))
+                     .toLongLong();
+    return g_athletes > 0;
+}
+
+// Puts back what a round changed: its postings gone with the balance they
+// added, and every account ticked again.
+void resetRound(db::Database &d)
+{
+    db::Transaction tx(d);
+    d.execute(QStringLiteral("UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
+                             "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
+              {PostingDay});
+    d.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE posting_date = ?"), {PostingDay});
+    d.execute(QStringLiteral("UPDATE Family SET IsSelected_1 = 1"));
+    tx.commit();
+}
+
+void BM_BuildList_Layer(benchmark::State &state)
+{
+    db::Database &d = club();
+    resetRound(d);
+    const billing::RunInputs in = runInputs();
+    for (auto _ : state) {
+        const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
+        if (run.lineCount() != g_athletes)
+            state.SkipWithError("not every athlete got a line");
+    }
+    state.SetItemsProcessed(state.iterations() * g_athletes);
+}
+
+void BM_Billing_Layer(benchmark::State &state)
+{
+    db::Database &d = club();
+    const billing::RunInputs in = runInputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetRound(d);
+        state.ResumeTiming();
+        const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
+        if (billing::PostRun(d, in, run, PostingDay) != g_athletes)
+            state.SkipWithError("not every athlete was posted");
+    }
+    state.SetItemsProcessed(state.iterations() * g_athletes);
+}
+
+void exec(sqlite3 *h, const char *sql)
+{
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+}
+
+sqlite3_stmt *prepare(sqlite3 *h, const char *sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) != SQLITE_OK)
+        std::abort();
+    return s;
+}
+
+// The same reads and writes with the bare C interface: the fee table, the
+// ticked accounts in name order, each account's athletes by the family
+// index, one row per athlete at its rank's fee, each balance raised once,
+// each tick cleared.
+void BM_Billing_Raw(benchmark::State &state)
+{
+    db::Database &d = club();
+    sqlite3 *h = d.handle();
+    const std::string code = g_code.toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetRound(d);
+        state.ResumeTiming();
+        exec(h, "BEGIN IMMEDIATE");
+        QHash<QString, std::array<qint64, 5>> fees;
+        sqlite3_stmt *feeRead = prepare(h, "SELECT group_abbr, std_1, std_2, std_3, std_4, std_5 FROM GroupPayCodes");
+        while (sqlite3_step(feeRead) == SQLITE_ROW) {
+            std::array<qint64, 5> f{};
+            for (int k = 0; k < 5; ++k)
+                f[size_t(k)] = sqlite3_column_int64(feeRead, 1 + k);
+            fees.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(feeRead, 0))).toUpper(), f);
+        }
+        sqlite3_finalize(feeRead);
+        sqlite3_stmt *accounts = prepare(h, "SELECT family_no, acct_no FROM Family WHERE family_no <> 0 AND "
+                                            "IsSelected_1 <> 0 ORDER BY primary_lastname, primary_firstname1, family_no");
+        sqlite3_stmt *athletes = prepare(h, "SELECT ath_no, is_inactive, group_abbr, subgroup_abbr, last_name, "
+                                            "first_name, initial, pref_name, pay_code, birth_date, family_no FROM "
+                                            "athletezt WHERE family_no = ? ORDER BY birth_date DESC, ath_no");
+        sqlite3_stmt *insert = prepare(h, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                          "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+                                          "VALUES (?, ?, ?, ?, 0, ?, 0, ?)");
+        sqlite3_stmt *balance = prepare(h, "UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) + ? WHERE family_no = ?");
+        sqlite3_stmt *untick = prepare(h, "UPDATE Family SET IsSelected_1 = 0 WHERE family_no = ?");
+        qint64 posted = 0;
+        while (sqlite3_step(accounts) == SQLITE_ROW) {
+            const qint64 familyNo = sqlite3_column_int64(accounts, 0);
+            sqlite3_bind_int64(athletes, 1, familyNo);
+            qint64 total = 0;
+            int rank = 0;
+            while (sqlite3_step(athletes) == SQLITE_ROW) {
+                const auto *g = reinterpret_cast<const char *>(sqlite3_column_text(athletes, 2));
+                const auto *first = reinterpret_cast<const char *>(sqlite3_column_text(athletes, 5));
+                const auto it = fees.constFind(QString::fromUtf8(g ? g : "").toUpper());
+                const qint64 fee = it == fees.constEnd() ? 0 : (*it)[size_t(std::min(rank, 4))];
+                ++rank;
+                const std::string desc = std::string("Monthly dues for ") + (first ? first : "");
+                sqlite3_bind_int64(insert, 1, familyNo);
+                sqlite3_bind_text(insert, 2, PostingDayText, -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 3, code.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 4, desc.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(insert, 5, fee);
+                sqlite3_bind_text(insert, 6, PostingDayText, -1, SQLITE_STATIC);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+                total += fee;
+                ++posted;
+            }
+            sqlite3_reset(athletes);
+            sqlite3_bind_int64(balance, 1, total);
+            sqlite3_bind_int64(balance, 2, familyNo);
+            sqlite3_step(balance);
+            sqlite3_reset(balance);
+            sqlite3_bind_int64(untick, 1, familyNo);
+            sqlite3_step(untick);
+            sqlite3_reset(untick);
+        }
+        exec(h, "COMMIT");
+        for (sqlite3_stmt *s : {accounts, athletes, insert, balance, untick})
+            sqlite3_finalize(s);
+        if (posted != g_athletes)
+            state.SkipWithError("not every athlete was posted");
+    }
+    state.SetItemsProcessed(state.iterations() * g_athletes);
+}
+
+BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
+    int restCount = int(rest.size());
+    QCoreApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+    QTemporaryDir work;
+    g_work = &work;
+    try {
+        if (!openClub()) {
+            std::fprintf(stderr, "bench_billing: the club has no athletes\n");
+            return 1;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_billing: %s\n", e.what());
+        return 1;
+    }
+    zt::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%lld athletes billed\n", static_cast<long long>(g_athletes));
+    if (reporter.times.count("BM_BuildList_Layer"))
+        std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.times["BM_BuildList_Layer"]);
+    if (reporter.times.count("BM_Billing_Layer") && reporter.times.count("BM_Billing_Raw")) {
+        const double r = reporter.times["BM_Billing_Layer"] / reporter.times["BM_Billing_Raw"];
+        std::printf("%-44s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", "billing run + posting: program / raw",
+                    reporter.times["BM_Billing_Layer"], reporter.times["BM_Billing_Raw"], r,
+                    r <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
+    }
+    g_club.reset();
+    benchmark::Shutdown();
+    return 0;
+}

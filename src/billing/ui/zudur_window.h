@@ -1,0 +1,112 @@
+#pragma once
+// The billing window: the account or athlete list with the user's ticks, the
+// three billing tabs (standard fees by rank, one-time per account, one-time
+// per athlete) and the two fee schedule tabs. The window gathers the inputs
+// and shows the results; the runs and the schedules are billing work.
+#include "billing/billing_runs.h"
+#include "platform/grid/grid_array.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+
+namespace zt {
+
+class GridArrayModel;
+namespace ui {
+class MultiColumnCombo;
+class MoneyEdit;
+}
+namespace billing {
+class BillingListModel;
+}
+
+class frmZudurArorera : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmZudurArorera(QWidget *parent = nullptr);
+    ~frmZudurArorera() override;
+
+    // The three runs behind the Start Billing buttons (after the selection checks).
+    void CreateStdBilling();
+    void CreateFamOneTimeBilling();
+    void CreateAthOneTimeBilling();
+    // The printed fee schedules of the fee tabs.
+    void CreateStdFeeReport();
+    void CreateSpecFeeReport();
+
+    // The inputs of billing tab k (0 to 2) as a run takes them.
+    billing::RunInputs inputsOf(int k) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct BillingTab
+    {
+        ui::MultiColumnCombo *code = nullptr;
+        QLabel *desc = nullptr;
+        QDateEdit *date = nullptr;
+        QLineEdit *tran = nullptr;
+        ui::MoneyEdit *amount = nullptr;
+        QCheckBox *check = nullptr;
+        QRadioButton *allGroups = nullptr, *selGroups = nullptr;
+        QRadioButton *allSub = nullptr, *selSub = nullptr, *ignore = nullptr;
+        QRadioButton *charge = nullptr, *credit = nullptr;
+        QPushButton *start = nullptr;
+    };
+
+    QWidget *buildListPanel();
+    QWidget *buildBillingTab(int k);
+    QWidget *buildStdFeesTab();
+    QWidget *buildSpecFeesTab();
+    void tabChanged(int tab);
+    void ShowListPanels(bool show);
+    void GetList(bool clearTicks);
+    void cmdPrint_Click(int k);
+    void runBilling(int k, const QString &procedure);
+    void pickGroups(int k, bool subgroups);
+    void LoadStdFees();
+    void LoadSpecFees();
+    void ConfigFeeGrid(bool special);
+    bool storeFee(bool special, int row, int column, const QString &typed);
+    void SSCSpecTool_Click(int index);
+    void DeleteOneSpecCode();
+
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_listPanel = nullptr;
+    QTableView *m_list = nullptr;
+    billing::BillingListModel *m_listModel = nullptr;
+    ui::MultiColumnCombo *m_facility = nullptr;
+    QRadioButton *m_active[3] = {};
+    BillingTab m_tab[3];
+    GridArray GroupSelArray, SubgroupSelArray;
+    // The fee tabs share one fee array.
+    GridArray m_fees;
+    GridArrayModel *m_stdModel = nullptr, *m_specModel = nullptr;
+    QTableView *m_stdGrid = nullptr, *m_specGrid = nullptr;
+    QCheckBox *m_showSubgroups = nullptr;
+    ui::MultiColumnCombo *m_feeGroup = nullptr;
+    bool m_loading = true;
+    bool m_running = false;
+    int m_lastTab = 0;
+};
+
+// Opens the billing window modally over `parent`, refusing it (with the
+// refusal shown) where the access rules refuse billing. `account` is the
+// account the caller had current; the window starts on its own list.
+void OpenZudurArorera(QWidget *parent, qint32 account = 0);
+
+// Registers the main menu's billing command and the account browser's door.
+void RegisterBillingCommands();
+
+} // namespace zt

@@ -1,0 +1,65 @@
+// The standard fee grid of the billing window as the user types into it:
+// each fee is stored when its cell is left, a refused entry stores nothing
+// and keeps the cursor in its cell, and Tab runs from the fifth fee to the
+// first fee of the next row.
+#include "billing/ui/zudur_window.h"
+#include "billing_fixture.h"
+#include "platform/prompt/prompter.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace zt;
+using namespace zt::test;
+
+class FeeGrid : public BillingFixture
+{
+protected:
+    void typeInCell(QTableView *grid, const QString &text, Qt::Key leave)
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of cells left
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr) << "no cell editor open";
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, leave);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(FeeGrid, TypedFeesAreStoredOrRefusedAndTabWraps)
+{
+    club->execute("DELETE FROM GroupCodes");
+    club->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('AG', 'Age Group', 0), ('SR', 'Senior', 0)");
+    LoadCodeLists(*club);
+    frmZudurArorera w;
+    w.show();
+    w.activateWindow();
+    w.findChild<QTabWidget *>(QStringLiteral("vsIndexTab"))->setCurrentIndex(3);
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridStdFees"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+
+    typeInCell(grid, QStringLiteral("12.5"), Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 3));
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("12.50"));
+    grid->setCurrentIndex(grid->model()->index(0, 6));
+    typeInCell(grid, QStringLiteral("7"), Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2)); // the first fee of the next row
+    EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"),
+              QStringList{"AG|125000|0|70000"});
+
+    prompts.press(ui::Button::Ok);
+    typeInCell(grid, QStringLiteral("-5"), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Fees must be between 0.00 and 9,999.99"));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringLiteral("0"));
+    w.close();
+}

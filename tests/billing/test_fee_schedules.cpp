@@ -1,0 +1,133 @@
+// The fee schedules: the typed-fee rule, the standard and special fee arrays
+// and their stores, the special codes (reserved ones refused), and the
+// printed lines of both lists.
+#include "billing/fee_schedules.h"
+#include "billing_fixture.h"
+
+using namespace zt;
+using namespace zt::billing;
+using namespace zt::test;
+
+TEST(FeeEntry, TypedFeesAreReadOrRefused)
+{
+    const struct
+    {
+        const char *typed;
+        const char *fee; // nullptr: refused
+    } cases[] = {
+        {"12.5", "12.5"},    {"1,250", "1250"}, {"abc", "0"},   {"", "0"},     {"9999.99", "9999.99"},
+        {"12.345", "12.345"}, {"-5", nullptr},   {"1.2.3", nullptr}, {"10000", nullptr}, {" 7 ", "7"},
+        {".", "0"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<Money> got = ParseFeeEntry(QString::fromLatin1(c.typed));
+        if (!c.fee) {
+            EXPECT_FALSE(got.has_value()) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.typed;
+        EXPECT_EQ(*got, Amt(c.fee)) << c.typed;
+    }
+}
+
+class FeeSchedules : public BillingFixture
+{
+protected:
+    void addGroupCode(const QString &abbr, const QString &desc, int type)
+    {
+        club->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES (?, ?, ?)", {abbr, desc, type});
+    }
+};
+
+TEST_F(FeeSchedules, StandardFeesPairEveryGroupWithEverySubgroupAndStoreOneFeeAtATime)
+{
+    club->execute("DELETE FROM GroupCodes");
+    addGroupCode("AG", "Age Group", 0);
+    addGroupCode("SR", "Senior", 0);
+    addGroupCode("X1", "Morning", 1);
+    LoadCodeLists(*club);
+    groupFees("AG", " ", {"100", "0", "-3"});
+
+    GridArray fees = LoadStdFees(*club, QString(), false);
+    ASSERT_EQ(fees.rowUpper(), 2);
+    EXPECT_EQ(fees.value(1, 0).toString(), QStringLiteral("AG Age Group"));
+    EXPECT_EQ(fees.value(1, 2).toString(), QStringLiteral("100.00"));
+    EXPECT_EQ(fees.value(1, 4).toString(), QStringLiteral("0.00")); // a negative stored fee shows 0.00
+    fees = LoadStdFees(*club, QStringLiteral("SR"), true);
+    ASSERT_EQ(fees.rowUpper(), 2);
+    EXPECT_EQ(fees.value(2, 1).toString(), QStringLiteral("X1 Morning"));
+    EXPECT_EQ(fees.value(2, 10).toString(), QStringLiteral("X1"));
+
+    StoreStdFee(*club, "SR", "X1", 2, Amt("45"));
+    StoreStdFee(*club, "SR", "X1", 1, Amt("50"));
+    EXPECT_EQ(rows("SELECT group_abbr, subgroup_abbr, std_1, std_2, std_3 FROM GroupPayCodes WHERE group_abbr = 'SR'"),
+              QStringList{"SR|X1|500000|450000|<null>"});
+    EXPECT_EQ(LoadStdFees(*club, QStringLiteral("SR"), true).value(2, 3).toString(), QStringLiteral("45.00"));
+}
+
+TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedButReservedCodesStay)
+{
+    specialFees("HALF", {"50"});
+    const qint32 f = addAccount(1, "Lee");
+    addAthlete(f, "Lee", "Ann", 10, "HALF");
+    const QStringList loaded = {"HALF", "SKP"};
+
+    EXPECT_EQ(SpecialCodeFromAnswer(QStringLiteral("swimteam")), QStringLiteral("SWIM"));
+    EXPECT_EQ(SpecialCodeFromAnswer(QStringLiteral(" abc")), QStringLiteral("ABC"));
+    EXPECT_EQ(SpecialCodeFromAnswer(QStringLiteral("ab cd")), QStringLiteral("AB C"));
+    EXPECT_EQ(SpecialCodeRefusal(QStringLiteral("HALF"), loaded, 0),
+              QStringLiteral("The HALF Special Fee Code is already being used."));
+    EXPECT_TRUE(SpecialCodeRefusal(QStringLiteral("HALF"), loaded, 1).isEmpty()); // the renamed row itself
+    for (const char *reserved : {"STD", "SKP", "NON", "NONE"})
+        EXPECT_FALSE(SpecialCodeRefusal(QString::fromLatin1(reserved), {}, 0).isEmpty()) << reserved;
+
+    AddSpecialCode(*club, QStringLiteral("AB"));
+    EXPECT_EQ(LoadSpecFees(*club).value(1, 0).toString(), QStringLiteral("AB"));
+    EXPECT_TRUE(RenameSpecialCode(*club, QStringLiteral("HALF"), QStringLiteral("H'F")));
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt"), QStringLiteral("H'F"));
+    EXPECT_EQ(cell("SELECT std_1 FROM SpecialPayCodes WHERE pay_code = ?", {QStringLiteral("H'F")}),
+              QStringLiteral("500000"));
+    EXPECT_TRUE(StoreSpecFee(*club, QStringLiteral("H'F"), 5, Amt("9.5")));
+    EXPECT_FALSE(StoreSpecFee(*club, QStringLiteral("GONE"), 1, Amt("1")));
+
+    EXPECT_FALSE(RenameSpecialCode(*club, QStringLiteral("SKP"), QStringLiteral("SKIP")));
+    EXPECT_FALSE(DeleteSpecialCode(*club, QStringLiteral("SKP")));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM SpecialPayCodes WHERE pay_code = 'SKP'"), QStringLiteral("1"));
+    EXPECT_TRUE(DeleteSpecialCode(*club, QStringLiteral("H'F")));
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt"), QStringLiteral("H'F")); // athletes keep a deleted code
+}
+
+TEST(FeeReportLines, FixedColumnsAsPrinted)
+{
+    GridArray std(1, 1, 0, 10);
+    const QStringList row = {"AG Age Group and a long description", "X1 Morning", "100.00", "9999.99",
+                             "12345.67", "0.00", "5.50"};
+    for (int c = 0; c < row.size(); ++c)
+        std.setValue(1, c, row[c]);
+    const QString heads = "  Ath 1  Ath 2  Ath 3  Ath 4  Ath 5";
+    const QString fees = " 100.00" "9999.99" "2345.67" "   0.00" "   5.50"; // the rightmost 7 of a longer fee
+    const GridArray plain = StdFeeReportLines(std, false);
+    ASSERT_EQ(plain.rowUpper(), 3);
+    EXPECT_EQ(plain.value(1, 0).toString(), QString(7, ' ') + "Group" + QString(25, ' ') + heads);
+    EXPECT_EQ(plain.value(2, 0).toString(), QString(7, ' ') + QString(30, '-') + " ------ ------ ------ ------ ------");
+    EXPECT_EQ(plain.value(3, 0).toString(), QString(7, ' ') + "AG Age Group and a long descri" + fees);
+    EXPECT_TRUE(plain.value(1, 1).toBool());
+    EXPECT_FALSE(plain.value(3, 1).toBool());
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(plain.value(r, 0).toString().size(), 72);
+    const GridArray withSub = StdFeeReportLines(std, true);
+    EXPECT_EQ(withSub.value(1, 0).toString(), "Group" + QString(21, ' ') + "Subgroup" + QString(17, ' ') + heads);
+    EXPECT_EQ(withSub.value(3, 0).toString(), "AG Age Group and a long d X1 Morning" + QString(15, ' ') + fees);
+    EXPECT_EQ(withSub.value(3, 0).toString().size(), 86);
+
+    GridArray spec(1, 1, 0, 7);
+    const QStringList s = {"SKP", "0.00", "9999.99", "10.00", "0.00", "1.50"};
+    for (int c = 0; c < s.size(); ++c)
+        spec.setValue(1, c, s[c]);
+    const GridArray special = SpecFeeReportLines(spec);
+    EXPECT_EQ(special.value(1, 0).toString(), QString(8, ' ') + "Code   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5");
+    EXPECT_EQ(special.value(2, 0).toString(), QString(8, ' ') + "---- ------- ------- ------- ------- -------");
+    EXPECT_EQ(special.value(3, 0).toString(), QString(8, ' ') + " SKP    0.00 9999.99   10.00    0.00    1.50");
+    EXPECT_EQ(special.value(3, 0).toString().size(), 52);
+    EXPECT_EQ(SpecFeeReportLines(GridArray(1, 0, 0, 7)).rowUpper(), 2); // no rows: heading and rule only
+}

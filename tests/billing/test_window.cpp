@@ -1,0 +1,235 @@
+// The billing window driven as a treasurer drives it: from the main menu of
+// the wired program on a fixture club, ticking accounts and athletes, running
+// the three billings, posting or leaving the posting list, and finding the
+// transactions and balances in the club database.
+#include "app/treasurer_fixture.h"
+#include "accounts/account_browser.h"
+#include "billing/ui/zudur_window.h"
+#include "platform/db/database.h"
+#include "platform/report/report_output.h"
+#include "shell/code_lists.h"
+#include "shell/connection.h"
+
+#include <QAbstractItemModel>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+class BillingWindow : public TreasurerTest
+{
+protected:
+    // Lee (acct 57): Ann 15 and Bo 9, group AG; Ash (acct 7): Zed 12.
+    void addFixtureClub()
+    {
+        db::Database &club = *gDataDB;
+        club.execute("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr, std_1, std_2) VALUES ('AG', ' ', ?, ?)",
+                     {QVariant::fromValue(Money::fromUnits(100)), QVariant::fromValue(Money::fromUnits(80))});
+        const auto account = [&](int acct, const char *last) {
+            // In the club's facility: with one facility the window lists only its accounts.
+            club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr) "
+                         "VALUES (?, ?, 'Pat', (SELECT MIN(pool_abbr) FROM PoolCodes))",
+                         {acct, QString::fromLatin1(last)});
+            return qint32(club.lastInsertRowId());
+        };
+        const auto athlete = [&](qint32 f, const char *last, const char *first, int born) {
+            club.execute("INSERT INTO athletezt (family_no, last_name, first_name, birth_date, pay_code, group_abbr, "
+                         "facility_abbr) VALUES (?, ?, ?, ?, 'STD', 'AG', (SELECT MIN(pool_abbr) FROM PoolCodes))",
+                         {f, QString::fromLatin1(last), QString::fromLatin1(first), QDate(born, 1, 1)});
+        };
+        lee = account(57, "Lee");
+        athlete(lee, "Lee", "Ann", QDate::currentDate().year() - 16);
+        athlete(lee, "Lee", "Bo", QDate::currentDate().year() - 10);
+        ash = account(7, "Ash");
+        athlete(ash, "Ash", "Zed", QDate::currentDate().year() - 13);
+    }
+
+    static void tickRows(QWidget &w, int count)
+    {
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        for (int r = 0; r < count; ++r)
+            grid->model()->setData(grid->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    QStringList postings()
+    {
+        QStringList out;
+        const db::ResultSet rs = gDataDB->select(
+            "SELECT f.acct_no, t.trans_description, t.debit_amount, t.credit_amount FROM \"Transaction\" t "
+            "JOIN Family f ON f.family_no = t.family_no ORDER BY t.invtran_ptr");
+        for (const QVariantList &r : rs.rows)
+            out << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+        return out;
+    }
+
+    Money balance(qint32 familyNo)
+    {
+        return Money::fromRaw(
+            gDataDB->scalar("SELECT COALESCE(curbal_1, 0) FROM Family WHERE family_no = ?", {familyNo}).toLongLong());
+    }
+
+    qint32 lee = 0, ash = 0;
+};
+
+} // namespace
+
+TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
+{
+    startWithNewClub();
+    addFixtureClub();
+    QStringList listShown;
+
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        auto *tabs = child<QTabWidget>(w, QStringLiteral("vsIndexTab"));
+        // Standard fees: both accounts ticked; the list is posted.
+        tickRows(w, 2);
+        type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
+            auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                listShown << grid->model()->index(r, 0).data().toString() + '|' +
+                                 grid->model()->index(r, 1).data().toString();
+            click(d, QStringLiteral("cmdPost_0"));
+        });
+        prompts.press(ui::Button::Ok); // "3 transactions posted."
+        click(w, QStringLiteral("cmdPrint_0"));
+
+        // By account, Cancel in the posting list: nothing is posted.
+        tabs->setCurrentIndex(1);
+        tickRows(w, 1);
+        type(w, QStringLiteral("txtTran_1"), QStringLiteral("Pool rent"));
+        type(w, QStringLiteral("txtAmount_1"), QStringLiteral("25.00"));
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
+            prompts.press(ui::Button::Yes); // "Exit without posting ...?"
+            click(d, QStringLiteral("cmdPost_1"));
+        });
+        click(w, QStringLiteral("cmdPrint_1"));
+        // The same run accepted: Ash (first in name order) pays 25.00 once.
+        modals.on(QStringLiteral("frmQuickBillChargeList"),
+                  [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
+        prompts.press(ui::Button::Ok); // "1 transaction posted."
+        click(w, QStringLiteral("cmdPrint_1"));
+
+        // By athlete: a credit to Bo (the athlete list is in name order: Zed, Ann, Bo).
+        tabs->setCurrentIndex(2);
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        grid->model()->setData(grid->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        type(w, QStringLiteral("txtTran_2"), QStringLiteral("Refund"));
+        type(w, QStringLiteral("txtAmount_2"), QStringLiteral("5.00"));
+        click(w, QStringLiteral("optAmount_3"));
+        modals.on(QStringLiteral("frmQuickBillChargeList"),
+                  [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
+        prompts.press(ui::Button::Ok);
+        click(w, QStringLiteral("cmdPrint_2"));
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+
+    EXPECT_EQ(listShown, (QStringList{"7|100.00", "57|100.00", "57|80.00"}));
+    EXPECT_EQ(postings(), (QStringList{"7|Dues for Zed|1000000|0", "57|Dues for Ann|1000000|0",
+                                       "57|Dues for Bo|800000|0", "7|Pool rent|250000|0", "57|Refund for Bo|0|50000"}));
+    EXPECT_EQ(balance(ash), Money::fromUnits(125));
+    EXPECT_EQ(balance(lee), Money::fromUnits(175));
+    QStringList messages;
+    for (const ui::ShownPrompt &p : prompts.shown())
+        messages << p.text;
+    EXPECT_TRUE(messages.contains(QStringLiteral("3 transactions posted."))) << messages.join('/').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("1 transaction posted.")));
+}
+
+TEST_F(BillingWindow, OpensFromTheAccountBrowserAndIsRefusedToReportOnlyUsersOnEveryRoad)
+{
+    startWithNewClub();
+    addFixtureClub();
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    auto *command = browser->findChild<QAction *>(QStringLiteral("mnuQuickBill"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    bool opened = false;
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        opened = true;
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+
+    // A report-only user reaches neither the browser's command nor the window.
+    gUserLevel = 3;
+    prompts.press(ui::Button::Ok);
+    command->trigger();
+    prompts.press(ui::Button::Ok);
+    OpenZudurArorera(window.get(), 0);
+    QStringList refusals;
+    for (const ui::ShownPrompt &p : prompts.shown())
+        if (p.text == QLatin1String("Access Denied to Report Only Users"))
+            refusals << p.text;
+    EXPECT_EQ(refusals.size(), 2);
+}
+
+namespace {
+
+QString pageText(const report::RenderedReport &r)
+{
+    QStringList texts;
+    for (const report::Page &p : r.pages)
+        for (const report::PageItem &i : p.items)
+            texts << i.text;
+    return texts.join('\n');
+}
+
+} // namespace
+
+TEST_F(BillingWindow, PrintsThePostingListAndBothFeeSchedules)
+{
+    startWithNewClub();
+    addFixtureClub();
+    gDataDB->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('AG', 'Age Group', 0)");
+    gDataDB->execute("INSERT INTO SpecialPayCodes (pay_code, std_1, std_2) VALUES ('HALF', 500000, 400000)");
+    LoadCodeLists(*gDataDB);
+
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        tickRows(w, 2);
+        type(w, QStringLiteral("txtTran_0"), QStringLiteral("Monthly dues"));
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
+            click(d, QStringLiteral("SSCTool_5"));
+            prompts.press(ui::Button::Yes);
+            click(d, QStringLiteral("SSCTool_6")); // printing posts nothing
+        });
+        click(w, QStringLiteral("cmdPrint_0"));
+        auto *tabs = child<QTabWidget>(w, QStringLiteral("vsIndexTab"));
+        tabs->setCurrentIndex(3);
+        click(w, QStringLiteral("SSCStdTool_5"));
+        tabs->setCurrentIndex(4);
+        click(w, QStringLiteral("SSCSpecTool_5"));
+        click(w, QStringLiteral("SSCSpecTool_6"));
+    });
+    trigger("mnuQuickBill");
+
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 0);
+    ASSERT_EQ(reportsShown.size(), 3);
+    const QString list = pageText(reportsShown[0]);
+    for (const char *expected : {"ZudurArorera Report", "Transaction Description :  Dues", "Lee, Ann", "100.00",
+                                 "80.00", "STD", "Acct #", "Remark"})
+        EXPECT_TRUE(list.contains(QString::fromLatin1(expected))) << expected << " in\n" << list.toStdString();
+    EXPECT_TRUE(pageText(reportsShown[1]).contains("Standard Group Fees"));
+    EXPECT_TRUE(pageText(reportsShown[1]).contains("AG Age Group"));
+    EXPECT_TRUE(pageText(reportsShown[2]).contains("Special Fees"));
+    EXPECT_TRUE(pageText(reportsShown[2]).contains("HALF"));
+
+    // The pages as a reader sees them, kept where ZT_BILLING_PDF_DIR says.
+    TempDir scratch;
+    const QString dir = qEnvironmentVariableIsSet("ZT_BILLING_PDF_DIR") ? qEnvironmentVariable("ZT_BILLING_PDF_DIR")
+                                                                        : scratch.path();
+    const char *names[3] = {"posting_list.pdf", "standard_fees.pdf", "special_fees.pdf"};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir + '/' + QString::fromLatin1(names[i]);
+        ASSERT_TRUE(report::writePdf(reportsShown[i], path)) << path.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 1000);
+    }
+}
