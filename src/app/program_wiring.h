@@ -3,6 +3,7 @@
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
 #include "accounts/account_browser.h"
+#include "backup/windows/backup_commands.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"
@@ -29,6 +30,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterAccountCommands();
     // The browser's transaction commands open the transaction dialogs.
     RegisterTransactionDialogs();
+    // File > Backup, Restore and Unzip File.
+    RegisterBackupCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }
