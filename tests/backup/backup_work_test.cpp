@@ -1,6 +1,8 @@
 #include "backup/backup_files.h"
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
+#include "backup/windows/backup_window.h"
+#include "shell/repair_compact.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "schema/new_database.h"
@@ -330,4 +332,27 @@ TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
             QFile::remove(work.file(left));
     }
     EXPECT_GT(sawOld + sawNew, 0);
+}
+
+TEST(BackupSpace, FreeSpaceMustExceedTheDatabaseByMoreThan1000Kilobytes)
+{
+    struct Case { qint64 freeBytes, dbBytes; bool room; };
+    const qint64 kb = 1024;
+    const Case cases[] = {
+        {(5000 + 1000) * kb, 5000 * kb, false},
+        {(5000 + 1001) * kb, 5000 * kb, true},
+        {(5000 + 1000) * kb + 600, 5000 * kb, true},  // rounds up to 6001 kilobytes
+        {qint64(3) << 40, qint64(3) << 31, true},      // no 32-bit ceiling on large disks
+        {0, 0, false},
+    };
+    QString askedFor;
+    for (const Case &c : cases) {
+        setDiskFreeBytesSource([&](const QString &folder) {
+            askedFor = folder;
+            return c.freeBytes;
+        });
+        EXPECT_EQ(RoomForBackup(QStringLiteral("/media/stick"), c.dbBytes), c.room) << c.freeBytes << " " << c.dbBytes;
+        EXPECT_EQ(askedFor, QStringLiteral("/media/stick"));
+    }
+    setDiskFreeBytesSource({});
 }

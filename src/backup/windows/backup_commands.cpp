@@ -1,5 +1,7 @@
 #include "backup/windows/backup_commands.h"
 
+#include "backup/backup_header.h"
+#include "backup/backup_run.h"
 #include "backup/windows/backup_window.h"
 #include "backup/windows/restore_window.h"
 #include "backup/windows/unzip_window.h"
@@ -10,10 +12,12 @@
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/open_database.h"
+#include "shell/program_folder.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace zt {
 
@@ -65,6 +69,30 @@ void RegisterBackupCommands()
             form.exec();
     });
     registerWindow({QStringLiteral("frmBackup"), [](frmMDI &frame) -> QWidget * { return new frmBackup(&frame); }, {}});
+    // The restore window as it shows a backup of the open club, made for the purpose.
+    registerWindow({QStringLiteral("frmRestore"), [](frmMDI &frame) -> QWidget * {
+                        static WorkFolder sample(QStringLiteral("ZentallyRestoreSample"));
+                        backup::BackupRequest request;
+                        request.databasePath = gDBPath;
+                        request.openConnection = gDataDB.get();
+                        request.archivePath = sample.file(QStringLiteral("ZT-BkUpSample-01.zip"));
+                        request.header = backup::BackupCommentHeader(QStringLiteral("Sample backup"), gTeamName,
+                                                                     QString::fromLatin1(kVersionText));
+                        request.workFolder = sample.path();
+                        if (gDBPath.isEmpty() || !backup::BackupDatabase(request).ok())
+                            return nullptr;
+                        auto *form = new frmRestore(&frame);
+                        if (!form->PrepareFor(request.archivePath)) {
+                            delete form;
+                            return nullptr;
+                        }
+                        return form;
+                    }, {}});
+    registerWindow({QStringLiteral("frmUnZip"), [](frmMDI &frame) -> QWidget * {
+                        auto *form = new frmUnZip(&frame);
+                        form->SetZipFile(QDir::home().filePath(QStringLiteral("Meets/Harbour Invitational.zip")));
+                        return form;
+                    }, {}});
 }
 
 } // namespace zt

@@ -158,8 +158,10 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
 
     auto *adviceBox = new QWidget;
     adviceBox->setLayout(advice);
-    adviceBox->setFixedWidth(fontMetrics().averageCharWidth() * 52);
+    adviceBox->setFixedWidth(fontMetrics().averageCharWidth() * 64);
     auto *main = new QHBoxLayout(this);
+    // The advice texts wrap: the window is never smaller than their wrapped height.
+    main->setSizeConstraint(QLayout::SetMinimumSize);
     main->addLayout(left, 1);
     main->addWidget(adviceBox);
 

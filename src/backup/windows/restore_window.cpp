@@ -176,7 +176,12 @@ frmRestore::~frmRestore() = default;
 
 bool frmRestore::Prepare()
 {
-    m_archive = GetBackupFileName();
+    return PrepareFor(GetBackupFileName());
+}
+
+bool frmRestore::PrepareFor(const QString &archivePath)
+{
+    m_archive = archivePath;
     if (m_archive.isEmpty())
         return false;
     // The extraction folder: private, made fresh for this opening.

@@ -38,6 +38,8 @@ public:
     // window is shown. False when there is nothing to show: no file chosen,
     // or the archive refused (its message has been shown).
     bool Prepare();
+    // The same for an archive chosen already (no file dialog).
+    bool PrepareFor(const QString &archivePath);
 
     // The restore of OK; true when the database was put in place.
     bool RestoreZTDatabase();

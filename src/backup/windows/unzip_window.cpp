@@ -102,9 +102,14 @@ bool frmUnZip::GetZipFile()
         ui::msgBox(QStringLiteral("Not a valid filename") + native(*chosen).toUpper());
         return false;
     }
-    m_zipFile = *chosen;
-    m_fileName->setText(native(m_zipFile));
+    SetZipFile(*chosen);
     return true;
+}
+
+void frmUnZip::SetZipFile(const QString &path)
+{
+    m_zipFile = path;
+    m_fileName->setText(native(m_zipFile));
 }
 
 void frmUnZip::ClearZipDirectory()

@@ -24,6 +24,8 @@ public:
     // The file dialog; false when no usable archive was chosen (the window
     // is then not shown).
     bool GetZipFile();
+    // Takes `path` as the chosen archive (no file dialog).
+    void SetZipFile(const QString &path);
     // Deletes the files of the unzip folder (subfolders stay); errors are passed over.
     void ClearZipDirectory();
     // Unzips the chosen archive into the unzip folder and reports the outcome.
