@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zt::backup {
 
@@ -23,6 +25,34 @@ zip::Result fileFailure(const QString &message)
     r.code = zip::kFileError;
     r.message = message;
     return r;
+}
+
+// Copies `source` into the new file `partial` beside `target`, with the
+// target's permissions (or the source's when there is no target yet).
+void copyBeside(const QString &source, const QString &partial, const QString &target)
+{
+    db::createEmptyLike(partial, QFileInfo::exists(target) ? target : source);
+    try {
+        QFile in(source);
+        QFile out(partial);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw db::FileError(75, QStringLiteral("Cannot copy the restored database."), target);
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0)
+                throw db::FileError(75, in.errorString(), source);
+            if (n == 0)
+                break;
+            if (out.write(buffer.constData(), n) != n)
+                throw db::FileError(out.error() == QFileDevice::ResourceError ? 61 : 75, out.errorString(), target);
+        }
+        if (!out.flush())
+            throw db::FileError(61, out.errorString(), target);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
 }
 
 } // namespace
@@ -91,25 +121,18 @@ QString CheckRestoredDatabase(const QString &path, const std::function<bool(db::
 void ReplaceDatabaseFile(const QString &source, const QString &target)
 {
     const QString partial = db::tempPathBeside(target, "restore");
-    db::createEmptyLike(partial, QFileInfo::exists(target) ? target : source);
-    try {
-        QFile in(source);
-        QFile out(partial);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw db::FileError(75, QStringLiteral("Cannot copy the restored database."), target);
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
-            if (n < 0)
-                throw db::FileError(75, in.errorString(), source);
-            if (n == 0)
-                break;
-            if (out.write(buffer.constData(), n) != n)
-                throw db::FileError(out.error() == QFileDevice::ResourceError ? 61 : 75, out.errorString(), target);
+    // On the same file system the file itself moves beside the target, which
+    // spares a second copy of the data; elsewhere it is copied there.
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(partial).constData()) == 0) {
+        const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            db::giveModeOf(fd, target);
+            ::close(fd);
         }
-        if (!out.flush())
-            throw db::FileError(61, out.errorString(), target);
-        out.close();
+    } else {
+        copyBeside(source, partial, target);
+    }
+    try {
         db::syncToDisk(partial);
     } catch (...) {
         QFile::remove(partial);

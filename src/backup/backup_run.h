@@ -44,10 +44,11 @@ zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPat
 // (`isClubDatabase`, given the file opened for reading). Never throws.
 QString CheckRestoredDatabase(const QString &path, const std::function<bool(db::Database &)> &isClubDatabase);
 
-// Puts `source` in place as `target`: copied beside the target under a
-// temporary name with the target's permissions, written through to the disk,
-// the target's stale journal files removed, then renamed over the target. A
-// failure removes the temporary copy and leaves the target as it was. Throws
+// Puts `source` in place as `target`: moved (or, across file systems, copied)
+// beside the target under a temporary name with the target's permissions,
+// written through to the disk, the target's stale journal files removed, then
+// renamed over the target. A failure removes the temporary file and leaves
+// the target as it was. Throws
 // FileError (61 disk full, 75 otherwise).
 void ReplaceDatabaseFile(const QString &source, const QString &target);
 

@@ -11,14 +11,14 @@
 #include "support/zip_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace zt;
 using namespace zt::backup;
@@ -293,6 +293,22 @@ TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)
     EXPECT_EQ(readFile(db), before);
 }
 
+// The restore that the kill test runs in a child process (a fresh run of
+// this program): skipped unless the parent names its files.
+TEST(RestoreChild, RunsTheRestoreNamedByTheParent)
+{
+    const QStringList files = qEnvironmentVariable("ZT_RESTORE_CHILD").split(QLatin1Char('\n'));
+    if (files.size() != 3)
+        GTEST_SKIP() << "run by the kill test only";
+    RestorePlan plan;
+    plan.archivePath = files[0];
+    plan.memberName = QStringLiteral("MyTeam.zdb");
+    plan.targetPath = files[1];
+    plan.workFolder = files[2];
+    plan.isClubDatabase = [](db::Database &d) { return IsZTDatabase(d); };
+    ASSERT_EQ(RestoreDatabase(plan).status, RestoreOutcome::Status::Done);
+}
+
 // A restore killed at any moment leaves a database that opens and passes
 // its checks: either the one it replaced or the restored one.
 TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
@@ -306,22 +322,38 @@ TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
                     "INSERT INTO Filler SELECT hex(randomblob(100)) FROM n");
     }
     const QString archive = backUp(other.file("MyTeam.zdb"), other.file("big.zip"));
+    const auto startChild = [&](QProcess &child) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_RESTORE_CHILD"), QStringList({archive, db, work.path()}).join(QLatin1Char('\n')));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RestoreChild.RunsTheRestoreNamedByTheParent")});
+        return child.waitForStarted();
+    };
+    // The kills fall anywhere from the start to past the end of one whole
+    // restore in a child, timed once without a kill (runs vary in length).
+    // The second run is the one timed: from then on the file replaced is the
+    // restored one, whose archive backup takes longer.
+    QElapsedTimer timer;
+    for (int run = 0; run < 2; ++run) {
+        timer.start();
+        QProcess timed;
+        ASSERT_TRUE(startChild(timed));
+        ASSERT_TRUE(timed.waitForFinished(60000));
+        ASSERT_EQ(timed.exitCode(), 0) << timed.readAllStandardOutput().toStdString();
+    }
+    const int spanMs = int(timer.elapsed() * 16 / 10) + 1;
+    ASSERT_EQ(stateOf(db), "from backup");
+    setState(db, "original");
+
     const int trials = qEnvironmentVariableIsSet("ZT_LONG_TESTS") ? 1000 : 30;
     int sawOld = 0, sawNew = 0;
     for (int t = 0; t < trials; ++t) {
-        const int delayUs = int(QRandomGenerator::global()->bounded(120000));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            RestorePlan plan = planFor(archive, db);
-            plan.confirmOverwrite = {};
-            const RestoreOutcome o = RestoreDatabase(plan);
-            _exit(o.status == RestoreOutcome::Status::Done ? 0 : 1);
-        }
-        usleep(useconds_t(delayUs));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        QProcess child;
+        ASSERT_TRUE(startChild(child));
+        child.waitForFinished(int(QRandomGenerator::global()->bounded(spanMs)));
+        child.kill();
+        child.waitForFinished(10000);
         ASSERT_TRUE(db::integrityOk(db)) << "trial " << t;
         const QString state = stateOf(db);
         ASSERT_TRUE(state == "original" || state == "from backup") << state.toStdString();
@@ -331,7 +363,7 @@ TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
         for (const QString &left : QDir(work.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(work.file(left));
     }
-    EXPECT_GT(sawOld + sawNew, 0);
+    EXPECT_GT(sawNew, 0) << "some restores ran to their end (" << sawOld << " killed before, span " << spanMs << " ms)";
 }
 
 TEST(BackupSpace, FreeSpaceMustExceedTheDatabaseByMoreThan1000Kilobytes)
