@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/connection.h"
+#include "shell/program_folder.h"
 #include "support/zip_fixture.h"
 
 #include <QDir>
@@ -49,6 +50,11 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     ASSERT_TRUE(gDBOpen);
     setState(QStringLiteral("backed up"));
     TempDir backups;
+    {
+        QFile log(programFile(QStringLiteral("ZTError.Log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("an earlier error\r\n");
+    }
 
     modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
         static_cast<frmBackup &>(d).setFolder(backups.path());
@@ -69,8 +75,11 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         EXPECT_TRUE(header.valid);
         EXPECT_EQ(header.comment.trimmed(), QStringLiteral("Before the gala\r\nsecond line"));
         EXPECT_EQ(header.version, QStringLiteral("5.1Fe"));
+        ASSERT_EQ(reader.members().size(), 2);
         EXPECT_EQ(reader.members().first().name, QStringLiteral("Harbour Swim Club.zdb"));
+        EXPECT_EQ(reader.members().last().name, QStringLiteral("ZTError.Log"));
     }
+    EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("ZTError.Log")))) << "the log now travels in the archive";
 
     setState(QStringLiteral("changed"));
     prompts.choose(archive);
