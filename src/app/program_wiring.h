@@ -6,6 +6,7 @@
 #include "checkbook/ui/checkbook_commands.h"
 #include "reports/ui/report_windows.h"
 #include "billing/ui/zudur_window.h"
+#include "backup/windows/backup_commands.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"
@@ -37,6 +38,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterCheckbookCommands();
     // The billing window, from the main menu and the browser's command.
     RegisterBillingCommands();
+    // File > Backup, Restore and Unzip File.
+    RegisterBackupCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

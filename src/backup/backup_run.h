@@ -1,0 +1,84 @@
+#pragma once
+// The work of a backup and of a restore, without windows or questions of
+// their own: a backup zips a consistent snapshot of the database with the
+// error log; a restore extracts the database member into a private folder,
+// checks it, keeps an archive backup of the file it replaces and only then
+// puts it in place by rename. No step ever removes the only copy of a
+// database.
+#include "platform/zip/zip_archive.h"
+
+#include <QString>
+#include <functional>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt::backup {
+
+struct BackupRequest
+{
+    QString databasePath;             // the club database file
+    db::Database *openConnection = nullptr; // its open connection, or null to open one shared
+    QString archivePath;              // the backup archive to write
+    QString header;                   // the 160-character comment
+    QString errorLogPath;             // added to the archive when it exists
+    QString workFolder;               // private folder for the snapshot
+    zip::ProgressFn progress;
+};
+// Copies the database into a snapshot (VACUUM INTO: consistent even while
+// other users write) and zips it, under the database's file name, with the
+// error log into the archive, which appears only once complete. The snapshot
+// is removed afterwards. Never throws; a failed snapshot gives kFileError with
+// the database's message.
+zip::Result BackupDatabase(const BackupRequest &request);
+
+// The archive backup of `databasePath` taken before a restore replaces it:
+// "ZT-Archive-<name>-NN.zip" beside it with the silent header, holding the
+// file and the error log. The new archive is complete before the one it
+// replaces is gone. `archivePath` receives the archive's path. Never throws.
+zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPath, QString *archivePath = nullptr);
+
+// Why a restored file is refused, or an empty text when it is a sound club
+// database: the SQLite header, the integrity check and the club mark
+// (`isClubDatabase`, given the file opened for reading). Never throws.
+QString CheckRestoredDatabase(const QString &path, const std::function<bool(db::Database &)> &isClubDatabase);
+
+// Puts `source` in place as `target`: moved (or, across file systems, copied)
+// beside the target under a temporary name with the target's permissions,
+// written through to the disk, the target's stale journal files removed, then
+// renamed over the target. A failure removes the temporary file and leaves
+// the target as it was. Throws
+// FileError (61 disk full, 75 otherwise).
+void ReplaceDatabaseFile(const QString &source, const QString &target);
+
+struct RestorePlan
+{
+    QString archivePath;
+    QString memberName;          // the database member, as stored
+    QString targetPath;          // the file the restore writes
+    QString workFolder;          // private extraction folder
+    QString errorLogPath;        // for the archive backup
+    bool replaceOpen = false;    // the first option: the target is the open database
+    std::function<bool(db::Database &)> isClubDatabase;
+    // Asked after the extracted copy passed its checks, when the target exists
+    // (always with replaceOpen); false cancels.
+    std::function<bool()> confirmOverwrite;
+    zip::ProgressFn progress;
+    zip::ExtractLimits limits;
+};
+
+struct RestoreOutcome
+{
+    enum class Status { Done, ExtractFailed, NotValid, Cancelled, ArchiveFailed, ReplaceFailed };
+    Status status = Status::Done;
+    int code = 0;            // the zip code of ExtractFailed and ArchiveFailed
+    QString message;         // the reason of a failure
+    bool archived = false;   // a previous database was kept in an archive backup
+    QString archivePath;
+};
+// The restore: extract, check, ask, archive, replace. Every failure before the
+// replacement leaves the target untouched; the extracted copy is removed.
+RestoreOutcome RestoreDatabase(const RestorePlan &plan);
+
+} // namespace zt::backup

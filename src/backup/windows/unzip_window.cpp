@@ -1,0 +1,157 @@
+#include "backup/windows/unzip_window.h"
+
+#include "backup/windows/status_bars.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/wait_cursor.h"
+#include "platform/zip/zip_archive.h"
+#include "settings/dialog_keys.h"
+#include "shell/connection.h"
+#include "core/error_guard.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString UnzipFolder()
+{
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
+    if (!QDir().mkpath(folder))
+        return {};
+    // What is unzipped may hold members' personal data: this user's only.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUnZip"));
+    setWindowTitle(QStringLiteral("Unzip File"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    m_folder = UnzipFolder();
+
+    auto *frame = new QGroupBox(QStringLiteral("ZIP File Name"));
+    m_fileName = new QLabel;
+    m_fileName->setObjectName(QStringLiteral("lblFileName"));
+    m_fileName->setWordWrap(true);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->addWidget(m_fileName);
+
+    // The information text.
+    auto *info = new QLabel(QStringLiteral("The selected ZIP file will be unzipped into the ") + native(m_folder)
+                            + QStringLiteral(" directory.\n\nIf the zipped file is from SX II or HEATDESK, there is "
+                                             "no need to unzip the file.\n\nZentally will unzip the file for you when "
+                                             "using any of the import selections."));
+    info->setObjectName(QStringLiteral("pnlBottext"));
+    info->setWordWrap(true);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("cmdImport_0"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdImport_1"));
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_bars = new ZipStatusBars;
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(frame);
+    main->addWidget(info);
+    main->addWidget(m_bars);
+    main->addLayout(buttons);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
+    settings::InstallWindowKeys(this, [this] { reject(); });
+}
+
+bool frmUnZip::GetZipFile()
+{
+    if (m_folder.isEmpty()) {
+        ui::msgBox(QStringLiteral("The unzip folder can not be created in ")
+                   + native(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)) + QStringLiteral("."));
+        return false;
+    }
+    QString start;
+    if (gSysDB)
+        start = GetFavoriteDirectory(*gSysDB, kImportDir);
+    const auto chosen = ui::openFileBox(QStringLiteral("UnZIP File"), QStringLiteral("ZIP files (*.zip)"), start);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    if (!chosen->toUpper().endsWith(QStringLiteral("ZIP"))) {
+        ui::msgBox(QStringLiteral("Not a valid filename") + native(*chosen).toUpper());
+        return false;
+    }
+    SetZipFile(*chosen);
+    return true;
+}
+
+void frmUnZip::SetZipFile(const QString &path)
+{
+    m_zipFile = path;
+    m_fileName->setText(native(m_zipFile));
+}
+
+void frmUnZip::ClearZipDirectory()
+{
+    const QDir dir(m_folder);
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(file));
+}
+
+bool frmUnZip::UnZIPFile()
+{
+    QApplication::processEvents();
+    zip::Result result;
+    {
+        ui::WaitCursor busy;
+        zip::Reader reader(m_zipFile);
+        zip::ExtractOptions options;
+        options.progress = m_bars->receiver();
+        result = reader.isOpen() ? reader.extract({QStringLiteral("*.*")}, m_folder, options)
+                                 : zip::Result{reader.code(), reader.message(), {}};
+    }
+    if (!result.ok()) {
+        ui::msgBox(QStringLiteral("There was an error Unzipping the file.  Error: ") + QString::number(result.code)
+                   + QStringLiteral("\r") + result.message);
+        return false;
+    }
+    ui::msgBox(native(m_zipFile) + QStringLiteral("\r\rSuccessfully Unzipped to ") + native(m_folder)
+               + QStringLiteral("."));
+    return true;
+}
+
+void frmUnZip::onOk()
+{
+    RunHandler(QStringLiteral("frmUnZip.cmdImport_Click"), [this] {
+        const QString question = QStringLiteral("This will delete everything in the ") + native(m_folder)
+                                 + QStringLiteral(" directory.\r\rDo you still wish to continue?");
+        if (ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
+            return;
+        ClearZipDirectory();
+        UnZIPFile();
+    });
+    accept();
+}
+
+} // namespace zt

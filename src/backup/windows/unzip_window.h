@@ -1,0 +1,45 @@
+#pragma once
+// File > Unzip File: unpacks every file of a zip archive that the user picks
+// into the unzip folder "ZIPTemp", a private folder of this user, after
+// emptying it; the files stay there until the next unzip.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+namespace zt {
+
+class ZipStatusBars;
+
+// The unzip folder: "ZIPTemp" in the per-user cache folder, made with mode
+// 0700 when missing. Empty text when it cannot be made.
+QString UnzipFolder();
+
+class frmUnZip : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmUnZip(QWidget *parent = nullptr);
+
+    // The file dialog; false when no usable archive was chosen (the window
+    // is then not shown).
+    bool GetZipFile();
+    // Takes `path` as the chosen archive (no file dialog).
+    void SetZipFile(const QString &path);
+    // Deletes the files of the unzip folder (subfolders stay); errors are passed over.
+    void ClearZipDirectory();
+    // Unzips the chosen archive into the unzip folder and reports the outcome.
+    bool UnZIPFile();
+
+    QString zipFile() const { return m_zipFile; }
+
+private:
+    void onOk();
+
+    QString m_folder;
+    QString m_zipFile;
+    QLabel *m_fileName;
+    ZipStatusBars *m_bars;
+};
+
+} // namespace zt

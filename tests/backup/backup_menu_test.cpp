@@ -1,0 +1,155 @@
+// The File menu's Backup, Restore and Unzip File as the user drives them in
+// the running program.
+#include "app/treasurer_fixture.h"
+#include "backup/backup_header.h"
+#include "backup/windows/backup_window.h"
+#include "backup/windows/unzip_window.h"
+#include "platform/db/database.h"
+#include "platform/zip/zip_archive.h"
+#include "shell/connection.h"
+#include "core/program_folder.h"
+#include "support/zip_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace zt::test {
+
+namespace {
+
+class FileMenuBackup : public TreasurerTest
+{
+protected:
+    static void setState(const QString &state)
+    {
+        ASSERT_TRUE(gDataDB);
+        gDataDB->execute(QStringLiteral("DELETE FROM Family"));
+        gDataDB->execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname) VALUES (1, ?)"), {state});
+    }
+    static QString state()
+    {
+        return gDataDB ? gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family")).toString()
+                       : QStringLiteral("<closed>");
+    }
+    bool shown(const QString &text) const
+    {
+        for (const auto &p : prompts.shown())
+            if (p.text.startsWith(text))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
+{
+    const QString club = startWithNewClub();
+    ASSERT_TRUE(gDBOpen);
+    setState(QStringLiteral("backed up"));
+    TempDir backups;
+    {
+        QFile log(programFile(QStringLiteral("ZTError.Log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("an earlier error\r\n");
+    }
+
+    modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
+        static_cast<frmBackup &>(d).setFolder(backups.path());
+        child<QPlainTextEdit>(d, QStringLiteral("txtZipComment"))->setPlainText(QStringLiteral("Before the gala\nsecond line"));
+        prompts.press(ui::Button::Yes); // "Backup ... to:"
+        prompts.press(ui::Button::Ok);  // "Backup Completed Successfully..."
+        click(d, QStringLiteral("cmdDoBackup_0"));
+    });
+    trigger("mnuFile_3");
+    const QString archive = backups.file(QStringLiteral("ZT-BkUpHarbour Swim Club-01.zip"));
+    ASSERT_TRUE(QFile::exists(archive));
+    EXPECT_TRUE(shown(QStringLiteral("Backup Completed Successfully...\r\rBackup file: ZT-BkUpHarbour Swim Club-01.zip")));
+    EXPECT_TRUE(gDBOpen) << "the database is open again after the backup";
+    EXPECT_EQ(state(), QStringLiteral("backed up"));
+    {
+        zip::Reader reader(archive);
+        const backup::BackupHeader header = backup::ReadBackupHeader(reader.comment());
+        EXPECT_TRUE(header.valid);
+        EXPECT_EQ(header.comment.trimmed(), QStringLiteral("Before the gala\r\nsecond line"));
+        EXPECT_EQ(header.version, QStringLiteral("5.1Fe"));
+        ASSERT_EQ(reader.members().size(), 2);
+        EXPECT_EQ(reader.members().first().name, QStringLiteral("Harbour Swim Club.zdb"));
+        EXPECT_EQ(reader.members().last().name, QStringLiteral("ZTError.Log"));
+    }
+    EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("ZTError.Log")))) << "the log now travels in the archive";
+
+    setState(QStringLiteral("changed"));
+    prompts.choose(archive);
+    modals.on(QStringLiteral("frmRestore"), [&](QWidget &d) {
+        EXPECT_EQ(child<QLabel>(d, QStringLiteral("LblBackup_4"))->text(), QStringLiteral("Harbour Swim Club.zdb"));
+        EXPECT_TRUE(child<QLabel>(d, QStringLiteral("LblBackup_2"))->text().endsWith(QStringLiteral(" by Version 5.1Fe")));
+        prompts.press(ui::Button::Yes); // "Overwrite ... with Harbour Swim Club ?"
+        prompts.press(ui::Button::Ok);  // "Restore completed successfully and ... Archived."
+        click(d, QStringLiteral("cmdDoBackup_0"));
+    });
+    logInAs(0);
+    trigger("mnuFile_4");
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_TRUE(shown(QStringLiteral("Overwrite ") + QDir::toNativeSeparators(club) + QStringLiteral(" with Harbour Swim Club ?")));
+    EXPECT_TRUE(shown(QStringLiteral("Restore completed successfully and your previous database has been Archived.")));
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, club);
+    EXPECT_EQ(state(), QStringLiteral("backed up"));
+    EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/ZT-Archive-Harbour Swim Club-01.zip")));
+}
+
+TEST_F(FileMenuBackup, RefusedArchiveLeavesTheOpenDatabaseAsItWas)
+{
+    const QString club = startWithNewClub();
+    setState(QStringLiteral("kept"));
+    TempDir dir;
+    const QString slip = dir.file(QStringLiteral("ZT-BkUpEvil-01.zip"));
+    ASSERT_TRUE(writeZip(slip, {{"../Harbour Swim Club.zdb", "not even a database"}},
+                         backup::HeaderBytes(backup::BackupCommentHeader({}, {}, {}))));
+    prompts.choose(slip);
+    prompts.press(ui::Button::Ok); // "Not a valid Zentally backup."
+    logInAs(0);                    // the reopen that follows the window
+    trigger("mnuFile_4");
+    EXPECT_TRUE(shown(QStringLiteral("Not a valid Zentally backup.")));
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, club);
+    EXPECT_EQ(state(), QStringLiteral("kept"));
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("ZT-Archive-*")}).isEmpty());
+}
+
+TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
+{
+    startWithNewClub();
+    TempDir dir;
+    const QString zipPath = dir.file(QStringLiteral("meet.zip"));
+    ASSERT_TRUE(writeZip(zipPath, {{"meet/entries.hy3", "E"}, {"readme.txt", "R"}}));
+    const QString folder = UnzipFolder();
+    QDir().mkpath(folder + QStringLiteral("/kept"));
+    QFile stale(folder + QStringLiteral("/stale.txt"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QFile inner(folder + QStringLiteral("/kept/inner.txt"));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.close();
+
+    prompts.choose(zipPath);
+    modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
+        prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
+        prompts.press(ui::Button::Ok);  // "... Successfully Unzipped to ..."
+        click(d, QStringLiteral("cmdImport_0"));
+    });
+    trigger("mnuFile_5");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"entries.hy3", "readme.txt"}));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kept/inner.txt"))) << "subfolders stay";
+    EXPECT_EQ(QFile::permissions(folder) & 0x0077, 0) << "the folder is this user's only";
+
+    prompts.choose(dir.file(QStringLiteral("notes.txt")));
+    prompts.press(ui::Button::Ok); // "Not a valid filename..."
+    trigger("mnuFile_5");
+    EXPECT_TRUE(shown(QStringLiteral("Not a valid filename")));
+}
+
+} // namespace zt::test
