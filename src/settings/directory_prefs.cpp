@@ -37,12 +37,12 @@ QStringList LoadFavoriteDirectories(db::Database &sysDb)
 std::optional<QString> DirectoryProblem(int area, const QString &folder)
 {
     if (folder.size() > 60)
-        return QStringLiteral("Total path length can not exceed 60 characters.\nPlease select a shorter path.");
+        return QStringLiteral("Total path length can not exceed 60 characters.\rPlease select a shorter path.");
     // The restore writes the club database there: the folder must take files.
     if (area == 3) {
         const QFileInfo info(folder);
         if (!info.isDir() || !info.isWritable())
-            return QStringLiteral("The Restore Directory cannot be written to.\nPlease select a different folder.");
+            return QStringLiteral("The Restore Directory cannot be written to.\rPlease select a different folder.");
     }
     return std::nullopt;
 }

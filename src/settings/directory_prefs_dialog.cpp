@@ -8,6 +8,7 @@
 #include "settings/directory_prefs.h"
 #include "shell/connection.h"
 #include "core/error_guard.h"
+#include "shell/window_keys.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -74,7 +75,8 @@ frmDirectories::frmDirectories(QWidget *parent) : QDialog(parent)
     main->addLayout(folderRow);
     main->addLayout(areas);
     main->addLayout(bottom);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
 
     if (!gDBFolder.isEmpty())
         setCurrentFolder(QDir::toNativeSeparators(gDBFolder));
@@ -113,7 +115,7 @@ void frmDirectories::setArea(int area)
         ui::msgBox(*problem);
         return;
     }
-    const QString question = settings::DirectoryAreaCaptions().at(area) + QStringLiteral(" to: \n") + path;
+    const QString question = settings::DirectoryAreaCaptions().at(area) + QStringLiteral(" to: \r") + path;
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question) != ui::Button::Yes)
         return;
     ErrorGuard guard(QStringLiteral("frmDirectories.cmdSetDir_Click"));

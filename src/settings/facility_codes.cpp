@@ -90,8 +90,24 @@ std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &edit
     return entry;
 }
 
+namespace {
+
+// Whether a changed code is carried into the rows holding the old one. A
+// blank old code is carried only on the user's word: rows with no code are
+// not known to belong to the facility or category being edited.
+bool carryCode(const QString &code, const QString &loadedCode, const std::function<bool()> &confirmBlankCarry)
+{
+    if (code == loadedCode)
+        return false;
+    if (!blank(loadedCode))
+        return true;
+    return confirmBlankCarry && confirmBlankCarry();
+}
+
+} // namespace
+
 CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
-                      const CodeEntry &entry)
+                      const CodeEntry &entry, const std::function<bool()> &confirmBlankCarry)
 {
     const QString table = db::quoteIdent(club::PoolCodes);
     const QString &code = entry.boxes[0];
@@ -114,6 +130,7 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
             return CodeSave::Duplicate;
     }
 
+    const bool carry = forEdit && carryCode(code, loadedCode, confirmBlankCarry);
     const QVariantList values = {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.boxes[4]};
     if (forEdit)
         dataDb.execute(QStringLiteral("UPDATE %1 SET pool_abbr = ?, pool_name = ?, pool_returnaddrname = ?, "
@@ -126,7 +143,7 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
                            .arg(table),
                        values);
 
-    if (forEdit && code != loadedCode && !loadedCode.isEmpty()) {
+    if (carry) {
         UpdateCodeInTable(dataDb, club::Family, QStringLiteral("facility_abbr"), code, loadedCode);
         UpdateCodeInTable(dataDb, club::AthleteZT, QStringLiteral("facility_abbr"), code, loadedCode);
     }
@@ -134,7 +151,8 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
     return CodeSave::Saved;
 }
 
-CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry)
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry,
+                      const std::function<bool()> &confirmBlankCarry)
 {
     const QString table = db::quoteIdent(club::InvoiceCodes);
     const QString &code = entry.boxes[0];
@@ -150,6 +168,7 @@ CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode
             return CodeSave::Duplicate;
     }
 
+    const bool carry = carryCode(code, loadedCode, confirmBlankCarry);
     dataDb.execute(QStringLiteral("UPDATE %1 SET invoice_abbr = ?, invoice_desc = ?, invoice_reportname1 = ?, "
                                   "invoice_reportname2 = ?, is_escrow = ?, use_payck2 = ? WHERE row_no = ?")
                        .arg(table),
@@ -157,7 +176,7 @@ CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode
                     rowNo});
 
     QString payTo = gSecondPayToAbbr;
-    if (code != loadedCode && !loadedCode.trimmed().isEmpty()) {
+    if (carry) {
         for (const QString &t : {club::Transaction, club::History, club::TranEdit})
             UpdateCodeInTable(dataDb, t, QStringLiteral("trans_abbr"), code, loadedCode);
         if (HasSettingsRow(dataDb, club::Options)) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zt::db {
@@ -45,16 +46,20 @@ std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &edit
 // code is `dataRow`. The trimmed code must not be held by another facility
 // (compared without regard to case). When an edit changes the code in any
 // way (a change of letter case too), every account and athlete holding
-// `loadedCode` takes the new one. Throws DbError; on a throw nothing is written.
+// `loadedCode` takes the new one; a blank loaded code only when
+// `confirmBlankCarry` answers true (it is asked after the duplicate test).
+// Throws DbError; on a throw nothing is written.
 CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
-                      const CodeEntry &entry);
+                      const CodeEntry &entry, const std::function<bool()> &confirmBlankCarry = {});
 
 // Writes the category of row `rowNo`. The trimmed code must not be held by
 // another category of any row (compared without regard to case). When the
 // code changes in any way, the current transactions, history and audit rows
 // holding `loadedCode` take the new one, and so does the list of codes owed
-// to the second payee (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr).
+// to the second payee (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr); a
+// blank loaded code only when `confirmBlankCarry` answers true.
 // Throws DbError; on a throw nothing is written.
-CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry);
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry,
+                      const std::function<bool()> &confirmBlankCarry = {});
 
 } // namespace zt::settings

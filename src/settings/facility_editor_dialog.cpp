@@ -8,6 +8,7 @@
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
 #include "core/error_guard.h"
+#include "shell/window_keys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -71,7 +72,8 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     auto *main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addLayout(buttons);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
 }
 
 void frmFacilityAddEdit::Prepare()
@@ -144,11 +146,26 @@ bool frmFacilityAddEdit::SaveCode()
             w->setFocus();
         return false;
     }
+    const bool category = EditType == QLatin1String("I");
+    // A blank code may be shared by many unrelated rows: giving them all the
+    // new code is the user's call.
+    const auto confirmBlankCarry = [&] {
+        const QString rows =
+            category ? QStringLiteral("Transactions") : QStringLiteral("Accounts and athletes");
+        return ui::msgBox(QStringLiteral("The original code was blank.\r") + rows +
+                              QStringLiteral(" without a code may not belong to this ") +
+                              (category ? QStringLiteral("category") : QStringLiteral("facility")) +
+                              QStringLiteral(".\r\rGive every one of them the new code '") +
+                              e.boxes[0].trimmed() + QStringLiteral("' ?"),
+                          ui::Buttons::YesNo, ui::Icon::Question,
+                          QStringLiteral("Changed Code")) == ui::Button::Yes;
+    };
     ErrorGuard guard(QStringLiteral("frmFacilityAddEdit.SaveCode"));
     const auto outcome = guard.value<settings::CodeSave>([&] {
-        if (EditType == QLatin1String("I"))
-            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loadedCode, e);
-        return settings::SaveFacility(*gDataDB, ForEdit, DataRow, m_loadedCode, e);
+        if (category)
+            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loadedCode, e,
+                                          confirmBlankCarry);
+        return settings::SaveFacility(*gDataDB, ForEdit, DataRow, m_loadedCode, e, confirmBlankCarry);
     });
     if (guard.abandoned()) {
         reject();

@@ -16,6 +16,7 @@
 #include "shell/connection.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "shell/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     main->addWidget(m_categoryGrid, 1);
     main->addWidget(m_tabs);
     main->addLayout(strip);
-    settings::InstallWindowKeys(this, [this] { closeUnchecked(); });
+    InstallWindowKeys(this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::AboutWindow});
 
     if (!LoadFields()) {
         m_unchecked = true;
@@ -173,9 +174,9 @@ QHBoxLayout *frmFacilitySetup::buildCategoryList()
     }
     categoryBar->addStretch();
     m_categoryGrid = listGrid(QStringLiteral("TDBGridInvoice"));
-    connect(m_categoryGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
-        if (column != 5 && column != 6)
-            RunHandler(QStringLiteral("frmFacilitySetup.TDBGridInvoice_DblClick"), [this] { editCategory(); });
+    // A double-click anywhere on the list, a tick cell too, edits the category.
+    connect(m_categoryGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+        RunHandler(QStringLiteral("frmFacilitySetup.TDBGridInvoice_DblClick"), [this] { editCategory(); });
     });
     connect(m_categoryGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (m_loading || row < 0 || (column != 5 && column != 6))
@@ -442,19 +443,21 @@ bool frmFacilitySetup::SaveOptions()
         closeUnchecked();
         return false;
     }
-    if (!guard.failed()) {
-        // Without a keyring a new password lives only as long as this run: said once, when it is typed.
-        if (!keptForGood && m_passwordTyped)
-            ui::msgBox(settings::PasswordKeptForThisRunMessage(), ui::Buttons::Ok, ui::Icon::Information);
-        // A password kept for a server or user no longer in use is forgotten.
-        const QString key = InvoiceMailSecretKey(gDBPath, m_return[5]->text(), m_return[6]->text());
-        if (key != m_secretKey)
-            secretStore().remove(m_secretKey);
-        m_secretKey = key;
-        m_keptPassword = m_storedPassword = password;
-        m_passwordTyped = false;
-        m_return[7]->setText(password.isEmpty() ? QString() : kPasswordPlaceholder);
-    }
+    // Going on past a failed save stored nothing: say so to the caller, so
+    // that a close that asked to save first keeps the window and its edits.
+    if (guard.failed())
+        return false;
+    // Without a keyring a new password lives only as long as this run: said once, when it is typed.
+    if (!keptForGood && m_passwordTyped)
+        ui::msgBox(settings::PasswordKeptForThisRunMessage(), ui::Buttons::Ok, ui::Icon::Information);
+    // A password kept for a server or user no longer in use is forgotten.
+    const QString key = InvoiceMailSecretKey(gDBPath, m_return[5]->text(), m_return[6]->text());
+    if (key != m_secretKey)
+        secretStore().remove(m_secretKey);
+    m_secretKey = key;
+    m_keptPassword = m_storedPassword = password;
+    m_passwordTyped = false;
+    m_return[7]->setText(password.isEmpty() ? QString() : kPasswordPlaceholder);
     return true;
 }
 
@@ -474,7 +477,7 @@ bool frmFacilitySetup::AskToSaveChanges()
         [&] { return settings::InvoiceSettingsChanged(*gDataDB, entry(), passwordNow(), m_storedPassword); });
     if (!changed || !*changed)
         return true;
-    if (ui::msgBox(QStringLiteral("Invoice Return Address or Invoice Parameter data has changed.\nSave it now ?"),
+    if (ui::msgBox(QStringLiteral("Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"),
                    ui::Buttons::YesNo, ui::Icon::Question) != ui::Button::Yes)
         return true;
     return SaveOptions();
@@ -530,7 +533,12 @@ bool frmFacilitySetup::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_categoryGrid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int column = m_categoryGrid->currentColumn();
-        if (key->key() == Qt::Key_Space && (column == 5 || column == 6)) {
+        // Any key that would begin an edit of the current tick cell (a
+        // character or F2) flips it; no cell is ever edited in place.
+        const bool beginsEdit = key->key() == Qt::Key_F2 ||
+                                (!key->text().isEmpty() && key->text().front().isPrint() &&
+                                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+        if (beginsEdit && (column == 5 || column == 6)) {
             const int row = m_categoryGrid->currentRow();
             RunHandler(QStringLiteral("frmFacilitySetup.TDBGridInvoice_BeforeColEdit"),
                        [this, row, column] { flipTick(row, column); });
@@ -619,10 +627,19 @@ void frmFacilitySetup::flipTick(int row, int column)
     if (!item)
         return;
     const bool on = !m_categories.value(row + 1, column).toBool();
-    m_categories.setValue(row + 1, column, on);
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    const auto show = [&](bool value) {
+        m_categories.setValue(row + 1, column, value);
+        item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+    };
+    show(on);
     const int rowNo = m_categories.value(row + 1, 0).toString().toInt();
-    settings::SetCategoryFlag(*gDataDB, rowNo, column, on);
+    try {
+        settings::SetCategoryFlag(*gDataDB, rowNo, column, on);
+    } catch (...) {
+        // The write failed: the list goes on showing what is stored.
+        show(!on);
+        throw;
+    }
 }
 
 void frmFacilitySetup::facilityTool(int index)

@@ -9,6 +9,7 @@
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "shell/printer_choice.h"
+#include "shell/window_keys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -133,7 +134,8 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
             reject();
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
     settings::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
     if (!LoadFields()) {
@@ -238,8 +240,10 @@ bool frmReptPref::SaveOptions()
         }
     ErrorGuard guard(QStringLiteral("frmReptPref.SaveOptions"));
     guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, p); });
-    if (guard.abandoned())
+    if (guard.failed()) {
+        m_abandonedSave = guard.abandoned();
         return false;
+    }
     gRptCopies = qint16(qMax(1, m_copies->value()));
     return true;
 }
@@ -250,7 +254,13 @@ void frmReptPref::onOk()
         ui::msgBox(QStringLiteral("Number of copies to printer must be greater than zero !"));
         return;
     }
-    SaveOptions();
+    if (!SaveOptions() && !m_abandonedSave) {
+        // Going on past a failed save stored nothing: keep the window open
+        // with the entries in it instead of closing as if they were saved.
+        m_ok->show();
+        return;
+    }
+    // An abandoned save still writes the printer choices and closes.
     gSaveZTPrinterInfo();
     accept();
 }

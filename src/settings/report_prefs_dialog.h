@@ -48,6 +48,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     bool m_closed = false;
+    bool m_abandonedSave = false; // the last save was abandoned (not gone past)
 };
 
 void ShowReportPreferences(QWidget *parent);

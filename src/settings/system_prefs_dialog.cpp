@@ -12,6 +12,7 @@
 #include "core/error_guard.h"
 #include "shell/main_window.h"
 #include "core/program_folder.h"
+#include "shell/window_keys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -175,7 +176,8 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         m_teamAbbr->setCursorPosition(cursor);
         m_abbrBefore = m_teamAbbr->text();
     });
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
     settings::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
 }
 
@@ -235,6 +237,10 @@ settings::SystemPrefs frmSystem::entries() const
 void frmSystem::EnableRegistrationFields(bool on)
 {
     m_swimOnly->setEnabled(on);
+    // The two combos as well: a body without LSC list disabled the LSC combo
+    // on its own, and choosing Swimming again brings it back with its group.
+    m_reg->setEnabled(on);
+    m_lsc->setEnabled(on);
 }
 
 void frmSystem::EnableTeamFields(bool on)
@@ -289,7 +295,7 @@ void frmSystem::onRegistrationChanged()
     if (gSysDB && ChangeLSCFile(*gSysDB, programFolder(), list)) {
         LoadLSCCombo();
         if (code == QLatin1String("USS"))
-            ui::msgBox(QStringLiteral("LSC Codes set to USS.\nYou are required to choose a default LSC and enter a "
+            ui::msgBox(QStringLiteral("LSC Codes set to USS.\rYou are required to choose a default LSC and enter a "
                                       "team abbreviation and team name."));
         else
             ui::msgBox(QStringLiteral("LSC Codes set to ") + code);
@@ -318,6 +324,13 @@ bool frmSystem::SaveOptions()
     guard.step([&] { settings::SaveSystemPrefs(*gDataDB, p); });
     if (guard.abandoned()) {
         reject();
+        return false;
+    }
+    if (guard.failed()) {
+        // Going on past a failed save stored nothing: the window stays open
+        // with the entries in it, so that they can be saved again.
+        m_ok->show();
+        m_cancel->show();
         return false;
     }
     if (frmMDI *window = mainWindow())

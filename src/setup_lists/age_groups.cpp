@@ -58,6 +58,14 @@ GridArray LoadAgeGroups(db::Database &dataDb)
     return rows;
 }
 
+int StoredAgeGroupCount(db::Database &dataDb)
+{
+    return dataDb
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM \"AGEGROUPS\" WHERE COALESCE(\"low_age\", 0) > 0 "
+                               "OR COALESCE(\"high_age\", 0) > 0"))
+        .toInt();
+}
+
 void FillAgePreset(GridArray &rows, const QString &preset, int lowAge, int highAge)
 {
     QList<QPair<int, int>> pairs;

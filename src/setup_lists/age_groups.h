@@ -21,6 +21,10 @@ inline constexpr int kAgeGroupRows = 24;
 // without any such pair row 1 is 0 to 18. Throws DbError.
 GridArray LoadAgeGroups(db::Database &dataDb);
 
+// How many stored pairs have an age above 0 (the pairs an editor of 24 rows
+// may not all hold). Throws DbError.
+int StoredAgeGroupCount(db::Database &dataDb);
+
 // The ready-made sets, written from row 1 on with every later row emptied:
 // "A" standard A, "B" standard B, "US" U.S. five-year, "FINA" five-year.
 void FillAgePreset(GridArray &rows, const QString &preset, int lowAge = 0, int highAge = 99);

@@ -8,6 +8,7 @@
 #include "shell/connection.h"
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"
+#include "shell/window_keys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -166,6 +167,9 @@ frmAgeGroups::frmAgeGroups(QWidget *parent) : QDialog(parent)
     outer->addWidget(strip);
     connect(m_ok, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Alt+C cancels wherever the focus is, also from inside an open age cell.
+    InstallWindowKeys(
+        this, [this] { reject(); }, WindowKeySet{.escape = false, .help = HelpKey::None});
     LayoutOkCancel(*this);
 
     resize(TwipsToPixels(4275), TwipsToPixels(6000));
@@ -174,8 +178,10 @@ frmAgeGroups::frmAgeGroups(QWidget *parent) : QDialog(parent)
     if (gDataDB) {
         ErrorGuard guard(QStringLiteral("frmAgeGroups.LoadAgeGroups"));
         const auto rows = guard.value<GridArray>([] { return LoadAgeGroups(*gDataDB); });
-        if (rows) {
+        const auto stored = guard.value<int>([] { return StoredAgeGroupCount(*gDataDB); });
+        if (rows && stored) {
             m_rows = *rows;
+            m_storedCount = *stored;
             m_loaded = true;
         }
     }
@@ -310,17 +316,35 @@ void frmAgeGroups::cmdOk_Click()
             m_grid->edit(failing);
         return;
     }
-    SaveData();
+    if (m_storedCount > kAgeGroupRows) {
+        // The table held more groups than the grid shows: rewriting it from
+        // the grid drops the rest, so that is done only on the user's word.
+        const QString text =
+            QStringLiteral("The club has %1 age groups stored, but only the first %2 are shown here.\r"
+                           "Saving replaces them all with the groups shown, and the other %3 are lost.\r\r"
+                           "Save anyway?")
+                .arg(m_storedCount)
+                .arg(kAgeGroupRows)
+                .arg(m_storedCount - kAgeGroupRows);
+        if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Multiple Age Groups")) !=
+            ui::Button::Yes)
+            return;
+    }
+    if (!SaveData())
+        return;
     accept();
 }
 
-void frmAgeGroups::SaveData()
+bool frmAgeGroups::SaveData()
 {
     if (!gDataDB || m_readOnly)
-        return;
+        return true;
     // One transaction: a failure leaves the stored groups as they were.
     ErrorGuard guard(QStringLiteral("frmAgeGroups.SaveData"));
     guard.step([this] { SaveAgeGroups(*gDataDB, m_rows); });
+    // Going on past a failed save keeps the rows on screen to be saved again;
+    // abandoning it closes the form.
+    return !guard.failed() || guard.abandoned();
 }
 
 void ShowAgeGroups(QWidget *parent)

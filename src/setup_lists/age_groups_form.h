@@ -42,7 +42,9 @@ public:
 
 private:
     void ConfigureAgeGrid();
-    void SaveData();
+    // Stores the rows; false when a failed save was gone past (the form
+    // stays open), true when stored or abandoned (the form closes).
+    bool SaveData();
     void refuseAge(int row, int column, const QString &text);
     void moveAfterAccept(AgeGridNav nav);
     void dropOpenEdit();
@@ -54,6 +56,7 @@ private:
     QPushButton *m_ok;
     bool m_readOnly = false;
     bool m_loaded = false;
+    int m_storedCount = 0;   // stored pairs with an age above 0, also those past the 24 shown
     bool m_refusing = false; // a refusal is on its way; further commits are ignored
     int m_lastEditRow = 0;
     int m_presetLow = 0;

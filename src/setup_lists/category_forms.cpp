@@ -12,6 +12,7 @@
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
+#include "shell/window_keys.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
             QStringLiteral("* These Subcategories are independent of the subcategories in the Checkbook.")}
                            .join(QLatin1Char('\n')));
 
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 768;
     // The size set here is the inside of the window; its title bar and
@@ -276,7 +277,7 @@ frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey,
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
     if (editKey) {
         m_desc->setText(desc);
         m_rept->setText(reptDesc);

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/pick_lists.h"
+#include "shell/window_keys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -76,7 +77,7 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
     addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { SSCTool_Click(1); });
     addMenu(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { SSCTool_Click(2); });
     addMenu(QStringLiteral("mnuSetDefault"), QStringLiteral("&Set Default"), [this] { SetFavorite(true); });
-    addMenu(QStringLiteral("mnuClearDefault"), QStringLiteral("&Clear Default"), [this] { SetFavorite(false); });
+    addMenu(QStringLiteral("mnuClearDefault"), QStringLiteral("C&lear Default"), [this] { SetFavorite(false); });
     addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
 
     auto *tools = new QHBoxLayout;
@@ -133,7 +134,7 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, [this] { cmdSave_Click(1); });
     outer->addWidget(m_panel, 1);
 
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
     resize(TwipsToPixels(5400), TwipsToPixels(5000));
     PlaceForm(*this, 0.2f, 0.2f);
 
@@ -156,6 +157,9 @@ void frmFav::ConfigureFavoriteGrid()
     for (int c = 0; c < 7; ++c)
         m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
     WidenColumnsToHeadings(*m_grid);
+    // Names take up to 8 characters: show them whole.
+    const int nameWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("Wwwwwwww")) + 12;
+    m_grid->setColumnWidth(0, qMax(m_grid->columnWidth(0), nameWidth));
 }
 
 void frmFav::fillGrid(const QString &current)

@@ -7,9 +7,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -45,19 +43,6 @@ QAction *addMenuCommand(QMenuBar &menu, const QString &name, const QString &text
     a->setObjectName(name);
     QObject::connect(a, &QAction::triggered, &menu, slot);
     return a;
-}
-
-void installListKeys(QWidget &window, const std::function<void()> &close)
-{
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
-    esc->setContext(Qt::WindowShortcut);
-    QObject::connect(esc, &QShortcut::activated, &window, close);
-    auto *altC = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), &window);
-    altC->setContext(Qt::WindowShortcut);
-    QObject::connect(altC, &QShortcut::activated, &window, close);
-    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &window);
-    f1->setContext(Qt::WindowShortcut);
-    QObject::connect(f1, &QShortcut::activated, &window, [&window] { ShowHelpFile(&window); });
 }
 
 QTableWidget *makeListGrid(QWidget *parent, const QString &objectName)

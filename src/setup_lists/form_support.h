@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces shared by the set-up list windows: toolbar buttons named as a control array, the close and help keys, and a
-// read-only list grid that keeps each row's key.
+// Small pieces shared by the set-up list windows: toolbar buttons named as
+// a control array and a read-only list grid that keeps each row's key.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,9 +27,6 @@ QList<QToolButton *> addToolButtons(QHBoxLayout &row, QWidget *parent, const QSt
 
 // Adds the menu command `name` with `text` to `menu`; choosing it calls `slot`.
 QAction *addMenuCommand(QMenuBar &menu, const QString &name, const QString &text, const std::function<void()> &slot);
-
-// Esc and Alt+C call `close`, F1 opens the help contents over `window`.
-void installListKeys(QWidget &window, const std::function<void()> &close);
 
 // A read-only, single-row-selecting table for a list window.
 QTableWidget *makeListGrid(QWidget *parent, const QString &objectName);

@@ -12,6 +12,7 @@
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "shell/database_windows.h"
+#include "shell/window_keys.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -111,7 +112,7 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
 
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { EditCode(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { headingClicked(c); });
-    installListKeys(*this, [this] { close(); });
+    InstallWindowKeys(this, [this] { close(); });
 
     PlaceForm(*this, 0.5f, 0.3f);
     ShowInfo();
@@ -299,7 +300,7 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
 
     if (forEdit) {
         m_code->setText(edit.oldCode);

@@ -5,10 +5,12 @@
 #include "setup_lists/form_support.h"
 #include "shell/form_helpers.h"
 #include "shell/selection_grids.h"
+#include "shell/window_keys.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -90,10 +92,27 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
             m_grid->edit(index); // employees: the number opens for typing, the tick stays
             return;
         }
+        // The row first in view becomes current again after the tick, so a
+        // second click on the same cell is a click on another cell and turns
+        // the tick back.
+        const int topRow = qMax(0, m_grid->rowAt(0));
         clickRow(m_model->arrayRow(row), m_shiftAtPress);
-        // The reload forgets the current cell; the clicked one stays current.
-        m_grid->setCurrentIndex(m_model->index(row, column));
+        m_grid->setCurrentIndex(m_model->index(topRow, column));
+        m_grid->scrollTo(m_model->index(topRow, column), QAbstractItemView::PositionAtTop);
     });
+    // The employee's number opens for typing whenever its cell becomes
+    // current, by the keyboard as by the mouse.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_type == 12 && current.isValid() && m_model->arrayColumn(current.column()) == 2)
+                    QMetaObject::invokeMethod(
+                        m_grid,
+                        [this, current] {
+                            if (m_grid->currentIndex() == current)
+                                m_grid->edit(current);
+                        },
+                        Qt::QueuedConnection);
+            });
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("vsBottBott"));
@@ -108,7 +127,7 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
 }
 
 frmZTGroupsSelect::~frmZTGroupsSelect()
@@ -176,6 +195,10 @@ void frmZTGroupsSelect::ConfigureGrpGrid()
     width(0, 450);
     if (m_type == 12) {
         width(1, 2500);
+        // The number keeps the list's default width, widened to show its heading whole.
+        const int v = m_model->viewColumn(2);
+        if (v >= 0 && v < cols)
+            m_grid->setColumnWidth(v, qMax(m_grid->columnWidth(v), m_grid->horizontalHeader()->sectionSizeHint(v)));
     } else {
         width(1, 800);
         width(2, 3500);

@@ -12,6 +12,7 @@
 #include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "shell/help_about.h"
+#include "shell/window_keys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -139,7 +140,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
         if (!refuseInAddEdit())
             SSCTool_Click(1);
     });
-    installListKeys(*this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); });
     resize(TwipsToPixels(forEmail ? 9800 : 9000), TwipsToPixels(forEmail ? 5805 : 7000));
     PlaceForm(*this, 0.2f, 0.2f);
 

@@ -53,7 +53,7 @@ TEST_F(DirectoryPreferences, AConfirmedFolderIsStoredAndShownForItsArea)
     pick(folder);
     prompter.press(ui::Button::Yes);
     setArea(2);
-    EXPECT_EQ(boxTexts().last(), "Set Backup Directory to: \n" + folder);
+    EXPECT_EQ(boxTexts().last(), "Set Backup Directory to: \r" + folder);
     EXPECT_EQ(label(2), folder);
     EXPECT_EQ(stored("Backup_Dir"), folder);
 
@@ -78,7 +78,7 @@ TEST_F(DirectoryPreferences, LongPathsAndUnwritableRestoreFoldersAreRefused)
     pick(folderOfLength(61));
     prompter.press(ui::Button::Ok);
     setArea(0);
-    EXPECT_EQ(boxTexts().last(), "Total path length can not exceed 60 characters.\nPlease select a shorter path.");
+    EXPECT_EQ(boxTexts().last(), "Total path length can not exceed 60 characters.\rPlease select a shorter path.");
     EXPECT_EQ(stored("Import_Dir"), "<null>");
 
     // A folder gone since it was picked (an unplugged disk) takes no files.
@@ -88,7 +88,7 @@ TEST_F(DirectoryPreferences, LongPathsAndUnwritableRestoreFoldersAreRefused)
     QDir(root.path()).rmdir("gone");
     prompter.press(ui::Button::Ok);
     setArea(3);
-    EXPECT_EQ(boxTexts().last(), "The Restore Directory cannot be written to.\nPlease select a different folder.");
+    EXPECT_EQ(boxTexts().last(), "The Restore Directory cannot be written to.\rPlease select a different folder.");
     EXPECT_EQ(stored("Restore_Dir"), "<null>");
     prompter.press(ui::Button::Yes);
     setArea(2); // other areas take it

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zt::test {
@@ -132,6 +133,75 @@ TEST_F(FacilityLists, MovingOntoATickCellFlipsAndStoresItAtOnce)
     EXPECT_EQ(count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2"), 1 - before);
 }
 
+TEST_F(FacilityLists, AnyKeyThatBeginsAnEditFlipsTheCurrentTickCell)
+{
+    openWindow();
+    QTableWidget *categories = grid("TDBGridInvoice");
+    const int before = count("SELECT use_payck2 FROM InvoiceCodes WHERE row_no = 3");
+    categories->setCurrentCell(2, 6); // the move flips it once
+    int flips = 1;
+    for (const auto &[key, text] : std::initializer_list<std::pair<Qt::Key, const char *>>{
+             {Qt::Key_X, "x"}, {Qt::Key_Space, " "}, {Qt::Key_1, "1"}, {Qt::Key_F2, ""}}) {
+        QTest::keyClick(categories, key);
+        ++flips;
+        EXPECT_EQ(count("SELECT use_payck2 FROM InvoiceCodes WHERE row_no = 3"), (before + flips) % 2)
+            << text;
+    }
+    // Keys that begin no edit flip nothing.
+    QTest::keyClick(categories, Qt::Key_Shift);
+    QTest::keyClick(categories, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(count("SELECT use_payck2 FROM InvoiceCodes WHERE row_no = 3"), (before + flips) % 2);
+    EXPECT_EQ(categories->item(2, 6)->checkState(), (before + flips) % 2 ? Qt::Checked : Qt::Unchecked);
+}
+
+TEST_F(FacilityLists, AFlagThatCannotBeStoredKeepsTheListOnTheStoredValue)
+{
+    openWindow();
+    QTableWidget *categories = grid("TDBGridInvoice");
+    const int before = count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2");
+    gDataDB->execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON InvoiceCodes BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    prompter.press(ui::Button::Ignore);
+    categories->setCurrentCell(1, 5);
+    EXPECT_EQ(boxTexts().size(), 1);
+    EXPECT_EQ(count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2"), before);
+    EXPECT_EQ(categories->item(1, 5)->checkState(), before ? Qt::Checked : Qt::Unchecked);
+}
+
+TEST_F(FacilityLists, ADoubleClickAnywhereOnEitherListOpensItsEditor)
+{
+    addFacility("PL1", "Pool");
+    openWindow();
+    struct Case
+    {
+        const char *grid;
+        int column;
+        const char *title;
+    };
+    const Case cases[] = {{"TDBGridFacility", 0, "Edit Facility"},
+                          {"TDBGridInvoice", 1, "Edit Invoice Category"},
+                          {"TDBGridInvoice", 5, "Edit Invoice Category"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.grid) + " column " + std::to_string(c.column));
+        QTableWidget *g = grid(c.grid);
+        QString opened;
+        QTimer closer; // closes the editor from inside its modal loop; goes with this case
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = modal->windowTitle();
+                modal->reject();
+                closer.stop();
+            }
+        });
+        closer.start(5);
+        const QRect rect = g->visualItemRect(g->item(0, c.column));
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rect.center()); // the first click, then the second
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_TRUE(opened.startsWith(QString::fromLatin1(c.title))) << opened.toStdString();
+    }
+}
+
 class CodeEditor : public FacilityLists
 {
 protected:
@@ -251,6 +321,42 @@ TEST_F(CodeEditor, AChangedCategoryCodeReachesPostingsHistoryAuditRowsAndTheSeco
     }
     EXPECT_EQ(cell("SELECT secnd_paytoabbr FROM OPTIONS"), "'T");
     EXPECT_EQ(gSecondPayToAbbr, "'T");
+}
+
+TEST_F(CodeEditor, ABlankCodeIsCarriedIntoOtherRowsOnlyOnTheUsersWord)
+{
+    // Rows without a code belong to nobody in particular.
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = '' WHERE row_no = 4");
+    gDataDB->execute("INSERT INTO \"Transaction\" (trans_abbr) VALUES (''), ('')");
+    gDataDB->execute("DELETE FROM PoolCodes");
+    addFacility(" ", "Unnamed Pool");
+    gDataDB->execute("INSERT INTO Family (acct_no, facility_abbr) VALUES (7, ' ')");
+    const QString question = "The original code was blank.\r%1 without a code may not belong to this %2.\r\r"
+                             "Give every one of them the new code '%3' ?";
+
+    prompter.press(ui::Button::No);
+    auto category = editor("I", true, "4");
+    box(*category, 0)->setText("Z");
+    ok(*category);
+    EXPECT_EQ(boxTexts().last(), question.arg("Transactions", "category", "Z"));
+    EXPECT_FALSE(category->isVisible());
+    EXPECT_EQ(cell("SELECT invoice_abbr FROM InvoiceCodes WHERE row_no = 4"), "Z");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE trans_abbr = ''"), 2);
+
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = '' WHERE row_no = 4");
+    prompter.press(ui::Button::Yes);
+    category = editor("I", true, "4");
+    box(*category, 0)->setText("Z");
+    ok(*category);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE trans_abbr = 'Z'"), 2);
+
+    prompter.press(ui::Button::No);
+    auto facility = editor("F", true, " ");
+    box(*facility, 0)->setText("NEW");
+    ok(*facility);
+    EXPECT_EQ(boxTexts().last(), question.arg("Accounts and athletes", "facility", "NEW"));
+    EXPECT_EQ(cell("SELECT pool_abbr FROM PoolCodes"), "NEW");
+    EXPECT_EQ(cell("SELECT facility_abbr FROM Family WHERE acct_no = 7"), " ");
 }
 
 TEST_F(CodeEditor, ACategoryCodeHeldByAnyOtherRowIsRefused)

@@ -112,7 +112,7 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToS
     prompter.press(ui::Button::No);
     click("cmdSave_1");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\nSave it now ?"});
+    EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"});
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
 }
 

@@ -137,6 +137,28 @@ TEST_F(ReportPreferences, OkStoresEveryFieldAndWritesThePrinterMemory)
     EXPECT_EQ(lines.mid(0, 7), (QStringList{"Office", "", "CUPS", "Labels", "", "CUPS", "1"}));
 }
 
+TEST_F(ReportPreferences, ASaveGonePastKeepsTheDialogOpenAndAnAbandonedOneStillWritesThePrinters)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, Line1) VALUES ('English', 'Old')");
+    gDataDB->execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    open();
+    ctl("txtHeader_0")->setText("New");
+    prompter.press(ui::Button::Ignore);
+    ctl<QPushButton>("cmdOk")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("cmdOk")->isVisible());
+    EXPECT_EQ(ctl("txtHeader_0")->text(), "New");
+    EXPECT_EQ(option("Line1"), "Old");
+    EXPECT_EQ(memoryLines().size(), 7); // nothing written: six lines and the end
+
+    prompter.press(ui::Button::Abort);
+    ctl<QPushButton>("cmdOk")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(option("Line1"), "Old");
+    EXPECT_GE(memoryLines().size(), 8); // the copies line now follows the printers
+}
+
 TEST_F(ReportPreferences, PrinterNamesEqualToTheDefaultAreForgottenOnClose)
 {
     gWinDefaultPrinter = "Office";

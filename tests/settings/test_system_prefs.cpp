@@ -129,7 +129,7 @@ TEST_F(SystemPreferences, ChoosingACountryOrBodySwitchesTheWorkstationLists)
 
     prompter.press(ui::Button::Ok);
     choose("CSCboReg", "USS");
-    EXPECT_EQ(boxTexts().last(), "LSC Codes set to USS.\nYou are required to choose a default LSC and enter a team "
+    EXPECT_EQ(boxTexts().last(), "LSC Codes set to USS.\rYou are required to choose a default LSC and enter a team "
                                  "abbreviation and team name.");
     prompter.press(ui::Button::Ok);
     choose("CSCboReg", "NZSF");
@@ -206,6 +206,52 @@ TEST_F(SystemPreferences, CancelStoresTheBaseCountryAndOtherRegistration)
     EXPECT_EQ(option("base_country"), "AUS");
     EXPECT_EQ(option("default_RegType"), "OTH");
     EXPECT_EQ(gRegBody, "");
+}
+
+TEST_F(SystemPreferences, ASaveGonePastKeepsTheDialogAndItsEntriesAndAbandonCloses)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (base_country, default_RegType, Language, team_name) "
+                     "VALUES ('USA', 'OTH', 'English', 'Old Name')");
+    gDataDB->execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    open();
+    edit("txtTeamName")->setText("New Name");
+    prompter.press(ui::Button::Ignore);
+    press(0);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(edit("txtTeamName")->text(), "New Name");
+    EXPECT_TRUE(ctl<QPushButton>("SSComSave_0")->isVisible());
+    EXPECT_EQ(option("team_name"), "Old Name");
+
+    // Once the table takes it again, the same entries are saved.
+    gDataDB->execute("DROP TRIGGER refuse");
+    press(0);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(option("team_name"), "New Name");
+
+    gDataDB->execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    open();
+    prompter.press(ui::Button::Abort);
+    press(0);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(SystemPreferences, ChoosingSwimmingAgainEnablesTheRegistrationAndLscCombos)
+{
+    open();
+    prompter.press(ui::Button::Ok);
+    choose("CSCboReg", "UK"); // a body without LSC list: the LSC combo goes off
+    ASSERT_FALSE(combo("CSCboLSC")->isEnabled());
+    ctl<QRadioButton>("optSport_1")->click();
+    EXPECT_FALSE(combo("CSCboReg")->isEnabled());
+    EXPECT_FALSE(combo("CSCboLSC")->isEnabled());
+    ctl<QRadioButton>("optSport_0")->click();
+    EXPECT_TRUE(ctl<QGroupBox>("fraSwimmingOnly")->isEnabled());
+    EXPECT_TRUE(combo("CSCboReg")->isEnabled());
+    EXPECT_TRUE(combo("CSCboLSC")->isEnabled());
 }
 
 TEST_F(SystemPreferences, TheAbbreviationIsUpperCaseAndShorterForOtherSports)

@@ -317,6 +317,51 @@ TEST_F(AgeGroupsWindow, PresetThenOkStoresItAndPresetThenCancelStoresNothing)
     EXPECT_EQ(stored(), QStringList({"0-6", "7-8", "9-10", "11-12", "13-14", "15-16", "17-18", "19-99"}));
 }
 
+TEST_F(AgeGroupsWindow, MoreGroupsStoredThanShownAreDroppedOnlyOnTheUsersWord)
+{
+    club->execute("DELETE FROM AGEGROUPS");
+    for (int age = 1; age <= 30; ++age)
+        club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (?, ?)", {age, age});
+    const QStringList before = stored();
+    ASSERT_EQ(before.size(), 30);
+    const QString question = "The club has 30 age groups stored, but only the first 24 are shown here.\r"
+                             "Saving replaces them all with the groups shown, and the other 6 are lost.\r\r"
+                             "Save anyway?";
+    frmAgeGroups w;
+    w.show();
+    prompts.press(ui::Button::No);
+    click(w, "cmdOk");
+    EXPECT_EQ(boxTexts().last(), question);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), before);
+
+    prompts.press(ui::Button::Yes);
+    click(w, "cmdOk");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), before.mid(0, 24));
+}
+
+TEST_F(AgeGroupsWindow, ASaveGonePastKeepsTheFormOpenAndAnAbandonedOneCloses)
+{
+    const QStringList before = stored();
+    club->execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON AGEGROUPS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    frmAgeGroups w;
+    w.show();
+    click(w, "cmdStdA");
+    prompts.press(ui::Button::Ignore);
+    click(w, "cmdOk");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(filled(w.NewMultiArray()).first(), "0-10");
+    EXPECT_EQ(filled(w.NewMultiArray()).size(), 6); // the rows stay to be saved again
+    EXPECT_EQ(stored(), before);
+
+    prompts.press(ui::Button::Abort);
+    click(w, "cmdOk");
+    EXPECT_FALSE(w.isVisible()); // the form closes
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_F(AgeGroupsWindow, ReportOnlyUserCannotChangeTheGroups)
 {
     gUserLevel = 3;

@@ -4,6 +4,7 @@
 #include "setup_lists/groups_select.h"
 #include "shell/form_helpers.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -80,8 +81,12 @@ TEST_F(GroupsSelectTest, PlainClicksInvertAndTheCurrentCellIgnoresClicks)
     clickCell(d, 3, 1);
     clickCell(d, 2, 2);
     EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>({3}));
-    clickCell(d, 2, 2); // the cell already current changes nothing
-    EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>({3}));
+    // After a tick the row first in view is current again: a second click on
+    // the same cell turns the tick back.
+    clickCell(d, 2, 2);
+    EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>({2, 3}));
+    clickCell(d, 1, 2); // the cell already current changes nothing
+    EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>({2, 3}));
 }
 
 TEST_F(GroupsSelectTest, CancelLeavesTheCallersRowsAndOkHandsThemOver)
@@ -159,6 +164,29 @@ TEST_F(GroupsSelectTest, EmployeeNumberIsTrimmedAndCutWithoutTicking)
     grid->model()->setData(grid->model()->index(1, 2), "  123-45-6789012 ");
     EXPECT_EQ(d.GrpNew_().value(2, 2).toString(), "123-45-6789");
     EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>());
+}
+
+TEST_F(GroupsSelectTest, EmployeeNumberOpensForTypingWhenReachedByKeyboard)
+{
+    frmZTGroupsSelect d;
+    d.setGrpType(12);
+    d.setGrpArray(rowsWithTicks(2, {1}, 4));
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto *grid = child<QTableView>(d, "TDBGridGrp");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->currentIndex().column(), 2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != grid && grid->isAncestorOf(editor)) << "no number open for typing";
+    QTest::keyClicks(editor, "987-65-4321");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the list stores the typed number once the editor closes
+    EXPECT_EQ(d.GrpNew_().value(1, 2).toString(), "987-65-4321");
+    EXPECT_EQ(tickedRows(d.GrpNew_()), QList<int>({1}));
 }
 
 TEST_F(GroupsSelectTest, EmptyArrayShowsNothingAndButtonsChangeNothing)

@@ -7,7 +7,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/zip/zip_names.h"
 #include "platform/ui/wait_cursor.h"
-#include "settings/dialog_keys.h"
+#include "shell/window_keys.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "core/error_guard.h"
@@ -168,7 +168,7 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     setTabOrder(m_browse, m_comment);
     setTabOrder(m_comment, ok);
     setTabOrder(ok, cancel);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
     setFolder(startFolder());
 }
 

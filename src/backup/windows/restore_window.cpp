@@ -7,7 +7,7 @@
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_names.h"
-#include "settings/dialog_keys.h"
+#include "shell/window_keys.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "core/error_guard.h"
@@ -160,7 +160,7 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent)
 
     setTabOrder(m_name, ok);
     setTabOrder(ok, cancel);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
 
     m_option[0]->setChecked(true);
     optionClicked(0);

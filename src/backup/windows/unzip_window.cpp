@@ -4,7 +4,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
-#include "settings/dialog_keys.h"
+#include "shell/window_keys.h"
 #include "shell/connection.h"
 #include "core/error_guard.h"
 #include "shell/settings.h"
@@ -82,7 +82,7 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
     main->addWidget(m_bars);
     main->addLayout(buttons);
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
-    settings::InstallWindowKeys(this, [this] { reject(); });
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
 }
 
 bool frmUnZip::GetZipFile()

@@ -7,15 +7,13 @@
 #include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "shell/help_about.h"
+#include "shell/window_keys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace zt::reports {
@@ -91,15 +89,20 @@ SaveResult SaveMemorizedReport(db::Database &club, int rptType, const QString &n
         fields += AllButFiveFields;
         fields += (rptType == 0 || rptType == 1) ? TimesFields : MeetFields;
     }
-    fields.removeDuplicates();
-    // Names and dates are written only when their boxes are ticked.
+    // Names and dates are written only when their boxes are ticked. The
+    // group of every type but 5 writes the standard's name and level only
+    // with the standards box ticked, and the records' name always; the group
+    // of types 0 and 1 writes the level again whatever the box, so that a
+    // field left out by one group is still written by the other.
     auto ticked = [&](const char *box) { return settings.value(QString::fromLatin1(box)).toBool(); };
-    if (!ticked("chkStandards"))
+    if (!ticked("chkStandards")) {
         fields.removeAll("StdName");
-    if ((rptType == 0 || rptType == 1) && !ticked("chkRecords"))
-        fields.removeAll("RecName");
+        if (rptType != 0 && rptType != 1)
+            fields.removeAll("StanAtLeast");
+    }
     if (!ticked("chkUntil") || !settings.value("UntilDate").canConvert<QDate>())
         fields.removeAll("UntilDate");
+    fields.removeDuplicates();
 
     const QVariant existing = club.scalar(
         QStringLiteral("SELECT rowid FROM \"CustomRpts\" WHERE \"Name\" = ? AND \"Type\" = ?"), {stored, rptType});
@@ -162,10 +165,7 @@ frmRptSaveCustom::frmRptSaveCustom(db::Database &club, int rptType, const QStrin
 
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *altC = new QShortcut(QKeySequence(QStringLiteral("Alt+C")), this);
-    connect(altC, &QShortcut::activated, this, &QDialog::reject);
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { ShowHelpFile(this); });
+    InstallWindowKeys(this, [this] { reject(); });
 
     RunHandler(QStringLiteral("frmRptSaveCustom.LoadReportCombo"), [&] {
         cboReports->addItems(MemorizedReportNames(m_club, RptType));

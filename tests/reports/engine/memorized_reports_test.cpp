@@ -4,8 +4,10 @@
 
 #include "reports/ui/memorized_reports.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 using namespace zt;
 using namespace zt::reports;
@@ -67,6 +69,34 @@ TEST_F(MemorizedReports, EachTypeStoresItsOwnFieldGroups)
     EXPECT_TRUE(stored("SortBy", "Five", 5).isNull());
 }
 
+TEST_F(MemorizedReports, StandardAndRecordNamesFollowTheirBoxesAsEachGroupWritesThem)
+{
+    // Neither box ticked: the records' name is still written for every type
+    // but 5; the standard's level only by the group of types 0 and 1.
+    QVariantMap unticked = settings();
+    unticked["chkRecords"] = false;
+    unticked["StanAtLeast"] = "AA";
+    struct Case
+    {
+        int type;
+        QVariant recName, stanAtLeast;
+    };
+    const Case cases[] = {
+        {0, "Club", "AA"}, {1, "Club", "AA"}, {2, "Club", {}}, {6, "Club", {}}, {5, {}, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(SaveMemorizedReport(*club, c.type, "Unticked", unticked, {}), SaveResult::Saved);
+        EXPECT_EQ(stored("RecName", "Unticked", c.type), c.recName);
+        EXPECT_EQ(stored("StanAtLeast", "Unticked", c.type), c.stanAtLeast);
+        EXPECT_TRUE(stored("StdName", "Unticked", c.type).isNull());
+    }
+    QVariantMap standards = unticked;
+    standards["chkStandards"] = true;
+    ASSERT_EQ(SaveMemorizedReport(*club, 3, "Standards", standards, {}), SaveResult::Saved);
+    EXPECT_EQ(stored("StanAtLeast", "Standards", 3).toString(), "AA");
+    EXPECT_EQ(stored("StdName", "Standards", 3).toString(), "AAA");
+}
+
 TEST_F(MemorizedReports, DialogSavesTheTypedNameOrAsksForOne)
 {
     SaveMemorizedReport(*club, 2, "Existing", settings(), {});
@@ -94,6 +124,20 @@ TEST_F(MemorizedReports, DialogSavesTheTypedNameOrAsksForOne)
     ok->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(MemorizedReportNames(*club, 2), (QStringList{"Existing", "Spring Entries"}));
+}
+
+TEST_F(MemorizedReports, AltCClosesTheDialogWithoutStoring)
+{
+    frmRptSaveCustom form(*club, 2, "Meet Entries", settings(), "Proposed");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *combo = form.findChild<QComboBox *>("cboReports");
+    combo->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(MemorizedReportNames(*club, 2).isEmpty());
 }
 
 } // namespace
