@@ -86,6 +86,16 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
             throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
         return qint32(v);
     }
+    case ColKind::Strict: {
+        bool ok = false;
+        const double v = TrimBlanks(field).toString().toDouble(&ok);
+        if (!ok)
+            throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+        const double r = RoundHalfEven(v);
+        if (!(r >= -2147483648.0 && r <= 2147483647.0))
+            throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
+        return qint32(r);
+    }
     case ColKind::Score: {
         const double v = RoundHalfEven(Val(field) * 100);
         if (!(v >= -2147483648.0 && v <= 2147483647.0))

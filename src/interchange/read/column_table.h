@@ -49,6 +49,7 @@ enum class ColKind {
     StateKeep,     // first range as it stands, then the second trimmed
     Continued36,   // the field's text made 36 characters, this range trimmed after it, all trimmed
     Blanks,        // `size` blanks, whatever the line holds
+    Strict,        // the whole field one number (blanks around it), half to even, 32 bits
 };
 
 template <class R>

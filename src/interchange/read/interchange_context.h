@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 namespace zt {
@@ -38,6 +39,11 @@ struct InterchangeContext
     SdifIndividualAdminRecord d1;
     SdifIndividualContactRecord d2;
     SdifIndividualInfoRecord d3;
+    SdifRelayEventRecord e0;
+    SdifRelayNameRecord f0;
+    SdifSplitsRecord g0;
+    SdifJ0Record j0;
+    SdifJ2Record j2;
     SdifFileTerminatorRecord z0;
 
     // What a loader does with a field that fails to convert (by default: the
@@ -49,6 +55,14 @@ struct InterchangeContext
     // Told of the meet as soon as a B1 line is loaded (the file report
     // screen shows it at once): the meet name and its start date.
     std::function<void(const QString &meetName, const QDate &start)> onMeetLoaded;
+
+    // What the last certification pass counted: 0 B1 and B2 lines, 1 C1,
+    // 2 D0, 3 E0, 4 G0 lines.
+    std::array<int, 6> recordCounts{};
+    // A D3 line was loaded in the last certification pass.
+    bool fileHasD3 = false;
+    // The last index of the line array the pass walked.
+    qsizetype lineCount = 0;
 
     FieldEnv env() const { return FieldEnv{emptyDate}; }
 };

@@ -455,6 +455,127 @@ const std::array<Col<D3>, 16> kD3{{
     {46, 1, K::Text, &D3::Cognitive, 1},
 }};
 
+using E0 = SdifRelayEventRecord;
+const std::array<Col<E0>, 9> kE0Head{{
+    {1, 2, K::Text, &E0::RecordCode, 2},
+    {3, 1, K::Text, &E0::OrgCode, 1},
+    {12, 1, K::Text, &E0::RelayLetter, 1},
+    {13, 2, K::Text, &E0::Lsc, 2},
+    {15, 4, K::Text, &E0::TeamCode, 4},
+    {19, 2, K::Whole, &E0::Swimmers},
+    {21, 1, K::Text, &E0::EventSex, 1},
+    {22, 4, K::Whole, &E0::Distance},
+    {26, 1, K::Text, &E0::Stroke, 1},
+}};
+const std::array<Col<E0>, 27> kE0Tail{{
+    {27, 3, K::Whole, &E0::EventNumber},
+    {30, 1, K::Trimmed, &E0::EventLetter, 1},
+    {31, 4, K::AgeCode, &E0::EventAge},
+    {35, 3, K::NumberText, &E0::TotalAge, 3},
+    {38, 8, K::Date, &E0::SwimDate},
+    {46, 8, K::Time, &E0::SeedTime},
+    {46, 8, K::Text, &E0::SeedText, 8},
+    {54, 1, K::Text, &E0::SeedCourse, 1},
+    {55, 8, K::Time, &E0::PrelimTime},
+    {55, 8, K::Text, &E0::PrelimText, 8},
+    {63, 1, K::Text, &E0::PrelimCourse, 1},
+    {64, 8, K::Time, &E0::SwimOffTime},
+    {64, 8, K::Text, &E0::SwimOffText, 8},
+    {72, 1, K::Text, &E0::SwimOffCourse, 1},
+    {73, 8, K::Time, &E0::FinalsTime},
+    {73, 8, K::Text, &E0::FinalsText, 8},
+    {81, 1, K::Text, &E0::FinalsCourse, 1},
+    {82, 2, K::Whole, &E0::PrelimHeat},
+    {84, 2, K::Whole, &E0::PrelimLane},
+    {86, 2, K::Whole, &E0::FinalsHeat},
+    {88, 2, K::Whole, &E0::FinalsLane},
+    {90, 3, K::Whole, &E0::PrelimPlace},
+    {93, 3, K::Whole, &E0::FinalsPlace},
+    {96, 4, K::Tenths, &E0::Points},
+    {100, 1, K::Text, &E0::TimeClassLower, 2},
+    {101, 1, K::Text, &E0::TimeClassUpper, 2},
+    {150, 1, K::Text, &E0::DivingStroke, 1},
+}};
+
+using F0 = SdifRelayNameRecord;
+const std::array<Col<F0>, 19> kF0{{
+    {1, 2, K::Text, &F0::RecordCode, 2},
+    {3, 1, K::Text, &F0::OrgCode, 1},
+    {16, 2, K::Text, &F0::Lsc, 2},
+    {18, 4, K::Text, &F0::TeamCode, 4},
+    {22, 1, K::Text, &F0::RelayLetter, 1},
+    {23, 28, K::Text, &F0::SwimmerName, 28},
+    {51, 12, K::Text, &F0::RegNo, 12},
+    {63, 3, K::Text, &F0::Citizen, 3},
+    {66, 8, K::Date, &F0::BirthDate},
+    {74, 2, K::Text, &F0::AgeOrClass, 2},
+    {76, 1, K::Text, &F0::Sex, 1},
+    {77, 1, K::Text, &F0::PrelimOrder, 1},
+    {78, 1, K::Text, &F0::SwimOffOrder, 1},
+    {79, 1, K::Text, &F0::FinalsOrder, 1},
+    {80, 8, K::Time, &F0::LegTime},
+    {80, 8, K::Text, &F0::LegText, 8},
+    {88, 1, K::Text, &F0::Course, 1},
+    {89, 4, K::NumberText, &F0::TakeOff, 4},
+    {93, 14, K::Text, &F0::RegNo14, 14},
+}};
+
+using G0 = SdifSplitsRecord;
+const std::array<Col<G0>, 19> kG0{{
+    {1, 2, K::Text, &G0::RecordCode, 2},
+    {3, 1, K::Text, &G0::OrgCode, 1},
+    {16, 28, K::Text, &G0::SwimmerName, 28},
+    {44, 12, K::Text, &G0::RegNo, 12},
+    {56, 1, K::Whole, &G0::Sequence},
+    {57, 2, K::Whole, &G0::SplitCount},
+    {59, 4, K::Whole, &G0::SplitDistance},
+    {63, 1, K::Text, &G0::SplitCode, 1},
+    {64, 8, K::Time, &G0::Split1},
+    {72, 8, K::Time, &G0::Split2},
+    {80, 8, K::Time, &G0::Split3},
+    {88, 8, K::Time, &G0::Split4},
+    {96, 8, K::Time, &G0::Split5},
+    {104, 8, K::Time, &G0::Split6},
+    {112, 8, K::Time, &G0::Split7},
+    {120, 8, K::Time, &G0::Split8},
+    {128, 8, K::Time, &G0::Split9},
+    {136, 8, K::Time, &G0::Split10},
+    {144, 1, K::Text, &G0::PrelimFinal, 1},
+}};
+
+using J0 = SdifJ0Record;
+const std::array<Col<J0>, 13> kJ0{{
+    {1, 2, K::Text, &J0::RecordCode, 2},
+    {66, 8, K::Date, &J0::Date},
+    {11, 1, K::Text, &J0::MeetType, 1},
+    {17, 1, K::Text, &J0::EventSex, 1},
+    {18, 4, K::Whole, &J0::Distance},
+    {22, 1, K::Text, &J0::Stroke, 1},
+    {23, 8, K::Time, &J0::Time1},
+    {31, 8, K::Time, &J0::Time2},
+    {39, 8, K::Time, &J0::Time3},
+    {47, 4, K::AgeCode, &J0::AgeCode},
+    {51, 1, K::Text, &J0::Code1, 1},
+    {52, 2, K::Text, &J0::Code2, 2},
+    {54, 2, K::Text, &J0::Code3, 2},
+}};
+
+using J2 = SdifJ2Record;
+const std::array<Col<J2>, 12> kJ2{{
+    {1, 2, K::Text, &J2::RecordCode, 2},
+    {3, 1, K::Text, &J2::EventSex, 1},
+    {4, 4, K::Whole, &J2::Distance},
+    {8, 1, K::Text, &J2::Stroke, 1},
+    {9, 4, K::Text, &J2::Color, 4},
+    {13, 8, K::Strict, &J2::Value1},
+    {21, 8, K::Strict, &J2::Value2},
+    {29, 8, K::Strict, &J2::Value3},
+    {37, 8, K::Strict, &J2::Value4},
+    {45, 8, K::Strict, &J2::Value5},
+    {53, 8, K::Strict, &J2::Value6},
+    {66, 8, K::Date, &J2::Date},
+}};
+
 using Z0 = SdifFileTerminatorRecord;
 const std::array<Col<Z0>, 17> kZ0{{
     {1, 2, K::Text, &Z0::RecordCode, 2},
@@ -675,6 +796,44 @@ bool LoadD2Rec(InterchangeContext &ctx, QStringView line)
 bool LoadD3Rec(InterchangeContext &ctx, QStringView line)
 {
     return load(ctx, ctx.d3, line, kD3, "LoadD3Rec");
+}
+
+bool LoadE0Rec(InterchangeContext &ctx, QStringView line)
+{
+    E0 &e = ctx.e0;
+    const char *name = "LoadE0Rec";
+    if (!load(ctx, e, line, kE0Head, name))
+        return false;
+    // Relay strokes 6 and 7 are the medley and free relays of 1 and 5.
+    if (e.Stroke == QLatin1String("6"))
+        e.Stroke = QStringLiteral("1");
+    else if (e.Stroke == QLatin1String("7"))
+        e.Stroke = QStringLiteral("5");
+    if (!load(ctx, e, line, kE0Tail, name))
+        return false;
+    if (e.Stroke == QLatin1String("H"))
+        e.Stroke = e.DivingStroke;
+    return true;
+}
+
+bool LoadF0Rec(InterchangeContext &ctx, QStringView line)
+{
+    return load(ctx, ctx.f0, line, kF0, "LoadF0Rec");
+}
+
+bool LoadG0Rec(InterchangeContext &ctx, QStringView line)
+{
+    return load(ctx, ctx.g0, line, kG0, "LoadG0Rec");
+}
+
+bool LoadJ0Rec(InterchangeContext &ctx, QStringView line)
+{
+    return load(ctx, ctx.j0, line, kJ0, "LoadJ0Rec");
+}
+
+bool LoadJ2Rec(InterchangeContext &ctx, QStringView line)
+{
+    return load(ctx, ctx.j2, line, kJ2, "LoadJ2Rec");
 }
 
 bool LoadZ0Rec(InterchangeContext &ctx, QStringView line)

@@ -44,6 +44,11 @@ bool LoadD0Rec(InterchangeContext &ctx, QStringView line);
 bool LoadD1Rec(InterchangeContext &ctx, QStringView line);
 bool LoadD2Rec(InterchangeContext &ctx, QStringView line);
 bool LoadD3Rec(InterchangeContext &ctx, QStringView line);
+bool LoadE0Rec(InterchangeContext &ctx, QStringView line);
+bool LoadF0Rec(InterchangeContext &ctx, QStringView line);
+bool LoadG0Rec(InterchangeContext &ctx, QStringView line);
+bool LoadJ0Rec(InterchangeContext &ctx, QStringView line);
+bool LoadJ2Rec(InterchangeContext &ctx, QStringView line);
 bool LoadZ0Rec(InterchangeContext &ctx, QStringView line);
 
 } // namespace zt

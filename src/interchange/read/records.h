@@ -139,6 +139,71 @@ struct SdifIndividualInfoRecord // D3
     QString Blind, Deaf, Physical, Cognitive;              // the disability flags, T or F
 };
 
+struct SdifRelayEventRecord // E0
+{
+    QString RecordCode, OrgCode, RelayLetter, Lsc, TeamCode;
+    qint16 Swimmers = 0;
+    QString EventSex;
+    qint16 Distance = 0;
+    QString Stroke; // relay 6 read as 1, 7 as 5; diving replaced by the DX2 stroke character
+    qint16 EventNumber = 0;
+    QString EventLetter;
+    qint16 EventAge = 0;
+    QString TotalAge;
+    QDate SwimDate;
+    qint32 SeedTime = 0;
+    QString SeedText, SeedCourse;
+    qint32 PrelimTime = 0;
+    QString PrelimText, PrelimCourse;
+    qint32 SwimOffTime = 0;
+    QString SwimOffText, SwimOffCourse;
+    qint32 FinalsTime = 0;
+    QString FinalsText, FinalsCourse;
+    qint16 PrelimHeat = 0, PrelimLane = 0, FinalsHeat = 0, FinalsLane = 0, PrelimPlace = 0, FinalsPlace = 0;
+    qint16 Points = 0; // tenths of a point
+    QString TimeClassLower, TimeClassUpper, DivingStroke;
+};
+
+struct SdifRelayNameRecord // F0
+{
+    QString RecordCode, OrgCode, Lsc, TeamCode, RelayLetter, SwimmerName, RegNo, Citizen;
+    QDate BirthDate;
+    QString AgeOrClass, Sex, PrelimOrder, SwimOffOrder, FinalsOrder;
+    qint32 LegTime = 0;
+    QString LegText, Course, TakeOff, RegNo14;
+};
+
+struct SdifSplitsRecord // G0
+{
+    QString RecordCode, OrgCode, SwimmerName, RegNo;
+    qint16 Sequence = 0, SplitCount = 0, SplitDistance = 0;
+    QString SplitCode;
+    qint32 Split1 = 0, Split2 = 0, Split3 = 0, Split4 = 0, Split5 = 0;
+    qint32 Split6 = 0, Split7 = 0, Split8 = 0, Split9 = 0, Split10 = 0;
+    QString PrelimFinal;
+};
+
+struct SdifJ0Record // J0: a time-standard line of the meet program
+{
+    QString RecordCode;
+    QDate Date;
+    QString MeetType, EventSex;
+    qint16 Distance = 0;
+    QString Stroke;
+    qint32 Time1 = 0, Time2 = 0, Time3 = 0;
+    qint16 AgeCode = 0;
+    QString Code1, Code2, Code3;
+};
+
+struct SdifJ2Record // J2: a time-standard line with a colour code
+{
+    QString RecordCode, EventSex;
+    qint16 Distance = 0;
+    QString Stroke, Color;
+    qint32 Value1 = 0, Value2 = 0, Value3 = 0, Value4 = 0, Value5 = 0, Value6 = 0;
+    QDate Date;
+};
+
 struct SdifFileTerminatorRecord // Z0
 {
     QString RecordCode, OrgCode, FileCode, Notes;
