@@ -76,6 +76,8 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
     switch (kind) {
     case ColKind::Whole:
         return WholeNumber(field);
+    case ColKind::Long:
+        return LongNumber(field);
     case ColKind::Time:
         return TimeField(field);
     case ColKind::AgeCode:
@@ -107,22 +109,11 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
     }
 }
 
-bool guardedStep(const std::function<void()> &step, const QString &source, const LoadErrorPolicy &policy)
+int askPolicy(const NumberedError &e, const char *loader, const LoadErrorPolicy &policy)
 {
-    // A retry that fails the same way again is offered a few times only, so
-    // that a policy answering "retry" for ever cannot hold the load.
-    constexpr int kMaxTries = 4;
-    for (int tries = 0;; ++tries) {
-        try {
-            step();
-            return true;
-        } catch (const NumberedError &e) {
-            const int answer = policy ? policy(source, RunError{e.number(), e.description()}) : kErrGoOn;
-            if (answer == kErrRetry && tries + 1 < kMaxTries)
-                continue;
-            return answer == kErrGoOn;
-        }
-    }
+    if (!policy)
+        return kErrGoOn;
+    return policy(QStringLiteral("basImpDX.") + QLatin1String(loader), RunError{e.number(), e.description()});
 }
 
 } // namespace detail

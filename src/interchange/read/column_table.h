@@ -34,6 +34,7 @@ enum class ColKind {
     Text,          // as it stands, in `size` characters (0: variable length)
     Trimmed,       // blanks removed at both ends, in `size` characters (0: variable)
     Whole,         // 16-bit whole number
+    Long,          // the same in 32 bits
     NumberText,    // the number unrounded, as text of `size`
     Time,          // hundredths of a second
     Date,          // mmddyyyy, blank gives the empty date
@@ -73,15 +74,37 @@ QString textOf(QStringView line, ColKind kind, int first, int width, int first2,
                const QString &current);
 qint32 numberOf(QStringView line, ColKind kind, int first, int width);
 
-// Runs one step through the error policy; false when abandoned.
-bool guardedStep(const std::function<void()> &step, const QString &source, const LoadErrorPolicy &policy);
+// The answer of the policy to a failed step (the loader's name completes
+// the source text only when something failed).
+int askPolicy(const NumberedError &e, const char *loader, const LoadErrorPolicy &policy);
+
+// Runs one step through the error policy; false when abandoned. A retry
+// that fails the same way again is offered a few times only, so that a
+// policy answering "retry" for ever cannot hold the load.
+template <class Step>
+bool guardedStep(const Step &step, const char *loader, const LoadErrorPolicy &policy)
+{
+    constexpr int kMaxTries = 4;
+    for (int tries = 0;; ++tries) {
+        try {
+            step();
+            return true;
+        } catch (const NumberedError &e) {
+            const int answer = askPolicy(e, loader, policy);
+            if (answer == kErrRetry && tries + 1 < kMaxTries)
+                continue;
+            return answer == kErrGoOn;
+        }
+    }
+}
 
 } // namespace detail
 
-// Fills `record` from `line` by `table`, in table order. Returns false when
-// the policy abandoned the load at a failed field.
+// Fills `record` from `line` by `table`, in table order; `loader` names the
+// loader for the error report ("LoadD0Rec"). Returns false when the policy
+// abandoned the load at a failed field.
 template <class R>
-bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, const QString &source,
+bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, const char *loader,
                  const LoadErrorPolicy &policy, const FieldEnv &env)
 {
     for (const Col<R> &c : table) {
@@ -107,7 +130,7 @@ bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, con
                 },
                 c.target);
         };
-        if (!detail::guardedStep(step, source, policy))
+        if (!detail::guardedStep(step, loader, policy))
             return false;
     }
     return true;

@@ -24,6 +24,28 @@ bool allDigits(QStringView text)
     return true;
 }
 
+// The common field of blanks and digits only, read without Val's general
+// rules (the result is the same); false for anything else.
+bool plainDigits(QStringView text, qint64 &value)
+{
+    value = 0;
+    int digits = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || ++digits > 15)
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+double valOf(QStringView text)
+{
+    qint64 value;
+    return plainDigits(text, value) ? double(value) : Val(text);
+}
+
 } // namespace
 
 QStringView columns(QStringView line, int first, int width)
@@ -69,7 +91,7 @@ double RoundHalfEven(double value)
 
 qint16 WholeNumber(QStringView text)
 {
-    const double value = RoundHalfEven(Val(text));
+    const double value = RoundHalfEven(valOf(text));
     if (!(value >= -32768 && value <= 32767))
         overflow();
     return qint16(value);
@@ -77,7 +99,7 @@ qint16 WholeNumber(QStringView text)
 
 qint32 LongNumber(QStringView text)
 {
-    const double value = RoundHalfEven(Val(text));
+    const double value = RoundHalfEven(valOf(text));
     if (!(value >= -2147483648.0 && value <= 2147483647.0))
         overflow();
     return qint32(value);
@@ -183,6 +205,8 @@ bool SplitSdifName(const QString &name, QString &first, QString &last, QString &
 
 qint32 TimeField(QStringView text)
 {
+    if (TrimBlanks(text).isEmpty())
+        return 0;
     QString timeText = text.toString();
     return TimeToHundredths(timeText);
 }

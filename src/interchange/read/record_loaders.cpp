@@ -16,8 +16,7 @@ template <class R, std::size_t N>
 bool load(InterchangeContext &ctx, R &record, QStringView line, const std::array<Col<R>, N> &table,
           const char *name)
 {
-    return loadColumns<R>(record, line, std::span<const Col<R>>(table), QStringLiteral("basImpDX.") + QLatin1String(name),
-                          ctx.onLoadError, ctx.env());
+    return loadColumns<R>(record, line, std::span<const Col<R>>(table), name, ctx.onLoadError, ctx.env());
 }
 
 // ---- OB3 team lines -------------------------------------------------------
@@ -582,19 +581,19 @@ const std::array<Col<Z0>, 17> kZ0{{
     {3, 1, K::Text, &Z0::OrgCode, 1},
     {12, 2, K::Text, &Z0::FileCode, 2},
     {14, 30, K::Text, &Z0::Notes, 30},
-    {44, 3, K::Whole, &Z0::BRecords},
-    {47, 3, K::Whole, &Z0::Meets},
-    {50, 4, K::Whole, &Z0::CRecords},
-    {54, 4, K::Whole, &Z0::Teams},
-    {58, 6, K::Whole, &Z0::DRecords},
-    {64, 6, K::Whole, &Z0::Swimmers},
-    {70, 5, K::Whole, &Z0::ERecords},
-    {75, 6, K::Whole, &Z0::FRecords},
-    {81, 6, K::Whole, &Z0::GRecords},
-    {87, 5, K::Whole, &Z0::Batch},
-    {92, 3, K::Whole, &Z0::NewMembers},
-    {98, 3, K::Whole, &Z0::Changes},
-    {101, 3, K::Whole, &Z0::Deletions},
+    {44, 3, K::Long, &Z0::BRecords},
+    {47, 3, K::Long, &Z0::Meets},
+    {50, 4, K::Long, &Z0::CRecords},
+    {54, 4, K::Long, &Z0::Teams},
+    {58, 6, K::Long, &Z0::DRecords},
+    {64, 6, K::Long, &Z0::Swimmers},
+    {70, 5, K::Long, &Z0::ERecords},
+    {75, 6, K::Long, &Z0::FRecords},
+    {81, 6, K::Long, &Z0::GRecords},
+    {87, 5, K::Long, &Z0::Batch},
+    {92, 3, K::Long, &Z0::NewMembers},
+    {98, 3, K::Long, &Z0::Changes},
+    {101, 3, K::Long, &Z0::Deletions},
 }};
 
 // The team code and its fifth character trimmed in place, then the full

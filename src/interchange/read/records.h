@@ -204,11 +204,13 @@ struct SdifJ2Record // J2: a time-standard line with a colour code
     QDate Date;
 };
 
+// The counts are held in 32 bits: a results file of a big meet states more
+// than 32,767 swims, and its terminator must still read.
 struct SdifFileTerminatorRecord // Z0
 {
     QString RecordCode, OrgCode, FileCode, Notes;
-    qint16 BRecords = 0, Meets = 0, CRecords = 0, Teams = 0, DRecords = 0, Swimmers = 0;
-    qint16 ERecords = 0, FRecords = 0, GRecords = 0, Batch = 0, NewMembers = 0, Changes = 0, Deletions = 0;
+    qint32 BRecords = 0, Meets = 0, CRecords = 0, Teams = 0, DRecords = 0, Swimmers = 0;
+    qint32 ERecords = 0, FRecords = 0, GRecords = 0, Batch = 0, NewMembers = 0, Changes = 0, Deletions = 0;
 };
 
 } // namespace zt

@@ -221,7 +221,11 @@ TEST_F(RecordTest, Z0Counts)
     EXPECT_EQ(ctx.z0.BRecords, 1);
     EXPECT_EQ(ctx.z0.DRecords, 12);
     EXPECT_EQ(ctx.z0.Swimmers, 14);
-    ASSERT_TRUE(LoadZ0Rec(ctx, line(K::Sd3, "Z0", {{58, "040000"}, {64, "     7"}})));
+    // Counts above the 16-bit range read (a big meet's results file).
+    ASSERT_TRUE(LoadZ0Rec(ctx, line(K::Sd3, "Z0", {{58, "040000"}})));
+    EXPECT_EQ(ctx.z0.DRecords, 40000);
+    ASSERT_TRUE(LoadZ0Rec(ctx, line(K::Sd3, "Z0", {{58, "  12.5"}})));
+    ASSERT_TRUE(LoadZ0Rec(ctx, line(K::Sd3, "Z0", {{58, "9E9   "}, {64, "     7"}})));
     EXPECT_EQ(failed, QStringList{"basImpDX.LoadZ0Rec:6"});
     EXPECT_EQ(ctx.z0.DRecords, 12); // skipped: the previous Z0's value
     EXPECT_EQ(ctx.z0.Swimmers, 7);
