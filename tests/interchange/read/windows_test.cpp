@@ -78,7 +78,7 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
     EXPECT_EQ(label(screen, "lblChecked_0"), "1");
     EXPECT_EQ(label(screen, "lblChecked_2"), "3");
     EXPECT_EQ(label(screen, "lblInfo_1"), "Meet Results");
-    EXPECT_EQ(label(screen, "lblInfo_2"), QStringLiteral("Spring Open").leftJustified(30));
+    EXPECT_EQ(label(screen, "lblInfo_2"), "Spring Open");
     EXPECT_EQ(label(screen, "lblSDIF_1"), "DATA Reported");
     EXPECT_EQ(screen.findChild<QStatusBar *>("StatusBarImport")->currentMessage(),
               " Import File Checked - Click OK to Format Report ");

@@ -112,7 +112,7 @@ void ImportProgressScreen::setFileLine(const QString &path)
 
 void ImportProgressScreen::showMeet(const QString &meetName, const QDate &start)
 {
-    m_info[2]->setText(meetName);
+    m_info[2]->setText(meetName.trimmed()); // centred: trailing blanks would push it aside
     m_info[3]->setText(QLocale::system().toString(start, QLocale::ShortFormat));
     m_info[2]->repaint();
     m_info[3]->repaint();
