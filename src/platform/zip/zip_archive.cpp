@@ -1,0 +1,388 @@
+#include "platform/zip/zip_archive.h"
+
+#include "platform/zip/zip_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace zt::zip {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString libzipText(int code, int systemError = 0)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    if (systemError != 0 && zip_error_system_type(&error) == ZIP_ET_SYS)
+        error.sys_err = systemError;
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+Result failure(int code, const QString &message)
+{
+    Result r;
+    r.code = code;
+    r.message = message.isEmpty() ? CodeText(code) : message;
+    return r;
+}
+
+Result libzipFailure(zip_error_t *error)
+{
+    Result r;
+    r.code = zip_error_code_zip(error);
+    if (r.code == ZIP_ER_OK)
+        r.code = ZIP_ER_INTERNAL;
+    r.message = QString::fromUtf8(zip_error_strerror(error));
+    return r;
+}
+
+// Flushes a finished file to the disk before it is renamed into place.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A unique empty file beside `target`, named after it, that the caller owns.
+QString reserveTemporaryName(const QString &target)
+{
+    const QFileInfo info(target);
+    QTemporaryFile tmp(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName()
+                                                   + QStringLiteral(".part-XXXXXX")));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return {};
+    const QString name = tmp.fileName();
+    tmp.close();
+    return name;
+}
+
+// Progress of a write: libzip reports the fraction of the whole; the item is
+// found from the running sums of the items' sizes.
+struct WriteState
+{
+    ProgressFn progress;
+    QStringList names;
+    QList<qint64> ends; // running sums of sizes, one per item
+    bool cancelled = false;
+};
+
+void writeProgress(zip_t *, double fraction, void *data)
+{
+    auto *state = static_cast<WriteState *>(data);
+    if (!state->progress || state->cancelled || state->names.isEmpty())
+        return;
+    const qint64 total = state->ends.last();
+    const qint64 done = qint64(fraction * double(total));
+    int i = 0;
+    while (i + 1 < state->ends.size() && done >= state->ends[i])
+        ++i;
+    const qint64 start = i == 0 ? 0 : state->ends[i - 1];
+    const qint64 size = state->ends[i] - start;
+    Progress p;
+    p.item = state->names[i];
+    p.itemPercent = size > 0 ? int(std::clamp<qint64>((done - start) * 100 / size, 0, 100)) : 100;
+    p.totalPercent = int(qBound(0.0, fraction * 100.0, 100.0));
+    if (!state->progress(p))
+        state->cancelled = true;
+}
+
+int writeCancel(zip_t *, void *data)
+{
+    return static_cast<WriteState *>(data)->cancelled ? 1 : 0;
+}
+
+// Stores `comment` byte for byte as the archive comment of the finished,
+// comment-less archive `path`: the end record is the file's last 22 bytes;
+// its comment length is set and the bytes follow it. (libzip itself refuses
+// comments that are not UTF-8, and the backup header is Windows-1252.)
+bool appendComment(const QString &path, const QByteArray &comment)
+{
+    if (comment.isEmpty())
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.size() < 22 || !f.seek(f.size() - 22))
+        return false;
+    const QByteArray end = f.read(22);
+    if (end.size() != 22 || !end.startsWith(QByteArray("PK\x05\x06", 4)) || end[20] != 0 || end[21] != 0)
+        return false;
+    const char length[2] = {char(comment.size() & 0xff), char((comment.size() >> 8) & 0xff)};
+    return f.seek(f.size() - 2) && f.write(length, 2) == 2 && f.seek(f.size())
+        && f.write(comment) == comment.size() && f.flush();
+}
+
+} // namespace
+
+QString CodeText(int code)
+{
+    switch (code) {
+    case kOk: return {};
+    case kUnsafeName: return QStringLiteral("The archive holds a member name that points outside its folder.");
+    case kTooLarge: return QStringLiteral("A member of the archive is larger than allowed.");
+    case kNothingMatched: return QStringLiteral("The archive holds no member of the names asked for.");
+    case kNothingToAdd: return QStringLiteral("None of the files to archive exists.");
+    case kFileError: return QStringLiteral("A file could not be read or written.");
+    default: return libzipText(code);
+    }
+}
+
+Result WriteArchive(const QString &zipPath, const QStringList &items, const WriteOptions &options)
+{
+    QStringList files;
+    QSet<QString> seen;
+    for (const QString &item : items)
+        for (const QString &file : ExpandItem(item))
+            if (!seen.contains(file)) {
+                seen.insert(file);
+                files << file;
+            }
+    if (files.isEmpty())
+        return failure(kNothingToAdd, {});
+
+    const QString target = QFileInfo(zipPath).absoluteFilePath();
+    const QString partial = reserveTemporaryName(target);
+    if (partial.isEmpty())
+        return failure(ZIP_ER_TMPOPEN, QStringLiteral("Cannot create a file in %1.")
+                                           .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+
+    int openError = 0;
+    zip_t *za = zip_open(QFile::encodeName(partial).constData(), ZIP_TRUNCATE, &openError);
+    if (!za) {
+        QFile::remove(partial);
+        return failure(openError, {});
+    }
+
+    WriteState state;
+    state.progress = options.progress;
+    qint64 running = 0;
+    for (const QString &file : files) {
+        const QString base = QFileInfo(file).fileName();
+        zip_source_t *src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+        zip_int64_t index = src ? zip_file_add(za, base.toUtf8().constData(), src,
+                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                : -1;
+        if (index < 0) {
+            if (src)
+                zip_source_free(src);
+            Result r = libzipFailure(zip_get_error(za));
+            zip_discard(za);
+            QFile::remove(partial);
+            return r;
+        }
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                 zip_uint32_t(qBound(1, options.compressionLevel, 9)));
+        running += QFileInfo(file).size();
+        state.names << base;
+        state.ends << running;
+    }
+    if (options.comment.size() > 0xffff) {
+        zip_discard(za);
+        QFile::remove(partial);
+        return failure(ZIP_ER_INVAL, QStringLiteral("The archive comment is too long."));
+    }
+    zip_register_progress_callback_with_state(za, 0.01, writeProgress, nullptr, &state);
+    zip_register_cancel_callback_with_state(za, writeCancel, nullptr, &state);
+
+    if (zip_close(za) != 0) {
+        Result r = state.cancelled ? failure(kCancelled, {}) : libzipFailure(zip_get_error(za));
+        zip_discard(za);
+        QFile::remove(partial);
+        return r;
+    }
+    QFile::setPermissions(partial, kOwnerOnly);
+    if (!appendComment(partial, options.comment)) {
+        QFile::remove(partial);
+        return failure(ZIP_ER_WRITE, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
+    }
+    if (!syncFile(partial) || !replaceFile(partial, target)) {
+        QFile::remove(partial);
+        return failure(ZIP_ER_RENAME, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    if (options.progress)
+        options.progress(Progress{state.names.last(), 100, 100});
+    return {};
+}
+
+struct Reader::Handle
+{
+    zip_t *za = nullptr;
+    ~Handle()
+    {
+        if (za)
+            zip_discard(za);
+    }
+};
+
+Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
+{
+    int openError = 0;
+    m_handle->za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    if (!m_handle->za) {
+        m_code = openError == ZIP_ER_OK ? ZIP_ER_OPEN : openError;
+        m_message = QFileInfo::exists(zipPath) ? CodeText(m_code)
+                                                : QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath));
+        return;
+    }
+    const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_handle->za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        Member m;
+        m.index = int(i);
+        m.name = QString::fromUtf8(st.name);
+        m.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        m.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+        if (st.valid & ZIP_STAT_MTIME)
+            m.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
+        m_members << m;
+    }
+}
+
+Reader::~Reader() = default;
+
+QByteArray Reader::comment() const
+{
+    if (!m_handle->za)
+        return {};
+    int length = 0;
+    const char *text = zip_get_archive_comment(m_handle->za, &length, ZIP_FL_ENC_RAW);
+    return text ? QByteArray(text, length) : QByteArray();
+}
+
+Result Reader::extract(const QStringList &patterns, const QString &destFolder, const ExtractOptions &options)
+{
+    if (!isOpen())
+        return failure(m_code, m_message);
+
+    // Choose the members and check every name and size before writing anything.
+    struct Chosen { const Member *member; QString base; };
+    QList<Chosen> chosen;
+    qint64 total = 0;
+    for (const Member &m : m_members) {
+        if (m.isFolder())
+            continue;
+        QString looseBase = m.name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        bool wanted = false;
+        for (const QString &pattern : patterns)
+            wanted = wanted || MatchesPattern(looseBase, pattern) || MatchesPattern(m.name, pattern);
+        if (!wanted)
+            continue;
+        const std::optional<QString> base = SafeBaseName(m.name);
+        if (!base)
+            return failure(kUnsafeName, QStringLiteral("The archive holds an unsafe member name: %1").arg(m.name));
+        if (m.size > options.limits.maxMemberBytes)
+            return failure(kTooLarge, QStringLiteral("%1 is larger than allowed (%2 bytes).").arg(*base).arg(m.size));
+        total += m.size;
+        chosen.append({&m, *base});
+    }
+    if (chosen.isEmpty())
+        return failure(kNothingMatched, {});
+    if (total > options.limits.maxTotalBytes)
+        return failure(kTooLarge, {});
+    if (!QDir().mkpath(destFolder))
+        return failure(kFileError, QStringLiteral("Cannot create %1.").arg(QDir::toNativeSeparators(destFolder)));
+
+    Result result;
+    qint64 doneTotal = 0;
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    for (const Chosen &c : chosen) {
+        const QString target = QDir(destFolder).filePath(c.base);
+        const QString partial = reserveTemporaryName(target);
+        QFile out(partial);
+        if (partial.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QFile::remove(partial);
+            return failure(kFileError, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
+        }
+        out.setPermissions(kOwnerOnly);
+        zip_file_t *zf = zip_fopen_index(m_handle->za, zip_uint64_t(c.member->index), 0);
+        if (!zf) {
+            out.close();
+            QFile::remove(partial);
+            return libzipFailure(zip_get_error(m_handle->za));
+        }
+        auto abandon = [&](Result r) {
+            zip_fclose(zf);
+            out.close();
+            QFile::remove(partial);
+            return r;
+        };
+        qint64 doneItem = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+            if (n < 0)
+                return abandon(libzipFailure(zip_file_get_error(zf)));
+            if (n == 0)
+                break;
+            doneItem += n;
+            doneTotal += n;
+            // The stored sizes may lie: the caps hold on what is really written.
+            if (doneItem > options.limits.maxMemberBytes || doneTotal > options.limits.maxTotalBytes)
+                return abandon(failure(kTooLarge, {}));
+            if (out.write(buffer.constData(), n) != n)
+                return abandon(failure(kFileError, QStringLiteral("Cannot write %1: %2")
+                                                       .arg(QDir::toNativeSeparators(target), out.errorString())));
+            if (options.progress) {
+                Progress p;
+                p.item = c.base;
+                p.itemPercent = c.member->size > 0 ? int(qMin<qint64>(100, doneItem * 100 / c.member->size)) : 100;
+                p.totalPercent = total > 0 ? int(qMin<qint64>(100, doneTotal * 100 / total)) : 100;
+                if (!options.progress(p))
+                    return abandon(failure(kCancelled, {}));
+            }
+        }
+        const int closeError = zip_fclose(zf);
+        if (closeError != 0) {
+            out.close();
+            QFile::remove(partial);
+            return failure(closeError, {});
+        }
+        if (!out.flush()) {
+            out.close();
+            QFile::remove(partial);
+            return failure(kFileError, out.errorString());
+        }
+        out.close();
+        if (!replaceFile(partial, target)) {
+            QFile::remove(partial);
+            return failure(kFileError, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
+        }
+        result.files << target;
+    }
+    return result;
+}
+
+} // namespace zt::zip

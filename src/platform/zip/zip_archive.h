@@ -1,0 +1,132 @@
+#pragma once
+// Zip archives as the backup, restore, unzip and interchange work use them:
+// new archives of files stored under their base names with a raw-byte
+// comment, written under a temporary name and renamed into place only when
+// complete; reading of the comment and the member list; and extraction of
+// members chosen by name or pattern, flat, by base name only, with sizes
+// capped. Every operation reports an error code: 0 is success, libzip's own
+// codes (1 to 32) keep their meaning, and the codes below 1000 and up are ours.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace zt::zip {
+
+// Error codes of this layer beside libzip's.
+enum Code : int {
+    kOk = 0,
+    kCancelled = 32,          // libzip's "operation cancelled"
+    kUnsafeName = 1001,       // a member name with "..", "/" first, "\" or a drive
+    kTooLarge = 1002,         // a member or the whole extraction exceeds its cap
+    kNothingMatched = 1003,   // no member matches the names or patterns asked for
+    kNothingToAdd = 1004,     // no item of the list exists
+    kFileError = 1005,        // a file outside the archive could not be read or written
+};
+
+// Where a long operation stands: the item being worked on, how far into it
+// and how far into the whole operation, in percent. The window shows the
+// whole in its upper bar and the item in its lower one.
+struct Progress
+{
+    QString item;
+    int itemPercent = 0;
+    int totalPercent = 0;
+};
+// Receives progress; returning false cancels the operation (code kCancelled).
+using ProgressFn = std::function<bool(const Progress &)>;
+
+struct Result
+{
+    int code = kOk;
+    QString message;     // plain-language text of the failure; empty on success
+    QStringList files;   // extraction: the files written, in archive order
+    bool ok() const { return code == kOk; }
+};
+
+struct WriteOptions
+{
+    QByteArray comment;        // stored byte for byte as the archive comment
+    int compressionLevel = 5;  // deflate level 1 to 9
+    ProgressFn progress;
+};
+
+// Writes a new archive `zipPath` holding the files of `items` (see ExpandItem:
+// wildcards allowed, missing items skipped), each stored under its base name
+// with no folder entries. The archive is built beside its target under a
+// temporary name, flushed to disk and renamed over `zipPath` only when it is
+// complete, so a failure or a cancel leaves any earlier file of that name as
+// it was. Never throws.
+Result WriteArchive(const QString &zipPath, const QStringList &items, const WriteOptions &options = {});
+
+// One member of an archive.
+struct Member
+{
+    int index = 0;
+    QString name;          // as stored
+    qint64 size = 0;       // unpacked
+    qint64 packedSize = 0;
+    QDateTime modified;
+    bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
+};
+
+// Caps on what an extraction may write.
+struct ExtractLimits
+{
+    qint64 maxMemberBytes = qint64(4) << 30;
+    qint64 maxTotalBytes = qint64(8) << 30;
+};
+
+struct ExtractOptions
+{
+    ExtractLimits limits;
+    ProgressFn progress;
+};
+
+// An archive opened for reading. Open with Reader::open; a reader that failed
+// to open reports its code and holds no members.
+class Reader
+{
+public:
+    explicit Reader(const QString &zipPath);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // 0 when the archive opened and its directory is consistent.
+    int code() const { return m_code; }
+    QString message() const { return m_message; }
+    bool isOpen() const { return m_code == kOk; }
+
+    // The archive comment, byte for byte as stored.
+    QByteArray comment() const;
+    // The members in archive order (folder entries included).
+    const QList<Member> &members() const { return m_members; }
+
+    // Extracts every member whose base name matches one of `patterns` (see
+    // MatchesPattern; a plain name matches itself without regard to case)
+    // into `destFolder`, each under its base name, replacing a file of that
+    // name. Folder entries are passed over. Every chosen name is checked
+    // before anything is written: an unsafe name refuses the whole
+    // extraction. Each file is written under a temporary name in the folder
+    // and renamed when its data and check sum are complete; a failure removes
+    // what the failing member had written. Files are made readable by the
+    // owner only.
+    Result extract(const QStringList &patterns, const QString &destFolder,
+                   const ExtractOptions &options = {});
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+    int m_code = kOk;
+    QString m_message;
+    QList<Member> m_members;
+};
+
+// A readable text for a code of this layer or of libzip.
+QString CodeText(int code);
+
+} // namespace zt::zip

@@ -1,0 +1,233 @@
+#include "platform/zip/zip_archive.h"
+#include "platform/zip/zip_names.h"
+#include "support/test_support.h"
+#include "support/zip_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::zip;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Every byte value from 0x20 up, with CR LF inside: what a backup comment may hold.
+QByteArray rawComment()
+{
+    QByteArray c("ZTGR");
+    c += "line one\r\nline two ";
+    for (int b = 0x80; b <= 0xff && c.size() < 160; ++b)
+        c += char(b);
+    c = c.leftJustified(160, ' ');
+    return c;
+}
+
+} // namespace
+
+TEST(ZipNames, PatternsMatchWithoutRegardToCase)
+{
+    struct Case { const char *name, *pattern; bool match; };
+    const Case cases[] = {
+        {"MyTeam.zdb", "*.ZDB", true},  {"MyTeam.zdb", "myteam.zdb", true}, {"README", "*.*", true},
+        {"a.rpt", "*.rpt", true},       {"a.rpt.bak", "*.rpt", false},      {"vrexa.ztt", "vrexa.ztt", true},
+        {"MEET01.ZIP", "meet??.zip", true}, {"MEET1.ZIP", "meet??.zip", false}, {"x", "", false},
+        {"OBBACKUP-2.zip", "*obbackup*.ZIP", true}, {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match)
+            << c.name << " ~ " << c.pattern;
+}
+
+TEST(ZipNames, ItemListsAndSafeBaseNames)
+{
+    EXPECT_EQ(ParseItemList(QStringLiteral("\"/a b/c.zdb\" \"/p/ZTERROR.LOG\"")),
+              QStringList({"/a b/c.zdb", "/p/ZTERROR.LOG"}));
+    EXPECT_EQ(ParseItemList(QStringLiteral("*.rpt  \"x\"")), QStringList({"*.rpt", "x"}));
+
+    struct Case { const char *stored; const char *base; };
+    const Case cases[] = {
+        {"MyTeam.zdb", "MyTeam.zdb"}, {"sub/dir/meet.hy3", "meet.hy3"}, {"../evil", nullptr},
+        {"a/../../evil", nullptr},    {"/etc/passwd", nullptr},        {"a\\..\\b", nullptr},
+        {"C:evil", nullptr},          {"dir/", nullptr},               {"..", nullptr},
+        {"a/.", nullptr},             {"bad\x01name", nullptr},        {"..hidden", "..hidden"},
+    };
+    for (const Case &c : cases) {
+        const auto base = SafeBaseName(QString::fromUtf8(c.stored));
+        if (c.base)
+            EXPECT_EQ(base.value_or(QStringLiteral("<refused>")), QString::fromUtf8(c.base)) << c.stored;
+        else
+            EXPECT_FALSE(base.has_value()) << c.stored;
+    }
+}
+
+TEST(ZipArchive, RoundTripKeepsRawCommentFlatNamesAndSkipsMissingItems)
+{
+    test::TempDir src, out;
+    QDir().mkpath(src.file("deep/folder"));
+    writeFile(src.file("deep/folder/MyTeam.zdb"), QByteArray(300000, 'x') + "end");
+    writeFile(src.file("ZTError.Log"), "log line\n");
+    writeFile(src.file("a.rpt"), "A");
+    writeFile(src.file("B.RPT"), "B");
+    const QString zipPath = out.file("ZT-BkUpMyTeam-01.zip");
+
+    QList<Progress> seen;
+    WriteOptions options;
+    options.comment = rawComment();
+    options.progress = [&](const Progress &p) { seen << p; return true; };
+    // The log is named in capitals and found all the same; the missing item is skipped silently.
+    const Result r = WriteArchive(zipPath, {src.file("deep/folder/MyTeam.zdb"), src.file("ZTERROR.LOG"),
+                                            src.file("missing.txt"), src.file("*.rpt")}, options);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(filesIn(out.path()), QStringList({"ZT-BkUpMyTeam-01.zip"})) << "no partial file is left beside it";
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().totalPercent, 100);
+
+    Reader reader(zipPath);
+    ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
+    EXPECT_EQ(reader.comment(), rawComment());
+    QStringList names;
+    for (const Member &m : reader.members())
+        names << m.name;
+    EXPECT_EQ(names, QStringList({"MyTeam.zdb", "ZTError.Log", "a.rpt", "B.RPT"}));
+    EXPECT_EQ(reader.members()[0].size, 300003);
+    // Another zip program reads it as a sound archive with the same comment.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), zipPath});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-z"), zipPath});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("ZTGRline one\nline two"));
+    EXPECT_LT(reader.members()[0].packedSize, 10000) << "members are compressed";
+
+    // Extraction by one name, without regard to case, replaces an older file of that name.
+    writeFile(out.file("MyTeam.zdb"), "old");
+    Result x = reader.extract({QStringLiteral("\"myteam.ZDB\"").remove(QLatin1Char('"'))}, out.path());
+    ASSERT_TRUE(x.ok()) << x.message.toStdString();
+    EXPECT_EQ(x.files, QStringList({out.file("MyTeam.zdb")}));
+    EXPECT_EQ(readFile(out.file("MyTeam.zdb")), QByteArray(300000, 'x') + "end");
+    EXPECT_EQ(QFile::permissions(out.file("MyTeam.zdb")) & 0x0077, 0) << "extracted files are the owner's only";
+
+    test::TempDir all;
+    x = reader.extract({QStringLiteral("*.RPT")}, all.path());
+    EXPECT_EQ(filesIn(all.path()), QStringList({"B.RPT", "a.rpt"}));
+    x = reader.extract({QStringLiteral("nothing.here")}, all.path());
+    EXPECT_EQ(x.code, kNothingMatched);
+}
+
+TEST(ZipArchive, HostileMemberNamesRefuseTheWholeExtraction)
+{
+    const char *hostile[] = {"../escaped.txt", "/tmp/abs.txt", "a\\..\\b.txt", "x/../../up.txt", "C:drive.txt"};
+    for (const char *name : hostile) {
+        test::TempDir dir;
+        const QString zipPath = dir.file("meet.zip");
+        ASSERT_TRUE(test::writeZip(zipPath, {{"good.txt", "fine"}, {name, "evil"}}));
+        QDir().mkpath(dir.file("out/inner"));
+        Reader reader(zipPath);
+        ASSERT_TRUE(reader.isOpen());
+        const Result r = reader.extract({QStringLiteral("*.*")}, dir.file("out/inner"));
+        EXPECT_EQ(r.code, kUnsafeName) << name;
+        EXPECT_TRUE(filesIn(dir.file("out/inner")).isEmpty()) << name << ": nothing is written";
+        EXPECT_TRUE(filesIn(dir.file("out")).isEmpty()) << name;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs.txt")) && readFile("/tmp/abs.txt") == "evil");
+    }
+    // A member inside folders lands flat under its base name; folder entries are passed over.
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeZip(dir.file("m.zip"), {{"meets/", ""}, {"meets/2026/entries.hy3", "E"}}));
+    Reader reader(dir.file("m.zip"));
+    const Result r = reader.extract({QStringLiteral("*.hy3")}, dir.file("out"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"entries.hy3"}));
+}
+
+TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
+{
+    test::TempDir dir;
+    const QString zipPath = dir.file("big.zip");
+    const QByteArray big(200000, 'z');
+    ASSERT_TRUE(test::writeZip(zipPath, {{"small.txt", "s"}, {"big.txt", big}}));
+    {
+        Reader reader(zipPath);
+        ExtractOptions capped;
+        capped.limits.maxMemberBytes = 100000;
+        EXPECT_EQ(reader.extract({QStringLiteral("*.*")}, dir.file("out"), capped).code, kTooLarge);
+        capped.limits = {};
+        capped.limits.maxTotalBytes = 150000;
+        EXPECT_EQ(reader.extract({QStringLiteral("*.*")}, dir.file("out"), capped).code, kTooLarge);
+        EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+    }
+
+    // Not a zip at all, cut short, and damaged inside a member's data.
+    writeFile(dir.file("text.zip"), "just some text that is no archive");
+    EXPECT_EQ(Reader(dir.file("text.zip")).code(), ZIP_ER_NOZIP);
+    EXPECT_NE(Reader(dir.file("absent.zip")).code(), kOk);
+    QByteArray bytes = readFile(zipPath);
+    writeFile(dir.file("short.zip"), bytes.left(bytes.size() / 2));
+    EXPECT_NE(Reader(dir.file("short.zip")).code(), kOk);
+
+    const qsizetype at = bytes.indexOf("big.txt") + 7 + 40; // inside big.txt's compressed data
+    for (qsizetype i = at; i < at + 16; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    writeFile(dir.file("damaged.zip"), bytes);
+    QDir().mkpath(dir.file("out2"));
+    writeFile(dir.file("out2/big.txt"), "earlier copy");
+    Reader damaged(dir.file("damaged.zip"));
+    ASSERT_TRUE(damaged.isOpen());
+    const Result r = damaged.extract({QStringLiteral("big.txt")}, dir.file("out2"));
+    EXPECT_NE(r.code, kOk);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(filesIn(dir.file("out2")), QStringList({"big.txt"})) << "no partial file is left";
+    EXPECT_EQ(readFile(dir.file("out2/big.txt")), "earlier copy");
+}
+
+TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
+{
+    test::TempDir dir;
+    writeFile(dir.file("db.zdb"), QByteArray(500000, 'd'));
+    writeFile(dir.file("backup.zip"), "the earlier archive");
+
+    EXPECT_EQ(WriteArchive(dir.file("backup.zip"), {dir.file("none.zdb")}).code, kNothingToAdd);
+    QDir().mkpath(dir.file("parts"));
+    for (int i = 0; i < 5; ++i)
+        writeFile(dir.file(QStringLiteral("parts/p%1.dat").arg(i)), QByteArray(100000, char('a' + i)));
+    WriteOptions cancel;
+    cancel.progress = [](const Progress &p) { return p.totalPercent < 30; };
+    EXPECT_EQ(WriteArchive(dir.file("backup.zip"), {dir.file("parts/*.dat")}, cancel).code, kCancelled);
+    EXPECT_EQ(readFile(dir.file("backup.zip")), "the earlier archive");
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"backup.zip", "db.zdb"}));
+
+    EXPECT_NE(WriteArchive(dir.file("no/such/folder/b.zip"), {dir.file("db.zdb")}).code, kOk);
+    {
+        test::FileSizeLimit full(100000); // the disk fills up while the archive is written
+        const QByteArray noise = [] {
+            QByteArray n(600000, Qt::Uninitialized);
+            quint32 s = 12345;
+            for (char &c : n) c = char((s = s * 1103515245u + 12345u) >> 24);
+            return n;
+        }();
+        writeFile(dir.file("noise.zdb"), noise);
+        EXPECT_NE(WriteArchive(dir.file("backup.zip"), {dir.file("noise.zdb")}).code, kOk);
+    }
+    EXPECT_EQ(readFile(dir.file("backup.zip")), "the earlier archive");
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"backup.zip", "db.zdb", "noise.zdb"}));
+}
