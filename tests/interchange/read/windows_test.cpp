@@ -92,3 +92,40 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
 
 } // namespace
 } // namespace zt
+
+#include "interchange/read/header_display.h"
+
+namespace zt {
+namespace {
+
+TEST(HeaderDisplay, ComposedFromTheFirstTwoLines)
+{
+    test::InterchangeBuilder dx2(InterchangeKind::Dx2);
+    dx2.line("A0", {{14, "Meet Entries for clubs"}, {74, "Pat Director"}, {106, "03152024"}, {150, "HD"}})
+        .line("B1", {{12, "Spring Open"}, {122, "03152024"}, {130, "03172024"}});
+    HeaderDisplay h = DxHeaderDisplay(dx2.lines(), ".DX2", "/data/entries.zip", QDate(2024, 1, 1));
+    EXPECT_EQ(h.maker, "Pat Director from HD");
+    EXPECT_EQ(h.purpose, "Meet Entries for clubs");
+    EXPECT_EQ(h.createDate, QDate(2024, 3, 15));
+    EXPECT_TRUE(h.meetName.startsWith("Spring Open ")) << h.meetName.toStdString();
+    EXPECT_TRUE(h.meetName.contains(" to ")) << h.meetName.toStdString();
+
+    test::InterchangeBuilder sd3(InterchangeKind::Sd3);
+    sd3.line("A0", {{44, "Meet Manager"}, {64, "3.0"}, {74, "Pat"}}).line("C1");
+    h = DxHeaderDisplay(sd3.lines(), ".SD3", "meet.sd3");
+    EXPECT_EQ(h.maker, "Pat Meet Manager 3.0");
+    EXPECT_EQ(h.purpose, "Meet Entries");
+    EXPECT_EQ(h.meetName, "(Not Applicable)");
+    h = DxHeaderDisplay({sd3.lines()[0]}, ".SD3", "meet.sd3");
+    EXPECT_EQ(h.meetName, "File cannot be imported; carriage returns are missing");
+
+    test::InterchangeBuilder ob3(InterchangeKind::Ob3);
+    ob3.ob3A1().line("C1");
+    const QStringList info = Ob3HeaderLines(ob3.lines(), "roster.ob3");
+    EXPECT_EQ(info.value(0), "File purpose : Rosters Only");
+    EXPECT_EQ(info.value(1), "by Ombrel customer : Riverside Swim Club from SQUADRIX 7.0");
+    EXPECT_EQ(info.value(3), "File meet name : (Not Applicable)");
+}
+
+} // namespace
+} // namespace zt
