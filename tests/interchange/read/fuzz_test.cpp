@@ -4,6 +4,7 @@
 // under the sanitizer build).
 #include "interchange/interchange_builder.h"
 #include "interchange/read/line_reader.h"
+#include "interchange/read/ob3_event_records.h"
 #include "interchange/read/record_loaders.h"
 #include "interchange/read/sdif_check.h"
 #include "reader_fixture.h"
@@ -29,7 +30,12 @@ InterchangeBuilder seedFile(K kind)
         b.ob3A1().line("C1", {{3, "RSC1X"}, {8, "Riverside"}}).line("C2").line("C3");
         for (const char *code : {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "DA", "DB", "DC", "DD", "DE", "DF"})
             b.line(code, {{3, "Mx"}, {89, "07041990"}, {97, " 12"}, {33, "01012020"}});
-        b.line("E1").line("Z0");
+        b.line("E1", {{4, "00042"}, {16, "   100"}, {22, "A"}, {23, "  9 10"}, {33, "  5.00"}, {52, "   65.32"}})
+            .line("E2", {{4, "   59.99"}, {13, "Q"}})
+            .line("F1", {{3, "RSC1X"}, {16, "   200"}, {22, "E"}, {23, " 13109"}})
+            .line("F2", {{4, "  120.00"}})
+            .line("F3", {{3, "M00042Smith"}, {15, "1"}})
+            .line("Z0");
         break;
     case K::Tdx:
         b.tdxA1().line("C1");
@@ -101,7 +107,12 @@ void runOnce(K kind, const QByteArray &bytes, bool forReports)
         LoadA0Rec(ctx, lines[0]);
         SDIFCheck(ctx, lines, forReports, QStringLiteral("fuzz.sd3"));
     } else {
+        Ob3EventContext events;
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            LoadOB3EventRec(ctx, events, lines[i], QStringView(lines[i]).left(2));
+            LoadOB3RelayRec(ctx, events, lines[i], QStringView(lines[i]).left(2));
+            for (int slot = 1; slot <= 8; ++slot)
+                F3Slot(lines[i], slot);
             const QStringView code = QStringView(lines[i]).left(2);
             if (code == QLatin1String("D1"))
                 kind == K::Tdx ? LoadTdxAthlete(ctx, lines, i) : LoadOb3Athlete(ctx, lines, i);
