@@ -281,6 +281,10 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
     ctx.emptyDate = kCertifiedEmptyDate;
     ctx.recordCounts.fill(0);
     ctx.lineCount = lines.size() - 1;
+    // The kind comes from the first line's A0 record, loaded here again so
+    // that the pass never works from a record of another file.
+    if (!lines.isEmpty() && !LoadA0Rec(ctx, lines[0]))
+        return false;
     const int kind = ctx.a0.CheckValue == QLatin1String("  ") ? 1 : 0;
     const SdifFileDescriptionRecord &a0 = ctx.a0;
     obs.description(TrimBlanks(a0.SoftwareName).toString() + QStringLiteral("   version: ") +

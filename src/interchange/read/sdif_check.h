@@ -34,7 +34,9 @@ public:
     virtual bool cancelled() { return false; }
 };
 
-// Certifies the line array of a DX2 or SDIF file. `fileName` is the name of
+// Certifies the line array of a DX2 or SDIF file (a DX2 file when its A0
+// line carries a check value: its records are loaded and counted but not
+// validated). `fileName` is the name of
 // the file when it is known (the file report screen): an .SD3 file with more
 // than one individual swim must then have D3 lines. Returns false after a
 // refusal, which has been shown. The counts stay in ctx for the reports.
