@@ -24,11 +24,11 @@ protected:
 
     // Adds an athlete; `initial` "<null>" stores Null. Returns its key.
     qint32 athlete(const QString &last, const QString &first, const QString &initial, const QString &sex,
-                   const QString &regId = {}, qint32 familyNo = 7)
+                   const QString &regId = {}, qint32 accountKey = 7)
     {
         club->execute("INSERT INTO athletezt (family_no, last_name, first_name, initial, ath_sex, reg_id) "
                       "VALUES (?, ?, ?, ?, ?, ?)",
-                      {familyNo, last, first, initial == "<null>" ? QVariant() : QVariant(initial), sex,
+                      {accountKey, last, first, initial == "<null>" ? QVariant() : QVariant(initial), sex,
                        regId.isEmpty() ? QVariant() : QVariant(regId)});
         return qint32(club->lastInsertRowId());
     }
