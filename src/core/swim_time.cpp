@@ -1,4 +1,4 @@
-#include "shell/swim_time.h"
+#include "core/swim_time.h"
 
 #include "platform/text/val.h"
 

@@ -1,5 +1,5 @@
 // Swim times typed by the user or read from meet files, and shown in reports.
-#include "shell/swim_time.h"
+#include "core/swim_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,39 @@
+#pragma once
+// Interchange files delivered in a zip: the members *.dx2, *.ob3 and *.sd3
+// (any case) are unpacked by base name only into a private temporary folder
+// (readable by the user alone, removed with the object), with unsafe member
+// names refused and sizes capped by the zip layer.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace zt {
+
+// The refusal shown when the chosen zip is a backup archive of one of the
+// maker's other programs (told by its file name), or empty.
+QString backupArchiveRefusal(const QString &zipPath);
+
+class InterchangeZipFolder
+{
+public:
+    InterchangeZipFolder();
+
+    // The private folder; empty when it could not be made.
+    QString path() const;
+
+    // Empties the folder and unpacks the interchange members of `zipPath`
+    // into it. In entry-fee mode (`forReports` false), when an OB3 file was
+    // among them, the DX2 and SDIF files are removed again. Returns the
+    // files left, empty after a failure, which has been shown ("No import
+    // files found in the selected Zip file." or the extraction error).
+    // `hasOb3` tells whether an OB3 file was unpacked.
+    QStringList unpack(const QString &zipPath, bool forReports, bool *hasOb3 = nullptr);
+
+    // The message shown before the user picks one of the unpacked files.
+    QString pickMessage(bool forReports, bool hasOb3) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace zt

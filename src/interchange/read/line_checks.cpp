@@ -1,0 +1,130 @@
+#include "interchange/read/line_checks.h"
+
+#include "interchange/read/field_kinds.h"
+#include "platform/text/cp1252.h"
+#include "platform/text/val.h"
+
+namespace zt {
+
+namespace {
+
+// The constants of every check value, in one place. They are frozen by the
+// golden lines of the tests: changing one makes every file written before
+// unreadable.
+struct WeightedSum
+{
+    int oddWeight;  // weight of the columns 1, 3, 5, ...
+    int evenWeight; // weight of the columns 2, 4, 6, ...
+    int offset;     // added to the total before the division
+    int divisor;
+    int addend;     // added to the quotient
+    bool sixteenBit; // the total is held in 16 bits (overflow is an error)
+};
+
+constexpr WeightedSum kOb3{1, 2, 0, 7, 11, true};
+constexpr WeightedSum kOb3Older[3] = {
+    {1, 1, 0, 3, 10, true},
+    {2, 1, 0, 5, 13, true},
+    {1, 3, 0, 11, 17, true},
+};
+constexpr WeightedSum kTdx{1, 1, 7, 3, 13, true};
+constexpr WeightedSum kDx2{1, 2, 0, 9, 17, false};
+
+constexpr char16_t kForeignSeed[] = u"~*~";
+
+// The byte of a character in the file's code page.
+int codeOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    const QByteArray byte = encodeCp1252(QStringView(&c, 1));
+    return byte.isEmpty() ? '?' : quint8(byte[0]);
+}
+
+QString checkValue(QStringView covered, const WeightedSum &k)
+{
+    qint64 total = k.offset;
+    for (qsizetype i = 0; i < covered.size(); ++i) {
+        total += qint64(codeOf(covered[i])) * ((i % 2 == 0) ? k.oddWeight : k.evenWeight);
+        if (k.sixteenBit && total > 32767)
+            throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
+    }
+    const qint64 reduced = total / k.divisor + k.addend;
+    const QString digits = QString::number(reduced);
+    return QString(digits[digits.size() - 1]) + digits[digits.size() - 2];
+}
+
+QStringView ob3Covered(QStringView line)
+{
+    if (line.size() < 128)
+        throw NumberedError(5, QStringLiteral("Invalid procedure call or argument"));
+    return line.left(128);
+}
+
+int numberPart(QStringView text)
+{
+    if (TrimBlanks(text).isEmpty())
+        throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+    for (QChar c : TrimBlanks(text))
+        if (!c.isDigit() && c != QLatin1Char('+') && c != QLatin1Char('-'))
+            throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+    return WholeNumber(text);
+}
+
+} // namespace
+
+QString GetOb3CheckSum(QStringView line)
+{
+    return checkValue(ob3Covered(line), kOb3);
+}
+
+QString GetOb3CheckSumAlt(int which, QStringView line)
+{
+    if (which < 1 || which > 3)
+        throw NumberedError(5, QStringLiteral("Invalid procedure call or argument"));
+    return checkValue(ob3Covered(line), kOb3Older[which - 1]);
+}
+
+QString GetTdxLineCheckSum(QStringView line)
+{
+    return GetTdxCheckSum(FixedText(line, 116));
+}
+
+QString GetTdxCheckSum(QStringView text)
+{
+    return checkValue(text, kTdx);
+}
+
+QString GetDx2CheckSum(QStringView text)
+{
+    return checkValue(text, kDx2);
+}
+
+QStringView foreignSeedPattern()
+{
+    return QStringView(kForeignSeed);
+}
+
+QDate GetTdxDate(QStringView text)
+{
+    int year = 1900 + int(Val(columns(text, 7, 2)));
+    if (columns(text, 6, 1) == QLatin1String("-"))
+        year += 100;
+    const int month = numberPart(columns(text, 1, 2));
+    const int day = numberPart(columns(text, 4, 2));
+    // Calendar arithmetic from the first of the year: month 13 is January
+    // of the next year, day 0 the last day of the month before.
+    return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+}
+
+QString TdxDateText(const QDate &date)
+{
+    return QStringLiteral("%1/%2%3%4")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year() >= 2000 ? QLatin1Char('-') : QLatin1Char('/'))
+        .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace zt

@@ -1,0 +1,53 @@
+#pragma once
+// frmImpDX as the progress surface of the certification pass: the file
+// line, four information lines, the checked and processed counts of meets,
+// teams, individual results, relays and splits, a percentage bar, a status
+// line and Cancel, which stops the pass after the line it is on. The import
+// driver may run the pass with the screen hidden; it is written all the same.
+#include "interchange/read/sdif_check.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace zt {
+
+class ImportProgressScreen : public QDialog, public CertificationObserver
+{
+    Q_OBJECT
+public:
+    explicit ImportProgressScreen(QWidget *parent = nullptr);
+
+    // The report mode's captions ("File Statistics", "DATA Reported", ...).
+    void setForReports(bool forReports);
+    void setFileLine(const QString &path);
+    // Shows the meet of a B1 line at once (wire to InterchangeContext::onMeetLoaded).
+    void showMeet(const QString &meetName, const QDate &start);
+    void setInfo(int index, const QString &text);
+    void setProcessedCount(int index, int count);
+
+    void status(const QString &text) override;
+    void progress(int percent, bool visible) override;
+    void checkedCount(int index, int count) override;
+    void description(const QString &software, const QString &contents) override;
+    // Lets pending window events run (a click on Cancel among them).
+    bool cancelled() override;
+
+    bool cancelRequested() const { return m_cancel; }
+
+private:
+    QLabel *m_file;
+    QLabel *m_info[4];
+    QLabel *m_checked[5];
+    QLabel *m_imported[5];
+    QLabel *m_processedHead;
+    QProgressBar *m_progress;
+    QStatusBar *m_status;
+    bool m_cancel = false;
+    QElapsedTimer m_sinceEvents;
+};
+
+} // namespace zt
