@@ -120,11 +120,11 @@ TEST(FeeReportLines, FixedColumnsAsPrinted)
     EXPECT_EQ(withSub.value(3, 0).toString(), "AG Age Group and a long d X1 Morning" + QString(15, ' ') + fees);
     EXPECT_EQ(withSub.value(3, 0).toString().size(), 86);
 
-    GridArray spec(1, 1, 0, 7);
+    GridArray specialFees(1, 1, 0, 7);
     const QStringList s = {"SKP", "0.00", "9999.99", "10.00", "0.00", "1.50"};
     for (int c = 0; c < s.size(); ++c)
-        spec.setValue(1, c, s[c]);
-    const GridArray special = SpecFeeReportLines(spec);
+        specialFees.setValue(1, c, s[c]);
+    const GridArray special = SpecFeeReportLines(specialFees);
     EXPECT_EQ(special.value(1, 0).toString(), QString(8, ' ') + "Code   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5");
     EXPECT_EQ(special.value(2, 0).toString(), QString(8, ' ') + "---- ------- ------- ------- ------- -------");
     EXPECT_EQ(special.value(3, 0).toString(), QString(8, ' ') + " SKP    0.00 9999.99   10.00    0.00    1.50");
