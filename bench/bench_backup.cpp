@@ -79,14 +79,19 @@ int main(int argc, char **argv)
     backup::BackupRequest request;
     request.databasePath = club;
     request.archivePath = archive;
-    request.header = backup::BackupCommentHeader(QStringLiteral("bench"), QStringLiteral("Bench Club"), QStringLiteral("5.1Fe"));
+    request.header =
+        backup::BackupCommentHeader(QStringLiteral("bench"), QStringLiteral("Bench Club"), QStringLiteral("5.1Fe"));
     request.workFolder = work;
     const double backupS = medianSeconds([&] {
         if (!backup::BackupDatabase(request).ok())
             std::exit(1);
     });
-    const double zipS = medianSeconds([&] { runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-5"), QStringLiteral("-j"), baseZip, club}); },
-                                      [&] { QFile::remove(baseZip); });
+    const double zipS = medianSeconds(
+        [&] {
+            runTool(QStringLiteral("zip"),
+                    {QStringLiteral("-q"), QStringLiteral("-5"), QStringLiteral("-j"), baseZip, club});
+        },
+        [&] { QFile::remove(baseZip); });
 
     const QString target = dir.filePath(QStringLiteral("Restored.zdb"));
     backup::RestorePlan plan;
@@ -95,16 +100,23 @@ int main(int argc, char **argv)
     plan.targetPath = target;
     plan.workFolder = work;
     plan.isClubDatabase = [](db::Database &d) { return IsZTDatabase(d); };
-    const double restoreS = medianSeconds([&] {
-        if (backup::RestoreDatabase(plan).status != backup::RestoreOutcome::Status::Done)
-            std::exit(1);
-    }, [&] { QFile::remove(target); });
+    const double restoreS = medianSeconds(
+        [&] {
+            if (backup::RestoreDatabase(plan).status != backup::RestoreOutcome::Status::Done)
+                std::exit(1);
+        },
+        [&] { QFile::remove(target); });
     const QString out = dir.filePath(QStringLiteral("unzipped"));
-    const double unzipS = medianSeconds([&] { runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), baseZip, QStringLiteral("-d"), out}); },
-                                        [&] { QDir(out).removeRecursively(); });
+    const double unzipS = medianSeconds(
+        [&] {
+            runTool(QStringLiteral("unzip"),
+                    {QStringLiteral("-o"), QStringLiteral("-q"), baseZip, QStringLiteral("-d"), out});
+        },
+        [&] { QDir(out).removeRecursively(); });
 
     std::printf("database %.1f MB, median of 3 runs\n", mb);
     std::printf("backup   %7.1f MB/s   zip   %7.1f MB/s   time ratio %.2f\n", mb / backupS, mb / zipS, backupS / zipS);
-    std::printf("restore  %7.1f MB/s   unzip %7.1f MB/s   time ratio %.2f\n", mb / restoreS, mb / unzipS, restoreS / unzipS);
+    std::printf("restore  %7.1f MB/s   unzip %7.1f MB/s   time ratio %.2f\n", mb / restoreS, mb / unzipS,
+                restoreS / unzipS);
     return 0;
 }

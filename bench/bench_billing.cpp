@@ -8,23 +8,23 @@
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
 #include "billing/billing_runs.h"
+#include "core/globals.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
-#include "core/globals.h"
-#include "core/lookups.h"
 
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -41,7 +41,10 @@ std::unique_ptr<db::Database> g_club;
 qint64 g_athletes = 0;
 QString g_code;
 
-db::Database &club() { return *g_club; }
+db::Database &club()
+{
+    return *g_club;
+}
 
 billing::RunInputs runInputs()
 {
@@ -82,8 +85,9 @@ bool openClub()
                                    "std_5) SELECT DISTINCT COALESCE(group_abbr, ''), ' ', 1000000, 800000, 600000, "
                                    "500000, 400000 FROM athletezt"));
     tx.commit();
-    g_athletes = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM athletezt a JOIN Family f "
-                                               "ON f.family_no = a.family_no WHERE f.family_no <> 0"))
+    g_athletes = g_club
+                     ->scalar(QStringLiteral("SELECT COUNT(*) FROM athletezt a JOIN Family f "
+                                             "ON f.family_no = a.family_no WHERE f.family_no <> 0"))
                      .toLongLong();
     return g_athletes > 0;
 }
@@ -93,9 +97,10 @@ bool openClub()
 void resetRound(db::Database &d)
 {
     db::Transaction tx(d);
-    d.execute(QStringLiteral("UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
-                             "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
-              {PostingDay});
+    d.execute(
+        QStringLiteral("UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
+                       "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
+        {PostingDay});
     d.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE posting_date = ?"), {PostingDay});
     d.execute(QStringLiteral("UPDATE Family SET IsSelected_1 = 1"));
     tx.commit();
@@ -163,18 +168,23 @@ void BM_Billing_Raw(benchmark::State &state)
             std::array<qint64, 5> f{};
             for (int k = 0; k < 5; ++k)
                 f[size_t(k)] = sqlite3_column_int64(feeRead, 1 + k);
-            fees.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(feeRead, 0))).toUpper(), f);
+            fees.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(feeRead, 0))).toUpper(),
+                        f);
         }
         sqlite3_finalize(feeRead);
-        sqlite3_stmt *accounts = prepare(h, "SELECT family_no, acct_no FROM Family WHERE family_no <> 0 AND "
-                                            "IsSelected_1 <> 0 ORDER BY primary_lastname, primary_firstname1, family_no");
-        sqlite3_stmt *athletes = prepare(h, "SELECT ath_no, is_inactive, group_abbr, subgroup_abbr, last_name, "
-                                            "first_name, initial, pref_name, pay_code, birth_date, family_no FROM "
-                                            "athletezt WHERE family_no = ? ORDER BY birth_date DESC, ath_no");
-        sqlite3_stmt *insert = prepare(h, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                                          "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
-                                          "VALUES (?, ?, ?, ?, 0, ?, 0, ?)");
-        sqlite3_stmt *balance = prepare(h, "UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) + ? WHERE family_no = ?");
+        sqlite3_stmt *accounts = prepare(h,
+                                         "SELECT family_no, acct_no FROM Family WHERE family_no <> 0 AND "
+                                         "IsSelected_1 <> 0 ORDER BY primary_lastname, primary_firstname1, family_no");
+        sqlite3_stmt *athletes = prepare(h,
+                                         "SELECT ath_no, is_inactive, group_abbr, subgroup_abbr, last_name, "
+                                         "first_name, initial, pref_name, pay_code, birth_date, family_no FROM "
+                                         "athletezt WHERE family_no = ? ORDER BY birth_date DESC, ath_no");
+        sqlite3_stmt *insert = prepare(h,
+                                       "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                       "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+                                       "VALUES (?, ?, ?, ?, 0, ?, 0, ?)");
+        sqlite3_stmt *balance =
+            prepare(h, "UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) + ? WHERE family_no = ?");
         sqlite3_stmt *untick = prepare(h, "UPDATE Family SET IsSelected_1 = 0 WHERE family_no = ?");
         qint64 posted = 0;
         while (sqlite3_step(accounts) == SQLITE_ROW) {

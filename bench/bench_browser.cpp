@@ -11,6 +11,7 @@
 
 #include "accounts/account_browser.h"
 #include "accounts/browser_grids.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -20,7 +21,6 @@
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -43,8 +43,8 @@ constexpr double kOpenGoalMs = 100.0;
 void openClub(const QString &path, const QTemporaryDir &work)
 {
     zt::gDataDB = std::make_unique<zt::db::Database>(path, zt::db::OpenMode::Exclusive);
-    zt::gSysDB = std::make_unique<zt::db::Database>(
-        zt::db::Database::create(work.filePath(QStringLiteral("ZentallySys.db"))));
+    zt::gSysDB =
+        std::make_unique<zt::db::Database>(zt::db::Database::create(work.filePath(QStringLiteral("ZentallySys.db"))));
     if (!zt::CreateSysLocalOptionsTable(*zt::gSysDB))
         throw std::runtime_error("no workstation settings table");
     zt::LoadCodeLists(*zt::gDataDB);
@@ -104,9 +104,9 @@ void BM_RawOpen(benchmark::State &state)
             for (int c = 0; c < sqlite3_column_count(s); ++c)
                 benchmark::DoNotOptimize(sqlite3_column_text(s, c));
         sqlite3_finalize(s);
-        sqlite3_prepare_v2(
-            h, "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name",
-            -1, &s, nullptr);
+        sqlite3_prepare_v2(h,
+                           "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name",
+                           -1, &s, nullptr);
         sqlite3_bind_int64(s, 1, firstKey);
         while (sqlite3_step(s) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(s); ++c)
@@ -154,9 +154,8 @@ void BM_RawWalk1000(benchmark::State &state)
     }
     sqlite3_stmt *fam = nullptr, *ath = nullptr;
     sqlite3_prepare_v2(h, "SELECT * FROM Family WHERE family_no = ?", -1, &fam, nullptr);
-    sqlite3_prepare_v2(
-        h, "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name", -1,
-        &ath, nullptr);
+    sqlite3_prepare_v2(h, "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name",
+                       -1, &ath, nullptr);
     const size_t moves = std::min<size_t>(1000, keys.size());
     for (auto _ : state) {
         for (size_t r = 0; r < moves; ++r) {

@@ -7,18 +7,18 @@
 #include "bench_support.h"
 #include "checkbook/balances.h"
 #include "checkbook/register_model.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
-#include "core/globals.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 using namespace zt;
@@ -41,17 +41,20 @@ void makeClub()
     db::Transaction tx(*g_club);
     g_club->execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Operating', 'B')"));
     g_acct = qint32(g_club->lastInsertRowId());
-    db::Statement row(*g_club, QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                                              "debit_amount, credit_amount, check_stat, check_note) "
-                                              "VALUES (?,?,?,?,?,?,' ','')"));
-    db::Statement split(*g_club, QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
-                                                "sub_ptr, split_amount) VALUES (?,?,1,?,0,?)"));
+    db::Statement row(*g_club,
+                      QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                     "debit_amount, credit_amount, check_stat, check_note) "
+                                     "VALUES (?,?,?,?,?,?,' ','')"));
+    db::Statement split(*g_club,
+                        QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
+                                       "sub_ptr, split_amount) VALUES (?,?,1,?,0,?)"));
     const QDate start(2000, 1, 1);
     for (int i = 0; i < Rows; ++i) {
         const bool deposit = i % 5 == 0;
         const Money amount = Money::fromCents(1000 + (i * 37) % 90000);
         row.bindAll({g_acct, start.addDays(i / 8), deposit ? 0 : 1000 + i, QStringLiteral("Payee %1").arg(i % 400),
-                     deposit ? QVariant() : QVariant::fromValue(amount), deposit ? QVariant::fromValue(amount) : QVariant()});
+                     deposit ? QVariant() : QVariant::fromValue(amount),
+                     deposit ? QVariant::fromValue(amount) : QVariant()});
         row.execute();
         split.bindAll({g_acct, g_club->lastInsertRowId(), 1 + i % 15, QVariant::fromValue(amount)});
         split.execute();
@@ -81,13 +84,15 @@ void BM_RawLastScreen(benchmark::State &state)
     sqlite3_stmt *rows = nullptr;
     sqlite3_stmt *first = nullptr;
     sqlite3_stmt *texts = nullptr;
-    sqlite3_prepare_v2(h, "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, credit_amount, "
-                          "check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY "
-                          "check_date, check_number, check_desc, splittran_ptr",
+    sqlite3_prepare_v2(h,
+                       "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, credit_amount, "
+                       "check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY "
+                       "check_date, check_number, check_desc, splittran_ptr",
                        -1, &rows, nullptr);
     sqlite3_prepare_v2(h, "SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?", -1, &texts, nullptr);
-    sqlite3_prepare_v2(h, "SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND "
-                          "split_order = 1",
+    sqlite3_prepare_v2(h,
+                       "SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND "
+                       "split_order = 1",
                        -1, &first, nullptr);
     for (auto _ : state) {
         std::vector<std::pair<qint64, std::string>> all;

@@ -10,10 +10,10 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 using namespace zt;
@@ -66,10 +66,10 @@ const std::vector<PlainPosting> &plainRows()
     static const std::vector<PlainPosting> rows = [] {
         std::vector<PlainPosting> out;
         for (const QVariantList &r : variantRows())
-            out.push_back({r[0].toLongLong(), db::dateToText(r[1].toDate()).toUtf8(),
-                           r[2].toString().toUtf8(), r[3].toString().toUtf8(),
-                           db::dateTimeToText(r[7].toDateTime()).toUtf8(), r[4].value<Money>().raw(),
-                           r[5].value<Money>().raw(), r[6].value<Money>().raw(), r[8].toBool() ? 1 : 0});
+            out.push_back({r[0].toLongLong(), db::dateToText(r[1].toDate()).toUtf8(), r[2].toString().toUtf8(),
+                           r[3].toString().toUtf8(), db::dateTimeToText(r[7].toDateTime()).toUtf8(),
+                           r[4].value<Money>().raw(), r[5].value<Money>().raw(), r[6].value<Money>().raw(),
+                           r[8].toBool() ? 1 : 0});
         return out;
     }();
     return rows;
@@ -201,9 +201,8 @@ void BM_IndexedWalk_Raw(benchmark::State &state)
         qint64 sum = 0;
         int n = 0;
         sqlite3_stmt *s = nullptr;
-        check(sqlite3_prepare_v2(
-                  h, "SELECT rowid, * FROM \"Transaction\" ORDER BY family_no, posting_date, rowid", -1, &s,
-                  nullptr),
+        check(sqlite3_prepare_v2(h, "SELECT rowid, * FROM \"Transaction\" ORDER BY family_no, posting_date, rowid", -1,
+                                 &s, nullptr),
               h);
         for (; sqlite3_step(s) == SQLITE_ROW; ++n) {
             sum += sqlite3_column_int64(s, 1) + sqlite3_column_int64(s, 7);
@@ -235,8 +234,8 @@ int main(int argc, char **argv)
         if (!reporter.times.count(a) || !reporter.times.count(b))
             return;
         const double r = reporter.times[a] / reporter.times[b];
-        std::printf("%-40s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[a],
-                    reporter.times[b], r, goal > 0 ? (r <= goal ? "  (within goal)" : "  (OVER GOAL)") : "");
+        std::printf("%-40s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[a], reporter.times[b], r,
+                    goal > 0 ? (r <= goal ? "  (within goal)" : "  (OVER GOAL)") : "");
     };
     std::printf("\n");
     ratio("bulk insert: layer / raw", "BM_BulkInsert_Layer", "BM_BulkInsert_Raw", 1.5);

@@ -6,11 +6,11 @@
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
 #include "interchange/read/sdif_check.h"
-#include "platform/text/cp1252.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/cp1252.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 using namespace zt;
 
@@ -26,17 +26,43 @@ const QByteArray &resultsFile()
         b.line("C1", {{3, "1"}, {12, "PC"}, {14, "RSC"}, {18, "Riverside Swim Club"}});
         int swims = 0, splits = 0;
         while (b.lines().size() < kLines - 1) {
-            b.line("D0", {{3, "1"}, {12, "Smith, John A"}, {56, "07041990"}, {66, "M"}, {67, "M"}, {68, " 100"},
-                          {72, "1"}, {73, "  1"}, {77, "UNOV"}, {81, "03152024"}, {89, "1:03.00"}, {97, "Y"},
-                          {116, "1:02.34"}, {124, "Y"}, {139, "  9"}});
+            b.line("D0",
+                   {{3, "1"},
+                    {12, "Smith, John A"},
+                    {56, "07041990"},
+                    {66, "M"},
+                    {67, "M"},
+                    {68, " 100"},
+                    {72, "1"},
+                    {73, "  1"},
+                    {77, "UNOV"},
+                    {81, "03152024"},
+                    {89, "1:03.00"},
+                    {97, "Y"},
+                    {116, "1:02.34"},
+                    {124, "Y"},
+                    {139, "  9"}});
             b.line("D3", {{3, "ABC123"}});
-            b.line("G0", {{3, "1"}, {16, "Smith, John A"}, {56, "1"}, {57, " 2"}, {59, "  50"}, {63, "C"},
-                          {64, "30.12"}, {72, "1:02.34"}, {144, "F"}});
+            b.line("G0",
+                   {{3, "1"},
+                    {16, "Smith, John A"},
+                    {56, "1"},
+                    {57, " 2"},
+                    {59, "  50"},
+                    {63, "C"},
+                    {64, "30.12"},
+                    {72, "1:02.34"},
+                    {144, "F"}});
             ++swims;
             ++splits;
         }
-        b.line("Z0", {{3, "1"}, {12, "02"}, {44, "  1"}, {50, "   1"}, {58, QString::number(swims).rightJustified(6)},
-                      {81, QString::number(splits).rightJustified(6)}});
+        b.line("Z0",
+               {{3, "1"},
+                {12, "02"},
+                {44, "  1"},
+                {50, "   1"},
+                {58, QString::number(swims).rightJustified(6)},
+                {81, QString::number(splits).rightJustified(6)}});
         return b.bytes();
     }();
     return bytes;
@@ -76,8 +102,8 @@ void BM_ReadAndCertify(benchmark::State &state)
     for (auto _ : state) {
         InterchangeContext ctx;
         QStringList lines;
-        const bool ok = ReadInterchangeBytes(ctx, bytes, lines, QStringLiteral(".SD3"), true) &&
-                        SDIFCheck(ctx, lines, true, QStringLiteral("big.sd3"));
+        const bool ok = ReadInterchangeBytes(ctx, bytes, lines, QStringLiteral(".SD3"), true)
+            && SDIFCheck(ctx, lines, true, QStringLiteral("big.sd3"));
         if (!ok || ctx.recordCounts[2] < 60000)
             state.SkipWithError(("the file was refused: " + quiet.last.toStdString()).c_str());
     }

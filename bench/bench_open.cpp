@@ -10,20 +10,20 @@
 #include "bench_support.h"
 #include "real_club.h"
 
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 
+#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -67,9 +67,9 @@ qint64 readAll(sqlite3 *h, const char *sql)
     qint64 sum = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(s); ++c)
-            sum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
-                                     sqlite3_column_bytes(s, c))
-                       .size();
+            sum +=
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))
+                    .size();
     }
     sqlite3_finalize(s);
     return sum;
@@ -178,7 +178,8 @@ BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->MinTime(3.
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Our own option first; the rest belongs to the benchmark library.
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_club);
     int restCount = int(rest.size());
@@ -204,8 +205,8 @@ int main(int argc, char **argv)
         if (!CreateSysLocalOptionsTable(*gSysDB))
             throw std::runtime_error("no workstation settings table");
         db::Database club(g_club, db::OpenMode::Shared);
-        g_athletes = club.scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT WHERE birth_date IS NOT NULL"))
-                         .toLongLong();
+        g_athletes =
+            club.scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT WHERE birth_date IS NOT NULL")).toLongLong();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_open: %s\n", e.what());
         return 1;

@@ -18,23 +18,23 @@
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
-#include "platform/prompt/prompter.h"
-#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <limits>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <limits>
 #include <stdexcept>
 
 using namespace zt;
@@ -162,10 +162,13 @@ Filled fillTransactions(db::Database &club, qint64 limit, bool openOnly)
         "JOIN \"Family\" f ON f.family_no = h.family_no");
     db::Statement read(club, open + (openOnly ? QString() : closed) + QStringLiteral(" LIMIT ?"));
     read.bind(1, limit);
-    db::Statement write(rpt, QStringLiteral(
-        "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbr\", \"trans_description\", "
-        "\"tax_amount\", \"debit_amount\", \"credit_amount\", \"entered_date\", \"acct_no\", \"mail_to\", \"curr_hist\") "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement write(
+        rpt,
+        QStringLiteral(
+            "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbr\", \"trans_description\", "
+            "\"tax_amount\", \"debit_amount\", \"credit_amount\", \"entered_date\", \"acct_no\", \"mail_to\", "
+            "\"curr_hist\") "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Filled out;
     while (read.next()) {
         for (int c = 0; c < 11; ++c) {
@@ -188,19 +191,25 @@ qint64 fillAccounts(db::Database &club)
     db::Database &rpt = *reports::gRptDB;
     db::Transaction tx(rpt);
     rpt.execute(QStringLiteral("DELETE FROM \"RACCOUNT\""));
-    db::Statement read(club, QStringLiteral(
-        "SELECT family_no, acct_no, primary_mailto, primary_address1, primary_city, primary_state, primary_zip, "
-        "prevbal_1 + prevbal_2 + prevbal_3 + prevbal_4 + prevbal_5, curbal_1 + curbal_2 + curbal_3 + curbal_4 + curbal_5, "
-        "primary_lastname FROM \"Family\" ORDER BY family_no"));
-    db::Statement write(rpt, QStringLiteral(
-        "INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"address_1\", \"city_statezip\", "
-        "\"prevbal_total\", \"curbal_total\", \"sort_field\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement read(
+        club,
+        QStringLiteral(
+            "SELECT family_no, acct_no, primary_mailto, primary_address1, primary_city, primary_state, primary_zip, "
+            "prevbal_1 + prevbal_2 + prevbal_3 + prevbal_4 + prevbal_5, curbal_1 + curbal_2 + curbal_3 + curbal_4 + "
+            "curbal_5, "
+            "primary_lastname FROM \"Family\" ORDER BY family_no"));
+    db::Statement write(
+        rpt,
+        QStringLiteral(
+            "INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"address_1\", \"city_statezip\", "
+            "\"prevbal_total\", \"curbal_total\", \"sort_field\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     qint64 n = 0;
     while (read.next()) {
         const QString city = QStringLiteral("%1, %2 %3").arg(read.text(4), read.text(5), read.text(6)).left(55);
-        write.bindAll({read.value(0), read.text(1).left(10), read.text(2).left(50), read.text(3).left(40), city,
-                       read.value(7), read.value(8),
-                       QStringLiteral("%1%2").arg(read.text(9).left(20), read.text(1)).left(100)})
+        write
+            .bindAll({read.value(0), read.text(1).left(10), read.text(2).left(50), read.text(3).left(40), city,
+                      read.value(7), read.value(8),
+                      QStringLiteral("%1%2").arg(read.text(9).left(20), read.text(1)).left(100)})
             .execute();
         ++n;
     }
@@ -275,7 +284,8 @@ ReportData plainRows(int lines)
     ReportData d;
     for (int i = 0; i < lines; ++i) {
         Record r;
-        r.set("text_line", QStringLiteral("%1  Account %2   Dues charged for the month of March      45.00").arg(i, 6).arg(i % 500));
+        r.set("text_line",
+              QStringLiteral("%1  Account %2   Dues charged for the month of March      45.00").arg(i, 6).arg(i % 500));
         r.set("is_bold", i % 20 == 0);
         r.set("look_ahead", i % 20 == 0 ? 4 : 0);
         d.rows.append(r);
@@ -305,7 +315,8 @@ BENCHMARK(BM_PlainReport100Pages)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());

@@ -14,16 +14,16 @@
 #include "bench_support.h"
 #include "real_club.h"
 
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/background.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"
-#include "core/program_folder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -128,8 +128,7 @@ int runOneStart(int argc, char **argv, qint64 t0)
 
     ui::setPrompter(nullptr);
     if (!prompts.shown().isEmpty()) {
-        std::fprintf(stderr, "bench_startup: a message box was shown: %s\n",
-                     qPrintable(prompts.shown().first().text));
+        std::fprintf(stderr, "bench_startup: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
         return 1;
     }
     if (readyMs < 0 || opened.isEmpty()) {
@@ -260,7 +259,6 @@ int main(int argc, char **argv)
     std::printf("  large club %s: %.0f ms%s\n", qPrintable(QFileInfo(club).fileName()), median(big),
                 median(big) < 1000 ? "  (within goal)" : "  (OVER GOAL of 1000 ms)");
     std::printf("  empty club: %.0f ms\n", median(empty));
-    std::printf("  TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable("= " + qEnvironmentVariable("TZ"))
-                                                              : "unset");
+    std::printf("  TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable("= " + qEnvironmentVariable("TZ")) : "unset");
     return 0;
 }

@@ -8,24 +8,24 @@
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
+#include "core/globals.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
-#include "core/globals.h"
-#include "core/lookups.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 #include <unordered_set>
 #include <vector>
@@ -40,7 +40,7 @@ const QDate PostingDay(2025, 7, 15);
 const char *const PostingDayText = "2025-07-15 00:00:00";
 const char *const DayAfterText = "2025-07-16 00:00:00";
 
-QString g_source;             // --club: an existing large club to copy
+QString g_source; // --club: an existing large club to copy
 QTemporaryDir *g_work = nullptr;
 std::unique_ptr<db::Database> g_club;
 int g_accounts = 0;
@@ -70,8 +70,9 @@ bool openClub()
     LoadCodeLists(*g_club);
     gUserRow = 0;
     g_accounts = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM Family WHERE family_no <> 0")).toInt();
-    db::Statement codes(*g_club, QStringLiteral("SELECT invoice_abbr, row_no FROM InvoiceCodes "
-                                                "WHERE row_no BETWEEN 1 AND 5"));
+    db::Statement codes(*g_club,
+                        QStringLiteral("SELECT invoice_abbr, row_no FROM InvoiceCodes "
+                                       "WHERE row_no BETWEEN 1 AND 5"));
     while (codes.next())
         g_codeRows[codes.text(0).toStdString()] = int(codes.int64(1));
     return g_accounts > 0;
@@ -82,11 +83,13 @@ bool openClub()
 void resetRound(db::Database &d)
 {
     db::Transaction tx(d);
-    d.execute(QStringLiteral("UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
-                             "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
-              {PostingDay});
+    d.execute(
+        QStringLiteral("UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) - (SELECT COALESCE(SUM(t.debit_amount), 0) "
+                       "FROM \"Transaction\" t WHERE t.family_no = Family.family_no AND t.posting_date = ?)"),
+        {PostingDay});
     d.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE posting_date = ?"), {PostingDay});
-    d.execute(QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + (family_no % 97) * 100 WHERE family_no <> 0"));
+    d.execute(
+        QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + (family_no % 97) * 100 WHERE family_no <> 0"));
     tx.commit();
 }
 
@@ -135,12 +138,14 @@ void BM_SpeedAdd_Raw(benchmark::State &state)
         resetRound(d);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
-        sqlite3_stmt *list = prepare(h, "SELECT family_no, speedaddamount_1 FROM Family WHERE family_no <> 0 "
-                                        "AND COALESCE(speedaddamount_1, 0) <> 0 "
-                                        "ORDER BY primary_lastname, primary_firstname1, family_no");
-        sqlite3_stmt *add = prepare(h, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                                       "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
-                                       "VALUES (?, ?, ?, 'Meet fee', 0, ?, 0, ?)");
+        sqlite3_stmt *list = prepare(h,
+                                     "SELECT family_no, speedaddamount_1 FROM Family WHERE family_no <> 0 "
+                                     "AND COALESCE(speedaddamount_1, 0) <> 0 "
+                                     "ORDER BY primary_lastname, primary_firstname1, family_no");
+        sqlite3_stmt *add = prepare(h,
+                                    "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                    "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+                                    "VALUES (?, ?, ?, 'Meet fee', 0, ?, 0, ?)");
         sqlite3_stmt *bal = prepare(h, "UPDATE Family SET curbal_2 = COALESCE(curbal_2, 0) + ? WHERE family_no = ?");
         std::vector<std::pair<sqlite3_int64, sqlite3_int64>> rows;
         while (sqlite3_step(list) == SQLITE_ROW)
@@ -184,12 +189,13 @@ void postRound(db::Database &d)
 // and open transactions again, as the make_club writer left them.
 bool balancesAgree(db::Database &d)
 {
-    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_2, 0) <> COALESCE(f.prevbal_2, 0) "
-                                   "+ (SELECT COALESCE(SUM(COALESCE(t.debit_amount, 0) - COALESCE(t.credit_amount, 0)), 0) "
-                                   "FROM \"Transaction\" t WHERE t.family_no = f.family_no AND t.trans_abbr = ?)"),
+    return d.scalar(QStringLiteral(
+                        "SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_2, 0) <> COALESCE(f.prevbal_2, 0) "
+                        "+ (SELECT COALESCE(SUM(COALESCE(t.debit_amount, 0) - COALESCE(t.credit_amount, 0)), 0) "
+                        "FROM \"Transaction\" t WHERE t.family_no = f.family_no AND t.trans_abbr = ?)"),
                     {GetInvoiceAbbr(2)})
                .toInt()
-           == 0;
+        == 0;
 }
 
 void BM_GlobalDelete_Layer(benchmark::State &state)
@@ -222,18 +228,22 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
         postRound(d);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
-        sqlite3_stmt *list = prepare(h, "SELECT t.invtran_ptr, t.family_no FROM \"Transaction\" t INNER JOIN Family f "
-                                        "ON t.family_no = f.family_no WHERE t.posting_date >= ? AND t.posting_date < ? "
-                                        "AND t.trans_abbr = ? ORDER BY f.primary_lastname, t.trans_abbr, t.posting_date, "
-                                        "t.invtran_ptr");
+        sqlite3_stmt *list = prepare(h,
+                                     "SELECT t.invtran_ptr, t.family_no FROM \"Transaction\" t INNER JOIN Family f "
+                                     "ON t.family_no = f.family_no WHERE t.posting_date >= ? AND t.posting_date < ? "
+                                     "AND t.trans_abbr = ? ORDER BY f.primary_lastname, t.trans_abbr, t.posting_date, "
+                                     "t.invtran_ptr");
         sqlite3_stmt *delSplit = prepare(h, "DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?");
         sqlite3_stmt *delRow = prepare(h, "DELETE FROM \"Transaction\" WHERE invtran_ptr = ?");
-        sqlite3_stmt *prev = prepare(h, "SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, curbal_1, "
-                                        "curbal_2, curbal_3, curbal_4, curbal_5 FROM Family WHERE family_no = ?");
-        sqlite3_stmt *sums = prepare(h, "SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
-                                        "WHERE family_no = ?");
-        sqlite3_stmt *set = prepare(h, "UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, curbal_4 = ?, "
-                                       "curbal_5 = ? WHERE family_no = ?");
+        sqlite3_stmt *prev = prepare(h,
+                                     "SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, curbal_1, "
+                                     "curbal_2, curbal_3, curbal_4, curbal_5 FROM Family WHERE family_no = ?");
+        sqlite3_stmt *sums = prepare(h,
+                                     "SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
+                                     "WHERE family_no = ?");
+        sqlite3_stmt *set = prepare(h,
+                                    "UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, curbal_4 = ?, "
+                                    "curbal_5 = ? WHERE family_no = ?");
         sqlite3_bind_text(list, 1, PostingDayText, -1, SQLITE_STATIC);
         sqlite3_bind_text(list, 2, DayAfterText, -1, SQLITE_STATIC);
         sqlite3_bind_text(list, 3, code.c_str(), -1, SQLITE_STATIC);

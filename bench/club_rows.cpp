@@ -10,14 +10,13 @@ namespace zt::bench {
 
 namespace {
 
-const QStringList LastNames = {
-    "Smith",     "Johnson",  "Williams",  "Brown",   "Jones",    "Garcia",   "Miller",   "Davis",
-    "Rodriguez", "Martinez", "Hernandez", "Lopez",   "Gonzalez", "Wilson",   "Anderson", "Thomas",
-    "Taylor",    "Moore",    "Jackson",   "Martin",  "Lee",      "Perez",    "Thompson", "White",
-    "Harris",    "Sanchez",  "Clark",     "Ramirez", "Lewis",    "Robinson", "O'Brien",  "van Dyke"};
-const QStringList FirstNames = {"Emma",   "Liam",  "Olivia", "Noah",  "Ava",    "Elijah",
-                                "Sophia", "James", "Mia",    "Lucas", "Amelia", "Mason",
-                                "Harper", "Ethan", "Ella",   "Logan", "Zoë",    "José"};
+const QStringList LastNames = {"Smith",    "Johnson",   "Williams", "Brown",     "Jones",   "Garcia",   "Miller",
+                               "Davis",    "Rodriguez", "Martinez", "Hernandez", "Lopez",   "Gonzalez", "Wilson",
+                               "Anderson", "Thomas",    "Taylor",   "Moore",     "Jackson", "Martin",   "Lee",
+                               "Perez",    "Thompson",  "White",    "Harris",    "Sanchez", "Clark",    "Ramirez",
+                               "Lewis",    "Robinson",  "O'Brien",  "van Dyke"};
+const QStringList FirstNames = {"Emma",  "Liam",   "Olivia", "Noah",   "Ava",   "Elijah", "Sophia", "James", "Mia",
+                                "Lucas", "Amelia", "Mason",  "Harper", "Ethan", "Ella",   "Logan",  "Zoë",   "José"};
 const QStringList Cities = {"Springfield", "Riverton", "Lakeside", "Fairview", "Greenville", "Kingston"};
 const QStringList States = {"CA", "TX", "NY", "FL", "WA", "OR"};
 const QStringList Facilities = {"MAI", "NOR", "SOU"};
@@ -38,7 +37,8 @@ QString insertSql(const QString &table, const QStringList &columns)
 
 } // namespace
 
-ClubRows::ClubRows(quint32 seed) : m_rng(seed) {}
+ClubRows::ClubRows(quint32 seed) : m_rng(seed)
+{ }
 
 QString ClubRows::pick(const QStringList &list)
 {
@@ -78,15 +78,13 @@ QVariantList ClubRows::account(int familyNo)
             QVariant::fromValue(Money::fromCents(m_rng.bounded(-5000, 50000))),
             QVariant::fromValue(Money::fromCents(m_rng.bounded(0, 20000))),
             QVariant::fromValue(Money()),
-            m_rng.bounded(4) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet."))
-                                  : QVariant()};
+            m_rng.bounded(4) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet.")) : QVariant()};
 }
 
 QStringList ClubRows::athleteColumns()
 {
-    return {"family_no", "facility_abbr", "last_name", "first_name",  "initial",
-            "ath_sex",   "birth_date",    "ath_Age",   "group_abbr",  "subgroup_abbr",
-            "reg_id",    "is_inactive",   "pay_code",  "MedCondition"};
+    return {"family_no", "facility_abbr", "last_name",     "first_name", "initial",     "ath_sex",  "birth_date",
+            "ath_Age",   "group_abbr",    "subgroup_abbr", "reg_id",     "is_inactive", "pay_code", "MedCondition"};
 }
 
 QVariantList ClubRows::athlete(int familyNo, const QString &lastName)
@@ -103,9 +101,7 @@ QVariantList ClubRows::athlete(int familyNo, const QString &lastName)
             2024 - birth.year(),
             pick(Groups),
             QString(),
-            QStringLiteral("%1%2")
-                .arg(birth.toString("MMddyy"), (first.left(3) + lastName.left(4)).toUpper())
-                .left(17),
+            QStringLiteral("%1%2").arg(birth.toString("MMddyy"), (first.left(3) + lastName.left(4)).toUpper()).left(17),
             false,
             m_rng.bounded(5) == 0 ? QVariant(QStringLiteral("FAM")) : QVariant(),
             m_rng.bounded(20) == 0 ? QVariant(QStringLiteral("Asthma; carries an inhaler")) : QVariant()};

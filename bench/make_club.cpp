@@ -5,16 +5,17 @@
 
 #include "platform/db/db_error.h"
 
-#include <QCoreApplication>
-#include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <cstdio>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <stdexcept>
 
 int main(int argc, char **argv)
 {
     // The new-database routine reports through the message boxes, which need a GUI application.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a large club database."));
@@ -27,10 +28,10 @@ int main(int argc, char **argv)
                                       QStringLiteral("Number of postings, open and closed out."), QStringLiteral("N"),
                                       QStringLiteral("250000"));
     const QCommandLineOption history(QStringLiteral("history"),
-                                     QStringLiteral("Percent of the postings already closed out."),
-                                     QStringLiteral("P"), QStringLiteral("40"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
-                                  QStringLiteral("S"), QStringLiteral("1"));
+                                     QStringLiteral("Percent of the postings already closed out."), QStringLiteral("P"),
+                                     QStringLiteral("40"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("S"),
+                                  QStringLiteral("1"));
     parser.addOptions({accounts, athletes, postings, history, seed});
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The club database file to write (.zdb, must not exist)."));
@@ -45,10 +46,11 @@ int main(int argc, char **argv)
     size.postings = parser.value(postings).toInt(&ok[2]);
     size.historyPercent = parser.value(history).toInt(&ok[3]);
     const quint32 s = parser.value(seed).toUInt(&ok[4]);
-    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || size.accounts < 1 || size.athletes < 0
-        || size.postings < 0 || size.historyPercent < 0 || size.historyPercent > 100) {
-        std::fprintf(stderr, "make_club: the sizes and the seed must be whole numbers (accounts at least 1, "
-                             "history 0 to 100)\n");
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || size.accounts < 1 || size.athletes < 0 || size.postings < 0
+        || size.historyPercent < 0 || size.historyPercent > 100) {
+        std::fprintf(stderr,
+                     "make_club: the sizes and the seed must be whole numbers (accounts at least 1, "
+                     "history 0 to 100)\n");
         return 2;
     }
     const QString path = parser.positionalArguments().first();

@@ -19,41 +19,40 @@ namespace zt::bench {
 namespace {
 
 const QStringList LastNames = {
-    "Smith",    "Johnson",  "Williams", "Brown",    "Jones",     "Garcia",   "Miller",    "Davis",    "Rodriguez",
-    "Martinez", "Wilson",   "Anderson", "Thomas",   "Taylor",    "Moore",    "Jackson",   "Martin",   "Lee",
-    "Thompson", "White",    "Harris",   "Clark",    "Lewis",     "Robinson", "Walker",    "Young",    "Allen",
-    "King",     "Wright",   "Scott",    "Green",    "Baker",     "Adams",    "Nelson",    "Hill",     "Campbell",
-    "Mitchell", "Roberts",  "Carter",   "Phillips", "Evans",     "Turner",   "Parker",    "Collins",  "Edwards",
-    "Stewart",  "Morris",   "Murphy",   "Cook",     "Rogers",    "O'Brien",  "van Dyke",  "McAllister", "Nguyen",
-    "Kowalski", "Schmidt",  "Rossi",    "Dubois",   "Okafor",    "Larsen",   "Fitzgerald", "D'Angelo", "Sullivan"};
-const QStringList FirstNames = {
-    "Emma",  "Liam",   "Olivia",  "Noah",   "Ava",    "Elijah", "Sophia", "James",  "Mia",      "Lucas",
-    "Amelia", "Mason", "Harper",  "Ethan",  "Ella",   "Logan",  "Zoë",    "José",   "Chloe",    "Jack",
-    "Grace", "Henry",  "Lily",    "Owen",   "Nora",   "Caleb",  "Hannah", "Isaac",  "Aaliyah",  "Mateo",
-    "Sofia", "Leo",    "Camila",  "Ryan",   "Riley",  "Nathan", "Zoey",   "Aiden",  "Penelope", "Dylan"};
-const QStringList Streets = {"Maple", "Oak", "Pine", "Cedar", "Elm", "Lakeview", "Hillcrest", "Sunset", "Park",
-                             "River", "Washington", "Lincoln", "Jefferson", "Meadow", "Willow"};
+    "Smith",    "Johnson", "Williams", "Brown",    "Jones",  "Garcia",   "Miller",     "Davis",      "Rodriguez",
+    "Martinez", "Wilson",  "Anderson", "Thomas",   "Taylor", "Moore",    "Jackson",    "Martin",     "Lee",
+    "Thompson", "White",   "Harris",   "Clark",    "Lewis",  "Robinson", "Walker",     "Young",      "Allen",
+    "King",     "Wright",  "Scott",    "Green",    "Baker",  "Adams",    "Nelson",     "Hill",       "Campbell",
+    "Mitchell", "Roberts", "Carter",   "Phillips", "Evans",  "Turner",   "Parker",     "Collins",    "Edwards",
+    "Stewart",  "Morris",  "Murphy",   "Cook",     "Rogers", "O'Brien",  "van Dyke",   "McAllister", "Nguyen",
+    "Kowalski", "Schmidt", "Rossi",    "Dubois",   "Okafor", "Larsen",   "Fitzgerald", "D'Angelo",   "Sullivan"};
+const QStringList FirstNames = {"Emma",   "Liam",  "Olivia", "Noah",   "Ava",     "Elijah", "Sophia",   "James",
+                                "Mia",    "Lucas", "Amelia", "Mason",  "Harper",  "Ethan",  "Ella",     "Logan",
+                                "Zoë",    "José",  "Chloe",  "Jack",   "Grace",   "Henry",  "Lily",     "Owen",
+                                "Nora",   "Caleb", "Hannah", "Isaac",  "Aaliyah", "Mateo",  "Sofia",    "Leo",
+                                "Camila", "Ryan",  "Riley",  "Nathan", "Zoey",    "Aiden",  "Penelope", "Dylan"};
+const QStringList Streets = {"Maple", "Oak",   "Pine",       "Cedar",   "Elm",       "Lakeview", "Hillcrest", "Sunset",
+                             "Park",  "River", "Washington", "Lincoln", "Jefferson", "Meadow",   "Willow"};
 const QStringList StreetKinds = {"Street", "Avenue", "Road", "Drive", "Court", "Lane", "Way"};
-const QStringList Cities = {"Springfield", "Riverton", "Lakeside", "Fairview", "Greenville", "Kingston",
-                            "Franklin", "Clinton", "Madison", "Georgetown", "Salem", "Bristol"};
+const QStringList Cities = {"Springfield", "Riverton", "Lakeside", "Fairview",   "Greenville", "Kingston",
+                            "Franklin",    "Clinton",  "Madison",  "Georgetown", "Salem",      "Bristol"};
 const QStringList States = {"CA", "TX", "NY", "FL", "WA", "OR", "IL", "OH", "CO", "MN"};
 const QStringList Pools = {"MAI", "NOR", "SOU", "EST"};
 const QStringList PoolNames = {"Main Aquatic Center", "North High Pool", "South Y Pool", "East Park Natatorium"};
 const QStringList Groups = {"AG", "SR", "JR", "MST", "DEV", "PRE"};
 const QStringList GroupNames = {"Age Group", "Senior", "Junior", "Masters", "Development", "Pre-Competitive"};
 const QStringList Subgroups = {"A", "B", "C"};
-const QStringList SubCategories = {"Team suits", "Caps", "Goggles", "T-shirts", "Parkas", "Banquet",
-                                   "Fundraiser", "Meet snacks", "Towels", "Bags"};
+const QStringList SubCategories = {"Team suits", "Caps",       "Goggles",     "T-shirts", "Parkas",
+                                   "Banquet",    "Fundraiser", "Meet snacks", "Towels",   "Bags"};
 
 // The default invoice-category rows 1 to 5 of a new club database.
 constexpr std::array<const char *, 5> CategoryCodes = {"D", "E", "T", "S", "N"};
 const QStringList CategoryNames = {"Dues", "Entry Fee", "Travel Fund", "Taxable Sales", "Non-Taxable Sales"};
-const QStringList ChargeTexts[5] = {
-    {"Monthly dues", "Quarterly dues", "Registration", "Late fee"},
-    {"Meet entry fees", "Championship entries", "Relay entries"},
-    {"Travel fund - bus", "Travel fund - hotel"},
-    {"Team suit", "Swim cap", "Goggles", "Parka"},
-    {"Banquet ticket", "Clinic", "Fundraiser"}};
+const QStringList ChargeTexts[5] = {{"Monthly dues", "Quarterly dues", "Registration", "Late fee"},
+                                    {"Meet entry fees", "Championship entries", "Relay entries"},
+                                    {"Travel fund - bus", "Travel fund - hotel"},
+                                    {"Team suit", "Swim cap", "Goggles", "Parka"},
+                                    {"Banquet ticket", "Clinic", "Fundraiser"}};
 const QStringList CreditTexts = {"Payment - thank you", "Payment by cheque", "Card payment", "Fundraiser credit",
                                  "Volunteer credit"};
 
@@ -71,7 +70,7 @@ QString insertSql(const char *table, const QStringList &columns)
 class Maker
 {
 public:
-    explicit Maker(quint32 seed) : m_rng(seed) {}
+    explicit Maker(quint32 seed) : m_rng(seed) { }
     int below(int n) { return int(m_rng.bounded(quint32(std::max(1, n)))); }
     int between(int low, int high) { return low + below(high - low + 1); }
     const QString &pick(const QStringList &list) { return list.at(below(int(list.size()))); }
@@ -85,22 +84,25 @@ private:
 // the subcategories' keys.
 QList<qint64> writeCodes(db::Database &club)
 {
-    db::Statement pool(club, QStringLiteral("INSERT OR IGNORE INTO \"PoolCodes\" (pool_abbr, pool_name, "
-                                            "pool_returnaddrname, pool_payck1) VALUES (?, ?, ?, ?)"));
+    db::Statement pool(club,
+                       QStringLiteral("INSERT OR IGNORE INTO \"PoolCodes\" (pool_abbr, pool_name, "
+                                      "pool_returnaddrname, pool_payck1) VALUES (?, ?, ?, ?)"));
     for (int i = 0; i < Pools.size(); ++i)
         pool.bindAll({Pools[i], PoolNames[i], QStringLiteral("Riverton Aquatic Club"),
                       QStringLiteral("Riverton Aquatic Club")})
             .execute();
-    db::Statement group(club, QStringLiteral("INSERT OR IGNORE INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") "
-                                             "VALUES (?, ?, ?)"));
+    db::Statement group(club,
+                        QStringLiteral("INSERT OR IGNORE INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") "
+                                       "VALUES (?, ?, ?)"));
     for (int i = 0; i < Groups.size(); ++i)
         group.bindAll({Groups[i], GroupNames[i], 0}).execute();
     for (const QString &s : Subgroups)
         group.bindAll({s, QStringLiteral("Practice ") + s, 1}).execute();
 
     QList<qint64> keys;
-    db::Statement sub(club, QStringLiteral("INSERT INTO \"InvoiceSubCategories\" (invsub_desc, invsubrept_desc) "
-                                           "VALUES (?, ?)"));
+    db::Statement sub(club,
+                      QStringLiteral("INSERT INTO \"InvoiceSubCategories\" (invsub_desc, invsubrept_desc) "
+                                     "VALUES (?, ?)"));
     for (const QString &s : SubCategories) {
         sub.bindAll({s, s + QStringLiteral(" (club store)")}).execute();
         keys << club.lastInsertRowId();
@@ -121,27 +123,45 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
     db::Transaction tx(*club);
     const QList<qint64> subKeys = writeCodes(*club);
 
-    QStringList familyColumns = {"start_date",    "primary_mailto",   "primary_lastname", "primary_firstname1",
-                                 "primary_firstname2", "primary_address1", "primary_city", "primary_state",
-                                 "primary_zip",   "primary_country",  "primary_email",    "primary_homephone",
-                                 "primary_cellphone", "facility_abbr", "is_inactive",     "acct_no",
-                                 "comment_1",     "closeout_date",    "zt2003"};
+    QStringList familyColumns = {"start_date",
+                                 "primary_mailto",
+                                 "primary_lastname",
+                                 "primary_firstname1",
+                                 "primary_firstname2",
+                                 "primary_address1",
+                                 "primary_city",
+                                 "primary_state",
+                                 "primary_zip",
+                                 "primary_country",
+                                 "primary_email",
+                                 "primary_homephone",
+                                 "primary_cellphone",
+                                 "facility_abbr",
+                                 "is_inactive",
+                                 "acct_no",
+                                 "comment_1",
+                                 "closeout_date",
+                                 "zt2003"};
     for (int n = 1; n <= 5; ++n)
         familyColumns << QStringLiteral("prevbal_%1").arg(n) << QStringLiteral("curbal_%1").arg(n);
     db::Statement family(*club, insertSql("Family", familyColumns));
     db::Statement athlete(
-        *club, insertSql("AthleteZT", {"family_no", "facility_abbr", "last_name", "first_name", "initial", "pref_name",
-                                       "ath_sex", "birth_date", "ath_Age", "class_year", "reg_id", "group_abbr",
-                                       "subgroup_abbr", "citizen_of", "is_inactive", "begin_date", "pay_code",
-                                       "MedCondition", "EmerContact", "EmerPhone", "ath_email"}));
-    db::Statement open(*club, insertSql("Transaction", {"family_no", "posting_date", "trans_abbr", "trans_description",
-                                                        "tax_amount", "debit_amount", "credit_amount",
-                                                        "entered_date", "yes_include"}));
-    db::Statement closed(*club, insertSql("History", {"family_no", "posting_date", "trans_abbr", "trans_abbrdesc",
-                                                      "invtran_ptr", "trans_description", "tax_amount",
-                                                      "debit_amount", "credit_amount", "entered_date"}));
-    db::Statement split(*club, insertSql("InvoiceSplitTran", {"invtran_ptr", "split_order", "invsub_ptr",
-                                                              "split_amount"}));
+        *club, insertSql("AthleteZT", {"family_no",  "facility_abbr", "last_name",     "first_name",  "initial",
+                                       "pref_name",  "ath_sex",       "birth_date",    "ath_Age",     "class_year",
+                                       "reg_id",     "group_abbr",    "subgroup_abbr", "citizen_of",  "is_inactive",
+                                       "begin_date", "pay_code",      "MedCondition",  "EmerContact", "EmerPhone",
+                                       "ath_email"}));
+    db::Statement open(*club,
+                       insertSql("Transaction",
+                                 {"family_no", "posting_date", "trans_abbr", "trans_description", "tax_amount",
+                                  "debit_amount", "credit_amount", "entered_date", "yes_include"}));
+    db::Statement closed(
+        *club,
+        insertSql("History",
+                  {"family_no", "posting_date", "trans_abbr", "trans_abbrdesc", "invtran_ptr", "trans_description",
+                   "tax_amount", "debit_amount", "credit_amount", "entered_date"}));
+    db::Statement split(*club,
+                        insertSql("InvoiceSplitTran", {"invtran_ptr", "split_order", "invsub_ptr", "split_amount"}));
 
     const QDate closeOut(2024, 8, 31);
     const QDate firstPosting(2022, 9, 1);
@@ -198,25 +218,34 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
         for (size_t n = 0; n < 5; ++n)
             cur[n] += prev[n];
 
-        QVariantList f = {rng.dateBetween(QDate(2012, 1, 1), QDate(2025, 1, 1)),
-                          (first2.isEmpty() ? first1 : first1 + QStringLiteral(" & ") + first2) + QLatin1Char(' ') + last,
-                          last,
-                          first1,
-                          first2.isEmpty() ? QVariant() : QVariant(first2),
-                          QStringLiteral("%1 %2 %3").arg(rng.between(10, 9999)).arg(rng.pick(Streets), rng.pick(StreetKinds)),
-                          rng.pick(Cities),
-                          rng.pick(States),
-                          QString::number(rng.between(10000, 99999)),
-                          QStringLiteral("USA"),
-                          QStringLiteral("%1.%2%3@example.org").arg(first1, last).arg(a).toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('\'')).left(50),
-                          QStringLiteral("(%1) 555-%2").arg(rng.between(201, 989)).arg(rng.between(1000, 9999)),
-                          rng.below(2) ? QVariant(QStringLiteral("(%1) 555-%2").arg(rng.between(201, 989)).arg(rng.between(1000, 9999))) : QVariant(),
-                          pool,
-                          rng.below(12) == 0,
-                          10000 + a,
-                          rng.below(8) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet.")) : QVariant(),
-                          closeOut,
-                          true};
+        QVariantList f = {
+            rng.dateBetween(QDate(2012, 1, 1), QDate(2025, 1, 1)),
+            (first2.isEmpty() ? first1 : first1 + QStringLiteral(" & ") + first2) + QLatin1Char(' ') + last,
+            last,
+            first1,
+            first2.isEmpty() ? QVariant() : QVariant(first2),
+            QStringLiteral("%1 %2 %3").arg(rng.between(10, 9999)).arg(rng.pick(Streets), rng.pick(StreetKinds)),
+            rng.pick(Cities),
+            rng.pick(States),
+            QString::number(rng.between(10000, 99999)),
+            QStringLiteral("USA"),
+            QStringLiteral("%1.%2%3@example.org")
+                .arg(first1, last)
+                .arg(a)
+                .toLower()
+                .remove(QLatin1Char(' '))
+                .remove(QLatin1Char('\''))
+                .left(50),
+            QStringLiteral("(%1) 555-%2").arg(rng.between(201, 989)).arg(rng.between(1000, 9999)),
+            rng.below(2)
+                ? QVariant(QStringLiteral("(%1) 555-%2").arg(rng.between(201, 989)).arg(rng.between(1000, 9999)))
+                : QVariant(),
+            pool,
+            rng.below(12) == 0,
+            10000 + a,
+            rng.below(8) == 0 ? QVariant(QStringLiteral("Pays by cheque; call before the meet.")) : QVariant(),
+            closeOut,
+            true};
         for (size_t n = 0; n < 5; ++n)
             f << QVariant::fromValue(prev[n]) << QVariant::fromValue(cur[n]);
         family.bindAll(f).execute();
@@ -228,15 +257,24 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
             const QString first = rng.pick(FirstNames);
             const int age = birth.daysTo(today) / 365;
             athlete
-                .bindAll({familyNo, pool, last, first, QString(QChar(QLatin1Char('A' + char(rng.below(26))))),
+                .bindAll({familyNo,
+                          pool,
+                          last,
+                          first,
+                          QString(QChar(QLatin1Char('A' + char(rng.below(26))))),
                           rng.below(5) == 0 ? QVariant(first.left(3)) : QVariant(),
-                          rng.below(2) ? QStringLiteral("F") : QStringLiteral("M"), birth, age,
+                          rng.below(2) ? QStringLiteral("F") : QStringLiteral("M"),
+                          birth,
+                          age,
                           QString::number(std::clamp(today.year() - birth.year() - 5, 1, 12)),
                           (birth.toString(QStringLiteral("MMddyy")) + first.left(3).leftJustified(3, QLatin1Char('*'))
                            + last.left(4))
                               .toUpper()
                               .left(17),
-                          rng.pick(Groups), rng.pick(Subgroups), QStringLiteral("USA"), rng.below(15) == 0,
+                          rng.pick(Groups),
+                          rng.pick(Subgroups),
+                          QStringLiteral("USA"),
+                          rng.below(15) == 0,
                           rng.dateBetween(QDate(2015, 1, 1), today),
                           rng.below(6) == 0 ? QVariant(QStringLiteral("FAM")) : QVariant(),
                           rng.below(20) == 0 ? QVariant(QStringLiteral("Asthma; carries an inhaler")) : QVariant(),
@@ -247,12 +285,14 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
         }
 
         for (const Posting &r : rows) {
-            const QDateTime entered(r.date.addDays(rng.below(4)), QTime(rng.between(8, 21), rng.below(60), rng.below(60)));
+            const QDateTime entered(r.date.addDays(rng.below(4)),
+                                    QTime(rng.between(8, 21), rng.below(60), rng.below(60)));
             const QString code = QString::fromLatin1(CategoryCodes[size_t(r.category)]);
             if (r.closedOut) {
-                closed.bindAll({familyNo, r.date, code, CategoryNames[r.category], ++historyKey, r.text,
-                                QVariant::fromValue(r.tax), QVariant::fromValue(r.debit), QVariant::fromValue(r.credit),
-                                entered})
+                closed
+                    .bindAll({familyNo, r.date, code, CategoryNames[r.category], ++historyKey, r.text,
+                              QVariant::fromValue(r.tax), QVariant::fromValue(r.debit), QVariant::fromValue(r.credit),
+                              entered})
                     .execute();
                 ++counts.history;
                 continue;
@@ -270,8 +310,9 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
                 for (int s = 1; s <= parts; ++s, ++counts.splits) {
                     const qint64 piece = s == parts ? left : total / parts;
                     left -= piece;
-                    split.bindAll({invtran, s, subKeys.at(rng.below(int(subKeys.size()))),
-                                   QVariant::fromValue(Money::fromCents(piece))})
+                    split
+                        .bindAll({invtran, s, subKeys.at(rng.below(int(subKeys.size()))),
+                                  QVariant::fromValue(Money::fromCents(piece))})
                         .execute();
                 }
             }

@@ -13,7 +13,7 @@ struct RealClubSize
 {
     int accounts = 5000;
     int athletes = 12000;
-    int postings = 250000; // open and closed-out together
+    int postings = 250000;   // open and closed-out together
     int historyPercent = 40; // share of the postings already closed out into History
 };
 

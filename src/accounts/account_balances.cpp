@@ -1,11 +1,11 @@
 #include "accounts/account_balances.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 namespace zt {
 
@@ -23,9 +23,10 @@ BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 famil
     BalanceRecomputation result;
     db::Transaction tx(dataDb);
 
-    db::Statement account(dataDb, QStringLiteral("SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
-                                                 "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 "
-                                                 "FROM Family WHERE family_no = ?"));
+    db::Statement account(dataDb,
+                          QStringLiteral("SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
+                                         "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 "
+                                         "FROM Family WHERE family_no = ?"));
     account.bind(1, familyNo);
     if (!account.next())
         return result;
@@ -40,8 +41,9 @@ BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 famil
     }
     account.reset();
 
-    db::Statement open(dataDb, QStringLiteral("SELECT trans_abbr, debit_amount, credit_amount "
-                                              "FROM \"Transaction\" WHERE family_no = ?"));
+    db::Statement open(dataDb,
+                       QStringLiteral("SELECT trans_abbr, debit_amount, credit_amount "
+                                      "FROM \"Transaction\" WHERE family_no = ?"));
     open.bind(1, familyNo);
     while (open.next()) {
         const int row = GetInvoiceRow(open.text(0));
@@ -74,7 +76,7 @@ QString BalanceLine(const CategoryBalances &balances)
     for (int n = 1; n <= 5; ++n) {
         const QString caption = n < gInvCodeArray.size() ? gInvCodeArray[n].invoice_reportname.trimmed() : QString();
         line += (n == 1 ? QStringLiteral(" |  ") : QStringLiteral("  |  ")) + caption + QStringLiteral(":  ")
-                + FormatBalance(balances[size_t(n - 1)], true);
+            + FormatBalance(balances[size_t(n - 1)], true);
     }
     return line;
 }

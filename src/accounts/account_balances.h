@@ -19,9 +19,9 @@ using CategoryBalances = std::array<Money, 5>;
 
 struct BalanceRecomputation
 {
-    bool found = false;        // the account exists
+    bool found = false;          // the account exists
     CategoryBalances balances{}; // the recomputed current balances
-    int columnsWritten = 0;    // curbal_ columns that were Null or differed and were written
+    int columnsWritten = 0;      // curbal_ columns that were Null or differed and were written
 };
 
 // Recomputes the account `familyNo`: for each category row n (1 to 5),

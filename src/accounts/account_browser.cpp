@@ -2,26 +2,26 @@
 
 #include "accounts/account_editor.h"
 #include "accounts/account_query.h"
-#include "accounts/browser_prefs.h"
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
+#include "accounts/browser_prefs.h"
 #include "accounts/deletions.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/grid/frozen_columns_view.h"
-#include "platform/ui/multi_column_combo.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
+#include "shell/database_windows.h"
 #include "shell/filters.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
-#include "shell/database_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,7 +69,10 @@ frmFamily *frmFamily::instance()
 }
 
 frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
-    : QWidget(parent), m_db(dataDb), m_sysDb(sysDb), m_familyModel(new KeyedQueryModel(this)),
+    : QWidget(parent),
+      m_db(dataDb),
+      m_sysDb(sysDb),
+      m_familyModel(new KeyedQueryModel(this)),
       m_lowerModel(new KeyedQueryModel(this))
 {
     setObjectName(QStringLiteral("frmFamily"));
@@ -154,16 +157,17 @@ QMenuBar *frmFamily::buildMenus()
         });
         commandItem(a, command);
     }
-    commandItem(item(QStringLiteral("mnuLabels"), QStringLiteral("&Labels"),
-                     [this] { runBrowserCommand(CommandId::Labels); }),
-                CommandId::Labels);
+    commandItem(
+        item(QStringLiteral("mnuLabels"), QStringLiteral("&Labels"), [this] { runBrowserCommand(CommandId::Labels); }),
+        CommandId::Labels);
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    const QString viewCaptions[7] = {QStringLiteral("Last Account Entered First"),
-                                     QStringLiteral("Last Athlete Entered First"), QStringLiteral("Show Athlete Age"),
-                                     QStringLiteral("Show Athlete Birth Date"), QStringLiteral("Show Athlete School Year"),
-                                     QStringLiteral("Show Reg ID"), QStringLiteral("Show Preferred Name")};
+    const QString viewCaptions[7] = {
+        QStringLiteral("Last Account Entered First"), QStringLiteral("Last Athlete Entered First"),
+        QStringLiteral("Show Athlete Age"),           QStringLiteral("Show Athlete Birth Date"),
+        QStringLiteral("Show Athlete School Year"),   QStringLiteral("Show Reg ID"),
+        QStringLiteral("Show Preferred Name")};
     for (int i = 0; i < 7; ++i) {
         QAction *a = view->addAction(viewCaptions[i]);
         a->setObjectName(QStringLiteral("mnuViewList_%1").arg(i));
@@ -206,17 +210,20 @@ void frmFamily::buildWindow()
     tools->setObjectName(QStringLiteral("vsETools"));
     auto *toolLayout = new QHBoxLayout(tools);
     toolLayout->setContentsMargins(0, 0, 0, 0);
-    const QString tips[7] = {QStringLiteral("Add New Account"), QStringLiteral("Edit Current Account"),
-                             QStringLiteral("Delete Current Account"), QString(), QStringLiteral("Find"),
-                             QStringLiteral("Print"), QStringLiteral("Exit this Form")};
+    const QString tips[7] = {QStringLiteral("Add New Account"),
+                             QStringLiteral("Edit Current Account"),
+                             QStringLiteral("Delete Current Account"),
+                             QString(),
+                             QStringLiteral("Find"),
+                             QStringLiteral("Print"),
+                             QStringLiteral("Exit this Form")};
     for (int i = 0; i < 7; ++i) {
         if (i == 3)
             continue;
         m_tool[i] = toolButton(QStringLiteral("SSCTool"), i, tips[i]);
         toolLayout->addWidget(m_tool[i]);
-        connect(m_tool[i], &QToolButton::clicked, this, [this, i] {
-            RunHandler(QStringLiteral("frmFamily.SSCTool_Click"), [&] { SSCTool_Click(i); });
-        });
+        connect(m_tool[i], &QToolButton::clicked, this,
+                [this, i] { RunHandler(QStringLiteral("frmFamily.SSCTool_Click"), [&] { SSCTool_Click(i); }); });
     }
     toolLayout->addSpacing(12);
     toolLayout->addWidget(new QLabel(QStringLiteral("Facility"), tools));
@@ -251,9 +258,8 @@ void frmFamily::buildWindow()
         b->setFocusPolicy(Qt::NoFocus);
         b->setMaximumWidth(28);
         (i < 26 ? letterLayout : athLetterLayout)->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            RunHandler(QStringLiteral("frmFamily.cmdLetter_Click"), [&] { cmdLetter_Click(i); });
-        });
+        connect(b, &QPushButton::clicked, this,
+                [this, i] { RunHandler(QStringLiteral("frmFamily.cmdLetter_Click"), [&] { cmdLetter_Click(i); }); });
     }
     letterLayout->addStretch();
     athLetterLayout->addStretch();
@@ -280,15 +286,18 @@ void frmFamily::buildWindow()
     m_athToolLayout = new QHBoxLayout;
     m_athToolLayout->setSpacing(2);
     bottomLayout->addLayout(m_athToolLayout);
-    const QString athTips[8] = {QStringLiteral("Add New Athlete"),      QStringLiteral("Edit Current Athlete"),
-                                QStringLiteral("Delete Current Athlete"), QStringLiteral("Show Balances"),
-                                QStringLiteral("Find"),                 QStringLiteral("Print"),
-                                QStringLiteral("Athlete Registration"), QStringLiteral("History Report Prefenences")};
+    const QString athTips[8] = {QStringLiteral("Add New Athlete"),
+                                QStringLiteral("Edit Current Athlete"),
+                                QStringLiteral("Delete Current Athlete"),
+                                QStringLiteral("Show Balances"),
+                                QStringLiteral("Find"),
+                                QStringLiteral("Print"),
+                                QStringLiteral("Athlete Registration"),
+                                QStringLiteral("History Report Prefenences")};
     for (int i = 0; i < 8; ++i) {
         m_athTool[i] = toolButton(QStringLiteral("SSCAthTool"), i, athTips[i]);
-        connect(m_athTool[i], &QToolButton::clicked, this, [this, i] {
-            RunHandler(QStringLiteral("frmFamily.SSCAthTool_Click"), [&] { SSCAthTool_Click(i); });
-        });
+        connect(m_athTool[i], &QToolButton::clicked, this,
+                [this, i] { RunHandler(QStringLiteral("frmFamily.SSCAthTool_Click"), [&] { SSCAthTool_Click(i); }); });
     }
     // The tick boxes have a row of their own under the buttons, so that the
     // window fits a small screen.
@@ -410,9 +419,8 @@ void frmFamily::buildWindow()
     const auto shortcut = [this](const QKeySequence &key, auto handler) {
         auto *s = new QShortcut(key, this);
         s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, [this, handler] {
-            RunHandler(QStringLiteral("frmFamily.Form_KeyDown"), [&] { handler(); });
-        });
+        connect(s, &QShortcut::activated, this,
+                [this, handler] { RunHandler(QStringLiteral("frmFamily.Form_KeyDown"), [&] { handler(); }); });
     };
     shortcut(QKeySequence(Qt::Key_Escape), [this] { SSCTool_Click(6); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_C), [this] { SSCTool_Click(6); });
@@ -553,11 +561,13 @@ bool frmFamily::eventFilter(QObject *watched, QEvent *event)
     if (key->key() == Qt::Key_Space) {
         const QModelIndex current = view->currentIndex();
         if (family && current.isValid() && current.column() == 3) {
-            RunHandler(QStringLiteral("frmFamily.TDBGridFamily_BeforeColEdit"), [&] { toggleFamilyInact(current.row()); });
+            RunHandler(QStringLiteral("frmFamily.TDBGridFamily_BeforeColEdit"),
+                       [&] { toggleFamilyInact(current.row()); });
             return true;
         }
         if (!family && m_viewType == 0 && current.isValid() && current.column() == 5) {
-            RunHandler(QStringLiteral("frmFamily.TDBGridAthTran_BeforeColEdit"), [&] { toggleLowerInact(current.row()); });
+            RunHandler(QStringLiteral("frmFamily.TDBGridAthTran_BeforeColEdit"),
+                       [&] { toggleLowerInact(current.row()); });
             return true;
         }
     }
@@ -601,8 +611,8 @@ void frmFamily::buildLowerList()
         filter.showAll = m_showAllAth->isChecked();
         filter.familyNo = n;
         filter.sex = m_athGender[1]->isChecked() ? QStringLiteral("M")
-                     : m_athGender[0]->isChecked() ? QStringLiteral("F")
-                                                   : QString();
+            : m_athGender[0]->isChecked()        ? QStringLiteral("F")
+                                                 : QString();
         filter.activity = ActivityOfState(PairState(m_athActive[0]->isChecked(), m_athActive[1]->isChecked()));
         filter.lowAge = m_age[0]->text();
         filter.highAge = m_age[1]->text();
@@ -979,8 +989,8 @@ void frmFamily::updateCommandAvailability()
     m_athTool[0]->setEnabled(entry);
     m_athTool[1]->setEnabled(entry);
     m_athTool[2]->setEnabled(true);
-    m_athTool[3]->setEnabled(!athletes && registry.hasHandler(m_viewType == 2 ? CommandId::StartingBalances
-                                                                               : CommandId::PreviousBalances));
+    m_athTool[3]->setEnabled(
+        !athletes && registry.hasHandler(m_viewType == 2 ? CommandId::StartingBalances : CommandId::PreviousBalances));
     m_athTool[4]->setEnabled(athletes);
     m_athTool[5]->setEnabled(registry.hasHandler(lowerPrintCommand(m_viewType)));
     m_athTool[6]->setEnabled(registry.hasHandler(CommandId::AthleteRegistration));

@@ -5,27 +5,27 @@
 
 #include "accounts/account_editor.h"
 #include "accounts/account_query.h"
-#include "accounts/browser_prefs.h"
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
+#include "accounts/browser_prefs.h"
 #include "accounts/deletions.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/grid/frozen_columns_view.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
+#include "shell/database_windows.h"
 #include "shell/filters.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
-#include "shell/database_windows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -88,9 +88,7 @@ void frmFamily::onDataChanged(const DataChange &change)
             ConfigureTranGrid();
         ShowAccountBalances();
         break;
-    case DataChange::Kind::Balances:
-        ShowAccountBalances();
-        break;
+    case DataChange::Kind::Balances: ShowAccountBalances(); break;
     case DataChange::Kind::AccountFields:
         // The rows shown read their flags and escrow again; the lists keep their rows.
         m_familyModel->refetch();
@@ -191,12 +189,8 @@ void frmFamily::SSCTool_Click(int index)
         return;
     }
     switch (index) {
-    case 0:
-        openAccountEditor(false);
-        break;
-    case 1:
-        openAccountEditor(true);
-        break;
+    case 0: openAccountEditor(false); break;
+    case 1: openAccountEditor(true); break;
     case 2: {
         if (!DeletionAllowedInThisMode(true))
             return;
@@ -211,18 +205,13 @@ void frmFamily::SSCTool_Click(int index)
         }
         break;
     }
-    case 4:
-        findByName(true, QStringLiteral("Enter the Account Name to look for: "));
-        break;
-    case 5:
-        runBrowserCommand(CommandId::AccountListPrint);
-        break;
+    case 4: findByName(true, QStringLiteral("Enter the Account Name to look for: ")); break;
+    case 5: runBrowserCommand(CommandId::AccountListPrint); break;
     case 6:
         SaveFamilyPreferences();
         close();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -306,20 +295,15 @@ void frmFamily::SSCAthTool_Click(int index)
         if (m_viewType == 0)
             findByName(false, QStringLiteral("Enter the Athlete Name to look for: "));
         break;
-    case 5:
-        runBrowserCommand(lowerPrintCommand(m_viewType));
-        break;
-    case 6:
-        runBrowserCommand(CommandId::AthleteRegistration);
-        break;
+    case 5: runBrowserCommand(lowerPrintCommand(m_viewType)); break;
+    case 6: runBrowserCommand(CommandId::AthleteRegistration); break;
     case 7:
         if (m_viewType == 2) {
             frmFamHistPref prefs(m_sysDb, this);
             ui::runModal(prefs);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -327,11 +311,13 @@ void frmFamily::cmdLetter_Click(int index)
 {
     const QString letter = letterOf(index);
     if (index < 26) {
-        const int row = m_familyModel->findFirst([&](int r) { return notBefore(m_familyModel->searchValue(r, 0), letter); });
+        const int row =
+            m_familyModel->findFirst([&](int r) { return notBefore(m_familyModel->searchValue(r, 0), letter); });
         if (row >= 0)
             selectFamilyRow(row, familyRow() >= 0 ? m_familyGrid->mainView()->currentIndex().column() : 1);
     } else {
-        const int row = m_lowerModel->findFirst([&](int r) { return notBefore(m_lowerModel->searchValue(r, 0), letter); });
+        const int row =
+            m_lowerModel->findFirst([&](int r) { return notBefore(m_lowerModel->searchValue(r, 0), letter); });
         if (row >= 0)
             selectLowerRow(row, lowerRow() >= 0 ? m_lowerGrid->mainView()->currentIndex().column() : 1);
     }
@@ -479,21 +465,28 @@ QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
     editor->setForEdit(forEdit);
     editor->setFamilyNo(gCurAccount);
     if (!forEdit)
-        editor->setFamilyLastName(gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"),
-                                                  {gCurAccount}).toString());
+        editor->setFamilyLastName(
+            gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"), {gCurAccount})
+                .toString());
     editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
     return editor;
 }
 
 void registerAccountWindows()
 {
-    registerWindow({QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEdit.edit"), [](frmMDI &frame) { return openAccountEditor(frame, true); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEditAth.add"), [](frmMDI &frame) { return openAthleteEditor(frame, false); }, {}});
-    registerWindow({QStringLiteral("frmFamAddEditAth.edit"), [](frmMDI &frame) { return openAthleteEditor(frame, true); }, {}});
+    registerWindow(
+        {QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
+    registerWindow(
+        {QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
+    registerWindow(
+        {QStringLiteral("frmFamAddEdit.edit"), [](frmMDI &frame) { return openAccountEditor(frame, true); }, {}});
+    registerWindow(
+        {QStringLiteral("frmFamAddEditAth.add"), [](frmMDI &frame) { return openAthleteEditor(frame, false); }, {}});
+    registerWindow(
+        {QStringLiteral("frmFamAddEditAth.edit"), [](frmMDI &frame) { return openAthleteEditor(frame, true); }, {}});
     registerWindow({QStringLiteral("frmFamHistPref"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFamHistPref(gSysDB.get(), &frame); }, {}});
+                    [](frmMDI &frame) -> QWidget * { return new frmFamHistPref(gSysDB.get(), &frame); },
+                    {}});
 }
 
 } // namespace

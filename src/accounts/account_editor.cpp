@@ -1,21 +1,21 @@
 #include "accounts/account_editor.h"
 
 #include "accounts/editor_widgets.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
+#include "core/name_text.h"
+#include "core/program_folder.h"
 #include "platform/db/database.h"
-#include "platform/ui/multi_column_combo.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "shell/account_helpers.h"
 #include "shell/connection.h"
-#include "core/date_text.h"
-#include "core/error_guard.h"
-#include "core/error_reporter.h"
 #include "shell/form_helpers.h"
-#include "core/globals.h"
-#include "core/name_text.h"
 #include "shell/pick_lists.h"
-#include "core/program_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +124,8 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
         mf->addRow(QStringLiteral("State :"), m_state[b]);
         mf->addRow(QStringLiteral("Postal Code :"), m_zip[b]);
         mf->addRow(QStringLiteral("Country :"), m_country[b]);
-        auto *hint = new QLabel(QStringLiteral("Fill in 'Mail To' if different from first names and last name "), mailing);
+        auto *hint =
+            new QLabel(QStringLiteral("Fill in 'Mail To' if different from first names and last name "), mailing);
         hint->setWordWrap(true);
         mf->addRow(hint);
         mf->addRow(QStringLiteral("Mail To :"), m_mailTo[b]);
@@ -504,14 +505,9 @@ void frmFamAddEdit::txtAcctNo_LostFocus()
     if (QApplication::focusWidget() == m_cancel || m_cancel->isDown())
         return;
     switch (CheckAccountNumber(editorDataDb(), m_acctNo->text(), m_forEdit ? gCurAccount : 0)) {
-    case AccountNumberCheck::Free:
-        return;
-    case AccountNumberCheck::Zero:
-        ui::msgBox(AccountNumberZeroMessage());
-        break;
-    case AccountNumberCheck::Taken:
-        ui::msgBox(AccountNumberTakenMessage(m_lastAcctNo + 1));
-        break;
+    case AccountNumberCheck::Free: return;
+    case AccountNumberCheck::Zero: ui::msgBox(AccountNumberZeroMessage()); break;
+    case AccountNumberCheck::Taken: ui::msgBox(AccountNumberTakenMessage(m_lastAcctNo + 1)); break;
     }
     m_acctNo->setFocus();
 }
@@ -529,11 +525,8 @@ bool frmFamAddEdit::SaveFamily()
         m_tabs->setCurrentIndex(0);
         m_lastMr[0]->setFocus();
         return false;
-    case FamilyRule::Facility:
-        ui::msgBox(FacilityRequiredMessage());
-        return false;
-    case FamilyRule::Passed:
-        break;
+    case FamilyRule::Facility: ui::msgBox(FacilityRequiredMessage()); return false;
+    case FamilyRule::Passed: break;
     }
 
     // The escrow box may still hold what was typed when OK is pressed by its key.
@@ -556,8 +549,7 @@ bool frmFamAddEdit::SaveFamily()
         ui::msgBox(AccountNumberTakenMessage(result.nextNumber));
         m_acctNo->setFocus();
         return false;
-    case FamilySaveResult::Status::Saved:
-        break;
+    case FamilySaveResult::Status::Saved: break;
     }
     if (!m_forEdit)
         gCurAccount = result.family_no;

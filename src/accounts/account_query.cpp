@@ -1,7 +1,7 @@
 #include "accounts/account_query.h"
 
-#include "platform/db/database.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
 
 namespace zt {
 
@@ -10,12 +10,9 @@ namespace {
 SqlFilter activityCondition(Activity activity)
 {
     switch (activity) {
-    case Activity::ActiveOnly:
-        return {QStringLiteral(" and is_inactive = 0"), {}};
-    case Activity::InactiveOnly:
-        return {QStringLiteral(" and is_inactive <> 0"), {}};
-    case Activity::All:
-        break;
+    case Activity::ActiveOnly: return {QStringLiteral(" and is_inactive = 0"), {}};
+    case Activity::InactiveOnly: return {QStringLiteral(" and is_inactive <> 0"), {}};
+    case Activity::All: break;
     }
     return {};
 }
@@ -56,7 +53,7 @@ TitleParts titleParts(db::Database &dataDb, qint32 familyNo)
         return parts;
     parts.found = true;
     parts.names = ProperCaseName(JoinFirstNames(textOf(rs.rows[0][0]), textOf(rs.rows[0][1]))) + QLatin1Char(' ')
-                  + ProperCaseName(textOf(rs.rows[0][2]));
+        + ProperCaseName(textOf(rs.rows[0][2]));
     parts.acctNo = textOf(rs.rows[0][3]);
     return parts;
 }
@@ -137,12 +134,16 @@ std::optional<QString> AthleteSortOrder(int column, AthleteSortToggles &toggles)
                              : QStringLiteral("ath_age desc,Last_name,First_name");
     case 11: return QStringLiteral("class_year,last_name,first_name");
     case 12: return QStringLiteral("pref_name");
-    case 13: return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("group_abbr"), trimmedKey("subgroup_abbr"));
-    case 14: return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("subgroup_abbr"), trimmedKey("group_abbr"));
+    case 13:
+        return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("group_abbr"), trimmedKey("subgroup_abbr"));
+    case 14:
+        return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("subgroup_abbr"), trimmedKey("group_abbr"));
     case 15:
-        return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("sxgroup_abbr"), trimmedKey("sxsubgroup_abbr"));
+        return QStringLiteral("%1,%2,last_name,first_name")
+            .arg(trimmedKey("sxgroup_abbr"), trimmedKey("sxsubgroup_abbr"));
     case 16:
-        return QStringLiteral("%1,%2,last_name,first_name").arg(trimmedKey("sxsubgroup_abbr"), trimmedKey("sxgroup_abbr"));
+        return QStringLiteral("%1,%2,last_name,first_name")
+            .arg(trimmedKey("sxsubgroup_abbr"), trimmedKey("sxgroup_abbr"));
     default: return std::nullopt;
     }
 }
@@ -183,7 +184,7 @@ KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFil
     source.table = QStringLiteral("Family");
     source.keyField = QStringLiteral("family_no");
     source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
-                    + QStringLiteral(" ORDER BY ") + order;
+        + QStringLiteral(" ORDER BY ") + order;
     source.params = where.params;
     source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");
     return source;
@@ -197,7 +198,7 @@ KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFil
     source.table = QStringLiteral("AthleteZT");
     source.keyField = QStringLiteral("ath_no");
     source.keySql = QStringLiteral("SELECT ath_no, last_name, family_no FROM AthleteZT") + where.sql
-                    + QStringLiteral(" ORDER BY ") + order;
+        + QStringLiteral(" ORDER BY ") + order;
     source.params = where.params;
     source.rowSql = QStringLiteral("SELECT AthleteZT.*, Family.acct_no AS zt_acct_no FROM AthleteZT "
                                    "LEFT JOIN Family ON Family.family_no = AthleteZT.family_no "
@@ -205,8 +206,7 @@ KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFil
     return source;
 }
 
-KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history,
-                                              const QString &order)
+KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history, const QString &order)
 {
     KeyedQueryModel::Source source;
     source.db = &dataDb;
@@ -216,7 +216,8 @@ KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 famil
     source.keySql = QStringLiteral("SELECT %1, family_no FROM %2 WHERE family_no = ? ORDER BY %3")
                         .arg(source.keyField, table, order);
     source.params = {familyNo};
-    source.rowSql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
+    source.rowSql =
+        QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
     return source;
 }
 

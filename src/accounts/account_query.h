@@ -20,7 +20,11 @@ class Database;
 namespace zt {
 
 // An activity filter pair: "2" all, "0" only active, "1" only inactive.
-enum class Activity { All, ActiveOnly, InactiveOnly };
+enum class Activity {
+    All,
+    ActiveOnly,
+    InactiveOnly
+};
 // The activity of a stored pair state ("0", "1", anything else all).
 Activity ActivityOfState(const QString &state);
 
@@ -32,12 +36,12 @@ struct AccountFilter
 
 struct AthleteFilter
 {
-    bool showAll = false;   // every account's athletes, not only familyNo's
-    qint32 familyNo = 0;    // the selected account
-    QString sex;            // "F", "M" or empty for both
+    bool showAll = false; // every account's athletes, not only familyNo's
+    qint32 familyNo = 0;  // the selected account
+    QString sex;          // "F", "M" or empty for both
     Activity activity = Activity::All;
-    QString lowAge, highAge; // the age boxes as typed
-    QDate asOf;              // the date ages count on
+    QString lowAge, highAge;       // the age boxes as typed
+    QDate asOf;                    // the date ages count on
     std::array<QString, 4> groups; // group, subgroup, SX group, SX subgroup codes; empty for none
     QString facility;
 };

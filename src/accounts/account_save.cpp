@@ -1,13 +1,13 @@
 #include "accounts/account_save.h"
 
+#include "core/error_reporter.h"
+#include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
-#include "core/error_reporter.h"
-#include "core/money_text.h"
 #include "platform/text/val.h"
+#include "shell/account_helpers.h"
 
 #include <QStringList>
 
@@ -95,10 +95,10 @@ qint32 storedAccountNumber(const QString &text)
 // account-number index; nullopt when none.
 std::optional<qint32> otherHolder(db::Database &dataDb, qint64 number, qint32 ownFamilyNo)
 {
-    const QVariant holder = dataDb.scalar(
-        QStringLiteral("SELECT family_no FROM \"Family\" WHERE acct_no = ? AND family_no <> ? "
-                       "ORDER BY acct_no, family_no LIMIT 1"),
-        {number, ownFamilyNo});
+    const QVariant holder =
+        dataDb.scalar(QStringLiteral("SELECT family_no FROM \"Family\" WHERE acct_no = ? AND family_no <> ? "
+                                     "ORDER BY acct_no, family_no LIMIT 1"),
+                      {number, ownFamilyNo});
     if (!holder.isValid())
         return std::nullopt;
     return qint32(holder.toLongLong());
@@ -131,7 +131,7 @@ QString AccountNumberTakenMessage(qint32 nextNumber)
 {
     return QStringLiteral("Account Number already assigned to another account !\rThe next available account "
                           "number is ")
-           + QString::number(nextNumber);
+        + QString::number(nextNumber);
 }
 
 FamilyRule CheckFamilyRules(const FamilyEntries &entries)
@@ -174,8 +174,8 @@ QString LoadedEscrowText(const QVariant &stored)
     if (stored.isNull())
         return QStringLiteral("0.00");
     const Money amount = stored.canConvert<Money>() && stored.userType() == qMetaTypeId<Money>()
-                             ? stored.value<Money>()
-                             : Money::fromRaw(stored.toLongLong());
+        ? stored.value<Money>()
+        : Money::fromRaw(stored.toLongLong());
     if (amount.isZero())
         return QStringLiteral("0.00");
     const QString text = PlainAmountText(amount);
@@ -289,8 +289,8 @@ std::optional<LoadedFamily> ReadFamily(db::Database &dataDb, qint32 familyNo)
 
 std::optional<AddressDefaults> ReadAddressDefaults(db::Database &dataDb)
 {
-    const db::ResultSet rows = dataDb.select(
-        QStringLiteral("SELECT default_State, default_country, default_city FROM \"OPTIONS\" LIMIT 1"));
+    const db::ResultSet rows =
+        dataDb.select(QStringLiteral("SELECT default_State, default_country, default_city FROM \"OPTIONS\" LIMIT 1"));
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantList &row = rows.rows[0];

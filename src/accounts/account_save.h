@@ -43,14 +43,18 @@ struct FamilyEntries
 };
 
 // Messages of the account editor's rules and checks.
-QString FatherLastNameMessage(); // "You must enter a Father's Last Name." CR "Make it the same as ..."
-QString FacilityRequiredMessage(); // "You must select a facility code."
+QString FatherLastNameMessage();    // "You must enter a Father's Last Name." CR "Make it the same as ..."
+QString FacilityRequiredMessage();  // "You must select a facility code."
 QString AccountNumberZeroMessage(); // "Account Number cannot be zero !"
 // "Account Number already assigned to another account !" CR "The next available account number is <next>".
 QString AccountNumberTakenMessage(qint32 nextNumber);
 
 // The entry rules of OK, in order; the first broken one decides.
-enum class FamilyRule { Passed, FatherLastName, Facility };
+enum class FamilyRule {
+    Passed,
+    FatherLastName,
+    Facility
+};
 FamilyRule CheckFamilyRules(const FamilyEntries &entries);
 
 // The escrow box's text after the user leaves it: its leading number as an
@@ -64,16 +68,24 @@ QString LoadedEscrowText(const QVariant &stored);
 
 // What the account-number check finds for a number: free, zero, or held by
 // an account other than `ownFamilyNo` (0 when adding).
-enum class AccountNumberCheck { Free, Zero, Taken };
+enum class AccountNumberCheck {
+    Free,
+    Zero,
+    Taken
+};
 AccountNumberCheck CheckAccountNumber(db::Database &dataDb, const QString &text, qint32 ownFamilyNo);
 
 // The outcome of a write.
 struct FamilySaveResult
 {
-    enum class Status { Saved, ZeroNumber, NumberTaken };
+    enum class Status {
+        Saved,
+        ZeroNumber,
+        NumberTaken
+    };
     Status status = Status::Saved;
-    qint32 family_no = 0;   // the row written (Saved)
-    qint32 nextNumber = 0;  // highest account number + 1 (NumberTaken)
+    qint32 family_no = 0;  // the row written (Saved)
+    qint32 nextNumber = 0; // highest account number + 1 (NumberTaken)
 };
 
 // Writes the account in one transaction: a new row (forEdit false; start

@@ -2,18 +2,18 @@
 
 #include "accounts/editor_widgets.h"
 #include "accounts/registration_id.h"
-#include "platform/db/database.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "platform/ui/typing_limit.h"
-#include "shell/account_helpers.h"
-#include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/ui/typing_limit.h"
+#include "shell/account_helpers.h"
+#include "shell/connection.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "shell/settings.h"
 
@@ -135,7 +135,8 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_tabs->setObjectName(QStringLiteral("tabAthlete"));
     auto *medical = new QWidget(m_tabs);
     auto *mf = new QFormLayout(medical);
-    const char *medCaptions[] = {"Doctor's Name :", "Doctor's Phone :", "Emergency Contact :", "Emergency Contact Phone :"};
+    const char *medCaptions[] = {
+        "Doctor's Name :", "Doctor's Phone :", "Emergency Contact :", "Emergency Contact Phone :"};
     const int medLimits[] = {30, 20, 30, 20};
     for (int n = 0; n < 4; ++n) {
         m_med[n] = editorLineEdit(elementName("txtMed", n), medLimits[n], medical);
@@ -438,7 +439,8 @@ bool frmFamAddEditAth::SaveAthlete()
     const AthleteEntries e = entries();
     ErrorGuard guard(QStringLiteral("frmFamAddEditAth.SaveAthlete"));
     std::optional<AthleteRefusal> refusal;
-    const auto checked = guard.step([&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
+    const auto checked =
+        guard.step([&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
     if (guard.abandoned()) {
         reject();
         return false;
@@ -454,7 +456,8 @@ bool frmFamAddEditAth::SaveAthlete()
         return false;
     }
     qint32 athNo = 0;
-    const auto written = guard.step([&] { athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo, m_prompts); });
+    const auto written =
+        guard.step([&] { athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo, m_prompts); });
     if (guard.abandoned()) {
         reject();
         return false;
@@ -487,8 +490,8 @@ void frmFamAddEditAth::cmdSave_Click(int index)
 
 void frmFamAddEditAth::BuildID()
 {
-    const BuiltID built = zt::BuildID(m_last->text(), m_first->text(), m_init->text(), m_birth->date(), gRegBody,
-                                      gTeamAbbr);
+    const BuiltID built =
+        zt::BuildID(m_last->text(), m_first->text(), m_init->text(), m_birth->date(), gRegBody, gTeamAbbr);
     if (!built.built) {
         ui::msgBox(built.message);
         return;

@@ -22,8 +22,8 @@ ExistingAthlete existingFrom(const db::ResultSet &rows)
     ExistingAthlete a;
     a.ath_no = qint32(rows.value(0, QStringLiteral("ath_no")).toLongLong());
     a.name = textOf(rows.value(0, QStringLiteral("first_name"))).trimmed() + QLatin1Char(' ')
-             + textOf(rows.value(0, QStringLiteral("initial"))).trimmed() + QLatin1Char(' ')
-             + textOf(rows.value(0, QStringLiteral("last_name"))).trimmed();
+        + textOf(rows.value(0, QStringLiteral("initial"))).trimmed() + QLatin1Char(' ')
+        + textOf(rows.value(0, QStringLiteral("last_name"))).trimmed();
     a.ath_sex = textOf(rows.value(0, QStringLiteral("ath_sex")));
     return a;
 }
@@ -62,18 +62,17 @@ int ageOf(const QString &text)
 std::optional<ExistingAthlete> isDuplicateID(db::Database &dataDb, const QString &regId, bool forEdit,
                                              qint32 currentAthlete)
 {
-    const db::ResultSet rows = dataDb.select(
-        QStringLiteral("SELECT ath_no, first_name, initial, last_name, ath_sex FROM \"AthleteZT\" "
-                       "WHERE reg_id = ? AND ath_no <> ? ORDER BY reg_id, ath_no LIMIT 1"),
-        {regId.trimmed(), forEdit ? currentAthlete : 0});
+    const db::ResultSet rows =
+        dataDb.select(QStringLiteral("SELECT ath_no, first_name, initial, last_name, ath_sex FROM \"AthleteZT\" "
+                                     "WHERE reg_id = ? AND ath_no <> ? ORDER BY reg_id, ath_no LIMIT 1"),
+                      {regId.trimmed(), forEdit ? currentAthlete : 0});
     if (rows.isEmpty())
         return std::nullopt;
     return existingFrom(rows);
 }
 
-std::optional<ExistingAthlete> IsDuplicateName(db::Database &dataDb, const QString &lastName,
-                                               const QString &firstName, const QString &middleName, bool forEdit,
-                                               qint32 currentAthlete)
+std::optional<ExistingAthlete> IsDuplicateName(db::Database &dataDb, const QString &lastName, const QString &firstName,
+                                               const QString &middleName, bool forEdit, qint32 currentAthlete)
 {
     const db::ResultSet rows = dataDb.select(
         QStringLiteral("SELECT ath_no, first_name, initial, last_name, ath_sex FROM \"AthleteZT\" "
@@ -110,10 +109,10 @@ std::optional<AthleteRefusal> CheckAthleteRules(db::Database &dataDb, const Athl
                     Focus::ID};
             const QString head = QStringLiteral("Warning: you already have an Athlete on file with that ID Number.\r"
                                                 "The Athlete with that ID is: ")
-                                 + other->name + QStringLiteral("\r\r");
+                + other->name + QStringLiteral("\r\r");
             if (sexesDiffer(e.sex, other->ath_sex))
-                return AthleteRefusal{head + QStringLiteral("You can not have Duplicate ID Numbers with different sexes."),
-                                      Focus::Stay};
+                return AthleteRefusal{
+                    head + QStringLiteral("You can not have Duplicate ID Numbers with different sexes."), Focus::Stay};
             return AthleteRefusal{head + QStringLiteral("Duplicate ID Numbers are not allowed."), Focus::ID};
         }
     }
@@ -131,21 +130,32 @@ std::optional<AthleteRefusal> CheckAthleteRules(db::Database &dataDb, const Athl
     return std::nullopt;
 }
 
-qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit, qint32 currentAthlete,
-                    qint32 familyNo, const std::array<QString, 3> &customPrompts)
+qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit, qint32 currentAthlete, qint32 familyNo,
+                    const std::array<QString, 3> &customPrompts)
 {
-    QStringList columns{QStringLiteral("last_name"), QStringLiteral("first_name"), QStringLiteral("initial"),
-                        QStringLiteral("middle_name"), QStringLiteral("ath_email"), QStringLiteral("ath_phone"),
-                        QStringLiteral("pref_name"), QStringLiteral("ath_Age"), QStringLiteral("ath_sex"),
-                        QStringLiteral("is_inactive"), QStringLiteral("use_secondary"), QStringLiteral("reg_id"),
-                        QStringLiteral("facility_abbr"), QStringLiteral("pay_code"), QStringLiteral("group_abbr"),
-                        QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),
-                        QStringLiteral("sxsubgroup_abbr"), QStringLiteral("class_year")};
+    QStringList columns{
+        QStringLiteral("last_name"),     QStringLiteral("first_name"),    QStringLiteral("initial"),
+        QStringLiteral("middle_name"),   QStringLiteral("ath_email"),     QStringLiteral("ath_phone"),
+        QStringLiteral("pref_name"),     QStringLiteral("ath_Age"),       QStringLiteral("ath_sex"),
+        QStringLiteral("is_inactive"),   QStringLiteral("use_secondary"), QStringLiteral("reg_id"),
+        QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),      QStringLiteral("group_abbr"),
+        QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),  QStringLiteral("sxsubgroup_abbr"),
+        QStringLiteral("class_year")};
     const QString payCode = e.pay_code.trimmed().isEmpty() ? QStringLiteral("STD") : e.pay_code;
-    QVariantList values{e.last_name.trimmed(), e.first_name.trimmed(), storedInitial(e.middle_name),
-                        e.middle_name.trimmed(), e.ath_email.trimmed(), e.ath_phone.trimmed(), e.pref_name,
-                        ageOf(e.age), e.sex == AthleteSex::Male ? QStringLiteral("M") : QStringLiteral("F"),
-                        e.is_inactive, e.use_secondary, e.reg_id, e.facility_abbr, payCode};
+    QVariantList values{e.last_name.trimmed(),
+                        e.first_name.trimmed(),
+                        storedInitial(e.middle_name),
+                        e.middle_name.trimmed(),
+                        e.ath_email.trimmed(),
+                        e.ath_phone.trimmed(),
+                        e.pref_name,
+                        ageOf(e.age),
+                        e.sex == AthleteSex::Male ? QStringLiteral("M") : QStringLiteral("F"),
+                        e.is_inactive,
+                        e.use_secondary,
+                        e.reg_id,
+                        e.facility_abbr,
+                        payCode};
     for (const QString &g : e.groups)
         values << g;
     if (e.birth_date.isValid()) {
@@ -201,8 +211,7 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit,
 
 std::optional<LoadedAthlete> ReadAthlete(db::Database &dataDb, qint32 athNo)
 {
-    const db::ResultSet rows =
-        dataDb.select(QStringLiteral("SELECT * FROM \"AthleteZT\" WHERE ath_no = ?"), {athNo});
+    const db::ResultSet rows = dataDb.select(QStringLiteral("SELECT * FROM \"AthleteZT\" WHERE ath_no = ?"), {athNo});
     if (rows.isEmpty())
         return std::nullopt;
     const auto v = [&](const char *name) { return rows.value(0, QString::fromLatin1(name)); };
@@ -217,8 +226,8 @@ std::optional<LoadedAthlete> ReadAthlete(db::Database &dataDb, qint32 athNo)
     e.ath_phone = t("ath_phone");
     const QString sex = t("ath_sex");
     e.sex = sex == QLatin1String("M") ? AthleteSex::Male
-            : sex == QLatin1String("F") ? AthleteSex::Female
-                                        : AthleteSex::None;
+        : sex == QLatin1String("F")   ? AthleteSex::Female
+                                      : AthleteSex::None;
     e.reg_id = t("reg_id");
     e.facility_abbr = t("facility_abbr");
     e.pay_code = t("pay_code");

@@ -15,7 +15,11 @@ class Database;
 
 namespace zt {
 
-enum class AthleteSex { None, Male, Female };
+enum class AthleteSex {
+    None,
+    Male,
+    Female
+};
 
 // The entries of the athlete editor. Codes are the texts the lists show.
 struct AthleteEntries
@@ -57,14 +61,17 @@ std::optional<ExistingAthlete> isDuplicateID(db::Database &dataDb, const QString
 // The athlete with the same last name, first name and middle initial (each
 // trimmed and upper-cased), the first in name order that is not
 // `currentAthlete` when editing; nullopt when none counts.
-std::optional<ExistingAthlete> IsDuplicateName(db::Database &dataDb, const QString &lastName,
-                                               const QString &firstName, const QString &middleName, bool forEdit,
-                                               qint32 currentAthlete);
+std::optional<ExistingAthlete> IsDuplicateName(db::Database &dataDb, const QString &lastName, const QString &firstName,
+                                               const QString &middleName, bool forEdit, qint32 currentAthlete);
 
 // A refused save: the message to show and the box that gets the focus.
 struct AthleteRefusal
 {
-    enum class Focus { Stay, LastName, ID };
+    enum class Focus {
+        Stay,
+        LastName,
+        ID
+    };
     QString message;
     Focus focus = Focus::Stay;
 };
@@ -87,9 +94,9 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &entries, bool fo
 // One stored athlete as the editor loads it.
 struct LoadedAthlete
 {
-    AthleteEntries entries;  // middle_name holds middle_name, else initial
-    QVariant birth_date;     // as stored (Null, or a date)
-    qint16 storedAge = 0;    // ath_Age
+    AthleteEntries entries; // middle_name holds middle_name, else initial
+    QVariant birth_date;    // as stored (Null, or a date)
+    qint16 storedAge = 0;   // ath_Age
     bool hasBeginDate = false;
     std::array<QString, 3> prompts; // CusPrompt1 to CusPrompt3
     qint32 family_no = 0;

@@ -1,13 +1,13 @@
 #include "accounts/browser_grids.h"
 
-#include "platform/db/money.h"
-#include "platform/grid/frozen_columns_view.h"
 #include "core/date_text.h"
-#include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/db/money.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "shell/form_helpers.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -31,7 +31,8 @@ QString BillingEmailText(const GridRow &row)
     QString email = row.text(QStringLiteral("primary_email"));
     if (row.flag(QStringLiteral("useprimarymother_email")) || email.trimmed().isEmpty())
         email = row.text(QStringLiteral("primary_emailp2"));
-    if (row.flag(QStringLiteral("use_secondaryforbilling")) && !row.text(QStringLiteral("sec_lastname")).trimmed().isEmpty()) {
+    if (row.flag(QStringLiteral("use_secondaryforbilling"))
+        && !row.text(QStringLiteral("sec_lastname")).trimmed().isEmpty()) {
         email = row.text(QStringLiteral("sec_email"));
         if (row.flag(QStringLiteral("usesecmother_email")) || email.trimmed().isEmpty())
             email = row.text(QStringLiteral("sec_emailp2"));
@@ -158,7 +159,9 @@ QList<GridColumn> TranGridColumns(int viewType)
         col("Category", viewType == 2 ? "trans_abbrdesc" : "", 2600, L, L),
         col("", "", 45, L, L),
     };
-    c[1].text = [](const GridRow &r) { return FormatShortDate(DateFromValue(r.value(QStringLiteral("posting_date")))); };
+    c[1].text = [](const GridRow &r) {
+        return FormatShortDate(DateFromValue(r.value(QStringLiteral("posting_date"))));
+    };
     c[3].text = [](const GridRow &r) { return GridAmountText(r.value(QStringLiteral("debit_amount"))); };
     c[4].text = [](const GridRow &r) { return GridAmountText(r.value(QStringLiteral("credit_amount"))); };
     if (viewType != 2)

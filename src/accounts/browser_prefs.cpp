@@ -1,14 +1,14 @@
 #include "accounts/browser_prefs.h"
 
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"
-#include "core/date_text.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
-#include "core/program_folder.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -98,11 +98,11 @@ bool ShowAllTicked(const QString &state)
 void SaveBrowserOptions(db::Database &sysDb)
 {
     const qint64 row = localOptionsRow(sysDb);
-    sysDb.execute(QStringLiteral("UPDATE \"LocalOptions\" SET Browser_ShowAthAges = ?, Browser_ShowAthBirthDate = ?, "
-                                 "Browser_ShowAthClassYear = ?, Browser_ShowAthRegID = ?, Browser_ShowAthPrefName = ? "
-                                 "WHERE rowid = ?"),
-                  {gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear, gBrowseShowRegID,
-                   gBrowseShowPrefName, row});
+    sysDb.execute(
+        QStringLiteral("UPDATE \"LocalOptions\" SET Browser_ShowAthAges = ?, Browser_ShowAthBirthDate = ?, "
+                       "Browser_ShowAthClassYear = ?, Browser_ShowAthRegID = ?, Browser_ShowAthPrefName = ? "
+                       "WHERE rowid = ?"),
+        {gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear, gBrowseShowRegID, gBrowseShowPrefName, row});
 }
 
 QDate HistorySinceShown(const QDate &stored, const QDate &today)
@@ -208,8 +208,7 @@ bool frmFamHistPref::SaveOptions()
 
 void frmFamHistPref::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape
-        || (event->key() == Qt::Key_C && event->modifiers().testFlag(Qt::AltModifier))) {
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_C && event->modifiers().testFlag(Qt::AltModifier))) {
         reject();
         return;
     }

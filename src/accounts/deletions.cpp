@@ -1,10 +1,10 @@
 #include "accounts/deletions.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 
 namespace zt {
 
@@ -31,19 +31,20 @@ bool guarded(const QString &context, const std::function<void()> &work, bool *ab
 QString DeleteAthleteQuestion(const QString &lastName, const QString &firstName, const QString &initial)
 {
     return QStringLiteral("Warning: This action will remove the selected athlete.\r\rDo you still want to remove: ")
-           + lastName.trimmed() + QStringLiteral(", ") + firstName + QLatin1Char(' ') + initial + QLatin1Char('?');
+        + lastName.trimmed() + QStringLiteral(", ") + firstName + QLatin1Char(' ') + initial + QLatin1Char('?');
 }
 
 QString DeleteFamilyQuestion(const QString &primaryLastName, const QString &primaryFirstName1)
 {
     return QStringLiteral("Warning: This action will remove the selected account.\r\rDo you still want to remove: ")
-           + primaryLastName.trimmed() + QStringLiteral(", ") + primaryFirstName1
-           + QStringLiteral(" and all athletes and transactions related to this account ?");
+        + primaryLastName.trimmed() + QStringLiteral(", ") + primaryFirstName1
+        + QStringLiteral(" and all athletes and transactions related to this account ?");
 }
 
 QString DeleteTransactionQuestion()
 {
-    return QStringLiteral("Warning: This action will delete the selected transaction.\r\rDo you still want to delete it ?");
+    return QStringLiteral(
+        "Warning: This action will delete the selected transaction.\r\rDo you still want to delete it ?");
 }
 
 QString DeleteAthletesRefusedMessage()
@@ -80,8 +81,9 @@ void RemoveFamilyRows(db::Database &dataDb, qint32 familyNo)
                                   "UNION SELECT invtran_ptr FROM \"History\" WHERE family_no = ?)"),
                    {familyNo, familyNo});
     for (const char *table : {"AthleteZT", "Transaction", "History", "TranEdit", "Family"})
-        dataDb.execute(QStringLiteral("DELETE FROM %1 WHERE family_no = ?").arg(db::quoteIdent(QString::fromLatin1(table))),
-                       {familyNo});
+        dataDb.execute(
+            QStringLiteral("DELETE FROM %1 WHERE family_no = ?").arg(db::quoteIdent(QString::fromLatin1(table))),
+            {familyNo});
     tx.commit();
 }
 
@@ -105,8 +107,9 @@ bool RemoveOneFamiliesRecords(db::Database &dataDb, qint32 familyNo)
 
 bool RemoveOneTransactionRecords(db::Database &dataDb, qint32 invtranPtr, bool *abandoned)
 {
-    return guarded(QStringLiteral("frmFamily.DeleteOneTransaction"),
-                   [&] { RemoveTransactionRows(dataDb, invtranPtr); }, abandoned);
+    return guarded(
+        QStringLiteral("frmFamily.DeleteOneTransaction"), [&] { RemoveTransactionRows(dataDb, invtranPtr); },
+        abandoned);
 }
 
 bool DeleteOneAthlete(db::Database &dataDb, qint32 athNo, const QString &lastName, const QString &firstName,

@@ -3,11 +3,11 @@
 #include "platform/ui/modal.h"
 #include "shell/form_helpers.h"
 
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "platform/ui/typing_limit.h"
 #include "core/date_text.h"
 #include "core/error_reporter.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/connection.h"
 #include "shell/pick_lists.h"
 
@@ -76,9 +76,9 @@ void DateBox::setDate(const QDate &date)
 QString DateBox::invalidDateMessage(const QString &text) const
 {
     return QStringLiteral("\"") + text.trimmed() + QStringLiteral("\" is not a valid date.\n\nType a date between ")
-           + FormatShortDate(m_minimum) + QStringLiteral(" and ") + FormatShortDate(m_maximum)
-           + QStringLiteral(" in the form ") + FormatShortDate(QDate::currentDate())
-           + QStringLiteral(", or pick one from the calendar.");
+        + FormatShortDate(m_minimum) + QStringLiteral(" and ") + FormatShortDate(m_maximum)
+        + QStringLiteral(" in the form ") + FormatShortDate(QDate::currentDate())
+        + QStringLiteral(", or pick one from the calendar.");
 }
 
 bool DateBox::CheckDate()
@@ -93,8 +93,7 @@ bool DateBox::CheckDate()
 
 void DateBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F4
-        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         pickFromCalendar();
         return;
     }

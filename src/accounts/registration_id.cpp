@@ -14,9 +14,18 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString dayText(const QDate &d) { return twoDigits(d.day()); }
-QString monthText(const QDate &d) { return twoDigits(d.month()); }
-QString yearText(const QDate &d) { return twoDigits(d.year()); }
+QString dayText(const QDate &d)
+{
+    return twoDigits(d.day());
+}
+QString monthText(const QDate &d)
+{
+    return twoDigits(d.month());
+}
+QString yearText(const QDate &d)
+{
+    return twoDigits(d.year());
+}
 
 // The identifier of "AUST": three letters of the last name, two of the first
 // name, then DDMMYY. Short names are padded with X before they are stripped.
@@ -40,8 +49,8 @@ QString newZealandID(const QString &last, const QString &first, const QString &i
                      const QString &teamAbbr)
 {
     const QString init = initial.trimmed().isEmpty() ? QStringLiteral("Z") : initial.toUpper();
-    QString id = teamAbbr + last.left(1).toUpper() + first.left(1).toUpper() + init + dayText(birth)
-                 + monthText(birth) + yearText(birth);
+    QString id = teamAbbr + last.left(1).toUpper() + first.left(1).toUpper() + init + dayText(birth) + monthText(birth)
+        + yearText(birth);
     id.replace(QLatin1Char(' '), QLatin1Char('0'));
     return id;
 }
@@ -66,7 +75,7 @@ QString USSID(const QString &Last, const QString &First, const QString &Init, co
     const QString date = ForUSS ? monthText(Birth) + dayText(Birth) + yearText(Birth)
                                 : yearText(Birth) + monthText(Birth) + dayText(Birth);
     return date + Stripit(first, 3, false) + (init.isEmpty() ? QStringLiteral("*") : init.left(1))
-           + Stripit(last, 4, false);
+        + Stripit(last, 4, false);
 }
 
 QString MiddleInitial(const QString &middle)

@@ -1,8 +1,8 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
+#include "core/program_folder.h"
 #include "platform/ui/qt_prompter.h"
 #include "shell/background.h"
-#include "core/program_folder.h"
 
 #include <QApplication>
 

@@ -3,10 +3,10 @@
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
 #include "accounts/account_browser.h"
+#include "backup/windows/backup_commands.h"
+#include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "reports/ui/report_windows.h"
-#include "billing/ui/zudur_window.h"
-#include "backup/windows/backup_commands.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
 #include "shell/main_window.h"

@@ -25,8 +25,8 @@ QString joined(const QString &folder, const QString &name)
 
 QString BackupArchivePath(const QString &folder, const QString &shortName, int number)
 {
-    return joined(folder, QStringLiteral("ZT-BkUp") + shortName + QLatin1Char('-') + twoDigits(number)
-                              + QStringLiteral(".zip"));
+    return joined(
+        folder, QStringLiteral("ZT-BkUp") + shortName + QLatin1Char('-') + twoDigits(number) + QStringLiteral(".zip"));
 }
 
 NextBackup NextBackupArchive(const QString &folder, const QString &shortName)
@@ -41,16 +41,20 @@ NextBackup NextBackupArchive(const QString &folder, const QString &shortName)
 
 QString ArchiveBackupPath(const QString &folder, const QString &name, int number)
 {
-    return joined(folder, QStringLiteral("ZT-Archive-") + name + QLatin1Char('-') + twoDigits(number)
-                              + QStringLiteral(".zip"));
+    return joined(folder,
+                  QStringLiteral("ZT-Archive-") + name + QLatin1Char('-') + twoDigits(number) + QStringLiteral(".zip"));
 }
 
 int NextArchiveNumber(const QString &folder, const QString &name)
 {
     const QRegularExpression form(QStringLiteral("^ZT-Archive-") + QRegularExpression::escape(name)
-                                  + QStringLiteral("-(\\d\\d)\\.zip$"),
+                                      + QStringLiteral("-(\\d\\d)\\.zip$"),
                                   QRegularExpression::CaseInsensitiveOption);
-    struct Found { int number; QDateTime modified; };
+    struct Found
+    {
+        int number;
+        QDateTime modified;
+    };
     QList<Found> found;
     for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files)) {
         const auto m = form.match(entry.fileName());

@@ -46,7 +46,11 @@ QString ShortenedPath(const QString &path, int limit);
 QString MemberBaseName(const QString &memberName);
 
 // Where a restore writes the database.
-enum class RestoreOption { ReplaceOpen = 0, OpenFolder = 1, ChosenFolder = 2 };
+enum class RestoreOption {
+    ReplaceOpen = 0,
+    OpenFolder = 1,
+    ChosenFolder = 2
+};
 // The target file: the open database itself (first option), the database
 // name in the open database's folder (second) or in the chosen folder
 // (third; one separator between folder and name).

@@ -25,10 +25,10 @@ QByteArray HeaderBytes(const QString &header);
 // What a reader takes from an archive comment.
 struct BackupHeader
 {
-    bool valid = false;    // "ZTGR" in columns 1-4, exact case
-    QString comment;       // columns 5-104 as they stand
-    QString organisation;  // columns 105-154, surrounding spaces removed
-    QString version;       // columns 155-160, surrounding spaces removed
+    bool valid = false;   // "ZTGR" in columns 1-4, exact case
+    QString comment;      // columns 5-104 as they stand
+    QString organisation; // columns 105-154, surrounding spaces removed
+    QString version;      // columns 155-160, surrounding spaces removed
 };
 BackupHeader ReadBackupHeader(const QByteArray &archiveComment);
 

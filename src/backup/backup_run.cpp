@@ -158,9 +158,8 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
     zip::ExtractOptions options;
     options.limits = plan.limits;
     options.progress = plan.progress;
-    const zip::Result extracted = reader.isOpen()
-        ? reader.extract({plan.memberName}, plan.workFolder, options)
-        : zip::Result{reader.code(), reader.message(), {}};
+    const zip::Result extracted = reader.isOpen() ? reader.extract({plan.memberName}, plan.workFolder, options)
+                                                  : zip::Result{reader.code(), reader.message(), {}};
     if (!extracted.ok() || extracted.files.size() != 1) {
         for (const QString &f : extracted.files)
             QFile::remove(f);
@@ -170,7 +169,8 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
         return outcome;
     }
     const QString copy = extracted.files.first();
-    struct RemoveCopy {
+    struct RemoveCopy
+    {
         QString path;
         ~RemoveCopy()
         {

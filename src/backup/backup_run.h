@@ -7,8 +7,8 @@
 // database.
 #include "platform/zip/zip_archive.h"
 
-#include <QString>
 #include <functional>
+#include <QString>
 
 namespace zt::db {
 class Database;
@@ -18,12 +18,12 @@ namespace zt::backup {
 
 struct BackupRequest
 {
-    QString databasePath;             // the club database file
+    QString databasePath;                   // the club database file
     db::Database *openConnection = nullptr; // its open connection, or null to open one shared
-    QString archivePath;              // the backup archive to write
-    QString header;                   // the 160-character comment
-    QString errorLogPath;             // added to the archive when it exists
-    QString workFolder;               // private folder for the snapshot
+    QString archivePath;                    // the backup archive to write
+    QString header;                         // the 160-character comment
+    QString errorLogPath;                   // added to the archive when it exists
+    QString workFolder;                     // private folder for the snapshot
     zip::ProgressFn progress;
 };
 // Copies the database into a snapshot (VACUUM INTO: consistent even while
@@ -55,11 +55,11 @@ void ReplaceDatabaseFile(const QString &source, const QString &target);
 struct RestorePlan
 {
     QString archivePath;
-    QString memberName;          // the database member, as stored
-    QString targetPath;          // the file the restore writes
-    QString workFolder;          // private extraction folder
-    QString errorLogPath;        // for the archive backup
-    bool replaceOpen = false;    // the first option: the target is the open database
+    QString memberName;       // the database member, as stored
+    QString targetPath;       // the file the restore writes
+    QString workFolder;       // private extraction folder
+    QString errorLogPath;     // for the archive backup
+    bool replaceOpen = false; // the first option: the target is the open database
     std::function<bool(db::Database &)> isClubDatabase;
     // Asked after the extracted copy passed its checks, when the target exists
     // (always with replaceOpen); false cancels.
@@ -70,11 +70,18 @@ struct RestorePlan
 
 struct RestoreOutcome
 {
-    enum class Status { Done, ExtractFailed, NotValid, Cancelled, ArchiveFailed, ReplaceFailed };
+    enum class Status {
+        Done,
+        ExtractFailed,
+        NotValid,
+        Cancelled,
+        ArchiveFailed,
+        ReplaceFailed
+    };
     Status status = Status::Done;
-    int code = 0;            // the zip code of ExtractFailed and ArchiveFailed
-    QString message;         // the reason of a failure
-    bool archived = false;   // a previous database was kept in an archive backup
+    int code = 0;          // the zip code of ExtractFailed and ArchiveFailed
+    QString message;       // the reason of a failure
+    bool archived = false; // a previous database was kept in an archive backup
     QString archivePath;
 };
 // The restore: extract, check, ask, archive, replace. Every failure before the

@@ -1,15 +1,15 @@
 #include "billing/billing_runs.h"
 
 #include "billing/fee_pricing.h"
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
 #include "core/date_text.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "shell/account_helpers.h"
 #include "shell/selection_grids.h"
 #include "transactions/amount_text.h"
 
@@ -22,7 +22,10 @@ namespace zt::billing {
 
 namespace {
 
-int styleIndex(PostStyle s) { return int(s); }
+int styleIndex(PostStyle s)
+{
+    return int(s);
+}
 
 QString focusName(const char *control, PostStyle s)
 {
@@ -108,10 +111,12 @@ struct FeeTables
                 into.insert(keyOf(st), UsableFees(fees));
             }
         };
-        read(QStringLiteral("SELECT group_abbr, subgroup_abbr, std_1, std_2, std_3, std_4, std_5 FROM GroupPayCodes"),
-             [](db::Statement &st) { return groupKey(textOf(st, 0), textOf(st, 1)); }, group);
-        read(QStringLiteral("SELECT pay_code, '', std_1, std_2, std_3, std_4, std_5 FROM SpecialPayCodes"),
-             [](db::Statement &st) { return textOf(st, 0).trimmed().toUpper(); }, special);
+        read(
+            QStringLiteral("SELECT group_abbr, subgroup_abbr, std_1, std_2, std_3, std_4, std_5 FROM GroupPayCodes"),
+            [](db::Statement &st) { return groupKey(textOf(st, 0), textOf(st, 1)); }, group);
+        read(
+            QStringLiteral("SELECT pay_code, '', std_1, std_2, std_3, std_4, std_5 FROM SpecialPayCodes"),
+            [](db::Statement &st) { return textOf(st, 0).trimmed().toUpper(); }, special);
     }
 };
 
@@ -132,7 +137,19 @@ QString amountLineText(Money amount)
 
 const char *kAthleteColumns = "ath_no, is_inactive, group_abbr, subgroup_abbr, last_name, first_name, initial, "
                               "pref_name, pay_code, birth_date, family_no";
-enum AthCol { AAthNo, AInactive, AGroup, ASub, ALast, AFirst, AInitial, APref, APay, ABirth, AFamily };
+enum AthCol {
+    AAthNo,
+    AInactive,
+    AGroup,
+    ASub,
+    ALast,
+    AFirst,
+    AInitial,
+    APref,
+    APay,
+    ABirth,
+    AFamily
+};
 
 struct Walker
 {
@@ -159,8 +176,7 @@ int ageOf(const db::Statement &st, const QDateTime &now)
     return AgeOnDate(QVariant(st.date(ABirth)), QVariant(now));
 }
 
-void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines,
-                   QList<qint32> &ticked)
+void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines, QList<qint32> &ticked)
 {
     const RunInputs &in = w.in;
     FeeTables fees;
@@ -168,12 +184,12 @@ void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vec
     const bool maxOn = in.checkBox;
     const Money maxCharge = maxOn ? CurrencyFromText(in.amountText).value_or(Money()) : Money();
 
-    db::Statement accounts(w.dataDb, q.select(QStringLiteral("family_no, acct_no"),
-                                              quoteIdentSel(in.list.userSlot)));
+    db::Statement accounts(w.dataDb, q.select(QStringLiteral("family_no, acct_no"), quoteIdentSel(in.list.userSlot)));
     accounts.bindAll(q.params);
-    db::Statement athletes(w.dataDb, QStringLiteral("SELECT %1 FROM athletezt WHERE family_no = ? "
-                                                    "ORDER BY birth_date DESC, ath_no")
-                                         .arg(QLatin1String(kAthleteColumns)));
+    db::Statement athletes(w.dataDb,
+                           QStringLiteral("SELECT %1 FROM athletezt WHERE family_no = ? "
+                                          "ORDER BY birth_date DESC, ath_no")
+                               .arg(QLatin1String(kAthleteColumns)));
     while (accounts.next()) {
         if (!w.step())
             return;
@@ -198,10 +214,10 @@ void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vec
             Line l;
             l.cells[col::AcctNo] = acctNo;
             l.cells[col::Amount] = QStringLiteral("0.00");
-            l.cells[col::Name] = nameWithAge(gAthleteName(last.trimmed(), first.trimmed(),
-                                                          textOf(athletes, AInitial).trimmed(), pref.trimmed(),
-                                                          false, QStringLiteral(" "), false),
-                                             age);
+            l.cells[col::Name] =
+                nameWithAge(gAthleteName(last.trimmed(), first.trimmed(), textOf(athletes, AInitial).trimmed(),
+                                         pref.trimmed(), false, QStringLiteral(" "), false),
+                            age);
             QString groupText = group;
             if (!in.ignoreSubgroups && !subgroup.trimmed().isEmpty())
                 groupText += QStringLiteral(" / ") + subgroup;
@@ -260,14 +276,16 @@ void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines, QLi
 {
     const RunInputs &in = w.in;
     const Money unit = CurrencyFromText(in.amountText).value_or(Money());
-    db::Statement accounts(w.dataDb, q.select(QStringLiteral("family_no, acct_no, primary_lastname, "
-                                                             "primary_firstname1, primary_lastname2, "
-                                                             "primary_firstname2"),
-                                              quoteIdentSel(in.list.userSlot)));
+    db::Statement accounts(w.dataDb,
+                           q.select(QStringLiteral("family_no, acct_no, primary_lastname, "
+                                                   "primary_firstname1, primary_lastname2, "
+                                                   "primary_firstname2"),
+                                    quoteIdentSel(in.list.userSlot)));
     accounts.bindAll(q.params);
-    db::Statement athletes(w.dataDb, QStringLiteral("SELECT %1 FROM athletezt WHERE family_no = ? "
-                                                    "ORDER BY birth_date DESC, ath_no")
-                                         .arg(QLatin1String(kAthleteColumns)));
+    db::Statement athletes(w.dataDb,
+                           QStringLiteral("SELECT %1 FROM athletezt WHERE family_no = ? "
+                                          "ORDER BY birth_date DESC, ath_no")
+                               .arg(QLatin1String(kAthleteColumns)));
     while (accounts.next()) {
         if (!w.step())
             return;
@@ -312,9 +330,10 @@ void buildByAthlete(Walker &w, const ListQuery &q, const QDateTime &now, std::ve
     const Money amount = CurrencyFromText(in.amountText).value_or(Money());
     db::Statement athletes(w.dataDb, q.select(QLatin1String(kAthleteColumns), quoteIdentSel(in.list.userSlot)));
     athletes.bindAll(q.params);
-    db::Statement account(w.dataDb, QStringLiteral("SELECT acct_no, primary_lastname, primary_firstname1, "
-                                                   "primary_lastname2, primary_firstname2 FROM Family "
-                                                   "WHERE family_no = ?"));
+    db::Statement account(w.dataDb,
+                          QStringLiteral("SELECT acct_no, primary_lastname, primary_firstname1, "
+                                         "primary_lastname2, primary_firstname2 FROM Family "
+                                         "WHERE family_no = ?"));
     while (athletes.next()) {
         if (!w.step())
             return;
@@ -339,10 +358,10 @@ void buildByAthlete(Walker &w, const ListQuery &q, const QDateTime &now, std::ve
         Line l;
         l.cells[col::AcctNo] = acctNo;
         l.cells[col::Amount] = FormatMoney(amount);
-        l.cells[col::Name] = nameWithAge(gAthleteName(last.trimmed(), first.trimmed(),
-                                                      textOf(athletes, AInitial).trimmed(), pref.trimmed(), false,
-                                                      QStringLiteral(" "), false),
-                                         age);
+        l.cells[col::Name] =
+            nameWithAge(gAthleteName(last.trimmed(), first.trimmed(), textOf(athletes, AInitial).trimmed(),
+                                     pref.trimmed(), false, QStringLiteral(" "), false),
+                        age);
         l.cells[col::Group] = subgroup.trimmed().isEmpty() ? group : group + QStringLiteral(" / ") + subgroup;
         l.cells[col::Code] = QStringLiteral(" ");
         l.cells[col::Remark] = acctName;
@@ -392,8 +411,9 @@ ListQuery BuildListQuery(const BillingList &list)
     }
     QString order = list.orderBy;
     if (order.isEmpty())
-        order = list.athletes ? QStringLiteral("last_name, first_name") : QStringLiteral("primary_lastname, "
-                                                                                         "primary_firstname1");
+        order = list.athletes ? QStringLiteral("last_name, first_name")
+                              : QStringLiteral("primary_lastname, "
+                                               "primary_firstname1");
     q.orderBy = order + QStringLiteral(", ") + q.key; // equal names keep one order
     return q;
 }
@@ -421,9 +441,10 @@ std::optional<Refusal> CheckRun(db::Database &dataDb, const RunInputs &in)
     unordered.orderBy.clear();
     if (!dataDb.scalar(unordered.select(QStringLiteral("1")) + QStringLiteral(" LIMIT 1"), q.params).isValid())
         return Refusal{QStringLiteral("No Accounts available."), {}};
-    if (!dataDb.scalar(unordered.select(QStringLiteral("1"), quoteIdentSel(in.list.userSlot)) +
-                           QStringLiteral(" LIMIT 1"),
-                       q.params)
+    if (!dataDb
+             .scalar(unordered.select(QStringLiteral("1"), quoteIdentSel(in.list.userSlot))
+                         + QStringLiteral(" LIMIT 1"),
+                     q.params)
              .isValid())
         return Refusal{QStringLiteral("No Accounts selected."), {}};
     const PostStyle s = in.style;
@@ -465,21 +486,14 @@ BuiltRun BuildRun(db::Database &dataDb, const RunInputs &in, const QDateTime &no
     {
         ListQuery unordered = q;
         unordered.orderBy.clear();
-        w.total = dataDb.scalar(unordered.select(QStringLiteral("COUNT(*)"), quoteIdentSel(in.list.userSlot)),
-                                q.params)
+        w.total = dataDb.scalar(unordered.select(QStringLiteral("COUNT(*)"), quoteIdentSel(in.list.userSlot)), q.params)
                       .toLongLong();
     }
     std::vector<Line> lines;
     switch (in.style) {
-    case PostStyle::Standard:
-        buildStandard(w, q, now, lines, run.tickedKeys);
-        break;
-    case PostStyle::ByAccount:
-        buildByAccount(w, q, lines, run.tickedKeys);
-        break;
-    case PostStyle::ByAthlete:
-        buildByAthlete(w, q, now, lines, run.tickedKeys);
-        break;
+    case PostStyle::Standard: buildStandard(w, q, now, lines, run.tickedKeys); break;
+    case PostStyle::ByAccount: buildByAccount(w, q, lines, run.tickedKeys); break;
+    case PostStyle::ByAthlete: buildByAthlete(w, q, now, lines, run.tickedKeys); break;
     }
     run.cancelled = w.cancelled;
     if (run.cancelled) {
@@ -487,8 +501,8 @@ BuiltRun BuildRun(db::Database &dataDb, const RunInputs &in, const QDateTime &no
         return run;
     }
     run.lines = toGrid(lines);
-    run.header = QStringLiteral("Transaction Description :  ") + GetInvoiceDesc(in.code.trimmed()).trimmed() +
-                 QStringLiteral(" | ") + in.postingDateText + QStringLiteral(" | ") + in.description;
+    run.header = QStringLiteral("Transaction Description :  ") + GetInvoiceDesc(in.code.trimmed()).trimmed()
+        + QStringLiteral(" | ") + in.postingDateText + QStringLiteral(" | ") + in.description;
     return run;
 }
 
@@ -498,9 +512,10 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
     const QString code = in.code.trimmed();
     const int bucket = GetInvoiceRow(code);
     db::Transaction tx(dataDb);
-    db::Statement insert(dataDb, QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                                                "trans_description, tax_amount, debit_amount, credit_amount, "
-                                                "entered_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement insert(dataDb,
+                         QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                        "trans_description, tax_amount, debit_amount, credit_amount, "
+                                        "entered_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     // Each account's balance changes once by the sum of its lines, in the
     // order the accounts first appear.
     std::vector<std::pair<qint32, Money>> changes;
@@ -545,8 +560,9 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
         gUpdateBalances(dataDb, familyNo, bucket, change);
     const QString table = in.style == PostStyle::ByAthlete ? QStringLiteral("athletezt") : QStringLiteral("Family");
     const QString key = in.style == PostStyle::ByAthlete ? QStringLiteral("ath_no") : QStringLiteral("family_no");
-    db::Statement untick(dataDb, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ?")
-                                     .arg(db::quoteIdent(table), db::quoteIdent(SelectColumn(in.list.userSlot)), key));
+    db::Statement untick(dataDb,
+                         QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ?")
+                             .arg(db::quoteIdent(table), db::quoteIdent(SelectColumn(in.list.userSlot)), key));
     for (qint32 k : run.tickedKeys) {
         untick.bind(1, k);
         untick.execute();
@@ -557,8 +573,8 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
 
 QString PostedCountMessage(qint64 count)
 {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" transaction posted.") : QStringLiteral(" transactions posted."));
+    return QString::number(count)
+        + (count == 1 ? QStringLiteral(" transaction posted.") : QStringLiteral(" transactions posted."));
 }
 
 QString DescriptionWithName(const QString &description, const QString &name)
@@ -574,8 +590,8 @@ QString AthleteSortKey(const QString &lastName, const QString &acctNo, int age)
     return fixedLeft(lastName, 20).toUpper() + (QString(10, u' ') + acctNo).right(10) + ageKey(age);
 }
 
-QString gAthleteName(const QString &lastName, const QString &firstName, const QString &initial,
-                     const QString &prefName, bool suppressPref, const QString &middleName, bool showMiddle)
+QString gAthleteName(const QString &lastName, const QString &firstName, const QString &initial, const QString &prefName,
+                     bool suppressPref, const QString &middleName, bool showMiddle)
 {
     QString first = (!suppressPref && !prefName.trimmed().isEmpty()) ? prefName : firstName;
     QString given = first;
@@ -604,8 +620,8 @@ QString AccountName(const QString &last, const QString &first1, const QString &l
     const QString l = ProperCaseName(last);
     if (last2.trimmed().isEmpty() || last2.trimmed().toUpper() == last.trimmed().toUpper())
         return l + QStringLiteral(", ") + JoinFirstNames(ProperCaseName(first1), ProperCaseName(first2));
-    return l + QStringLiteral(", ") +
-           JoinCoupleNames(ProperCaseName(first1), ProperCaseName(first2), l, ProperCaseName(last2));
+    return l + QStringLiteral(", ")
+        + JoinCoupleNames(ProperCaseName(first1), ProperCaseName(first2), l, ProperCaseName(last2));
 }
 
 } // namespace zt::billing

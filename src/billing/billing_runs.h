@@ -28,21 +28,36 @@ class Database;
 
 namespace zt::billing {
 
-enum class PostStyle : qint16 { Standard = 0, ByAccount = 1, ByAthlete = 2 };
+enum class PostStyle : qint16 {
+    Standard = 0,
+    ByAccount = 1,
+    ByAthlete = 2
+};
 
 namespace col {
-enum : int { AcctNo = 0, Amount, Name, Group, Code, Remark, SortKey, AthNo, FamilyNo, ForName };
-}
+enum : int {
+    AcctNo = 0,
+    Amount,
+    Name,
+    Group,
+    Code,
+    Remark,
+    SortKey,
+    AthNo,
+    FamilyNo,
+    ForName
+};
+} // namespace col
 
 // The list the window shows and the user ticks: accounts (Family) or
 // athletes (athletezt), by activity and facility, in a fixed order.
 struct BillingList
 {
     bool athletes = false;
-    int activeChoice = 0;  // 0 active only, 1 inactive only, 2 both
-    QString facility;      // empty: every facility
-    QString orderBy;       // one of the list's own order clauses (never typed text)
-    int userSlot = 1;      // the user's tick column IsSelected_<userSlot>, 1 to 9
+    int activeChoice = 0; // 0 active only, 1 inactive only, 2 both
+    QString facility;     // empty: every facility
+    QString orderBy;      // one of the list's own order clauses (never typed text)
+    int userSlot = 1;     // the user's tick column IsSelected_<userSlot>, 1 to 9
 };
 
 // The list's query in parts: its table, key, filter and order, and the
@@ -70,13 +85,13 @@ struct RunInputs
     QDate postingDate;       // invalid: no date chosen
     QString postingDateText; // as the date box shows it (for the header)
     QString description;
-    QString amountText;      // maximum charge (standard) or the unit amount
-    bool checkBox = false;   // standard: maximum charge on; by account: one posting per account
-    bool credit = false;     // one-time runs: credit instead of charge
+    QString amountText;    // maximum charge (standard) or the unit amount
+    bool checkBox = false; // standard: maximum charge on; by account: one posting per account
+    bool credit = false;   // one-time runs: credit instead of charge
     bool selectedGroups = false;
     bool selectedSubgroups = false;
     bool ignoreSubgroups = false; // standard run only
-    GridArray groupSel;      // rows from 1: 0 tick, 1 code
+    GridArray groupSel;           // rows from 1: 0 tick, 1 code
     GridArray subgroupSel;
 };
 
@@ -103,9 +118,9 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 struct BuiltRun
 {
-    GridArray lines;              // rows 1..N, sorted on the sort key; no rows when nothing to charge
-    QString header;               // "Transaction Description :  ..."
-    QList<qint32> tickedKeys;     // family_no (or ath_no by athlete) of every ticked row walked
+    GridArray lines;          // rows 1..N, sorted on the sort key; no rows when nothing to charge
+    QString header;           // "Transaction Description :  ..."
+    QList<qint32> tickedKeys; // family_no (or ath_no by athlete) of every ticked row walked
     bool cancelled = false;
     qint64 lineCount() const { return lines.hasRows() ? lines.rowUpper() : 0; }
 };
@@ -137,8 +152,8 @@ QString AthleteSortKey(const QString &lastName, const QString &acctNo, int age);
 // The athlete's display name in the order of the name preferences: the
 // preferred name in place of the first name when given, the middle initial
 // when the preferences show it, upper or proper case as they say.
-QString gAthleteName(const QString &lastName, const QString &firstName, const QString &initial,
-                     const QString &prefName, bool suppressPref, const QString &middleName, bool showMiddle);
+QString gAthleteName(const QString &lastName, const QString &firstName, const QString &initial, const QString &prefName,
+                     bool suppressPref, const QString &middleName, bool showMiddle);
 
 // The account's name as the lists show it: "Smith, John & Mary", or
 // "Smith, John & Mary Jones" when the second contact's last name differs.

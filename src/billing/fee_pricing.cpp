@@ -7,8 +7,8 @@ namespace zt::billing {
 bool IsReservedPayCode(const QString &code)
 {
     const QString c = code.trimmed().toUpper();
-    return c == QLatin1String("STD") || c == QLatin1String("SKP") || c == QLatin1String("NON") ||
-           c == QLatin1String("NONE");
+    return c == QLatin1String("STD") || c == QLatin1String("SKP") || c == QLatin1String("NON")
+        || c == QLatin1String("NONE");
 }
 
 PayClass ClassifyPayCode(const QString &payCode)
@@ -26,14 +26,11 @@ PayClass ClassifyPayCode(const QString &payCode)
 QString PayCodeRemark(PayClass cls, bool scheduleFound)
 {
     switch (cls) {
-    case PayClass::Skip:
-        return QStringLiteral("Will not be posted");
-    case PayClass::NoCharge:
-        return QStringLiteral("Post with no charge");
+    case PayClass::Skip: return QStringLiteral("Will not be posted");
+    case PayClass::NoCharge: return QStringLiteral("Post with no charge");
     case PayClass::Standard:
         return scheduleFound ? QStringLiteral(" ") : QStringLiteral("No STD fees found for this group");
-    case PayClass::Special:
-        return scheduleFound ? QStringLiteral("Non-STD") : QStringLiteral("Invalid charge code");
+    case PayClass::Special: return scheduleFound ? QStringLiteral("Non-STD") : QStringLiteral("Invalid charge code");
     }
     return QStringLiteral(" ");
 }

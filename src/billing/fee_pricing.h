@@ -17,10 +17,10 @@ namespace zt::billing {
 
 // How an athlete's pay code is priced.
 enum class PayClass {
-    Skip,      // "SKP": listed, never posted
-    NoCharge,  // "NON" or "NONE": posted at 0.00
-    Standard,  // "STD": the fees of the athlete's group and subgroup
-    Special,   // any other code: the fees of that special fee code
+    Skip,     // "SKP": listed, never posted
+    NoCharge, // "NON" or "NONE": posted at 0.00
+    Standard, // "STD": the fees of the athlete's group and subgroup
+    Special,  // any other code: the fees of that special fee code
 };
 
 // The codes with a fixed meaning; they cannot be special fee codes.

@@ -1,11 +1,11 @@
 #include "billing/fee_schedules.h"
 
 #include "billing/fee_pricing.h"
+#include "core/globals.h"
+#include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "core/globals.h"
-#include "core/money_text.h"
 #include "transactions/amount_text.h"
 
 namespace zt::billing {
@@ -20,7 +20,10 @@ QString feeText(const QVariant &stored)
     return FormatMoney(m > Money() ? m : Money());
 }
 
-QString codeAndDesc(const GroupCodeEntry &g) { return g.Abbr + u' ' + g.Desc; }
+QString codeAndDesc(const GroupCodeEntry &g)
+{
+    return g.Abbr + u' ' + g.Desc;
+}
 
 QList<GroupCodeEntry> codesOfType(quint8 type)
 {
@@ -37,7 +40,10 @@ QString rightIn(const QString &text, int width)
     return text.size() >= width ? text.right(width) : QString(width - text.size(), u' ') + text;
 }
 
-QString leftIn(const QString &text, int width) { return (text + QString(width, u' ')).left(width); }
+QString leftIn(const QString &text, int width)
+{
+    return (text + QString(width, u' ')).left(width);
+}
 
 GridArray linesWith(const QString &heading, const QString &rule, int n)
 {
@@ -80,7 +86,10 @@ std::optional<Money> ParseFeeEntry(const QString &text)
 
 GridArray LoadStdFees(db::Database &dataDb, const QString &groupCode, bool showSubgroups)
 {
-    struct Pair { QString group, subgroup, groupText, subText; };
+    struct Pair
+    {
+        QString group, subgroup, groupText, subText;
+    };
     QList<Pair> pairs;
     const QList<GroupCodeEntry> subgroups = codesOfType(1);
     const auto addGroup = [&](const QString &code, const QString &text) {
@@ -109,8 +118,9 @@ GridArray LoadStdFees(db::Database &dataDb, const QString &groupCode, bool showS
         for (int c = 2; c <= 6; ++c)
             fees.setValue(r, c, QStringLiteral("0.00"));
     }
-    db::Statement seek(dataDb, QStringLiteral("SELECT std_1, std_2, std_3, std_4, std_5 FROM GroupPayCodes "
-                                              "WHERE group_abbr = ? AND subgroup_abbr = ?"));
+    db::Statement seek(dataDb,
+                       QStringLiteral("SELECT std_1, std_2, std_3, std_4, std_5 FROM GroupPayCodes "
+                                      "WHERE group_abbr = ? AND subgroup_abbr = ?"));
     for (int i = 0; i < pairs.size(); ++i) {
         const Pair &p = pairs[i];
         const int r = i + 1;
@@ -156,9 +166,9 @@ void StoreStdFee(db::Database &dataDb, const QString &group, const QString &subg
         QStringLiteral("UPDATE GroupPayCodes SET %1 = ? WHERE group_abbr = ? AND subgroup_abbr = ?").arg(field),
         {QVariant::fromValue(fee), group, sub});
     if (changed == 0)
-        dataDb.execute(QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr, %1) VALUES (?, ?, ?)")
-                           .arg(field),
-                       {group, sub, QVariant::fromValue(fee)});
+        dataDb.execute(
+            QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr, %1) VALUES (?, ?, ?)").arg(field),
+            {group, sub, QVariant::fromValue(fee)});
     tx.commit();
 }
 
@@ -168,7 +178,8 @@ bool StoreSpecFee(db::Database &dataDb, const QString &code, int rank, Money fee
         return false;
     const QString field = QStringLiteral("std_%1").arg(std::clamp(rank, 1, 5));
     return dataDb.execute(QStringLiteral("UPDATE SpecialPayCodes SET %1 = ? WHERE pay_code = ?").arg(field),
-                          {QVariant::fromValue(fee), code}) > 0;
+                          {QVariant::fromValue(fee), code})
+        > 0;
 }
 
 QString SpecialCodeFromAnswer(const QString &answer)
@@ -199,8 +210,8 @@ bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QStri
     if (IsReservedPayCode(oldCode) || IsReservedPayCode(newCode))
         return false;
     db::Transaction tx(dataDb);
-    if (dataDb.execute(QStringLiteral("UPDATE SpecialPayCodes SET pay_code = ? WHERE pay_code = ?"),
-                       {newCode, oldCode}) == 0)
+    if (dataDb.execute(QStringLiteral("UPDATE SpecialPayCodes SET pay_code = ? WHERE pay_code = ?"), {newCode, oldCode})
+        == 0)
         return false;
     dataDb.execute(QStringLiteral("UPDATE athletezt SET pay_code = ? WHERE pay_code = ?"), {newCode, oldCode});
     tx.commit();
@@ -219,12 +230,11 @@ GridArray StdFeeReportLines(const GridArray &fees, bool showSubgroups)
     const int n = fees.hasRows() ? fees.rowUpper() : 0;
     const QString fiveRules = QStringLiteral(" ------").repeated(5);
     const QString heads = QStringLiteral("  Ath 1  Ath 2  Ath 3  Ath 4  Ath 5");
-    GridArray lines = showSubgroups
-                          ? linesWith(QStringLiteral("Group") + QString(21, u' ') + QStringLiteral("Subgroup") +
-                                          QString(17, u' ') + heads,
-                                      QString(25, u'-') + u' ' + QString(25, u'-') + fiveRules, n)
-                          : linesWith(QString(7, u' ') + QStringLiteral("Group") + QString(25, u' ') + heads,
-                                      QString(7, u' ') + QString(30, u'-') + fiveRules, n);
+    GridArray lines = showSubgroups ? linesWith(QStringLiteral("Group") + QString(21, u' ') + QStringLiteral("Subgroup")
+                                                    + QString(17, u' ') + heads,
+                                                QString(25, u'-') + u' ' + QString(25, u'-') + fiveRules, n)
+                                    : linesWith(QString(7, u' ') + QStringLiteral("Group") + QString(25, u' ') + heads,
+                                                QString(7, u' ') + QString(30, u'-') + fiveRules, n);
     for (int i = 1; i <= n; ++i) {
         QString line = showSubgroups ? leftIn(cellText(fees, i, 0), 25) + u' ' + leftIn(cellText(fees, i, 1), 25)
                                      : QString(7, u' ') + leftIn(cellText(fees, i, 0), 30);
@@ -239,8 +249,8 @@ GridArray StdFeeReportLines(const GridArray &fees, bool showSubgroups)
 GridArray SpecFeeReportLines(const GridArray &fees)
 {
     const int n = fees.hasRows() ? fees.rowUpper() : 0;
-    GridArray lines = linesWith(QString(8, u' ') + QStringLiteral("Code") +
-                                    QStringLiteral("   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5"),
+    GridArray lines = linesWith(QString(8, u' ') + QStringLiteral("Code")
+                                    + QStringLiteral("   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5"),
                                 QString(8, u' ') + QString(4, u'-') + QStringLiteral(" -------").repeated(5), n);
     for (int i = 1; i <= n; ++i) {
         QString line = QString(8, u' ') + rightIn(cellText(fees, i, 0), 4);

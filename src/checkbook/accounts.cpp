@@ -1,9 +1,9 @@
 #include "checkbook/accounts.h"
 
 #include "checkbook/split_array.h"
+#include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "core/money_text.h"
 
 namespace zt::checkbook {
 
@@ -54,11 +54,11 @@ void DeleteAccount(db::Database &club, qint32 acctNo)
 
     // Other accounts' transactions that name this account lose those splits;
     // what they covered joins the uncategorised remainder.
-    const db::ResultSet affected = club.select(
-        QStringLiteral("SELECT DISTINCT s.acct_no, s.splittran_ptr, t.debit_amount, t.credit_amount "
-                       "FROM ChkSplitTran s JOIN ChkTrans t ON t.splittran_ptr = s.splittran_ptr "
-                       "WHERE s.cat_ptr = ? AND s.acct_no <> ?"),
-        {-acctNo, acctNo});
+    const db::ResultSet affected =
+        club.select(QStringLiteral("SELECT DISTINCT s.acct_no, s.splittran_ptr, t.debit_amount, t.credit_amount "
+                                   "FROM ChkSplitTran s JOIN ChkTrans t ON t.splittran_ptr = s.splittran_ptr "
+                                   "WHERE s.cat_ptr = ? AND s.acct_no <> ?"),
+                    {-acctNo, acctNo});
     club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE acct_no = ? OR cat_ptr = ?"), {acctNo, -acctNo});
     for (const QVariantList &row : affected.rows) {
         const qint32 acct = qint32(row[0].toLongLong());
@@ -95,9 +95,9 @@ GridArray AccountReportLines(db::Database &club)
     for (const QVariantList &row : rs.rows) {
         const QString plain = PlainAmountText(Money::fromRaw(row[2].toLongLong()));
         const QString type = row[1].toString();
-        const QString caption = type == QLatin1String("A")   ? QStringLiteral("Asset")
-                                : type == QLatin1String("L") ? QStringLiteral("Liability")
-                                                             : QStringLiteral("Bank");
+        const QString caption = type == QLatin1String("A") ? QStringLiteral("Asset")
+            : type == QLatin1String("L")                   ? QStringLiteral("Liability")
+                                                           : QStringLiteral("Bank");
         add(row[0].toString().leftJustified(35, QLatin1Char(' '), true) + QStringLiteral("  ")
                 + caption.leftJustified(12, QLatin1Char(' '), true) + QStringLiteral("  ")
                 + AddThousandsCommas(plain + DecimalPadding(plain)).rightJustified(14),

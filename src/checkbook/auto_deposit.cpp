@@ -1,10 +1,10 @@
 #include "checkbook/auto_deposit.h"
 
 #include "checkbook/balances.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 namespace zt::checkbook {
 
@@ -85,9 +85,10 @@ qint32 PostAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, con
                        const std::array<qint32, 6> &catPtrs)
 {
     db::Transaction tx(club);
-    club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_number, check_desc, check_note, debit_amount, "
-                                "credit_amount, check_stat, check_date) VALUES (?,0,'Automatic Deposit',' ',0,?,' ',?)"),
-                 {acctNo, QVariant::fromValue(sums[6]), date.isValid() ? date : QDate::currentDate()});
+    club.execute(
+        QStringLiteral("INSERT INTO ChkTrans (acct_no, check_number, check_desc, check_note, debit_amount, "
+                       "credit_amount, check_stat, check_date) VALUES (?,0,'Automatic Deposit',' ',0,?,' ',?)"),
+        {acctNo, QVariant::fromValue(sums[6]), date.isValid() ? date : QDate::currentDate()});
     const qint32 key = qint32(club.lastInsertRowId());
     int order = 0;
     for (int i = 1; i <= 5; ++i) {

@@ -8,9 +8,10 @@ namespace zt::checkbook {
 void gUpdateChkRegBalances(db::Database &club, qint32 acctNo, qint32 startKey)
 {
     db::Transaction tx(club);
-    db::Statement rows(club, QStringLiteral("SELECT splittran_ptr, debit_amount, credit_amount, check_balance "
-                                            "FROM ChkTrans WHERE acct_no = ? ORDER BY ")
-                                 + QLatin1String(RegisterOrder));
+    db::Statement rows(club,
+                       QStringLiteral("SELECT splittran_ptr, debit_amount, credit_amount, check_balance "
+                                      "FROM ChkTrans WHERE acct_no = ? ORDER BY ")
+                           + QLatin1String(RegisterOrder));
     rows.bind(1, acctNo);
     struct Row
     {

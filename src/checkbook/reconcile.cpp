@@ -1,9 +1,9 @@
 #include "checkbook/reconcile.h"
 
+#include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/xarray_sort.h"
-#include "core/money_text.h"
 
 namespace zt::checkbook {
 
@@ -18,10 +18,11 @@ QString rightAligned(const QString &text, int width)
 
 GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today)
 {
-    db::Statement st(club, QStringLiteral("SELECT check_date, check_number, check_stat, debit_amount, credit_amount, "
-                                          "check_desc, splittran_ptr FROM ChkTrans WHERE acct_no = ? AND "
-                                          "COALESCE(check_stat,' ') <> 'C' ORDER BY check_date, check_number, "
-                                          "splittran_ptr"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT check_date, check_number, check_stat, debit_amount, credit_amount, "
+                                    "check_desc, splittran_ptr FROM ChkTrans WHERE acct_no = ? AND "
+                                    "COALESCE(check_stat,' ') <> 'C' ORDER BY check_date, check_number, "
+                                    "splittran_ptr"));
     st.bind(1, acctNo);
     GridArray rec(1, 0, 0, 12);
     while (st.next()) {
@@ -38,8 +39,8 @@ GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &to
         const Money size = amount.isNegative() ? -amount : amount;
         const QString plain = PlainAmountText(size);
         const QString amountText = plain + DecimalPadding(plain);
-        const QString amountKey = amount.isNegative() ? QStringLiteral("-") + rightAligned(amountText, 11)
-                                                      : rightAligned(amountText, 12);
+        const QString amountKey =
+            amount.isNegative() ? QStringLiteral("-") + rightAligned(amountText, 11) : rightAligned(amountText, 12);
         const bool ticked = st.text(2).startsWith(QLatin1Char('*'));
         const QString payee = st.text(5);
         rec.setValue(r, RecDate, date);
@@ -91,7 +92,8 @@ void SetClearedStat(db::Database &club, const GridArray &rec, int row, const QSt
 
 QString notBalancedMessage()
 {
-    return QStringLiteral("The Bank Reconciliation is not balanced.\r\rTherefore the reconciliation cannot be completed.");
+    return QStringLiteral(
+        "The Bank Reconciliation is not balanced.\r\rTherefore the reconciliation cannot be completed.");
 }
 
 bool FinishReconcile(db::Database &club, GridArray &rec, qint32 acctNo, Money bankBegin, Money bankEnd,

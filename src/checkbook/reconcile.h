@@ -17,7 +17,16 @@ namespace zt::checkbook {
 // Columns of the reconcile array (rows 1..n): 0 date, 1 check text, 2 tick,
 // 3 amount text, 4 "Payment"/"Deposit", 5 " " + payee, 6 key, 7..12 the sort
 // keys of displayed columns 0..5, and 11 also the opening order (type).
-enum ReconcileColumn { RecDate = 0, RecCheck, RecClear, RecAmount, RecType, RecPayee, RecKey, RecFirstKey = 7 };
+enum ReconcileColumn {
+    RecDate = 0,
+    RecCheck,
+    RecClear,
+    RecAmount,
+    RecType,
+    RecPayee,
+    RecKey,
+    RecFirstKey = 7
+};
 
 // The rows of the account that are not "C", one per row, sorted by column 11
 // (deposits first, then by right-aligned check number, then by date). Rows

@@ -2,9 +2,9 @@
 
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
-#include "platform/db/statement.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/statement.h"
 
 #include <QBrush>
 #include <QColor>
@@ -12,14 +12,16 @@
 
 namespace zt::checkbook {
 
-RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club) {}
+RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
+{ }
 
 void RegisterModel::reload(qint32 acctNo)
 {
     beginResetModel();
     m_acctNo = acctNo;
     m_rows.clear();
-    m_rows.reserve(std::size_t(std::max<qint64>(0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
+    m_rows.reserve(std::size_t(std::max<qint64>(
+        0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
     m_categories.clear();
     m_name = m_type = QStringLiteral(" ");
     {
@@ -32,10 +34,11 @@ void RegisterModel::reload(qint32 acctNo)
         }
     }
     m_texts.clear();
-    db::Statement st(m_club, QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
-                                            "credit_amount, check_balance FROM ChkTrans "
-                                            "WHERE acct_no = ? ORDER BY ")
-                                 + QLatin1String(RegisterOrder));
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
+                                    "credit_amount, check_balance FROM ChkTrans "
+                                    "WHERE acct_no = ? ORDER BY ")
+                         + QLatin1String(RegisterOrder));
     st.bind(1, acctNo);
     while (st.next()) {
         RegisterRow r;
@@ -85,8 +88,9 @@ QString RegisterModel::categoryText(qint32 key) const
     if (found != m_categories.end())
         return found->second;
     QString text;
-    db::Statement st(m_club, QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
-                                            "splittran_ptr = ? AND split_order = 1"));
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
+                                    "splittran_ptr = ? AND split_order = 1"));
     st.bind(1, m_acctNo).bind(2, key);
     if (st.next()) {
         const qint32 cat = qint32(st.int64(0));
@@ -114,31 +118,27 @@ QString RegisterModel::cellText(int r, int column) const
         return blankZero && t == QLatin1String("0.00") ? QString() : t;
     };
     switch (column) {
-    case ColDate:
-        return row.date.isValid() ? QLocale().toString(row.date, QStringLiteral("dd-MMM-yy")) : QString();
-    case ColNumber:
-        return row.number == 0 ? QString() : QString::number(row.number);
-    case ColPayee:
-        return payee(r);
-    case ColCategory:
-        return categoryText(row.key);
-    case ColNote:
-        return note(r);
-    case ColStatus:
-        return row.status;
-    case ColPayment:
-        return amount(row.debitNull, row.debit, true);
-    case ColDeposit:
-        return amount(row.creditNull, row.credit, true);
-    case ColBalance:
-        return amount(row.balanceNull, row.balance, false);
-    default:
-        return {};
+    case ColDate: return row.date.isValid() ? QLocale().toString(row.date, QStringLiteral("dd-MMM-yy")) : QString();
+    case ColNumber: return row.number == 0 ? QString() : QString::number(row.number);
+    case ColPayee: return payee(r);
+    case ColCategory: return categoryText(row.key);
+    case ColNote: return note(r);
+    case ColStatus: return row.status;
+    case ColPayment: return amount(row.debitNull, row.debit, true);
+    case ColDeposit: return amount(row.creditNull, row.credit, true);
+    case ColBalance: return amount(row.balanceNull, row.balance, false);
+    default: return {};
     }
 }
 
-int RegisterModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-int RegisterModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int RegisterModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+int RegisterModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant RegisterModel::data(const QModelIndex &index, int role) const
 {
@@ -147,8 +147,7 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
     const int c = index.column();
     const RegisterRow &row = m_rows[std::size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index.row(), c);
+    case Qt::DisplayRole: return cellText(index.row(), c);
     case Qt::TextAlignmentRole:
         if (c == ColPayee || c == ColCategory || c == ColNote)
             return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -171,10 +170,8 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
         if (c == ColBalance)
             return QBrush(row.balance.isNegative() ? QColor(255, 0, 0) : QColor(64, 0, 0));
         return {};
-    case Qt::ToolTipRole:
-        return cellText(index.row(), c);
-    default:
-        return {};
+    case Qt::ToolTipRole: return cellText(index.row(), c);
+    default: return {};
     }
 }
 
@@ -198,9 +195,9 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
 
 qint32 GetLastCheckNumber(db::Database &club, qint32 acctNo)
 {
-    return qint32(club.scalar(QStringLiteral("SELECT COALESCE(MAX(check_number),0) FROM ChkTrans WHERE acct_no = ?"),
-                              {acctNo})
-                      .toLongLong());
+    return qint32(
+        club.scalar(QStringLiteral("SELECT COALESCE(MAX(check_number),0) FROM ChkTrans WHERE acct_no = ?"), {acctNo})
+            .toLongLong());
 }
 
 } // namespace zt::checkbook

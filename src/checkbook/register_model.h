@@ -30,8 +30,19 @@ class RegisterModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColDate, ColNumber, ColPayee, ColCategory, ColNote, ColStatus, ColPayment, ColDeposit, ColBalance,
-                  ColEnd, ColumnCount };
+    enum Column {
+        ColDate,
+        ColNumber,
+        ColPayee,
+        ColCategory,
+        ColNote,
+        ColStatus,
+        ColPayment,
+        ColDeposit,
+        ColBalance,
+        ColEnd,
+        ColumnCount
+    };
 
     explicit RegisterModel(db::Database &club, QObject *parent = nullptr);
 

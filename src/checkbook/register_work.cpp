@@ -21,8 +21,9 @@ struct RowFacts
 RowFacts readRow(db::Database &club, qint32 key)
 {
     RowFacts f;
-    db::Statement st(club, QStringLiteral("SELECT check_date, check_desc, check_stat, check_note, debit_amount, "
-                                          "credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT check_date, check_desc, check_stat, check_note, debit_amount, "
+                                    "credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
     st.bind(1, key);
     if (st.next()) {
         f.found = true;
@@ -54,7 +55,8 @@ bool IsTransferChild(db::Database &club, qint32 acctNo, qint32 key)
     const qint64 link = split.rows[0][0].toLongLong();
     if (link <= 0 && !split.rows[0][1].toBool())
         return false;
-    return club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no <> ? AND splittran_ptr = ?"), {acctNo, link})
+    return club
+        .scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no <> ? AND splittran_ptr = ?"), {acctNo, link})
         .isValid();
 }
 
@@ -63,9 +65,10 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
     db::Transaction tx(club);
     const RowFacts row = readRow(club, key);
     if (row.status == QLatin1String("C"))
-        club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) - ? + ? "
-                                    "WHERE acct_no = ?"),
-                     {QVariant::fromValue(positivePart(row.credit)), QVariant::fromValue(positivePart(row.debit)), acctNo});
+        club.execute(
+            QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) - ? + ? "
+                           "WHERE acct_no = ?"),
+            {QVariant::fromValue(positivePart(row.credit)), QVariant::fromValue(positivePart(row.debit)), acctNo});
     const db::ResultSet transfers = club.select(
         QStringLiteral("SELECT cat_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND cat_ptr < 0 "
                        "ORDER BY split_order"),
@@ -75,9 +78,9 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
     club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ?"), {acctNo, key});
 
     // The row that follows in the register order takes the deleted one's place.
-    const db::ResultSet order = club.select(QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? ORDER BY ")
-                                                + QLatin1String(RegisterOrder),
-                                            {acctNo});
+    const db::ResultSet order = club.select(
+        QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? ORDER BY ") + QLatin1String(RegisterOrder),
+        {acctNo});
     qint32 successor = 0;
     for (qsizetype i = 0; i < order.size(); ++i)
         if (order.rows[i][0].toLongLong() == key && i + 1 < order.size())
@@ -90,8 +93,8 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
 
 bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee)
 {
-    return club.scalar(QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND check_desc = ?"),
-                       {acctNo, payee})
+    return club
+        .scalar(QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND check_desc = ?"), {acctNo, payee})
         .isValid();
 }
 
@@ -103,12 +106,13 @@ qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replace
     gNewChkSplitArray(splits);
     gLoadChkSplitArray(club, splits, acctNo, key);
     if (replaceExisting)
-        club.execute(QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = (SELECT mem_ptr FROM ChkMemorizedTran "
-                                    "WHERE acct_no = ? AND check_desc = ? ORDER BY mem_ptr LIMIT 1)"),
-                     {acctNo, row.payee});
+        club.execute(
+            QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = (SELECT mem_ptr FROM ChkMemorizedTran "
+                           "WHERE acct_no = ? AND check_desc = ? ORDER BY mem_ptr LIMIT 1)"),
+            {acctNo, row.payee});
     const MemorizedSplits mem = MemorizedSplitsFromArray(splits);
     QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
-    QVariantList values{acctNo, row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
+    QVariantList values{acctNo,     row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
                         row.status, row.note};
     for (int n = 1; n <= SplitRows; ++n) {
         names << QStringLiteral("cat_ptr%1").arg(n) << QStringLiteral("sub_ptr%1").arg(n)

@@ -1,8 +1,8 @@
 #include "checkbook/split_array.h"
 
-#include "platform/db/statement.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/statement.h"
 
 namespace zt::checkbook {
 
@@ -53,8 +53,14 @@ Money splitAmount(const GridArray &splits, int row)
     return AmountFromText(splits.value(row, ColAmount).toString());
 }
 
-qint32 splitCatPtr(const GridArray &splits, int row) { return keyFromText(splits.value(row, ColCatPtr)); }
-qint32 splitSubPtr(const GridArray &splits, int row) { return keyFromText(splits.value(row, ColSubPtr)); }
+qint32 splitCatPtr(const GridArray &splits, int row)
+{
+    return keyFromText(splits.value(row, ColCatPtr));
+}
+qint32 splitSubPtr(const GridArray &splits, int row)
+{
+    return keyFromText(splits.value(row, ColSubPtr));
+}
 
 void setSplitRow(GridArray &splits, int row, qint32 catPtr, qint32 subPtr, Money amount)
 {
@@ -67,8 +73,9 @@ void setSplitRow(GridArray &splits, int row, qint32 catPtr, qint32 subPtr, Money
 
 void gLoadChkSplitArray(db::Database &club, GridArray &splits, qint32 acctNo, qint32 key)
 {
-    db::Statement st(club, QStringLiteral("SELECT split_order, cat_ptr, sub_ptr, split_amount FROM ChkSplitTran "
-                                          "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT split_order, cat_ptr, sub_ptr, split_amount FROM ChkSplitTran "
+                                    "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
     st.bind(1, acctNo).bind(2, key);
     while (st.next()) {
         const qint64 order = st.int64(0);
@@ -84,8 +91,9 @@ MemorizedSplits ReadMemorizedSplits(db::Database &club, qint32 memPtr)
     QStringList columns;
     for (int n = 1; n <= SplitRows; ++n)
         columns << QStringLiteral("cat_ptr%1, sub_ptr%1, split_amt%1").arg(n);
-    db::Statement st(club, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                               + QStringLiteral(" FROM ChkMemorizedTran WHERE mem_ptr = ?"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                         + QStringLiteral(" FROM ChkMemorizedTran WHERE mem_ptr = ?"));
     st.bind(1, memPtr);
     if (st.next()) {
         for (int n = 0; n < SplitRows; ++n) {
@@ -145,8 +153,9 @@ void SetSplitSubCategory(GridArray &splits, qint32 subPtr)
 int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, qint32 acctNo)
 {
     club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE splittran_ptr = ?"), {key});
-    db::Statement add(club, QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
-                                           "sub_ptr, split_amount, trans_link, trans_fer) VALUES (?,?,?,?,?,?,0,0)"));
+    db::Statement add(club,
+                      QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
+                                     "sub_ptr, split_amount, trans_link, trans_fer) VALUES (?,?,?,?,?,?,0,0)"));
     int count = 0;
     for (int r = 1; r <= splits.rowUpper(); ++r) {
         const Money amount = splitAmount(splits, r);
@@ -162,8 +171,9 @@ int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, 
 void gBalanceChkSplits(db::Database &club, qint32 key, qint32 acctNo, int count, Money payment, Money deposit)
 {
     Money total;
-    db::Statement st(club, QStringLiteral("SELECT rowid, split_order, cat_ptr, split_amount FROM ChkSplitTran "
-                                          "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT rowid, split_order, cat_ptr, split_amount FROM ChkSplitTran "
+                                    "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"));
     st.bind(1, acctNo).bind(2, key);
     QList<qint64> uncategorised;
     while (st.next()) {

@@ -15,7 +15,15 @@
 namespace zt::checkbook {
 
 constexpr int SplitRows = 15;
-enum SplitColumn { ColRow = 0, ColCategory = 1, ColSubcat = 2, ColAmount = 3, ColUnused = 4, ColCatPtr = 5, ColSubPtr = 6 };
+enum SplitColumn {
+    ColRow = 0,
+    ColCategory = 1,
+    ColSubcat = 2,
+    ColAmount = 3,
+    ColUnused = 4,
+    ColCatPtr = 5,
+    ColSubPtr = 6
+};
 
 // A fresh array: row numbers "1".."15", " " texts, "0.00" amounts, "0" keys.
 void gNewChkSplitArray(GridArray &splits);
@@ -70,6 +78,9 @@ void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money dep
 void SetSplitSubCategory(GridArray &splits, qint32 subPtr);
 
 // An amount as the checkbook counts it: the value when above 0, else 0.
-inline Money positivePart(Money m) { return m > Money() ? m : Money(); }
+inline Money positivePart(Money m)
+{
+    return m > Money() ? m : Money();
+}
 
 } // namespace zt::checkbook

@@ -3,9 +3,9 @@
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
 #include "checkbook/transfers.h"
+#include "core/money_text.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
-#include "core/money_text.h"
 
 #include <cmath>
 
@@ -34,9 +34,10 @@ bool IsDuplicateCheckNumber(db::Database &club, qint32 acctNo, qint32 number, qi
 {
     if (number <= 0)
         return false;
-    return club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no = ? AND check_number = ? AND "
-                                      "splittran_ptr <> ?"),
-                       {acctNo, number, key})
+    return club
+        .scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE acct_no = ? AND check_number = ? AND "
+                               "splittran_ptr <> ?"),
+                {acctNo, number, key})
         .isValid();
 }
 
@@ -52,8 +53,14 @@ QString questionWith(const QString &line)
         .replace(QStringLiteral("You have marked a check/deposit as cleared."), line);
 }
 
-bool oldCleared(const TransInput &in) { return in.key != 0 && in.oldStatus == kCleared; }
-bool newCleared(const TransInput &in) { return in.key != 0 && in.status == kCleared; }
+bool oldCleared(const TransInput &in)
+{
+    return in.key != 0 && in.oldStatus == kCleared;
+}
+bool newCleared(const TransInput &in)
+{
+    return in.key != 0 && in.status == kCleared;
+}
 
 } // namespace
 
@@ -86,12 +93,13 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);
     if (applyClearedChange && !ClearedQuestion(in).isEmpty())
-        club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) + ? WHERE acct_no = ?"),
-                     {QVariant::fromValue(ClearedBaseChange(in)), in.acctNo});
+        club.execute(
+            QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) + ? WHERE acct_no = ?"),
+            {QVariant::fromValue(ClearedBaseChange(in)), in.acctNo});
     const QDate date = in.date.isValid() ? in.date : QDate::currentDate();
     const qint32 number = CheckNumberFromText(in.checkNumberText);
-    const QVariantList values{date, number, in.payee.trimmed(), in.note.trimmed(), QVariant::fromValue(pay),
-                              QVariant::fromValue(dep)};
+    const QVariantList values{
+        date, number, in.payee.trimmed(), in.note.trimmed(), QVariant::fromValue(pay), QVariant::fromValue(dep)};
     qint32 key = in.key;
     if (key != 0) {
         club.execute(QStringLiteral("UPDATE ChkTrans SET check_date = ?, check_number = ?, check_desc = ?, "

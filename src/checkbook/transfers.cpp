@@ -48,10 +48,10 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
                      {other, date, payee, m.debit.isZero() ? QVariant() : QVariant::fromValue(m.debit),
                       m.credit.isZero() ? QVariant() : QVariant::fromValue(m.credit)});
         const qint64 mirrorKey = club.lastInsertRowId();
-        club.execute(QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
-                                    "split_amount, trans_fer, trans_link) VALUES (?,?,1,?,0,?,1,?)"),
-                     {other, mirrorKey, -parentAcct, QVariant::fromValue(amount.isNegative() ? -amount : amount),
-                      parentKey});
+        club.execute(
+            QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                           "split_amount, trans_fer, trans_link) VALUES (?,?,1,?,0,?,1,?)"),
+            {other, mirrorKey, -parentAcct, QVariant::fromValue(amount.isNegative() ? -amount : amount), parentKey});
         touched.insert(other);
     }
     for (const qint32 acct : touched)
@@ -64,9 +64,10 @@ namespace {
 // Removes one mirror of the parent's transfer to account `other`; false when none is left.
 bool removeOneMirror(db::Database &club, qint32 parentKey, qint32 other)
 {
-    const db::ResultSet found = club.select(QStringLiteral("SELECT rowid, splittran_ptr FROM ChkSplitTran "
-                                                           "WHERE acct_no = ? AND trans_link = ? ORDER BY rowid LIMIT 1"),
-                                            {other, parentKey});
+    const db::ResultSet found =
+        club.select(QStringLiteral("SELECT rowid, splittran_ptr FROM ChkSplitTran "
+                                   "WHERE acct_no = ? AND trans_link = ? ORDER BY rowid LIMIT 1"),
+                    {other, parentKey});
     if (found.isEmpty())
         return false;
     club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {found.rows[0][0]});

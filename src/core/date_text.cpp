@@ -105,14 +105,10 @@ QDate DateFromValue(const QVariant &value)
     if (value.isNull() || !value.isValid())
         return {};
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    case QMetaType::QString:
-        return DateFromText(value.toString());
-    default:
-        return {};
+    case QMetaType::QDate: return value.toDate();
+    case QMetaType::QDateTime: return value.toDateTime().date();
+    case QMetaType::QString: return DateFromText(value.toString());
+    default: return {};
     }
 }
 

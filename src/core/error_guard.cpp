@@ -1,11 +1,12 @@
 #include "core/error_guard.h"
 
-#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
 
 namespace zt {
 
-ErrorGuard::ErrorGuard(QString context) : m_context(std::move(context)) {}
+ErrorGuard::ErrorGuard(QString context) : m_context(std::move(context))
+{ }
 
 ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
 {
@@ -39,11 +40,8 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             ++retries;
             lastNumber = error.number;
             continue;
-        case kErrAbandon:
-            m_abandoned = true;
-            return Outcome::Abandoned;
-        default:
-            return Outcome::Skipped;
+        case kErrAbandon: m_abandoned = true; return Outcome::Abandoned;
+        default: return Outcome::Skipped;
         }
     }
 }

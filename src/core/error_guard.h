@@ -19,7 +19,11 @@ namespace zt {
 class ErrorGuard
 {
 public:
-    enum class Outcome { Done, Skipped, Abandoned };
+    enum class Outcome {
+        Done,
+        Skipped,
+        Abandoned
+    };
 
     // `context`: the module's or form's name, a dot and the procedure's name.
     explicit ErrorGuard(QString context);
@@ -31,8 +35,7 @@ public:
     Outcome step(const std::function<void()> &statement);
 
     // As step(), for a statement with a result: nullopt unless it succeeded.
-    template <class T>
-    std::optional<T> value(const std::function<T()> &statement)
+    template <class T> std::optional<T> value(const std::function<T()> &statement)
     {
         std::optional<T> result;
         step([&] { result = statement(); });

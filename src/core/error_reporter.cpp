@@ -1,8 +1,8 @@
 #include "core/error_reporter.h"
 
-#include "platform/db/db_error.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "platform/db/db_error.h"
 
 #include <QFile>
 #include <QLocale>
@@ -31,7 +31,7 @@ QString logTimestamp(const QDateTime &when)
     static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
     timeFormat.remove(zone);
     return locale.toString(when.date(), QLocale::LongFormat) + QStringLiteral("  ")
-           + locale.toString(when.time(), timeFormat.trimmed());
+        + locale.toString(when.time(), timeFormat.trimmed());
 }
 
 QByteArray crlf(QString text)
@@ -47,51 +47,63 @@ constexpr int kLogWriteTries = 3;
 
 NumberedError::NumberedError(int number, const QString &description)
     : std::runtime_error(description.toStdString()), m_number(number)
-{
-}
+{ }
 
 ErrorClass classifyError(int number)
 {
     using ui::Buttons;
     using ui::Icon;
     switch (number) {
-    case 6: case 7: case 11: case 14: case 28: case 51: case 31001:
+    case 6:
+    case 7:
+    case 11:
+    case 14:
+    case 28:
+    case 51:
+    case 31001:
         return {QStringLiteral("Serious Windows Error.\nIn most cases, you should Abort your current operation."),
                 Buttons::AbortRetryIgnore, Icon::Stop};
-    case 13: case 94:
-        return {QStringLiteral("Data error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
-    case 52: case 64:
-        return {QStringLiteral("That filename is illegal."), Buttons::OkCancel, Icon::Exclamation};
-    case 53: case 58: case 59: case 63: case 67: case 70: case 75: case 76:
-    case 321: case 322: case 31036: case 31037:
-        return {QStringLiteral("File Processing Error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
-    case 54:
-        return {QStringLiteral("Can't open your file for that type of access."), Buttons::Ok, Icon::Exclamation};
-    case 55:
-        return {QStringLiteral("This file is already open."), Buttons::Ok, Icon::Exclamation};
-    case 57:
-        return {QStringLiteral("Internal disk error."), Buttons::Ok, Icon::Exclamation};
-    case 61:
-        return {QStringLiteral("Disk is full. Continue?"), Buttons::AbortRetryIgnore, Icon::Exclamation};
+    case 13:
+    case 94: return {QStringLiteral("Data error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
+    case 52:
+    case 64: return {QStringLiteral("That filename is illegal."), Buttons::OkCancel, Icon::Exclamation};
+    case 53:
+    case 58:
+    case 59:
+    case 63:
+    case 67:
+    case 70:
+    case 75:
+    case 76:
+    case 321:
+    case 322:
+    case 31036:
+    case 31037: return {QStringLiteral("File Processing Error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
+    case 54: return {QStringLiteral("Can't open your file for that type of access."), Buttons::Ok, Icon::Exclamation};
+    case 55: return {QStringLiteral("This file is already open."), Buttons::Ok, Icon::Exclamation};
+    case 57: return {QStringLiteral("Internal disk error."), Buttons::Ok, Icon::Exclamation};
+    case 61: return {QStringLiteral("Disk is full. Continue?"), Buttons::AbortRetryIgnore, Icon::Exclamation};
     case 62:
         return {QStringLiteral("This file has a nonstandard end-of-file marker, or an attempt was made to read "
                                "beyond the end-of-file marker."),
                 Buttons::AbortRetryIgnore, Icon::Exclamation};
-    case 68:
-        return {QStringLiteral("That device appears unavailable."), Buttons::OkCancel, Icon::Exclamation};
+    case 68: return {QStringLiteral("That device appears unavailable."), Buttons::OkCancel, Icon::Exclamation};
     case 71:
-        return {QStringLiteral("Insert a disk in the drive and close the door."), Buttons::OkCancel,
-                Icon::Exclamation};
+        return {QStringLiteral("Insert a disk in the drive and close the door."), Buttons::OkCancel, Icon::Exclamation};
     case 91:
-        return {QStringLiteral("An application error has occurred trying to access data."),
-                Buttons::AbortRetryIgnore, Icon::Exclamation};
-    case 460: case 481: case 485: case 520: case 521:
-        return {QStringLiteral("Problem with Windows Clipboard."), Buttons::RetryCancel, Icon::Exclamation};
-    case 482: case 483: case 484:
+        return {QStringLiteral("An application error has occurred trying to access data."), Buttons::AbortRetryIgnore,
+                Icon::Exclamation};
+    case 460:
+    case 481:
+    case 485:
+    case 520:
+    case 521: return {QStringLiteral("Problem with Windows Clipboard."), Buttons::RetryCancel, Icon::Exclamation};
+    case 482:
+    case 483:
+    case 484:
         return {QStringLiteral("Printer Problem.  Try to fix before trying this operation again."),
                 Buttons::RetryCancel, Icon::Exclamation};
-    default:
-        return {QStringLiteral("Unknown Error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
+    default: return {QStringLiteral("Unknown Error."), Buttons::AbortRetryIgnore, Icon::Exclamation};
     }
 }
 
@@ -126,8 +138,7 @@ bool WriteErrorLog(const QString &detail)
     }
     for (int attempt = 0; attempt < kLogWriteTries; ++attempt) {
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size()
-            && file.flush()) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
             file.close();
             if (file.error() == QFileDevice::NoError)
                 return true;
@@ -142,8 +153,8 @@ int ReportError(const RunError &error, bool showBox, bool repeated)
 {
     ErrorClass cls = classifyError(error.number);
     const QString detail = QStringLiteral("Error Description: ") + error.description + QLatin1Char('\n')
-                           + QStringLiteral("Error Source: ") + gErrSource + QLatin1Char('\n')
-                           + QStringLiteral("Error Number: ") + QString::number(error.number) + QLatin1Char('\n');
+        + QStringLiteral("Error Source: ") + gErrSource + QLatin1Char('\n') + QStringLiteral("Error Number: ")
+        + QString::number(error.number) + QLatin1Char('\n');
     WriteErrorLog(detail);
     if (!showBox)
         return kErrGoOn;
@@ -165,8 +176,8 @@ void ShowImportError(const QString &what, const RunError &current)
 {
     QString text = QStringLiteral("A program error has occurred.\n") + what + QStringLiteral(" error.\n");
     if (current.number > 0)
-        text += QStringLiteral("Error: ") + QString::number(current.number) + QStringLiteral(" - ")
-                + current.description;
+        text +=
+            QStringLiteral("Error: ") + QString::number(current.number) + QStringLiteral(" - ") + current.description;
     ui::msgBox(text, ui::Buttons::Ok, ui::Icon::Stop, ui::programTitle());
 }
 

@@ -72,7 +72,7 @@ struct CategoryEntry
     qint32 ptr = 0;
     QString desc;
     QString rept_desc;
-    QString type;      // "I"/"X" for a category, "A"/"B"/"L" for an account, else empty
+    QString type; // "I"/"X" for a category, "A"/"B"/"L" for an account, else empty
     bool yes_include = false;
     QString kind;
 };
@@ -90,18 +90,18 @@ struct ErrorState
 // database is chosen or open, and what is being worked on in it.
 struct SessionState
 {
-    int userLevel = 0;        // 1 administrator, 2 staff, 3 report-only; 0 nobody logged in
-    QString userName;         // the logged-in user's name
-    int userRow = 0;          // the logged-in user's slot in the password file, 0 to 8
-    QString computerName;     // this computer's name, as the logged-on marks carry it
-    QDateTime revDate;        // the program's revision date, shown by the About box
-    bool dbOpen = false;      // a club database is open
-    bool singleUser = true;   // the club database is (to be) opened exclusively
-    QString dbPath;           // the club database to open or already open; empty = none
-    QString dbShortName;      // its file name without folder and extension; empty when none
-    QString dbFolder;         // the folder of the current club database (by default ~/ZentallyData)
-    int sport = 0;            // the club's sport: 0 swimming, 2 track and field, others
-    QString regBody;          // registration body code ("USS", "AUST", ...)
+    int userLevel = 0;      // 1 administrator, 2 staff, 3 report-only; 0 nobody logged in
+    QString userName;       // the logged-in user's name
+    int userRow = 0;        // the logged-in user's slot in the password file, 0 to 8
+    QString computerName;   // this computer's name, as the logged-on marks carry it
+    QDateTime revDate;      // the program's revision date, shown by the About box
+    bool dbOpen = false;    // a club database is open
+    bool singleUser = true; // the club database is (to be) opened exclusively
+    QString dbPath;         // the club database to open or already open; empty = none
+    QString dbShortName;    // its file name without folder and extension; empty when none
+    QString dbFolder;       // the folder of the current club database (by default ~/ZentallyData)
+    int sport = 0;          // the club's sport: 0 swimming, 2 track and field, others
+    QString regBody;        // registration body code ("USS", "AUST", ...)
     // The account (Family.family_no) and athlete (athletezt.ath_no) being worked on; 0 when none.
     qint32 curAccount = 0;
     qint32 curAthlete = 0;
@@ -195,7 +195,7 @@ struct WorkstationOptions
 struct DatabaseSettings
 {
     int dateOrder = 0;
-    QDate baseDate;  // 1 January 1900: stands for "no date"
+    QDate baseDate; // 1 January 1900: stands for "no date"
     QDate asOfDate;
     Money reconcileBalance; // the reconciliation starts afresh at every open
     QDate reconcileDate;

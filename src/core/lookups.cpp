@@ -147,8 +147,7 @@ QString GetCategoryDesc(qint32 ptr, bool report, const QString &kind, bool suffi
             result = QLatin1Char('[') + result + QLatin1Char(']');
         if (!report && suffix) {
             if (kind == QLatin1String("C"))
-                result += e->type == QLatin1String("X") ? QStringLiteral("  (Expense)")
-                                                        : QStringLiteral("  (Income)");
+                result += e->type == QLatin1String("X") ? QStringLiteral("  (Expense)") : QStringLiteral("  (Income)");
             else if (kind == QLatin1String("A"))
                 result += QStringLiteral("  (Transfer)");
         }

@@ -6,8 +6,7 @@ namespace {
 
 bool isWordBreak(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
 // Upper-cases the character at index i (0-based) when there is one.
@@ -40,8 +39,7 @@ QString JoinFirstNames(const QString &first1, const QString &first2)
     return a + QStringLiteral(" & ") + first2;
 }
 
-QString JoinCoupleNames(const QString &first1, const QString &first2, const QString &last1,
-                        const QString &last2)
+QString JoinCoupleNames(const QString &first1, const QString &first2, const QString &last1, const QString &last2)
 {
     const QString firsts = JoinFirstNames(first1, first2);
     if (TrimBlanks(last1).compare(TrimBlanks(last2), Qt::CaseInsensitive) == 0)

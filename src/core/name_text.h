@@ -19,8 +19,7 @@ QString JoinFirstNames(const QString &first1, const QString &first2);
 // As JoinFirstNames, followed by a blank and last2 when the two last names
 // differ (trimmed, letter case ignored) and last2 is not blank:
 // John, Mary, Smith, Jones -> "John & Mary Jones".
-QString JoinCoupleNames(const QString &first1, const QString &first2, const QString &last1,
-                        const QString &last2);
+QString JoinCoupleNames(const QString &first1, const QString &first2, const QString &last1, const QString &last2);
 
 // Every "&" replaced by "and", blanks untouched: "A&B" -> "AandB".
 QString AmpersandToAnd(const QString &text);

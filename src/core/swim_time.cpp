@@ -71,20 +71,13 @@ QString NormalizeTimeText(const QString &text)
         t = t.right(6);
 
     switch (t.size()) {
-    case 0:
-        return {};
-    case 1:
-        return QLatin1String("00:00.0") + t;
-    case 2:
-        return QLatin1String("00:00.") + t;
-    case 3:
-        return QLatin1String("00:0") + t.at(0) + QLatin1Char('.') + t.mid(1);
-    case 4:
-        return QLatin1String("00:") + t.left(2) + QLatin1Char('.') + t.mid(2);
-    case 5:
-        return QLatin1Char('0') + t.left(1) + QLatin1Char(':') + t.mid(1, 2) + QLatin1Char('.') + t.mid(3);
-    default:
-        return t.left(2) + QLatin1Char(':') + t.mid(2, 2) + QLatin1Char('.') + t.mid(4);
+    case 0: return {};
+    case 1: return QLatin1String("00:00.0") + t;
+    case 2: return QLatin1String("00:00.") + t;
+    case 3: return QLatin1String("00:0") + t.at(0) + QLatin1Char('.') + t.mid(1);
+    case 4: return QLatin1String("00:") + t.left(2) + QLatin1Char('.') + t.mid(2);
+    case 5: return QLatin1Char('0') + t.left(1) + QLatin1Char(':') + t.mid(1, 2) + QLatin1Char('.') + t.mid(3);
+    default: return t.left(2) + QLatin1Char(':') + t.mid(2, 2) + QLatin1Char('.') + t.mid(4);
     }
 }
 
@@ -106,8 +99,7 @@ QString HundredthsToTime(int hundredths, bool rightJustify)
         const qint64 magnitude = std::llabs(qint64(hundredths));
         const qint64 whole = magnitude / 100;
         // Shown as it is, never padded.
-        return (whole > 0 ? QString::number(whole) : QString()) + QLatin1Char('.') +
-               twoDigits(magnitude % 100);
+        return (whole > 0 ? QString::number(whole) : QString()) + QLatin1Char('.') + twoDigits(magnitude % 100);
     }
     const int minutes = hundredths / 6000;
     const int seconds = (hundredths % 6000) / 100;

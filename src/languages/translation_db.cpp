@@ -1,12 +1,12 @@
 #include "languages/translation_db.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "languages/vocabulary.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +39,8 @@ void DropObsoleteColumns(db::Database &db, const QString &table, const MasterCol
 {
     for (const db::FieldDef &f : db.fields(table))
         if (!namedIn(list, f.name) && f.name.compare("Language", Qt::CaseInsensitive) != 0)
-            db.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(db::quoteIdent(table), db::quoteIdent(f.name)));
+            db.execute(
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(db::quoteIdent(table), db::quoteIdent(f.name)));
 }
 
 bool AddMissingColumns(db::Database &db, const QString &table, MasterColumnList &list)
@@ -127,8 +128,9 @@ bool checkVocabulary(db::Database &db, Vocabulary v, const QString &table, const
 LanguageRow readRow(db::Database &db, const QString &table, const QString &language, bool byLanguage)
 {
     db::ResultSet rs = byLanguage
-        ? db.select(QStringLiteral("SELECT * FROM %1 WHERE \"Language\" = ? ORDER BY rowid LIMIT 1").arg(db::quoteIdent(table)),
-                    {language})
+        ? db.select(
+            QStringLiteral("SELECT * FROM %1 WHERE \"Language\" = ? ORDER BY rowid LIMIT 1").arg(db::quoteIdent(table)),
+            {language})
         : db.select(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(db::quoteIdent(table)));
     LanguageRow row;
     if (rs.isEmpty())
@@ -187,8 +189,8 @@ bool updateReportRow(db::Database &reportDb, const QString &table, LanguageRow &
             for (const QString &c : cols)
                 sets.append(db::quoteIdent(c) + QStringLiteral(" = ?"));
             values.append(first);
-            reportDb.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quoteIdent(table), sets.join(',')),
-                             values);
+            reportDb.execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quoteIdent(table), sets.join(',')), values);
         }
         tx.commit();
     });
@@ -217,9 +219,9 @@ bool CheckLanguageTables(const QString &programFolder, const std::function<void(
     const QString path = translationDbPath(programFolder);
     try {
         gLangDB.reset();
-        gLangDB = std::make_unique<db::Database>(QFileInfo::exists(path)
-                                                     ? db::Database(path, db::OpenMode::Shared)
-                                                     : db::Database::create(path, db::OpenMode::Shared));
+        gLangDB =
+            std::make_unique<db::Database>(QFileInfo::exists(path) ? db::Database(path, db::OpenMode::Shared)
+                                                                   : db::Database::create(path, db::OpenMode::Shared));
     } catch (const DbError &e) {
         showProblem(e.description());
         gLangDB.reset();
@@ -255,9 +257,10 @@ bool CopyLanguageToReportDatabase(db::Database &reportDb)
                 continue;
             if (mine.toString().toUpper() == theirs.toString().toUpper())
                 continue;
-            reportDb.execute(QStringLiteral("UPDATE \"Words\" SET %1 = ? WHERE rowid = (SELECT min(rowid) FROM \"Words\")")
-                                 .arg(db::quoteIdent(name)),
-                             {theirs});
+            reportDb.execute(
+                QStringLiteral("UPDATE \"Words\" SET %1 = ? WHERE rowid = (SELECT min(rowid) FROM \"Words\")")
+                    .arg(db::quoteIdent(name)),
+                {theirs});
         }
         tx.commit();
         return true;
@@ -287,7 +290,8 @@ bool UpdateReportWords(db::Database &reportDb)
 
 bool UpdateReportPhrases(db::Database &reportDb)
 {
-    return updateReportRow(reportDb, QStringLiteral("Phrases"), gPhrasesRS, QStringLiteral("basUtil.UpdateReportPhrases"));
+    return updateReportRow(reportDb, QStringLiteral("Phrases"), gPhrasesRS,
+                           QStringLiteral("basUtil.UpdateReportPhrases"));
 }
 
 bool ApplyChosenLanguage(db::Database &reportDb)
@@ -315,9 +319,13 @@ bool CheckReportLanguage(db::Database &reportDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.CheckReportLanguage"));
     auto empty = [&](const QString &table) {
-        return guard.value<bool>([&] {
-                   return reportDb.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdent(table))).toLongLong() == 0;
-               }).value_or(true);
+        return guard
+            .value<bool>([&] {
+                return reportDb.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdent(table)))
+                           .toLongLong()
+                    == 0;
+            })
+            .value_or(true);
     };
     if (empty(QStringLiteral("Phrases")) && !UpdateReportPhrases(reportDb))
         return false;

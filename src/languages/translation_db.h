@@ -7,11 +7,11 @@
 #include "core/state_reset.h"
 #include "platform/db/database.h"
 
+#include <functional>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <functional>
-#include <memory>
 
 namespace zt::lang {
 

@@ -20,7 +20,10 @@ struct VocabularyColumn
     const char *english;
 };
 
-enum class Vocabulary { Words, Phrases };
+enum class Vocabulary {
+    Words,
+    Phrases
+};
 
 // The columns in creation order, Language first.
 QList<VocabularyColumn> vocabularyColumns(Vocabulary v);

@@ -1,21 +1,21 @@
 #include "schema/club_schema_report.h"
 
-#include "platform/prompt/prompter.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
+#include "platform/prompt/prompter.h"
 
 namespace zt::schema_msg {
 
 QString problemAddingField(const QString &fieldName, const QString &tableName)
 {
-    return QStringLiteral("Problem adding Field: ") + fieldName + QStringLiteral(" to Table: ")
-           + tableName + QStringLiteral(".");
+    return QStringLiteral("Problem adding Field: ") + fieldName + QStringLiteral(" to Table: ") + tableName
+        + QStringLiteral(".");
 }
 
 QString problemAddingIndex(const QString &indexName, const QString &tableName)
 {
-    return QStringLiteral("Problem adding Index: ") + indexName + QStringLiteral(" to Table: ")
-           + tableName + QStringLiteral(".");
+    return QStringLiteral("Problem adding Index: ") + indexName + QStringLiteral(" to Table: ") + tableName
+        + QStringLiteral(".");
 }
 
 void reportError(const QString &context, int number, const QString &description)

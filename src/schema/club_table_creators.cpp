@@ -7,6 +7,9 @@
 
 #include <exception>
 
+// The tables below are laid out by hand, one entry a line, to read as tables.
+// clang-format off
+
 namespace zt {
 
 namespace {
@@ -130,3 +133,4 @@ QString ClubTableCreatorContext(const QString &tableName)
 }
 
 } // namespace zt
+// clang-format on

@@ -2,6 +2,9 @@
 
 #include "platform/db/table_builders.h"
 
+// The tables below are laid out by hand, one entry a line, to read as tables.
+// clang-format off
+
 namespace zt {
 
 using db::autoNumber;
@@ -722,3 +725,4 @@ const TableDef *FindClubTableDef(const QString &tableName)
 }
 
 } // namespace zt
+// clang-format on

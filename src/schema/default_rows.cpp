@@ -28,9 +28,8 @@ public:
         for (const QString &f : fields)
             columns << db::quoteIdent(f);
         m_sql = QStringLiteral("INSERT INTO ") + db::quoteIdent(table) + QStringLiteral(" (")
-                + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                + QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))
-                + QStringLiteral(")");
+            + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
         try {
             m_db.execute(QStringLiteral("SAVEPOINT default_rows"));
             m_inSavepoint = true;
@@ -140,9 +139,9 @@ bool PopulateCodeTable(db::Database &db)
         const char *abbr;
         const char *desc;
     } codes[] = {
-        {0, "G", "Gold"},      {0, "B", "Blue"},      {1, "SR", "Senior"},    {1, "AGE", "Age Group"},
-        {2, "G", "Gold"},      {2, "B", "Blue"},      {3, "S", "Senior"},     {3, "AG", "Age Group"},
-        {4, "FR", "Freshman"}, {4, "SO", "Sophomore"}, {4, "JR", "Junior"},   {4, "SR", "Senior"},
+        {0, "G", "Gold"},      {0, "B", "Blue"},       {1, "SR", "Senior"}, {1, "AGE", "Age Group"},
+        {2, "G", "Gold"},      {2, "B", "Blue"},       {3, "S", "Senior"},  {3, "AG", "Age Group"},
+        {4, "FR", "Freshman"}, {4, "SO", "Sophomore"}, {4, "JR", "Junior"}, {4, "SR", "Senior"},
     };
     for (const auto &c : codes)
         rows.add({c.type, QString::fromLatin1(c.abbr), QString::fromLatin1(c.desc)});
@@ -230,8 +229,8 @@ bool PopulateInvoiceEmailMsgTable(db::Database &db)
                    QStringList{QStringLiteral("msg_name")} + numbered(QStringLiteral("msgline_"), 1, 8),
                    QStringLiteral("PopulateInvoiceEmailMsgTable"));
     rows.add({QStringLiteral("Invoice for"), QStringLiteral("Dear Member :"), Blank,
-              QStringLiteral("Your invoice appears below. Please remit payment at your earliest convenience."),
-              Blank, QStringLiteral("Regards,"), QStringLiteral("Club Bookkeeper"), Blank, Blank});
+              QStringLiteral("Your invoice appears below. Please remit payment at your earliest convenience."), Blank,
+              QStringLiteral("Regards,"), QStringLiteral("Club Bookkeeper"), Blank, Blank});
     return rows.finish();
 }
 
@@ -240,8 +239,8 @@ bool PopulateInvoiceSubCodeTable(db::Database &db)
     RowWriter rows(db, QStringLiteral("InvoiceSubCategories"),
                    {QStringLiteral("invsub_desc"), QStringLiteral("invsubrept_desc"), QStringLiteral("yes_include")},
                    QStringLiteral("PopulateInvoiceSubCodeTable"));
-    for (const char *name : {"Training Fees", "Meet Fees", "Raffle Proceeds", "Uniforms", "Lesson Fees",
-                             "Registration Fees"})
+    for (const char *name :
+         {"Training Fees", "Meet Fees", "Raffle Proceeds", "Uniforms", "Lesson Fees", "Registration Fees"})
         rows.add({QString::fromLatin1(name), Blank, false});
     return rows.finish();
 }
@@ -266,13 +265,14 @@ bool PopulateChkCategoriesTable(db::Database &db)
                        + numbered(QStringLiteral("month_"), 1, 12),
                    QStringLiteral("PopulateChkCategoriesTable"));
     const QStringList expenses = {
-        QStringLiteral("Bank Charges"), QStringLiteral("Entry Fees"), QStringLiteral("Legal and Prof"),
-        QStringLiteral("Office Supplies"), QStringLiteral("Payroll"), QStringLiteral("Taxes"),
-        QStringLiteral("Telephone"), QStringLiteral("Travel"), QStringLiteral("Travel Fund"),
+        QStringLiteral("Bank Charges"),    QStringLiteral("Entry Fees"), QStringLiteral("Legal and Prof"),
+        QStringLiteral("Office Supplies"), QStringLiteral("Payroll"),    QStringLiteral("Taxes"),
+        QStringLiteral("Telephone"),       QStringLiteral("Travel"),     QStringLiteral("Travel Fund"),
     };
     const QStringList incomes = {
-        QStringLiteral("Dues"), QStringLiteral("Entry Fees"), QStringLiteral("Interest"),
-        QStringLiteral("Non-Taxable Sales"), QStringLiteral("Taxable Sales"), QStringLiteral("Travel Fund"),
+        QStringLiteral("Dues"),          QStringLiteral("Entry Fees"),
+        QStringLiteral("Interest"),      QStringLiteral("Non-Taxable Sales"),
+        QStringLiteral("Taxable Sales"), QStringLiteral("Travel Fund"),
     };
     for (const QString &name : expenses)
         rows.add(QVariantList{name, Blank, QStringLiteral("X"), false} + zeros(12));

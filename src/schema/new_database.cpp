@@ -1,5 +1,6 @@
 #include "schema/new_database.h"
 
+#include "core/globals.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
@@ -7,7 +8,6 @@
 #include "schema/club_table_creators.h"
 #include "schema/default_rows.h"
 #include "schema/team_table.h"
-#include "core/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,14 @@ namespace zt {
 
 namespace {
 
-bool populateInvoiceMsg(db::Database &db) { return PopulateInvoiceMsgTable(db); }
-bool populateChkAccount(db::Database &db) { return PopulateChkAccountTable(db); }
+bool populateInvoiceMsg(db::Database &db)
+{
+    return PopulateInvoiceMsgTable(db);
+}
+bool populateChkAccount(db::Database &db)
+{
+    return PopulateChkAccountTable(db);
+}
 
 } // namespace
 
@@ -72,7 +78,7 @@ const QList<NewDatabaseStep> &NewDataDatabaseSteps()
 QString ProblemCreatingTableMessage(const QString &stepName, const QString &pendingError)
 {
     return QStringLiteral("Problem Creating the ") + stepName + QStringLiteral(" Table") + QLatin1Char('\n')
-           + pendingError;
+        + pendingError;
 }
 
 bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &dataDb)

@@ -15,8 +15,8 @@ namespace zt {
 // One step of the creation: the routine and the name the failure message uses.
 struct NewDatabaseStep
 {
-    QString name;                   // "Age Groups", "AgeGroups", "Family", ...
-    bool (*run)(db::Database &db);  // a table creator or a default-row routine
+    QString name;                  // "Age Groups", "AgeGroups", "Family", ...
+    bool (*run)(db::Database &db); // a table creator or a default-row routine
 };
 
 // The 40 steps in their order: AGEGROUPS and its rows first, Family (with the

@@ -21,18 +21,21 @@ const QString CountryFile = QStringLiteral("Country.txt");
 const QString StatesFile = QStringLiteral("States.txt");
 const QString LscFile = QStringLiteral("LSC.txt");
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 // Runs a load as one unit of work on the disk, but keeps what was added
 // before an error: the rows are committed whichever way the load ends.
 class LoadScope
 {
 public:
-    explicit LoadScope(db::Database &db) : m_db(db)
-    {
-        m_db.execute(QStringLiteral("SAVEPOINT reference_list_load"));
-    }
+    explicit LoadScope(db::Database &db) : m_db(db) { m_db.execute(QStringLiteral("SAVEPOINT reference_list_load")); }
     ~LoadScope()
     {
         try {
@@ -75,12 +78,12 @@ void removeFile(const QString &path)
 
 struct ListSwitch
 {
-    QString newList;        // the list to make active
-    QString activeName;     // "STATES.TXT" / "LSC.TXT"
-    QString backupName;     // "STATES.BAK" / "LSC.BAK"
-    QString notFound;       // message before the missing file's path
-    QString failedNew;      // the new list did not load
-    QString failedAgain;    // the previous list did not load either
+    QString newList;     // the list to make active
+    QString activeName;  // "STATES.TXT" / "LSC.TXT"
+    QString backupName;  // "STATES.BAK" / "LSC.BAK"
+    QString notFound;    // message before the missing file's path
+    QString failedNew;   // the new list did not load
+    QString failedAgain; // the previous list did not load either
     bool (*load)(db::Database &, const QString &);
 };
 
@@ -117,7 +120,8 @@ bool switchList(db::Database &sysDb, const QString &folder, const ListSwitch &s)
 // ---------------------------------------------------------------------------
 // The list format
 
-ListFileReader::ListFileReader(QByteArray content) : m_data(std::move(content)) {}
+ListFileReader::ListFileReader(QByteArray content) : m_data(std::move(content))
+{ }
 
 bool ListFileReader::atEnd()
 {
@@ -292,10 +296,11 @@ bool LoadLSCFile(db::Database &sysDb, const QString &folder)
         ListFileReader reader(readListFile(path));
         LoadScope scope(sysDb);
         sysDb.execute(QStringLiteral(R"(DELETE FROM "LSC")"));
-        db::Statement add(sysDb, QStringLiteral(
-            R"(INSERT INTO "LSC" ("Code", "Usage", "Name", "First", "Last", "Address", "City", )"
-            R"("State", "ZIP", "DayPhone", "EvePhone", "FAX", "Remarks") )"
-            R"(VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+        db::Statement add(
+            sysDb,
+            QStringLiteral(R"(INSERT INTO "LSC" ("Code", "Usage", "Name", "First", "Last", "Address", "City", )"
+                           R"("State", "ZIP", "DayPhone", "EvePhone", "FAX", "Remarks") )"
+                           R"(VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
         while (!reader.atEnd()) {
             for (int i = 1; i <= 13; ++i)
                 add.bind(i, reader.readText());
@@ -325,12 +330,10 @@ bool ChangeStatesFile(db::Database &sysDb, const QString &folder, int country)
     if (country < 0 || country > 2)
         return false;
     return switchList(sysDb, folder,
-                      {QString::fromLatin1(lists[country]), QStringLiteral("STATES.TXT"),
-                       QStringLiteral("STATES.BAK"),
+                      {QString::fromLatin1(lists[country]), QStringLiteral("STATES.TXT"), QStringLiteral("STATES.BAK"),
                        QStringLiteral("The requested State file can't be found: "),
                        QStringLiteral("Failed to create new State file. Reloading previous one."),
-                       QStringLiteral("State file failed to load again.  Call customer support."),
-                       &LoadStatesFile});
+                       QStringLiteral("State file failed to load again.  Call customer support."), &LoadStatesFile});
 }
 
 bool ChangeLSCFile(db::Database &sysDb, const QString &folder, int body)
@@ -339,12 +342,10 @@ bool ChangeLSCFile(db::Database &sysDb, const QString &folder, int body)
     if (body < 0 || body > 3)
         return false;
     return switchList(sysDb, folder,
-                      {QString::fromLatin1(lists[body]), QStringLiteral("LSC.TXT"),
-                       QStringLiteral("LSC.BAK"),
+                      {QString::fromLatin1(lists[body]), QStringLiteral("LSC.TXT"), QStringLiteral("LSC.BAK"),
                        QStringLiteral("The requested LSC file can't be found: "),
                        QStringLiteral("Failed to create new LSC file. Reloading previous one."),
-                       QStringLiteral("LSC file failed to load again.  Call customer support."),
-                       &LoadLSCFile});
+                       QStringLiteral("LSC file failed to load again.  Call customer support."), &LoadLSCFile});
 }
 
 } // namespace zt

@@ -15,8 +15,7 @@ QString ResourcesPath()
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QDir exe(QCoreApplication::applicationDirPath());
-        candidates << exe.filePath(QStringLiteral("resources"))
-                   << exe.filePath(QStringLiteral("../resources"))
+        candidates << exe.filePath(QStringLiteral("resources")) << exe.filePath(QStringLiteral("../resources"))
                    << exe.filePath(QStringLiteral("../../resources"));
     }
 #ifdef ZT_SOURCE_RESOURCES

@@ -44,9 +44,8 @@ TableDef lscTable()
     TableDef t;
     t.name = sys::LSC;
     const std::pair<const char *, int> texts[] = {
-        {"Code", 3},      {"Usage", 1},     {"Name", 30},     {"First", 20}, {"Last", 20},
-        {"Address", 30},  {"City", 20},     {"State", 3},     {"ZIP", 20},   {"DayPhone", 20},
-        {"EvePhone", 20}, {"FAX", 20},      {"Remarks", 120},
+        {"Code", 3},  {"Usage", 1}, {"Name", 30},     {"First", 20},    {"Last", 20}, {"Address", 30},  {"City", 20},
+        {"State", 3}, {"ZIP", 20},  {"DayPhone", 20}, {"EvePhone", 20}, {"FAX", 20},  {"Remarks", 120},
     };
     for (const auto &[name, size] : texts)
         t.fields.append(text(QString::fromLatin1(name), size));
@@ -64,9 +63,7 @@ TableDef dbListTable()
 
 TableDef localOptionsTable()
 {
-    const auto yes = [](const char *name, bool dflt) {
-        return dflt ? withDefault(yesNo(name), true) : yesNo(name);
-    };
+    const auto yes = [](const char *name, bool dflt) { return dflt ? withDefault(yesNo(name), true) : yesNo(name); };
 
     TableDef t;
     t.name = sys::LocalOptions;
@@ -124,8 +121,8 @@ qint64 rowCount(db::Database &sysDb, const QString &table)
 
 const QList<TableDef> &SystemTableDefs()
 {
-    static const QList<TableDef> defs = {codeNameTable(sys::Country), codeNameTable(sys::States),
-                                         lscTable(), dbListTable(), localOptionsTable()};
+    static const QList<TableDef> defs = {codeNameTable(sys::Country), codeNameTable(sys::States), lscTable(),
+                                         dbListTable(), localOptionsTable()};
     return defs;
 }
 
@@ -167,8 +164,7 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
     return CheckSystemTables(programFolder, sysDb, ReferenceListsFolder());
 }
 
-bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Database> &sysDb,
-                       const QString &shippedLists)
+bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Database> &sysDb, const QString &shippedLists)
 {
     sysDb.reset();
     InstallReferenceLists(shippedLists, programFolder);
@@ -203,8 +199,10 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
         bool (*create)(db::Database &);
     };
     static const Check checks[] = {
-        {"COUNTRY", &CreateSysCountryTable},   {"STATES", &CreateSysStateTable},
-        {"LSC", &CreateSysLSCTable},           {"DBLIST", &CreateSysDBListTable},
+        {"COUNTRY", &CreateSysCountryTable},
+        {"STATES", &CreateSysStateTable},
+        {"LSC", &CreateSysLSCTable},
+        {"DBLIST", &CreateSysDBListTable},
         {"LOCALOPTIONS", &CreateSysLocalOptionsTable},
     };
     for (const Check &c : checks) {
@@ -221,9 +219,9 @@ bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Databas
         db::Transaction reload(*sysDb);
         bool load = rowCount(*sysDb, sys::Country) == 0;
         if (!load) {
-            const bool hasGib = sysDb->scalar(QStringLiteral(R"(SELECT 1 FROM "Country" WHERE "Code" = ?)"),
-                                              {QStringLiteral("GIB")})
-                                    .isValid();
+            const bool hasGib =
+                sysDb->scalar(QStringLiteral(R"(SELECT 1 FROM "Country" WHERE "Code" = ?)"), {QStringLiteral("GIB")})
+                    .isValid();
             if (!hasGib && QFileInfo::exists(FindFileNoCase(programFolder, QStringLiteral("Country.txt")))) {
                 sysDb->execute(QStringLiteral(R"(DELETE FROM "Country")"));
                 load = true;

@@ -58,8 +58,7 @@ bool CreateSysLocalOptionsTable(db::Database &sysDb);
 // failure `sysDb` is closed and cleared and the result is false; the caller
 // then shows "Error Checking System Tables". Any other error is shown by its
 // description and the check goes on with its next step. Never throws.
-bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Database> &sysDb,
-                       const QString &shippedLists);
+bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Database> &sysDb, const QString &shippedLists);
 // The same with the lists shipped in the program's resources.
 bool CheckSystemTables(const QString &programFolder, std::unique_ptr<db::Database> &sysDb);
 

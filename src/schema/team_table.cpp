@@ -18,10 +18,10 @@ TableDef makeTeamTable()
     TableDef def;
     def.name = QStringLiteral("TEAM");
     def.fields = {
-        autoNumber("Team"), text("TCode", 5),  text("TName", 30), text("Short", 16), text("LSC", 3),
-        text("MailTo", 40), text("TAddr", 30), text("TCity", 30), text("TState", 3), text("TZip", 10),
-        text("TCntry", 3),  text("Day", 20),   text("Eve", 20),   text("Fax", 20),   text("TType", 3),
-        text("Regn", 1),    text("Reg", 4),    integer("MinAge"), longField("NumAth"), text("EMail", 36),
+        autoNumber("Team"), text("TCode", 5),     text("TName", 30), text("Short", 16),   text("LSC", 3),
+        text("MailTo", 40), text("TAddr", 30),    text("TCity", 30), text("TState", 3),   text("TZip", 10),
+        text("TCntry", 3),  text("Day", 20),      text("Eve", 20),   text("Fax", 20),     text("TType", 3),
+        text("Regn", 1),    text("Reg", 4),       integer("MinAge"), longField("NumAth"), text("EMail", 36),
         yesNo("SX2000"),    text("TDivision", 3),
     };
     def.indexes = {

@@ -16,21 +16,28 @@ using db::JetType;
 
 namespace {
 
-enum class Target { Club, System };
+enum class Target {
+    Club,
+    System
+};
 
 // One step of the upgrade list.
 struct Step
 {
-    enum Kind { AddField, AddIndex, Widen } kind;
+    enum Kind {
+        AddField,
+        AddIndex,
+        Widen
+    } kind;
     Target target;
     QString table;
-    QString name;               // field or index
+    QString name; // field or index
     JetType type = JetType::Text;
-    int size = 0;               // Text size, or the new size of a widening
+    int size = 0; // Text size, or the new size of a widening
     bool autoIncrement = false;
-    QString fixUp;              // SQL run on the run that adds the field
+    QString fixUp; // SQL run on the run that adds the field
     QStringList indexFields;
-    QString failMessage;        // widening steps
+    QString failMessage; // widening steps
 };
 
 Step field(Target target, const QString &table, const QString &name, JetType type, int size = 0,
@@ -44,8 +51,7 @@ Step index(const QString &table, const QString &name, const QStringList &fields)
     return Step{Step::AddIndex, Target::Club, table, name, JetType::Text, 0, false, {}, fields, {}};
 }
 
-Step widen(Target target, const QString &table, const QString &name, int size,
-           const QString &message)
+Step widen(Target target, const QString &table, const QString &name, int size, const QString &message)
 {
     return Step{Step::Widen, target, table, name, JetType::Text, size, false, {}, {}, message};
 }
@@ -127,17 +133,12 @@ QList<Step> upgradeSteps()
                R"(UPDATE "LocalOptions" SET "HistSince_Date" = ?)");
     s << field(S, "LocalOptions", "HistSort_Order", JetType::Integer);
 
-    s << widen(C, "Family", "primary_email", 50,
-               "Problem adjusting primary email parent 1 to 50 characters.");
-    s << widen(C, "Family", "sec_email", 50,
-               "Problem adjusting secondary email parent 1 to 50 characters.");
-    s << widen(C, "Family", "primary_emailp2", 50,
-               "Problem adjusting primary email parent 2 to 50 characters.");
-    s << widen(C, "Family", "sec_emailp2", 50,
-               "Problem adjusting secondary email parent 2 to 50 characters.");
+    s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
+    s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");
+    s << widen(C, "Family", "primary_emailp2", 50, "Problem adjusting primary email parent 2 to 50 characters.");
+    s << widen(C, "Family", "sec_emailp2", 50, "Problem adjusting secondary email parent 2 to 50 characters.");
     s << widen(C, "AthleteZT", "ath_email", 50, "Problem adjusting athlete email to 50 characters.");
-    s << widen(S, "DBList", "FullName", 160,
-               "Problem adjusting system DBList for path Fullname to 160 characters.");
+    s << widen(S, "DBList", "FullName", 160, "Problem adjusting system DBList for path Fullname to 160 characters.");
     return s;
 }
 
@@ -166,10 +167,10 @@ void runAddFieldStep(db::Database &database, const Step &step)
 // The stored CREATE TABLE text of a table, found by name without regard to case.
 QString tableSql(db::Database &database, const QString &table, QString *storedName)
 {
-    const db::ResultSet rs = database.select(
-        QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ? "
-                       "COLLATE NOCASE"),
-        {table});
+    const db::ResultSet rs =
+        database.select(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = ? "
+                                       "COLLATE NOCASE"),
+                        {table});
     if (rs.isEmpty())
         throw DbError(dberr::NoSuchTable, QStringLiteral("Table '%1' not found.").arg(table));
     *storedName = rs.rows.first().at(0).toString();
@@ -182,18 +183,16 @@ QString tableSql(db::Database &database, const QString &table, QString *storedNa
 // table's stored SQL, the same edit SQLite documents for schema changes that
 // leave the stored rows as they are. Narrowing is refused while a value is
 // longer than the new size, so no value is ever cut.
-void resizeTextColumn(db::Database &database, const QString &table, const FieldDef &current,
-                      int newSize)
+void resizeTextColumn(db::Database &database, const QString &table, const FieldDef &current, int newSize)
 {
     FieldDef wanted = current;
     wanted.size = newSize;
 
     db::Transaction tx(database);
     if (newSize < current.size) {
-        const QVariant tooLong = database.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE length(%2) > ?")
-                .arg(db::quoteIdent(table), db::quoteIdent(current.name)),
-            {newSize});
+        const QVariant tooLong = database.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE length(%2) > ?")
+                                                     .arg(db::quoteIdent(table), db::quoteIdent(current.name)),
+                                                 {newSize});
         if (tooLong.toLongLong() > 0)
             throw DbError(dberr::FieldTooSmall,
                           QStringLiteral("The field is too small to accept the amount of data you "
@@ -217,24 +216,21 @@ void resizeTextColumn(db::Database &database, const QString &table, const FieldD
     const qlonglong version = database.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
     database.executeScript(QStringLiteral("PRAGMA writable_schema = ON"));
     try {
-        database.execute(
-            QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE type = 'table' AND name = ?"),
-            {newSql, storedName});
+        database.execute(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE type = 'table' AND name = ?"),
+                         {newSql, storedName});
         database.executeScript(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
         database.executeScript(QStringLiteral("PRAGMA writable_schema = OFF"));
     } catch (...) {
         database.executeScript(QStringLiteral("PRAGMA writable_schema = OFF"));
         throw;
     }
-    const QVariant check = database.scalar(
-        QStringLiteral("SELECT * FROM pragma_quick_check(?)"), {storedName});
+    const QVariant check = database.scalar(QStringLiteral("SELECT * FROM pragma_quick_check(?)"), {storedName});
     if (check.toString() != QStringLiteral("ok"))
         throw DbError(dberr::NotADatabase, check.toString());
     tx.commit();
 }
 
-bool widenTextField(db::Database &database, const QString &tableName, const QString &fieldName,
-                    int newSize)
+bool widenTextField(db::Database &database, const QString &tableName, const QString &fieldName, int newSize)
 {
     try {
         const QList<FieldDef> fields = database.fields(tableName);
@@ -246,8 +242,7 @@ bool widenTextField(db::Database &database, const QString &tableName, const QStr
             throw DbError(dberr::NoSuchItem,
                           QStringLiteral("Field '%1' not found in table '%2'.").arg(fieldName, tableName));
         if (current->type != JetType::Text)
-            throw DbError(dberr::General,
-                          QStringLiteral("Field '%1' is not a Text field.").arg(current->name));
+            throw DbError(dberr::General, QStringLiteral("Field '%1' is not a Text field.").arg(current->name));
         if (current->size == newSize)
             return true;
         resizeTextColumn(database, tableName, *current, newSize);
@@ -262,8 +257,8 @@ bool widenTextField(db::Database &database, const QString &tableName, const QStr
 
 } // namespace
 
-bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType fieldType,
-                       const QString &fieldName, int size, bool autoIncrement)
+bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType fieldType, const QString &fieldName,
+                       int size, bool autoIncrement)
 {
     try {
         if (!database.hasTable(tableName))
@@ -278,9 +273,8 @@ bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType
 }
 
 bool AddIndexIfMissing(db::Database &database, const QString &tableName, const QString &indexName,
-                       const QString &indexField1, const QString &indexField2,
-                       const QString &indexField3, const QString &indexField4,
-                       const QString &indexField5)
+                       const QString &indexField1, const QString &indexField2, const QString &indexField3,
+                       const QString &indexField4, const QString &indexField5)
 {
     try {
         if (!database.hasTable(tableName))
@@ -296,14 +290,12 @@ bool AddIndexIfMissing(db::Database &database, const QString &tableName, const Q
     return false;
 }
 
-bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName,
-                        int newSize)
+bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName, int newSize)
 {
     return widenTextField(clubDb, tableName, fieldName, newSize);
 }
 
-bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName,
-                          int newSize)
+bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName, int newSize)
 {
     return widenTextField(sysDb, tableName, fieldName, newSize);
 }
@@ -314,13 +306,11 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
     for (const Step &step : steps) {
         db::Database &database = step.target == Target::Club ? clubDb : sysDb;
         switch (step.kind) {
-        case Step::AddField:
-            runAddFieldStep(database, step);
-            break;
+        case Step::AddField: runAddFieldStep(database, step); break;
         case Step::AddIndex: {
             const QStringList &f = step.indexFields;
-            AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2),
-                              f.value(3), f.value(4));
+            AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2), f.value(3),
+                              f.value(4));
             break;
         }
         case Step::Widen:

@@ -26,10 +26,8 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb);
 // its values. True when the field has, or has been given, that size; false
 // after a failure that has been shown in a message box (a missing table or
 // field, a field that is not Text, the engine refusing the change).
-bool WidenDataTextField(db::Database &clubDb, const QString &tableName,
-                        const QString &fieldName, int newSize);
-bool WidenSystemTextField(db::Database &sysDb, const QString &tableName,
-                          const QString &fieldName, int newSize);
+bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName, int newSize);
+bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName, int newSize);
 
 // Adds the field as the table's last field unless the table has a field of
 // that name (case ignored). Text fields get `size` and accept empty strings;
@@ -37,16 +35,15 @@ bool WidenSystemTextField(db::Database &sysDb, const QString &tableName,
 // default value. True only when the field was added by this call; false when
 // it existed (nothing changed) or when the addition failed, which shows
 // "Problem adding Field: <field> to Table: <table>." first.
-bool AddFieldIfMissing(db::Database &db, const QString &tableName, db::JetType fieldType,
-                       const QString &fieldName, int size = 0, bool autoIncrement = false);
+bool AddFieldIfMissing(db::Database &db, const QString &tableName, db::JetType fieldType, const QString &fieldName,
+                       int size = 0, bool autoIncrement = false);
 
 // Adds a plain ascending index (not primary, not unique) on indexField1 and
 // each further field whose trimmed name is not empty, unless the table has
 // an index of that name. True when the index is there at the end; false when
 // the addition failed, after "Problem adding Index: <index> to Table: <table>.".
-bool AddIndexIfMissing(db::Database &db, const QString &tableName, const QString &indexName,
-                       const QString &indexField1, const QString &indexField2 = {},
-                       const QString &indexField3 = {}, const QString &indexField4 = {},
-                       const QString &indexField5 = {});
+bool AddIndexIfMissing(db::Database &db, const QString &tableName, const QString &indexName, const QString &indexField1,
+                       const QString &indexField2 = {}, const QString &indexField3 = {},
+                       const QString &indexField4 = {}, const QString &indexField5 = {});
 
 } // namespace zt

@@ -18,14 +18,14 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         auto *widget = static_cast<QWidget *>(watched);
         // The next control that Tab would reach: enabled, shown, taking focus by Tab.
         for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
-            if (next->window() == widget->window() && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
-                next->isVisible()) {
+            if (next->window() == widget->window() && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+                && next->isVisible()) {
                 next->setFocus(Qt::TabFocusReason);
                 break;
             }

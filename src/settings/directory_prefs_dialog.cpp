@@ -1,13 +1,13 @@
 #include "settings/directory_prefs_dialog.h"
 
-#include "platform/ui/modal.h"
-#include "shell/form_helpers.h"
+#include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "settings/dialog_keys.h"
 #include "settings/directory_prefs.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
+#include "shell/form_helpers.h"
 #include "shell/window_keys.h"
 
 #include <QDir>
@@ -99,8 +99,14 @@ void frmDirectories::LoadFields()
         m_label[i]->setText(folders->at(i));
 }
 
-QString frmDirectories::currentFolder() const { return m_folder->text(); }
-void frmDirectories::setCurrentFolder(const QString &folder) { m_folder->setText(folder); }
+QString frmDirectories::currentFolder() const
+{
+    return m_folder->text();
+}
+void frmDirectories::setCurrentFolder(const QString &folder)
+{
+    m_folder->setText(folder);
+}
 
 void frmDirectories::chooseFolder()
 {

@@ -1,16 +1,19 @@
 #include "settings/facility_codes.h"
 
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
-#include "core/globals.h"
 
 namespace zt::settings {
 
 namespace {
 
-bool blank(const QString &text) { return text.trimmed().isEmpty(); }
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
 
 std::optional<EntryProblem> problem(const char *message, int box)
 {
@@ -124,7 +127,8 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
     }
     if (!forEdit || code != loadedCode) {
         const QVariant other = dataDb.scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE trim(pool_abbr) = ? COLLATE NOCASE AND rowid <> ? LIMIT 1").arg(table),
+            QStringLiteral("SELECT 1 FROM %1 WHERE trim(pool_abbr) = ? COLLATE NOCASE AND rowid <> ? LIMIT 1")
+                .arg(table),
             {code.trimmed(), rowId});
         if (other.isValid())
             return CodeSave::Duplicate;
@@ -169,11 +173,11 @@ CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode
     }
 
     const bool carry = carryCode(code, loadedCode, confirmBlankCarry);
-    dataDb.execute(QStringLiteral("UPDATE %1 SET invoice_abbr = ?, invoice_desc = ?, invoice_reportname1 = ?, "
-                                  "invoice_reportname2 = ?, is_escrow = ?, use_payck2 = ? WHERE row_no = ?")
-                       .arg(table),
-                   {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.escrow, entry.secondPayee,
-                    rowNo});
+    dataDb.execute(
+        QStringLiteral("UPDATE %1 SET invoice_abbr = ?, invoice_desc = ?, invoice_reportname1 = ?, "
+                       "invoice_reportname2 = ?, is_escrow = ?, use_payck2 = ? WHERE row_no = ?")
+            .arg(table),
+        {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.escrow, entry.secondPayee, rowNo});
 
     QString payTo = gSecondPayToAbbr;
     if (carry) {

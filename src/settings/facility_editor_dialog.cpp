@@ -2,12 +2,12 @@
 
 #include "shell/form_helpers.h"
 
+#include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/window_keys.h"
 
 #include <QCheckBox>
@@ -25,8 +25,8 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFacilityAddEdit"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     auto *grid = new QGridLayout;
-    const char *captions[5] = {"Code :", "Facility Name :", "Return Address Name :", "Check Payable To :",
-                               "2nd Check Payable To :"};
+    const char *captions[5] = {
+        "Code :", "Facility Name :", "Return Address Name :", "Check Payable To :", "2nd Check Payable To :"};
     const int lengths[5] = {3, 23, 30, 30, 30};
     for (int i = 0; i < 5; ++i) {
         m_label[i] = new QLabel(QString::fromLatin1(captions[i]));
@@ -87,7 +87,8 @@ void frmFacilityAddEdit::ConfigFields()
 {
     const bool facility = EditType != QLatin1String("I");
     if (facility) {
-        setWindowTitle(ForEdit ? QStringLiteral("Edit Facility Information") : QStringLiteral("Add New Facility Information"));
+        setWindowTitle(ForEdit ? QStringLiteral("Edit Facility Information")
+                               : QStringLiteral("Add New Facility Information"));
         FitTitle(*this);
         m_escrow->hide();
         m_secondPayee->hide();
@@ -150,21 +151,19 @@ bool frmFacilityAddEdit::SaveCode()
     // A blank code may be shared by many unrelated rows: giving them all the
     // new code is the user's call.
     const auto confirmBlankCarry = [&] {
-        const QString rows =
-            category ? QStringLiteral("Transactions") : QStringLiteral("Accounts and athletes");
-        return ui::msgBox(QStringLiteral("The original code was blank.\r") + rows +
-                              QStringLiteral(" without a code may not belong to this ") +
-                              (category ? QStringLiteral("category") : QStringLiteral("facility")) +
-                              QStringLiteral(".\r\rGive every one of them the new code '") +
-                              e.boxes[0].trimmed() + QStringLiteral("' ?"),
-                          ui::Buttons::YesNo, ui::Icon::Question,
-                          QStringLiteral("Changed Code")) == ui::Button::Yes;
+        const QString rows = category ? QStringLiteral("Transactions") : QStringLiteral("Accounts and athletes");
+        return ui::msgBox(QStringLiteral("The original code was blank.\r") + rows
+                              + QStringLiteral(" without a code may not belong to this ")
+                              + (category ? QStringLiteral("category") : QStringLiteral("facility"))
+                              + QStringLiteral(".\r\rGive every one of them the new code '") + e.boxes[0].trimmed()
+                              + QStringLiteral("' ?"),
+                          ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Changed Code"))
+            == ui::Button::Yes;
     };
     ErrorGuard guard(QStringLiteral("frmFacilityAddEdit.SaveCode"));
     const auto outcome = guard.value<settings::CodeSave>([&] {
         if (category)
-            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loadedCode, e,
-                                          confirmBlankCarry);
+            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loadedCode, e, confirmBlankCarry);
         return settings::SaveFacility(*gDataDB, ForEdit, DataRow, m_loadedCode, e, confirmBlankCarry);
     });
     if (guard.abandoned()) {

@@ -23,7 +23,7 @@ public:
     bool ForEdit = false;
     QString EditType = QStringLiteral("F"); // "F" facility, "I" invoice category
     bool YesTwoCks = false;
-    QString DataRow;                        // the facility's code or the category's row number
+    QString DataRow; // the facility's code or the category's row number
 
     // Lays the dialog out for its inputs and loads the row when editing.
     void Prepare();

@@ -14,7 +14,8 @@ GridArray LoadFacilityGrid(db::Database &dataDb)
     for (int c = 0; c <= 6; ++c)
         list.setValue(1, c, QString());
     const db::ResultSet rs = dataDb.select(
-        QStringLiteral("SELECT pool_abbr, pool_name, pool_returnaddrname, pool_payck1, pool_payck2 FROM %1 ORDER BY rowid")
+        QStringLiteral(
+            "SELECT pool_abbr, pool_name, pool_returnaddrname, pool_payck1, pool_payck2 FROM %1 ORDER BY rowid")
             .arg(db::quoteIdent(club::PoolCodes)));
     int k = 0;
     for (const QVariantList &row : rs.rows) {
@@ -74,9 +75,10 @@ bool FacilityInUse(db::Database &dataDb, const QString &code)
 {
     const QString key = code.trimmed();
     for (const QString &table : {club::Family, club::AthleteZT}) {
-        const QVariant found = dataDb.scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE facility_abbr = ? COLLATE NOCASE LIMIT 1").arg(db::quoteIdent(table)),
-            {key});
+        const QVariant found =
+            dataDb.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE facility_abbr = ? COLLATE NOCASE LIMIT 1")
+                              .arg(db::quoteIdent(table)),
+                          {key});
         if (found.isValid())
             return true;
     }
@@ -89,8 +91,9 @@ FacilityDeletion DeleteFacility(db::Database &dataDb, const QString &code)
     if (FacilityInUse(dataDb, code))
         return FacilityDeletion::InUse;
     const int deleted = dataDb.execute(
-        QStringLiteral("DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE ucase(trim(pool_abbr)) = ucase(trim(?)) "
-                       "ORDER BY rowid LIMIT 1)")
+        QStringLiteral(
+            "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE ucase(trim(pool_abbr)) = ucase(trim(?)) "
+            "ORDER BY rowid LIMIT 1)")
             .arg(db::quoteIdent(club::PoolCodes)),
         {code});
     tx.commit();
@@ -102,7 +105,8 @@ bool SetCategoryFlag(db::Database &dataDb, int rowNo, int column, bool on)
     const QString field = column == 5 ? QStringLiteral("is_escrow") : QStringLiteral("use_payck2");
     return dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE row_no = ?")
                               .arg(db::quoteIdent(club::InvoiceCodes), db::quoteIdent(field)),
-                          {on, rowNo}) > 0;
+                          {on, rowNo})
+        > 0;
 }
 
 } // namespace zt::settings

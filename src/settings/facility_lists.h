@@ -30,7 +30,11 @@ GridArray LoadInvGrid(db::Database &dataDb);
 // trimmed, without regard to case). Throws DbError.
 bool FacilityInUse(db::Database &dataDb, const QString &code);
 
-enum class FacilityDeletion { Deleted, InUse, NotFound };
+enum class FacilityDeletion {
+    Deleted,
+    InUse,
+    NotFound
+};
 // In one transaction: refuses when the facility is in use, else deletes the
 // first PoolCodes row whose trimmed code equals `code` ignoring case. Throws DbError.
 FacilityDeletion DeleteFacility(db::Database &dataDb, const QString &code);

@@ -3,6 +3,8 @@
 #include "platform/ui/modal.h"
 #include "shell/form_helpers.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
@@ -14,8 +16,6 @@
 #include "settings/secret_store.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/window_keys.h"
 
 #include <QApplication>
@@ -44,7 +44,10 @@ namespace {
 // nor its length.
 const QString kPasswordPlaceholder = QStringLiteral("********");
 
-int px(int twips) { return twips / 15; }
+int px(int twips)
+{
+    return twips / 15;
+}
 
 QLineEdit *box(const QString &name, int maxLength, const char *accepted = nullptr)
 {
@@ -80,8 +83,8 @@ QTableWidget *listGrid(const QString &name)
 // the headings, measured once the headings are set.
 void showFiveRows(QTableWidget *grid)
 {
-    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                           5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() + 4);
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height()
+                           + 5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() + 4);
 }
 
 QLabel *caption(const QString &text)
@@ -119,7 +122,8 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     main->addWidget(m_categoryGrid, 1);
     main->addWidget(m_tabs);
     main->addLayout(strip);
-    InstallWindowKeys(this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+    InstallWindowKeys(
+        this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::AboutWindow});
 
     if (!LoadFields()) {
         m_unchecked = true;
@@ -134,7 +138,6 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     });
     m_loading = false;
 }
-
 
 QHBoxLayout *frmFacilitySetup::buildFacilityList()
 {
@@ -153,18 +156,19 @@ QHBoxLayout *frmFacilitySetup::buildFacilityList()
     }
     facilityBar->addStretch();
     m_facilityGrid = listGrid(QStringLiteral("TDBGridFacility"));
-    connect(m_facilityGrid, &QTableWidget::cellDoubleClicked, this,
-            [this] { RunHandler(QStringLiteral("frmFacilitySetup.TDBGridFacility_DblClick"), [this] { editFacility(true); }); });
+    connect(m_facilityGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+        RunHandler(QStringLiteral("frmFacilitySetup.TDBGridFacility_DblClick"), [this] { editFacility(true); });
+    });
     return facilityBar;
 }
 
 QHBoxLayout *frmFacilitySetup::buildCategoryList()
 {
     auto *categoryBar = new QHBoxLayout;
-    m_categoryTool[0] = toolButton(QStringLiteral("SSCInvTool_1"), QStringLiteral("Edit Selected Category"),
-                                   QStringLiteral("Edit"));
-    m_categoryTool[1] = toolButton(QStringLiteral("SSCInvTool_3"), QStringLiteral("Create Report"),
-                                   QStringLiteral("Report"));
+    m_categoryTool[0] =
+        toolButton(QStringLiteral("SSCInvTool_1"), QStringLiteral("Edit Selected Category"), QStringLiteral("Edit"));
+    m_categoryTool[1] =
+        toolButton(QStringLiteral("SSCInvTool_3"), QStringLiteral("Create Report"), QStringLiteral("Report"));
     for (int i = 0; i < 2; ++i) {
         const int index = i == 0 ? 1 : 3;
         categoryBar->addWidget(m_categoryTool[i]);
@@ -397,7 +401,10 @@ settings::InvoiceSettingsEntry frmFacilitySetup::entry() const
     return e;
 }
 
-QString frmFacilitySetup::passwordNow() const { return m_passwordTyped ? m_return[7]->text() : m_keptPassword; }
+QString frmFacilitySetup::passwordNow() const
+{
+    return m_passwordTyped ? m_return[7]->text() : m_keptPassword;
+}
 
 void frmFacilitySetup::EnableLoginFields()
 {
@@ -478,7 +485,8 @@ bool frmFacilitySetup::AskToSaveChanges()
     if (!changed || !*changed)
         return true;
     if (ui::msgBox(QStringLiteral("Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"),
-                   ui::Buttons::YesNo, ui::Icon::Question) != ui::Button::Yes)
+                   ui::Buttons::YesNo, ui::Icon::Question)
+        != ui::Button::Yes)
         return true;
     return SaveOptions();
 }
@@ -535,9 +543,9 @@ bool frmFacilitySetup::eventFilter(QObject *watched, QEvent *event)
         const int column = m_categoryGrid->currentColumn();
         // Any key that would begin an edit of the current tick cell (a
         // character or F2) flips it; no cell is ever edited in place.
-        const bool beginsEdit = key->key() == Qt::Key_F2 ||
-                                (!key->text().isEmpty() && key->text().front().isPrint() &&
-                                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+        const bool beginsEdit = key->key() == Qt::Key_F2
+            || (!key->text().isEmpty() && key->text().front().isPrint()
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
         if (beginsEdit && (column == 5 || column == 6)) {
             const int row = m_categoryGrid->currentRow();
             RunHandler(QStringLiteral("frmFacilitySetup.TDBGridInvoice_BeforeColEdit"),
@@ -550,8 +558,14 @@ bool frmFacilitySetup::eventFilter(QObject *watched, QEvent *event)
 
 // --- the lists -------------------------------------------------------------------
 
-void frmFacilitySetup::LoadFacilityGrid() { m_facilities = settings::LoadFacilityGrid(*gDataDB); }
-void frmFacilitySetup::LoadInvGrid() { m_categories = settings::LoadInvGrid(*gDataDB); }
+void frmFacilitySetup::LoadFacilityGrid()
+{
+    m_facilities = settings::LoadFacilityGrid(*gDataDB);
+}
+void frmFacilitySetup::LoadInvGrid()
+{
+    m_categories = settings::LoadInvGrid(*gDataDB);
+}
 
 void frmFacilitySetup::ConfigFacilityGrid()
 {
@@ -645,21 +659,11 @@ void frmFacilitySetup::flipTick(int row, int column)
 void frmFacilitySetup::facilityTool(int index)
 {
     switch (index) {
-    case 0:
-        editFacility(false);
-        break;
-    case 1:
-        editFacility(true);
-        break;
-    case 2:
-        deleteFacility();
-        break;
-    case 3:
-        settings::CreateFacilityReport(m_facilities, m_twoPayables->isChecked());
-        break;
-    case 4:
-        close();
-        break;
+    case 0: editFacility(false); break;
+    case 1: editFacility(true); break;
+    case 2: deleteFacility(); break;
+    case 3: settings::CreateFacilityReport(m_facilities, m_twoPayables->isChecked()); break;
+    case 4: close(); break;
     }
 }
 
@@ -723,7 +727,8 @@ void frmFacilitySetup::deleteFacility()
         return;
     }
     if (ui::msgBox(QStringLiteral("Are you sure you want to delete the facility code ") + code + QStringLiteral(" ?"),
-                   ui::Buttons::YesNo, ui::Icon::Question) != ui::Button::Yes)
+                   ui::Buttons::YesNo, ui::Icon::Question)
+        != ui::Button::Yes)
         return;
     if (settings::DeleteFacility(*gDataDB, code) == settings::FacilityDeletion::InUse)
         ui::msgBox(QStringLiteral("Cannot delete this facility while it is assigned to an account or athlete."));

@@ -1,12 +1,12 @@
 #include "settings/invoice_settings.h"
 
+#include "core/globals.h"
+#include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
-#include "core/globals.h"
-#include "core/money_text.h"
 
 namespace zt::settings {
 
@@ -197,10 +197,11 @@ std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QSt
     const QString kept = LoadInvoiceMailPassword(dataDb, dataDbPath, entry);
     if (!kept.isEmpty() || entry.userName.trimmed().isEmpty())
         return kept;
-    const std::optional<QString> typed = ui::passwordBox(
-        QStringLiteral("The e-mail password of ") + entry.userName.trimmed() + QStringLiteral(" on ")
-            + entry.smtpServer.trimmed() + QStringLiteral(" is not kept on this computer.\n\nEnter it to send the invoices:"),
-        QStringLiteral("E-Mail Password"));
+    const std::optional<QString> typed =
+        ui::passwordBox(QStringLiteral("The e-mail password of ") + entry.userName.trimmed() + QStringLiteral(" on ")
+                            + entry.smtpServer.trimmed()
+                            + QStringLiteral(" is not kept on this computer.\n\nEnter it to send the invoices:"),
+                        QStringLiteral("E-Mail Password"));
     if (!typed || typed->isEmpty())
         return std::nullopt;
     // Kept for the rest of the run (and in the keyring when there is one).
@@ -216,20 +217,20 @@ bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &en
     const auto textDiffers = [&](const QString &typed, const char *field) {
         return typed.trimmed() != TextOf(f(field)).trimmed();
     };
-    return textDiffers(entry.returnLines[0], "invoice_addr1") || textDiffers(entry.returnLines[1], "invoice_addr2") ||
-           textDiffers(entry.returnLines[2], "invoice_addr3") || textDiffers(entry.returnLines[3], "invoice_phone") ||
-           textDiffers(entry.senderEmail, "invoice_email") ||
-           LeadingWhole(entry.addressIndent) != WholeOf(f("invoice_addressindent")) ||
-           LeadingWhole(entry.entryFeeRow) != WholeOf(f("EntryFeeEscrow_row")) ||
-           textDiffers(entry.smtpServer, "invoice_smtpserver") || textDiffers(entry.userName, "invoice_emailusername") ||
-           password.trimmed() != storedPassword.trimmed() ||
-           textDiffers(entry.pop3Server, "invoice_emailpop3server") || textDiffers(entry.port, "invoice_emailport") ||
-           entry.login != FlagOf(f("invoice_emaillogin")) || entry.popLogin != FlagOf(f("invoice_emailpoplogin")) ||
-           LeadingAmount(entry.triggerAmount) != MoneyOf(f("entryfee_trigger")) ||
-           LeadingAmount(entry.salesTax) != MoneyOf(f("salestax_rate")) ||
-           entry.showInvoiceNumber != FlagOf(f("show_invoicenumber")) ||
-           LeadingWhole(entry.invoiceNumber) != WholeOf(f("invoice_number")) ||
-           entry.twoPayables != FlagOf(f("two_invoicepayto"));
+    return textDiffers(entry.returnLines[0], "invoice_addr1") || textDiffers(entry.returnLines[1], "invoice_addr2")
+        || textDiffers(entry.returnLines[2], "invoice_addr3") || textDiffers(entry.returnLines[3], "invoice_phone")
+        || textDiffers(entry.senderEmail, "invoice_email")
+        || LeadingWhole(entry.addressIndent) != WholeOf(f("invoice_addressindent"))
+        || LeadingWhole(entry.entryFeeRow) != WholeOf(f("EntryFeeEscrow_row"))
+        || textDiffers(entry.smtpServer, "invoice_smtpserver") || textDiffers(entry.userName, "invoice_emailusername")
+        || password.trimmed() != storedPassword.trimmed() || textDiffers(entry.pop3Server, "invoice_emailpop3server")
+        || textDiffers(entry.port, "invoice_emailport") || entry.login != FlagOf(f("invoice_emaillogin"))
+        || entry.popLogin != FlagOf(f("invoice_emailpoplogin"))
+        || LeadingAmount(entry.triggerAmount) != MoneyOf(f("entryfee_trigger"))
+        || LeadingAmount(entry.salesTax) != MoneyOf(f("salestax_rate"))
+        || entry.showInvoiceNumber != FlagOf(f("show_invoicenumber"))
+        || LeadingWhole(entry.invoiceNumber) != WholeOf(f("invoice_number"))
+        || entry.twoPayables != FlagOf(f("two_invoicepayto"));
 }
 
 } // namespace zt::settings

@@ -22,12 +22,12 @@ namespace zt::settings {
 // The two settings tabs as texts and ticks, as shown or typed.
 struct InvoiceSettingsEntry
 {
-    QString returnLines[4];   // address lines 1 to 3 and the phone number
-    QString addressIndent;    // "0".."10"
-    QString entryFeeRow;      // "1".."5"
-    QString triggerAmount;    // -999.00 .. 0.00
-    QString salesTax;         // 0.00 .. 25.00 percent
-    QString invoiceNumber;    // starting invoice number, empty when none
+    QString returnLines[4]; // address lines 1 to 3 and the phone number
+    QString addressIndent;  // "0".."10"
+    QString entryFeeRow;    // "1".."5"
+    QString triggerAmount;  // -999.00 .. 0.00
+    QString salesTax;       // 0.00 .. 25.00 percent
+    QString invoiceNumber;  // starting invoice number, empty when none
     bool showInvoiceNumber = false;
     bool twoPayables = false;
     QString senderEmail;
@@ -55,8 +55,7 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb);
 // The mail password kept for the club database at `dataDbPath` and the
 // entry's server and user: the secret store's, else a password still held in
 // clear by an older database (moved to the secret store at the next save).
-QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath,
-                                const InvoiceSettingsEntry &entry);
+QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry);
 
 // The range check of one box (objectName "txtAddressIndent", "txtSalesTax",
 // "txtTriggerAmt" or "txtEntryFeeRow"), with the text that the box shows

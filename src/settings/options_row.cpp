@@ -23,8 +23,8 @@ bool HasSettingsRow(db::Database &database, const QString &table)
 
 QVariantMap ReadSettingsRow(db::Database &database, const QString &table)
 {
-    const db::ResultSet rs = database.select(QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table)) +
-                                             firstRowWhere(table));
+    const db::ResultSet rs =
+        database.select(QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table)) + firstRowWhere(table));
     if (rs.isEmpty())
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
     QVariantMap row;
@@ -43,8 +43,8 @@ void WriteSettingsRow(db::Database &database, const QString &table, const FieldV
         sets << db::quoteIdent(field) + QStringLiteral(" = ?");
         params << value;
     }
-    const int changed = database.execute(QStringLiteral("UPDATE %1 SET ").arg(db::quoteIdent(table)) +
-                                             sets.join(QStringLiteral(", ")) + firstRowWhere(table),
+    const int changed = database.execute(QStringLiteral("UPDATE %1 SET ").arg(db::quoteIdent(table))
+                                             + sets.join(QStringLiteral(", ")) + firstRowWhere(table),
                                          params);
     if (changed == 0)
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
@@ -62,16 +62,28 @@ void AddSettingsRow(db::Database &database, const QString &table, const FieldVal
     if (names.isEmpty())
         database.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdent(table)));
     else
-        database.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(db::quoteIdent(table), names.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))),
-                         params);
+        database.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(db::quoteIdent(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            params);
 }
 
-QString TextOf(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
-bool FlagOf(const QVariant &value) { return !value.isNull() && value.toLongLong() != 0; }
-Money MoneyOf(const QVariant &value) { return value.isNull() ? Money() : Money::fromRaw(value.toLongLong()); }
-qint64 WholeOf(const QVariant &value) { return WholeNumberOf(value); }
+QString TextOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+bool FlagOf(const QVariant &value)
+{
+    return !value.isNull() && value.toLongLong() != 0;
+}
+Money MoneyOf(const QVariant &value)
+{
+    return value.isNull() ? Money() : Money::fromRaw(value.toLongLong());
+}
+qint64 WholeOf(const QVariant &value)
+{
+    return WholeNumberOf(value);
+}
 
 QVariant FieldOf(const QVariantMap &row, const QString &field)
 {

@@ -31,10 +31,10 @@ void WriteSettingsRow(db::Database &database, const QString &table, const FieldV
 void AddSettingsRow(db::Database &database, const QString &table, const FieldValues &values);
 
 // A stored value as the windows read it.
-QString TextOf(const QVariant &value);      // Null -> empty text
-bool FlagOf(const QVariant &value);         // Null -> false
-Money MoneyOf(const QVariant &value);       // Null -> 0
-qint64 WholeOf(const QVariant &value);      // Null -> 0; rounded half to even
+QString TextOf(const QVariant &value); // Null -> empty text
+bool FlagOf(const QVariant &value);    // Null -> false
+Money MoneyOf(const QVariant &value);  // Null -> 0
+qint64 WholeOf(const QVariant &value); // Null -> 0; rounded half to even
 // The value of `field` in a row read by ReadSettingsRow, matched without
 // regard to case; an invalid QVariant when the row has no such field.
 QVariant FieldOf(const QVariantMap &row, const QString &field);

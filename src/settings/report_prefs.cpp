@@ -1,12 +1,11 @@
 #include "settings/report_prefs.h"
 
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "settings/options_row.h"
-#include "core/globals.h"
 #include "shell/startup.h"
-
 
 namespace zt::settings {
 

@@ -21,7 +21,7 @@ struct ReportPrefs
     bool showClass = false;
     bool usePrefName = false;
     bool previewFirst = true;
-    int paperSize = 0;   // 0 letter, 1 legal, 2 A4; -1 none
+    int paperSize = 0; // 0 letter, 1 legal, 2 A4; -1 none
 };
 
 // Adds an OPTIONS row holding only Language "English" when there is none,

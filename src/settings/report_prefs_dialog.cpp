@@ -1,13 +1,13 @@
 #include "settings/report_prefs_dialog.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/printer_choice.h"
 #include "shell/window_keys.h"
 

@@ -20,8 +20,7 @@ SecretStore *gInstalledStore = nullptr;
 
 // Runs a keychain job to its end and hands it back; null after an error or
 // a time-out (a job still running then deletes itself when it ends).
-template <class Job>
-std::unique_ptr<Job> runJob(std::unique_ptr<Job> job)
+template <class Job> std::unique_ptr<Job> runJob(std::unique_ptr<Job> job)
 {
     job->setAutoDelete(false);
     bool finished = false;
@@ -63,7 +62,10 @@ bool MemorySecretStore::write(const QString &key, const QString &secret)
     return true;
 }
 
-void MemorySecretStore::remove(const QString &key) { m_secrets.remove(key); }
+void MemorySecretStore::remove(const QString &key)
+{
+    m_secrets.remove(key);
+}
 
 std::optional<QString> KeyringSecretStore::read(const QString &key)
 {
@@ -106,7 +108,10 @@ SecretStore &secretStore()
     return keyring;
 }
 
-void setSecretStore(SecretStore *store) { gInstalledStore = store; }
+void setSecretStore(SecretStore *store)
+{
+    gInstalledStore = store;
+}
 
 QString InvoiceMailSecretKey(const QString &databasePath, const QString &server, const QString &userName)
 {

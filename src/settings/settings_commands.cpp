@@ -1,13 +1,13 @@
 #include "settings/settings_commands.h"
 
+#include "core/globals.h"
+#include "schema/club_tables.h"
 #include "settings/directory_prefs_dialog.h"
 #include "settings/facility_editor_dialog.h"
 #include "settings/facility_setup_window.h"
 #include "settings/report_prefs_dialog.h"
 #include "settings/system_prefs_dialog.h"
-#include "schema/club_tables.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/startup.h"
@@ -28,10 +28,12 @@ QWidget *openCodeEditor(frmMDI &frame, const QString &editType, bool forEdit)
     editor->EditType = editType;
     if (forEdit && gDataDB) {
         editor->DataRow = editType == QLatin1String("F")
-                              ? gDataDB->scalar(QStringLiteral("SELECT pool_abbr FROM \"%1\" ORDER BY rowid LIMIT 1")
-                                                    .arg(club::PoolCodes)).toString()
-                              : gDataDB->scalar(QStringLiteral("SELECT row_no FROM \"%1\" ORDER BY row_no LIMIT 1")
-                                                    .arg(club::InvoiceCodes)).toString();
+            ? gDataDB
+                  ->scalar(QStringLiteral("SELECT pool_abbr FROM \"%1\" ORDER BY rowid LIMIT 1").arg(club::PoolCodes))
+                  .toString()
+            : gDataDB
+                  ->scalar(QStringLiteral("SELECT row_no FROM \"%1\" ORDER BY row_no LIMIT 1").arg(club::InvoiceCodes))
+                  .toString();
     }
     editor->Prepare();
     return editor;
@@ -41,19 +43,25 @@ void registerSettingsWindows()
 {
     // OK and Cancel stand beside the form at the top right; Tab reaches them
     // after the form, as in any dialog.
-    registerWindow({QStringLiteral("frmSystem"), [](frmMDI &frame) -> QWidget * { return new frmSystem(&frame); },
+    registerWindow({QStringLiteral("frmSystem"),
+                    [](frmMDI &frame) -> QWidget * { return new frmSystem(&frame); },
                     {QStringLiteral("SSComSave_0"), QStringLiteral("SSComSave_1")}});
-    registerWindow({QStringLiteral("frmReptPref"), [](frmMDI &frame) -> QWidget * { return new frmReptPref(&frame); }, {}});
-    registerWindow({QStringLiteral("frmDirectories"),
-                    [](frmMDI &frame) -> QWidget * { return new frmDirectories(&frame); }, {}});
+    registerWindow(
+        {QStringLiteral("frmReptPref"), [](frmMDI &frame) -> QWidget * { return new frmReptPref(&frame); }, {}});
+    registerWindow(
+        {QStringLiteral("frmDirectories"), [](frmMDI &frame) -> QWidget * { return new frmDirectories(&frame); }, {}});
     registerWindow({QStringLiteral("frmFacilitySetup"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFacilitySetup(&frame); }, {}});
+                    [](frmMDI &frame) -> QWidget * { return new frmFacilitySetup(&frame); },
+                    {}});
     registerWindow({QStringLiteral("frmFacilityAddEdit.addFacility"),
-                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), false); }, {}});
+                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), false); },
+                    {}});
     registerWindow({QStringLiteral("frmFacilityAddEdit.editFacility"),
-                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), true); }, {}});
+                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), true); },
+                    {}});
     registerWindow({QStringLiteral("frmFacilityAddEdit.editCategory"),
-                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("I"), true); }, {}});
+                    [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("I"), true); },
+                    {}});
 }
 
 } // namespace
@@ -61,10 +69,8 @@ void registerSettingsWindows()
 void RegisterSettingsCommands()
 {
     CommandRegistry &registry = commandRegistry();
-    registry.setHandler(CommandId::SystemPreferences,
-                        [](const CommandContext &c) { ShowSystemPreferences(c.window); });
-    registry.setHandler(CommandId::ReportPreferences,
-                        [](const CommandContext &c) { ShowReportPreferences(c.window); });
+    registry.setHandler(CommandId::SystemPreferences, [](const CommandContext &c) { ShowSystemPreferences(c.window); });
+    registry.setHandler(CommandId::ReportPreferences, [](const CommandContext &c) { ShowReportPreferences(c.window); });
     registry.setHandler(CommandId::DirectoryPreferences,
                         [](const CommandContext &c) { ShowDirectoryPreferences(c.window); });
     registry.setHandler(CommandId::FacilitySetup, [](const CommandContext &c) { ShowFacilitySetup(c.window); });

@@ -1,19 +1,19 @@
 #include "settings/system_prefs.h"
 
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
-#include "core/globals.h"
 
 namespace zt::settings {
 
 const QStringList &SportCaptions()
 {
-    static const QStringList captions = {
-        QStringLiteral("Swimming"),   QStringLiteral("Diving"), QStringLiteral("Track and Field"),
-        QStringLiteral("Gymnastics"), QStringLiteral("Taekwondo"), QStringLiteral("Soccer"),
-        QStringLiteral("Dance"),      QStringLiteral("Other")};
+    static const QStringList captions = {QStringLiteral("Swimming"),        QStringLiteral("Diving"),
+                                         QStringLiteral("Track and Field"), QStringLiteral("Gymnastics"),
+                                         QStringLiteral("Taekwondo"),       QStringLiteral("Soccer"),
+                                         QStringLiteral("Dance"),           QStringLiteral("Other")};
     return captions;
 }
 
@@ -180,8 +180,7 @@ bool StoreCancelFixUps(db::Database &dataDb, const QString &baseCountry, bool sw
     FieldValues values;
     if (TextOf(FieldOf(row, QStringLiteral("base_country"))).trimmed().isEmpty())
         values.append({QStringLiteral("base_country"), baseCountry});
-    const bool setReg =
-        swimmingChosen && TextOf(FieldOf(row, QStringLiteral("default_RegType"))).trimmed().isEmpty();
+    const bool setReg = swimmingChosen && TextOf(FieldOf(row, QStringLiteral("default_RegType"))).trimmed().isEmpty();
     if (setReg)
         values.append({QStringLiteral("default_RegType"), QStringLiteral("OTH")});
     WriteSettingsRow(dataDb, club::Options, values);

@@ -1,17 +1,17 @@
 #include "settings/system_prefs_dialog.h"
 
+#include "core/error_guard.h"
+#include "core/program_folder.h"
 #include "platform/db/database.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "schema/system_db.h"
 #include "settings/code_combo.h"
 #include "settings/dialog_keys.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/main_window.h"
-#include "core/program_folder.h"
 #include "shell/window_keys.h"
 
 #include <QComboBox>
@@ -119,7 +119,8 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("SSComSave_1"));
     m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, [this] { RunHandler(QStringLiteral("frmSystem.SSComSave_Click"), [this] { onOk(); }); });
+    connect(m_ok, &QPushButton::clicked, this,
+            [this] { RunHandler(QStringLiteral("frmSystem.SSComSave_Click"), [this] { onOk(); }); });
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { RunHandler(QStringLiteral("frmSystem.SSComSave_Click"), [this] { onCancel(); }); });
 
@@ -161,8 +162,9 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     EnableTeamFields(sport <= 2);
 
     // Changes made by the user switch the lists; loading sets values silently.
-    connect(m_baseCountry, &QComboBox::currentIndexChanged, this,
-            [this] { RunHandler(QStringLiteral("frmSystem.cboBaseCountry_Change"), [this] { onBaseCountryChanged(); }); });
+    connect(m_baseCountry, &QComboBox::currentIndexChanged, this, [this] {
+        RunHandler(QStringLiteral("frmSystem.cboBaseCountry_Change"), [this] { onBaseCountryChanged(); });
+    });
     connect(m_reg, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler(QStringLiteral("frmSystem.CSCboReg_Change"), [this] { onRegistrationChanged(); }); });
     connect(m_teamAbbr, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -255,8 +257,14 @@ void frmSystem::onSportChosen(int sport)
     m_abbrBefore = m_teamAbbr->text();
 }
 
-void frmSystem::LoadStateCombo() { settings::FillCodeCombo(m_state, referenceRows(sys::States)); }
-void frmSystem::LoadLSCCombo() { settings::FillCodeCombo(m_lsc, referenceRows(sys::LSC)); }
+void frmSystem::LoadStateCombo()
+{
+    settings::FillCodeCombo(m_state, referenceRows(sys::States));
+}
+void frmSystem::LoadLSCCombo()
+{
+    settings::FillCodeCombo(m_lsc, referenceRows(sys::LSC));
+}
 
 void frmSystem::onBaseCountryChanged()
 {
@@ -358,7 +366,8 @@ void frmSystem::onCancel()
         return;
     }
     ErrorGuard guard(QStringLiteral("frmSystem.SSComSave_Click"));
-    const auto warn = guard.value<bool>([&] { return settings::StoreCancelFixUps(*gDataDB, base, m_sport[0]->isChecked()); });
+    const auto warn =
+        guard.value<bool>([&] { return settings::StoreCancelFixUps(*gDataDB, base, m_sport[0]->isChecked()); });
     if (warn && *warn)
         ui::msgBox(QStringLiteral("Warning: Cancel selected so default Registration set to OTHER."));
     reject();

@@ -40,8 +40,8 @@ GridArray LoadAgeGroups(db::Database &dataDb)
     rows.setValue(1, 1, QStringLiteral("0"));
     rows.setValue(1, 2, QStringLiteral("18"));
     rows.setValue(1, 3, keyOf(0, 18));
-    const db::ResultSet stored =
-        dataDb.select(QStringLiteral("SELECT \"low_age\", \"high_age\" FROM \"AGEGROUPS\" ORDER BY \"high_age\", \"low_age\""));
+    const db::ResultSet stored = dataDb.select(
+        QStringLiteral("SELECT \"low_age\", \"high_age\" FROM \"AGEGROUPS\" ORDER BY \"high_age\", \"low_age\""));
     int next = 1;
     for (const QVariantList &row : stored.rows) {
         const int low = row[0].toInt();
@@ -144,7 +144,8 @@ void SaveAgeGroups(db::Database &dataDb, const GridArray &rows)
         if (low <= 0 && high <= 0)
             continue;
         any = true;
-        dataDb.execute(QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") VALUES (?, ?)"), {low, high});
+        dataDb.execute(QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") VALUES (?, ?)"),
+                       {low, high});
     }
     if (!any)
         dataDb.execute(QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") VALUES (0, 99)"));

@@ -42,7 +42,13 @@ void SaveAgeGroups(db::Database &dataDb, const GridArray &rows);
 
 // The move the editor's grid makes after an age was accepted, remembered
 // from the key that stored it.
-enum class AgeGridNav { None, Forward, Back, Down, Up };
+enum class AgeGridNav {
+    None,
+    Forward,
+    Back,
+    Down,
+    Up
+};
 
 // The move a key asks for: Up or Down without Shift; Left without Shift or
 // Shift+Tab back; Right (Shift or not), Enter or Tab without Shift forward.

@@ -1,12 +1,12 @@
 #include "setup_lists/age_groups_form.h"
 
+#include "core/error_guard.h"
 #include "platform/grid/grid_array_model.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/window_keys.h"
 
@@ -39,7 +39,7 @@ int ageNumber(const QString &text)
 class AgeDelegate : public QStyledItemDelegate
 {
 public:
-    explicit AgeDelegate(frmAgeGroups *form) : QStyledItemDelegate(form), m_form(form) {}
+    explicit AgeDelegate(frmAgeGroups *form) : QStyledItemDelegate(form), m_form(form) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -149,11 +149,11 @@ frmAgeGroups::frmAgeGroups(QWidget *parent) : QDialog(parent)
     auto *middle = new QLabel(this);
     middle->setObjectName(QStringLiteral("pnlMiddle"));
     middle->setWordWrap(true);
-    middle->setText(QStringList{QStringLiteral("- Enter any combination of up to 24 Age Groups for the Age Group Roster report."),
-                                QStringLiteral("- Age Groups can overlap."),
-                                QStringLiteral("- The highest age permitted is 109."),
-                                QStringLiteral("- To include the Open Age Group, enter 0 to 109.")}
-                        .join(QLatin1Char('\n')));
+    middle->setText(
+        QStringList{QStringLiteral("- Enter any combination of up to 24 Age Groups for the Age Group Roster report."),
+                    QStringLiteral("- Age Groups can overlap."), QStringLiteral("- The highest age permitted is 109."),
+                    QStringLiteral("- To include the Open Age Group, enter 0 to 109.")}
+            .join(QLatin1Char('\n')));
     outer->addWidget(middle);
 
     auto *strip = new QWidget(this);
@@ -326,8 +326,8 @@ void frmAgeGroups::cmdOk_Click()
                 .arg(m_storedCount)
                 .arg(kAgeGroupRows)
                 .arg(m_storedCount - kAgeGroupRows);
-        if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Multiple Age Groups")) !=
-            ui::Button::Yes)
+        if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Multiple Age Groups"))
+            != ui::Button::Yes)
             return;
     }
     if (!SaveData())

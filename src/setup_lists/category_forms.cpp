@@ -1,15 +1,15 @@
 #include "setup_lists/category_forms.h"
 
+#include "core/error_guard.h"
 #include "platform/grid/list_grid.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/category_store.h"
 #include "setup_lists/form_support.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "shell/window_keys.h"
@@ -39,12 +39,19 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     auto *menu = new QMenuBar(this);
     outer->setMenuBar(menu);
     const auto addMenu = [&](const QString &name, const QString &text, const std::function<void()> &slot,
-                             bool changes) { addMenuCommand(*menu, name, text, slot)->setEnabled(!(changes && m_readOnly)); };
-    addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddCategory(); }, true);
-    addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditCategory(); }, true);
-    addMenu(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteOneCategory(); }, true);
-    addMenu(QStringLiteral("mnuReport"), QStringLiteral("&Report"), [this] { CreateSubCatReport(); }, false);
-    addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); }, false);
+                             bool changes) {
+        addMenuCommand(*menu, name, text, slot)->setEnabled(!(changes && m_readOnly));
+    };
+    addMenu(
+        QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddCategory(); }, true);
+    addMenu(
+        QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditCategory(); }, true);
+    addMenu(
+        QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteOneCategory(); }, true);
+    addMenu(
+        QStringLiteral("mnuReport"), QStringLiteral("&Report"), [this] { CreateSubCatReport(); }, false);
+    addMenu(
+        QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); }, false);
 
     auto *tools = new QHBoxLayout;
     const QList<QToolButton *> buttons = addToolButtons(
@@ -90,7 +97,8 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     info->setVisible(catType == QLatin1String("I"));
     if (catType == QLatin1String("I"))
         label->setText(QStringList{
-            QStringLiteral("* These Subcategories are optional for use in getting more detail on invoice charges and credits."),
+            QStringLiteral(
+                "* These Subcategories are optional for use in getting more detail on invoice charges and credits."),
             QStringLiteral("* Up to 10 subcategories can be assigned to each transaction within a billed account."),
             QStringLiteral("* For example, you might receive a check for $100 for the [E] Entry Fee category and"),
             QStringLiteral("  $60 is for entry fee and $40 is for Registration Fees."),
@@ -170,8 +178,14 @@ void frmInvSubCat::openEditor(bool forEdit)
         GetCodes(editor.savedKey());
 }
 
-void frmInvSubCat::AddCategory() { openEditor(false); }
-void frmInvSubCat::EditCategory() { openEditor(true); }
+void frmInvSubCat::AddCategory()
+{
+    openEditor(false);
+}
+void frmInvSubCat::EditCategory()
+{
+    openEditor(true);
+}
 
 void frmInvSubCat::DeleteOneCategory()
 {
@@ -180,17 +194,17 @@ void frmInvSubCat::DeleteOneCategory()
         return;
     const CategoryTable &t = categoryTable(m_catType);
     const QString what = m_catType == QLatin1String("I") ? QStringLiteral("Subcategories")
-                         : m_catType == QLatin1String("C") ? QStringLiteral("Categories")
-                                                            : QStringLiteral("Subcategories");
-    const QString clearFrom = m_catType == QLatin1String("I") ? QStringLiteral(" and clear it from all invoice accounts using it.")
-                                                              : QStringLiteral(" and clear it from all transactions using it.");
+        : m_catType == QLatin1String("C")                ? QStringLiteral("Categories")
+                                                         : QStringLiteral("Subcategories");
+    const QString clearFrom = m_catType == QLatin1String("I")
+        ? QStringLiteral(" and clear it from all invoice accounts using it.")
+        : QStringLiteral(" and clear it from all transactions using it.");
     const QString totals = m_catType == QLatin1String("I") ? QStringLiteral("invoice") : QStringLiteral("transaction");
     const QString text = QStringLiteral("Warning: This action will remove the selected ") + t.rowWord + clearFrom
-                         + QStringLiteral("\r") + QStringLiteral("This will NOT change the ") + totals
-                         + QStringLiteral(" totals since the ") + what
-                         + QStringLiteral(" are simply used to get more detailed information.") + QStringLiteral("\r\n\r\n")
-                         + QStringLiteral("Do you still want to remove: ") + m_grid->item(row, 0)->text()
-                         + QStringLiteral(" ?");
+        + QStringLiteral("\r") + QStringLiteral("This will NOT change the ") + totals
+        + QStringLiteral(" totals since the ") + what
+        + QStringLiteral(" are simply used to get more detailed information.") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("Do you still want to remove: ") + m_grid->item(row, 0)->text() + QStringLiteral(" ?");
     if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Remove ") + t.rowWord) != ui::Button::Yes)
         return;
     const qint64 key = listRowKey(*m_grid, row);
@@ -216,8 +230,8 @@ void frmInvSubCat::CreateSubCatReport()
         return;
     }
     const QString title = m_catType == QLatin1String("I")
-                              ? reportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
-                              : categoryTable(m_catType).caption;
+        ? reportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
+        : categoryTable(m_catType).caption;
     reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
 }
 

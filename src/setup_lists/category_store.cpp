@@ -9,12 +9,12 @@ namespace zt {
 
 const CategoryTable &categoryTable(const QString &catType)
 {
-    static const CategoryTable invoice{"InvoiceSubCategories", "invsub_ptr", "invsub_desc", "invsubrept_desc",
+    static const CategoryTable invoice{"InvoiceSubCategories",  "invsub_ptr",         "invsub_desc", "invsubrept_desc",
                                        "Invoice Subcategories", "Invoice Subcategory"};
-    static const CategoryTable category{"ChkCategories", "cat_ptr", "cat_desc", "catrept_desc",
+    static const CategoryTable category{"ChkCategories",        "cat_ptr",           "cat_desc", "catrept_desc",
                                         "Checkbook Categories", "Checkbook Category"};
-    static const CategoryTable sub{"ChkSubCategories", "sub_ptr", "sub_desc", "subrept_desc",
-                                   "Checkbook Subcategories", "Checkbook Subcategory"};
+    static const CategoryTable sub{
+        "ChkSubCategories", "sub_ptr", "sub_desc", "subrept_desc", "Checkbook Subcategories", "Checkbook Subcategory"};
     if (catType == QLatin1String("I"))
         return invoice;
     if (catType == QLatin1String("C"))
@@ -28,16 +28,13 @@ QString categorySortClause(const QString &catType, int column)
 {
     const CategoryTable &t = categoryTable(catType);
     switch (column) {
-    case 0:
-        return db::quoteIdent(t.desc);
-    case 1:
-        return db::quoteIdent(t.reptDesc) + QStringLiteral(", ") + db::quoteIdent(t.desc);
+    case 0: return db::quoteIdent(t.desc);
+    case 1: return db::quoteIdent(t.reptDesc) + QStringLiteral(", ") + db::quoteIdent(t.desc);
     case 2:
         if (catType == QLatin1String("C"))
             return QStringLiteral("\"income_expense\", \"catrept_desc\", \"cat_desc\"");
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -50,12 +47,9 @@ db::ResultSet ReadCategoryList(db::Database &dataDb, const QString &catType, con
 QString categoryCheckMessage(CategoryCheck check)
 {
     switch (check) {
-    case CategoryCheck::NoDescription:
-        return QStringLiteral("You must enter a Description");
-    case CategoryCheck::Duplicate:
-        return QStringLiteral("That description already exists.");
-    case CategoryCheck::Ok:
-        break;
+    case CategoryCheck::NoDescription: return QStringLiteral("You must enter a Description");
+    case CategoryCheck::Duplicate: return QStringLiteral("That description already exists.");
+    case CategoryCheck::Ok: break;
     }
     return {};
 }
@@ -71,8 +65,7 @@ CategoryCheck CheckCategory(db::Database &dataDb, const QString &catType, qint64
     if (editKey != 0 && desc.toUpper() == loadedDesc.trimmed().toUpper() && (!isC || input.expense == loadedExpense))
         return CategoryCheck::Ok;
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(t.table) + QStringLiteral(" WHERE ")
-                  + db::quoteIdent(t.desc) + QStringLiteral(" = ? AND ") + db::quoteIdent(t.key)
-                  + QStringLiteral(" <> ?");
+        + db::quoteIdent(t.desc) + QStringLiteral(" = ? AND ") + db::quoteIdent(t.key) + QStringLiteral(" <> ?");
     QVariantList params{desc, editKey};
     if (isC) {
         sql += QStringLiteral(" AND \"income_expense\" = ?");
@@ -112,8 +105,8 @@ qint64 SaveCategory(db::Database &dataDb, const QString &catType, qint64 editKey
         marks << QStringLiteral("?");
     }
     dataDb.execute(QStringLiteral("INSERT INTO ") + db::quoteIdent(t.table) + QStringLiteral(" (")
-                       + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                       + QStringLiteral(")"),
+                       + quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                       + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                    values);
     return dataDb.lastInsertRowId();
 }
@@ -122,8 +115,9 @@ void DeleteCategory(db::Database &dataDb, const QString &catType, qint64 key)
 {
     const CategoryTable &t = categoryTable(catType);
     auto clear = [&](const QString &table, const QString &column) {
-        dataDb.execute(QStringLiteral("UPDATE ") + db::quoteIdent(table) + QStringLiteral(" SET ") + db::quoteIdent(column)
-                           + QStringLiteral(" = 0 WHERE ") + db::quoteIdent(column) + QStringLiteral(" = ?"),
+        dataDb.execute(QStringLiteral("UPDATE ") + db::quoteIdent(table) + QStringLiteral(" SET ")
+                           + db::quoteIdent(column) + QStringLiteral(" = 0 WHERE ") + db::quoteIdent(column)
+                           + QStringLiteral(" = ?"),
                        {key});
     };
     db::Transaction tx(dataDb);
@@ -165,10 +159,10 @@ GridArray CategoryReportLines(db::Database &dataDb, const QString &catType, cons
         QString text = indent + desc.leftJustified(17, QLatin1Char(' '), true) + QStringLiteral("  ");
         if (isC) {
             const QString kind = rows.value(r, QStringLiteral("income_expense")).toString() == QLatin1String("X")
-                                     ? QStringLiteral("Expense")
-                                     : QStringLiteral("Income");
+                ? QStringLiteral("Expense")
+                : QStringLiteral("Income");
             text += rept.leftJustified(35, QLatin1Char(' '), true) + QStringLiteral("  ")
-                    + kind.leftJustified(12, QLatin1Char(' '));
+                + kind.leftJustified(12, QLatin1Char(' '));
         } else {
             text += rept;
         }

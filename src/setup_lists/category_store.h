@@ -31,7 +31,11 @@ QString categorySortClause(const QString &catType, int column);
 // (one of categorySortClause's). Throws DbError when the table cannot be read.
 db::ResultSet ReadCategoryList(db::Database &dataDb, const QString &catType, const QString &sortClause);
 
-enum class CategoryCheck { Ok, NoDescription, Duplicate };
+enum class CategoryCheck {
+    Ok,
+    NoDescription,
+    Duplicate
+};
 QString categoryCheckMessage(CategoryCheck check); // "You must enter a Description", "That description already exists."
 
 struct CategoryInput

@@ -1,17 +1,17 @@
 #include "setup_lists/group_code_forms.h"
 
+#include "core/error_guard.h"
 #include "platform/grid/list_grid.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
+#include "shell/database_windows.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
-#include "shell/database_windows.h"
 #include "shell/window_keys.h"
 
 #include <QCloseEvent>
@@ -136,8 +136,8 @@ void frmCodes::ShowInfo()
 void frmCodes::ConfigureCodeGrid()
 {
     m_grid->setColumnCount(4);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Type"),
-                                       QString()});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("Type"), QString()});
     const int widths[] = {645, 2350, 1400, 45};
     for (int c = 0; c < 4; ++c)
         m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
@@ -168,7 +168,8 @@ void frmCodes::GetCodes(qint64 keepKey)
             code->setData(Qt::UserRole, rows.value(r, QStringLiteral("CODE")).toLongLong());
             auto *type = new QTableWidgetItem(groupTypeName(rows.value(r, QStringLiteral("TYPE")).toInt()));
             type->setData(Qt::UserRole, rows.value(r, QStringLiteral("TYPE")).toInt());
-            return QList<QTableWidgetItem *>{code, new QTableWidgetItem(rows.value(r, QStringLiteral("DESC")).toString()),
+            return QList<QTableWidgetItem *>{code,
+                                             new QTableWidgetItem(rows.value(r, QStringLiteral("DESC")).toString()),
                                              type, new QTableWidgetItem()};
         },
         [&](int r) { return keepKey && rows.value(r, QStringLiteral("CODE")).toLongLong() == keepKey; });
@@ -225,9 +226,8 @@ void frmCodes::DeleteOneCode()
     const QString desc = m_grid->item(row, 1)->text();
     const QString nl = QStringLiteral("\r\n");
     const QString question = QStringLiteral("Warning: This action will remove the selected Code")
-                             + QStringLiteral(" and clear that code from any athlete that is using it.") + nl + nl
-                             + QStringLiteral("Do you still want to remove: ") + code + QStringLiteral(" : ") + desc
-                             + QStringLiteral(" ?");
+        + QStringLiteral(" and clear that code from any athlete that is using it.") + nl + nl
+        + QStringLiteral("Do you still want to remove: ") + code + QStringLiteral(" : ") + desc + QStringLiteral(" ?");
     if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Remove Code")) != ui::Button::Yes)
         return;
     const qint64 key = listRowKey(*m_grid, row);
@@ -340,9 +340,9 @@ bool frmCodMt::SaveCode()
     if (isGroupCodeChange(m_edit, input)) {
         const QString nl = QStringLiteral("\r\n");
         const QString question = QStringLiteral("Warning: You have changed the original code from '") + m_edit.oldCode
-                                 + QStringLiteral("' to '") + m_code->text() + QStringLiteral("'.") + nl
-                                 + QStringLiteral(" All occurances of the old code will be changed to the new one.")
-                                 + nl + nl + QStringLiteral("Do you still want to change the code ?");
+            + QStringLiteral("' to '") + m_code->text() + QStringLiteral("'.") + nl
+            + QStringLiteral(" All occurances of the old code will be changed to the new one.") + nl + nl
+            + QStringLiteral("Do you still want to change the code ?");
         if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Changed Code")) != ui::Button::Yes)
             return false;
     }

@@ -1,16 +1,16 @@
 #include "setup_lists/group_code_store.h"
 
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "core/globals.h"
 #include "shell/group_codes.h"
 
 namespace zt {
 
 QString groupTypeFilterCaption(int type)
 {
-    static const char *const captions[] = {"Groups", "Subgroups ", " SX Groups", " SX Subgroups", "School Year ",
-                                           "All"};
+    static const char *const captions[] = {"Groups",        "Subgroups ",   " SX Groups",
+                                           " SX Subgroups", "School Year ", "All"};
     return (type >= 0 && type <= 5) ? QString::fromLatin1(captions[type]) : QString();
 }
 
@@ -34,16 +34,11 @@ db::ResultSet ReadGroupCodeList(db::Database &dataDb, int typeFilter, const QStr
 QString groupCodeCheckMessage(GroupCodeCheck check)
 {
     switch (check) {
-    case GroupCodeCheck::Ok:
-        return {};
-    case GroupCodeCheck::NoType:
-        return QStringLiteral("You must enter a Code Type");
-    case GroupCodeCheck::NoCode:
-        return QStringLiteral("You must enter a Code");
-    case GroupCodeCheck::NoDescription:
-        return QStringLiteral("You must enter a Description");
-    case GroupCodeCheck::Duplicate:
-        return QStringLiteral("That Code/Type combination already exists.");
+    case GroupCodeCheck::Ok: return {};
+    case GroupCodeCheck::NoType: return QStringLiteral("You must enter a Code Type");
+    case GroupCodeCheck::NoCode: return QStringLiteral("You must enter a Code");
+    case GroupCodeCheck::NoDescription: return QStringLiteral("You must enter a Description");
+    case GroupCodeCheck::Duplicate: return QStringLiteral("That Code/Type combination already exists.");
     }
     return {};
 }
@@ -82,8 +77,9 @@ qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const Grou
     if (edit.forEdit) {
         if (isGroupCodeChange(edit, input))
             CarryGroupCode(dataDb, edit.oldType, edit.oldCode, code);
-        dataDb.execute(QStringLiteral("UPDATE \"GroupCodes\" SET \"ABBR\" = ?, \"DESC\" = ?, \"TYPE\" = ? WHERE \"CODE\" = ?"),
-                       {code, desc, input.type, edit.key});
+        dataDb.execute(
+            QStringLiteral("UPDATE \"GroupCodes\" SET \"ABBR\" = ?, \"DESC\" = ?, \"TYPE\" = ? WHERE \"CODE\" = ?"),
+            {code, desc, input.type, edit.key});
     } else {
         dataDb.execute(QStringLiteral("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"),
                        {code, desc, input.type});

@@ -29,9 +29,9 @@ struct GroupCodeInput
 struct GroupCodeEdit
 {
     bool forEdit = false;
-    qint32 key = 0;      // GroupCodes.CODE of the row edited
-    QString oldCode;     // its code as loaded
-    int oldType = 0;     // its type as loaded
+    qint32 key = 0;  // GroupCodes.CODE of the row edited
+    QString oldCode; // its code as loaded
+    int oldType = 0; // its type as loaded
 };
 
 enum class GroupCodeCheck {

@@ -102,17 +102,16 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     });
     // The employee's number opens for typing whenever its cell becomes
     // current, by the keyboard as by the mouse.
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_type == 12 && current.isValid() && m_model->arrayColumn(current.column()) == 2)
-                    QMetaObject::invokeMethod(
-                        m_grid,
-                        [this, current] {
-                            if (m_grid->currentIndex() == current)
-                                m_grid->edit(current);
-                        },
-                        Qt::QueuedConnection);
-            });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (m_type == 12 && current.isValid() && m_model->arrayColumn(current.column()) == 2)
+            QMetaObject::invokeMethod(
+                m_grid,
+                [this, current] {
+                    if (m_grid->currentIndex() == current)
+                        m_grid->edit(current);
+                },
+                Qt::QueuedConnection);
+    });
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("vsBottBott"));
@@ -145,10 +144,10 @@ void frmZTGroupsSelect::setGrpArray(const GridArray &rows)
 void frmZTGroupsSelect::setGrpType(int type)
 {
     m_type = (type == 1 || type == 10 || type == 11 || type == 12) ? type : 0;
-    setWindowTitle(m_type == 1    ? QStringLiteral("Select Subgroups")
-                   : m_type == 12 ? QStringLiteral("Select Employees")
-                   : m_type >= 10 ? QStringLiteral("Select Categories")
-                                  : QStringLiteral("Select Groups"));
+    setWindowTitle(m_type == 1        ? QStringLiteral("Select Subgroups")
+                       : m_type == 12 ? QStringLiteral("Select Employees")
+                       : m_type >= 10 ? QStringLiteral("Select Categories")
+                                      : QStringLiteral("Select Groups"));
     // The category list may be long: it takes the screen's height less a
     // margin, and every kind stands at 0.6 across and 0.5 down.
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -175,9 +174,10 @@ void frmZTGroupsSelect::ConfigureGrpGrid()
     } else {
         m_model->setColumnCaption(1, QStringLiteral("Code"));
         m_model->setColumnAlignment(1, Qt::AlignCenter);
-        m_model->setColumnCaption(2, m_type == 1 ? QStringLiteral("Subgroup Name")
-                                     : m_type >= 10 ? QStringLiteral("Description")
-                                                    : QStringLiteral("Group Name"));
+        m_model->setColumnCaption(2,
+                                  m_type == 1        ? QStringLiteral("Subgroup Name")
+                                      : m_type >= 10 ? QStringLiteral("Description")
+                                                     : QStringLiteral("Group Name"));
         m_model->setColumnCaption(3, QStringLiteral("Type"));
     }
     m_model->reload();

@@ -1,16 +1,16 @@
 #include "setup_lists/invoice_messages_form.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/plain_reports.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/window_keys.h"
 
@@ -167,8 +167,7 @@ void frmInvMessage::fillGrid(qint32 current)
     if (!gDataDB)
         return;
     ErrorGuard guard(QStringLiteral("frmInvMessage.Form_Load"));
-    const auto rows =
-        guard.value<QList<InvoiceMessage>>([this] { return LoadInvoiceMessages(*gDataDB, m_forEmail); });
+    const auto rows = guard.value<QList<InvoiceMessage>>([this] { return LoadInvoiceMessages(*gDataDB, m_forEmail); });
     if (!rows)
         return;
     m_rows = *rows;
@@ -332,8 +331,8 @@ void frmInvMessage::cmdOk_Click()
     QStringList lines;
     for (int i = 1; i <= m_kind.lineCount; ++i)
         lines << m_boxes[i]->text();
-    const auto stored = guard.value<qint32>(
-        [&] { return StoreInvoiceMessage(*gDataDB, m_forEmail, editPtr, name, lines); });
+    const auto stored =
+        guard.value<qint32>([&] { return StoreInvoiceMessage(*gDataDB, m_forEmail, editPtr, name, lines); });
     if (!stored) {
         m_boxes[0]->setFocus();
         return;
@@ -415,9 +414,9 @@ void frmInvMessage::CreateMessageReport()
             reject();
         return;
     }
-    const QString title =
-        m_forEmail ? reportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
-                   : reportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
+    const QString title = m_forEmail
+        ? reportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
+        : reportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
     reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
 }
 

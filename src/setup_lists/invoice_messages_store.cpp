@@ -60,10 +60,10 @@ MessageCheck CheckInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 edi
     if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char('"')))
         return MessageCheck::Quotes;
     // The edited row is left out, so that an edit keeping its name passes.
-    const QVariant hits = dataDb.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ucase(trim(\"msg_name\")) = ? AND \"msg_ptr\" <> ?")
-            .arg(db::quoteIdent(messageKind(forEmail).table)),
-        {trimmed.toUpper(), editPtr});
+    const QVariant hits =
+        dataDb.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ucase(trim(\"msg_name\")) = ? AND \"msg_ptr\" <> ?")
+                          .arg(db::quoteIdent(messageKind(forEmail).table)),
+                      {trimmed.toUpper(), editPtr});
     return hits.toInt() > 0 ? MessageCheck::Duplicate : MessageCheck::Ok;
 }
 
@@ -99,8 +99,7 @@ qint32 StoreInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 editPtr, 
 void DeleteInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 ptr)
 {
     dataDb.execute(
-        QStringLiteral("DELETE FROM %1 WHERE \"msg_ptr\" = ?").arg(db::quoteIdent(messageKind(forEmail).table)),
-        {ptr});
+        QStringLiteral("DELETE FROM %1 WHERE \"msg_ptr\" = ?").arg(db::quoteIdent(messageKind(forEmail).table)), {ptr});
 }
 
 void WriteCurrentMessage(db::Database &sysDb, bool forEmail, qint32 ptr)

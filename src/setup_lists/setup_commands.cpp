@@ -1,18 +1,18 @@
 #include "setup_lists/setup_commands.h"
 
+#include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/grid/grid_array.h"
+#include "setup_lists/age_groups_form.h"
 #include "setup_lists/category_forms.h"
 #include "setup_lists/favorites_form.h"
 #include "setup_lists/group_code_forms.h"
-#include "setup_lists/invoice_messages_form.h"
-#include "setup_lists/age_groups_form.h"
 #include "setup_lists/groups_select.h"
-#include "shell/menu_commands.h"
+#include "setup_lists/invoice_messages_form.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/main_window.h"
+#include "shell/menu_commands.h"
 #include "shell/window_catalog.h"
-#include "platform/db/database.h"
-#include "platform/grid/grid_array.h"
 
 namespace zt {
 
@@ -26,26 +26,32 @@ void registerSetupListWindows()
     listWindow(QStringLiteral("frmInvSubCat.invoice"), QStringLiteral("I"));
     listWindow(QStringLiteral("frmInvSubCat.checkbook"), QStringLiteral("C"));
     listWindow(QStringLiteral("frmInvSubCat.checkbookSub"), QStringLiteral("S"));
-    registerWindow({QStringLiteral("frmInvSubCatAddEdit.add"), [](frmMDI &) -> QWidget * {
-                        return new frmInvSubCatAddEdit(QStringLiteral("I"), 0, {}, {}, false);
-                    }, {}});
-    registerWindow({QStringLiteral("frmInvSubCatAddEdit.editExpense"), [](frmMDI &) -> QWidget * {
+    registerWindow(
+        {QStringLiteral("frmInvSubCatAddEdit.add"),
+         [](frmMDI &) -> QWidget * { return new frmInvSubCatAddEdit(QStringLiteral("I"), 0, {}, {}, false); },
+         {}});
+    registerWindow({QStringLiteral("frmInvSubCatAddEdit.editExpense"),
+                    [](frmMDI &) -> QWidget * {
                         return new frmInvSubCatAddEdit(QStringLiteral("C"), 1, QStringLiteral("Pool rental"),
                                                        QStringLiteral("Rental"), true);
-                    }, {}});
+                    },
+                    {}});
     registerWindow({QStringLiteral("frmCodes"), [](frmMDI &) -> QWidget * { return new frmCodes; }, {}});
-    registerWindow({QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * {
-                        return new frmCodMt(false, {}, {});
-                    }, {}});
+    registerWindow(
+        {QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * { return new frmCodMt(false, {}, {}); }, {}});
     registerWindow({QStringLiteral("frmFav"), [](frmMDI &) -> QWidget * { return new frmFav; }, {}});
-    registerWindow({QStringLiteral("frmInvMessage.print"),
-                    [](frmMDI &) -> QWidget * { return new frmInvMessage(false); }, {}});
-    registerWindow({QStringLiteral("frmInvMessage.email"),
-                    [](frmMDI &) -> QWidget * { return new frmInvMessage(true); }, {}});
+    registerWindow(
+        {QStringLiteral("frmInvMessage.print"), [](frmMDI &) -> QWidget * { return new frmInvMessage(false); }, {}});
+    registerWindow(
+        {QStringLiteral("frmInvMessage.email"), [](frmMDI &) -> QWidget * { return new frmInvMessage(true); }, {}});
     // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
-    registerWindow({QStringLiteral("frmAgeGroups"), [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
-                    {}, true, false});
-    registerWindow({QStringLiteral("frmZTGroupsSelect"), [](frmMDI &frame) -> QWidget * {
+    registerWindow({QStringLiteral("frmAgeGroups"),
+                    [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
+                    {},
+                    true,
+                    false});
+    registerWindow({QStringLiteral("frmZTGroupsSelect"),
+                    [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
                         const db::ResultSet codes = gDataDB->select(
@@ -61,7 +67,8 @@ void registerSetupListWindows()
                         picker->setGrpType(0);
                         picker->setGrpArray(rows);
                         return picker;
-                    }, {}});
+                    },
+                    {}});
 }
 
 } // namespace

@@ -8,7 +8,11 @@ namespace zt {
 
 namespace {
 
-enum class Needs { Nothing, DatabaseChosen, DatabaseOpen };
+enum class Needs {
+    Nothing,
+    DatabaseChosen,
+    DatabaseOpen
+};
 
 struct Rule
 {
@@ -127,8 +131,7 @@ std::optional<QString> checkAccess(CommandId command, const AccessState &state)
     if (rule.multiUserRefusal && !state.singleUser)
         return QString::fromLatin1(rule.multiUserRefusal);
     switch (rule.needs) {
-    case Needs::Nothing:
-        break;
+    case Needs::Nothing: break;
     case Needs::DatabaseChosen:
         if (!state.dbPathSet && !state.dbOpen)
             return QString::fromLatin1(kNoDatabaseRefusal);

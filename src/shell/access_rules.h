@@ -70,19 +70,19 @@ enum class CommandId {
     // The account browser. Its Reports and Labels items run the main menu's
     // report commands above; these are the rest. The context names the
     // browser as parent and its current account, athlete and transaction.
-    TransactionEntry,          // adds to the account (transaction 0) or edits the transaction
-    PreviousBalances,          // the balances editor: the previous balances
-    StartingBalances,          // the balances editor: the day-one starting balances
+    TransactionEntry, // adds to the account (transaction 0) or edits the transaction
+    PreviousBalances, // the balances editor: the previous balances
+    StartingBalances, // the balances editor: the day-one starting balances
     SpeedAdd,
     GlobalDeleteTransactions,
-    GlobalAccountsAthletes,    // the global activation and escrow changes
+    GlobalAccountsAthletes, // the global activation and escrow changes
     RegistrationStatus,
     DailyReport,
     Invoices,
-    AccountListPrint,          // Print on the account toolbar
-    AthleteListPrint,          // Print in the athletes view
-    CreateInvoice,             // Print in the transactions view
-    HistoryReport,             // Print in the history view
+    AccountListPrint, // Print on the account toolbar
+    AthleteListPrint, // Print in the athletes view
+    CreateInvoice,    // Print in the transactions view
+    HistoryReport,    // Print in the history view
     AthleteRegistration,
 };
 
@@ -99,8 +99,7 @@ struct AccessState
 
 // The refusal texts.
 inline constexpr auto kReportOnlyRefusal = "Access Denied to Report Only Users";
-inline constexpr auto kSingleUserRefusal =
-    "Must be Admin User in Single-User Mode for Repair, Restores and Updates.";
+inline constexpr auto kSingleUserRefusal = "Must be Admin User in Single-User Mode for Repair, Restores and Updates.";
 inline constexpr auto kWebBrowserRefusal = "Must be Admin User in Single-User Mode to Access the Web Browser.";
 inline constexpr auto kConversionRefusal = "Must be Admin User in Single-User Mode for Database Conversion.";
 inline constexpr auto kNoDatabaseRefusal = "No database open.";

@@ -1,9 +1,9 @@
 #include "shell/account_helpers.h"
 
-#include "platform/db/database.h"
-#include "platform/prompt/prompter.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
 #include "shell/settings.h"
 
 #include <limits>
@@ -16,9 +16,10 @@ void gUpdateBalances(db::Database &dataDb, qint32 familyNo, int bucket, Money am
     // posting's category code is unknown. Refuse before writing anything, so
     // that the caller's transaction can roll the posting back.
     if (bucket < 1 || bucket > 5)
-        throw NumberedError(3265, QStringLiteral("No balance bucket for invoice category row %1: "
-                                                 "only rows 1 to 5 hold balances.")
-                                      .arg(bucket));
+        throw NumberedError(3265,
+                            QStringLiteral("No balance bucket for invoice category row %1: "
+                                           "only rows 1 to 5 hold balances.")
+                                .arg(bucket));
     const QString column = db::quoteIdent(QStringLiteral("curbal_") + QString::number(bucket));
     const QString balance = QStringLiteral("COALESCE(") + column + QStringLiteral(", 0)");
     // The engine turns a sum beyond the integer range into an inexact real;
@@ -49,8 +50,8 @@ qint32 GetLastAccountNumber(db::Database &dataDb)
 QString RegistrationAddressMessage()
 {
     return QStringLiteral("In order to enter Registration information for this athlete, USA Swimming requires ")
-           + QStringLiteral("that the Primary Contact's Address information be complete with address, city, "
-                            "state, zip, and home phone.");
+        + QStringLiteral("that the Primary Contact's Address information be complete with address, city, "
+                         "state, zip, and home phone.");
 }
 
 bool CheckRegistrationAddress(db::Database &dataDb, qint32 familyNo, bool quiet)

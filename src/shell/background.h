@@ -10,7 +10,6 @@
 
 namespace zt {
 
-
 // "Zentally.bmp" and "ZentallyOld.bmp" in the program folder.
 QString backgroundPicturePath();
 QString previousPicturePath();
@@ -31,9 +30,9 @@ QRect badgeGeometry(int pictureWidth, int pictureHeight);
 QString badgeText(bool dbOpen, bool singleUser, const QString &userName);
 
 enum class PictureImport {
-    Imported,  // the chosen picture is now the program's picture
-    NotBmp,    // the name does not end in BMP (any case)
-    Missing,   // the chosen file does not exist
+    Imported, // the chosen picture is now the program's picture
+    NotBmp,   // the name does not end in BMP (any case)
+    Missing,  // the chosen file does not exist
 };
 
 // Makes `chosen` the background picture of the program folder `folder`:

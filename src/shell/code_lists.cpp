@@ -1,8 +1,8 @@
 #include "shell/code_lists.h"
 
-#include "platform/db/database.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "platform/db/database.h"
 #include "shell/settings.h"
 
 namespace zt {
@@ -35,8 +35,7 @@ Money moneyOf(const db::ResultSet &rs, int row, const char *column)
 // Reads a query's rows into `list`: the rows at 0..n-1 and one empty record
 // at n. Each row is one guarded step, so a bad row is left as far as it got.
 template <class Entry, class Fill>
-void loadWithEndRecord(const char *context, db::Database &dataDb, const QString &sql, QList<Entry> &list,
-                       Fill fill)
+void loadWithEndRecord(const char *context, db::Database &dataDb, const QString &sql, QList<Entry> &list, Fill fill)
 {
     ErrorGuard guard(QString::fromLatin1(context));
     db::ResultSet rs;
@@ -63,9 +62,8 @@ void GetGroups(db::Database &dataDb)
 
 void GetPools(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetPools", dataDb,
-                      QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\""), gPoolArray,
-                      [](const db::ResultSet &rs, int i, FacilityEntry &e) {
+    loadWithEndRecord("basUtil.GetPools", dataDb, QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\""),
+                      gPoolArray, [](const db::ResultSet &rs, int i, FacilityEntry &e) {
                           e.pool_abbr = textOf(rs, i, "pool_abbr");
                           e.pool_name = textOf(rs, i, "pool_name");
                           e.pool_returnaddrname = textOf(rs, i, "pool_returnaddrname");
@@ -93,9 +91,8 @@ void GetInvoiceCodes(db::Database &dataDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.GetInvoiceCodes"));
     db::ResultSet rs;
-    if (guard.step([&] {
-            rs = dataDb.select(QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\""));
-        }) != ErrorGuard::Outcome::Done)
+    if (guard.step([&] { rs = dataDb.select(QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\"")); })
+        != ErrorGuard::Outcome::Done)
         return;
     if (rs.isEmpty()) {
         gInvCodeArray = QList<InvoiceCodeEntry>(1);
@@ -113,9 +110,8 @@ void GetInvoiceCodes(db::Database &dataDb)
             e.invoice_desc = textOf(rs, i, "invoice_desc");
             e.invoice_reportname1 = textOf(rs, i, "invoice_reportname1");
             e.invoice_reportname2 = textOf(rs, i, "invoice_reportname2");
-            e.invoice_reportname = (e.invoice_reportname1.trimmed() + QLatin1Char(' ')
-                                    + e.invoice_reportname2.trimmed())
-                                       .trimmed();
+            e.invoice_reportname =
+                (e.invoice_reportname1.trimmed() + QLatin1Char(' ') + e.invoice_reportname2.trimmed()).trimmed();
             e.is_escrow = flagOf(rs, i, "is_escrow");
             e.use_payck2 = flagOf(rs, i, "use_payck2");
         });
@@ -142,18 +138,14 @@ void gLoadInvSubArray(db::Database &dataDb)
         const char *type; // nullptr: the kind carries no type letter
     };
     static const Run runs[] = {
-        {"I",
-         "SELECT * FROM \"InvoiceSubCategories\" ORDER BY \"invsub_desc\", rowid",
-         "invsub_ptr", "invsub_desc", "invsubrept_desc", nullptr},
-        {"C",
-         "SELECT * FROM \"ChkCategories\" ORDER BY \"cat_desc\", \"income_expense\", rowid",
-         "cat_ptr", "cat_desc", "catrept_desc", "income_expense"},
-        {"S",
-         "SELECT * FROM \"ChkSubCategories\" ORDER BY \"sub_desc\", rowid",
-         "sub_ptr", "sub_desc", "subrept_desc", nullptr},
-        {"A",
-         "SELECT * FROM \"ChkAccount\" ORDER BY \"acct_name\", rowid",
-         "acct_no", "acct_name", "acct_name", "acct_type"},
+        {"I", "SELECT * FROM \"InvoiceSubCategories\" ORDER BY \"invsub_desc\", rowid", "invsub_ptr", "invsub_desc",
+         "invsubrept_desc", nullptr},
+        {"C", "SELECT * FROM \"ChkCategories\" ORDER BY \"cat_desc\", \"income_expense\", rowid", "cat_ptr", "cat_desc",
+         "catrept_desc", "income_expense"},
+        {"S", "SELECT * FROM \"ChkSubCategories\" ORDER BY \"sub_desc\", rowid", "sub_ptr", "sub_desc", "subrept_desc",
+         nullptr},
+        {"A", "SELECT * FROM \"ChkAccount\" ORDER BY \"acct_name\", rowid", "acct_no", "acct_name", "acct_name",
+         "acct_type"},
     };
     for (const Run &run : runs) {
         if (guard.abandoned())
@@ -183,8 +175,10 @@ void gLoadTranDescArray(db::Database &dataDb)
     gTranDescArray = {QStringLiteral("Payment")};
     db::ResultSet rs;
     if (guard.step([&] {
-            rs = dataDb.select(QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid"));
-        }) != ErrorGuard::Outcome::Done)
+            rs = dataDb.select(
+                QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid"));
+        })
+        != ErrorGuard::Outcome::Done)
         return;
     for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
         guard.step([&] {

@@ -1,19 +1,18 @@
 #include "shell/connection.h"
 
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
+#include "core/globals.h"
+#include "languages/translation_db.h"
 #include "platform/db/maintenance.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
-#include "languages/translation_db.h"
 #include "schema/table_check.h"
-#include "core/error_guard.h"
-#include "core/error_reporter.h"
-#include "core/globals.h"
+#include "shell/database_windows.h"
 #include "shell/main_window.h"
 #include "shell/password_file.h"
-#include "core/globals.h"
-#include "shell/database_windows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,8 +38,9 @@ void showOpenCaption()
 bool sameFile(const QString &a, const QString &b)
 {
     const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() ? fa.canonicalFilePath() == fb.canonicalFilePath()
-                                      : QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    return fa.exists() && fb.exists()
+        ? fa.canonicalFilePath() == fb.canonicalFilePath()
+        : QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // A failed open leaves no club database current, and no connection behind
@@ -93,7 +93,8 @@ bool OpenLocalDB()
     for (;;) {
         // A read-only file is made writable first; a missing one is reported by the open.
         if (QFileInfo::exists(gDBPath))
-            QFile::setPermissions(gDBPath, QFile::permissions(gDBPath) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(gDBPath,
+                                  QFile::permissions(gDBPath) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         try {
             // Our own earlier connection to this very file would refuse the
@@ -102,8 +103,8 @@ bool OpenLocalDB()
             if (gDataDB && gDataDB->isOpen() && sameFile(gDataDB->path(), gDBPath))
                 CloseDataDatabase();
 
-            auto fresh = std::make_unique<db::Database>(
-                gDBPath, gSingleUser ? db::OpenMode::Exclusive : db::OpenMode::Shared);
+            auto fresh =
+                std::make_unique<db::Database>(gDBPath, gSingleUser ? db::OpenMode::Exclusive : db::OpenMode::Shared);
             fresh->setPageCache(db::ClubPageCacheKiB);
 
             if (!IsZTDatabase(*fresh)) {

@@ -7,36 +7,24 @@ QString DistanceWord(int distance, const WordLookup &words)
     if (distance < 9000)
         return QString::number(distance);
     switch (distance) {
-    case 9991:
-        return QLatin1String("1 ") + words(QStringLiteral("l_meter"));
-    case 9993:
-        return QLatin1String("3 ") + words(QStringLiteral("l_meter"));
-    case 9992:
-        return words(QStringLiteral("l_platform"));
-    default:
-        return {};
+    case 9991: return QLatin1String("1 ") + words(QStringLiteral("l_meter"));
+    case 9993: return QLatin1String("3 ") + words(QStringLiteral("l_meter"));
+    case 9992: return words(QStringLiteral("l_platform"));
+    default: return {};
     }
 }
 
 QString StrokeWord(int stroke, const QString &relayFlag, const WordLookup &words)
 {
     switch (stroke) {
-    case 1:
-        return words(QStringLiteral("l_free"));
-    case 2:
-        return words(QStringLiteral("l_back"));
-    case 3:
-        return words(QStringLiteral("l_breast"));
-    case 4:
-        return words(QStringLiteral("l_fly"));
-    case 5:
-        return words(relayFlag == QLatin1String("R") ? QStringLiteral("l_medley") : QStringLiteral("l_IM"));
-    case 6:
-        return QLatin1String("6 ") + words(QStringLiteral("l_Dives"));
-    case 7:
-        return QLatin1String("11 ") + words(QStringLiteral("l_Dives"));
-    default:
-        return {};
+    case 1: return words(QStringLiteral("l_free"));
+    case 2: return words(QStringLiteral("l_back"));
+    case 3: return words(QStringLiteral("l_breast"));
+    case 4: return words(QStringLiteral("l_fly"));
+    case 5: return words(relayFlag == QLatin1String("R") ? QStringLiteral("l_medley") : QStringLiteral("l_IM"));
+    case 6: return QLatin1String("6 ") + words(QStringLiteral("l_Dives"));
+    case 7: return QLatin1String("11 ") + words(QStringLiteral("l_Dives"));
+    default: return {};
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Report captions for event distances, strokes and age groups, built from the
 // current report language's word and phrase rows.
-#include <QString>
 #include <functional>
+#include <QString>
 
 namespace zt {
 

@@ -1,11 +1,11 @@
 #include "shell/filters.h"
 
-#include "platform/db/database.h"
-#include "platform/text/val.h"
-#include "platform/ui/multi_column_combo.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/text/val.h"
+#include "platform/ui/multi_column_combo.h"
 #include "shell/pick_lists.h"
 #include "shell/startup.h"
 
@@ -33,7 +33,6 @@ QDate yearsBefore(const QDate &asOf, int years)
 {
     const QDate d = asOf.addYears(-years);
     return d.isValid() && d.year() >= 1 ? d : QDate(1, 1, 1); // no year before the first
-
 }
 
 SqlFilter codeCondition(ui::MultiColumnCombo &combo, const char *column)
@@ -92,8 +91,7 @@ void ClearFavorites()
     gFavClass.clear();
 }
 
-void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subgroup, bool sxGroup,
-                         bool sxSubgroup)
+void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subgroup, bool sxGroup, bool sxSubgroup)
 {
     ErrorGuard guard(QStringLiteral("basUtil.ApplyFavoriteGroups"));
     const struct
@@ -102,10 +100,8 @@ void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subg
         int element;
         const QString &code;
     } drops[] = {
-        {group, GroupTypeGroup, gFavGroup},
-        {subgroup, GroupTypeSubgroup, gFavSubGr},
-        {sxGroup, GroupTypeSXGroup, gFavSXGroup},
-        {sxSubgroup, GroupTypeSXSubgroup, gFavSXSubGr},
+        {group, GroupTypeGroup, gFavGroup},           {subgroup, GroupTypeSubgroup, gFavSubGr},
+        {sxGroup, GroupTypeSXGroup, gFavSXGroup},     {sxSubgroup, GroupTypeSXSubgroup, gFavSXSubGr},
         {schoolYear, GroupTypeSchoolYear, gFavClass},
     };
     for (const auto &d : drops) {

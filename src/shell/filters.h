@@ -21,8 +21,8 @@ namespace zt {
 
 struct SqlFilter
 {
-    QString sql;          // "" or " and <condition>" ...
-    QVariantList params;  // one value per "?" of sql, in order
+    QString sql;         // "" or " and <condition>" ...
+    QVariantList params; // one value per "?" of sql, in order
 
     bool isEmpty() const { return sql.isEmpty(); }
     SqlFilter &operator+=(const SqlFilter &other)
@@ -50,8 +50,7 @@ void ClearFavorites();
 // selected, so a code no longer listed picks the first code starting with
 // it; no match leaves the selection. Errors go to the error reporter as
 // "basUtil.ApplyFavoriteGroups".
-void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subgroup, bool sxGroup,
-                         bool sxSubgroup);
+void ApplyFavoriteGroups(QWidget &window, bool schoolYear, bool group, bool subgroup, bool sxGroup, bool sxSubgroup);
 
 // group_abbr, subgroup_abbr, sxgroup_abbr and sxsubgroup_abbr conditions for
 // CSCboGroup elements 0 to 3 that are past their blank first row.

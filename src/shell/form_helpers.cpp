@@ -1,21 +1,21 @@
 #include "shell/form_helpers.h"
 
+#include "core/error_reporter.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
-#include "core/error_reporter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QStyle>
-#include <QTableView>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QStyle>
+#include <QTableView>
 #include <QTemporaryFile>
 #include <QWidget>
 
@@ -84,7 +84,8 @@ void WidenColumnsToHeadings(QTableView &grid)
             font = own.value<QFont>();
         const QFontMetrics metrics(font);
         int widest = 0;
-        for (const QString &line : model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
+        for (const QString &line :
+             model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n')))
             widest = std::max(widest, metrics.horizontalAdvance(line));
         if (widest > 0 && widest + margins > header->sectionSize(c))
             grid.setColumnWidth(c, widest + margins);
@@ -162,9 +163,8 @@ bool CheckDiskInDrive(const QString &folder, qint64 neededBytes)
         if (FolderReadyForWriting(folder, neededBytes))
             return true;
         const QString text = QStringLiteral("There is not a disk in drive ") + shown + QLatin1Char('\n')
-                             + QStringLiteral("If you wish to continue you must put a disk in ") + shown
-                             + QStringLiteral(". and then press 'Y'.") + QLatin1Char('\n')
-                             + QStringLiteral("Do you wish to continue?");
+            + QStringLiteral("If you wish to continue you must put a disk in ") + shown
+            + QStringLiteral(". and then press 'Y'.") + QLatin1Char('\n') + QStringLiteral("Do you wish to continue?");
         if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::None) != ui::Button::Yes)
             return false;
     }

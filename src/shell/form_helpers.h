@@ -14,7 +14,6 @@ class QWidget;
 
 namespace zt {
 
-
 // Where PlaceForm puts a form of size `form` on a screen of size `screen`:
 // left (screen width - form width) * fx, top (screen height - form height) * fy.
 QPoint PlacedPosition(const QSize &screen, const QSize &form, float fx, float fy);

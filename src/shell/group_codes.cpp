@@ -1,10 +1,10 @@
 #include "shell/group_codes.h"
 
+#include "core/error_guard.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/code_lists.h"
-#include "core/error_guard.h"
-#include "core/lookups.h"
 
 namespace zt {
 
@@ -13,18 +13,16 @@ namespace {
 // The columns that hold a group code of one type.
 struct CodeColumns
 {
-    const char *athlete;   // AthleteZT
-    const char *favorite;  // FAVORITES, or nullptr
-    const char *feeTable;  // GroupPayCodes, or nullptr
+    const char *athlete;  // AthleteZT
+    const char *favorite; // FAVORITES, or nullptr
+    const char *feeTable; // GroupPayCodes, or nullptr
 };
 
 const CodeColumns *columnsOf(int groupType)
 {
     static const CodeColumns byType[] = {
-        {"group_abbr", "FavGroup", "group_abbr"},
-        {"subgroup_abbr", "FavSubGr", "subgroup_abbr"},
-        {"sxgroup_abbr", nullptr, nullptr},
-        {"sxsubgroup_abbr", nullptr, nullptr},
+        {"group_abbr", "FavGroup", "group_abbr"}, {"subgroup_abbr", "FavSubGr", "subgroup_abbr"},
+        {"sxgroup_abbr", nullptr, nullptr},       {"sxsubgroup_abbr", nullptr, nullptr},
         {"class_year", "FavClass", nullptr},
     };
     if (groupType < 0 || groupType > 4)

@@ -1,16 +1,15 @@
 #include "shell/help_about.h"
 
-#include "shell/background.h"
 #include "core/date_text.h"
 #include "core/globals.h"
-#include "core/globals.h"
+#include "shell/background.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>

@@ -11,8 +11,8 @@ class QTextBrowser;
 namespace zt {
 
 // The help pages shipped with the program.
-QUrl helpContentsUrl();     // the contents page
-QUrl releaseNotesUrl();     // the release notes
+QUrl helpContentsUrl(); // the contents page
+QUrl releaseNotesUrl(); // the release notes
 
 // The program's help window: one per run, over the window that asked.
 class HelpWindow : public QWidget

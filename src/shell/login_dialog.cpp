@@ -1,16 +1,16 @@
 #include "shell/login_dialog.h"
 
-#include "platform/prompt/prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/prompter.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -246,8 +246,8 @@ void frmLogIn::cmdOk_Click()
     if (!m_optMethod[2]->isChecked()) {
         const int slot = m_slots->checkedId();
         if (slot < 0) {
-            ui::msgBox(QStringLiteral(
-                "Please select a User Name by clicking a radio button next to an available User Name."));
+            ui::msgBox(
+                QStringLiteral("Please select a User Name by clicking a radio button next to an available User Name."));
             return;
         }
         UserName = SlotCaption(slot);

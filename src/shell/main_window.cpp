@@ -1,27 +1,27 @@
 #include "shell/main_window.h"
 
-#include "platform/ui/modal.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "shell/background.h"
 #include "shell/help_about.h"
 #include "shell/menu_commands.h"
-#include "core/program_folder.h"
 #include "shell/program_icon.h"
-#include "core/globals.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -243,8 +243,7 @@ void frmMDI::buildMenus()
     addCommand(reports, QStringLiteral("mnuReport_2"), QStringLiteral("Athlete Re&gistration"),
                C::ReportAthleteRegistration);
     addCommand(nullptr, QStringLiteral("mnuLabels"), QStringLiteral("&Labels"), C::Labels);
-    addCommand(nullptr, QStringLiteral("mnuCheckForUpdates"), QStringLiteral("Check for &Updates"),
-               C::CheckForUpdates);
+    addCommand(nullptr, QStringLiteral("mnuCheckForUpdates"), QStringLiteral("Check for &Updates"), C::CheckForUpdates);
     QMenu *helps = addSubmenu(nullptr, QStringLiteral("mnuHelps"), QStringLiteral("&Help"));
     addCommand(helps, QStringLiteral("mnuHelp_0"), QStringLiteral("&Contents"), C::HelpContents);
     addCommand(helps, QStringLiteral("mnuHelp_1"), QStringLiteral("&Release Notes"), C::HelpReleaseNotes);
@@ -526,15 +525,9 @@ void frmMDI::LoadNewPicture()
     if (!chosen)
         return;
     switch (importBackgroundPicture(*chosen, programFolder())) {
-    case PictureImport::NotBmp:
-        ui::msgBox(QStringLiteral("Background picture must be a .bmp file."));
-        return;
-    case PictureImport::Missing:
-        ui::msgBox(QStringLiteral("Cannot open ") + *chosen);
-        return;
-    case PictureImport::Imported:
-        ShowPicture();
-        return;
+    case PictureImport::NotBmp: ui::msgBox(QStringLiteral("Background picture must be a .bmp file.")); return;
+    case PictureImport::Missing: ui::msgBox(QStringLiteral("Cannot open ") + *chosen); return;
+    case PictureImport::Imported: ShowPicture(); return;
     }
 }
 
@@ -617,8 +610,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
     }
     if (!m_closeWithoutQuestion) {
         // Only the user's own close of the window asks.
-        if (ui::msgBox(QStringLiteral("Exit ") + kTitle + QStringLiteral("?"), ui::Buttons::YesNo,
-                       ui::Icon::Question, kTitle) != ui::Button::Yes) {
+        if (ui::msgBox(QStringLiteral("Exit ") + kTitle + QStringLiteral("?"), ui::Buttons::YesNo, ui::Icon::Question,
+                       kTitle)
+            != ui::Button::Yes) {
             event->ignore();
             return;
         }

@@ -128,8 +128,7 @@ private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &caption, CommandId command,
                         const QKeySequence &shortcut = {}, int index = -1);
     QAction *addSeparator(QMenu *menu, const QString &name);
-    QMenu *addSubmenu(QMenu *menu, const QString &name, const QString &caption,
-                      const QString &actionName = {});
+    QMenu *addSubmenu(QMenu *menu, const QString &name, const QString &caption, const QString &actionName = {});
     void setRuleEnabled(QAction *action, bool on);
     void setRuleEnabled(QMenu *menu, bool on);
     void refreshEnabled();
@@ -143,7 +142,7 @@ private:
     QFrame *m_badge = nullptr;
     QLabel *m_badgeText = nullptr;
 
-    QList<QAction *> m_ownMenus;    // the program's items of the menu bar
+    QList<QAction *> m_ownMenus;     // the program's items of the menu bar
     QPointer<QMenuBar> m_childMenus; // the work window's bar shown in their place
 
     QHash<QAction *, bool> m_ruleEnabled;

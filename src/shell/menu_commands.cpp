@@ -1,7 +1,7 @@
 #include "shell/menu_commands.h"
 
-#include "platform/prompt/prompter.h"
 #include "core/error_guard.h"
+#include "platform/prompt/prompter.h"
 #include "shell/main_window.h"
 
 namespace zt {

@@ -1,20 +1,19 @@
 #include "shell/open_database.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/password_admin.h"
 #include "shell/password_file.h"
-#include "core/program_folder.h"
 #include "shell/repair_compact.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 
 #include <QDir>
@@ -46,8 +45,7 @@ void enableMenusForSport(bool on)
 
 // Runs `work` on the system database: the one kept open for the run, or a
 // short shared connection when the start-up check has not opened it.
-template <class Work>
-void withSystemDatabase(Work &&work)
+template <class Work> void withSystemDatabase(Work &&work)
 {
     if (gSysDB && gSysDB->isOpen()) {
         work(*gSysDB);
@@ -86,7 +84,8 @@ QString GetSXFileName()
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QString folder = gDBFolder.isEmpty() ? DefaultDatabaseFolder() : gDBFolder;
-        const bool anyDatabase = !QDir(folder).entryList({QStringLiteral("*.zdb")}, QDir::Files | QDir::Hidden).isEmpty();
+        const bool anyDatabase =
+            !QDir(folder).entryList({QStringLiteral("*.zdb")}, QDir::Files | QDir::Hidden).isEmpty();
         ui::FileRequest request;
         request.mode = ui::FileMode::Save; // an existing file or a new name
         request.title = QStringLiteral("Open Existing or Create New Database");
@@ -250,12 +249,13 @@ bool SaveLastDatabase()
             QDateTime now = QDateTime::currentDateTime();
             now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
             const QDateTime newest = db::dateTimeFromText(
-                sys.scalar(QStringLiteral("SELECT MAX(\"Date\") FROM DBList WHERE FullName <> ?"), {gDBPath}).toString());
+                sys.scalar(QStringLiteral("SELECT MAX(\"Date\") FROM DBList WHERE FullName <> ?"), {gDBPath})
+                    .toString());
             if (newest.isValid() && now <= newest)
                 now = newest.addSecs(1);
 
-            const QVariant existing =
-                sys.scalar(QStringLiteral("SELECT rowid FROM DBList WHERE FullName = ? ORDER BY rowid LIMIT 1"), {gDBPath});
+            const QVariant existing = sys.scalar(
+                QStringLiteral("SELECT rowid FROM DBList WHERE FullName = ? ORDER BY rowid LIMIT 1"), {gDBPath});
             if (existing.isValid()) {
                 sys.execute(QStringLiteral("UPDATE DBList SET \"Date\" = ? WHERE rowid = ?"), {now, existing});
             } else {

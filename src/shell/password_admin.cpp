@@ -1,9 +1,9 @@
 #include "shell/password_admin.h"
 
-#include "platform/db/db_error.h"
-#include "platform/ui/modal.h"
-#include "platform/prompt/prompter.h"
 #include "core/globals.h"
+#include "platform/db/db_error.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "shell/login_dialog.h"
 
 #include <QApplication>
@@ -76,8 +76,8 @@ void setupWindow(QDialog *dialog, const QString &name, const QString &title)
 {
     dialog->setObjectName(name);
     dialog->setWindowTitle(title);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint);
     dialog->setModal(true);
 }
 
@@ -100,8 +100,10 @@ frmLogInAdminPassWords::frmLogInAdminPassWords(QWidget *parent) : QDialog(parent
     auto *grid = new QGridLayout;
     outer->addLayout(grid);
     addHeadings(this, grid,
-                {{0, QStringLiteral("Logged-In")}, {2, QStringLiteral("User Name")},
-                 {3, QStringLiteral("Password")}, {4, QStringLiteral("Confirm Password")}});
+                {{0, QStringLiteral("Logged-In")},
+                 {2, QStringLiteral("User Name")},
+                 {3, QStringLiteral("Password")},
+                 {4, QStringLiteral("Confirm Password")}});
 
     for (int i = 0; i < kUserSlots; ++i) {
         const int row = 1 + 2 * i;
@@ -215,8 +217,9 @@ void frmLogInAdminPassWords::confirmLeft(int slot)
     }
     if (!newPassword.isEmpty()) {
         ui::msgBox(user + QStringLiteral("New password confirmed."));
-    } else if (ui::msgBox(user + QStringLiteral("No Password has been entered.\n"
-                                                "Remove previous password and make new password blank ?"),
+    } else if (ui::msgBox(user
+                              + QStringLiteral("No Password has been entered.\n"
+                                               "Remove previous password and make new password blank ?"),
                           ui::Buttons::YesNo, ui::Icon::Question)
                != ui::Button::Yes) {
         finish(m_done);
@@ -237,9 +240,9 @@ frmLogInPasswords::frmLogInPasswords(QWidget *parent) : QDialog(parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
     auto *grid = new QGridLayout;
     outer->addLayout(grid);
-    addHeadings(this, grid,
-                {{0, QStringLiteral("Logged-In")}, {2, QStringLiteral("User Name")},
-                 {3, QStringLiteral("Restrictions")}});
+    addHeadings(
+        this, grid,
+        {{0, QStringLiteral("Logged-In")}, {2, QStringLiteral("User Name")}, {3, QStringLiteral("Restrictions")}});
     for (int i = 0; i < kUserSlots; ++i) {
         const int row = 1 + 2 * i;
         grid->addWidget(separatorLine(this), row, 0, 1, 4);

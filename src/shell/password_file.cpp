@@ -1,15 +1,15 @@
 #include "shell/password_file.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSaveFile>

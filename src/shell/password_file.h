@@ -28,9 +28,18 @@ inline constexpr int kPasswordLines = 27;
 using PasswordArray = std::array<QString, kPasswordLines>;
 
 // Index of slot k's name, password and mark lines.
-constexpr int nameLine(int slot) { return 3 * slot; }
-constexpr int passwordLine(int slot) { return 3 * slot + 1; }
-constexpr int markLine(int slot) { return 3 * slot + 2; }
+constexpr int nameLine(int slot)
+{
+    return 3 * slot;
+}
+constexpr int passwordLine(int slot)
+{
+    return 3 * slot + 1;
+}
+constexpr int markLine(int slot)
+{
+    return 3 * slot + 2;
+}
 
 // The captions of slot k: in the log-in and password administration windows
 // ("Admin", "Staff 1".."Staff 5", "Report 1".."Report 3"), in the user
@@ -65,8 +74,8 @@ std::optional<PasswordArray> CreateDefaultPassWordFile(const QString &path);
 // What LoadPasswordFile hands back.
 struct LoadedPasswordFile
 {
-    QString path;        // the password file's path
-    PasswordArray lines; // its contents
+    QString path;         // the password file's path
+    PasswordArray lines;  // its contents
     bool created = false; // the file was missing and has been created with the defaults
 };
 

@@ -1,12 +1,12 @@
 #include "shell/pick_lists.h"
 
-#include "platform/db/database.h"
-#include "platform/ui/multi_column_combo.h"
-#include "schema/reference_lists.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "platform/db/database.h"
+#include "platform/ui/multi_column_combo.h"
+#include "schema/reference_lists.h"
 
 #include <QWidget>
 
@@ -127,8 +127,8 @@ void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, d
     for (qsizetype i = 1; i < gInvSubArray.size(); ++i) {
         const CategoryEntry &e = gInvSubArray[i];
         if (e.kind == QLatin1String("C") && element == 0) {
-            const QString side = e.type == QLatin1String("I") ? QStringLiteral("  (Income)")
-                                                               : QStringLiteral("  (Expense)");
+            const QString side =
+                e.type == QLatin1String("I") ? QStringLiteral("  (Income)") : QStringLiteral("  (Expense)");
             combo.addRow(e.desc + side + QLatin1Char(';') + QString::number(e.ptr));
         } else if (e.kind == QLatin1String("S") && element == 1) {
             combo.addRow(e.desc + QLatin1Char(';') + QString::number(e.ptr));
@@ -137,10 +137,10 @@ void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, d
     if (element == 0) {
         // Money moved to another of the club's accounts: the key is the
         // account number negated, so that it cannot be taken for a category.
-        const db::ResultSet accounts = dataDb.select(
-            QStringLiteral("SELECT acct_no, acct_name FROM \"ChkAccount\" WHERE acct_no <> ? "
-                           "ORDER BY acct_name, acct_no"),
-            {currentAccount});
+        const db::ResultSet accounts =
+            dataDb.select(QStringLiteral("SELECT acct_no, acct_name FROM \"ChkAccount\" WHERE acct_no <> ? "
+                                         "ORDER BY acct_name, acct_no"),
+                          {currentAccount});
         for (const QVariantList &row : accounts.rows)
             combo.addRow(QLatin1Char('[') + row[1].toString().trimmed() + QStringLiteral("]  (Transfer);")
                          + QString::number(-row[0].toLongLong()));

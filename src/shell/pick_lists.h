@@ -40,8 +40,13 @@ QString ControlElementName(const QString &name, int element);
 ui::MultiColumnCombo &PickList(QWidget &window, const QString &name, int element = -1);
 
 // Group-code types, which are also the elements of CSCboGroup.
-enum GroupType { GroupTypeGroup = 0, GroupTypeSubgroup = 1, GroupTypeSXGroup = 2,
-                 GroupTypeSXSubgroup = 3, GroupTypeSchoolYear = 4 };
+enum GroupType {
+    GroupTypeGroup = 0,
+    GroupTypeSubgroup = 1,
+    GroupTypeSXGroup = 2,
+    GroupTypeSXSubgroup = 3,
+    GroupTypeSchoolYear = 4
+};
 
 // CSCboGroup elements 0 to 3 (0 to 4 with the school year): each gets the
 // blank row " ; " and then the codes of its type as "Abbr;Desc", in the

@@ -1,12 +1,12 @@
 #include "shell/printer_choice.h"
 
-#include "platform/db/db_error.h"
-#include "platform/text/line_file.h"
-#include "platform/text/val.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "platform/db/db_error.h"
+#include "platform/text/line_file.h"
+#include "platform/text/val.h"
 
 #include <QFile>
 #include <QPrinterInfo>
@@ -35,8 +35,9 @@ PrinterIdentity currentPrinterOrThrow()
 {
     const auto printer = CurrentPrinter();
     if (!printer)
-        throw NumberedError(484, QStringLiteral("Problem getting printer information from the system. "
-                                                "Make sure the printer is set up correctly."));
+        throw NumberedError(484,
+                            QStringLiteral("Problem getting printer information from the system. "
+                                           "Make sure the printer is set up correctly."));
     return *printer;
 }
 
@@ -127,8 +128,8 @@ void gGetZTPrinterInfo()
         std::fesetround(FE_TONEAREST);
         double copies = std::nearbyint(Val(line));
         std::fesetround(previous);
-        copies = std::clamp(copies, double(std::numeric_limits<qint16>::min()),
-                            double(std::numeric_limits<qint16>::max()));
+        copies =
+            std::clamp(copies, double(std::numeric_limits<qint16>::min()), double(std::numeric_limits<qint16>::max()));
         gRptCopies = copies == 0 ? 1 : qint16(copies);
     }
 }
@@ -138,7 +139,7 @@ void gSaveZTPrinterInfo()
     const QString path = PrinterMemoryPath();
     ErrorGuard guard(QStringLiteral("basUtil.gSaveZTPrinterInfo"));
     guard.step([&] {
-        const QStringList lines{gRptPrinter,   gRptPrinterPort,   gRptPrinterDriver,      gLblPrinter,
+        const QStringList lines{gRptPrinter,     gRptPrinterPort,   gRptPrinterDriver,      gLblPrinter,
                                 gLblPrinterPort, gLblPrinterDriver, printNumber(gRptCopies)};
         QString error;
         if (!saveLines(path, lines, LineEncoding::Utf8, &error))

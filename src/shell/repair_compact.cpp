@@ -1,14 +1,14 @@
 #include "shell/repair_compact.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
 #include "platform/db/maintenance.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/ui/wait_strip.h"
 #include "reports/engine/report_state.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/main_window.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -67,10 +67,11 @@ bool RepairDB()
     const qint64 sizeKb = KilobytesOf(QFileInfo(path).size());
     if (freeKb - sizeKb < kRepairMarginKb) {
         const QString volume = QStorageInfo(folder).isValid() ? QStorageInfo(folder).rootPath() : folder;
-        ui::msgBox(QStringLiteral("There are ") + kiloText(freeKb) + QStringLiteral(" Kbytes of disk space left on ")
-                   + volume + QStringLiteral("\n\nThis operation will need at least ") + kiloText(sizeKb)
-                   + QStringLiteral(" Kbytes for temporary files.\n\n"
-                                    "There is not enough extra disk space available to optimize/repair this database."));
+        ui::msgBox(
+            QStringLiteral("There are ") + kiloText(freeKb) + QStringLiteral(" Kbytes of disk space left on ") + volume
+            + QStringLiteral("\n\nThis operation will need at least ") + kiloText(sizeKb)
+            + QStringLiteral(" Kbytes for temporary files.\n\n"
+                             "There is not enough extra disk space available to optimize/repair this database."));
         return false;
     }
 

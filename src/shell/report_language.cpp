@@ -1,10 +1,10 @@
 #include "shell/report_language.h"
 
+#include "core/globals.h"
+#include "core/lookups.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "reports/engine/report_work_db.h"
-#include "core/globals.h"
-#include "core/lookups.h"
 
 namespace zt {
 
@@ -15,7 +15,8 @@ namespace {
 lang::LanguageRow chosenLanguageRow(db::Database &langDb, const QString &table, const QString &language)
 {
     const QString sql = QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table));
-    db::ResultSet rs = langDb.select(sql + QStringLiteral(" WHERE \"Language\" = ? ORDER BY rowid LIMIT 1"), {language});
+    db::ResultSet rs =
+        langDb.select(sql + QStringLiteral(" WHERE \"Language\" = ? ORDER BY rowid LIMIT 1"), {language});
     if (rs.isEmpty())
         rs = langDb.select(sql + QStringLiteral(" ORDER BY rowid LIMIT 1"));
     lang::LanguageRow row;

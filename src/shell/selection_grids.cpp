@@ -1,10 +1,10 @@
 #include "shell/selection_grids.h"
 
-#include "platform/db/db_error.h"
-#include "platform/text/line_file.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
+#include "platform/db/db_error.h"
+#include "platform/text/line_file.h"
 
 #include <QFile>
 
@@ -23,10 +23,8 @@ bool isNumberKey(const QVariant &key)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
@@ -109,8 +107,7 @@ void saveMemory(const GridArray &grid, const QString &path)
 
 void LoadGroupSelectGrid(int gridType, GridArray &grid)
 {
-    startGrid(grid, 2, QStringLiteral("---"),
-              gridType == 1 ? QStringLiteral("Undefined") : QStringLiteral("Generic"));
+    startGrid(grid, 2, QStringLiteral("---"), gridType == 1 ? QStringLiteral("Undefined") : QStringLiteral("Generic"));
     // The list's last record is its empty end record.
     for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
         const GroupCodeEntry &g = gGroupArray[i];
@@ -135,9 +132,9 @@ void LoadChkSelectGrid(const QString &kinds, const QString &accountTypes, GridAr
         QString caption;
         if (account) {
             name = GetCategoryDesc(e.ptr, true, e.kind, true); // plain name: no brackets, no suffix
-            caption = e.type == QLatin1String("L")   ? QStringLiteral("Liability")
-                      : e.type == QLatin1String("A") ? QStringLiteral("Asset")
-                                                     : QStringLiteral("Bank");
+            caption = e.type == QLatin1String("L") ? QStringLiteral("Liability")
+                : e.type == QLatin1String("A")     ? QStringLiteral("Asset")
+                                                   : QStringLiteral("Bank");
         } else {
             name = GetCategoryDesc(e.ptr, false, e.kind, true);
             if (e.kind == QLatin1String("C"))

@@ -1,9 +1,9 @@
 #include "shell/settings.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
 
 #include <QFileInfo>
 
@@ -203,8 +203,8 @@ qint16 GetBatch(db::Database &dataDb)
     ErrorGuard guard(QStringLiteral("basUtil.GetBatch"));
     qint16 batch = 0;
     guard.step([&] {
-        const QVariant v = dataDb.scalar(QStringLiteral(
-            "SELECT MAX(\"batch_no\") FROM \"AthleteZT\" WHERE COALESCE(\"batch_no\", 0) < 999"));
+        const QVariant v = dataDb.scalar(
+            QStringLiteral("SELECT MAX(\"batch_no\") FROM \"AthleteZT\" WHERE COALESCE(\"batch_no\", 0) < 999"));
         batch = qint16(WholeNumberOf(v));
     });
     return guard.abandoned() ? qint16(0) : batch;

@@ -1,7 +1,7 @@
 // The shell's entries in the window catalog.
+#include "core/globals.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
@@ -17,7 +17,8 @@ namespace zt {
 void RegisterShellWindows()
 {
     registerWindow({QStringLiteral("frmMDI"), [](frmMDI &frame) -> QWidget * { return &frame; }, {}});
-    registerWindow({QStringLiteral("frmLogIn"), [](frmMDI &frame) -> QWidget * {
+    registerWindow({QStringLiteral("frmLogIn"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmLogIn(&frame);
                         d->CurrentDatabase = gDBPath;
                         if (const auto loaded = LoadPasswordFile(gDBPath))
@@ -25,26 +26,34 @@ void RegisterShellWindows()
                         else
                             d->PassWordArray = DefaultPasswordArray();
                         return d;
-                    }, {}});
+                    },
+                    {}});
     registerWindow({QStringLiteral("frmSetup"), [](frmMDI &frame) -> QWidget * { return new frmSetup(&frame); }, {}});
     registerWindow({QStringLiteral("frmLogInAdminPassWords"),
-                    [](frmMDI &frame) -> QWidget * { return new frmLogInAdminPassWords(&frame); }, {}});
+                    [](frmMDI &frame) -> QWidget * { return new frmLogInAdminPassWords(&frame); },
+                    {}});
     registerWindow({QStringLiteral("frmLogInPasswords"),
-                    [](frmMDI &frame) -> QWidget * { return new frmLogInPasswords(&frame); }, {}});
-    registerWindow({QStringLiteral("frmHelp"), [](frmMDI &frame) -> QWidget * {
+                    [](frmMDI &frame) -> QWidget * { return new frmLogInPasswords(&frame); },
+                    {}});
+    registerWindow({QStringLiteral("frmHelp"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *help = new HelpWindow(&frame);
                         help->browser()->setSource(helpContentsUrl());
                         return help;
-                    }, {}});
-    registerWindow({QStringLiteral("frmHelpAbout"), [](frmMDI &frame) -> QWidget * { return new frmHelpAbout(&frame); }, {}});
-    registerWindow({QStringLiteral("frmTechSupport"),
-                    [](frmMDI &frame) -> QWidget * { return new frmTechSupport(&frame); }, {}});
-    registerWindow({QStringLiteral("frmWait"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow(
+        {QStringLiteral("frmHelpAbout"), [](frmMDI &frame) -> QWidget * { return new frmHelpAbout(&frame); }, {}});
+    registerWindow(
+        {QStringLiteral("frmTechSupport"), [](frmMDI &frame) -> QWidget * { return new frmTechSupport(&frame); }, {}});
+    registerWindow({QStringLiteral("frmWait"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *strip = new frmWait(&frame);
                         strip->setCaption(QStringLiteral("Loading Accounts"));
                         strip->setProgress(40, 100);
                         return strip;
-                    }, {}});
+                    },
+                    {}});
 }
 
 } // namespace zt

@@ -1,26 +1,25 @@
 #include "shell/startup.h"
 
+#include "core/date_text.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "languages/translation_db.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/system_db.h"
 #include "schema/upgrade.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/date_text.h"
 #include "shell/filters.h"
-#include "core/globals.h"
 #include "shell/login_dialog.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
 #include "shell/printer_choice.h"
-#include "core/program_folder.h"
 #include "shell/report_language.h"
-#include "core/globals.h"
 #include "shell/settings.h"
 
 #include <QApplication>
@@ -39,8 +38,7 @@ namespace zt {
 namespace {
 
 // Start-up, open and shut-down ignore the errors of their steps one by one.
-template <class F>
-void ignoringErrors(F &&step)
+template <class F> void ignoringErrors(F &&step)
 {
     try {
         step();
@@ -48,8 +46,7 @@ void ignoringErrors(F &&step)
     }
 }
 
-template <class F>
-bool succeeded(F &&check)
+template <class F> bool succeeded(F &&check)
 {
     try {
         return check();
@@ -216,8 +213,9 @@ bool UpdateAges(const QDate &today)
     // days none does, and the open then writes nothing.
     QList<std::pair<qint64, int>> changed;
     {
-        db::Statement rows(club, QStringLiteral("SELECT ath_no, birth_date, ath_Age FROM AthleteZT "
-                                                "WHERE birth_date IS NOT NULL"));
+        db::Statement rows(club,
+                           QStringLiteral("SELECT ath_no, birth_date, ath_Age FROM AthleteZT "
+                                          "WHERE birth_date IS NOT NULL"));
         while (rows.next()) {
             const int age = AgeOnDate(rows.date(1), today);
             if (rows.isNull(2) || rows.int64(2) != age)
@@ -242,9 +240,7 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
     StartupDeps &d = startupDeps();
 
     if (!fromOpen) {
-        ignoringErrors([] {
-            gRevDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-        });
+        ignoringErrors([] { gRevDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified(); });
         CheckAllTables(status);
     }
 

@@ -29,10 +29,10 @@ class frmMDI;
 // What the log-in dialog hands back.
 struct LogInOutcome
 {
-    int method = 2;       // 0 single-user, 1 multi-user, 2 do not open
-    QString userName;     // caption of the chosen slot
-    int userRow = 0;      // 0 to 8
-    int badUser = -1;     // slot whose stale mark of this computer is to be cleared, or -1
+    int method = 2;   // 0 single-user, 1 multi-user, 2 do not open
+    QString userName; // caption of the chosen slot
+    int userRow = 0;  // 0 to 8
+    int badUser = -1; // slot whose stale mark of this computer is to be cleared, or -1
 };
 
 // The routines of other subsystems that start-up, open and shut-down call.
@@ -44,8 +44,8 @@ struct StartupDeps
     std::function<bool()> checkWebPagesDatabase;
     std::function<bool()> checkLanguageTables;
     std::function<bool()> copyLanguageToReportDatabase;
-    std::function<void()> openLanguageRows;      // the phrase and word rows for the run
-    std::function<void()> loadRecentDatabases;   // sets gDBPath to the newest recorded database
+    std::function<void()> openLanguageRows;    // the phrase and word rows for the run
+    std::function<void()> loadRecentDatabases; // sets gDBPath to the newest recorded database
 
     // Password file and log-in.
     std::function<std::optional<LoadedPasswordFile>(const QString &dbPath)> loadPasswordFile;
@@ -65,16 +65,16 @@ struct StartupDeps
     // The parts of LoadDatabaseSettings that other subsystems own.
     std::function<void()> loadCodeLists;
     std::function<void()> getOptions;
-    std::function<void()> applyReportLanguage;   // report captions and word rows in gLanguage
+    std::function<void()> applyReportLanguage; // report captions and word rows in gLanguage
     std::function<void()> getLocalOptions;
     std::function<void()> getFavorites;
     std::function<void()> clearFavorites;
 
     // Main window and shut-down.
-    std::function<QString()> defaultPrinterName;   // empty when there is no printer
-    std::function<void()> readPrinterChoices;      // the chosen report and label printers
+    std::function<QString()> defaultPrinterName; // empty when there is no printer
+    std::function<void()> readPrinterChoices;    // the chosen report and label printers
     std::function<void()> restoreDefaultPrinter;
-    std::function<void()> closeWorkWindows;        // the account browser, the checkbook register, the code list
+    std::function<void()> closeWorkWindows; // the account browser, the checkbook register, the code list
     std::function<void()> closeReportEngine;
 };
 
@@ -117,7 +117,12 @@ void LoadDatabaseSettings();
 bool UpdateAges(const QDate &today = QDate::currentDate());
 
 // How the start-up panel ended.
-enum class SetupOutcome { FirstUse, NoRecentDatabase, LogInCancelled, OpenAttempted };
+enum class SetupOutcome {
+    FirstUse,
+    NoRecentDatabase,
+    LogInCancelled,
+    OpenAttempted
+};
 
 // The start-up panel's work without its window: with fromOpen false the
 // revision date and the table checks run first. `status` receives the stage

@@ -17,8 +17,8 @@ std::vector<WindowEntry> &catalog()
 void registerWindow(WindowEntry entry)
 {
     auto &entries = catalog();
-    const auto same = std::find_if(entries.begin(), entries.end(),
-                                   [&](const WindowEntry &e) { return e.key == entry.key; });
+    const auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const WindowEntry &e) { return e.key == entry.key; });
     if (same != entries.end())
         *same = std::move(entry);
     else

@@ -15,8 +15,7 @@ class WindowKeys : public QObject
 public:
     WindowKeys(QWidget *window, std::function<void()> close, WindowKeySet keys)
         : QObject(window), m_window(window), m_close(std::move(close)), m_keys(keys)
-    {
-    }
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -29,10 +28,9 @@ protected:
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool closeKey = (m_keys.escape && key->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
-                              (key->key() == Qt::Key_C && mods == Qt::AltModifier);
-        const bool helpKey =
-            m_keys.help != HelpKey::None && key->key() == Qt::Key_F1 && mods == Qt::NoModifier;
+        const bool closeKey = (m_keys.escape && key->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+            || (key->key() == Qt::Key_C && mods == Qt::AltModifier);
+        const bool helpKey = m_keys.help != HelpKey::None && key->key() == Qt::Key_F1 && mods == Qt::NoModifier;
         if (!closeKey && !helpKey)
             return false;
         if (event->type() == QEvent::ShortcutOverride) {

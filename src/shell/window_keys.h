@@ -12,7 +12,11 @@ namespace zt {
 
 // What F1 opens: the help at its contents, the page about the window (the
 // contents when it has none), or nothing.
-enum class HelpKey { Contents, AboutWindow, None };
+enum class HelpKey {
+    Contents,
+    AboutWindow,
+    None
+};
 
 // Which of the window keys a window takes; Alt+C always closes.
 struct WindowKeySet

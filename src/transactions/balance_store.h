@@ -16,10 +16,10 @@ namespace zt {
 
 struct StoredBalances
 {
-    bool found = false;         // the account exists
-    std::array<Money, 5> edited{}; // prevbal_n (mode "C") or prevbaldayone_n (mode "H"); Null as 0
+    bool found = false;             // the account exists
+    std::array<Money, 5> edited{};  // prevbal_n (mode "C") or prevbaldayone_n (mode "H"); Null as 0
     std::array<Money, 5> current{}; // curbal_n (mode "C" only); Null as 0
-    QDate date;                 // closeout_date or start_date; invalid when Null
+    QDate date;                     // closeout_date or start_date; invalid when Null
 };
 
 // Reads the account's balances for mode 'C' or 'H'. Throws DbError.

@@ -1,13 +1,13 @@
 #include "transactions/balances_dialog.h"
 
-#include "platform/ui/money_edit.h"
-#include "platform/prompt/prompter.h"
-#include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
-#include "shell/form_helpers.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/money_edit.h"
+#include "shell/connection.h"
+#include "shell/form_helpers.h"
 #include "transactions/amount_text.h"
 
 #include <QDateEdit>

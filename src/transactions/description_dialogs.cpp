@@ -1,11 +1,11 @@
 #include "transactions/description_dialogs.h"
 
-#include "platform/ui/modal.h"
+#include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "transactions/description_store.h"
@@ -48,8 +48,11 @@ frmFamilySetupTranDesc::frmFamilySetupTranDesc(QWidget *parent) : QDialog(parent
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     auto *layout = new QVBoxLayout(this);
     auto *menus = new QMenuBar(this);
-    const struct { const char *name; const char *text; } items[] = {
-        {"mnuAdd", "&Add"}, {"mnuEdit", "&Edit"}, {"mnuDelete", "&Delete"}, {"mnuHelp", "&Help"}};
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } items[] = {{"mnuAdd", "&Add"}, {"mnuEdit", "&Edit"}, {"mnuDelete", "&Delete"}, {"mnuHelp", "&Help"}};
     QAction *actions[4];
     for (int i = 0; i < 4; ++i) {
         actions[i] = menus->addAction(QString::fromLatin1(items[i].text));
@@ -62,8 +65,11 @@ frmFamilySetupTranDesc::frmFamilySetupTranDesc(QWidget *parent) : QDialog(parent
     connect(actions[3], &QAction::triggered, this, [this] { ShowHelpFile(this); });
 
     auto *tools = new QHBoxLayout;
-    const struct { int index; const char *tip; } buttons[] = {
-        {0, "Add"}, {1, "Edit"}, {2, "Delete Selected Row"}, {6, "Exit this Form"}};
+    const struct
+    {
+        int index;
+        const char *tip;
+    } buttons[] = {{0, "Add"}, {1, "Edit"}, {2, "Delete Selected Row"}, {6, "Exit this Form"}};
     for (const auto &b : buttons) {
         auto *tool = new QToolButton(this);
         tool->setObjectName(QStringLiteral("SSCTool_%1").arg(b.index));
@@ -106,7 +112,8 @@ frmFamilySetupTranDesc::frmFamilySetupTranDesc(QWidget *parent) : QDialog(parent
 void frmFamilySetupTranDesc::LoadDescriptionList()
 {
     QStringList names;
-    RunHandler(QStringLiteral("frmFamilySetupTranDesc.LoadDescriptionList"), [&] { names = DescriptionList(*gDataDB); });
+    RunHandler(QStringLiteral("frmFamilySetupTranDesc.LoadDescriptionList"),
+               [&] { names = DescriptionList(*gDataDB); });
     if (names.isEmpty())
         names << kPlaceholder;
     const int keep = std::max(0, m_grid->currentRow());

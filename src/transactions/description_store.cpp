@@ -31,12 +31,9 @@ QStringList DescriptionList(db::Database &dataDb)
 QString DescriptionSaveMessage(DescriptionSave result)
 {
     switch (result) {
-    case DescriptionSave::Blank:
-        return QStringLiteral("Descriptions cannot be blank.");
-    case DescriptionSave::Duplicate:
-        return QStringLiteral("This description already exists.");
-    default:
-        return {};
+    case DescriptionSave::Blank: return QStringLiteral("Descriptions cannot be blank.");
+    case DescriptionSave::Duplicate: return QStringLiteral("This description already exists.");
+    default: return {};
     }
 }
 

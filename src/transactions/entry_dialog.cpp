@@ -1,33 +1,33 @@
 #include "transactions/entry_dialog.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
-#include "platform/ui/modal.h"
-#include "platform/ui/money_edit.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "platform/ui/typing_limit.h"
-#include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
-#include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/money_edit.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/ui/typing_limit.h"
+#include "shell/connection.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "transactions/amount_text.h"
 #include "transactions/description_dialogs.h"
 #include "transactions/split_dialog.h"
 #include "transactions/transaction_dialogs.h"
 
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,7 +102,11 @@ frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
     layout->addWidget(frame);
 
     auto *buttons = new QHBoxLayout;
-    const struct { int index; const char *text; } order[] = {{3, "&Descriptions"}, {2, "&Split"}, {0, "&OK"}, {1, "&Cancel"}};
+    const struct
+    {
+        int index;
+        const char *text;
+    } order[] = {{3, "&Descriptions"}, {2, "&Split"}, {0, "&OK"}, {1, "&Cancel"}};
     for (const auto &b : order) {
         auto *button = new QPushButton(QString::fromLatin1(b.text), this);
         button->setObjectName(QStringLiteral("cmdSave_%1").arg(b.index));
@@ -161,8 +165,9 @@ void frmFamAddEditTran::load()
 
 void frmFamAddEditTran::LoadFields()
 {
-    db::Statement q(*gDataDB, QStringLiteral("SELECT trans_description, trans_abbr, posting_date, debit_amount, "
-                                             "credit_amount FROM \"Transaction\" WHERE invtran_ptr = ?"));
+    db::Statement q(*gDataDB,
+                    QStringLiteral("SELECT trans_description, trans_abbr, posting_date, debit_amount, "
+                                   "credit_amount FROM \"Transaction\" WHERE invtran_ptr = ?"));
     q.bind(1, TranPtr);
     if (!q.next())
         return;
@@ -280,17 +285,10 @@ void frmFamAddEditTran::cmdSave_Click(int index)
             m_splitAccepted = false;
             m_code->setFocus();
             return;
-        case 1:
-            reject();
-            return;
-        case 2:
-            openSplit();
-            return;
-        case 3:
-            openDescriptions();
-            return;
-        default:
-            return;
+        case 1: reject(); return;
+        case 2: openSplit(); return;
+        case 3: openDescriptions(); return;
+        default: return;
         }
     });
 }

@@ -1,14 +1,14 @@
 #include "transactions/global_change_dialog.h"
 
-#include "platform/ui/money_edit.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "shell/connection.h"
 #include "core/error_guard.h"
-#include "shell/filters.h"
-#include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "core/money_text.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/money_edit.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/connection.h"
+#include "shell/filters.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "transactions/amount_text.h"
 
@@ -52,8 +52,8 @@ frmFamGlobal::frmFamGlobal(QWidget *parent) : QDialog(parent)
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: rgb(128,0,0);"));
     accountGrid->addWidget(accounts, 0, 0);
     athleteGrid->addWidget(athletes);
-    const char *texts[5] = {"Activate Accounts", "Inactivate Accounts", "Change Entry Fee Escrow Amounts to :",
-                            "Activate Athletes", "Inactivate Athletes"};
+    const char *texts[5] = {"Activate Accounts", "Inactivate Accounts",
+                            "Change Entry Fee Escrow Amounts to :", "Activate Athletes", "Inactivate Athletes"};
     for (int i = 0; i < 5; ++i) {
         m_option[i] = new QRadioButton(QString::fromLatin1(texts[i]), i < 3 ? accountBlock : athleteBlock);
         m_option[i]->setObjectName(QStringLiteral("optList_%1").arg(i));
@@ -82,8 +82,8 @@ frmFamGlobal::frmFamGlobal(QWidget *parent) : QDialog(parent)
     athleteGrid->addWidget(m_option[3]);
     athleteGrid->addWidget(m_option[4]);
     athleteGrid->addStretch();
-    const QList<QWidget *> reading{m_option[0], m_option[1], m_withAthletes, m_option[2], m_escrow, m_option[3],
-                                   m_option[4]};
+    const QList<QWidget *> reading{m_option[0], m_option[1], m_withAthletes, m_option[2],
+                                   m_escrow,    m_option[3], m_option[4]};
     for (qsizetype i = 1; i < reading.size(); ++i)
         QWidget::setTabOrder(reading[i - 1], reading[i]);
     choices->addWidget(accountBlock, 0, Qt::AlignTop);
@@ -171,9 +171,9 @@ void frmFamGlobal::ApplyGlobalChange()
     GlobalChangeRequest request;
     request.action = action();
     request.withAthletes = m_withAthletes->isChecked();
-    request.status = m_status[0]->isChecked()   ? StatusFilter::ActiveOnly
-                     : m_status[1]->isChecked() ? StatusFilter::InactiveOnly
-                                                : StatusFilter::Both;
+    request.status = m_status[0]->isChecked() ? StatusFilter::ActiveOnly
+        : m_status[1]->isChecked()            ? StatusFilter::InactiveOnly
+                                              : StatusFilter::Both;
     if (request.action == GlobalAction::ActivateAthletes || request.action == GlobalAction::InactivateAthletes)
         request.groups = GroupFilterSql(*this);
     const SqlFilter facility = FacilityFilterSql(*this, 0);

@@ -63,8 +63,8 @@ GlobalChangeResult ApplyGlobalChange(db::Database &dataDb, const GlobalChangeReq
                                                             "(SELECT family_no FROM Family")
                                                  + accounts.sql + QStringLiteral(")"),
                                              accounts.params);
-            result.accounts = dataDb.execute(QStringLiteral("UPDATE Family SET is_inactive = 1") + accounts.sql,
-                                             accounts.params);
+            result.accounts =
+                dataDb.execute(QStringLiteral("UPDATE Family SET is_inactive = 1") + accounts.sql, accounts.params);
             break;
         }
         [[fallthrough]];
@@ -85,16 +85,14 @@ QString GlobalChangeQuestion(const GlobalChangeRequest &r, const QString &escrow
 {
     switch (r.action) {
     case GlobalAction::ActivateAthletes:
-    case GlobalAction::InactivateAthletes:
-        return verb(r.action) + QStringLiteral(" Athletes ?");
+    case GlobalAction::InactivateAthletes: return verb(r.action) + QStringLiteral(" Athletes ?");
     case GlobalAction::ChangeEscrow:
         return QStringLiteral("Update Account Escrows to ") + escrowText + QStringLiteral(" ?");
     case GlobalAction::InactivateAccounts:
         if (r.withAthletes)
             return QStringLiteral("Inactivate Accounts and athletes tied to the selected accounts ?");
         [[fallthrough]];
-    case GlobalAction::ActivateAccounts:
-        return verb(r.action) + QStringLiteral(" Accounts ?");
+    case GlobalAction::ActivateAccounts: return verb(r.action) + QStringLiteral(" Accounts ?");
     }
     return {};
 }
@@ -106,17 +104,17 @@ QString GlobalChangeReport(const GlobalChangeRequest &r, const GlobalChangeResul
     case GlobalAction::ActivateAthletes:
     case GlobalAction::InactivateAthletes:
         return head + QString::number(result.athletes) + QStringLiteral(" Athletes were ") + verb(r.action)
-               + QStringLiteral("d");
+            + QStringLiteral("d");
     case GlobalAction::ChangeEscrow:
         return head + QString::number(result.accounts)
-               + QStringLiteral(" Accounts had their escrow amounts revised to ") + escrowText;
+            + QStringLiteral(" Accounts had their escrow amounts revised to ") + escrowText;
     case GlobalAction::InactivateAccounts:
         if (r.withAthletes)
             return head + QStringLiteral("Accounts and athletes for the selected accounts were Inactivated");
         [[fallthrough]];
     case GlobalAction::ActivateAccounts:
         return head + QString::number(result.accounts) + QStringLiteral(" Accounts were ") + verb(r.action)
-               + QStringLiteral("d");
+            + QStringLiteral("d");
     }
     return {};
 }

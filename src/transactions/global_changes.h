@@ -23,11 +23,11 @@ enum class GlobalAction {
 struct GlobalChangeRequest
 {
     GlobalAction action = GlobalAction::ActivateAccounts;
-    bool withAthletes = false;                 // inactivate the accounts' athletes too
-    Money escrow;                              // the new escrow amount
-    StatusFilter status = StatusFilter::Both;  // enters the escrow change only
-    SqlFilter groups;                          // group conditions (athlete changes only)
-    QString facility;                          // empty for every facility
+    bool withAthletes = false;                // inactivate the accounts' athletes too
+    Money escrow;                             // the new escrow amount
+    StatusFilter status = StatusFilter::Both; // enters the escrow change only
+    SqlFilter groups;                         // group conditions (athlete changes only)
+    QString facility;                         // empty for every facility
 };
 
 struct GlobalChangeResult

@@ -1,10 +1,10 @@
 #include "transactions/global_delete.h"
 
 #include "accounts/account_balances.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "core/lookups.h"
 
 namespace zt {
 
@@ -30,20 +30,13 @@ QString filterWhere(const TranDeleteFilter &filter, QVariantList &params)
 QString orderBy(TranDeleteSort sort)
 {
     switch (sort) {
-    case TranDeleteSort::AcctNo:
-        return QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::AcctName:
-        return QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Code:
-        return QStringLiteral("t.trans_abbr, t.posting_date");
-    case TranDeleteSort::PostingDate:
-        return QStringLiteral("t.posting_date, t.trans_abbr");
-    case TranDeleteSort::Description:
-        return QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Charge:
-        return QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Credit:
-        return QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::AcctNo: return QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::AcctName: return QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Code: return QStringLiteral("t.trans_abbr, t.posting_date");
+    case TranDeleteSort::PostingDate: return QStringLiteral("t.posting_date, t.trans_abbr");
+    case TranDeleteSort::Description: return QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Charge: return QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date");
+    case TranDeleteSort::Credit: return QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date");
     }
     return QStringLiteral("t.invtran_ptr");
 }
@@ -53,8 +46,9 @@ QString orderBy(TranDeleteSort sort)
 QDate DefaultDeleteDate(db::Database &dataDb)
 {
     const QDate today = QDate::currentDate();
-    db::Statement last(dataDb, QStringLiteral("SELECT posting_date FROM \"Transaction\" "
-                                              "ORDER BY entered_date DESC, trans_abbr DESC, invtran_ptr DESC LIMIT 1"));
+    db::Statement last(dataDb,
+                       QStringLiteral("SELECT posting_date FROM \"Transaction\" "
+                                      "ORDER BY entered_date DESC, trans_abbr DESC, invtran_ptr DESC LIMIT 1"));
     if (!last.next())
         return today;
     const QDate date = last.date(0);
@@ -68,11 +62,12 @@ QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDe
 {
     QVariantList params;
     const QString where = filterWhere(filter, params);
-    db::Statement q(dataDb, QStringLiteral("SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, "
-                                           "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
-                                           "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
-                                           "INNER JOIN Family f ON t.family_no = f.family_no")
-                                + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr"));
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, "
+                                   "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
+                                   "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
+                                   "INNER JOIN Family f ON t.family_no = f.family_no")
+                        + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr"));
     q.bindAll(params);
     QList<TranDeleteRow> rows;
     while (q.next()) {

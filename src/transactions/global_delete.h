@@ -25,7 +25,15 @@ struct TranDeleteFilter
 };
 
 // Sort orders of the list, by the column whose heading was clicked.
-enum class TranDeleteSort { AcctNo = 2, AcctName = 3, Code = 4, PostingDate = 5, Description = 6, Charge = 7, Credit = 8 };
+enum class TranDeleteSort {
+    AcctNo = 2,
+    AcctName = 3,
+    Code = 4,
+    PostingDate = 5,
+    Description = 6,
+    Charge = 7,
+    Credit = 8
+};
 
 struct TranDeleteRow
 {

@@ -1,12 +1,12 @@
 #include "transactions/global_delete_dialog.h"
 
-#include "platform/prompt/prompter.h"
-#include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
-#include "shell/form_helpers.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/prompt/prompter.h"
+#include "shell/connection.h"
+#include "shell/form_helpers.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -59,36 +59,29 @@ QVariant TranDeleteModel::data(const QModelIndex &index, int role) const
         return ticked.contains(r.invtranPtr) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
         const int c = index.column();
-        return int((c == 3 || c == 6 || c == 9 ? Qt::AlignLeft : c == 7 || c == 8 ? Qt::AlignRight : Qt::AlignHCenter)
+        return int((c == 3 || c == 6 || c == 9 ? Qt::AlignLeft
+                        : c == 7 || c == 8     ? Qt::AlignRight
+                                               : Qt::AlignHCenter)
                    | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case 2:
-        return QString::number(r.acctNo);
-    case 3:
-        return r.acctName;
-    case 4:
-        return r.code;
-    case 5:
-        return FormatShortDate(r.postingDate);
-    case 6:
-        return r.description;
-    case 7:
-        return AddThousandsCommas(FormatMoney(r.charge));
-    case 8:
-        return AddThousandsCommas(FormatMoney(r.credit));
-    case 9:
-        return GetInvoiceReportName(r.code);
-    default:
-        return QString();
+    case 2: return QString::number(r.acctNo);
+    case 3: return r.acctName;
+    case 4: return r.code;
+    case 5: return FormatShortDate(r.postingDate);
+    case 6: return r.description;
+    case 7: return AddThousandsCommas(FormatMoney(r.charge));
+    case 8: return AddThousandsCommas(FormatMoney(r.credit));
+    case 9: return GetInvoiceReportName(r.code);
+    default: return QString();
     }
 }
 
 QVariant TranDeleteModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char *captions[] = {"", "Select", "Acct #", "Acct Name", "Code", "Posting Date", "Description",
+    static const char *captions[] = {"",       "Select", "Acct #",   "Acct Name", "Code", "Posting Date", "Description",
                                      "Charge", "Credit", "Category", ""};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 11)
         return QString::fromLatin1(captions[section]);
@@ -125,16 +118,17 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     auto *del = new QPushButton(QStringLiteral("&Delete Selected Transactions Now"), this);
     del->setObjectName(QStringLiteral("cmdDelete_0"));
     del->setAutoDefault(false);
-    connect(del, &QPushButton::clicked, this,
-            [this] { RunHandler(QStringLiteral("frmFamGlobalTranDelete.cmdDelete_Click"), [this] { cmdDelete_Click(); }); });
+    connect(del, &QPushButton::clicked, this, [this] {
+        RunHandler(QStringLiteral("frmFamGlobalTranDelete.cmdDelete_Click"), [this] { cmdDelete_Click(); });
+    });
     tools->addWidget(del, 1);
     layout->addLayout(tools);
 
     auto *filters = new QHBoxLayout;
     auto *categories = new QGroupBox(QStringLiteral("Invoice Categories"), this);
     auto *catLayout = new QVBoxLayout(categories);
-    const char *catTexts[6] = {"All Transactions", "Dues Only", "Entry Fee Only", "Travel Fund Only",
-                               "Taxable Sales Only", "Non-Taxable Sales Only"};
+    const char *catTexts[6] = {"All Transactions", "Dues Only",          "Entry Fee Only",
+                               "Travel Fund Only", "Taxable Sales Only", "Non-Taxable Sales Only"};
     for (int i = 0; i < 6; ++i) {
         m_category[i] = new QRadioButton(QString::fromLatin1(catTexts[i]), categories);
         m_category[i]->setObjectName(QStringLiteral("optInvCat_%1").arg(i));

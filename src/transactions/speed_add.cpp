@@ -1,13 +1,13 @@
 #include "transactions/speed_add.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
 #include "core/error_reporter.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "shell/account_helpers.h"
 #include "transactions/transaction_store.h"
 
 #include <QHash>
@@ -61,10 +61,11 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
 {
     QVariantList params;
     const QString where = accountWhere(filter, params);
-    db::Statement q(dataDb, QStringLiteral("SELECT family_no, acct_no, primary_lastname, primary_firstname1, "
-                                           "primary_firstname2, primary_lastname2, is_inactive, facility_abbr, %1 "
-                                           "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no")
-                                .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT family_no, acct_no, primary_lastname, primary_firstname1, "
+                                   "primary_firstname2, primary_lastname2, is_inactive, facility_abbr, %1 "
+                                   "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no")
+                        .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
     q.bindAll(params);
     QList<SpeedAddAccount> accounts;
     QHash<qint32, qsizetype> rowOf;
@@ -85,10 +86,11 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
 
     // The listed accounts' athletes in one pass, each account's in the order
     // they were entered, so that drawing the grid reads nothing.
-    db::Statement athletes(dataDb, QStringLiteral("SELECT family_no, first_name FROM athletezt "
-                                                  "WHERE family_no IN (SELECT family_no FROM Family%1) "
-                                                  "ORDER BY family_no, ath_no")
-                                       .arg(where));
+    db::Statement athletes(dataDb,
+                           QStringLiteral("SELECT family_no, first_name FROM athletezt "
+                                          "WHERE family_no IN (SELECT family_no FROM Family%1) "
+                                          "ORDER BY family_no, ath_no")
+                               .arg(where));
     athletes.bindAll(params);
     QHash<qint32, QStringList> names;
     while (athletes.next())
@@ -112,7 +114,7 @@ bool StoreSpeedAddAmount(db::Database &dataDb, qint32 familyNo, int userRow, Mon
     return dataDb.execute(QStringLiteral("UPDATE Family SET %1 = ? WHERE family_no = ?")
                               .arg(db::quoteIdent(SpeedAddColumn(userRow))),
                           {QVariant::fromValue(amount), familyNo})
-           > 0;
+        > 0;
 }
 
 GridArray SpeedAddPostingLines(const QList<SpeedAddAccount> &accounts)
@@ -138,26 +140,21 @@ GridArray SpeedAddPostingLines(const QList<SpeedAddAccount> &accounts)
 QString PostingCheckMessage(PostingCheck check)
 {
     switch (check) {
-    case PostingCheck::NoAmounts:
-        return QStringLiteral("None of the Accounts have any amounts entered.");
-    case PostingCheck::NoCode:
-        return QStringLiteral("Please enter a transaction code.");
-    case PostingCheck::NoDate:
-        return QStringLiteral("Please enter a transaction date.");
-    case PostingCheck::NoDescription:
-        return QStringLiteral("Please enter a transaction description.");
+    case PostingCheck::NoAmounts: return QStringLiteral("None of the Accounts have any amounts entered.");
+    case PostingCheck::NoCode: return QStringLiteral("Please enter a transaction code.");
+    case PostingCheck::NoDate: return QStringLiteral("Please enter a transaction date.");
+    case PostingCheck::NoDescription: return QStringLiteral("Please enter a transaction description.");
     case PostingCheck::DescriptionTooLong:
         return QStringLiteral("The transaction description may be at most 50 characters long.");
-    case PostingCheck::Ready:
-        break;
+    case PostingCheck::Ready: break;
     }
     return {};
 }
 
 PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const SpeedAddPosting &posting)
 {
-    const bool anyAmount = std::any_of(accounts.begin(), accounts.end(),
-                                       [](const SpeedAddAccount &a) { return !a.amount.isZero(); });
+    const bool anyAmount =
+        std::any_of(accounts.begin(), accounts.end(), [](const SpeedAddAccount &a) { return !a.amount.isZero(); });
     if (!anyAmount)
         return PostingCheck::NoAmounts;
     const QString code = posting.code.trimmed();
@@ -183,13 +180,15 @@ int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow
     db::Transaction tx(dataDb);
     QVariantList params;
     const QString where = accountWhere(filter, params);
-    db::Statement accounts(dataDb, QStringLiteral("SELECT family_no, %1 FROM Family%2 AND COALESCE(%1, 0) <> 0 "
-                                                  "ORDER BY primary_lastname, primary_firstname1, family_no")
-                                       .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
+    db::Statement accounts(dataDb,
+                           QStringLiteral("SELECT family_no, %1 FROM Family%2 AND COALESCE(%1, 0) <> 0 "
+                                          "ORDER BY primary_lastname, primary_firstname1, family_no")
+                               .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
     accounts.bindAll(params);
-    db::Statement add(dataDb, QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                                             "trans_description, tax_amount, debit_amount, credit_amount, "
-                                             "entered_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement add(dataDb,
+                      QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                                     "trans_description, tax_amount, debit_amount, credit_amount, "
+                                     "entered_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     // Read the list first: the pass then writes the same rows it walked.
     QList<std::pair<qint32, Money>> toPost;
     while (accounts.next())
@@ -214,7 +213,7 @@ int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow
 QString PostedMessage(int count)
 {
     return QString::number(count)
-           + (count == 1 ? QStringLiteral(" transaction posted.") : QStringLiteral(" transactions posted."));
+        + (count == 1 ? QStringLiteral(" transaction posted.") : QStringLiteral(" transactions posted."));
 }
 
 } // namespace zt

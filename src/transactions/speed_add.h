@@ -19,7 +19,11 @@ class Database;
 namespace zt {
 
 // Which accounts a list shows by their inactive flag.
-enum class StatusFilter { ActiveOnly = 0, InactiveOnly = 1, Both = 2 };
+enum class StatusFilter {
+    ActiveOnly = 0,
+    InactiveOnly = 1,
+    Both = 2
+};
 
 struct SpeedAddFilter
 {

@@ -1,16 +1,16 @@
 #include "transactions/speed_add_dialog.h"
 
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "reports/engine/plain_reports.h"
-#include "shell/connection.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
-#include "shell/form_helpers.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
+#include "reports/engine/plain_reports.h"
+#include "shell/connection.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "transactions/amount_text.h"
 
@@ -46,7 +46,7 @@ const QDate kNoDate(1959, 12, 31);
 class AmountDelegate : public QStyledItemDelegate
 {
 public:
-    explicit AmountDelegate(frmFamSpeedAdd *form) : QStyledItemDelegate(form), m_form(form) {}
+    explicit AmountDelegate(frmFamSpeedAdd *form) : QStyledItemDelegate(form), m_form(form) { }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
@@ -64,8 +64,9 @@ protected:
             int move = 0;
             if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Left && !shift))
                 move = -1;
-            else if (!shift && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-                                || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Right))
+            else if (!shift
+                     && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                         || key->key() == Qt::Key_Right))
                 move = 1;
             m_form->setPendingMove(move);
         }
@@ -78,7 +79,8 @@ private:
 
 } // namespace
 
-SpeedAddModel::SpeedAddModel(frmFamSpeedAdd *form, QObject *parent) : QAbstractTableModel(parent), m_form(form) {}
+SpeedAddModel::SpeedAddModel(frmFamSpeedAdd *form, QObject *parent) : QAbstractTableModel(parent), m_form(form)
+{ }
 
 void SpeedAddModel::setAccounts(QList<SpeedAddAccount> accounts)
 {
@@ -103,27 +105,21 @@ QVariant SpeedAddModel::data(const QModelIndex &index, int role) const
         return {};
     const SpeedAddAccount &a = m_accounts[index.row()];
     if (role == Qt::TextAlignmentRole)
-        return int((index.column() == 3 || index.column() == 4 || index.column() == 7 ? Qt::AlignLeft : Qt::AlignHCenter)
-                   | Qt::AlignVCenter);
+        return int(
+            (index.column() == 3 || index.column() == 4 || index.column() == 7 ? Qt::AlignLeft : Qt::AlignHCenter)
+            | Qt::AlignVCenter);
     if (role == Qt::CheckStateRole && index.column() == 5)
         return a.inactive ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
-    case 1:
-        return QString::number(a.acctNo);
-    case 2:
-        return FormatMoney(a.amount);
-    case 3:
-        return ProperCaseName(a.lastName);
-    case 4:
-        return SpeedAddFirstNames(a);
-    case 6:
-        return a.facility;
-    case 7:
-        return a.athletes; // read with the list, not at every repaint
-    default:
-        return QString();
+    case 1: return QString::number(a.acctNo);
+    case 2: return FormatMoney(a.amount);
+    case 3: return ProperCaseName(a.lastName);
+    case 4: return SpeedAddFirstNames(a);
+    case 6: return a.facility;
+    case 7: return a.athletes; // read with the list, not at every repaint
+    default: return QString();
     }
 }
 
@@ -147,7 +143,8 @@ Qt::ItemFlags SpeedAddModel::flags(const QModelIndex &index) const
 
 QVariant SpeedAddModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char *captions[] = {"", "Acct #", "Amount", "Last Name", "First Name", "Inact", "Facility", "Athletes"};
+    static const char *captions[] = {"",           "Acct #", "Amount",   "Last Name",
+                                     "First Name", "Inact",  "Facility", "Athletes"};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 8)
         return QString::fromLatin1(captions[section]);
     return {};
@@ -290,9 +287,9 @@ bool frmFamSpeedAdd::load()
 SpeedAddFilter frmFamSpeedAdd::filter() const
 {
     SpeedAddFilter f;
-    f.status = m_status[1]->isChecked()   ? StatusFilter::InactiveOnly
-               : m_status[2]->isChecked() ? StatusFilter::Both
-                                          : StatusFilter::ActiveOnly;
+    f.status = m_status[1]->isChecked() ? StatusFilter::InactiveOnly
+        : m_status[2]->isChecked()      ? StatusFilter::Both
+                                        : StatusFilter::ActiveOnly;
     if (m_facility->listIndex() > 0 || (m_facility->listIndex() == 0 && !m_facility->value().trimmed().isEmpty()))
         f.facility = m_facility->value().trimmed();
     return f;
@@ -426,8 +423,8 @@ void frmFamSpeedAdd::cmdPost_Click()
 
 bool frmFamSpeedAdd::exitForm()
 {
-    if (m_entered && ui::msgBox(QStringLiteral("Data has been entered.\rExit anyway ?"), ui::Buttons::YesNo)
-                         != ui::Button::Yes)
+    if (m_entered
+        && ui::msgBox(QStringLiteral("Data has been entered.\rExit anyway ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return false;
     m_closing = true;
     reject();

@@ -1,13 +1,13 @@
 #include "transactions/split_dialog.h"
 
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/money_text.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "setup_lists/category_forms.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
-#include "core/money_text.h"
 #include "transactions/transaction_store.h"
 
 #include <QComboBox>
@@ -31,7 +31,7 @@ namespace zt {
 class SplitModel : public GridArrayModel
 {
 public:
-    SplitModel(frmFamTranSplit *dialog, QObject *parent) : GridArrayModel(parent), m_dialog(dialog) {}
+    SplitModel(frmFamTranSplit *dialog, QObject *parent) : GridArrayModel(parent), m_dialog(dialog) { }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (role != Qt::EditRole || !index.isValid())
@@ -54,8 +54,7 @@ class SplitDelegate : public QStyledItemDelegate
 public:
     SplitDelegate(frmFamTranSplit *dialog, QChar mode, qint32 acctNo)
         : QStyledItemDelegate(dialog), m_dialog(dialog), m_mode(mode), m_acctNo(acctNo)
-    {
-    }
+    { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -68,11 +67,15 @@ public:
         box->setMaxVisibleItems(10);
         for (const CategoryEntry &e : gInvSubArray) {
             if (column == SplitColCategory && e.kind == QLatin1String("C"))
-                box->addItem(e.desc + (e.type == QLatin1String("I") ? QStringLiteral("  (Income)") : QStringLiteral("  (Expense)")),
-                             e.desc + QLatin1Char(' ') + (e.type == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("X")));
+                box->addItem(
+                    e.desc
+                        + (e.type == QLatin1String("I") ? QStringLiteral("  (Income)") : QStringLiteral("  (Expense)")),
+                    e.desc + QLatin1Char(' ')
+                        + (e.type == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("X")));
             else if (column == SplitColCategory && e.kind == QLatin1String("A") && e.ptr != m_acctNo)
                 box->addItem(QLatin1Char('[') + e.desc + QLatin1Char(']'), e.desc);
-            else if (column == SplitColSubcat && e.kind == (m_mode == QLatin1Char('C') ? QLatin1String("S") : QLatin1String("I")))
+            else if (column == SplitColSubcat
+                     && e.kind == (m_mode == QLatin1Char('C') ? QLatin1String("S") : QLatin1String("I")))
                 box->addItem(e.desc, e.desc);
         }
         return box;
@@ -109,7 +112,8 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            const Qt::KeyboardModifiers mods =
+                key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             SplitMove move = SplitMove::None;
             if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && mods == Qt::ShiftModifier))
                 move = SplitMove::Back;
@@ -117,17 +121,10 @@ protected:
                 switch (key->key()) {
                 case Qt::Key_Return:
                 case Qt::Key_Enter:
-                case Qt::Key_Tab:
-                    move = SplitMove::Advance;
-                    break;
-                case Qt::Key_Up:
-                    move = SplitMove::Up;
-                    break;
-                case Qt::Key_Down:
-                    move = SplitMove::Down;
-                    break;
-                default:
-                    break;
+                case Qt::Key_Tab: move = SplitMove::Advance; break;
+                case Qt::Key_Up: move = SplitMove::Up; break;
+                case Qt::Key_Down: move = SplitMove::Down; break;
+                default: break;
                 }
             }
             m_dialog->setPendingMove(move);
@@ -207,7 +204,8 @@ frmFamTranSplit::frmFamTranSplit(QWidget *parent) : QDialog(parent)
 void frmFamTranSplit::load()
 {
     const bool checkbook = mode() == QLatin1Char('C');
-    setWindowTitle(checkbook ? QStringLiteral("Checkbook Transaction Split") : QStringLiteral("Split Invoice Transaction"));
+    setWindowTitle(checkbook ? QStringLiteral("Checkbook Transaction Split")
+                             : QStringLiteral("Split Invoice Transaction"));
     m_categories->setVisible(checkbook);
     resize(checkbook ? 720 : 520, 420);
     PlaceForm(*this, 0.2f, 0.5f);
@@ -219,8 +217,13 @@ void frmFamTranSplit::ConfigureSplitGrid()
 {
     m_model = new SplitModel(this, this);
     m_model->setArray(InvSub);
-    const QString captions[] = {QString(), QStringLiteral("Category"), QStringLiteral("Subcategory"),
-                                QStringLiteral("Amount"), QString(), QString(), QString()};
+    const QString captions[] = {QString(),
+                                QStringLiteral("Category"),
+                                QStringLiteral("Subcategory"),
+                                QStringLiteral("Amount"),
+                                QString(),
+                                QString(),
+                                QString()};
     for (int c = 0; c <= 6; ++c)
         m_model->setColumnCaption(c, captions[c]);
     for (int c : {1, 2, 3})
@@ -259,7 +262,10 @@ QString frmFamTranSplit::commitCell(int row, int column, const QString &text)
             // Back into editing the same cell with its text selected.
             if (m_model) {
                 const QModelIndex again = m_model->index(m_model->viewRow(row), m_model->viewColumn(column));
-                QTimer::singleShot(0, m_grid, [this, again] { m_grid->setCurrentIndex(again); m_grid->edit(again); });
+                QTimer::singleShot(0, m_grid, [this, again] {
+                    m_grid->setCurrentIndex(again);
+                    m_grid->edit(again);
+                });
             }
             m_move = SplitMove::None;
             return;

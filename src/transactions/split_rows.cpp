@@ -48,9 +48,9 @@ QString CommitSplitCell(GridArray &rows, int row, int column, const QString &typ
         for (const CategoryEntry &e : gInvSubArray) {
             if (e.kind == QLatin1String("C") && sameText(e.desc + QLatin1Char(' ') + e.type, text)) {
                 rows.setValue(row, SplitColCatPtr, QString::number(e.ptr));
-                const QString suffix = e.type == QLatin1String("I")   ? QStringLiteral("  (Income)")
-                                       : e.type == QLatin1String("X") ? QStringLiteral("  (Expense)")
-                                                                      : QString();
+                const QString suffix = e.type == QLatin1String("I") ? QStringLiteral("  (Income)")
+                    : e.type == QLatin1String("X")                  ? QStringLiteral("  (Expense)")
+                                                                    : QString();
                 rows.setValue(row, SplitColCategory, e.desc + suffix);
                 return {};
             }
@@ -121,8 +121,7 @@ SplitCell SplitFollowUp(SplitMove move, SplitCell at, int lastRow, QChar mode)
         return at;
     case SplitMove::None:
     case SplitMove::Down:
-    case SplitMove::Up:
-        break;
+    case SplitMove::Up: break;
     }
     return at;
 }

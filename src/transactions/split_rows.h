@@ -32,7 +32,15 @@ struct SplitTotals
 SplitTotals ComputeSplitTotals(const GridArray &rows, Money debit, Money credit);
 
 // The key that ended the last edit.
-enum class SplitMove { None, Advance, Back, Left, Right, Down, Up };
+enum class SplitMove {
+    None,
+    Advance,
+    Back,
+    Left,
+    Right,
+    Down,
+    Up
+};
 
 struct SplitCell
 {

@@ -3,6 +3,13 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_query.h"
 
+#include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/ui/modal.h"
+#include "shell/connection.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
 #include "transactions/balances_dialog.h"
 #include "transactions/description_dialogs.h"
 #include "transactions/entry_dialog.h"
@@ -11,13 +18,6 @@
 #include "transactions/speed_add_dialog.h"
 #include "transactions/split_dialog.h"
 #include "transactions/transaction_store.h"
-#include "platform/db/database.h"
-#include "platform/ui/modal.h"
-#include "shell/connection.h"
-#include "core/globals.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
 
 #include <QDialog>
 
@@ -89,7 +89,8 @@ qint32 firstAccount()
 void registerTransactionWindows()
 {
     const auto entry = [](const QString &key, bool forEdit) {
-        registerWindow({key, [forEdit](frmMDI &frame) -> QWidget * {
+        registerWindow({key,
+                        [forEdit](frmMDI &frame) -> QWidget * {
                             const qint32 family = firstAccount();
                             if (!family)
                                 return nullptr;
@@ -98,9 +99,12 @@ void registerTransactionWindows()
                             d->ForEdit = forEdit;
                             d->TitleForForm = QStringLiteral("Account title");
                             if (forEdit) {
-                                d->TranPtr = gDataDB->scalar(QStringLiteral("SELECT invtran_ptr FROM \"Transaction\" "
-                                                                            "WHERE family_no = ? ORDER BY invtran_ptr LIMIT 1"),
-                                                             {family}).toInt();
+                                d->TranPtr =
+                                    gDataDB
+                                        ->scalar(QStringLiteral("SELECT invtran_ptr FROM \"Transaction\" "
+                                                                "WHERE family_no = ? ORDER BY invtran_ptr LIMIT 1"),
+                                                 {family})
+                                        .toInt();
                                 if (!d->TranPtr) {
                                     delete d;
                                     return nullptr;
@@ -108,11 +112,15 @@ void registerTransactionWindows()
                             }
                             d->load();
                             return d;
-                        }, {}, /*escCloses=*/false, /*enterPressesOk=*/false}); // the keys mean nothing there
+                        },
+                        {},
+                        /*escCloses=*/false,
+                        /*enterPressesOk=*/false}); // the keys mean nothing there
     };
     entry(QStringLiteral("frmFamAddEditTran.add"), false);
     entry(QStringLiteral("frmFamAddEditTran.edit"), true);
-    registerWindow({QStringLiteral("frmFamPrevBal"), [](frmMDI &frame) -> QWidget * {
+    registerWindow({QStringLiteral("frmFamPrevBal"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 family = firstAccount();
                         if (!family)
                             return nullptr;
@@ -122,30 +130,39 @@ void registerTransactionWindows()
                         d->HeaderTitle = QStringLiteral("Account title");
                         d->load();
                         return d;
-                    }, {}});
-    registerWindow({QStringLiteral("frmFamSpeedAdd"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmFamSpeedAdd"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmFamSpeedAdd(&frame);
                         if (!d->load()) {
                             delete d;
                             return nullptr;
                         }
                         return d;
-                    }, {}});
-    registerWindow({QStringLiteral("frmFamGlobal"), [](frmMDI &frame) -> QWidget * { return new frmFamGlobal(&frame); }, {}});
-    registerWindow({QStringLiteral("frmFamGlobalTranDelete"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow(
+        {QStringLiteral("frmFamGlobal"), [](frmMDI &frame) -> QWidget * { return new frmFamGlobal(&frame); }, {}});
+    registerWindow({QStringLiteral("frmFamGlobalTranDelete"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmFamGlobalTranDelete(&frame);
                         if (!d->load()) {
                             delete d;
                             return nullptr;
                         }
                         return d;
-                    }, {}});
+                    },
+                    {}});
     registerWindow({QStringLiteral("frmFamilySetupTranDesc"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDesc(&frame); }, {}});
-    registerWindow({QStringLiteral("frmFamilySetupTranDescEdit"), [](frmMDI &frame) -> QWidget * {
-                        return new frmFamilySetupTranDescEdit(true, QStringLiteral(" "), &frame);
-                    }, {}});
-    registerWindow({QStringLiteral("frmFamTranSplit"), [](frmMDI &frame) -> QWidget * {
+                    [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDesc(&frame); },
+                    {}});
+    registerWindow(
+        {QStringLiteral("frmFamilySetupTranDescEdit"),
+         [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDescEdit(true, QStringLiteral(" "), &frame); },
+         {}});
+    registerWindow({QStringLiteral("frmFamTranSplit"),
+                    [](frmMDI &frame) -> QWidget * {
                         static GridArray splitRows;
                         ClearSplitRows(splitRows);
                         auto *d = new frmFamTranSplit(&frame);
@@ -154,7 +171,10 @@ void registerTransactionWindows()
                         d->FormType = QStringLiteral("I");
                         d->load();
                         return d;
-                    }, {}, true, /*enterPressesOk=*/false}); // Enter moves through the grid
+                    },
+                    {},
+                    true,
+                    /*enterPressesOk=*/false}); // Enter moves through the grid
 }
 
 } // namespace
@@ -169,8 +189,8 @@ void RegisterTransactionDialogs()
             return;
         // The balances panel shows the account's balances as they stand now.
         const CategoryBalances balances = RecomputeAccountBalances(*gDataDB, c.account).balances;
-        ShowTransactionEntry(c.owner(), c.account, c.transaction != 0, AccountTitle(*gDataDB, c.account),
-                             c.transaction, balances);
+        ShowTransactionEntry(c.owner(), c.account, c.transaction != 0, AccountTitle(*gDataDB, c.account), c.transaction,
+                             balances);
         // The dialog stores only the transactions; the balances follow from them.
         commandRegistry().reportDataChanged({Kind::Transactions, c.account});
     });

@@ -1,12 +1,12 @@
 #include "transactions/transaction_store.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "transactions/amount_text.h"
 
 namespace zt {
@@ -46,8 +46,9 @@ void ClearSplitRows(GridArray &rows)
 
 void LoadSplitRows(db::Database &dataDb, qint32 tranPtr, GridArray &rows)
 {
-    db::Statement splits(dataDb, QStringLiteral("SELECT split_order, invsub_ptr, split_amount FROM InvoiceSplitTran "
-                                                "WHERE invtran_ptr = ? ORDER BY split_order, rowid"));
+    db::Statement splits(dataDb,
+                         QStringLiteral("SELECT split_order, invsub_ptr, split_amount FROM InvoiceSplitTran "
+                                        "WHERE invtran_ptr = ? ORDER BY split_order, rowid"));
     splits.bind(1, tranPtr);
     while (splits.next()) {
         const qint64 r = splits.int64(0);
@@ -78,13 +79,11 @@ Money ChargeTax(Money charge, int categoryRow)
 QString SaveRefusalMessage(SaveRefusal refusal)
 {
     switch (refusal) {
-    case SaveRefusal::NoDescription:
-        return QStringLiteral("Please enter a transaction description.");
+    case SaveRefusal::NoDescription: return QStringLiteral("Please enter a transaction description.");
     case SaveRefusal::SplitWithBoth:
         return QStringLiteral("There are Split Transactions entered.\rYou may enter a debit amount or a credit "
                               "amount, but not both.");
-    case SaveRefusal::None:
-        break;
+    case SaveRefusal::None: break;
     }
     return {};
 }
@@ -132,12 +131,13 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
 
     if (entry.forEdit) {
         const bool changed = posting != entry.loadedPostingDate || code != entry.loadedCode
-                             || description != entry.loadedDescription || saved.charge != entry.loadedCharge
-                             || saved.payment != entry.loadedPayment;
+            || description != entry.loadedDescription || saved.charge != entry.loadedCharge
+            || saved.payment != entry.loadedPayment;
         if (changed) {
-            db::Statement audit(dataDb, QStringLiteral("INSERT INTO TranEdit (family_no, old_new, edit_date, "
-                                                       "posting_date, trans_description, debit_amount, "
-                                                       "credit_amount, trans_abbr) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            db::Statement audit(dataDb,
+                                QStringLiteral("INSERT INTO TranEdit (family_no, old_new, edit_date, "
+                                               "posting_date, trans_description, debit_amount, "
+                                               "credit_amount, trans_abbr) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
             audit.bindAll({entry.familyNo, QStringLiteral("Old"), today,
                            entry.loadedPostingDate.isValid() ? QVariant(entry.loadedPostingDate) : QVariant(),
                            entry.loadedDescription, QVariant::fromValue(entry.loadedCharge),
@@ -152,8 +152,9 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
 
     if (entry.splitAccepted && entry.splitRows) {
         dataDb.execute(QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?"), {saved.tranPtr});
-        db::Statement add(dataDb, QStringLiteral("INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, "
-                                                 "split_amount) VALUES (?, ?, ?, ?)"));
+        db::Statement add(dataDb,
+                          QStringLiteral("INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, "
+                                         "split_amount) VALUES (?, ?, ?, ?)"));
         int n = 0;
         const GridArray &rows = *entry.splitRows;
         for (int r = rows.rowLower(); r <= rows.rowUpper(); ++r) {
@@ -163,19 +164,21 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
             const std::optional<Money> amount = CurrencyFromText(amountText);
             if (!amount)
                 throw NumberedError(13, QStringLiteral("Type mismatch"));
-            add.bindAll({saved.tranPtr, ++n, qint64(LeadingAmount(cellText(rows, r, SplitColSubPtr)).raw() / Money::Scale),
+            add.bindAll({saved.tranPtr, ++n,
+                         qint64(LeadingAmount(cellText(rows, r, SplitColSubPtr)).raw() / Money::Scale),
                          QVariant::fromValue(*amount)});
             add.execute();
         }
     }
 
     // The unassigned row: whatever part of the amount the assigned rows leave.
-    const qint64 splitRows = dataDb.scalar(QStringLiteral("SELECT COUNT(*) FROM InvoiceSplitTran WHERE invtran_ptr = ?"),
-                                           {saved.tranPtr})
-                                 .toLongLong();
+    const qint64 splitRows =
+        dataDb.scalar(QStringLiteral("SELECT COUNT(*) FROM InvoiceSplitTran WHERE invtran_ptr = ?"), {saved.tranPtr})
+            .toLongLong();
     if (splitRows > 0) {
-        dataDb.execute(QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ? AND COALESCE(invsub_ptr, 0) = 0"),
-                       {saved.tranPtr});
+        dataDb.execute(
+            QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ? AND COALESCE(invsub_ptr, 0) = 0"),
+            {saved.tranPtr});
         const db::ResultSet kept = dataDb.select(
             QStringLiteral("SELECT COALESCE(MAX(split_order), 0), COALESCE(SUM(split_amount), 0) FROM InvoiceSplitTran "
                            "WHERE invtran_ptr = ?"),

@@ -52,14 +52,14 @@ struct TransactionEntry
 {
     bool forEdit = false;
     qint32 familyNo = 0;
-    qint32 tranPtr = 0;          // the row to edit; ignored when adding
-    QString code;                // the code box's code; blank stores "B"
-    QDate postingDate;           // an invalid date stores today
+    qint32 tranPtr = 0; // the row to edit; ignored when adding
+    QString code;       // the code box's code; blank stores "B"
+    QDate postingDate;  // an invalid date stores today
     QString description;
     QString chargeText;
     QString paymentText;
     const GridArray *splitRows = nullptr;
-    bool splitAccepted = false;  // the split editor was closed with OK
+    bool splitAccepted = false; // the split editor was closed with OK
     // What an edit loaded, for the audit pair.
     QDate loadedPostingDate;
     QString loadedCode;
@@ -70,8 +70,8 @@ struct TransactionEntry
 
 enum class SaveRefusal {
     None,
-    NoDescription,  // "Please enter a transaction description."
-    SplitWithBoth,  // splits with both a charge and a payment
+    NoDescription, // "Please enter a transaction description."
+    SplitWithBoth, // splits with both a charge and a payment
 };
 
 // The message shown for a refusal.
@@ -80,8 +80,8 @@ QString SaveRefusalMessage(SaveRefusal refusal);
 struct SavedTransaction
 {
     SaveRefusal refusal = SaveRefusal::None;
-    qint32 tranPtr = 0;   // the stored row's key
-    int categoryRow = 0;  // 1 to 5, 0 for a code of no category
+    qint32 tranPtr = 0;  // the stored row's key
+    int categoryRow = 0; // 1 to 5, 0 for a code of no category
     Money charge;
     Money payment;
     bool audited = false; // an audit pair was written

@@ -32,8 +32,9 @@ TEST_F(AccountQuery, AccountListBindsItsFacilityAndKeepsTheOrder)
     };
     for (const Case &c : cases) {
         const KeyedQueryModel::Source s = AccountListSource(club, c.filter, kDefaultFamilyOrder);
-        EXPECT_EQ(s.keySql, "SELECT family_no, primary_lastname FROM Family" + c.where
-                                + " ORDER BY primary_lastname,primary_firstname1");
+        EXPECT_EQ(s.keySql,
+                  "SELECT family_no, primary_lastname FROM Family" + c.where
+                      + " ORDER BY primary_lastname,primary_firstname1");
         EXPECT_EQ(s.params, c.params) << c.where.toStdString();
         EXPECT_EQ(s.db, &club);
         EXPECT_EQ(s.table, "Family");
@@ -57,17 +58,19 @@ TEST_F(AccountQuery, AthleteListBindsEachChosenFilterInOrder)
     all.facility = "POOL";
 
     KeyedQueryModel::Source s = AthleteListSource(club, one, kNewestAthleteOrder);
-    EXPECT_EQ(s.keySql, "SELECT ath_no, last_name, family_no FROM AthleteZT where ath_no <> 0 and family_no = ? "
-                        "ORDER BY ath_no DESC");
+    EXPECT_EQ(s.keySql,
+              "SELECT ath_no, last_name, family_no FROM AthleteZT where ath_no <> 0 and family_no = ? "
+              "ORDER BY ath_no DESC");
     EXPECT_EQ(s.params, QVariantList{7});
     EXPECT_EQ(s.table, "AthleteZT");
     EXPECT_EQ(s.keyField, "ath_no");
     EXPECT_TRUE(s.rowSql.contains("Family.acct_no AS zt_acct_no")) << s.rowSql.toStdString();
 
     s = AthleteListSource(club, all, kDefaultAthleteOrder);
-    EXPECT_EQ(s.keySql, "SELECT ath_no, last_name, family_no FROM AthleteZT where ath_no <> 0 and ath_sex = ? "
-                        "and is_inactive = 0 and birth_date <= ? and birth_date > ? and group_abbr = ? "
-                        "and sxgroup_abbr = ? and facility_abbr = ? ORDER BY last_name,first_name");
+    EXPECT_EQ(s.keySql,
+              "SELECT ath_no, last_name, family_no FROM AthleteZT where ath_no <> 0 and ath_sex = ? "
+              "and is_inactive = 0 and birth_date <= ? and birth_date > ? and group_abbr = ? "
+              "and sxgroup_abbr = ? and facility_abbr = ? ORDER BY last_name,first_name");
     ASSERT_EQ(s.params.size(), 6);
     EXPECT_EQ(s.params[0].toString(), "M");
     EXPECT_EQ(s.params[1].toDate(), QDate(2014, 6, 30));
@@ -80,8 +83,9 @@ TEST_F(AccountQuery, AthleteListBindsEachChosenFilterInOrder)
 TEST_F(AccountQuery, TransactionListsReadTheAccountsCurrentRowsOrItsHistory)
 {
     KeyedQueryModel::Source s = TransactionListSource(club, 42, false, kDefaultTranOrder);
-    EXPECT_EQ(s.keySql, "SELECT invtran_ptr, family_no FROM \"Transaction\" WHERE family_no = ? "
-                        "ORDER BY trans_abbr,posting_date");
+    EXPECT_EQ(s.keySql,
+              "SELECT invtran_ptr, family_no FROM \"Transaction\" WHERE family_no = ? "
+              "ORDER BY trans_abbr,posting_date");
     EXPECT_EQ(s.rowSql, "SELECT invtran_ptr, * FROM \"Transaction\" WHERE invtran_ptr IN (%1)");
     EXPECT_EQ(s.params, QVariantList{42});
     EXPECT_EQ(s.table, "Transaction");

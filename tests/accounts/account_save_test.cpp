@@ -1,7 +1,7 @@
 #include "accounts/account_save.h"
 #include "accounts_fixture.h"
-#include "platform/db/db_error.h"
 #include "core/error_reporter.h"
+#include "platform/db/db_error.h"
 
 namespace zt::test {
 namespace {
@@ -34,20 +34,26 @@ TEST_F(AccountSaveTest, RulesAndTheirMessages)
     e.primary_lastname = QStringLiteral("   "); // both broken: only the first counts
     EXPECT_EQ(CheckFamilyRules(e), FamilyRule::FatherLastName);
 
-    EXPECT_EQ(FatherLastNameMessage(), QStringLiteral("You must enter a Father's Last Name.\rMake it the same as the "
-                                                      "Mother's last name if there is no Father first name."));
-    EXPECT_EQ(AccountNumberTakenMessage(8), QStringLiteral("Account Number already assigned to another account !\r"
-                                                           "The next available account number is 8"));
+    EXPECT_EQ(FatherLastNameMessage(),
+              QStringLiteral("You must enter a Father's Last Name.\rMake it the same as the "
+                             "Mother's last name if there is no Father first name."));
+    EXPECT_EQ(AccountNumberTakenMessage(8),
+              QStringLiteral("Account Number already assigned to another account !\r"
+                             "The next available account number is 8"));
 }
 
 TEST_F(AccountSaveTest, AccountNumberCheckOnLeavingTheBox)
 {
     const qint32 own = addAccount(7, QStringLiteral("Lee"));
-    struct Case { const char *text; qint32 ownFamily; AccountNumberCheck expected; };
+    struct Case
+    {
+        const char *text;
+        qint32 ownFamily;
+        AccountNumberCheck expected;
+    };
     const Case cases[] = {
-        {"0", 0, AccountNumberCheck::Zero},   {"", 0, AccountNumberCheck::Zero},
-        {"abc", 0, AccountNumberCheck::Zero}, {"0.4", 0, AccountNumberCheck::Zero},
-        {"7", 0, AccountNumberCheck::Taken},  {"7", own, AccountNumberCheck::Free},
+        {"0", 0, AccountNumberCheck::Zero},   {"", 0, AccountNumberCheck::Zero},   {"abc", 0, AccountNumberCheck::Zero},
+        {"0.4", 0, AccountNumberCheck::Zero}, {"7", 0, AccountNumberCheck::Taken}, {"7", own, AccountNumberCheck::Free},
         {"8", 0, AccountNumberCheck::Free},
     };
     for (const Case &c : cases)
@@ -72,7 +78,8 @@ TEST_F(AccountSaveTest, NewAccountGetsStartDateZeroBalancesAndTypedTexts)
     const QDate today(2024, 4, 2);
     const FamilySaveResult r = WriteFamily(*gDataDB, entries(QStringLiteral("41")), false, 0, today);
     ASSERT_EQ(r.status, FamilySaveResult::Status::Saved);
-    const db::ResultSet row = gDataDB->select(QStringLiteral("SELECT * FROM \"Family\" WHERE family_no = ?"), {r.family_no});
+    const db::ResultSet row =
+        gDataDB->select(QStringLiteral("SELECT * FROM \"Family\" WHERE family_no = ?"), {r.family_no});
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row.value(0, QStringLiteral("primary_lastname")).toString(), QStringLiteral("  garcia"));
     EXPECT_EQ(row.value(0, QStringLiteral("acct_no")).toLongLong(), 41);
@@ -93,7 +100,8 @@ TEST_F(AccountSaveTest, NewAccountGetsStartDateZeroBalancesAndTypedTexts)
 TEST_F(AccountSaveTest, EditChangesOnlyTheEditorsFields)
 {
     const qint32 fam = addAccount(5, QStringLiteral("Lee"));
-    gDataDB->execute(QStringLiteral("UPDATE \"Family\" SET start_date = '2020-01-01 00:00:00' WHERE family_no = ?"), {fam});
+    gDataDB->execute(QStringLiteral("UPDATE \"Family\" SET start_date = '2020-01-01 00:00:00' WHERE family_no = ?"),
+                     {fam});
     FamilyEntries e = entries(QStringLiteral("5"));
     e.useprimarymother_email = false;
     const FamilySaveResult r = WriteFamily(*gDataDB, e, true, fam);
@@ -105,7 +113,9 @@ TEST_F(AccountSaveTest, EditChangesOnlyTheEditorsFields)
     EXPECT_EQ(cell(QStringLiteral("SELECT prevbal_1 FROM \"Family\" WHERE family_no = ?"), {fam}).toLongLong(), 250000);
     EXPECT_EQ(cell(QStringLiteral("SELECT start_date FROM \"Family\" WHERE family_no = ?"), {fam}).toString(),
               QStringLiteral("2020-01-01 00:00:00"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT useprimarymother_email FROM \"Family\" WHERE family_no = ?"), {fam}).toLongLong(), 0);
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT useprimarymother_email FROM \"Family\" WHERE family_no = ?"), {fam}).toLongLong(),
+        0);
 }
 
 TEST_F(AccountSaveTest, NumberTakenMeanwhileIsRefusedInsideTheWrite)
@@ -124,7 +134,8 @@ TEST_F(AccountSaveTest, NumberTakenMeanwhileIsRefusedInsideTheWrite)
     EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {lee}).toString(),
               QStringLiteral("Lee"));
 
-    EXPECT_EQ(WriteFamily(*gDataDB, entries(QStringLiteral("0")), false, 0).status, FamilySaveResult::Status::ZeroNumber);
+    EXPECT_EQ(WriteFamily(*gDataDB, entries(QStringLiteral("0")), false, 0).status,
+              FamilySaveResult::Status::ZeroNumber);
     EXPECT_EQ(count(QStringLiteral("Family")), 2);
 }
 

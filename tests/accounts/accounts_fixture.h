@@ -3,12 +3,12 @@
 // gDataDB, a system database with a few countries and states as gSysDB, the
 // code lists in memory, and a scripted prompter that fails the test on any
 // box it was not told about.
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>
@@ -29,8 +29,7 @@ class AccountsTest : public ::testing::Test
 {
 protected:
     // The form's control of that object name (a failure when it has none).
-    template <class T = QLineEdit>
-    static T *control(QWidget &form, const char *name)
+    template <class T = QLineEdit> static T *control(QWidget &form, const char *name)
     {
         T *w = form.findChild<T *>(QString::fromLatin1(name));
         EXPECT_TRUE(w) << name;
@@ -47,8 +46,10 @@ protected:
             db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
         ASSERT_TRUE(CreateSysCountryTable(*gSysDB));
         ASSERT_TRUE(CreateSysStateTable(*gSysDB));
-        gSysDB->execute(QStringLiteral("INSERT INTO \"Country\" (Code, Name) VALUES ('USA','United States'),('CAN','Canada')"));
-        gSysDB->execute(QStringLiteral("INSERT INTO \"States\" (Code, Name) VALUES ('CA','California'),('OR','Oregon')"));
+        gSysDB->execute(
+            QStringLiteral("INSERT INTO \"Country\" (Code, Name) VALUES ('USA','United States'),('CAN','Canada')"));
+        gSysDB->execute(
+            QStringLiteral("INSERT INTO \"States\" (Code, Name) VALUES ('CA','California'),('OR','Oregon')"));
         setFacilities({{QStringLiteral("MAI"), QStringLiteral("Main Pool")}});
     }
 
@@ -75,14 +76,12 @@ protected:
     }
 
     // One value of one row.
-    static QVariant cell(const QString &sql, const QVariantList &params = {})
-    {
-        return gDataDB->scalar(sql, params);
-    }
+    static QVariant cell(const QString &sql, const QVariantList &params = {}) { return gDataDB->scalar(sql, params); }
     static qint64 count(const QString &table, const QString &where = QStringLiteral("1=1"),
                         const QVariantList &params = {})
     {
-        return gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where), params).toLongLong();
+        return gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where), params)
+            .toLongLong();
     }
 
     // An account row written directly; returns its family_no.

@@ -54,7 +54,8 @@ TEST_F(AthleteSaveTest, FirstBrokenRuleWins)
 
     AthleteEntries blankId = athlete(QStringLiteral("Ross"), QStringLiteral("Amy"), AthleteSex::Female);
     blankId.reg_id = QStringLiteral("   ");
-    addAthlete(other, QStringLiteral("Vega"), QStringLiteral("Ana"), QString(), QStringLiteral("F"), QStringLiteral("   "));
+    addAthlete(other, QStringLiteral("Vega"), QStringLiteral("Ana"), QString(), QStringLiteral("F"),
+               QStringLiteral("   "));
     EXPECT_FALSE(check(blankId)); // an identifier of blanks is not looked up
 }
 
@@ -68,19 +69,22 @@ TEST_F(AthleteSaveTest, DuplicateIdentifierAcrossAccounts)
     qint32 existing = 0;
     auto r = CheckAthleteRules(*gDataDB, e, false, 0, &existing);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->message, QStringLiteral("Duplicate ID Numbers are not allowed in this file when adding athletes.\r"
-                                         "That ID Number is already on file.  It belongs to an existing athlete named:  \r"
-                                         "Ana M Vega\r"));
+    EXPECT_EQ(r->message,
+              QStringLiteral("Duplicate ID Numbers are not allowed in this file when adding athletes.\r"
+                             "That ID Number is already on file.  It belongs to an existing athlete named:  \r"
+                             "Ana M Vega\r"));
     EXPECT_EQ(r->focus, Focus::ID);
     EXPECT_EQ(existing, ana);
 
     // Editing another athlete: the message depends on the sexes.
-    const qint32 amy = addAthlete(family, QStringLiteral("Ross"), QStringLiteral("Amy"), QString(), QStringLiteral("F"));
+    const qint32 amy =
+        addAthlete(family, QStringLiteral("Ross"), QStringLiteral("Amy"), QString(), QStringLiteral("F"));
     r = check(e, true, amy);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->message.endsWith(QStringLiteral("\r\rDuplicate ID Numbers are not allowed.")));
-    EXPECT_TRUE(r->message.startsWith(QStringLiteral("Warning: you already have an Athlete on file with that ID Number.\r"
-                                                     "The Athlete with that ID is: Ana M Vega")));
+    EXPECT_TRUE(
+        r->message.startsWith(QStringLiteral("Warning: you already have an Athlete on file with that ID Number.\r"
+                                             "The Athlete with that ID is: Ana M Vega")));
     EXPECT_EQ(r->focus, Focus::ID);
     e.sex = AthleteSex::Male;
     r = check(e, true, amy);
@@ -98,7 +102,8 @@ TEST_F(AthleteSaveTest, DuplicateIdentifierAcrossAccounts)
 TEST_F(AthleteSaveTest, DuplicateNameAddingAndEditing)
 {
     addAthlete(other, QStringLiteral(" VEGA"), QStringLiteral("ana "), QStringLiteral(" "), QStringLiteral("F"));
-    const qint32 second = addAthlete(family, QStringLiteral("Ross"), QStringLiteral("Lu"), QString(), QStringLiteral("f"));
+    const qint32 second =
+        addAthlete(family, QStringLiteral("Ross"), QStringLiteral("Lu"), QString(), QStringLiteral("f"));
 
     const QString head = QStringLiteral("An Athlete with the same name is on file.  \r");
     // Adding: any athlete with the same name counts, whatever its sex.
@@ -126,7 +131,8 @@ TEST_F(AthleteSaveTest, WriteStoresTheEntriesAsTheRulesSay)
     e.groups = {QStringLiteral("G"), QString(), QString(), QString(), QStringLiteral("FR")};
     e.begin_date = QDate(2024, 1, 15);
     e.custom = {QStringLiteral("Snacks"), QString(), QString()};
-    const qint32 ath = WriteAthlete(*gDataDB, e, false, 0, family, {QStringLiteral("Parent Job"), QString(), QString()});
+    const qint32 ath =
+        WriteAthlete(*gDataDB, e, false, 0, family, {QStringLiteral("Parent Job"), QString(), QString()});
     const db::ResultSet row = gDataDB->select(QStringLiteral("SELECT * FROM \"AthleteZT\" WHERE ath_no = ?"), {ath});
     ASSERT_EQ(row.size(), 1);
     const auto text = [&](const char *f) { return row.value(0, QString::fromLatin1(f)).toString(); };
@@ -147,13 +153,15 @@ TEST_F(AthleteSaveTest, WriteStoresTheEntriesAsTheRulesSay)
     EXPECT_FALSE(row.value(0, QStringLiteral("birth_date")).isValid());
 
     // An edit with an empty birth-date box keeps the stored date; no middle name stores one blank.
-    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET birth_date = '2012-06-09 00:00:00' WHERE ath_no = ?"), {ath});
+    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET birth_date = '2012-06-09 00:00:00' WHERE ath_no = ?"),
+                     {ath});
     e.middle_name.clear();
     e.age = QStringLiteral("11");
     EXPECT_EQ(WriteAthlete(*gDataDB, e, true, ath, family, {}), ath);
     EXPECT_EQ(cell(QStringLiteral("SELECT birth_date FROM \"AthleteZT\" WHERE ath_no = ?"), {ath}).toString(),
               QStringLiteral("2012-06-09 00:00:00"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT initial FROM \"AthleteZT\" WHERE ath_no = ?"), {ath}).toString(), QStringLiteral(" "));
+    EXPECT_EQ(cell(QStringLiteral("SELECT initial FROM \"AthleteZT\" WHERE ath_no = ?"), {ath}).toString(),
+              QStringLiteral(" "));
     EXPECT_EQ(cell(QStringLiteral("SELECT ath_Age FROM \"AthleteZT\" WHERE ath_no = ?"), {ath}).toLongLong(), 11);
     EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
 }

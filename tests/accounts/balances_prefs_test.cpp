@@ -39,35 +39,54 @@ TEST_F(Balances, RecomputesEachCategoryFromPreviousBalanceAndOpenTransactions)
     const QList<BalanceCase> cases = {
         {"nothing open, all zero", {0, 0, 0, 0, 0}, false, {}, {0, 0, 0, 0, 0}, 0},
         {"null stored balance is written even when zero", {0, 0, 0, 0, 0}, true, {}, {0, 0, 0, 0, 0}, 1},
-        {"charge and payment on the previous balance", {5000, 0, 0, 0, 0}, false, {{"D", 10000, 0}, {"D", 0, 3000}},
-         {12000, 0, 0, 0, 0}, 1},
+        {"charge and payment on the previous balance",
+         {5000, 0, 0, 0, 0},
+         false,
+         {{"D", 10000, 0}, {"D", 0, 3000}},
+         {12000, 0, 0, 0, 0},
+         1},
         {"payment larger than all charges", {5000, 0, 0, 0, 0}, false, {{"D", 0, 8000}}, {-3000, 0, 0, 0, 0}, 1},
-        {"each code to its own row", {0, 100, 0, 0, 0}, false, {{"E", 200, 0}, {"N", 0, 50}, {"T", 700, 0}},
-         {0, 300, 700, 0, -50}, 3},
-        {"unknown, empty and lower-case codes count nowhere", {0, 0, 0, 0, 0}, false,
-         {{"B", 9900, 0}, {"", 100, 0}, {"d", 100, 0}}, {0, 0, 0, 0, 0}, 0},
-        {"empty amounts count as zero", {0, 0, 0, 0, 0}, false, {{"D", -1, 2500}, {"S", 400, -1}}, {-2500, 0, 0, 400, 0},
+        {"each code to its own row",
+         {0, 100, 0, 0, 0},
+         false,
+         {{"E", 200, 0}, {"N", 0, 50}, {"T", 700, 0}},
+         {0, 300, 700, 0, -50},
+         3},
+        {"unknown, empty and lower-case codes count nowhere",
+         {0, 0, 0, 0, 0},
+         false,
+         {{"B", 9900, 0}, {"", 100, 0}, {"d", 100, 0}},
+         {0, 0, 0, 0, 0},
+         0},
+        {"empty amounts count as zero",
+         {0, 0, 0, 0, 0},
+         false,
+         {{"D", -1, 2500}, {"S", 400, -1}},
+         {-2500, 0, 0, 400, 0},
          2},
     };
     for (const BalanceCase &c : cases) {
         SCOPED_TRACE(c.name);
-        gDataDB->execute(QStringLiteral("INSERT INTO Family (acct_no, prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
-                                        "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0)"),
-                         {cents(c.prevCents[0]), cents(c.prevCents[1]), cents(c.prevCents[2]), cents(c.prevCents[3]),
-                          cents(c.prevCents[4]), c.curbal3Null ? QVariant() : QVariant(0)});
+        gDataDB->execute(
+            QStringLiteral(
+                "INSERT INTO Family (acct_no, prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
+                "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 0, 0)"),
+            {cents(c.prevCents[0]), cents(c.prevCents[1]), cents(c.prevCents[2]), cents(c.prevCents[3]),
+             cents(c.prevCents[4]), c.curbal3Null ? QVariant() : QVariant(0)});
         const qint32 family = qint32(gDataDB->lastInsertRowId());
         for (const Posting &p : c.postings)
-            gDataDB->execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, debit_amount, credit_amount) "
-                                            "VALUES (?, ?, ?, ?)"),
-                             {family, QString::fromLatin1(p.code), cents(p.debitCents), cents(p.creditCents)});
+            gDataDB->execute(
+                QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, debit_amount, credit_amount) "
+                               "VALUES (?, ?, ?, ?)"),
+                {family, QString::fromLatin1(p.code), cents(p.debitCents), cents(p.creditCents)});
 
         const BalanceRecomputation r = RecomputeAccountBalances(*gDataDB, family);
         EXPECT_TRUE(r.found);
         EXPECT_EQ(r.columnsWritten, c.expectedWrites);
         for (int n = 0; n < 5; ++n) {
             EXPECT_EQ(r.balances[size_t(n)], Money::fromCents(c.expectedCents[size_t(n)])) << "row " << n + 1;
-            const QVariant stored = gDataDB->scalar(QStringLiteral("SELECT curbal_%1 FROM Family WHERE family_no = ?").arg(n + 1),
-                                                    {family});
+            const QVariant stored = gDataDB->scalar(
+                QStringLiteral("SELECT curbal_%1 FROM Family WHERE family_no = ?").arg(n + 1), {family});
             EXPECT_EQ(stored.toLongLong(), c.expectedCents[size_t(n)] * 100) << "stored row " << n + 1;
         }
         // A second run finds nothing to write.
@@ -86,8 +105,9 @@ TEST_F(Balances, BalanceLineNamesEachCategoryAndMarksCredits)
 {
     const CategoryBalances b = {Money::fromCents(12000), Money::fromCents(0), Money::fromCents(123450),
                                 Money::fromCents(-3000), Money::fromCents(5)};
-    EXPECT_EQ(BalanceLine(b), QStringLiteral(" |  Dues:  120.00  |  Entry Fee:  0.00  |  Travel Fund:  1,234.50"
-                                             "  |  Taxable Sales:  30.00 CR  |  No Tax Sales:  0.05"));
+    EXPECT_EQ(BalanceLine(b),
+              QStringLiteral(" |  Dues:  120.00  |  Entry Fee:  0.00  |  Travel Fund:  1,234.50"
+                             "  |  Taxable Sales:  30.00 CR  |  No Tax Sales:  0.05"));
 }
 
 // --- familypref.mem --------------------------------------------------------------------------

@@ -3,13 +3,13 @@
 // gDataDB with its default code rows loaded into memory, a system database
 // with LocalOptions as gSysDB, five accounts with athletes and postings, and
 // a scripted prompter.
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 
@@ -61,10 +61,11 @@ protected:
                           const QDate &birth, const QString &group = {}, bool inactive = false,
                           const QString &facility = QStringLiteral("B"))
     {
-        gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
-                                        "ath_Age, group_abbr, is_inactive, facility_abbr) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {familyNo, last, first, sex, birth, birth.isValid() ? gAsOfDate.year() - birth.year() : 0,
-                          group, inactive, facility});
+        gDataDB->execute(
+            QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
+                           "ath_Age, group_abbr, is_inactive, facility_abbr) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {familyNo, last, first, sex, birth, birth.isValid() ? gAsOfDate.year() - birth.year() : 0, group, inactive,
+             facility});
         return qint32(gDataDB->lastInsertRowId());
     }
 

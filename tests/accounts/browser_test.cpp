@@ -4,9 +4,9 @@
 #include "accounts/account_browser.h"
 #include "accounts/browser_grids.h"
 #include "browser_fixture.h"
+#include "core/date_text.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
-#include "core/date_text.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 
@@ -46,8 +46,7 @@ protected:
         BrowserClub::TearDown();
     }
 
-    template <class T>
-    T *child(const QString &name) const
+    template <class T> T *child(const QString &name) const
     {
         T *w = browser->findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -300,11 +299,12 @@ TEST_F(Browser, TransactionViewShowsAndStoresTheBalances)
 {
     fillClub();
     gDataDB->execute("UPDATE Family SET prevbal_1 = ? WHERE family_no = ?", {Money::fromUnits(50).raw(), carter});
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
-                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0), (?, 'D', '2024-02-01 00:00:00', "
-                     "'Payment', 0, ?), (?, 'B', '2024-02-02 00:00:00', 'Odd', ?, 0)",
-                     {carter, Money::fromUnits(1234).raw() + 5000, carter, Money::fromUnits(30).raw(), carter,
-                      Money::fromUnits(9).raw()});
+    gDataDB->execute(
+        "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+        "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0), (?, 'D', '2024-02-01 00:00:00', "
+        "'Payment', 0, ?), (?, 'B', '2024-02-02 00:00:00', 'Odd', ?, 0)",
+        {carter, Money::fromUnits(1234).raw() + 5000, carter, Money::fromUnits(30).raw(), carter,
+         Money::fromUnits(9).raw()});
     open();
     browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
     browser->findChild<QAction *>("mnuTransactions")->trigger();
@@ -437,9 +437,10 @@ TEST_F(Browser, DeletingAnAccountInSingleUserModeMovesToTheNextOne)
 TEST_F(Browser, AbandoningAFailedTransactionDeletionClosesTheBrowser)
 {
     fillClub();
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
-                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', 10000, 0)",
-                     {carter});
+    gDataDB->execute(
+        "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+        "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', 10000, 0)",
+        {carter});
     gDataDB->executeScript("CREATE TRIGGER keep_dues BEFORE DELETE ON \"Transaction\" "
                            "BEGIN SELECT RAISE(ABORT, 'the row is locked'); END");
     open();

@@ -13,14 +13,19 @@ protected:
     {
         const qint32 fam = addAccount(acctNo, QStringLiteral("Ross"));
         addAthlete(fam, QStringLiteral("Ross"), QStringLiteral("Amy"), QString(), QStringLiteral("F"));
-        gDataDB->execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, debit_amount) VALUES (?, 'D', 100000)"), {fam});
+        gDataDB->execute(
+            QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, debit_amount) VALUES (?, 'D', 100000)"),
+            {fam});
         const qint32 tran = qint32(gDataDB->lastInsertRowId());
         if (openTran)
             *openTran = tran;
-        gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 1)"), {tran});
+        gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 1)"),
+                         {tran});
         const qint32 closed = 100000 + acctNo;
-        gDataDB->execute(QStringLiteral("INSERT INTO \"History\" (family_no, invtran_ptr) VALUES (?, ?)"), {fam, closed});
-        gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 1)"), {closed});
+        gDataDB->execute(QStringLiteral("INSERT INTO \"History\" (family_no, invtran_ptr) VALUES (?, ?)"),
+                         {fam, closed});
+        gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 1)"),
+                         {closed});
         gDataDB->execute(QStringLiteral("INSERT INTO \"TranEdit\" (family_no) VALUES (?)"), {fam});
         return fam;
     }
@@ -69,12 +74,14 @@ TEST_F(DeletionsTest, AthleteAndTransactionWithItsSplits)
     qint32 tran = 0;
     const qint32 fam = accountWithEverything(1, &tran);
     const qint32 ath = addAthlete(fam, QStringLiteral(" Ross "), QStringLiteral("Lu"), QString(), QStringLiteral("M"));
-    gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 2)"), {tran});
+    gDataDB->execute(QStringLiteral("INSERT INTO \"InvoiceSplitTran\" (invtran_ptr, split_order) VALUES (?, 2)"),
+                     {tran});
 
     prompts.press(ui::Button::Yes).press(ui::Button::Yes);
     EXPECT_TRUE(DeleteOneAthlete(*gDataDB, ath, QStringLiteral(" Ross "), QStringLiteral("Lu"), QString()));
-    EXPECT_EQ(prompts.shown()[0].text, QStringLiteral("Warning: This action will remove the selected athlete.\r\r"
-                                                      "Do you still want to remove: Ross, Lu ?"));
+    EXPECT_EQ(prompts.shown()[0].text,
+              QStringLiteral("Warning: This action will remove the selected athlete.\r\r"
+                             "Do you still want to remove: Ross, Lu ?"));
     EXPECT_EQ(prompts.shown()[0].title, QStringLiteral("Remove Athlete"));
     EXPECT_EQ(gCurAthlete, ath);
     EXPECT_EQ(count(QStringLiteral("AthleteZT"), QStringLiteral("family_no = ?"), {fam}), 1);
@@ -104,8 +111,9 @@ TEST_F(DeletionsTest, NoChangesNothingAndMultiUserModeRefuses)
     prompts.press(ui::Button::Ok).press(ui::Button::Ok);
     EXPECT_FALSE(DeletionAllowedInThisMode(false));
     EXPECT_FALSE(DeletionAllowedInThisMode(true));
-    EXPECT_EQ(shownTexts().mid(3), (QStringList{QStringLiteral("Must be Admin User in Single-User Mode  to Delete Athletes."),
-                                                QStringLiteral("Must be Admin User in Single-User Mode  to Delete Accounts.")}));
+    EXPECT_EQ(shownTexts().mid(3),
+              (QStringList{QStringLiteral("Must be Admin User in Single-User Mode  to Delete Athletes."),
+                           QStringLiteral("Must be Admin User in Single-User Mode  to Delete Accounts.")}));
 }
 
 } // namespace

@@ -2,16 +2,16 @@
 #include "accounts/athlete_editor.h"
 #include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
-#include "platform/ui/multi_column_combo.h"
 #include "core/date_text.h"
+#include "platform/ui/multi_column_combo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QApplication>
 
 namespace zt::test {
 namespace {
@@ -19,14 +19,8 @@ namespace {
 class EditorsTest : public AccountsTest
 {
 protected:
-    static void type(QWidget &form, const char *name, const QString &text)
-    {
-        control(form, name)->setText(text);
-    }
-    static void click(QWidget &form, const char *name)
-    {
-        control<QPushButton>(form, name)->click();
-    }
+    static void type(QWidget &form, const char *name, const QString &text) { control(form, name)->setText(text); }
+    static void click(QWidget &form, const char *name) { control<QPushButton>(form, name)->click(); }
 };
 
 TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
@@ -39,9 +33,14 @@ TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
     // Tab from wherever the window puts the focus to the first box.
     for (int presses = 0; presses < 5 && !qobject_cast<QLineEdit *>(QApplication::focusWidget()); ++presses)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    const struct { const char *box; const char *typed; } names[] = {
-        {"txtLastNameMr_0", "Garcia"}, {"txtFirstNameMr_0", "Luis"},
-        {"txtLastNameMrs_0", "Lopez"}, {"txtFirstNameMrs_0", "Maria"}};
+    const struct
+    {
+        const char *box;
+        const char *typed;
+    } names[] = {{"txtLastNameMr_0", "Garcia"},
+                 {"txtFirstNameMr_0", "Luis"},
+                 {"txtLastNameMrs_0", "Lopez"},
+                 {"txtFirstNameMrs_0", "Maria"}};
     for (const auto &n : names) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(n.typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -53,7 +52,8 @@ TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(count(QStringLiteral("Family")), 1);
     EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname || '/' || primary_firstname1 || '/' || primary_lastname2 "
-                                  "|| '/' || primary_firstname2 FROM \"Family\"")).toString(),
+                                  "|| '/' || primary_firstname2 FROM \"Family\""))
+                  .toString(),
               QStringLiteral("Garcia/Luis/Lopez/Maria"));
 }
 
@@ -85,12 +85,17 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     control<QRadioButton>(add, "optPrimaryEmail_1")->setChecked(true);
     click(add, "cmdSave_0");
     ASSERT_EQ(count(QStringLiteral("Family")), 2);
-    EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toString(),
-              QStringLiteral("garcia"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT entryfee_escrow FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toLongLong(), 75000);
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toString(),
+        QStringLiteral("garcia"));
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT entryfee_escrow FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toLongLong(),
+        75000);
     EXPECT_EQ(cell(QStringLiteral("SELECT primary_city FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toString(),
               QStringLiteral("Salem"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT useprimarymother_email FROM \"Family\" WHERE family_no = ?"), {gCurAccount}).toLongLong(), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT useprimarymother_email FROM \"Family\" WHERE family_no = ?"), {gCurAccount})
+                  .toLongLong(),
+              1);
     // Cleared for the next one: next number, empty city, the lists as they were.
     EXPECT_TRUE(add.isVisible());
     EXPECT_EQ(control(add, "txtAcctNo")->text(), QStringLiteral("42"));
@@ -109,7 +114,8 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     EXPECT_FALSE(add.isVisible());
 
     // Edit the account just added: its values load, the swap moves the names, OK closes.
-    const qint32 garcia = qint32(cell(QStringLiteral("SELECT family_no FROM \"Family\" WHERE acct_no = 41")).toLongLong());
+    const qint32 garcia =
+        qint32(cell(QStringLiteral("SELECT family_no FROM \"Family\" WHERE acct_no = 41")).toLongLong());
     gCurAccount = garcia;
     frmFamAddEdit edit;
     edit.setForEdit(true);
@@ -128,8 +134,9 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     EXPECT_EQ(edit.result(), QDialog::Accepted);
     EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
               QStringLiteral("Ruiz"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT primary_firstname2 FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
-              QStringLiteral("Luis"));
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT primary_firstname2 FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
+        QStringLiteral("Luis"));
     EXPECT_EQ(count(QStringLiteral("Family")), 2);
 }
 
@@ -182,7 +189,8 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     const qint32 amy = gCurAthlete;
     EXPECT_EQ(cell(QStringLiteral("SELECT reg_id FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(),
               QStringLiteral("030711AMYKROSS"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT initial FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(), QStringLiteral("K"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT initial FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toString(),
+              QStringLiteral("K"));
     EXPECT_EQ(cell(QStringLiteral("SELECT family_no FROM \"AthleteZT\" WHERE ath_no = ?"), {amy}).toLongLong(), fam);
 
     // Cleared for the next athlete; sex and phone carry over.
@@ -199,12 +207,14 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     type(add, "txtInit", QStringLiteral("K"));
     prompts.press(ui::Button::Ok);
     click(add, "cmdSave_0");
-    EXPECT_EQ(shownTexts().last(), QStringLiteral("An Athlete with the same name is on file.  \rCannot add dupicate Athlete names."));
+    EXPECT_EQ(shownTexts().last(),
+              QStringLiteral("An Athlete with the same name is on file.  \rCannot add dupicate Athlete names."));
     EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
     click(add, "cmdSave_1");
 
     // Edit: the middle name loads, a change is stored and OK closes.
-    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET CusPrompt2 = '', CusValue2 = 'hidden' WHERE ath_no = ?"), {amy});
+    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET CusPrompt2 = '', CusValue2 = 'hidden' WHERE ath_no = ?"),
+                     {amy});
     gCurAthlete = amy;
     frmFamAddEditAth edit;
     edit.setForEdit(true);
@@ -228,9 +238,10 @@ TEST_F(EditorsTest, RegistrationWhileAddingSavesOnceThenUpdates)
 {
     gRegBody = QStringLiteral("USS");
     const qint32 fam = addAccount(1, QStringLiteral("Ross"));
-    gDataDB->execute(QStringLiteral("UPDATE \"Family\" SET primary_address1 = '1 Main', primary_city = 'Salem', "
-                                    "primary_state = 'OR', primary_zip = '97301', primary_homephone = '555' WHERE family_no = ?"),
-                     {fam});
+    gDataDB->execute(
+        QStringLiteral("UPDATE \"Family\" SET primary_address1 = '1 Main', primary_city = 'Salem', "
+                       "primary_state = 'OR', primary_zip = '97301', primary_homephone = '555' WHERE family_no = ?"),
+        {fam});
     int shownForms = 0;
     frmFamAddEditAth::registrationForm() = [&](QWidget *) { ++shownForms; };
     frmFamAddEditAth add;

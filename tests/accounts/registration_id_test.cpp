@@ -14,7 +14,8 @@ struct Example
 
 // The worked examples, team abbreviation KSC.
 const Example kExamples[] = {
-    {"De la Cruz", "Ana-Lucia", "Beth", QDate(2011, 3, 7), "030711ANABDELA", "110307ANABDELA", "DELAN070311", "KSCDAB070311"},
+    {"De la Cruz", "Ana-Lucia", "Beth", QDate(2011, 3, 7), "030711ANABDELA", "110307ANABDELA", "DELAN070311",
+     "KSCDAB070311"},
     {"O'Neil", "Jo", "", QDate(2009, 12, 25), "122509JO**ONEI", "091225JO**ONEI", "O'NJO251209", "KSCOJZ251209"},
     {"Ng", "Li", "", QDate(2014, 2, 1), "020114LI**NG**", "140201LI**NG**", "NGXLI010214", "KSCNLZ010214"},
     {"St. John", "Al", "J", QDate(2010, 10, 30), "103010AL*JSTJO", "101030AL*JSTJO", "STJAL301010", "KSCSAJ301010"},
@@ -26,8 +27,9 @@ TEST(RegistrationIdTest, WorkedExamplesForEveryBody)
     const QDate today(2024, 5, 1);
     for (const Example &e : kExamples) {
         const auto build = [&](const char *body) {
-            const BuiltID b = BuildID(QString::fromUtf8(e.last), QString::fromUtf8(e.first), QString::fromUtf8(e.middle),
-                                      e.born, QString::fromLatin1(body), QStringLiteral("KSC"), today);
+            const BuiltID b =
+                BuildID(QString::fromUtf8(e.last), QString::fromUtf8(e.first), QString::fromUtf8(e.middle), e.born,
+                        QString::fromLatin1(body), QStringLiteral("KSC"), today);
             EXPECT_TRUE(b.built) << e.last << " " << body;
             return b.id.toStdString();
         };
@@ -53,12 +55,19 @@ TEST(RegistrationIdTest, RefusalsInOrderLeaveNoIdentifier)
 {
     const QDate today(2024, 5, 1);
     const QString birthMsg = QStringLiteral("You must have a birthdate to build an ID.");
-    struct Case { QString last, first; QDate born; QString message; };
+    struct Case
+    {
+        QString last, first;
+        QDate born;
+        QString message;
+    };
     const Case cases[] = {
         {QString(), QString(), QDate(), birthMsg},
         {QStringLiteral("Ng"), QStringLiteral("Li"), today, birthMsg}, // born today counts as missing
-        {QStringLiteral("  "), QString(), QDate(2010, 1, 1), QStringLiteral("You must have a last name to build an ID.")},
-        {QStringLiteral("Ng"), QStringLiteral(" "), QDate(2010, 1, 1), QStringLiteral("You must have a first name to build an ID.")},
+        {QStringLiteral("  "), QString(), QDate(2010, 1, 1),
+         QStringLiteral("You must have a last name to build an ID.")},
+        {QStringLiteral("Ng"), QStringLiteral(" "), QDate(2010, 1, 1),
+         QStringLiteral("You must have a first name to build an ID.")},
     };
     for (const Case &c : cases) {
         const BuiltID b = BuildID(c.last, c.first, QString(), c.born, QStringLiteral("USS"), QString(), today);
@@ -85,7 +94,8 @@ TEST(RegistrationIdTest, LayoutDetails)
     EXPECT_EQ(id(QStringLiteral("beth"), QStringLiteral("SSA")), QStringLiteral("110307AMYBSMIT"));
     // No registration body (or one without a layout): the ID box is emptied.
     for (const QString &body : {QString(), QStringLiteral("UK"), QStringLiteral("OTH")}) {
-        const BuiltID b = BuildID(QStringLiteral("Smith"), QStringLiteral("Amy"), QString(), born, body, QString(), today);
+        const BuiltID b =
+            BuildID(QStringLiteral("Smith"), QStringLiteral("Amy"), QString(), born, body, QString(), today);
         EXPECT_TRUE(b.built);
         EXPECT_TRUE(b.id.isEmpty());
     }

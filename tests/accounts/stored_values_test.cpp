@@ -7,13 +7,13 @@
 #include "accounts/athlete_editor.h"
 #include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
-#include "platform/db/money.h"
 #include "core/date_text.h"
+#include "platform/db/money.h"
 #include "support/modal_script.h"
 #include "support/stored_values.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,10 +33,10 @@ protected:
     // the lists do not hold is a separate matter from a box that cuts text.
     static QStringList chosenCodes()
     {
-        return {QStringLiteral("primary_State"), QStringLiteral("sec_State"), QStringLiteral("primary_country"),
-                QStringLiteral("sec_country"), QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),
-                QStringLiteral("group_abbr"), QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),
-                QStringLiteral("sxsubgroup_abbr"), QStringLiteral("ath_sex"), QStringLiteral("class_year")};
+        return {QStringLiteral("primary_State"),   QStringLiteral("sec_State"),     QStringLiteral("primary_country"),
+                QStringLiteral("sec_country"),     QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),
+                QStringLiteral("group_abbr"),      QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),
+                QStringLiteral("sxsubgroup_abbr"), QStringLiteral("ath_sex"),       QStringLiteral("class_year")};
     }
 };
 
@@ -48,9 +48,10 @@ TEST_F(StoredValues, AccountEditorWritesBackEveryStoredValueWhole)
         const qint32 fam = addAccount(12345678, QStringLiteral("Lee"));
         FillTextColumnsToWidth(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam, chosenCodes());
         // An escrow wider than the box's seven typed characters; codes the lists hold.
-        gDataDB->execute(QStringLiteral("UPDATE Family SET entryfee_escrow = ?, primary_State = 'CA', sec_State = 'OR', "
-                                        "primary_country = 'USA', sec_country = 'CAN' WHERE family_no = ?"),
-                         {Money::fromCents(1234567).raw(), fam});
+        gDataDB->execute(
+            QStringLiteral("UPDATE Family SET entryfee_escrow = ?, primary_State = 'CA', sec_State = 'OR', "
+                           "primary_country = 'USA', sec_country = 'CAN' WHERE family_no = ?"),
+            {Money::fromCents(1234567).raw(), fam});
         const auto before = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
 
         gCurAccount = fam;
@@ -105,8 +106,7 @@ TEST_F(StoredValues, AthleteEditorWritesBackEveryStoredValueWhole)
 }
 
 class DateBoxes : public StoredValues
-{
-};
+{ };
 
 TEST_F(DateBoxes, ThePickedOrStoredDateIsShownWholeInEveryLocale)
 {

@@ -6,12 +6,12 @@
 
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
-#include "core/lookups.h"
 #include "transactions/split_dialog.h"
 
 #include <QLabel>
@@ -37,9 +37,10 @@ protected:
     QStringList splits(qint64 key) const
     {
         QStringList out;
-        for (const QVariantList &r : gDataDB->select("SELECT cat_ptr, split_amount FROM ChkSplitTran WHERE "
-                                                     "splittran_ptr = ? ORDER BY split_order",
-                                                     {key})
+        for (const QVariantList &r : gDataDB
+                                         ->select("SELECT cat_ptr, split_amount FROM ChkSplitTran WHERE "
+                                                  "splittran_ptr = ? ORDER BY split_order",
+                                                  {key})
                                          .rows)
             out << r[0].toString() + ":" + QString::number(Money::fromRaw(r[1].toLongLong()).toDouble());
         return out;
@@ -59,7 +60,10 @@ protected:
         type(d, QStringLiteral("txtAmount_0"), pay);
         type(d, QStringLiteral("txtAmount_1"), dep);
     }
-    qint64 lastKey() const { return cell("SELECT MAX(splittran_ptr) FROM ChkTrans WHERE acct_no = ?", {operating}).toLongLong(); }
+    qint64 lastKey() const
+    {
+        return cell("SELECT MAX(splittran_ptr) FROM ChkTrans WHERE acct_no = ?", {operating}).toLongLong();
+    }
 
     qint64 operating = 0;
     qint64 savings = 0;
@@ -118,10 +122,12 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     });
     trigger("mnuAdd");
     const qint64 check = lastKey();
-    EXPECT_EQ(cell("SELECT check_number || '|' || check_desc FROM ChkTrans WHERE splittran_ptr = ?", {check}).toString(),
-              "101|Stationer");
-    EXPECT_EQ(splits(check), QStringList({QString::number(category("Office Supplies", "X")) + ":60",
-                                          QString::number(category("Travel", "X")) + ":40"}));
+    EXPECT_EQ(
+        cell("SELECT check_number || '|' || check_desc FROM ChkTrans WHERE splittran_ptr = ?", {check}).toString(),
+        "101|Stationer");
+    EXPECT_EQ(splits(check),
+              QStringList({QString::number(category("Office Supplies", "X")) + ":60",
+                           QString::number(category("Travel", "X")) + ":40"}));
     EXPECT_EQ(reg()->CurrTransPtr(), check);
 
     // A deposit of 250 without a category keeps one uncategorised split.
@@ -181,8 +187,8 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
             for (int r = 1; r <= view->model()->rowCount(); ++r) {
                 const QString payee = view->model()->index(r - 1, 5).data().toString().trimmed();
                 const QString amount = view->model()->index(r - 1, 3).data().toString().trimmed();
-                if ((payee == "Dues" && amount == "250.00") || (payee == "Stationer" && amount == "-100.00"
-                                                                && view->model()->index(r - 1, 1).data() == "101"))
+                if ((payee == "Dues" && amount == "250.00")
+                    || (payee == "Stationer" && amount == "-100.00" && view->model()->index(r - 1, 1).data() == "101"))
                     list.clickRow(r, false);
             }
             EXPECT_EQ(list.totals()[8], Money());
@@ -228,10 +234,10 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
 
     // A member's payment of 40 in the first invoice category is posted once as a deposit.
     gDataDB->execute("INSERT INTO Family (family_no) VALUES (1)");
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, credit_amount, debit_amount, entered_date, "
-                     "posting_date) VALUES (1, ?, ?, 0, ?, ?)",
-                     {GetInvoiceAbbr(1), QVariant::fromValue(Money::fromUnits(40)), QDate::currentDate(),
-                      QDate::currentDate()});
+    gDataDB->execute(
+        "INSERT INTO \"Transaction\" (family_no, trans_abbr, credit_amount, debit_amount, entered_date, "
+        "posting_date) VALUES (1, ?, ?, 0, ?, ?)",
+        {GetInvoiceAbbr(1), QVariant::fromValue(Money::fromUnits(40)), QDate::currentDate(), QDate::currentDate()});
     modals.on(QStringLiteral("frmChkDailyDeposit"), [this](QWidget &d) {
         // The club's one facility stands chosen; the blank entry counts every account.
         child<ui::MultiColumnCombo>(d, QStringLiteral("cboFacility_0"))->setListIndex(0);
@@ -244,7 +250,8 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     });
     trigger("mnuAutoDeposit");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toInt(), 1);
-    const qint64 autoKey = cell("SELECT splittran_ptr FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toLongLong();
+    const qint64 autoKey =
+        cell("SELECT splittran_ptr FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toLongLong();
     EXPECT_EQ(money("SELECT credit_amount FROM ChkTrans WHERE splittran_ptr = ?", {autoKey}), Money::fromUnits(40));
     EXPECT_EQ(splits(autoKey), QStringList({QString::number(category("Dues", "I")) + ":40"}));
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(790));

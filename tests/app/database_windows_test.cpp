@@ -37,9 +37,10 @@ protected:
     void openDatabaseWindows()
     {
         // In the facility the browser shows first.
-        gDataDB->execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr) "
-                                        "VALUES (1, ?, ?, (SELECT pool_abbr FROM PoolCodes ORDER BY pool_abbr LIMIT 1))"),
-                         {QStringLiteral("Marsh"), QStringLiteral("Ada")});
+        gDataDB->execute(
+            QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr) "
+                           "VALUES (1, ?, ?, (SELECT pool_abbr FROM PoolCodes ORDER BY pool_abbr LIMIT 1))"),
+            {QStringLiteral("Marsh"), QStringLiteral("Ada")});
         trigger("mnuFamily");
         ASSERT_NE(frmFamily::instance(), nullptr);
         frmFamily::instance()->GetFamilies(false);
@@ -63,7 +64,8 @@ protected:
         EXPECT_EQ(frmFamily::instance(), nullptr);
         EXPECT_FALSE(groupListOpen());
         EXPECT_EQ(OpenDatabaseWindowCount(), 0);
-        EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty() || !window->mdiArea()->subWindowList().first()->widget());
+        EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty()
+                    || !window->mdiArea()->subWindowList().first()->widget());
         window->repaint();
         QApplication::processEvents();
     }

@@ -218,8 +218,7 @@ TEST_F(TreasurerDay, WhatIsEnteredThroughTheMenusLandsInTheDatabaseAndIsThereAft
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Zentally - Database:") + club);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PoolCodes WHERE pool_abbr = 'NPL'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AthleteZT")), 2);
-    EXPECT_EQ(Money::fromRaw(cell(QStringLiteral("SELECT curbal_1 FROM Family")).toLongLong()),
-              Money::fromCents(8750));
+    EXPECT_EQ(Money::fromRaw(cell(QStringLiteral("SELECT curbal_1 FROM Family")).toLongLong()), Money::fromCents(8750));
 }
 
 TEST_F(TreasurerDay, AReportOnlyUserIsRefusedTheAccounts)

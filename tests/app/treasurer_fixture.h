@@ -4,10 +4,10 @@
 // box answered from a script, and the modal windows driven by control name
 // from a queue of steps that run as each window comes up.
 #include "app/program_wiring.h"
-#include "platform/report/page_model.h"
-#include "platform/prompt/scripted_prompter.h"
-#include "reports/engine/report_state.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "platform/report/page_model.h"
+#include "reports/engine/report_state.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -148,8 +148,7 @@ protected:
             a->trigger();
     }
 
-    template<class T>
-    static T *child(QWidget &w, const QString &name)
+    template <class T> static T *child(QWidget &w, const QString &name)
     {
         T *c = w.findChild<T *>(name);
         EXPECT_NE(c, nullptr) << name.toStdString() << " in " << w.objectName().toStdString();

@@ -4,10 +4,10 @@
 #include "backup/backup_header.h"
 #include "backup/windows/backup_window.h"
 #include "backup/windows/unzip_window.h"
+#include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/connection.h"
-#include "core/program_folder.h"
 #include "support/zip_fixture.h"
 
 #include <QDir>
@@ -58,7 +58,8 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
 
     modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
         static_cast<frmBackup &>(d).setFolder(backups.path());
-        child<QPlainTextEdit>(d, QStringLiteral("txtZipComment"))->setPlainText(QStringLiteral("Before the gala\nsecond line"));
+        child<QPlainTextEdit>(d, QStringLiteral("txtZipComment"))
+            ->setPlainText(QStringLiteral("Before the gala\nsecond line"));
         prompts.press(ui::Button::Yes); // "Backup ... to:"
         prompts.press(ui::Button::Ok);  // "Backup Completed Successfully..."
         click(d, QStringLiteral("cmdDoBackup_0"));
@@ -66,7 +67,8 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     trigger("mnuFile_3");
     const QString archive = backups.file(QStringLiteral("ZT-BkUpHarbour Swim Club-01.zip"));
     ASSERT_TRUE(QFile::exists(archive));
-    EXPECT_TRUE(shown(QStringLiteral("Backup Completed Successfully...\r\rBackup file: ZT-BkUpHarbour Swim Club-01.zip")));
+    EXPECT_TRUE(
+        shown(QStringLiteral("Backup Completed Successfully...\r\rBackup file: ZT-BkUpHarbour Swim Club-01.zip")));
     EXPECT_TRUE(gDBOpen) << "the database is open again after the backup";
     EXPECT_EQ(state(), QStringLiteral("backed up"));
     {
@@ -85,7 +87,8 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     prompts.choose(archive);
     modals.on(QStringLiteral("frmRestore"), [&](QWidget &d) {
         EXPECT_EQ(child<QLabel>(d, QStringLiteral("LblBackup_4"))->text(), QStringLiteral("Harbour Swim Club.zdb"));
-        EXPECT_TRUE(child<QLabel>(d, QStringLiteral("LblBackup_2"))->text().endsWith(QStringLiteral(" by Version 5.1Fe")));
+        EXPECT_TRUE(
+            child<QLabel>(d, QStringLiteral("LblBackup_2"))->text().endsWith(QStringLiteral(" by Version 5.1Fe")));
         prompts.press(ui::Button::Yes); // "Overwrite ... with Harbour Swim Club ?"
         prompts.press(ui::Button::Ok);  // "Restore completed successfully and ... Archived."
         click(d, QStringLiteral("cmdDoBackup_0"));
@@ -93,7 +96,8 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     logInAs(0);
     trigger("mnuFile_4");
     EXPECT_EQ(modals.pending(), 0);
-    EXPECT_TRUE(shown(QStringLiteral("Overwrite ") + QDir::toNativeSeparators(club) + QStringLiteral(" with Harbour Swim Club ?")));
+    EXPECT_TRUE(shown(QStringLiteral("Overwrite ") + QDir::toNativeSeparators(club)
+                      + QStringLiteral(" with Harbour Swim Club ?")));
     EXPECT_TRUE(shown(QStringLiteral("Restore completed successfully and your previous database has been Archived.")));
     ASSERT_TRUE(gDBOpen);
     EXPECT_EQ(gDBPath, club);

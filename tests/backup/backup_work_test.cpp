@@ -2,19 +2,19 @@
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
 #include "backup/windows/backup_window.h"
-#include "shell/repair_compact.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "schema/new_database.h"
 #include "shell/connection.h"
+#include "shell/repair_compact.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -77,7 +77,10 @@ protected:
         plan.targetPath = target;
         plan.workFolder = work.path();
         plan.isClubDatabase = [](db::Database &d) { return IsZTDatabase(d); };
-        plan.confirmOverwrite = [this] { ++questions; return answer; };
+        plan.confirmOverwrite = [this] {
+            ++questions;
+            return answer;
+        };
         return plan;
     }
     QString backUp(const QString &db, const QString &archive)
@@ -85,7 +88,8 @@ protected:
         BackupRequest request;
         request.databasePath = db;
         request.archivePath = archive;
-        request.header = BackupCommentHeader(QStringLiteral("before the meet"), QStringLiteral("Harbour"), QStringLiteral("5.1Fe"));
+        request.header =
+            BackupCommentHeader(QStringLiteral("before the meet"), QStringLiteral("Harbour"), QStringLiteral("5.1Fe"));
         request.errorLogPath = dir.file(QStringLiteral("ZTERROR.LOG"));
         request.workFolder = work.path();
         const zip::Result r = BackupDatabase(request);
@@ -102,13 +106,20 @@ protected:
 
 TEST(BackupHeader, ColumnsOfTheCommentHeader)
 {
-    struct Case { QString comment, organisation; QString expectComment, expectOrg; };
+    struct Case
+    {
+        QString comment, organisation;
+        QString expectComment, expectOrg;
+    };
     const QString twoLines = QString(49, QLatin1Char('a')) + QStringLiteral("\r\n") + QString(49, QLatin1Char('b'));
     const Case cases[] = {
-        {QString(), QStringLiteral("Harbour Swim Club"), QString(100, QLatin1Char(' ')), QStringLiteral("Harbour Swim Club")},
+        {QString(), QStringLiteral("Harbour Swim Club"), QString(100, QLatin1Char(' ')),
+         QStringLiteral("Harbour Swim Club")},
         {twoLines, QString(), twoLines, QString()},
-        {QString(120, QLatin1Char('c')), QString(60, QLatin1Char('O')), QString(100, QLatin1Char('c')), QString(50, QLatin1Char('O'))},
-        {QStringLiteral("Caf\u00e9 night"), QStringLiteral("  Spaced  "), QStringLiteral("Caf\u00e9 night").leftJustified(100), QStringLiteral("Spaced")},
+        {QString(120, QLatin1Char('c')), QString(60, QLatin1Char('O')), QString(100, QLatin1Char('c')),
+         QString(50, QLatin1Char('O'))},
+        {QStringLiteral("Caf\u00e9 night"), QStringLiteral("  Spaced  "),
+         QStringLiteral("Caf\u00e9 night").leftJustified(100), QStringLiteral("Spaced")},
     };
     for (const Case &c : cases) {
         const QString h = BackupCommentHeader(c.comment, c.organisation, QStringLiteral("5.1Fe"));
@@ -173,9 +184,13 @@ TEST(BackupFiles, ArchiveBackupNumbersReplaceTheOldest)
 
 TEST(BackupFiles, RestoreTextsAndTargetPaths)
 {
-    struct Size { qint64 bytes; const char *text; };
-    for (const Size &s : {Size{2500000, "2.5 megabytes"}, Size{250000, ".25 megabytes"}, Size{12000000, "12. megabytes"},
-                          Size{1234567, "1.23 megabytes"}, Size{999, ". megabytes"}})
+    struct Size
+    {
+        qint64 bytes;
+        const char *text;
+    };
+    for (const Size &s : {Size{2500000, "2.5 megabytes"}, Size{250000, ".25 megabytes"},
+                          Size{12000000, "12. megabytes"}, Size{1234567, "1.23 megabytes"}, Size{999, ". megabytes"}})
         EXPECT_EQ(MegabytesText(s.bytes), QString::fromLatin1(s.text)) << s.bytes;
     EXPECT_EQ(MegabytesText(2500000, QLatin1Char(',')), "2,5 megabytes");
 
@@ -185,7 +200,13 @@ TEST(BackupFiles, RestoreTextsAndTargetPaths)
     EXPECT_EQ(MemberBaseName("My.Team.zdb"), "My");
     EXPECT_EQ(MemberBaseName("NoPoint"), "NoPoint");
 
-    struct Target { RestoreOption option; const char *chosen; const char *name; const char *expect; };
+    struct Target
+    {
+        RestoreOption option;
+        const char *chosen;
+        const char *name;
+        const char *expect;
+    };
     const Target targets[] = {
         {RestoreOption::ReplaceOpen, "", "Other", "/home/u/ZentallyData/MyTeam.zdb"},
         {RestoreOption::OpenFolder, "", "Other", "/home/u/ZentallyData/Other.zdb"},
@@ -219,11 +240,17 @@ TEST_F(ClubFiles, BackUpChangeAndRestoreOverItselfAndBesideIt)
     EXPECT_EQ(reader.members()[0].name, "MyTeam.zdb");
     EXPECT_EQ(reader.members()[1].name, "ZTERROR.LOG");
     EXPECT_EQ(ReadBackupHeader(reader.comment()).organisation, "Harbour");
-    EXPECT_TRUE(QDir(work.path()).isEmpty()) << "the snapshot is removed" << QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(QDir(work.path()).isEmpty())
+        << "the snapshot is removed"
+        << QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
 
     setState(db, "changed");
     writeFile(db + "-journal", "a stale journal of the replaced file");
-    RestoreOutcome o = RestoreDatabase([&] { RestorePlan p = planFor(archive, db); p.replaceOpen = true; return p; }());
+    RestoreOutcome o = RestoreDatabase([&] {
+        RestorePlan p = planFor(archive, db);
+        p.replaceOpen = true;
+        return p;
+    }());
     ASSERT_EQ(o.status, RestoreOutcome::Status::Done) << o.message.toStdString();
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(stateOf(db), "backed up");
@@ -263,16 +290,25 @@ TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)
     ASSERT_TRUE(test::writeZip(other.file("broken.zip"), {{"MyTeam.zdb", broken}}));
 
     using S = RestoreOutcome::Status;
-    struct Case { const char *archive; S status; };
-    for (const Case &c : {Case{"cut.zip", S::ExtractFailed}, Case{"slip.zip", S::ExtractFailed},
-                          Case{"text.zip", S::NotValid}, Case{"plain.zip", S::NotValid},
-                          Case{"broken.zip", S::NotValid}, Case{"missing.zip", S::ExtractFailed}}) {
+    struct Case
+    {
+        const char *archive;
+        S status;
+    };
+    for (const Case &c :
+         {Case{"cut.zip", S::ExtractFailed}, Case{"slip.zip", S::ExtractFailed}, Case{"text.zip", S::NotValid},
+          Case{"plain.zip", S::NotValid}, Case{"broken.zip", S::NotValid}, Case{"missing.zip", S::ExtractFailed}}) {
         RestorePlan plan = planFor(other.file(c.archive), db);
         plan.replaceOpen = true;
         const RestoreOutcome o = RestoreDatabase(plan);
         EXPECT_EQ(o.status, c.status) << c.archive << " " << o.message.toStdString();
         EXPECT_EQ(readFile(db), before) << c.archive;
-        EXPECT_TRUE(QDir(work.path()).isEmpty()) << c.archive << QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        EXPECT_TRUE(QDir(work.path()).isEmpty())
+            << c.archive
+            << QDir(work.path())
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                   .join(' ')
+                   .toStdString();
     }
     EXPECT_EQ(questions, 0) << "nothing is asked before the copy has passed its checks";
     EXPECT_EQ(RestoreDatabase(planFor(other.file("slip.zip"), db)).code, zip::kUnsafeName);
@@ -368,13 +404,17 @@ TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
 
 TEST(BackupSpace, FreeSpaceMustExceedTheDatabaseByMoreThan1000Kilobytes)
 {
-    struct Case { qint64 freeBytes, dbBytes; bool room; };
+    struct Case
+    {
+        qint64 freeBytes, dbBytes;
+        bool room;
+    };
     const qint64 kb = 1024;
     const Case cases[] = {
         {(5000 + 1000) * kb, 5000 * kb, false},
         {(5000 + 1001) * kb, 5000 * kb, true},
-        {(5000 + 1000) * kb + 600, 5000 * kb, true},  // rounds up to 6001 kilobytes
-        {qint64(3) << 40, qint64(3) << 31, true},      // no 32-bit ceiling on large disks
+        {(5000 + 1000) * kb + 600, 5000 * kb, true}, // rounds up to 6001 kilobytes
+        {qint64(3) << 40, qint64(3) << 31, true},    // no 32-bit ceiling on large disks
         {0, 0, false},
     };
     QString askedFor;

@@ -1,11 +1,11 @@
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
 #include "backup/windows/restore_window.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>
@@ -49,8 +49,7 @@ protected:
         EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(QStringLiteral("; ")).toStdString();
         EXPECT_EQ(prompts.pending(), 0);
     }
-    template<class T>
-    static T *child(QWidget &w, const char *name)
+    template <class T> static T *child(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
@@ -86,8 +85,9 @@ TEST_F(RestoreWindow, ArchiveBackupIsShownLikeABackup)
     prompts.press(ui::Button::Ok);
     frmRestore refused;
     EXPECT_FALSE(refused.Prepare());
-    EXPECT_EQ(texts().last(), QStringLiteral("Not a valid filename: ")
-                                  + QDir::toNativeSeparators(dir.file(QStringLiteral("backup.zip.old"))).toUpper());
+    EXPECT_EQ(texts().last(),
+              QStringLiteral("Not a valid filename: ")
+                  + QDir::toNativeSeparators(dir.file(QStringLiteral("backup.zip.old"))).toUpper());
 }
 
 TEST_F(RestoreWindow, ChosenFolderUnderANewNameAfterItsRefusals)
@@ -109,7 +109,11 @@ TEST_F(RestoreWindow, ChosenFolderUnderANewNameAfterItsRefusals)
 
     child<QCheckBox>(w, "chkRename")->setChecked(true);
     auto *name = child<QLineEdit>(w, "txtDBName");
-    struct Typed { QString text; bool message; };
+    struct Typed
+    {
+        QString text;
+        bool message;
+    };
     for (const Typed &t : {Typed{QString(51, QLatin1Char('n')), true}, Typed{QStringLiteral("   "), false},
                            Typed{QStringLiteral("../escape"), true}}) {
         if (t.message)
@@ -145,13 +149,15 @@ TEST_F(RestoreWindow, WithoutAnOpenDatabaseOnlyTheThirdOption)
     ASSERT_TRUE(same.PrepareFor(archive));
     prompts.press(ui::Button::Ok);
     child<QRadioButton>(same, "optRestore_1")->click();
-    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("The zipped database name is the same as the currently opened database.")));
+    EXPECT_TRUE(texts().last().startsWith(
+        QStringLiteral("The zipped database name is the same as the currently opened database.")));
     // Unticked "Open database after restore": the database that was open stays the one to reopen.
     child<QCheckBox>(same, "chkMakeCurrent")->setChecked(false);
     prompts.press(ui::Button::Yes); // "Overwrite existing database: ... ?"
     prompts.press(ui::Button::Ok);
     EXPECT_TRUE(same.RestoreZTDatabase());
-    EXPECT_EQ(texts().last(), QStringLiteral("Restore completed successfully and your previous database has been Archived."));
+    EXPECT_EQ(texts().last(),
+              QStringLiteral("Restore completed successfully and your previous database has been Archived."));
     EXPECT_EQ(gDBPath, club);
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ZT-Archive-MyTeam-01.zip"))));
 }

@@ -3,13 +3,13 @@
 // open connection with its code lists loaded, scripted boxes, and builders of
 // accounts, athletes and fee schedules for the billing runs.
 #include "billing/billing_runs.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,7 @@ protected:
         club->execute("INSERT INTO athletezt (family_no, last_name, first_name, pref_name, birth_date, pay_code, "
                       "group_abbr, subgroup_abbr, is_inactive, IsSelected_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {familyNo, last, first, pref.isNull() ? QVariant() : QVariant(pref), birth,
-                       payCode.isNull() ? QVariant() : QVariant(payCode),
-                       group.isNull() ? QVariant() : QVariant(group),
+                       payCode.isNull() ? QVariant() : QVariant(payCode), group.isNull() ? QVariant() : QVariant(group),
                        subgroup.isNull() ? QVariant() : QVariant(subgroup), inactive, ticked});
         return qint32(club->lastInsertRowId());
     }

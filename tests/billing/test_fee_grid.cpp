@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace zt;
@@ -52,8 +52,7 @@ TEST_F(FeeGrid, TypedFeesAreStoredOrRefusedAndTabWraps)
     grid->setCurrentIndex(grid->model()->index(0, 6));
     typeInCell(grid, QStringLiteral("7"), Qt::Key_Tab);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2)); // the first fee of the next row
-    EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"),
-              QStringList{"AG|125000|0|70000"});
+    EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"), QStringList{"AG|125000|0|70000"});
 
     prompts.press(ui::Button::Ok);
     typeInCell(grid, QStringLiteral("-5"), Qt::Key_Tab);

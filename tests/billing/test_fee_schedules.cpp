@@ -15,9 +15,9 @@ TEST(FeeEntry, TypedFeesAreReadOrRefused)
         const char *typed;
         const char *fee; // nullptr: refused
     } cases[] = {
-        {"12.5", "12.5"},    {"1,250", "1250"}, {"abc", "0"},   {"", "0"},     {"9999.99", "9999.99"},
-        {"12.345", "12.345"}, {"-5", nullptr},   {"1.2.3", nullptr}, {"10000", nullptr}, {" 7 ", "7"},
-        {".", "0"},
+        {"12.5", "12.5"},       {"1,250", "1250"},    {"abc", "0"},    {"", "0"},
+        {"9999.99", "9999.99"}, {"12.345", "12.345"}, {"-5", nullptr}, {"1.2.3", nullptr},
+        {"10000", nullptr},     {" 7 ", "7"},         {".", "0"},
     };
     for (const auto &c : cases) {
         const std::optional<Money> got = ParseFeeEntry(QString::fromLatin1(c.typed));
@@ -100,12 +100,16 @@ TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedButReserve
 TEST(FeeReportLines, FixedColumnsAsPrinted)
 {
     GridArray std(1, 1, 0, 10);
-    const QStringList row = {"AG Age Group and a long description", "X1 Morning", "100.00", "9999.99",
-                             "12345.67", "0.00", "5.50"};
+    const QStringList row = {
+        "AG Age Group and a long description", "X1 Morning", "100.00", "9999.99", "12345.67", "0.00", "5.50"};
     for (int c = 0; c < row.size(); ++c)
         std.setValue(1, c, row[c]);
     const QString heads = "  Ath 1  Ath 2  Ath 3  Ath 4  Ath 5";
-    const QString fees = " 100.00" "9999.99" "2345.67" "   0.00" "   5.50"; // the rightmost 7 of a longer fee
+    const QString fees = " 100.00"
+                         "9999.99"
+                         "2345.67"
+                         "   0.00"
+                         "   5.50"; // the rightmost 7 of a longer fee
     const GridArray plain = StdFeeReportLines(std, false);
     ASSERT_EQ(plain.rowUpper(), 3);
     EXPECT_EQ(plain.value(1, 0).toString(), QString(7, ' ') + "Group" + QString(25, ' ') + heads);

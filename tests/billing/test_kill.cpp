@@ -23,10 +23,12 @@ protected:
     {
         db::Transaction tx(*club);
         groupFees("AG", " ", {"100", "80"});
-        db::Statement family(*club, "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, IsSelected_1) "
-                                    "VALUES (?, ?, 'Pat', 1)");
-        db::Statement athlete(*club, "INSERT INTO athletezt (family_no, last_name, first_name, birth_date, pay_code, "
-                                     "group_abbr) VALUES (?, ?, ?, ?, 'STD', 'AG')");
+        db::Statement family(*club,
+                             "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, IsSelected_1) "
+                             "VALUES (?, ?, 'Pat', 1)");
+        db::Statement athlete(*club,
+                              "INSERT INTO athletezt (family_no, last_name, first_name, birth_date, pay_code, "
+                              "group_abbr) VALUES (?, ?, ?, ?, 'STD', 'AG')");
         for (int i = 1; i <= kAccounts; ++i) {
             const QString last = QStringLiteral("Name%1").arg(i % 97, 2, 10, QChar('0'));
             family.bindAll({i, last});

@@ -11,7 +11,10 @@ using namespace zt::test;
 
 namespace {
 
-QString fifty(int n) { return QString(n, 'd'); }
+QString fifty(int n)
+{
+    return QString(n, 'd');
+}
 
 } // namespace
 
@@ -46,13 +49,25 @@ TEST_F(Posting, ChecksRefuseInOrderBeforeAnythingIsBuilt)
         {[](RunInputs &i) { i.code = "Q"; }, "The transaction code \"Q\" is not an invoice category.", "cboInvCode_1"},
         {[](RunInputs &i) { i.postingDate = {}; }, "Please enter a transaction date.", "SSDPostingDate_1"},
         {[](RunInputs &i) { i.description = "   "; }, "Please enter a transaction description.", "txtTran_1"},
-        {[](RunInputs &i) { i.description = fifty(51); },
-         "The transaction description can hold at most 50 characters.", "txtTran_1"},
+        {[](RunInputs &i) { i.description = fifty(51); }, "The transaction description can hold at most 50 characters.",
+         "txtTran_1"},
         {[](RunInputs &i) { i.amountText = "0.00"; }, "Please enter a charge amount.", "txtAmount_1"},
-        {[](RunInputs &i) { i.amountText = "."; i.credit = true; }, "\".\" is not an amount.", "txtAmount_1"},
+        {[](RunInputs &i) {
+             i.amountText = ".";
+             i.credit = true;
+         },
+         "\".\" is not an amount.", "txtAmount_1"},
         {[](RunInputs &i) { i.amountText = "1-2"; }, "\"1-2\" is not an amount.", "txtAmount_1"},
-        {[](RunInputs &i) { i.amountText = "0"; i.credit = true; }, "Please enter a credit amount.", "txtAmount_1"},
-        {[](RunInputs &i) { i.style = PostStyle::Standard; i.checkBox = true; i.amountText = "-5.00"; },
+        {[](RunInputs &i) {
+             i.amountText = "0";
+             i.credit = true;
+         },
+         "Please enter a credit amount.", "txtAmount_1"},
+        {[](RunInputs &i) {
+             i.style = PostStyle::Standard;
+             i.checkBox = true;
+             i.amountText = "-5.00";
+         },
          "Please enter a maximum charge amount or un-check the Maximum Charge checkbox.", "txtAmount_0"},
     };
     for (const Case &c : cases) {
@@ -92,16 +107,16 @@ TEST_F(Posting, StandardRunPostsChargesAndAdjustmentsWithBalancesAndClearsTicks)
     in.checkBox = true;
     in.amountText = QStringLiteral("150.00");
     EXPECT_EQ(runAndPost(in), 4);
-    EXPECT_EQ(rows("SELECT family_no, posting_date, trans_abbr, trans_description, tax_amount, debit_amount, "
-                   "credit_amount, entered_date FROM \"Transaction\" ORDER BY invtran_ptr"),
-              (QStringList{
-                  QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Alexandra|0|1000000|0|2024-09-02 00:00:00")
-                      .arg(f),
-                  QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Ben|0|800000|0|2024-09-02 00:00:00").arg(f),
-                  QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Dot|0|0|0|2024-09-02 00:00:00").arg(f),
-                  QString("%1|2024-09-01 00:00:00|D|Adjust for maximum charge of 150.00|0|-300000|0|"
-                          "2024-09-02 00:00:00")
-                      .arg(f)}));
+    EXPECT_EQ(
+        rows("SELECT family_no, posting_date, trans_abbr, trans_description, tax_amount, debit_amount, "
+             "credit_amount, entered_date FROM \"Transaction\" ORDER BY invtran_ptr"),
+        (QStringList{
+            QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Alexandra|0|1000000|0|2024-09-02 00:00:00").arg(f),
+            QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Ben|0|800000|0|2024-09-02 00:00:00").arg(f),
+            QString("%1|2024-09-01 00:00:00|D|Monthly swim dues for Dot|0|0|0|2024-09-02 00:00:00").arg(f),
+            QString("%1|2024-09-01 00:00:00|D|Adjust for maximum charge of 150.00|0|-300000|0|"
+                    "2024-09-02 00:00:00")
+                .arg(f)}));
     EXPECT_EQ(balance(f), Amt("155"));
     EXPECT_EQ(cell("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {f}), QStringLiteral("0"));
     // The ticks went with the posting: the same run cannot bill the account again.
@@ -148,18 +163,20 @@ TEST_F(Posting, ByAthleteNamesEachAthleteAndCutsTheDescription)
     addAthlete(lee, "Lee", "Nope", 9, "STD", "12U", QString(), false, QString(), false);
     addAthlete(99999, "Gone", "Orphan", 0, "STD", "12U", QString(), false, QString(), true);
 
-    RunInputs in = inputs(PostStyle::ByAthlete, QStringLiteral("Spring uniform and team equipment fee"),
-                          QStringLiteral("25.00"));
+    RunInputs in =
+        inputs(PostStyle::ByAthlete, QStringLiteral("Spring uniform and team equipment fee"), QStringLiteral("25.00"));
     const BuiltRun run = BuildRun(*club, in, kNow);
-    EXPECT_EQ(shown(run.lines), (QStringList{"0|25.00|Gone, Orphan|12U| |", "57|25.00|Lee, Christopher  12|12U / A| |Lee, Ann",
-                                             "57|25.00|Lee, Bobby  10|12U| |Lee, Ann"}));
+    EXPECT_EQ(shown(run.lines),
+              (QStringList{"0|25.00|Gone, Orphan|12U| |", "57|25.00|Lee, Christopher  12|12U / A| |Lee, Ann",
+                           "57|25.00|Lee, Bobby  10|12U| |Lee, Ann"}));
     EXPECT_EQ(run.lines.value(2, col::SortKey).toString(),
               QStringLiteral("LEE") + QString(17, ' ') + QString(8, ' ') + "57" + "987");
     EXPECT_EQ(PostRun(*club, in, run, QDate(2024, 9, 2)), 3);
     EXPECT_EQ(rows("SELECT trans_description, debit_amount FROM \"Transaction\" WHERE family_no = ? "
                    "ORDER BY invtran_ptr",
                    {lee}),
-              (QStringList{"Spring uniform and te for Christopher|250000", "Spring uniform and team equipment fee for Bobby|250000"}));
+              (QStringList{"Spring uniform and te for Christopher|250000",
+                           "Spring uniform and team equipment fee for Bobby|250000"}));
     EXPECT_EQ(balance(lee), Amt("50"));
     EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE IsSelected_1 <> 0"), QStringLiteral("0"));
 }

@@ -15,7 +15,7 @@ namespace {
 struct PricingCase
 {
     const char *name;
-    std::vector<RankedAthlete> athletes; // fees in whole units
+    std::vector<RankedAthlete> athletes;            // fees in whole units
     std::vector<std::pair<qint32, qint64>> charges; // ath_no -> whole units
 };
 
@@ -104,8 +104,9 @@ TEST_F(StandardRun, LinesAreExactAndSortedByNameAccountAndAge)
     const BuiltRun run = build(inputs(PostStyle::Standard));
 
     ASSERT_EQ(run.lineCount(), 4);
-    EXPECT_EQ(shown(run.lines), (QStringList{"7|100.00|ash, Zed|AG|STD| ", "57|100.00|Lee, Ann  15|AG|STD| ",
-                                             "57|80.00|Lee, Cyrus  12|AG|STD| ", "57|60.00|Lee, Bo  9|AG|STD| "}));
+    EXPECT_EQ(shown(run.lines),
+              (QStringList{"7|100.00|ash, Zed|AG|STD| ", "57|100.00|Lee, Ann  15|AG|STD| ",
+                           "57|80.00|Lee, Cyrus  12|AG|STD| ", "57|60.00|Lee, Bo  9|AG|STD| "}));
     EXPECT_EQ(run.lines.value(1, col::SortKey).toString(),
               QStringLiteral("ASH") + QString(17, ' ') + QString(9, ' ') + "7" + "999");
     EXPECT_EQ(run.lines.value(2, col::SortKey).toString(),

@@ -2,8 +2,8 @@
 // the wired program on a fixture club, ticking accounts and athletes, running
 // the three billings, posting or leaving the posting list, and finding the
 // transactions and balances in the club database.
-#include "app/treasurer_fixture.h"
 #include "accounts/account_browser.h"
+#include "app/treasurer_fixture.h"
 #include "billing/ui/zudur_window.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
@@ -12,8 +12,8 @@
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 
 using namespace zt;
 using namespace zt::test;
@@ -62,7 +62,8 @@ protected:
             "SELECT f.acct_no, t.trans_description, t.debit_amount, t.credit_amount FROM \"Transaction\" t "
             "JOIN Family f ON f.family_no = t.family_no ORDER BY t.invtran_ptr");
         for (const QVariantList &r : rs.rows)
-            out << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
         return out;
     }
 
@@ -91,8 +92,8 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
             auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
             for (int r = 0; r < grid->model()->rowCount(); ++r)
-                listShown << grid->model()->index(r, 0).data().toString() + '|' +
-                                 grid->model()->index(r, 1).data().toString();
+                listShown << grid->model()->index(r, 0).data().toString() + '|'
+                        + grid->model()->index(r, 1).data().toString();
             click(d, QStringLiteral("cmdPost_0"));
         });
         prompts.press(ui::Button::Ok); // "3 transactions posted."
@@ -109,8 +110,7 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         });
         click(w, QStringLiteral("cmdPrint_1"));
         // The same run accepted: Ash (first in name order) pays 25.00 once.
-        modals.on(QStringLiteral("frmQuickBillChargeList"),
-                  [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
         prompts.press(ui::Button::Ok); // "1 transaction posted."
         click(w, QStringLiteral("cmdPrint_1"));
 
@@ -121,8 +121,7 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         type(w, QStringLiteral("txtTran_2"), QStringLiteral("Refund"));
         type(w, QStringLiteral("txtAmount_2"), QStringLiteral("5.00"));
         click(w, QStringLiteral("optAmount_3"));
-        modals.on(QStringLiteral("frmQuickBillChargeList"),
-                  [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [](QWidget &d) { click(d, QStringLiteral("cmdPost_0")); });
         prompts.press(ui::Button::Ok);
         click(w, QStringLiteral("cmdPrint_2"));
         click(w, QStringLiteral("SSCTool_6"));
@@ -130,8 +129,9 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
     trigger("mnuQuickBill");
 
     EXPECT_EQ(listShown, (QStringList{"7|100.00", "57|100.00", "57|80.00"}));
-    EXPECT_EQ(postings(), (QStringList{"7|Dues for Zed|1000000|0", "57|Dues for Ann|1000000|0",
-                                       "57|Dues for Bo|800000|0", "7|Pool rent|250000|0", "57|Refund for Bo|0|50000"}));
+    EXPECT_EQ(postings(),
+              (QStringList{"7|Dues for Zed|1000000|0", "57|Dues for Ann|1000000|0", "57|Dues for Bo|800000|0",
+                           "7|Pool rent|250000|0", "57|Refund for Bo|0|50000"}));
     EXPECT_EQ(balance(ash), Money::fromUnits(125));
     EXPECT_EQ(balance(lee), Money::fromUnits(175));
     QStringList messages;
@@ -224,8 +224,8 @@ TEST_F(BillingWindow, PrintsThePostingListAndBothFeeSchedules)
 
     // The pages as a reader sees them, kept where ZT_BILLING_PDF_DIR says.
     TempDir scratch;
-    const QString dir = qEnvironmentVariableIsSet("ZT_BILLING_PDF_DIR") ? qEnvironmentVariable("ZT_BILLING_PDF_DIR")
-                                                                        : scratch.path();
+    const QString dir =
+        qEnvironmentVariableIsSet("ZT_BILLING_PDF_DIR") ? qEnvironmentVariable("ZT_BILLING_PDF_DIR") : scratch.path();
     const char *names[3] = {"posting_list.pdf", "standard_fees.pdf", "special_fees.pdf"};
     for (int i = 0; i < 3; ++i) {
         const QString path = dir + '/' + QString::fromLatin1(names[i]);

@@ -7,13 +7,13 @@
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
 #include "checkbook/trans_save.h"
+#include "core/globals.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/globals.h"
-#include "core/lookups.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +21,23 @@
 #include <map>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 namespace zt {
-inline void PrintTo(const Money &m, std::ostream *os) { *os << m.toDouble(); }
+inline void PrintTo(const Money &m, std::ostream *os)
+{
+    *os << m.toDouble();
+}
 } // namespace zt
 
 namespace zt::test {
 
-inline Money M(double v) { return Money::fromDouble(v); }
+inline Money M(double v)
+{
+    return Money::fromDouble(v);
+}
 
 // Everything wrong with the books, one line per fault; empty when consistent.
 inline QStringList BooksFaults(db::Database &club)
@@ -44,28 +53,32 @@ inline QStringList BooksFaults(db::Database &club)
     for (const QVariantList &r : sums.rows)
         if (r[3].toInt() == 0 && r[1].toLongLong() != r[2].toLongLong()
             && !(r[2].toLongLong() == 0 && r[1].toLongLong() == 0))
-            faults << QStringLiteral("row %1: splits %2 for amount %3").arg(r[0].toString(), r[2].toString(), r[1].toString());
+            faults << QStringLiteral("row %1: splits %2 for amount %3")
+                          .arg(r[0].toString(), r[2].toString(), r[1].toString());
     // Each parent transfer split has exactly its mirror, and each mirror its parent.
     const int parents = club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkSplitTran s WHERE s.cat_ptr < 0 AND "
                                                    "s.trans_fer = 0 AND s.split_amount <> 0 AND EXISTS (SELECT 1 FROM "
                                                    "ChkAccount a WHERE a.acct_no = -s.cat_ptr)"))
-                              .toInt();
+                            .toInt();
     const int mirrors = club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkSplitTran WHERE trans_fer = 1")).toInt();
     if (parents != mirrors)
         faults << QStringLiteral("%1 transfer splits but %2 mirrors").arg(parents).arg(mirrors);
-    const int orphans = club.scalar(QStringLiteral(
-        "SELECT COUNT(*) FROM ChkSplitTran m WHERE m.trans_fer = 1 AND (NOT EXISTS (SELECT 1 FROM ChkTrans t "
-        "WHERE t.splittran_ptr = m.splittran_ptr) OR NOT EXISTS (SELECT 1 FROM ChkSplitTran p WHERE "
-        "p.splittran_ptr = m.trans_link AND p.acct_no = -m.cat_ptr AND p.cat_ptr = -m.acct_no))"))
-                              .toInt();
+    const int orphans =
+        club
+            .scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM ChkSplitTran m WHERE m.trans_fer = 1 AND (NOT EXISTS (SELECT 1 FROM ChkTrans t "
+                "WHERE t.splittran_ptr = m.splittran_ptr) OR NOT EXISTS (SELECT 1 FROM ChkSplitTran p WHERE "
+                "p.splittran_ptr = m.trans_link AND p.acct_no = -m.cat_ptr AND p.cat_ptr = -m.acct_no))"))
+            .toInt();
     if (orphans)
         faults << QStringLiteral("%1 mirrors without a parent or a row").arg(orphans);
     // Running and ending balances.
     const db::ResultSet accounts = club.select(QStringLiteral("SELECT acct_no, cur_balance FROM ChkAccount"));
     for (const QVariantList &a : accounts.rows) {
-        db::Statement st(club, QStringLiteral("SELECT splittran_ptr, debit_amount, credit_amount, check_balance FROM "
-                                              "ChkTrans WHERE acct_no = ? ORDER BY ")
-                                   + QLatin1String(checkbook::RegisterOrder));
+        db::Statement st(club,
+                         QStringLiteral("SELECT splittran_ptr, debit_amount, credit_amount, check_balance FROM "
+                                        "ChkTrans WHERE acct_no = ? ORDER BY ")
+                             + QLatin1String(checkbook::RegisterOrder));
         st.bind(1, a[0]);
         Money balance;
         while (st.next()) {
@@ -157,17 +170,19 @@ protected:
                                               "splittran_ptr = ? ORDER BY split_order",
                                               {key});
         for (const QVariantList &r : rs.rows)
-            out << QStringLiteral("%1:%2:%3").arg(r[0].toString(), r[1].toString(),
-                                                  QString::number(Money::fromRaw(r[2].toLongLong()).toDouble()));
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(r[0].toString(), r[1].toString(),
+                            QString::number(Money::fromRaw(r[2].toLongLong()).toDouble()));
         return out;
     }
     // The register of an account as "desc debit/credit=balance" texts.
     QStringList registerOf(qint32 acct)
     {
         QStringList out;
-        db::Statement st(*club, QStringLiteral("SELECT check_desc, debit_amount, credit_amount, check_balance FROM "
-                                               "ChkTrans WHERE acct_no = ? ORDER BY ")
-                                    + QLatin1String(checkbook::RegisterOrder));
+        db::Statement st(*club,
+                         QStringLiteral("SELECT check_desc, debit_amount, credit_amount, check_balance FROM "
+                                        "ChkTrans WHERE acct_no = ? ORDER BY ")
+                             + QLatin1String(checkbook::RegisterOrder));
         st.bind(1, acct);
         while (st.next())
             out << QStringLiteral("%1 %2/%3=%4")

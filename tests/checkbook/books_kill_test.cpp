@@ -102,8 +102,8 @@ protected:
         const bool longRun = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0;
         const int trials = longRun ? 1000 : 20;
         const quint32 seed = qEnvironmentVariableIsSet("ZT_KILL_SEED")
-                                 ? quint32(qEnvironmentVariableIntValue("ZT_KILL_SEED"))
-                                 : QRandomGenerator::global()->generate();
+            ? quint32(qEnvironmentVariableIntValue("ZT_KILL_SEED"))
+            : QRandomGenerator::global()->generate();
         SCOPED_TRACE("ZT_KILL_SEED=" + std::to_string(seed));
         QRandomGenerator random(seed);
         int done = 0, undone = 0;

@@ -21,13 +21,17 @@ protected:
     qint32 row(const QString &date, int number, const QString &payee, double debit, double credit,
                const QString &stat = " ")
     {
-        club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
-                      "check_stat) VALUES (?,?,?,?,?,?,?)",
-                      {bank, date.isEmpty() ? QVariant() : QVariant(date), number, payee,
-                       QVariant::fromValue(M(debit)), QVariant::fromValue(M(credit)), stat});
+        club->execute(
+            "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
+            "check_stat) VALUES (?,?,?,?,?,?,?)",
+            {bank, date.isEmpty() ? QVariant() : QVariant(date), number, payee, QVariant::fromValue(M(debit)),
+             QVariant::fromValue(M(credit)), stat});
         return qint32(club->lastInsertRowId());
     }
-    QString stat(qint32 key) { return club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString(); }
+    QString stat(qint32 key)
+    {
+        return club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString();
+    }
     qint32 bank = 0;
 };
 
@@ -44,7 +48,8 @@ TEST_F(ReconcileTest, ArrayHoldsUnclearedRowsWithTheirKeysInTypeOrder)
         keys11 << rec.value(r, 11).toString();
         amounts << rec.value(r, RecAmount).toString();
     }
-    EXPECT_EQ(keys11, QStringList({"I         20260110", "I        720260201", "X         20260109", "X      10220260110"}));
+    EXPECT_EQ(keys11,
+              QStringList({"I         20260110", "I        720260201", "X         20260109", "X      10220260110"}));
     EXPECT_EQ(amounts, QStringList({"100.00 ", "0.00 ", "-30.00 ", "-50.00 "}));
     // row 1: the preticked deposit
     EXPECT_TRUE(rec.value(1, RecClear).toBool());

@@ -10,8 +10,7 @@ namespace {
 using namespace checkbook;
 
 class SplitArrayTest : public BooksFixture
-{
-};
+{ };
 
 TEST_F(SplitArrayTest, FreshArrayHoldsRowNumbersBlanksZeroAmountsAndZeroKeys)
 {
@@ -32,9 +31,10 @@ TEST_F(SplitArrayTest, FreshArrayHoldsRowNumbersBlanksZeroAmountsAndZeroKeys)
 TEST_F(SplitArrayTest, LoadShowsStoredSplitsWithTheirTextsAndSkipsOrdersOutsideTheArray)
 {
     bareAccount(7, "Savings", "A");
-    club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount) VALUES "
-                  "(1, 50, 1, 11, 21, 12345000), (1, 50, 2, 12, 0, -12345000), (1, 50, 3, -7, 0, 1250),"
-                  "(1, 50, 4, 0, 0, 0), (1, 50, 16, 13, 0, 10000), (1, 50, 0, 13, 0, 10000), (2, 50, 5, 13, 0, 10000)");
+    club->execute(
+        "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount) VALUES "
+        "(1, 50, 1, 11, 21, 12345000), (1, 50, 2, 12, 0, -12345000), (1, 50, 3, -7, 0, 1250),"
+        "(1, 50, 4, 0, 0, 0), (1, 50, 16, 13, 0, 10000), (1, 50, 0, 13, 0, 10000), (2, 50, 5, 13, 0, 10000)");
     GridArray a;
     gNewChkSplitArray(a);
     gLoadChkSplitArray(*club, a, 1, 50);
@@ -92,9 +92,10 @@ TEST_F(SplitArrayTest, RemainderCoversWhatTheSplitsDoNot)
         SCOPED_TRACE(c.name);
         ++key;
         for (const auto &[order, cat, amount] : c.stored)
-            club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount) "
-                          "VALUES (1,?,?,?,0,?)",
-                          {key, order, cat, QVariant::fromValue(M(amount))});
+            club->execute(
+                "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount) "
+                "VALUES (1,?,?,?,0,?)",
+                {key, order, cat, QVariant::fromValue(M(amount))});
         gBalanceChkSplits(*club, key, 1, c.count, M(c.payment), M(c.deposit));
         EXPECT_EQ(splitRows(key), c.expected);
     }
@@ -132,9 +133,9 @@ TEST(TransferSigns, MirrorSideFollowsTheTable)
         double debit, credit;
     };
     const Row table[] = {
-        {false, 100, 0, 100, 0, 100}, {false, 100, 0, -30, 30, 0},  {false, 0, 100, 100, 100, 0},
-        {false, 0, 100, -30, 0, 30},  {true, 100, 0, 100, 100, 0},  {true, 100, 0, -30, 0, 30},
-        {true, 0, 100, 100, 0, 100},  {true, 0, 100, -30, 30, 0},   {false, 0, 0, 25, 0, 0},
+        {false, 100, 0, 100, 0, 100}, {false, 100, 0, -30, 30, 0}, {false, 0, 100, 100, 100, 0},
+        {false, 0, 100, -30, 0, 30},  {true, 100, 0, 100, 100, 0}, {true, 100, 0, -30, 0, 30},
+        {true, 0, 100, 100, 0, 100},  {true, 0, 100, -30, 30, 0},  {false, 0, 0, 25, 0, 0},
         {true, 0, 0, 25, 0, 0},
     };
     for (const Row &r : table) {
@@ -238,9 +239,10 @@ class BalanceTest : public BooksFixture
 protected:
     qint32 row(qint32 acct, const QString &date, int number, const QString &desc, QVariant debit, QVariant credit)
     {
-        club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount)"
-                      " VALUES (?,?,?,?,?,?)",
-                      {acct, date, number, desc, debit, credit});
+        club->execute(
+            "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount)"
+            " VALUES (?,?,?,?,?,?)",
+            {acct, date, number, desc, debit, credit});
         return qint32(club->lastInsertRowId());
     }
     static QVariant amt(double v) { return QVariant::fromValue(M(v)); }

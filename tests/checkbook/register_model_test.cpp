@@ -36,8 +36,9 @@ TEST_F(BooksFixture, RegisterShowsItsRowsAsTheGridDoes)
             cells << model.cellText(r, c);
         rows << cells.join('|');
     }
-    EXPECT_EQ(rows, QStringList({"|Opening Balance|| |C|||0.00", "1005|Shop|Supplies:Office|| |80.00||-80.00",
-                                 "|Move|[Savings]|| |50.00||-130.00", "|Dues||| ||30.00|-100.00"}));
+    EXPECT_EQ(rows,
+              QStringList({"|Opening Balance|| |C|||0.00", "1005|Shop|Supplies:Office|| |80.00||-80.00",
+                           "|Move|[Savings]|| |50.00||-130.00", "|Dues||| ||30.00|-100.00"}));
     // A deposit colours its deposit cell only; a negative balance is red on white.
     const QModelIndex dues = model.index(3, RegisterModel::ColDeposit);
     EXPECT_EQ(model.data(dues, Qt::BackgroundRole).value<QBrush>().color(), QColor(192, 255, 192));

@@ -54,7 +54,8 @@ TEST_F(RegisterWorkTest, DeletingAClearedRowMovesTheReconciliationBase)
     EXPECT_EQ(DeleteTrans(*club, checking, open), 0); // the last row: none follows
     EXPECT_EQ(beginBalance(), base - M(60));
     EXPECT_EQ(registerOf(checking), QStringList({"Opening Balance 0/1000=1000"}));
-    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkSplitTran WHERE splittran_ptr IN (?,?,?)", {dep, chk, open}).toInt(), 0);
+    EXPECT_EQ(
+        club->scalar("SELECT COUNT(*) FROM ChkSplitTran WHERE splittran_ptr IN (?,?,?)", {dep, chk, open}).toInt(), 0);
     EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
@@ -62,9 +63,9 @@ TEST_F(RegisterWorkTest, DeletingAParentRemovesItsMirrorAndRebalancesBothAccount
 {
     const qint32 chk = save(checking, {2026, 1, 5}, "To savings", 300, 0, splits({{-savings, 300}}));
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {savings}), M(300));
-    const qint32 mirror = club->scalar("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND check_desc = 'To savings'",
-                                       {savings})
-                              .toInt();
+    const qint32 mirror =
+        club->scalar("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND check_desc = 'To savings'", {savings})
+            .toInt();
     EXPECT_TRUE(IsTransferChild(*club, savings, mirror));
     DeleteTrans(*club, checking, chk);
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE splittran_ptr = ?", {mirror}).toInt(), 0);
@@ -112,8 +113,10 @@ TEST_F(RegisterWorkTest, MemorizingReplacesOrAddsAndKeepsTheSplitsInline)
     gNewChkSplitArray(a);
     gLoadMemSplitArray(a, ReadMemorizedSplits(*club, replaced));
     const qint32 reused = save(checking, {2026, 2, 5}, "Rent", 120, 0, a);
-    EXPECT_EQ(splitRows(reused), QStringList({"1:13:50", "2:12:30", QStringLiteral("3:%1:20").arg(-savings), "4:0:20"}));
-    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Rent'", {savings}).toInt(), 2);
+    EXPECT_EQ(splitRows(reused),
+              QStringList({"1:13:50", "2:12:30", QStringLiteral("3:%1:20").arg(-savings), "4:0:20"}));
+    EXPECT_EQ(
+        club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Rent'", {savings}).toInt(), 2);
 }
 
 TEST_F(RegisterWorkTest, SplitViewStoresSplitsMirrorsAndRemainderButRefusesAMirror)
@@ -127,9 +130,9 @@ TEST_F(RegisterWorkTest, SplitViewStoresSplitsMirrorsAndRemainderButRefusesAMirr
     EXPECT_EQ(splitRows(chk), QStringList({"1:12:30", QStringLiteral("2:%1:50").arg(-savings), "3:0:20"}));
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {savings}), M(50));
 
-    const qint32 mirror = club->scalar("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Store'",
-                                       {savings})
-                              .toInt();
+    const qint32 mirror =
+        club->scalar("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Store'", {savings})
+            .toInt();
     GridArray mirrorSplits;
     gNewChkSplitArray(mirrorSplits);
     gLoadChkSplitArray(*club, mirrorSplits, savings, mirror);
@@ -158,8 +161,8 @@ TEST_F(RegisterWorkTest, SaveChecksPayeeNumbersAndTheClearedQuestion)
         double change;
     };
     const Case cases[] = {
-        {" ", "C", 40, 0, 40, 0, true, -40},     {"C", "C", 0, 100, 0, 120, true, 20},
-        {"C", " ", 0, 100, 0, 100, true, -100},  {"C", "C", 0, 100, 0, 100, false, 0},
+        {" ", "C", 40, 0, 40, 0, true, -40},    {"C", "C", 0, 100, 0, 120, true, 20},
+        {"C", " ", 0, 100, 0, 100, true, -100}, {"C", "C", 0, 100, 0, 100, false, 0},
         {" ", "*", 40, 0, 40, 0, false, 0},
     };
     for (const Case &c : cases) {
@@ -254,13 +257,14 @@ TEST_F(RegisterWorkTest, AccountReportListsNameTypeAndBalance)
     QStringList texts;
     for (int r = 1; r <= lines.rowUpper(); ++r)
         texts << (lines.value(r, 1).toBool() ? "B|" : " |") + lines.value(r, 0).toString();
-    EXPECT_EQ(texts, QStringList({
-                         "B|Account Name                         Type          Ending Balance",
-                         "B|-----------------------------------  ------------  --------------",
-                         " |Car loan                             Liability             -12.50",
-                         " |Checking                             Bank                1,000.00",
-                         " |Savings                              Bank                    0.00",
-                     }));
+    EXPECT_EQ(texts,
+              QStringList({
+                  "B|Account Name                         Type          Ending Balance",
+                  "B|-----------------------------------  ------------  --------------",
+                  " |Car loan                             Liability             -12.50",
+                  " |Checking                             Bank                1,000.00",
+                  " |Savings                              Bank                    0.00",
+              }));
     Q_UNUSED(loan);
 }
 

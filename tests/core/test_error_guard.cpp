@@ -2,9 +2,9 @@
 // the catch at the boundary of event handlers.
 #include "core/error_guard.h"
 
+#include "core/globals.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // record it leaves in ZTError.Log, and the import error box.
 #include "core/error_reporter.h"
 
-#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -85,15 +85,15 @@ TEST_F(ErrorReporterTest, EachErrorNumberShowsItsTextButtonsAndAnswers)
         {55, "This file is already open.", Buttons::Ok, Icon::Exclamation, Button::Ok, 0},
         {57, "Internal disk error.", Buttons::Ok, Icon::Exclamation, Button::Ok, 0},
         {61, "Disk is full. Continue?", Buttons::AbortRetryIgnore, Icon::Exclamation, Button::Ignore, 1},
-        {62, "This file has a nonstandard end-of-file marker, or an attempt was made to read beyond the "
-             "end-of-file marker.",
+        {62,
+         "This file has a nonstandard end-of-file marker, or an attempt was made to read beyond the "
+         "end-of-file marker.",
          Buttons::AbortRetryIgnore, Icon::Exclamation, Button::Retry, 0},
         {68, "That device appears unavailable.", Buttons::OkCancel, Icon::Exclamation, Button::Ok, 0},
         {71, "Insert a disk in the drive and close the door.", Buttons::OkCancel, Icon::Exclamation, Button::Ok, 0},
-        {71, "Insert a disk in the drive and close the door.", Buttons::OkCancel, Icon::Exclamation,
-         Button::Cancel, 1},
-        {91, "An application error has occurred trying to access data.", Buttons::AbortRetryIgnore,
-         Icon::Exclamation, Button::Abort, 2},
+        {71, "Insert a disk in the drive and close the door.", Buttons::OkCancel, Icon::Exclamation, Button::Cancel, 1},
+        {91, "An application error has occurred trying to access data.", Buttons::AbortRetryIgnore, Icon::Exclamation,
+         Button::Abort, 2},
         {460, "Problem with Windows Clipboard.", Buttons::RetryCancel, Icon::Exclamation, Button::Retry, 0},
         {521, "Problem with Windows Clipboard.", Buttons::RetryCancel, Icon::Exclamation, Button::Cancel, 1},
         {482, printer, Buttons::RetryCancel, Icon::Exclamation, Button::Retry, 0},
@@ -171,9 +171,10 @@ TEST_F(ErrorReporterTest, EveryReportAppendsOneExactRecord)
 TEST_F(ErrorReporterTest, WriteErrorLogTakesLinesTwoToFiveFromTheDetail)
 {
     EXPECT_TRUE(WriteErrorLog(QStringLiteral("line two\nline three\r\nline four\n")));
-    EXPECT_EQ(log(), QByteArray("Monday, January 5, 2026  1:02:03 PM\r\nline two\r\nline three\r\nline four\r\n\r\n"
-                                "Current Database: \r\nCurrent Account: 0\r\nCurrent Athlete: 0\r\n"
-                                "Current Version: 5.1Fe\r\n===========================\r\n"));
+    EXPECT_EQ(log(),
+              QByteArray("Monday, January 5, 2026  1:02:03 PM\r\nline two\r\nline three\r\nline four\r\n\r\n"
+                         "Current Database: \r\nCurrent Account: 0\r\nCurrent Athlete: 0\r\n"
+                         "Current Version: 5.1Fe\r\n===========================\r\n"));
 }
 
 TEST_F(ErrorReporterTest, UnwritableLogStillShowsTheBoxAndDoesNotLoop)

@@ -136,8 +136,8 @@ TEST(MoneyText, AmountFromTextDropsBracketsAndCR)
         const char *in;
         qint64 raw;
     } cases[] = {
-        {"(12.50)", 125000}, {"($1,234.50)", 12345000}, {"12.50 CR", 125000}, {"1,234.50 cr", 12345000},
-        {"(-12.50)", -125000}, {"12.50)", 125000},
+        {"(12.50)", 125000},       {"($1,234.50)", 12345000}, {"12.50 CR", 125000},
+        {"1,234.50 cr", 12345000}, {"(-12.50)", -125000},     {"12.50)", 125000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AmountFromText(QLatin1String(c.in)).raw(), c.raw) << c.in;

@@ -16,8 +16,7 @@ TEST(NameText, JoinFirstNames)
         {" John ", "Mary ", "John & Mary "}, // the second name stays as passed
     };
     for (const auto &c : cases)
-        EXPECT_EQ(JoinFirstNames(QLatin1String(c.a), QLatin1String(c.b)), QLatin1String(c.out))
-            << c.a << "|" << c.b;
+        EXPECT_EQ(JoinFirstNames(QLatin1String(c.a), QLatin1String(c.b)), QLatin1String(c.out)) << c.a << "|" << c.b;
 }
 
 TEST(NameText, JoinCoupleNames)
@@ -34,9 +33,8 @@ TEST(NameText, JoinCoupleNames)
         {"John", "Mary", "Smith", " ", "John & Mary"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(
-            JoinCoupleNames(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.x), QLatin1String(c.y)),
-            QLatin1String(c.out))
+        EXPECT_EQ(JoinCoupleNames(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.x), QLatin1String(c.y)),
+                  QLatin1String(c.out))
             << c.a << "|" << c.b << "|" << c.x << "|" << c.y;
 }
 
@@ -127,7 +125,6 @@ TEST(NameText, RestoreCapitalWordStopsAtEnd)
 
 TEST(NameText, RemoveBadCharacters)
 {
-    EXPECT_EQ(RemoveBadCharacters(QStringLiteral("St. Mary's */Swim\\ Club")),
-              QLatin1String("St Mary's Swim Club"));
+    EXPECT_EQ(RemoveBadCharacters(QStringLiteral("St. Mary's */Swim\\ Club")), QLatin1String("St Mary's Swim Club"));
     EXPECT_EQ(RemoveBadCharacters(QStringLiteral("..//*\\")), QString());
 }

@@ -36,8 +36,9 @@ TEST(WorkFolder, IsPrivateUnderTheCacheAndGoneAfterTheWork)
         EXPECT_TRUE(info.isDir());
         EXPECT_TRUE(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
         EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("ZentallyTemp-")));
-        EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+        EXPECT_EQ(info.permissions()
+                      & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                   QFileDevice::Permissions());
 
         QFile f(work.file(QStringLiteral("medical.txt")));

@@ -48,10 +48,9 @@ TEST(SwimTime, ShownTimes)
         bool right;
         const char *shown;
     } cases[] = {
-        {0, false, "00.00"},       {5, false, "00.05"},        {507, false, "05.07"},
-        {6507, false, "1:05.07"},  {60000, false, "10:00.00"}, {600000, false, "100:00.00"},
-        {507, true, "   05.07"},   {6507, true, " 1:05.07"},   {60000, true, "10:00.00"},
-        {-12345, false, "123.45"}, {-5, true, ".05"}, // a negative value is never padded
+        {0, false, "00.00"},        {5, false, "00.05"},          {507, false, "05.07"},   {6507, false, "1:05.07"},
+        {60000, false, "10:00.00"}, {600000, false, "100:00.00"}, {507, true, "   05.07"}, {6507, true, " 1:05.07"},
+        {60000, true, "10:00.00"},  {-12345, false, "123.45"},    {-5, true, ".05"}, // a negative value is never padded
         {-100, false, "1.00"},
     };
     for (const auto &c : cases)

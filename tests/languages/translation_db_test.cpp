@@ -1,12 +1,12 @@
 // The translation database: created with its English rows, an older file
 // brought to this version's columns, and the copies of a language's rows
 // into the report work database that every layout reads its captions from.
+#include "core/globals.h"
 #include "languages/translation_db.h"
 #include "languages/vocabulary.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +98,8 @@ TEST_F(TranslationDb, OlderFileGetsThisVersionsColumns)
     EXPECT_FALSE(words.contains("l_Obsolete"));
     EXPECT_EQ(lang().fields("Phrases").size(), 81);
     // The first row gets the English text of an added column; other rows stay Null.
-    const db::ResultSet rows = lang().select("SELECT \"Language\", \"l_Year\", \"l_Total\" FROM \"Words\" ORDER BY rowid");
+    const db::ResultSet rows =
+        lang().select("SELECT \"Language\", \"l_Year\", \"l_Total\" FROM \"Words\" ORDER BY rowid");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.value(0, "l_Year").toString(), "Year");
     EXPECT_TRUE(rows.value(1, "l_Year").isNull());

@@ -127,9 +127,8 @@ struct ExpectedTable
     const char *indexes;
 };
 
-const char *const kHistory10 =
-    "family_no L, posting_date D, trans_abbr T1, trans_abbrdesc T25, invtran_ptr L, "
-    "trans_description T50, tax_amount C, debit_amount C, credit_amount C, entered_date D";
+const char *const kHistory10 = "family_no L, posting_date D, trans_abbr T1, trans_abbrdesc T25, invtran_ptr L, "
+                               "trans_description T50, tax_amount C, debit_amount C, credit_amount C, entered_date D";
 
 const QList<ExpectedTable> &expectedTables()
 {
@@ -231,8 +230,7 @@ const QList<ExpectedTable> &expectedTables()
          "acct_no L, check_desc T35, debit_amount C, credit_amount C, check_stat T1, check_note T35, "
          "[cat_ptr# L, sub_ptr# L, split_amt# C]*1-15, mem_ptr L+",
          "acctnodesc(acct_no, check_desc); desc(check_desc); memptr(mem_ptr)"},
-        {"ChkEmployeeList", 3, "employee_name T35, social_sec T11, yes_include Y",
-         "employeename(employee_name) PK"},
+        {"ChkEmployeeList", 3, "employee_name T35, social_sec T11, yes_include Y", "employeename(employee_name) PK"},
         {"ChkPayrollPercentages", 3, "cat_ptr L, sub_ptr L, per_cent C", "catsubptr(cat_ptr, sub_ptr)"},
         {"OPTIONS", 79,
          "Line1 T40, Line2 T40, RptUCase Y=F, SysAgeUp D, FavSex B, NoAge B, Language T8, LabelOption B, "
@@ -249,8 +247,7 @@ const QList<ExpectedTable> &expectedTables()
          "invoice_emailusebuiltinsmtp Y=T, invoice_emailusebuiltinlogin Y, invoice_emaillogin Y, "
          "invoice_emailpoplogin Y, invoice_emailport T4, invoice_addressindent I, EntryFeeEscrow_row I",
          ""},
-        {"FAVORITES", 6,
-         "FavName T8, FavGroup T3, FavSubGr T3, FavClass T3, FavSXGroup T3, FavSXSubGr T3",
+        {"FAVORITES", 6, "FavName T8, FavGroup T3, FavSubGr T3, FavClass T3, FavSXGroup T3, FavSXSubGr T3",
          "PrimaryKey(FavName) PK"},
     };
     return tables;
@@ -293,8 +290,8 @@ TEST_F(ClubTablesTest, EveryCreatorMakesItsTableExactlyAsLaidOut)
             if (want[i].type == JetType::Text) {
                 EXPECT_TRUE(got[i].allowZeroLength);
             }
-            const bool numberDefault = !ageGroups && (want[i].type == JetType::Byte
-                                                      || want[i].type == JetType::Integer);
+            const bool numberDefault =
+                !ageGroups && (want[i].type == JetType::Byte || want[i].type == JetType::Integer);
             if (numberDefault) {
                 EXPECT_EQ(got[i].defaultValue.toInt(), 0) << "default 0";
             } else if (want[i].yesNoDefault.isValid()) {
@@ -331,14 +328,13 @@ TEST_F(ClubTablesTest, NewOptionsRowTakesTheDefaults)
     db->execute(R"(INSERT INTO "OPTIONS" ("Language") VALUES (?))", {"English"});
     const db::ResultSet rs = db->select(R"(SELECT * FROM "OPTIONS")");
     ASSERT_EQ(rs.size(), 1);
-    for (const char *yes : {"ShowMI", "ShowAges", "ShowBirth", "ShowClass", "ToScreen",
-                            "UseAth_PrefName", "invoice_emailusebuiltinsmtp"})
+    for (const char *yes :
+         {"ShowMI", "ShowAges", "ShowBirth", "ShowClass", "ToScreen", "UseAth_PrefName", "invoice_emailusebuiltinsmtp"})
         EXPECT_EQ(rs.value(0, yes).toInt(), 1) << yes;
     for (const char *no : {"RptUCase", "ShowFirstFirst", "show_invoicenumber", "invoice_emaillogin"})
         EXPECT_EQ(rs.value(0, no).toInt(), 0) << no;
-    for (const char *zero : {"FavSex", "NoAge", "LabelOption", "NumCopies", "PaperSize", "LabelType",
-                             "default_sport", "ath_punctuation", "invoice_addressindent",
-                             "EntryFeeEscrow_row"}) {
+    for (const char *zero : {"FavSex", "NoAge", "LabelOption", "NumCopies", "PaperSize", "LabelType", "default_sport",
+                             "ath_punctuation", "invoice_addressindent", "EntryFeeEscrow_row"}) {
         EXPECT_FALSE(rs.value(0, zero).isNull()) << zero;
         EXPECT_EQ(rs.value(0, zero).toInt(), 0) << zero;
     }
@@ -395,13 +391,12 @@ TEST_F(ClubTablesTest, AutoNumberKeysAreNeverReused)
         SCOPED_TRACE(table);
         const db::FieldDef key = db->fields(table).at(QString(table) == "ChkTrans" ? 1 : 0);
         db->execute(QString("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdent(table)));
-        const qlonglong first = db->scalar(QString("SELECT MAX(%1) FROM %2")
-                                               .arg(db::quoteIdent(key.name), db::quoteIdent(table)))
-                                    .toLongLong();
+        const qlonglong first =
+            db->scalar(QString("SELECT MAX(%1) FROM %2").arg(db::quoteIdent(key.name), db::quoteIdent(table)))
+                .toLongLong();
         db->execute(QString("DELETE FROM %1").arg(db::quoteIdent(table)));
         db->execute(QString("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdent(table)));
-        EXPECT_GT(db->scalar(QString("SELECT MAX(%1) FROM %2")
-                                 .arg(db::quoteIdent(key.name), db::quoteIdent(table)))
+        EXPECT_GT(db->scalar(QString("SELECT MAX(%1) FROM %2").arg(db::quoteIdent(key.name), db::quoteIdent(table)))
                       .toLongLong(),
                   first);
     }
@@ -417,23 +412,19 @@ TEST_F(ClubTablesTest, TextSizesAreEnforcedAndEmptyTextIsAccepted)
         int size;
         const char *key; // a key field that must be filled, or null
     };
-    for (const Case &c : {Case{"OPTIONS", "team_abbr", 5, nullptr},
-                          Case{"OPTIONS", "invoice_emailport", 4, nullptr},
-                          Case{"FAVORITES", "FavName", 8, nullptr},
-                          Case{"PoolCodes", "pool_name", 23, "pool_abbr"},
-                          Case{"InvoiceMsg", "msgline_12", 79, "msg_name"},
-                          Case{"TranEdit", "old_new", 6, nullptr}}) {
+    for (const Case &c : {Case{"OPTIONS", "team_abbr", 5, nullptr}, Case{"OPTIONS", "invoice_emailport", 4, nullptr},
+                          Case{"FAVORITES", "FavName", 8, nullptr}, Case{"PoolCodes", "pool_name", 23, "pool_abbr"},
+                          Case{"InvoiceMsg", "msgline_12", 79, "msg_name"}, Case{"TranEdit", "old_new", 6, nullptr}}) {
         SCOPED_TRACE(c.field);
         int row = 0;
         auto insert = [&](const QString &value) {
             ++row;
             if (!c.key)
-                return db->execute(QString("INSERT INTO %1 (%2) VALUES (?)")
-                                       .arg(db::quoteIdent(c.table), db::quoteIdent(c.field)),
-                                   {value});
+                return db->execute(
+                    QString("INSERT INTO %1 (%2) VALUES (?)").arg(db::quoteIdent(c.table), db::quoteIdent(c.field)),
+                    {value});
             return db->execute(QString("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                                   .arg(db::quoteIdent(c.table), db::quoteIdent(c.field),
-                                        db::quoteIdent(c.key)),
+                                   .arg(db::quoteIdent(c.table), db::quoteIdent(c.field), db::quoteIdent(c.key)),
                                {value, QString::number(row)});
         };
         insert(QString(c.size, 'x'));

@@ -18,8 +18,7 @@ class ClubDbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db = std::make_unique<db::Database>(
-            db::Database::create(dir.file("Club.zdb"), db::OpenMode::Exclusive));
+        db = std::make_unique<db::Database>(db::Database::create(dir.file("Club.zdb"), db::OpenMode::Exclusive));
     }
 
     // Texts of the message boxes shown so far.
@@ -40,8 +39,8 @@ protected:
     static QStringList schemaOf(db::Database &database)
     {
         QStringList out;
-        const db::ResultSet rs = database.select(
-            "SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
+        const db::ResultSet rs =
+            database.select("SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
         for (const QVariantList &row : rs.rows)
             out << row.at(0).toString() + " " + row.at(1).toString() + ": " + row.at(2).toString();
         return out;
@@ -52,8 +51,7 @@ protected:
     {
         QStringList out;
         for (const QString &table : database.tableNames()) {
-            const db::ResultSet rs =
-                database.select("SELECT * FROM " + db::quoteIdent(table) + " ORDER BY rowid");
+            const db::ResultSet rs = database.select("SELECT * FROM " + db::quoteIdent(table) + " ORDER BY rowid");
             for (const QVariantList &row : rs.rows) {
                 QStringList cells;
                 for (const QVariant &v : row)

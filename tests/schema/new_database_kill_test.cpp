@@ -26,7 +26,7 @@ QStringList summaryOf(db::Database &club)
     QStringList out;
     for (const QString &table : club.tableNames())
         out << table + QLatin1Char('=')
-                   + club.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(table)).toString();
+                + club.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(table)).toString();
     return out;
 }
 
@@ -71,8 +71,8 @@ TEST(NewDatabaseKill, AKilledCreationLeavesNothingOrAWholeClub)
     const bool longRun = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0;
     const int trials = longRun ? 2000 : 30;
     const quint32 seed = qEnvironmentVariableIsSet("ZT_KILL_SEED")
-                             ? quint32(qEnvironmentVariableIntValue("ZT_KILL_SEED"))
-                             : QRandomGenerator::global()->generate();
+        ? quint32(qEnvironmentVariableIntValue("ZT_KILL_SEED"))
+        : QRandomGenerator::global()->generate();
     SCOPED_TRACE("ZT_KILL_SEED=" + std::to_string(seed));
     QRandomGenerator random(seed);
 

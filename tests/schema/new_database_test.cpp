@@ -1,22 +1,25 @@
 // A new club database: its 29 tables, exactly the default rows of the eleven
 // code tables, the club-database mark, and the stop at a failed step.
+#include "core/globals.h"
 #include "schema/club_tables.h"
 #include "schema/default_rows.h"
 #include "schema/new_database.h"
 #include "schema/team_table.h"
-#include "core/globals.h"
 #include "sys_test_support.h"
 
 #include "platform/db/db_error.h"
 
+#include "platform/db/table_schema.h"
 #include <QDir>
 #include <QFileInfo>
-#include "platform/db/table_schema.h"
 
 namespace zt::test {
 namespace {
 
-QString dateText(const QDate &d) { return d.toString("yyyy-MM-dd") + " 00:00:00"; }
+QString dateText(const QDate &d)
+{
+    return d.toString("yyyy-MM-dd") + " 00:00:00";
+}
 
 // The stored values of `fields` in every row of `table`, in stored order, one
 // text per row with the values joined by "|" (Null as "<null>").
@@ -44,7 +47,10 @@ QStringList numbered(const QString &stem, int first, int last)
     return out;
 }
 
-QString repeat(const QString &cell, int n) { return QStringList(n, cell).join('|'); }
+QString repeat(const QString &cell, int n)
+{
+    return QStringList(n, cell).join('|');
+}
 
 struct ExpectedRows
 {
@@ -64,9 +70,8 @@ QList<ExpectedRows> expectedDefaultRows(const QDate &today)
         {"AGEGROUPS", {"low_age", "high_age"}, {"0|8", "9|10", "11|12", "13|14", "15|16", "17|18", "19|109"}},
         {"GroupCodes",
          {"TYPE", "ABBR", "DESC", "CODE"},
-         {"0|G|Gold|1", "0|B|Blue|2", "1|SR|Senior|3", "1|AGE|Age Group|4", "2|G|Gold|5", "2|B|Blue|6",
-          "3|S|Senior|7", "3|AG|Age Group|8", "4|FR|Freshman|9", "4|SO|Sophomore|10", "4|JR|Junior|11",
-          "4|SR|Senior|12"}},
+         {"0|G|Gold|1", "0|B|Blue|2", "1|SR|Senior|3", "1|AGE|Age Group|4", "2|G|Gold|5", "2|B|Blue|6", "3|S|Senior|7",
+          "3|AG|Age Group|8", "4|FR|Freshman|9", "4|SO|Sophomore|10", "4|JR|Junior|11", "4|SR|Senior|12"}},
         {"SpecialPayCodes", QStringList{"pay_code"} + numbered("std_", 1, 5), {"SKP|0|0|0|0|0"}},
         {"PoolCodes",
          {"pool_abbr", "pool_name", "pool_returnaddrname", "pool_payck1", "pool_payck2", "pool_codeno"},
@@ -75,22 +80,22 @@ QList<ExpectedRows> expectedDefaultRows(const QDate &today)
          {"row_no", "invoice_abbr", "invoice_desc", "invoice_reportname1", "invoice_reportname2", "is_escrow",
           "use_payck2", "order_no"},
          {"1|D|Dues| |Dues|0|0|1", "2|E|Entry Fee| |Entry Fee|1|0|2", "3|T|Travel Fund|Travel|Fund|1|0|3",
-          "4|S|Taxable Sales|Taxable|Sales|0|0|4", "5|N|Non-Taxable Sales|No Tax|Sales|0|0|5",
-          "6| | | | |0|0|0", "7| | | | |0|0|0"}},
+          "4|S|Taxable Sales|Taxable|Sales|0|0|4", "5|N|Non-Taxable Sales|No Tax|Sales|0|0|5", "6| | | | |0|0|0",
+          "7| | | | |0|0|0"}},
         {"InvoiceMsg",
          QStringList{"msg_name"} + numbered("msgline_", 1, 12) + QStringList{"msg_selected", "msg_ptr"},
-         {"Message 1|** Subtract $10.00 from the amount due for " + month + " dues, if you pay before|   "
-              + the26th + ". If any athletes will not be attending this " + month
-              + ",|   please call us at the number listed at the top of this invoice. Thank you.|"
-              + repeat(" ", 9) + "|0|1"}},
+         {"Message 1|** Subtract $10.00 from the amount due for " + month + " dues, if you pay before|   " + the26th
+          + ". If any athletes will not be attending this " + month
+          + ",|   please call us at the number listed at the top of this invoice. Thank you.|" + repeat(" ", 9)
+          + "|0|1"}},
         {"InvoiceEmailMsg",
          QStringList{"msg_name"} + numbered("msgline_", 1, 8) + QStringList{"msg_selected", "msg_ptr"},
          {"Invoice for|Dear Member :| |Your invoice appears below. Please remit payment at your earliest "
           "convenience.| |Regards,|Club Bookkeeper| | |0|1"}},
         {"InvoiceSubCategories",
          {"invsub_ptr", "invsub_desc", "invsubrept_desc", "yes_include"},
-         {"1|Training Fees| |0", "2|Meet Fees| |0", "3|Raffle Proceeds| |0", "4|Uniforms| |0",
-          "5|Lesson Fees| |0", "6|Registration Fees| |0"}},
+         {"1|Training Fees| |0", "2|Meet Fees| |0", "3|Raffle Proceeds| |0", "4|Uniforms| |0", "5|Lesson Fees| |0",
+          "6|Registration Fees| |0"}},
         {"ChkAccount",
          {"acct_no", "acct_name", "acct_type", "begin_date", "curbal_date", "begin_balance", "cur_balance",
           "yes_include"},
@@ -101,17 +106,15 @@ QList<ExpectedRows> expectedDefaultRows(const QDate &today)
         {"ChkCategories",
          QStringList{"cat_ptr", "cat_desc", "catrept_desc", "income_expense", "yes_include"}
              + numbered("month_", 1, 12),
-         {"1|Bank Charges| |X|0|" + zeros12, "2|Entry Fees| |X|0|" + zeros12,
-          "3|Legal and Prof| |X|0|" + zeros12, "4|Office Supplies| |X|0|" + zeros12,
-          "5|Payroll| |X|0|" + zeros12, "6|Taxes| |X|0|" + zeros12, "7|Telephone| |X|0|" + zeros12,
-          "8|Travel| |X|0|" + zeros12, "9|Travel Fund| |X|0|" + zeros12, "10|Dues| |I|0|" + zeros12,
-          "11|Entry Fees| |I|0|" + zeros12, "12|Interest| |I|0|" + zeros12,
+         {"1|Bank Charges| |X|0|" + zeros12, "2|Entry Fees| |X|0|" + zeros12, "3|Legal and Prof| |X|0|" + zeros12,
+          "4|Office Supplies| |X|0|" + zeros12, "5|Payroll| |X|0|" + zeros12, "6|Taxes| |X|0|" + zeros12,
+          "7|Telephone| |X|0|" + zeros12, "8|Travel| |X|0|" + zeros12, "9|Travel Fund| |X|0|" + zeros12,
+          "10|Dues| |I|0|" + zeros12, "11|Entry Fees| |I|0|" + zeros12, "12|Interest| |I|0|" + zeros12,
           "13|Non-Taxable Sales| |I|0|" + zeros12, "14|Taxable Sales| |I|0|" + zeros12,
           "15|Travel Fund| |I|0|" + zeros12}},
         {"ChkSubCategories",
          {"sub_ptr", "sub_desc", "subrept_desc", "yes_include"},
-         {"1|Commissions| |0", "2|Company FICA| |0", "3|Company MED| |0", "4|Dross Salary| |0",
-          "5|SEP-IRA| |0"}},
+         {"1|Commissions| |0", "2|Company FICA| |0", "3|Company MED| |0", "4|Dross Salary| |0", "5|SEP-IRA| |0"}},
     };
 }
 
@@ -149,8 +152,8 @@ TEST_F(NewClubDatabase, HoldsEveryTableAndExactlyTheDefaultRows)
     const QList<ExpectedRows> expected = expectedDefaultRows(today);
     for (const QString &table : clubDb->tableNames()) {
         SCOPED_TRACE(table.toStdString());
-        const auto it = std::find_if(expected.begin(), expected.end(),
-                                     [&](const ExpectedRows &e) { return e.table == table; });
+        const auto it =
+            std::find_if(expected.begin(), expected.end(), [&](const ExpectedRows &e) { return e.table == table; });
         if (it == expected.end())
             EXPECT_EQ(clubDb->scalar("SELECT COUNT(*) FROM " + db::quoteIdent(table)).toInt(), 0);
         else

@@ -128,9 +128,9 @@ TEST_F(ReferenceLists, MissingActiveListsAreNamed)
     EXPECT_FALSE(LoadCountryFile(*sysDb, folder()));
     EXPECT_FALSE(LoadStatesFile(*sysDb, folder()));
     EXPECT_FALSE(LoadLSCFile(*sysDb, folder()));
-    EXPECT_EQ(prompter.texts, QStringList({"Required Country.txt file not found.",
-                                           "Required States.txt file not found.",
-                                           "Required LSC.txt file not found."}));
+    EXPECT_EQ(prompter.texts,
+              QStringList({"Required Country.txt file not found.", "Required States.txt file not found.",
+                           "Required LSC.txt file not found."}));
 }
 
 TEST_F(ReferenceLists, LscSwitchKeepsTheOldListAndLoadsTheNewOne)
@@ -157,8 +157,8 @@ TEST_F(ReferenceLists, StateSwitchToAMissingListChangesNothing)
 
     EXPECT_FALSE(ChangeStatesFile(*sysDb, folder(), 1));
     ASSERT_EQ(prompter.texts.size(), 1);
-    EXPECT_EQ(prompter.texts.first(), "The requested State file can't be found: "
-                                          + QDir::toNativeSeparators(dir.file("STATECAN.TXT")));
+    EXPECT_EQ(prompter.texts.first(),
+              "The requested State file can't be found: " + QDir::toNativeSeparators(dir.file("STATECAN.TXT")));
     EXPECT_EQ(readFile(dir.file("States.txt")), us);
     EXPECT_FALSE(QFile::exists(dir.file("STATES.BAK")));
     EXPECT_EQ(codes("States"), QStringList({"AL"}));
@@ -182,8 +182,9 @@ TEST_F(ReferenceLists, StateSwitchWithNothingToGoBackToSaysSo)
     // Neither an active list nor a backup: the bad new list cannot be undone.
     writeFile(dir.file("STATECAN.TXT"), "\"AB\",\"Alb");
     EXPECT_FALSE(ChangeStatesFile(*sysDb, folder(), 1));
-    EXPECT_EQ(prompter.texts, QStringList({"Failed to create new State file. Reloading previous one.",
-                                           "State file failed to load again.  Call customer support."}));
+    EXPECT_EQ(prompter.texts,
+              QStringList({"Failed to create new State file. Reloading previous one.",
+                           "State file failed to load again.  Call customer support."}));
 }
 
 // Every list the program ships loads completely: the active lists, the

@@ -1,10 +1,10 @@
 // The start-up check of the system database: creation on first start, the
 // reference lists, the "GIB" rule and the failures that end the check.
-#include "support/queued_input.h"
 #include "platform/db/table_schema.h"
 #include "schema/reference_lists.h"
 #include "schema/resources_path.h"
 #include "schema/system_db.h"
+#include "support/queued_input.h"
 #include "sys_test_support.h"
 
 #include <QDir>

@@ -1,15 +1,14 @@
 // The table check at open: missing club tables are created, code tables
 // created here get their default rows, and a failed creation stops the check.
-#include "support/queued_input.h"
 #include "club_test_support.h"
+#include "support/queued_input.h"
 
+#include "core/globals.h"
 #include "schema/club_table_creators.h"
 #include "schema/club_tables.h"
 #include "schema/new_database.h"
 #include "schema/table_check.h"
 #include "shell/connection.h"
-#include "core/globals.h"
-#include "core/globals.h"
 
 namespace zt::test {
 namespace {
@@ -18,10 +17,7 @@ class TableCheckTest : public ClubDbTest
 {
 protected:
     // All 28 tables, as a complete club database has them.
-    void createAll()
-    {
-        ASSERT_TRUE(CheckDataTables(*db));
-    }
+    void createAll() { ASSERT_TRUE(CheckDataTables(*db)); }
 };
 
 // A click queued while the tables are made waits until the check is done.
@@ -43,9 +39,8 @@ TEST_F(TableCheckTest, EmptyDatabaseGetsEveryTableAndTheCodeTablesTheirRows)
     EXPECT_EQ(db->tableNames().size(), 29);
 
     // Ten tables have default rows here; ChkAccount gets its rows only in a new database.
-    for (const char *filled : {"AGEGROUPS", "ChkCategories", "ChkSubCategories", "GroupCodes",
-                               "InvoiceCodes", "InvoiceMsg", "InvoiceEmailMsg", "InvoiceSubCategories",
-                               "PoolCodes", "SpecialPayCodes"})
+    for (const char *filled : {"AGEGROUPS", "ChkCategories", "ChkSubCategories", "GroupCodes", "InvoiceCodes",
+                               "InvoiceMsg", "InvoiceEmailMsg", "InvoiceSubCategories", "PoolCodes", "SpecialPayCodes"})
         EXPECT_GT(count(filled), 0) << filled;
     for (const char *empty : {"ChkAccount", "Family", "AthleteZT", "OPTIONS", "Descriptions"})
         EXPECT_EQ(count(empty), 0) << empty;

@@ -14,8 +14,7 @@ namespace {
 using db::JetType;
 
 // `def` without the named fields and indexes, and with the given Text sizes.
-db::TableDef olderLayout(const db::TableDef &def, const QStringList &dropFields,
-                         const QStringList &dropIndexes = {},
+db::TableDef olderLayout(const db::TableDef &def, const QStringList &dropFields, const QStringList &dropIndexes = {},
                          const QList<QPair<QString, int>> &sizes = {})
 {
     db::TableDef old = def;
@@ -77,26 +76,26 @@ protected:
         for (const db::TableDef &t : ClubTableDefs()) {
             db::TableDef old = t;
             if (t.name == club::Family)
-                old = olderLayout(t,
-                                  numbered("speedaddamount_", 1, 9)
-                                      + QStringList{"primary_offphonep2", "primary_cellphone",
-                                                    "primary_cellphonep2", "primary_emailp2",
-                                                    "sec_offphonep2", "sec_cellphone", "sec_cellphonep2",
-                                                    "sec_emailp2", "email_billing", "primary_lastname2",
-                                                    "useprimarymother_email", "usesecmother_email"},
-                                  {}, {{"primary_email", 40}, {"sec_email", 40}});
+                old =
+                    olderLayout(t,
+                                numbered("speedaddamount_", 1, 9)
+                                    + QStringList{"primary_offphonep2", "primary_cellphone", "primary_cellphonep2",
+                                                  "primary_emailp2", "sec_offphonep2", "sec_cellphone",
+                                                  "sec_cellphonep2", "sec_emailp2", "email_billing",
+                                                  "primary_lastname2", "useprimarymother_email", "usesecmother_email"},
+                                {}, {{"primary_email", 40}, {"sec_email", 40}});
             else if (t.name == club::AthleteZT)
-                old = olderLayout(t, {"ath_email", "ath_phone", "middle_name", "FinaFedCntry", "USSDonation",
-                                      "USSNewsLetter", "RegEMail", "HSGrad_Year", "FINACompeted"});
+                old = olderLayout(t,
+                                  {"ath_email", "ath_phone", "middle_name", "FinaFedCntry", "USSDonation",
+                                   "USSNewsLetter", "RegEMail", "HSGrad_Year", "FINACompeted"});
             else if (t.name == club::Options) {
-                old = olderLayout(t, numbered("msgline_", 7, 12)
-                                         + QStringList{"LSCSeasonalFee", "UseAth_PrefName",
-                                                       "invoice_smtpserver", "invoice_email",
-                                                       "invoice_emailusername", "invoice_emailpassword",
-                                                       "invoice_emailpop3server",
-                                                       "invoice_emailusebuiltinlogin", "invoice_emaillogin",
-                                                       "invoice_emailpoplogin", "invoice_emailport",
-                                                       "invoice_addressindent", "EntryFeeEscrow_row"});
+                old = olderLayout(t,
+                                  numbered("msgline_", 7, 12)
+                                      + QStringList{"LSCSeasonalFee", "UseAth_PrefName", "invoice_smtpserver",
+                                                    "invoice_email", "invoice_emailusername", "invoice_emailpassword",
+                                                    "invoice_emailpop3server", "invoice_emailusebuiltinlogin",
+                                                    "invoice_emaillogin", "invoice_emailpoplogin", "invoice_emailport",
+                                                    "invoice_addressindent", "EntryFeeEscrow_row"});
                 // Present already, in another letter case: neither added again nor filled.
                 for (db::FieldDef &f : old.fields)
                     if (f.name == "invoice_emailusebuiltinsmtp")
@@ -124,10 +123,10 @@ protected:
         db->execute(R"(INSERT INTO "InvoiceMsg" (msg_name, msgline_1) VALUES ('Message 1', 'Hello'))");
         db->execute(R"(INSERT INTO "Transaction" (family_no, trans_abbr) VALUES (1, 'D'))");
 
-        db::createTable(*sys, olderLayout(*FindSystemTableDef(sys::LocalOptions),
-                                          {"InvSort_Order", "InvShow_AthleteGroups", "Low_MonthDay",
-                                           "High_MonthDay", "InvEmailMsg_ptr", "HistSince_Date",
-                                           "HistSort_Order"}));
+        db::createTable(*sys,
+                        olderLayout(*FindSystemTableDef(sys::LocalOptions),
+                                    {"InvSort_Order", "InvShow_AthleteGroups", "Low_MonthDay", "High_MonthDay",
+                                     "InvEmailMsg_ptr", "HistSince_Date", "HistSort_Order"}));
         db::createTable(*sys, olderLayout(*FindSystemTableDef(sys::DBList), {}, {}, {{"FullName", 100}}));
         sys->execute(R"(INSERT INTO "LocalOptions" ("Import_Dir") VALUES ('/home/club'))");
         sys->execute(R"(INSERT INTO "DBList" ("FullName", "ShortName") VALUES (?, 'MyTeam'))",
@@ -172,8 +171,7 @@ TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
     EXPECT_EQ(db->scalar(R"(SELECT "UseAth_PrefName" FROM "OPTIONS")").toInt(), 1);
     EXPECT_EQ(db->scalar(R"(SELECT "invoice_emailusebuiltinsmtp" FROM "OPTIONS")").toInt(), 0);
     EXPECT_EQ(db->scalar(R"(SELECT "ShowMI" FROM "OPTIONS")").toInt(), 0);
-    const db::ResultSet fam =
-        db->select(R"(SELECT primary_lastname2 FROM "Family" ORDER BY acct_no)");
+    const db::ResultSet fam = db->select(R"(SELECT primary_lastname2 FROM "Family" ORDER BY acct_no)");
     EXPECT_EQ(fam.rows[0][0].toString(), "Ames");
     EXPECT_EQ(fam.rows[1][0].toString(), "Boyd");
     EXPECT_TRUE(fam.rows[2][0].isNull());
@@ -203,8 +201,7 @@ TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
     EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);
     db->execute(R"(UPDATE "Family" SET primary_email = ?, primary_emailp2 = ? WHERE acct_no = 3)",
                 {QString(50, 'e'), QString(50, 'f')});
-    EXPECT_THROW(db->execute(R"(UPDATE "Family" SET sec_email = ? WHERE acct_no = 3)", {QString(51, 'g')}),
-                 DbError);
+    EXPECT_THROW(db->execute(R"(UPDATE "Family" SET sec_email = ? WHERE acct_no = 3)", {QString(51, 'g')}), DbError);
     sys->execute(R"(UPDATE "DBList" SET "FullName" = ?)", {QString(160, 'h')});
 }
 
@@ -289,9 +286,8 @@ TEST_F(UpgradeTest, WideningKeepsValuesAndRefusesToCutThem)
         {"Family", "primary_email", 60, true, 60},  // wider
         {"Family", "primary_email", 45, true, 45},  // narrower, every value fits
         {"Family", "primary_email", 39, false, 45}, // a value of 40 would be cut: refused
-        {"Family", "no_such_field", 50, false, -1},
-        {"NoSuchTable", "primary_email", 50, false, -1},
-        {"Family", "acct_no", 50, false, 0},        // not a Text field
+        {"Family", "no_such_field", 50, false, -1}, {"NoSuchTable", "primary_email", 50, false, -1},
+        {"Family", "acct_no", 50, false, 0}, // not a Text field
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("%1.%2 -> %3").arg(c.table, c.field).arg(c.newSize).toStdString());
@@ -317,9 +313,8 @@ TEST_F(UpgradeTest, WideningAFieldOfThePrimaryIndexKeepsItAKey)
     EXPECT_EQ(fieldSize(*db, "Descriptions", "desc_name"), 80);
     const QString longer(80, 'd');
     db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES (?))", {longer});
-    EXPECT_EQ(db->scalar(R"(SELECT count(*) FROM "Descriptions" WHERE desc_name IN ('Meet entry', ?))", {longer})
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        db->scalar(R"(SELECT count(*) FROM "Descriptions" WHERE desc_name IN ('Meet entry', ?))", {longer}).toInt(), 2);
     // Still the primary key: no Null, no second row of the same name in any case.
     EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES (NULL))"), DbError);
     EXPECT_THROW(db->execute(R"(INSERT INTO "Descriptions" (desc_name) VALUES ('MEET ENTRY'))"), DbError);
@@ -357,8 +352,8 @@ TEST_F(UpgradeTest, FieldAndIndexAddersByName)
     prompter.press(ui::Button::Ok).press(ui::Button::Ok);
     EXPECT_FALSE(AddFieldIfMissing(*db, "Nope", JetType::Long, "x"));
     EXPECT_FALSE(AddIndexIfMissing(*db, "Nope", "xi", "x"));
-    EXPECT_EQ(boxTexts(), (QStringList{"Problem adding Field: x to Table: Nope.",
-                                       "Problem adding Index: xi to Table: Nope."}));
+    EXPECT_EQ(boxTexts(),
+              (QStringList{"Problem adding Field: x to Table: Nope.", "Problem adding Index: xi to Table: Nope."}));
 }
 
 } // namespace

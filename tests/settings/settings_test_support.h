@@ -3,14 +3,14 @@
 // program folder's system database with its reference lists as gSysDB, an
 // in-memory secret store, a scripted prompter, and the program-wide state
 // put back around each test.
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "settings/secret_store.h"
 #include "shell/connection.h"
-#include "core/globals.h"
-#include "core/program_folder.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -23,7 +23,10 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList &texts, std::ostream *os)
 {
     *os << '[' << texts.join(QStringLiteral("|")).toStdString() << ']';

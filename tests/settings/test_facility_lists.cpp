@@ -144,8 +144,7 @@ TEST_F(FacilityLists, AnyKeyThatBeginsAnEditFlipsTheCurrentTickCell)
              {Qt::Key_X, "x"}, {Qt::Key_Space, " "}, {Qt::Key_1, "1"}, {Qt::Key_F2, ""}}) {
         QTest::keyClick(categories, key);
         ++flips;
-        EXPECT_EQ(count("SELECT use_payck2 FROM InvoiceCodes WHERE row_no = 3"), (before + flips) % 2)
-            << text;
+        EXPECT_EQ(count("SELECT use_payck2 FROM InvoiceCodes WHERE row_no = 3"), (before + flips) % 2) << text;
     }
     // Keys that begin no edit flip nothing.
     QTest::keyClick(categories, Qt::Key_Shift);
@@ -159,8 +158,7 @@ TEST_F(FacilityLists, AFlagThatCannotBeStoredKeepsTheListOnTheStoredValue)
     openWindow();
     QTableWidget *categories = grid("TDBGridInvoice");
     const int before = count("SELECT is_escrow FROM InvoiceCodes WHERE row_no = 2");
-    gDataDB->execute(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON InvoiceCodes BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON InvoiceCodes BEGIN SELECT RAISE(ABORT, 'locked'); END");
     prompter.press(ui::Button::Ignore);
     categories->setCurrentCell(1, 5);
     EXPECT_EQ(boxTexts().size(), 1);
@@ -217,7 +215,10 @@ protected:
         dialog->show();
         return dialog;
     }
-    static QLineEdit *box(frmFacilityAddEdit &d, int i) { return d.findChild<QLineEdit *>(QStringLiteral("txtDesc_%1").arg(i)); }
+    static QLineEdit *box(frmFacilityAddEdit &d, int i)
+    {
+        return d.findChild<QLineEdit *>(QStringLiteral("txtDesc_%1").arg(i));
+    }
     static void ok(frmFacilityAddEdit &d) { d.findChild<QPushButton *>("cmdSave_0")->click(); }
 };
 

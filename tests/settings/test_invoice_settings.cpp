@@ -72,8 +72,7 @@ protected:
         window = std::make_unique<frmFacilitySetup>();
         showActive(window.get());
     }
-    template <class T = QLineEdit>
-    T *ctl(const char *name)
+    template <class T = QLineEdit> T *ctl(const char *name)
     {
         T *w = window->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -220,7 +219,8 @@ TEST_F(FacilitySetupWindow, LeavingABoxChecksAndRewritesIt)
 
 TEST_F(FacilitySetupWindow, LogInChecksKeepTheWindowOpenAndEscClosesWithoutThem)
 {
-    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    gDataDB->execute(
+        "INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
     open();
     ctl<QCheckBox>("chkLogin_1")->click();
     EXPECT_TRUE(ctl("txtReturn_8")->isEnabled());
@@ -262,7 +262,8 @@ TEST_F(FacilitySetupWindow, AClearedPasswordBoxFailsTheLogInCheck)
 
 TEST_F(FacilitySetupWindow, SecondPayeeCodesFollowTheSplitBoxAndTheFlags)
 {
-    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    gDataDB->execute(
+        "INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
     gDataDB->execute("UPDATE InvoiceCodes SET use_payck2 = 1 WHERE invoice_abbr IN ('D', 'T')");
     open();
     auto *grid = ctl<QTableWidget>("TDBGridInvoice");
@@ -294,7 +295,8 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringTheSetUpSaysThePasswordLastsOnlyThisR
 {
     NoKeyring forgetful;
     setSecretStore(&forgetful);
-    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    gDataDB->execute(
+        "INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
     open();
     type("txtReturn_5", "smtp.bay.example");
     ctl<QCheckBox>("chkLogin_0")->click();

@@ -51,8 +51,7 @@ protected:
         dialog = std::make_unique<frmReptPref>();
         showActive(dialog.get());
     }
-    template <class T = QLineEdit>
-    T *ctl(const QString &name)
+    template <class T = QLineEdit> T *ctl(const QString &name)
     {
         T *w = dialog->findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -140,8 +139,7 @@ TEST_F(ReportPreferences, OkStoresEveryFieldAndWritesThePrinterMemory)
 TEST_F(ReportPreferences, ASaveGonePastKeepsTheDialogOpenAndAnAbandonedOneStillWritesThePrinters)
 {
     gDataDB->execute("INSERT INTO OPTIONS (Language, Line1) VALUES ('English', 'Old')");
-    gDataDB->execute(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
     open();
     ctl("txtHeader_0")->setText("New");
     prompter.press(ui::Button::Ignore);

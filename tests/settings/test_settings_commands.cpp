@@ -51,7 +51,8 @@ TEST_F(SettingsCommands, EverySetUpCommandOpensItsWindow)
 {
     RegisterSettingsCommands();
     gUserLevel = 1;
-    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
+    gDataDB->execute(
+        "INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport) VALUES ('English', 2, '25')");
     const char *windows[4] = {"frmSystem", "frmReptPref", "frmDirectories", "frmFacilitySetup"};
     QFile memory(programFile("ztprint.mem"));
     ASSERT_TRUE(memory.open(QIODevice::WriteOnly));

@@ -25,16 +25,16 @@ protected:
                                 "default_LSC", "Favorite", "RegState", "Secnd_paytoabbr", "invoice_emailport",
                                 "invoice_emailpassword"});
         // Values in the form the windows write them (empty text, not Null).
-        gDataDB->execute("UPDATE OPTIONS SET base_country = 'USA', default_RegType = 'OTH', default_LSC = '', "
-                         "default_state = '', default_country = '', Secnd_paytoabbr = '', invoice_emailpassword = '', "
-                         "invoice_emailport = '587', invoice_emailusebuiltinsmtp = 0, entryfee_trigger = 0, "
-                         "salestax_rate = 0, invoice_number = 1234567, EntryFeeEscrow_row = 2, invoice_addressindent = 3");
+        gDataDB->execute(
+            "UPDATE OPTIONS SET base_country = 'USA', default_RegType = 'OTH', default_LSC = '', "
+            "default_state = '', default_country = '', Secnd_paytoabbr = '', invoice_emailpassword = '', "
+            "invoice_emailport = '587', invoice_emailusebuiltinsmtp = 0, entryfee_trigger = 0, "
+            "salestax_rate = 0, invoice_number = 1234567, EntryFeeEscrow_row = 2, invoice_addressindent = 3");
         return options();
     }
     QMap<QString, QVariant> options() { return RowValues(*gDataDB, "OPTIONS", "rowid", 1); }
 
-    template <class Window>
-    void openAndPress(const char *okButton)
+    template <class Window> void openAndPress(const char *okButton)
     {
         Window window;
         showActive(&window);

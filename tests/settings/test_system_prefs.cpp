@@ -67,8 +67,7 @@ protected:
         dialog = std::make_unique<frmSystem>();
         showActive(dialog.get());
     }
-    template <class T>
-    T *ctl(const QString &name)
+    template <class T> T *ctl(const QString &name)
     {
         T *w = dialog->findChild<T *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -129,8 +128,9 @@ TEST_F(SystemPreferences, ChoosingACountryOrBodySwitchesTheWorkstationLists)
 
     prompter.press(ui::Button::Ok);
     choose("CSCboReg", "USS");
-    EXPECT_EQ(boxTexts().last(), "LSC Codes set to USS.\rYou are required to choose a default LSC and enter a team "
-                                 "abbreviation and team name.");
+    EXPECT_EQ(boxTexts().last(),
+              "LSC Codes set to USS.\rYou are required to choose a default LSC and enter a team "
+              "abbreviation and team name.");
     prompter.press(ui::Button::Ok);
     choose("CSCboReg", "NZSF");
     EXPECT_EQ(boxTexts().last(), "LSC Codes set to NZSF");
@@ -212,8 +212,7 @@ TEST_F(SystemPreferences, ASaveGonePastKeepsTheDialogAndItsEntriesAndAbandonClos
 {
     gDataDB->execute("INSERT INTO OPTIONS (base_country, default_RegType, Language, team_name) "
                      "VALUES ('USA', 'OTH', 'English', 'Old Name')");
-    gDataDB->execute(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
     open();
     edit("txtTeamName")->setText("New Name");
     prompter.press(ui::Button::Ignore);
@@ -230,8 +229,7 @@ TEST_F(SystemPreferences, ASaveGonePastKeepsTheDialogAndItsEntriesAndAbandonClos
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(option("team_name"), "New Name");
 
-    gDataDB->execute(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
     open();
     prompter.press(ui::Button::Abort);
     press(0);

@@ -51,7 +51,9 @@ TEST(CheckAgeGroups, CompletesSortsAndRefuses)
         {{{"5", ""}, {"", "10"}, {"0", "0"}}, "", 0, {"0-10", "5-109"}},
         {{{"11", "12"}, {"10", "12"}, {"19", "99"}}, "", 0, {"10-12", "11-12", "19-99"}},
         {{{"1", "2"}, {"", ""}, {"3", "4"}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"3", "4"}},
-         "Age groups cannot be duplicated !", 3, {"1-2", "3-4", "3-4"}},
+         "Age groups cannot be duplicated !",
+         3,
+         {"1-2", "3-4", "3-4"}},
         {{{"12", "10"}}, "The low age cannot be greater than its corresponding high age !", 1, {"12-10"}},
         {{{"0", "110"}}, "Ages cannot be greater than 109 !", 1, {"0-110"}},
         {{{" 0 ", " 18 "}}, "", 0, {"0-18"}},
@@ -69,8 +71,16 @@ TEST(CheckAgeGroups, CompletesSortsAndRefuses)
 
 TEST(AgePresets, FillTheirSetsAndEmptyTheRest)
 {
-    GridArray rows = arrayOf({{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"}, {"7", "7"},
-                              {"8", "8"}, {"9", "9"}, {"10", "10"}});
+    GridArray rows = arrayOf({{"1", "1"},
+                              {"2", "2"},
+                              {"3", "3"},
+                              {"4", "4"},
+                              {"5", "5"},
+                              {"6", "6"},
+                              {"7", "7"},
+                              {"8", "8"},
+                              {"9", "9"},
+                              {"10", "10"}});
     FillAgePreset(rows, "A");
     EXPECT_EQ(filled(rows), QStringList({"0-10", "11-12", "13-14", "15-16", "17-18", "19-99"}));
     FillAgePreset(rows, "B");
@@ -133,10 +143,10 @@ TEST(AgeGridMoves, FollowTheKeyAndStopAtTheEnds)
         QPair<int, int> to;
     };
     const Case cases[] = {
-        {N::Forward, 5, 1, 5, {5, 2}},   {N::Forward, 5, 2, 5, {6, 1}},   {N::Forward, 24, 2, 24, {24, 2}},
-        {N::Forward, 24, 1, 24, {24, 2}}, {N::Back, 5, 1, 5, {4, 2}},     {N::Back, 5, 2, 5, {5, 1}},
-        {N::Back, 1, 1, 1, {1, 1}},       {N::Back, 1, 2, 1, {1, 1}},     {N::Down, 5, 2, 5, {6, 2}},
-        {N::Down, 24, 1, 24, {24, 1}},    {N::Up, 5, 1, 5, {4, 1}},       {N::Up, 1, 2, 1, {1, 2}},
+        {N::Forward, 5, 1, 5, {5, 2}},    {N::Forward, 5, 2, 5, {6, 1}}, {N::Forward, 24, 2, 24, {24, 2}},
+        {N::Forward, 24, 1, 24, {24, 2}}, {N::Back, 5, 1, 5, {4, 2}},    {N::Back, 5, 2, 5, {5, 1}},
+        {N::Back, 1, 1, 1, {1, 1}},       {N::Back, 1, 2, 1, {1, 1}},    {N::Down, 5, 2, 5, {6, 2}},
+        {N::Down, 24, 1, 24, {24, 1}},    {N::Up, 5, 1, 5, {4, 1}},      {N::Up, 1, 2, 1, {1, 2}},
         {N::None, 5, 1, 5, {5, 1}},
     };
     for (const Case &c : cases)
@@ -149,11 +159,16 @@ TEST(AgeGridMoves, FollowTheKeyAndStopAtTheEnds)
         Qt::KeyboardModifiers mods;
         N nav;
     } keys[] = {
-        {Qt::Key_Up, Qt::NoModifier, N::Up},          {Qt::Key_Up, Qt::ShiftModifier, N::None},
-        {Qt::Key_Down, Qt::NoModifier, N::Down},      {Qt::Key_Left, Qt::NoModifier, N::Back},
-        {Qt::Key_Left, Qt::ShiftModifier, N::None},   {Qt::Key_Backtab, Qt::ShiftModifier, N::Back},
-        {Qt::Key_Right, Qt::ShiftModifier, N::Forward}, {Qt::Key_Return, Qt::NoModifier, N::Forward},
-        {Qt::Key_Return, Qt::ShiftModifier, N::None}, {Qt::Key_Tab, Qt::NoModifier, N::Forward},
+        {Qt::Key_Up, Qt::NoModifier, N::Up},
+        {Qt::Key_Up, Qt::ShiftModifier, N::None},
+        {Qt::Key_Down, Qt::NoModifier, N::Down},
+        {Qt::Key_Left, Qt::NoModifier, N::Back},
+        {Qt::Key_Left, Qt::ShiftModifier, N::None},
+        {Qt::Key_Backtab, Qt::ShiftModifier, N::Back},
+        {Qt::Key_Right, Qt::ShiftModifier, N::Forward},
+        {Qt::Key_Return, Qt::NoModifier, N::Forward},
+        {Qt::Key_Return, Qt::ShiftModifier, N::None},
+        {Qt::Key_Tab, Qt::NoModifier, N::Forward},
         {Qt::Key_A, Qt::NoModifier, N::None},
     };
     for (const auto &k : keys)
@@ -344,8 +359,7 @@ TEST_F(AgeGroupsWindow, MoreGroupsStoredThanShownAreDroppedOnlyOnTheUsersWord)
 TEST_F(AgeGroupsWindow, ASaveGonePastKeepsTheFormOpenAndAnAbandonedOneCloses)
 {
     const QStringList before = stored();
-    club->execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON AGEGROUPS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    club->execute("CREATE TRIGGER refuse BEFORE INSERT ON AGEGROUPS BEGIN SELECT RAISE(ABORT, 'locked'); END");
     frmAgeGroups w;
     w.show();
     click(w, "cmdStdA");

@@ -72,8 +72,9 @@ TEST_F(CategoriesTest, CheckbookCategoriesListWithKindAndSortByHeading)
     EXPECT_EQ(w.windowTitle(), "Checkbook Categories");
     EXPECT_FALSE(child<QWidget>(w, "vsBottom")->isVisibleTo(&w));
     EXPECT_FALSE(grid(w).isColumnHidden(2));
-    EXPECT_EQ(gridRows(grid(w), 3), QStringList({"Dues|Membership dues|Income", "Dues|Dues refunded|Expense",
-                                                 "Pool Rent|Pool rental for practices|Expense"}));
+    EXPECT_EQ(gridRows(grid(w), 3),
+              QStringList({"Dues|Membership dues|Income", "Dues|Dues refunded|Expense",
+                           "Pool Rent|Pool rental for practices|Expense"}));
     grid(w).horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(gridRows(grid(w), 1), QStringList({"Dues", "Dues", "Pool Rent"}));
     EXPECT_EQ(grid(w).item(0, 2)->text(), "Income");
@@ -167,9 +168,10 @@ TEST_F(CategoriesTest, DeletingACategoryClearsEveryReferenceInOneGo)
 
 TEST_F(CategoriesTest, DeletingAnInvoiceSubcategoryClearsTheInvoiceSplits)
 {
-    const qint64 key = club->scalar("SELECT invsub_ptr FROM InvoiceSubCategories WHERE invsub_desc = 'Registration'").toLongLong();
-    club->execute("INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, split_amount) VALUES (9, 1, ?, 0)",
-                  {key});
+    const qint64 key =
+        club->scalar("SELECT invsub_ptr FROM InvoiceSubCategories WHERE invsub_desc = 'Registration'").toLongLong();
+    club->execute(
+        "INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, split_amount) VALUES (9, 1, ?, 0)", {key});
     frmInvSubCat w("I");
     selectDesc(w, "Registration");
     prompts.press(ui::Button::Yes);
@@ -203,7 +205,7 @@ TEST_F(CategoriesTest, MenuCommandsOpenEachListAndReportOnlyUsersOnlyRead)
     QStringList opened;
     driveDialog = [&](QDialog &d) {
         opened << d.windowTitle() + ":" + QString::number(grid(d).rowCount()) + ":"
-                      + (child<QToolButton>(d, "SSCTool_0")->isEnabled() ? "rw" : "ro");
+                + (child<QToolButton>(d, "SSCTool_0")->isEnabled() ? "rw" : "ro");
     };
     const CommandId ids[] = {CommandId::InvoiceSubcategories, CommandId::CheckbookCategories,
                              CommandId::CheckbookSubcategories};
@@ -213,9 +215,9 @@ TEST_F(CategoriesTest, MenuCommandsOpenEachListAndReportOnlyUsersOnlyRead)
     gUserLevel = 3;
     for (CommandId id : ids)
         ASSERT_EQ(runCommand(id), CommandResult::Ran);
-    EXPECT_EQ(opened, QStringList({"Invoice Subcategories:2:rw", "Checkbook Categories:3:rw",
-                                   "Checkbook Subcategories:0:rw", "Invoice Subcategories:2:ro",
-                                   "Checkbook Categories:3:ro", "Checkbook Subcategories:0:ro"}));
+    EXPECT_EQ(opened,
+              QStringList({"Invoice Subcategories:2:rw", "Checkbook Categories:3:rw", "Checkbook Subcategories:0:rw",
+                           "Invoice Subcategories:2:ro", "Checkbook Categories:3:ro", "Checkbook Subcategories:0:ro"}));
 }
 
 TEST_F(CategoriesTest, ClosingReloadsTheCategoryListInMemory)

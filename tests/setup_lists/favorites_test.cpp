@@ -3,9 +3,9 @@
 #include "lists_fixture.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/favorites_form.h"
+#include "setup_lists/setup_commands.h"
 #include "shell/code_lists.h"
 #include "shell/menu_commands.h"
-#include "setup_lists/setup_commands.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,9 +21,13 @@ protected:
     {
         ListsFixture::SetUp();
         club->execute("DELETE FROM GroupCodes");
-        for (const auto &[abbr, desc, type] : std::initializer_list<std::tuple<const char *, const char *, int>>{
-                 {"SR", "Senior", 0}, {"AG", "Age Group", 0}, {"ELT", "Elite", 1}, {"X1", "Sx one", 2},
-                 {"X2", "Sx sub", 3}, {"FR", "Freshman", 4}})
+        for (const auto &[abbr, desc, type] :
+             std::initializer_list<std::tuple<const char *, const char *, int>>{{"SR", "Senior", 0},
+                                                                                {"AG", "Age Group", 0},
+                                                                                {"ELT", "Elite", 1},
+                                                                                {"X1", "Sx one", 2},
+                                                                                {"X2", "Sx sub", 3},
+                                                                                {"FR", "Freshman", 4}})
             club->execute("INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES (?, ?, ?)", {abbr, desc, type});
         GetGroups(*club);
         club->execute("DELETE FROM FAVORITES");
@@ -237,8 +241,9 @@ TEST_F(FavoritesTest, MenuCommandsOpenTheWindows)
     driveDialog = [&](QDialog &d) { opened << d.objectName() + ":" + d.windowTitle(); };
     for (CommandId id : {CommandId::FavoriteFilters, CommandId::InvoiceMessages, CommandId::InvoiceEmailMessages})
         ASSERT_EQ(runCommand(id), CommandResult::Ran);
-    EXPECT_EQ(opened, QStringList({"frmFav:Favorite Defaults", "frmInvMessage:Invoice Messages",
-                                   "frmInvMessage:Invoice Email Messages"}));
+    EXPECT_EQ(opened,
+              QStringList({"frmFav:Favorite Defaults", "frmInvMessage:Invoice Messages",
+                           "frmInvMessage:Invoice Email Messages"}));
     // Report-only users are turned away before anything opens.
     gUserLevel = 3;
     prompts.press(ui::Button::Ok);

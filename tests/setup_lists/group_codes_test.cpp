@@ -20,9 +20,12 @@ protected:
     {
         ListsFixture::SetUp();
         club->execute("DELETE FROM GroupCodes");
-        for (const auto &[abbr, desc, type] : std::initializer_list<std::tuple<const char *, const char *, int>>{
-                 {"SR", "Senior", 0}, {"AG", "Age Group", 0}, {"SR", "Senior Sub", 1}, {"X1", "Sx one", 2},
-                 {"FR", "Freshman", 4}})
+        for (const auto &[abbr, desc, type] :
+             std::initializer_list<std::tuple<const char *, const char *, int>>{{"SR", "Senior", 0},
+                                                                                {"AG", "Age Group", 0},
+                                                                                {"SR", "Senior Sub", 1},
+                                                                                {"X1", "Sx one", 2},
+                                                                                {"FR", "Freshman", 4}})
             club->execute("INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES (?, ?, ?)", {abbr, desc, type});
         // Two athletes: one holds SR as group and subgroup, the other X1 as SX group.
         club->execute("INSERT INTO AthleteZT (group_abbr, subgroup_abbr, sxgroup_abbr, class_year) "
@@ -73,7 +76,8 @@ TEST_F(GroupCodesTest, ListsEveryTypeFiltersAndSortsByHeading)
     EXPECT_EQ(gridRows(grid(w), 3),
               QStringList({"AG|Age Group|Group", "SR|Senior|Group", "SR|Senior Sub|Subgroup", "X1|Sx one|SX Group",
                            "FR|Freshman|School Year"}));
-    EXPECT_TRUE(child<QLabel>(w, "lblInfo")->text().startsWith("These 3 character codes can be used for filtering and"));
+    EXPECT_TRUE(
+        child<QLabel>(w, "lblInfo")->text().startsWith("These 3 character codes can be used for filtering and"));
     EXPECT_EQ(grid(w).horizontalHeaderItem(0)->background().style(), Qt::NoBrush);
 
     click(w, "optType_2");
@@ -204,8 +208,9 @@ TEST_F(GroupCodesTest, DeleteClearsTheCodeOfItsTypeOnly)
     click(w, "SSCTool_2");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupCodes"), "5");
     click(w, "SSCTool_2");
-    EXPECT_EQ(boxTexts().last(), "Warning: This action will remove the selected Code and clear that code from any "
-                                 "athlete that is using it.\r\n\r\nDo you still want to remove: SR : Senior ?");
+    EXPECT_EQ(boxTexts().last(),
+              "Warning: This action will remove the selected Code and clear that code from any "
+              "athlete that is using it.\r\n\r\nDo you still want to remove: SR : Senior ?");
     EXPECT_EQ(prompts.shown().last().title, "Remove Code");
     EXPECT_EQ(athletes("group_abbr"), ",AG");
     EXPECT_EQ(athletes("subgroup_abbr"), "SR,");

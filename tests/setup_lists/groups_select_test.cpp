@@ -55,11 +55,11 @@ TEST_F(GroupsSelectTest, ShiftClickTicksTheRangeAroundTheClickedRow)
         QList<int> expected;
     };
     const Case cases[] = {
-        {{}, 5, {5}},                                // nothing ticked: only the clicked row
-        {{2, 4}, 6, {2, 3, 4, 5, 6}},                // from the first ticked row above
-        {{2, 9}, 6, {2, 3, 4, 5, 6, 7, 8, 9}},       // and down to the last ticked row below
-        {{8}, 3, {3, 4, 5, 6, 7, 8}},                // only a ticked row below
-        {{3, 5}, 5, {3, 4, 5}},                      // a ticked row stays ticked
+        {{}, 5, {5}},                          // nothing ticked: only the clicked row
+        {{2, 4}, 6, {2, 3, 4, 5, 6}},          // from the first ticked row above
+        {{2, 9}, 6, {2, 3, 4, 5, 6, 7, 8, 9}}, // and down to the last ticked row below
+        {{8}, 3, {3, 4, 5, 6, 7, 8}},          // only a ticked row below
+        {{3, 5}, 5, {3, 4, 5}},                // a ticked row stays ticked
     };
     for (const Case &c : cases) {
         frmZTGroupsSelect d;

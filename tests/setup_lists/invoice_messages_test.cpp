@@ -22,9 +22,9 @@ protected:
         club->execute("DELETE FROM InvoiceEmailMsg");
         spring = add("InvoiceMsg", "Spring", {"Pay by May 1.", " ", "Thank you."}, 12);
         blank = add("InvoiceMsg", "Blank", {}, 12);
-        autumn = add("InvoiceMsg", "autumn", {"Fees rise in October.", "", "", "", "", "", "", "", "", "", "",
-                                              "The last of twelve lines."},
-                     12);
+        autumn =
+            add("InvoiceMsg", "autumn",
+                {"Fees rise in October.", "", "", "", "", "", "", "", "", "", "", "The last of twelve lines."}, 12);
         add("InvoiceEmailMsg", "Your club invoice", {"Dear Member :", " ", "Your invoice is below."}, 8);
     }
 
@@ -72,7 +72,8 @@ protected:
     QString reportText()
     {
         QStringList out;
-        for (const auto &row : reports::gRptDB->select("SELECT is_bold, look_ahead, text_line FROM RPLAIN ORDER BY rowid").rows)
+        for (const auto &row :
+             reports::gRptDB->select("SELECT is_bold, look_ahead, text_line FROM RPLAIN ORDER BY rowid").rows)
             out << (row[0].toInt() ? "B|" : " |") + row[1].toString() + "|" + row[2].toString();
         return out.join('\n') + '\n';
     }
@@ -202,10 +203,10 @@ TEST_F(InvoiceMessagesTest, EmptyListAnswersEachAction)
     {
         const char *button;
         const char *message;
-    } cases[] = {{"SSCTool_1", "Nothing to edit"},    {"SSCTool_2", "Nothing to edit"},
+    } cases[] = {{"SSCTool_1", "Nothing to edit"},       {"SSCTool_2", "Nothing to edit"},
                  {"SSCTool_3", "There are no messages"}, {"SSCTool_4", "There are no messages"},
-                 {"SSCTool_5", "Nothing to print"},   {"mnuSet", "There are no messages"},
-                 {"mnuClear", "There are no messages"}, {"mnuReport", "Nothing to print"}};
+                 {"SSCTool_5", "Nothing to print"},      {"mnuSet", "There are no messages"},
+                 {"mnuClear", "There are no messages"},  {"mnuReport", "Nothing to print"}};
     for (const auto &c : cases) {
         prompts.press(ui::Button::Ok);
         if (QAction *a = w.findChild<QAction *>(c.button))
@@ -231,7 +232,8 @@ TEST_F(InvoiceMessagesTest, CurrentMessageIsKeptPerWorkstationAndSurvivesADelete
     prompts.press(ui::Button::Yes);
     click(w, "SSCTool_2");
     EXPECT_EQ(prompts.shown().last().title, "Remove Favorite");
-    EXPECT_EQ(boxTexts().last(), "Warning: This action will remove the selected Message.Do you still want to remove it?");
+    EXPECT_EQ(boxTexts().last(),
+              "Warning: This action will remove the selected Message.Do you still want to remove it?");
     EXPECT_EQ(gridRows(grid(w), 1), QStringList({"Blank", "Spring"}));
     EXPECT_EQ(box(w, 0).text(), "Blank");
     EXPECT_EQ(gInvMsgPtr, autumn);

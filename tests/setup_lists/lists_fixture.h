@@ -4,25 +4,25 @@
 // LocalOptions row, a report work database whose plain reports are caught
 // instead of previewed, scripted boxes, and a hook that drives each modal
 // editor instead of blocking on it.
+#include "core/globals.h"
 #include "platform/db/database.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"
 #include "platform/ui/modal.h"
-#include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "setup_lists/form_support.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -99,8 +99,7 @@ protected:
         return texts;
     }
 
-    template <class T = QWidget>
-    static T *child(QWidget &w, const QString &name)
+    template <class T = QWidget> static T *child(QWidget &w, const QString &name)
     {
         T *c = w.findChild<T *>(name);
         EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
@@ -141,5 +140,8 @@ protected:
 
 QT_BEGIN_NAMESPACE
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE

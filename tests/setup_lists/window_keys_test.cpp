@@ -25,13 +25,11 @@ protected:
     QString clubSnapshot()
     {
         QString all;
-        const db::ResultSet tables =
-            club->select("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        const db::ResultSet tables = club->select("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         for (const QVariantList &t : tables.rows) {
             const QString name = t.first().toString();
             all += name + QLatin1Char('\n');
-            for (const QVariantList &row :
-                 club->select(QStringLiteral("SELECT * FROM \"%1\"").arg(name)).rows) {
+            for (const QVariantList &row : club->select(QStringLiteral("SELECT * FROM \"%1\"").arg(name)).rows) {
                 for (const QVariant &v : row)
                     all += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + QLatin1Char('|');
                 all += QLatin1Char('\n');
@@ -90,11 +88,9 @@ TEST_F(WindowKeysTest, AltCClosesEveryListAndEditorAtOnceAndChangesNothing)
          },
          "TDBGridGrp"},
         {"group codes", [] { return std::make_unique<frmCodes>(); }, nullptr},
-        {"group code editor", [] { return std::make_unique<frmCodMt>(false, GroupCodeEdit{}, QString()); },
-         nullptr},
+        {"group code editor", [] { return std::make_unique<frmCodMt>(false, GroupCodeEdit{}, QString()); }, nullptr},
         {"categories", [] { return std::make_unique<frmInvSubCat>("I"); }, nullptr},
-        {"category editor", [] { return std::make_unique<frmInvSubCatAddEdit>("I", 0, "", "", false); },
-         nullptr},
+        {"category editor", [] { return std::make_unique<frmInvSubCatAddEdit>("I", 0, "", "", false); }, nullptr},
         {"invoice messages", [] { return std::make_unique<frmInvMessage>(false); }, nullptr},
         {"age groups", [] { return std::make_unique<frmAgeGroups>(); }, nullptr},
     };
@@ -111,8 +107,9 @@ TEST_F(WindowKeysTest, AltCClosesEveryListAndEditorAtOnceAndChangesNothing)
         ASSERT_EQ(target->window(), w.get());
         QTest::keyClick(target, Qt::Key_C, Qt::AltModifier);
         EXPECT_FALSE(w->isVisible());
-        if (auto *d = qobject_cast<QDialog *>(w.get()))
+        if (auto *d = qobject_cast<QDialog *>(w.get())) {
             EXPECT_EQ(d->result(), QDialog::Rejected);
+        }
         EXPECT_EQ(clubSnapshot(), before);
         EXPECT_EQ(favoriteMemory(), "Seniors|SR|ELT|X1|X2|FR");
     }

@@ -3,15 +3,14 @@
 // of a fresh start, no wired subsystems (each test plugs in what it needs),
 // a scripted prompter that fails the test on any box it was not told about,
 // and builders of club databases in a temporary folder.
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "shell/menu_commands.h"
 #include "shell/password_file.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 
@@ -84,7 +83,8 @@ protected:
     // A system database holding only the recent-database table, kept as gSysDB.
     void makeSystemDatabase()
     {
-        gSysDB = std::make_unique<db::Database>(db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
+        gSysDB = std::make_unique<db::Database>(
+            db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
         ASSERT_TRUE(CreateSysDBListTable(*gSysDB));
     }
 

@@ -23,10 +23,7 @@ public:
             add(name);
     }
 
-    ui::MultiColumnCombo &combo(const QString &name, int element = -1)
-    {
-        return PickList(*this, name, element);
-    }
+    ui::MultiColumnCombo &combo(const QString &name, int element = -1) { return PickList(*this, name, element); }
 
     // Every row's text, in order.
     QStringList rows(const QString &name, int element = -1)

@@ -2,11 +2,11 @@
 // A fresh club database made by the new-database routine (with its default
 // code rows), a system database with its LocalOptions table, a scripted
 // prompter and program-wide state put back around each test.
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -20,16 +20,48 @@ QList<C> allCommands()
 
 // The commands a report-only user may not use.
 const QSet<C> kRefusedToReportOnly = {
-    C::ConvertDosDatabase, C::Backup, C::Restore, C::UnzipFile, C::RepairCompact, C::InstallUpdate,
-    C::WebBrowser, C::SwitchUserMode, C::NetworkAdministration, C::ImportAccounts, C::ImportEntryFees,
-    C::ImportTeamRegistration, C::ExportAccounts, C::ExportAccountEmail, C::ExportAthleteEmail,
-    C::ExportRegistration, C::SystemPreferences, C::ReportPreferences, C::RegistrationPreferences,
-    C::DirectoryPreferences, C::FacilitySetup, C::GroupsAndSubgroups, C::FavoriteFilters, C::InvoiceMessages,
-    C::InvoiceEmailMessages, C::LanguageWords, C::LanguagePhrases, C::ImportBackgroundPicture, C::Accounts,
-    C::Checkbook, C::InstallDownloadedUpdate,
+    C::ConvertDosDatabase,
+    C::Backup,
+    C::Restore,
+    C::UnzipFile,
+    C::RepairCompact,
+    C::InstallUpdate,
+    C::WebBrowser,
+    C::SwitchUserMode,
+    C::NetworkAdministration,
+    C::ImportAccounts,
+    C::ImportEntryFees,
+    C::ImportTeamRegistration,
+    C::ExportAccounts,
+    C::ExportAccountEmail,
+    C::ExportAthleteEmail,
+    C::ExportRegistration,
+    C::SystemPreferences,
+    C::ReportPreferences,
+    C::RegistrationPreferences,
+    C::DirectoryPreferences,
+    C::FacilitySetup,
+    C::GroupsAndSubgroups,
+    C::FavoriteFilters,
+    C::InvoiceMessages,
+    C::InvoiceEmailMessages,
+    C::LanguageWords,
+    C::LanguagePhrases,
+    C::ImportBackgroundPicture,
+    C::Accounts,
+    C::Checkbook,
+    C::InstallDownloadedUpdate,
     // The account browser's commands that change the club's data.
-    C::TransactionEntry, C::PreviousBalances, C::StartingBalances, C::SpeedAdd, C::GlobalDeleteTransactions,
-    C::GlobalAccountsAthletes, C::RegistrationStatus, C::QuickBill, C::Invoices, C::CreateInvoice,
+    C::TransactionEntry,
+    C::PreviousBalances,
+    C::StartingBalances,
+    C::SpeedAdd,
+    C::GlobalDeleteTransactions,
+    C::GlobalAccountsAthletes,
+    C::RegistrationStatus,
+    C::QuickBill,
+    C::Invoices,
+    C::CreateInvoice,
     C::AthleteRegistration,
 };
 
@@ -41,7 +73,8 @@ struct ModeCase
     QHash<C, QString> refused;
 };
 
-class AccessByLevelAndMode : public ::testing::TestWithParam<ModeCase> {};
+class AccessByLevelAndMode : public ::testing::TestWithParam<ModeCase>
+{ };
 
 TEST_P(AccessByLevelAndMode, RefusesExactlyTheExpectedCommandsWithTheirMessages)
 {
@@ -63,27 +96,35 @@ TEST_P(AccessByLevelAndMode, RefusesExactlyTheExpectedCommandsWithTheirMessages)
     }
 }
 
-const QString kRepairRestoreUpdate = QStringLiteral("Must be Admin User in Single-User Mode for Repair, Restores and Updates.");
+const QString kRepairRestoreUpdate =
+    QStringLiteral("Must be Admin User in Single-User Mode for Repair, Restores and Updates.");
 const QString kWeb = QStringLiteral("Must be Admin User in Single-User Mode to Access the Web Browser.");
 const QString kConvert = QStringLiteral("Must be Admin User in Single-User Mode for Database Conversion.");
 const QString kSwitch = QStringLiteral("Only Admin has the permission level to open a database in Single-User mode.");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AccessByLevelAndMode,
-    ::testing::Values(
-        ModeCase{1, true, {}},
-        // A staff user in single-user mode may use everything but installing a downloaded update.
-        ModeCase{2, true, {{C::InstallDownloadedUpdate, kRepairRestoreUpdate}}},
-        ModeCase{3, true, {}},
-        ModeCase{1, false,
-                 {{C::Restore, kRepairRestoreUpdate}, {C::RepairCompact, kRepairRestoreUpdate},
-                  {C::InstallUpdate, kRepairRestoreUpdate}, {C::InstallDownloadedUpdate, kRepairRestoreUpdate},
-                  {C::WebBrowser, kWeb}, {C::ConvertDosDatabase, kConvert}}},
-        ModeCase{2, false,
-                 {{C::Restore, kRepairRestoreUpdate}, {C::RepairCompact, kRepairRestoreUpdate},
-                  {C::InstallUpdate, kRepairRestoreUpdate}, {C::InstallDownloadedUpdate, kRepairRestoreUpdate},
-                  {C::WebBrowser, kWeb}, {C::ConvertDosDatabase, kConvert}, {C::SwitchUserMode, kSwitch}}},
-        ModeCase{3, false, {}}));
+    ::testing::Values(ModeCase{1, true, {}},
+                      // A staff user in single-user mode may use everything but installing a downloaded update.
+                      ModeCase{2, true, {{C::InstallDownloadedUpdate, kRepairRestoreUpdate}}}, ModeCase{3, true, {}},
+                      ModeCase{1,
+                               false,
+                               {{C::Restore, kRepairRestoreUpdate},
+                                {C::RepairCompact, kRepairRestoreUpdate},
+                                {C::InstallUpdate, kRepairRestoreUpdate},
+                                {C::InstallDownloadedUpdate, kRepairRestoreUpdate},
+                                {C::WebBrowser, kWeb},
+                                {C::ConvertDosDatabase, kConvert}}},
+                      ModeCase{2,
+                               false,
+                               {{C::Restore, kRepairRestoreUpdate},
+                                {C::RepairCompact, kRepairRestoreUpdate},
+                                {C::InstallUpdate, kRepairRestoreUpdate},
+                                {C::InstallDownloadedUpdate, kRepairRestoreUpdate},
+                                {C::WebBrowser, kWeb},
+                                {C::ConvertDosDatabase, kConvert},
+                                {C::SwitchUserMode, kSwitch}}},
+                      ModeCase{3, false, {}}));
 
 TEST(AccessRules, WithoutADatabaseOnlyTheCommandsThatNeedNoneRun)
 {
@@ -94,9 +135,9 @@ TEST(AccessRules, WithoutADatabaseOnlyTheCommandsThatNeedNoneRun)
                       C::ExportAccounts, C::SystemPreferences, C::Accounts, C::Checkbook, C::ReportAdministrative,
                       C::Labels, C::TeamRegistrationOnline, C::InvoiceSubcategories})
         EXPECT_EQ(checkAccess(command, none).value_or(QString()), noDb) << commandName(command).toStdString();
-    for (C command : {C::OpenNewDatabase, C::ConvertDosDatabase, C::Restore, C::UnzipFile, C::InstallUpdate,
-                      C::WebBrowser, C::Exit, C::OpenRecentDatabase, C::CheckForUpdates,
-                      C::InstallDownloadedUpdate, C::HelpContents, C::HelpAbout})
+    for (C command :
+         {C::OpenNewDatabase, C::ConvertDosDatabase, C::Restore, C::UnzipFile, C::InstallUpdate, C::WebBrowser, C::Exit,
+          C::OpenRecentDatabase, C::CheckForUpdates, C::InstallDownloadedUpdate, C::HelpContents, C::HelpAbout})
         EXPECT_FALSE(checkAccess(command, none)) << commandName(command).toStdString();
 }
 

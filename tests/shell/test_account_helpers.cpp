@@ -2,9 +2,9 @@
 // check, on accounts of a club database.
 #include "settings_fixture.h"
 
+#include "core/error_reporter.h"
 #include "platform/db/transaction.h"
 #include "shell/account_helpers.h"
-#include "core/error_reporter.h"
 
 using namespace zt;
 using zt::test::ClubFixture;
@@ -18,8 +18,8 @@ protected:
     {
         QStringList cells;
         for (int n = 1; n <= 7; ++n) {
-            const QVariant v = club->scalar(QString("SELECT curbal_%1 FROM Family WHERE family_no = ?").arg(n),
-                                            {familyNo});
+            const QVariant v =
+                club->scalar(QString("SELECT curbal_%1 FROM Family WHERE family_no = ?").arg(n), {familyNo});
             cells << (v.isNull() ? QStringLiteral("-") : QString::number(v.toLongLong() / 100)); // in cents
         }
         return cells.join(',');
@@ -131,14 +131,10 @@ TEST_F(AccountHelpersTest, RegistrationAddressCheck)
         bool result;
         bool message;
     } cases[] = {
-        {"AUST", blankPhone, false, true, false},
-        {"", 9999, false, true, false}, // no body chosen yet
-        {"USS", complete, false, true, false},
-        {"USS", blankPhone, false, false, true},
-        {"USS", blankPhone, true, false, false},
-        {"USS", nullCity, false, false, true},
-        {"USS", 9999, false, false, false},
-        {"USS", 9999, true, false, false},
+        {"AUST", blankPhone, false, true, false}, {"", 9999, false, true, false}, // no body chosen yet
+        {"USS", complete, false, true, false},    {"USS", blankPhone, false, false, true},
+        {"USS", blankPhone, true, false, false},  {"USS", nullCity, false, false, true},
+        {"USS", 9999, false, false, false},       {"USS", 9999, true, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.body) + " " + std::to_string(c.account) + (c.quiet ? " quiet" : ""));
@@ -150,9 +146,10 @@ TEST_F(AccountHelpersTest, RegistrationAddressCheck)
         ASSERT_EQ(prompter.shown().size() - shownBefore, c.message ? 1 : 0);
         if (c.message) {
             const ui::ShownPrompt &box = prompter.shown().last();
-            EXPECT_EQ(box.text, "In order to enter Registration information for this athlete, USA Swimming "
-                                "requires that the Primary Contact's Address information be complete with "
-                                "address, city, state, zip, and home phone.");
+            EXPECT_EQ(box.text,
+                      "In order to enter Registration information for this athlete, USA Swimming "
+                      "requires that the Primary Contact's Address information be complete with "
+                      "address, city, state, zip, and home phone.");
             EXPECT_EQ(box.title, "Zentally");
             EXPECT_EQ(box.buttons, ui::Buttons::Ok);
         }

@@ -1,9 +1,9 @@
 // The background picture, its import and the badge.
 #include "main_window_fixture.h"
 
+#include "core/program_folder.h"
 #include "shell/background.h"
 #include "shell/main_window.h"
-#include "core/program_folder.h"
 #include "support/test_support.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 // its default code rows.
 #include "settings_fixture.h"
 
+#include "core/lookups.h"
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
-#include "core/lookups.h"
 
 #include <functional>
 
@@ -22,10 +22,7 @@ protected:
         ClubFixture::TearDown();
     }
 
-    qint32 ptrOf(const QString &sql, const QString &desc)
-    {
-        return club->scalar(sql, {desc}).toInt();
-    }
+    qint32 ptrOf(const QString &sql, const QString &desc) { return club->scalar(sql, {desc}).toInt(); }
 };
 
 TEST_F(CodeListsTest, DefaultClubFillsEveryListWithItsIndexLayout)
@@ -173,8 +170,7 @@ TEST_F(CodeListsTest, LookupsFoundAndNotFound)
     gReportWordReader = [](const QString &column) { return column == "l_other" ? QString("Other") : QString(); };
     const qint32 fica = ptrOf("SELECT acct_no FROM ChkAccount WHERE acct_name = ?", "Payroll - FICA");
     const qint32 office = ptrOf("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = ?", "Office Supplies");
-    const qint32 dues = ptrOf("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = ? AND income_expense = 'I'",
-                              "Dues");
+    const qint32 dues = ptrOf("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = ? AND income_expense = 'I'", "Dues");
     const qint32 sub = ptrOf("SELECT sub_ptr FROM ChkSubCategories WHERE sub_desc = ?", "Commissions");
     club->execute("UPDATE ChkCategories SET catrept_desc = 'Office costs' WHERE cat_ptr = ?", {office});
     club->execute("UPDATE ChkCategories SET income_expense = '' WHERE cat_ptr = ?", {dues});
@@ -228,16 +224,12 @@ TEST_F(CodeListsTest, LookupsFoundAndNotFound)
         {"GetGroupSubgroupText roster", [] { return GetGroupSubgroupText("B", "AG", false); }, "Blue / Age Group"},
         {"GetCategoryDesc account pick", [&] { return GetCategoryDesc(fica, false, "A", true); },
          "[Payroll - FICA]  (Transfer)"},
-        {"GetCategoryDesc account plain", [&] { return GetCategoryDesc(fica, false, "A", false); },
-         "[Payroll - FICA]"},
-        {"GetCategoryDesc account report", [&] { return GetCategoryDesc(fica, true, "A", true); },
-         "Payroll - FICA"},
+        {"GetCategoryDesc account plain", [&] { return GetCategoryDesc(fica, false, "A", false); }, "[Payroll - FICA]"},
+        {"GetCategoryDesc account report", [&] { return GetCategoryDesc(fica, true, "A", true); }, "Payroll - FICA"},
         {"GetCategoryDesc expense pick", [&] { return GetCategoryDesc(office, false, "C", true); },
          "Office Supplies  (Expense)"},
-        {"GetCategoryDesc expense report", [&] { return GetCategoryDesc(office, true, "C", true); },
-         "Office costs"},
-        {"GetCategoryDesc no type letter", [&] { return GetCategoryDesc(dues, false, "C", true); },
-         "Dues  (Income)"},
+        {"GetCategoryDesc expense report", [&] { return GetCategoryDesc(office, true, "C", true); }, "Office costs"},
+        {"GetCategoryDesc no type letter", [&] { return GetCategoryDesc(dues, false, "C", true); }, "Dues  (Income)"},
         {"GetCategoryDesc subcategory", [&] { return GetCategoryDesc(sub, false, "S", true); }, "Commissions"},
         {"GetCategoryDesc no such subcategory", [] { return GetCategoryDesc(12, false, "S", false); }, "Other"},
         {"GetCategoryDesc unknown", [] { return GetCategoryDesc(99999, true, "I", false); }, "Other"},

@@ -1,8 +1,8 @@
 // The club database connection: opening, recognising, refusing, the
 // repair question, closing, and the switch between single-user and
 // multi-user mode.
-#include "support/queued_input.h"
 #include "connection_fixture.h"
+#include "support/queued_input.h"
 
 #include "shell/main_window.h"
 #include "shell/password_file.h"
@@ -60,7 +60,12 @@ TEST_F(OpenLocalDBTest, EmptyPathFailsSilently)
 
 TEST_F(OpenLocalDBTest, ClubMarkIsComparedWithoutLetterCase)
 {
-    struct Case { const char *table; const char *field; bool club; };
+    struct Case
+    {
+        const char *table;
+        const char *field;
+        bool club;
+    };
     const Case cases[] = {
         {"family", "zt2003", true},
         {"FAMILY", "Zt2003", true},
@@ -161,7 +166,11 @@ TEST_F(OpenLocalDBTest, ARepairThatCannotReadTheFileSaysSoAndLeavesTheFileInPlac
 
 TEST_F(OpenLocalDBTest, AFileHeldByAnotherUserIsRefusedInEitherMode)
 {
-    struct Case { db::OpenMode other; bool singleUser; };
+    struct Case
+    {
+        db::OpenMode other;
+        bool singleUser;
+    };
     for (const Case c : {Case{db::OpenMode::Shared, true}, Case{db::OpenMode::Exclusive, false},
                          Case{db::OpenMode::Exclusive, true}}) {
         const QString path = makeClub(QStringLiteral("Held%1%2.zdb").arg(int(c.other)).arg(c.singleUser));
@@ -242,7 +251,12 @@ TEST_F(OpenLocalDBTest, AnOpenAfterABareConnectionCloseSucceeds)
 
 TEST(DatabaseNames, ShortNameAndFolder)
 {
-    const struct { const char *path; const char *shortName; const char *folder; } cases[] = {
+    const struct
+    {
+        const char *path;
+        const char *shortName;
+        const char *folder;
+    } cases[] = {
         {"/home/club/ZentallyData/MyTeam.zdb", "MyTeam", "/home/club/ZentallyData"},
         {"/x/a.b.zdb", "a.b", "/x"},
         {"MyTeam.zdb", "", "MyTeam.zdb"},

@@ -3,8 +3,8 @@
 #include "core/date_text.h"
 #include "shell/event_words.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
+#include <QHash>
 
 using namespace zt;
 
@@ -29,8 +29,7 @@ TEST(DateText, AgeOnDate)
 
 TEST(DateText, AgeOnDateTakesTextsAndTimes)
 {
-    EXPECT_EQ(AgeOnDate(QStringLiteral("2000-06-15 00:00:00"), QDateTime(QDate(2010, 6, 15), QTime(9, 30))),
-              10);
+    EXPECT_EQ(AgeOnDate(QStringLiteral("2000-06-15 00:00:00"), QDateTime(QDate(2010, 6, 15), QTime(9, 30))), 10);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/2000"), QStringLiteral("6/14/2010")), 9);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/00"), QDate(2010, 6, 15)), 10);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/45"), QDate(2010, 6, 15)), 65);
@@ -74,16 +73,11 @@ namespace {
 
 // The English word and phrase rows of the report language.
 const QHash<QString, QString> kWords = {
-    {QStringLiteral("l_meter"), QStringLiteral("Meter")},
-    {QStringLiteral("l_platform"), QStringLiteral("Platform")},
-    {QStringLiteral("l_free"), QStringLiteral("Free")},
-    {QStringLiteral("l_back"), QStringLiteral("Back")},
-    {QStringLiteral("l_breast"), QStringLiteral("Breast")},
-    {QStringLiteral("l_fly"), QStringLiteral("Fly")},
-    {QStringLiteral("l_medley"), QStringLiteral("Medley")},
-    {QStringLiteral("l_IM"), QStringLiteral("IM")},
-    {QStringLiteral("l_Dives"), QStringLiteral("Dives")},
-    {QStringLiteral("l_open"), QStringLiteral("Open")},
+    {QStringLiteral("l_meter"), QStringLiteral("Meter")},   {QStringLiteral("l_platform"), QStringLiteral("Platform")},
+    {QStringLiteral("l_free"), QStringLiteral("Free")},     {QStringLiteral("l_back"), QStringLiteral("Back")},
+    {QStringLiteral("l_breast"), QStringLiteral("Breast")}, {QStringLiteral("l_fly"), QStringLiteral("Fly")},
+    {QStringLiteral("l_medley"), QStringLiteral("Medley")}, {QStringLiteral("l_IM"), QStringLiteral("IM")},
+    {QStringLiteral("l_Dives"), QStringLiteral("Dives")},   {QStringLiteral("l_open"), QStringLiteral("Open")},
 };
 const QHash<QString, QString> kPhrases = {
     {QStringLiteral("l_yearolds"), QStringLiteral("Year Olds")},
@@ -119,13 +113,11 @@ TEST(EventWords, DistanceAndStroke)
         int stroke;
         const char *relay, *out;
     } strokes[] = {
-        {1, "", "Free"},     {2, "", "Back"}, {3, "", "Breast"}, {4, "", "Fly"},
-        {5, "R", "Medley"},  {5, "I", "IM"},  {5, "r", "IM"},    {6, "", "6 Dives"},
-        {7, "", "11 Dives"}, {0, "", ""},     {8, "R", ""},
+        {1, "", "Free"}, {2, "", "Back"},    {3, "", "Breast"},   {4, "", "Fly"}, {5, "R", "Medley"}, {5, "I", "IM"},
+        {5, "r", "IM"},  {6, "", "6 Dives"}, {7, "", "11 Dives"}, {0, "", ""},    {8, "R", ""},
     };
     for (const auto &s : strokes)
-        EXPECT_EQ(StrokeWord(s.stroke, QLatin1String(s.relay), word), QLatin1String(s.out))
-            << s.stroke << s.relay;
+        EXPECT_EQ(StrokeWord(s.stroke, QLatin1String(s.relay), word), QLatin1String(s.out)) << s.stroke << s.relay;
 }
 
 TEST(EventWords, AgeGroupLabel)

@@ -2,12 +2,12 @@
 // text and bound values they give, and which rows they select when run.
 #include "pick_window.h"
 
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
-#include "core/error_reporter.h"
 #include "shell/filters.h"
-#include "core/globals.h"
 #include "shell/startup.h"
 #include "support/test_support.h"
 
@@ -46,9 +46,9 @@ protected:
     {
         resetGlobals();
         gGroupArray = {
-            {"A", "Alpha"}, {"BA", "Bronze A"}, {"BB", "Bronze B"}, {"O'B", "O'Brien squad"},
-            {"SR", "Senior", 0, 1}, {"T", "Team", 0, 2}, {"M", "Masters", 0, 3}, {"FR", "Freshman", 0, 4},
-            {},
+            {"A", "Alpha"},           {"BA", "Bronze A"},       {"BB", "Bronze B"},
+            {"O'B", "O'Brien squad"}, {"SR", "Senior", 0, 1},   {"T", "Team", 0, 2},
+            {"M", "Masters", 0, 3},   {"FR", "Freshman", 0, 4}, {},
         };
         gPoolArray = {facility("P1", "Pool one"), facility("P2", "Pool two"), {}};
         LoadGroupCombos(window, true);
@@ -66,8 +66,8 @@ protected:
     QStringList selected(const SqlFilter &filter)
     {
         QStringList names;
-        const db::ResultSet rs = athletes->select("SELECT name FROM ath WHERE 1 = 1" + filter.sql + " ORDER BY name",
-                                                  filter.params);
+        const db::ResultSet rs =
+            athletes->select("SELECT name FROM ath WHERE 1 = 1" + filter.sql + " ORDER BY name", filter.params);
         for (const QVariantList &row : rs.rows)
             names << row[0].toString();
         return names;
@@ -119,15 +119,22 @@ TEST_F(FiltersTest, CodeFiltersGiveOneBoundConditionPerChosenDropDown)
          {" and group_abbr = ? and subgroup_abbr = ? and sxgroup_abbr = ? and sxsubgroup_abbr = ?",
           {"BA", "SR", "T", "M"}}},
         {"a code with an apostrophe is bound as it stands",
-         [](FiltersTest &t) { t.choose(kGroupCombo, 0, "O'B"); }, GroupFilterSql,
+         [](FiltersTest &t) { t.choose(kGroupCombo, 0, "O'B"); },
+         GroupFilterSql,
          {" and group_abbr = ?", {"O'B"}}},
-        {"school year", [](FiltersTest &t) { t.choose(kGroupCombo, 4, "FR"); }, ClassYearFilterSql,
+        {"school year",
+         [](FiltersTest &t) { t.choose(kGroupCombo, 4, "FR"); },
+         ClassYearFilterSql,
          {" and class_year = ?", {"FR"}}},
         {"school year left blank", [](FiltersTest &) {}, ClassYearFilterSql, {}},
-        {"facility past the blank row", [](FiltersTest &t) { t.choose(kFacilityCombo, 0, "P2"); },
-         [](QWidget &w) { return FacilityFilterSql(w, 0); }, {" and facility_abbr = ?", {"P2"}}},
-        {"first facility of a list without blank row", [](FiltersTest &) {},
-         [](QWidget &w) { return FacilityFilterSql(w, 1); }, {}},
+        {"facility past the blank row",
+         [](FiltersTest &t) { t.choose(kFacilityCombo, 0, "P2"); },
+         [](QWidget &w) { return FacilityFilterSql(w, 0); },
+         {" and facility_abbr = ?", {"P2"}}},
+        {"first facility of a list without blank row",
+         [](FiltersTest &) {},
+         [](QWidget &w) { return FacilityFilterSql(w, 1); },
+         {}},
     };
     for (const Case &c : cases) {
         window.combo(kGroupCombo, 0).setListIndex(0);
@@ -164,14 +171,15 @@ TEST_F(FiltersTest, AgeRangeBindsTheBirthDateBounds)
         {"8", "10", june, {" and birth_date <= ? and birth_date > ?", {QDate(2016, 6, 15), QDate(2013, 6, 15)}}},
         // 29 February 2016 exists; 29 February 2013 does not: born on the
         // 28th, one is 11 on 29 February 2024.
-        {"8", "10", leapDay,
-         {" and birth_date <= ? and birth_date > ?", {QDate(2016, 2, 29), QDate(2013, 2, 28)}}},
+        {"8", "10", leapDay, {" and birth_date <= ? and birth_date > ?", {QDate(2016, 2, 29), QDate(2013, 2, 28)}}},
         {"9", "", leapDay, {" and birth_date <= ?", {QDate(2015, 2, 28)}}},
         {"", "5", june, {" and birth_date > ?", {QDate(2018, 6, 15)}}},
         {"9", "6", june, {" and birth_date <= ?", {QDate(2015, 6, 15)}}},
         {"", "", june, {}},
         {"abc", "0", june, {}},
-        {" 8 years", "8.5", june, // leading numbers; 8.5 rounds to the even 8
+        {" 8 years",
+         "8.5",
+         june, // leading numbers; 8.5 rounds to the even 8
          {" and birth_date <= ? and birth_date > ?", {QDate(2016, 6, 15), QDate(2015, 6, 15)}}},
         {"7.5", "", june, {" and birth_date <= ?", {QDate(2016, 6, 15)}}},
     };
@@ -183,8 +191,11 @@ TEST_F(FiltersTest, AgeRangeAcrossTheYearEndSelectsByAgeOnTheAsOfDate)
 {
     // On 1 January 2025: Old turns 11 that day, Top is 10, Low turns 8 that
     // day, Young is still 7; Eve (31 December 2016) is 8.
-    makeAthletes({{"Old", QDate(2014, 1, 1)}, {"Top", QDate(2014, 1, 2)}, {"Low", QDate(2017, 1, 1)},
-                  {"Young", QDate(2017, 1, 2)}, {"Eve", QDate(2016, 12, 31)}});
+    makeAthletes({{"Old", QDate(2014, 1, 1)},
+                  {"Top", QDate(2014, 1, 2)},
+                  {"Low", QDate(2017, 1, 1)},
+                  {"Young", QDate(2017, 1, 2)},
+                  {"Eve", QDate(2016, 12, 31)}});
     EXPECT_EQ(selected(AgeRangeFilterSql("8", "10", QDate(2025, 1, 1))), (QStringList{"Eve", "Low", "Top"}));
     // The day before, Low and Old are a year younger; the report windows'
     // as-of date is the program-wide one.
@@ -253,7 +264,7 @@ TEST_F(FavoritesTest, EmptyFavoritesTableLeavesTheCodes)
 
 TEST_F(FavoritesTest, ApplyFavoriteGroupsMatchesByPrefixAndHonoursItsFlags)
 {
-    gFavGroup = "B";    // no row B: the first code starting with it
+    gFavGroup = "B"; // no row B: the first code starting with it
     gFavSubGr = "SR";
     gFavSXGroup = "ZZ"; // no match: the selection stays
     gFavClass = "FR";   // the window says it has no school year

@@ -1,15 +1,15 @@
 // Dialog placement, the OK/Cancel strip, and the wait for a writable disk.
-#include "platform/prompt/scripted_prompter.h"
 #include "core/error_reporter.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "shell/form_helpers.h"
 #include "support/test_support.h"
 
 #include <QDialog>
 #include <QDir>
-#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,10 +27,8 @@ TEST(FormHelpers, PlacedPositionUsesTheRoomLeftBesideTheForm)
         QPoint expected;
     };
     const Case cases[] = {
-        {{1920, 1080}, {400, 300}, 0.0f, 0.0f, {0, 0}},
-        {{1920, 1080}, {400, 300}, 1.0f, 1.0f, {1520, 780}},
-        {{1920, 1080}, {400, 300}, 0.5f, 0.5f, {760, 390}},
-        {{1920, 1080}, {400, 300}, 0.5f, 0.3f, {760, 234}},
+        {{1920, 1080}, {400, 300}, 0.0f, 0.0f, {0, 0}},     {{1920, 1080}, {400, 300}, 1.0f, 1.0f, {1520, 780}},
+        {{1920, 1080}, {400, 300}, 0.5f, 0.5f, {760, 390}}, {{1920, 1080}, {400, 300}, 0.5f, 0.3f, {760, 234}},
         {{800, 600}, {1000, 700}, 0.5f, 0.5f, {-100, -50}}, // larger than the screen
     };
     for (const Case &c : cases)
@@ -77,7 +75,7 @@ TEST(FormHelpers, OkAndCancelMeetAtTheStripsMiddleAndFollowItsSize)
     strip->resize(200, 50); // 3000 twips
 
     LayoutOkCancel(form);
-    EXPECT_EQ(strip->height(), 32);              // 480 twips
+    EXPECT_EQ(strip->height(), 32);                  // 480 twips
     EXPECT_EQ(ok->geometry(), QRect(27, 4, 73, 24)); // 400 twips from the left, 1100 x 360 twips
     EXPECT_EQ(cancel->geometry(), QRect(100, 4, 73, 24));
 
@@ -123,8 +121,9 @@ TEST_F(DiskTest, NoAfterTheFirstQuestionGivesUp)
     EXPECT_FALSE(CheckDiskInDrive(folder));
     ASSERT_EQ(prompter.shown().size(), 1);
     const ui::ShownPrompt &box = prompter.shown().first();
-    EXPECT_EQ(box.text, "There is not a disk in drive " + folder + "\nIf you wish to continue you must put a disk in "
-                            + folder + ". and then press 'Y'.\nDo you wish to continue?");
+    EXPECT_EQ(box.text,
+              "There is not a disk in drive " + folder + "\nIf you wish to continue you must put a disk in " + folder
+                  + ". and then press 'Y'.\nDo you wish to continue?");
     EXPECT_EQ(box.buttons, ui::Buttons::YesNo);
     EXPECT_EQ(box.icon, ui::Icon::None);
     EXPECT_EQ(box.title, "Zentally");
@@ -140,7 +139,8 @@ TEST_F(DiskTest, YesTestsAgainUntilTheDiskIsThere)
     class Inserting : public ui::Prompter
     {
     public:
-        Inserting(ui::Prompter &inner, QString folder, int &asked) : m_inner(inner), m_folder(folder), m_asked(asked) {}
+        Inserting(ui::Prompter &inner, QString folder, int &asked)
+            : m_inner(inner), m_folder(folder), m_asked(asked) { }
         ui::Button message(const ui::MessageRequest &r) override
         {
             if (++m_asked == 2)

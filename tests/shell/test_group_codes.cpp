@@ -2,10 +2,10 @@
 // fee schedule, and codes brought in by an import.
 #include "settings_fixture.h"
 
+#include "core/lookups.h"
 #include "platform/db/db_error.h"
 #include "shell/code_lists.h"
 #include "shell/group_codes.h"
-#include "core/lookups.h"
 
 using namespace zt;
 using zt::test::ClubFixture;

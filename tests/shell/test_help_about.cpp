@@ -58,7 +58,8 @@ TEST_F(HelpTest, F1OpensThePageAboutTheWindowInUse)
     QTest::keyClick(edit, Qt::Key_F1);
     ASSERT_NE(currentHelpWindow(), nullptr);
     EXPECT_EQ(currentHelpWindow()->browser()->source(), QUrl(QStringLiteral("qrc:/help/accounts.html#account")));
-    EXPECT_TRUE(currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Adding and changing an account")));
+    EXPECT_TRUE(
+        currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Adding and changing an account")));
 
     // Every page a window names exists.
     for (const char *name : {"frmFamily", "frmFamAddEditAth", "frmFamSpeedAdd", "frmSystem", "frmFacilitySetup",

@@ -2,8 +2,8 @@
 // the password test, the single-user refusals and the closing paths.
 #include "shell/login_dialog.h"
 
-#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -178,8 +178,9 @@ TEST_F(LogInTest, SingleUserRefusedWhileAnotherSlotIsMarked)
     method(0)->click();
     prompts.press(Button::Ok);
     ok();
-    EXPECT_EQ(lastMessage(), QStringLiteral("There is already another user logged on to /data/MyTeam.zdb.\n"
-                                            "Single-User mode is not possible at this time."));
+    EXPECT_EQ(lastMessage(),
+              QStringLiteral("There is already another user logged on to /data/MyTeam.zdb.\n"
+                             "Single-User mode is not possible at this time."));
     EXPECT_TRUE(method(1)->isChecked());
     EXPECT_TRUE(dlg.isVisible());
     ok();
@@ -190,7 +191,12 @@ TEST_F(LogInTest, SingleUserRefusedWhileAnotherSlotIsMarked)
 
 TEST_F(LogInTest, OldMarksOfThisComputerAreReportedAsBadUser)
 {
-    struct Case { QList<int> marked; int chosen; int badUser; };
+    struct Case
+    {
+        QList<int> marked;
+        int chosen;
+        int badUser;
+    };
     const Case cases[] = {
         {{2}, 0, 2},
         {{2}, 2, -1},

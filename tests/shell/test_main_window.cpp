@@ -5,9 +5,9 @@
 #include "shell/main_window.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
@@ -28,10 +28,7 @@ protected:
 
     // The window as it stands after the start-up: menus on, the items set by
     // the open database, its sport and registration body.
-    void startUp()
-    {
-        window->FormActivate();
-    }
+    void startUp() { window->FormActivate(); }
 
     void SetUp() override
     {
@@ -50,7 +47,12 @@ protected:
 
 TEST_F(MainWindowTest, MenuTreeHasTheCaptionsAndShortcutsOfEachItem)
 {
-    struct Row { const char *name; const char *caption; QKeySequence shortcut; };
+    struct Row
+    {
+        const char *name;
+        const char *caption;
+        QKeySequence shortcut;
+    };
     const Row rows[] = {
         {"mnuFile_0", "&Open / New", QKeySequence(QStringLiteral("Ctrl+O"))},
         {"mnuFile_1", "&Convert DOS Zentally Database", {}},
@@ -89,8 +91,9 @@ TEST_F(MainWindowTest, MenuTreeHasTheCaptionsAndShortcutsOfEachItem)
     QStringList bar;
     for (QAction *a : window->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Set-up", "&Accounts", "&ZudurArorera", "&Team Registration Online",
-                                "&Checkbook", "&Reports", "&Labels", "Check for &Updates", "&Help"}));
+    EXPECT_EQ(bar,
+              QStringList({"&File", "&Set-up", "&Accounts", "&ZudurArorera", "&Team Registration Online", "&Checkbook",
+                           "&Reports", "&Labels", "Check for &Updates", "&Help"}));
 }
 
 TEST_F(MainWindowTest, RecentItemsStartHiddenAndShowThePathWhenFilled)
@@ -150,12 +153,13 @@ struct SportCase
     QStringList enabled;
 };
 
-class EnableMenusForSportTest : public MainWindowTest, public ::testing::WithParamInterface<SportCase> {};
+class EnableMenusForSportTest : public MainWindowTest, public ::testing::WithParamInterface<SportCase>
+{ };
 
 TEST_P(EnableMenusForSportTest, EnablesTheItemsOfTheSportAndRegistrationBody)
 {
     const QStringList watched = {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuExport_3", "mnuImport_0",
-                                 "mnuImport_1", "mnuImport_2", "mnuReport_2", "mnuRegPref", "mnuTeamRegOnline"};
+                                 "mnuImport_1", "mnuImport_2", "mnuReport_2", "mnuRegPref",  "mnuTeamRegOnline"};
     registerEveryCommand();
     gSport = GetParam().sport;
     gRegBody = QLatin1String(GetParam().regBody);
@@ -168,19 +172,23 @@ TEST_P(EnableMenusForSportTest, EnablesTheItemsOfTheSportAndRegistrationBody)
     EXPECT_EQ(enabled, GetParam().enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EnableMenusForSportTest,
-    ::testing::Values(
-        // Swimming with USS: every registration feature.
-        SportCase{0, "USS", {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuExport_3", "mnuImport_0", "mnuImport_1",
-                             "mnuImport_2", "mnuReport_2", "mnuRegPref", "mnuTeamRegOnline"}},
-        // Swimming with another body: no registration items, online registration stays.
-        SportCase{0, "AUST", {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuImport_0", "mnuImport_1", "mnuImport_2",
-                              "mnuTeamRegOnline"}},
-        // Track and field: roster export and entry fees only.
-        SportCase{2, "USS", {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuImport_0", "mnuImport_1"}},
-        // Diving: none of the interchange items but the account import and e-mail lists.
-        SportCase{1, "USS", {"mnuExport_1", "mnuExport_2", "mnuImport_0"}}));
+INSTANTIATE_TEST_SUITE_P(Table, EnableMenusForSportTest,
+                         ::testing::Values(
+                             // Swimming with USS: every registration feature.
+                             SportCase{0,
+                                       "USS",
+                                       {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuExport_3", "mnuImport_0",
+                                        "mnuImport_1", "mnuImport_2", "mnuReport_2", "mnuRegPref", "mnuTeamRegOnline"}},
+                             // Swimming with another body: no registration items, online registration stays.
+                             SportCase{0,
+                                       "AUST",
+                                       {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuImport_0", "mnuImport_1",
+                                        "mnuImport_2", "mnuTeamRegOnline"}},
+                             // Track and field: roster export and entry fees only.
+                             SportCase{
+                                 2, "USS", {"mnuExport_0", "mnuExport_1", "mnuExport_2", "mnuImport_0", "mnuImport_1"}},
+                             // Diving: none of the interchange items but the account import and e-mail lists.
+                             SportCase{1, "USS", {"mnuExport_1", "mnuExport_2", "mnuImport_0"}}));
 
 TEST_F(MainWindowTest, WithoutADatabaseOnlyTheFileItemsThatNeedNoneStayUsable)
 {
@@ -221,8 +229,8 @@ TEST_F(MainWindowTest, ReportOnlyUserIsRefusedFromMenuAndShortcutButKeepsTheItem
     item("mnuImport_2")->trigger();
     QTest::keyClick(window.get(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(shownTexts(), QStringList(3, QStringLiteral("Access Denied to Report Only Users")));
-    EXPECT_EQ(runs[int(CommandId::Accounts)] + runs[int(CommandId::ImportTeamRegistration)] +
-                  runs[int(CommandId::Backup)],
+    EXPECT_EQ(runs[int(CommandId::Accounts)] + runs[int(CommandId::ImportTeamRegistration)]
+                  + runs[int(CommandId::Backup)],
               0);
 
     // Team Registration Online from the menu bar is open to the same user.
@@ -264,7 +272,10 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksAndNoKeepsItOpen)
 TEST_F(MainWindowTest, FileExitClosesWithoutTheQuestionAndShutDownStepsAllRun)
 {
     QStringList steps;
-    window->AddShutdownStep([&] { steps << "first"; throw std::runtime_error("printer gone"); });
+    window->AddShutdownStep([&] {
+        steps << "first";
+        throw std::runtime_error("printer gone");
+    });
     window->AddShutdownStep([&] { steps << "second"; });
     window->show();
     startUp();

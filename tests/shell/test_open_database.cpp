@@ -2,8 +2,8 @@
 // the File commands carried by the open module.
 #include "connection_fixture.h"
 
-#include "platform/ui/modal.h"
 #include "core/error_reporter.h"
+#include "platform/ui/modal.h"
 #include "shell/main_window.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"
@@ -126,7 +126,12 @@ TEST_F(ConnectionTest, DatabaseNameRules)
 {
     const QString rule = QStringLiteral("The database name can not be longer than 50 characters\n"
                                         "and can not include quotes, apostrophes, slashes or colons.");
-    const struct { QString name; bool ok; bool message; } cases[] = {
+    const struct
+    {
+        QString name;
+        bool ok;
+        bool message;
+    } cases[] = {
         {QString(50, 'a'), true, false},
         {QString(51, 'a'), false, true},
         {QStringLiteral("Swim|Team"), false, true},
@@ -177,7 +182,11 @@ TEST_F(ConnectionTest, FileDialogRefusesNamesThatAreNotClubDatabases)
 TEST_F(ConnectionTest, FileDialogGivesANameWithoutExtensionTheDatabaseExtension)
 {
     gDBFolder = dir.path();
-    const struct { QString chosen; QString result; } cases[] = {
+    const struct
+    {
+        QString chosen;
+        QString result;
+    } cases[] = {
         {dir.file("MyTeam"), dir.file("MyTeam.zdb")},
         {dir.file("Sharks Swim"), dir.file("Sharks Swim.zdb")},
         {dir.file("Upper.ZDB"), dir.file("Upper.ZDB")},

@@ -2,8 +2,8 @@
 // over a password file in a temporary folder.
 #include "shell/password_admin.h"
 
-#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "shell/login_dialog.h"
 #include "support/test_support.h"
 
@@ -41,7 +41,10 @@ protected:
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    PasswordBox *box(QWidget &w, const char *name, int i) { return child<PasswordBox>(w, QStringLiteral("%1_%2").arg(name).arg(i)); }
+    PasswordBox *box(QWidget &w, const char *name, int i)
+    {
+        return child<PasswordBox>(w, QStringLiteral("%1_%2").arg(name).arg(i));
+    }
     // Chooses slot i, types both texts and leaves the confirmation box.
     void enter(frmLogInAdminPassWords &w, int i, const QString &pw, const QString &confirm)
     {
@@ -107,7 +110,8 @@ TEST_F(PasswordAdminTest, DifferentTextsAreNeverStored)
     prompts.press(Button::Ok);
     enter(w, 1, QStringLiteral("abc1"), QStringLiteral("abc2"));
     ASSERT_EQ(prompts.shown().size(), 1);
-    EXPECT_EQ(prompts.shown()[0].text, QStringLiteral("User:  Staff 1\n\nNew password NOT confirmed. Please re-enter."));
+    EXPECT_EQ(prompts.shown()[0].text,
+              QStringLiteral("User:  Staff 1\n\nNew password NOT confirmed. Please re-enter."));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("OLD"), 1, line(1)));
     EXPECT_EQ(box(w, "txtPassword", 1)->typed(), QString());
 }
@@ -136,8 +140,9 @@ TEST_F(PasswordAdminTest, BlankPasswordOnlyAfterYes)
     prompts.press(Button::No).press(Button::Yes);
     enter(w, 7, {}, {});
     EXPECT_EQ(prompts.shown()[0].buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(prompts.shown()[0].text, QStringLiteral("User:  Report 2\n\nNo Password has been entered.\n"
-                                                      "Remove previous password and make new password blank ?"));
+    EXPECT_EQ(prompts.shown()[0].text,
+              QStringLiteral("User:  Report 2\n\nNo Password has been entered.\n"
+                             "Remove previous password and make new password blank ?"));
     EXPECT_TRUE(PasswordMatches(QStringLiteral("OLD"), 7, line(7)));
     enter(w, 7, {}, {});
     EXPECT_EQ(line(7), QString());

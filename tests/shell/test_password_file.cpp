@@ -3,9 +3,9 @@
 // what other workstations wrote in the meantime.
 #include "shell/password_file.h"
 
+#include "core/globals.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include "platform/db/beside_files.h"
@@ -94,8 +94,8 @@ TEST_F(PasswordFileTest, NewDatabaseGetsTheDefaultFileQuietly)
     EXPECT_TRUE(prompts.shown().isEmpty());
 
     QByteArray expected;
-    for (const char *name : {"Admin", "Staff1", "Staff2", "Staff3", "Staff4", "Staff5", "Report1", "Report2",
-                             "Report3"})
+    for (const char *name :
+         {"Admin", "Staff1", "Staff2", "Staff3", "Staff4", "Staff5", "Report1", "Report2", "Report3"})
         expected += QByteArray(name) + "\r\n \r\n \r\n";
     EXPECT_EQ(fileBytes(pxx), expected);
     for (int k = 0; k < kUserSlots; ++k)
@@ -170,14 +170,16 @@ TEST_F(PasswordFileTest, LevelsBySlot)
 
 TEST_F(PasswordFileTest, MarksAndTheirComputerNames)
 {
-    struct Case { const char *mark; bool on; const char *name; };
+    struct Case
+    {
+        const char *mark;
+        bool on;
+        const char *name;
+    };
     const Case cases[] = {
-        {"XOFFICE2", true, "OFFICE2"},
-        {"X", true, ""},
-        {"xOFFICE2", false, ""},
-        {"", false, ""},
-        {"OFFICE2", false, ""},
-        {"XABCDEFGHIJKLMNOPQ", true, "ABCDEFGHIJKLMNO"},
+        {"XOFFICE2", true, "OFFICE2"}, {"X", true, ""},
+        {"xOFFICE2", false, ""},       {"", false, ""},
+        {"OFFICE2", false, ""},        {"XABCDEFGHIJKLMNOPQ", true, "ABCDEFGHIJKLMNO"},
     };
     for (const Case &c : cases) {
         const QString mark = QString::fromLatin1(c.mark);
@@ -246,7 +248,7 @@ TEST_F(PasswordFileTest, WritersKeepWhatAnotherWorkstationWroteSinceTheirRead)
 TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
 {
     ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
-    ASSERT_TRUE(MarkLoggedOn(pxx, 4, QStringLiteral("DESK1")));  // left behind by a crash
+    ASSERT_TRUE(MarkLoggedOn(pxx, 4, QStringLiteral("DESK1"))); // left behind by a crash
     ASSERT_TRUE(MarkLoggedOn(pxx, 6, QStringLiteral("OFFICE2")));
     ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1"), 4));
     ASSERT_TRUE(MarkLoggedOn(pxx, 2, QStringLiteral("DESK1"), 6)); // 6 is not ours: kept
@@ -273,8 +275,10 @@ TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)
     EXPECT_FALSE(LogOffUser());
 
     ASSERT_EQ(prompts.shown().size(), 2);
-    EXPECT_TRUE(prompts.shown()[0].text.startsWith(QStringLiteral("Error writing to password file at ") + pxx + "\nError: "));
-    EXPECT_TRUE(prompts.shown()[1].text.startsWith(QStringLiteral("Error logging off and writing to password file at ") + pxx));
+    EXPECT_TRUE(
+        prompts.shown()[0].text.startsWith(QStringLiteral("Error writing to password file at ") + pxx + "\nError: "));
+    EXPECT_TRUE(
+        prompts.shown()[1].text.startsWith(QStringLiteral("Error logging off and writing to password file at ") + pxx));
     EXPECT_EQ(fileBytes(pxx), QByteArray("Admin\r\n \r\nXDESK1\r\n"));
     ::close(other);
 }
@@ -307,7 +311,8 @@ TEST_F(PasswordFileTest, AWriterOfAnotherAccountIsNotShutOutByALeftLockFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(ReadPasswordFile(pxx)[markLine(3)], QStringLiteral("XDESK9"));
-    struct stat st{};
+    struct stat st
+    { };
     ASSERT_EQ(::stat(QFile::encodeName(pxx).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666u);
 }
@@ -322,7 +327,8 @@ TEST_F(PasswordFileTest, TheLockFileTakesThePasswordFilesModeAndGroup)
     ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1")));
     for (const QString &file : {pxx, pxx + QStringLiteral(".lck")}) {
         SCOPED_TRACE(file.toStdString());
-        struct stat st{};
+        struct stat st
+        { };
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0660u);
         EXPECT_EQ(st.st_gid, group);

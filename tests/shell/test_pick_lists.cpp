@@ -3,13 +3,13 @@
 // order, and which row is selected afterwards.
 #include "pick_window.h"
 
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
-#include "core/error_reporter.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // first start without the file, and the round trip.
 #include "shell/printer_choice.h"
 
-#include "platform/prompt/scripted_prompter.h"
 #include "core/globals.h"
+#include "platform/prompt/scripted_prompter.h"
 
 #include <QFile>
 
@@ -58,7 +58,11 @@ TEST_F(PrinterChoiceTest, WithoutTheFileBothPrintersAreTheCurrentOneAndTheFileIs
 
 TEST_F(PrinterChoiceTest, CopiesLine)
 {
-    struct Case { const char *line; qint16 copies; };
+    struct Case
+    {
+        const char *line;
+        qint16 copies;
+    };
     const Case cases[] = {
         {"0", 1}, {"abc", 1}, {"", 1}, {"  3  ", 3}, {"2.5", 2}, {"3.5", 4}, {"-2", -2}, {"7 copies", 7},
     };

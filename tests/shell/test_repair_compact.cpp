@@ -57,14 +57,19 @@ TEST_F(RepairTest, RefusesWhenTheFreeSpaceDoesNotExceedTheSizeByTheMargin)
         gDataDB.reset();
         gDBOpen = false;
         ASSERT_TRUE(OpenLocalDB());
-        const QByteArray before = [&] { QFile f(gDBPath); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(gDBPath);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         setDiskFreeBytesSource([&](const QString &) { return (sizeKb + spareKb) * 1024; });
         prompts.press(Button::Ok);
         const bool repaired = RepairDB();
         if (spareKb < kRepairMarginKb) {
             EXPECT_FALSE(repaired);
             const QString text = prompts.shown().last().text;
-            EXPECT_TRUE(text.startsWith(QStringLiteral("There are ") + QLocale(QLocale::English).toString(sizeKb + spareKb)
+            EXPECT_TRUE(text.startsWith(QStringLiteral("There are ")
+                                        + QLocale(QLocale::English).toString(sizeKb + spareKb)
                                         + " Kbytes of disk space left on "))
                 << text.toStdString();
             EXPECT_TRUE(text.endsWith(QStringLiteral("This operation will need at least ")
@@ -85,8 +90,8 @@ TEST_F(RepairTest, RefusesWhenTheFreeSpaceDoesNotExceedTheSizeByTheMargin)
 
 TEST(RepairSizes, KilobytesRoundHalvesToEven)
 {
-    EXPECT_EQ(KilobytesOf(1536), 2);  // 1.5
-    EXPECT_EQ(KilobytesOf(2560), 2);  // 2.5
+    EXPECT_EQ(KilobytesOf(1536), 2); // 1.5
+    EXPECT_EQ(KilobytesOf(2560), 2); // 2.5
     EXPECT_EQ(KilobytesOf(2561), 3);
     EXPECT_EQ(KilobytesOf(qint64(3) << 31), qint64(3) << 21); // beyond 2 GiB is not capped
 }

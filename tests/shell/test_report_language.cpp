@@ -3,10 +3,10 @@
 // lookups read are in the club's language; a change of language follows.
 #include "connection_fixture.h"
 
-#include "languages/translation_db.h"
-#include "reports/engine/report_work_db.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
+#include "languages/translation_db.h"
+#include "reports/engine/report_work_db.h"
 #include "shell/report_language.h"
 
 namespace zt::test {
@@ -44,8 +44,9 @@ protected:
         for (const char *table : {"Words", "Phrases"}) {
             langDb.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"Language\" = ?").arg(QString::fromLatin1(table)),
                            {name});
-            langDb.execute(QStringLiteral("CREATE TEMP TABLE copyrow AS SELECT * FROM \"%1\" WHERE \"Language\" = 'English'")
-                               .arg(QString::fromLatin1(table)));
+            langDb.execute(
+                QStringLiteral("CREATE TEMP TABLE copyrow AS SELECT * FROM \"%1\" WHERE \"Language\" = 'English'")
+                    .arg(QString::fromLatin1(table)));
             langDb.execute(QStringLiteral("UPDATE copyrow SET \"Language\" = ?"), {name});
             if (QLatin1String(table) == QLatin1String("Words"))
                 langDb.execute(QStringLiteral("UPDATE copyrow SET l_Other = ?, l_Account = ?"), {other, account});

@@ -1,9 +1,9 @@
 // Selection grids built from the code lists, their memories in the program
 // folder (byte for byte), and the shift-click extension of the ticks.
-#include "platform/db/db_error.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
+#include "platform/db/db_error.h"
 #include "shell/selection_grids.h"
 
 #include <QDir>
@@ -26,14 +26,10 @@ protected:
         QDir(programFolder()).removeRecursively();
         gGroupArray = {{"B", "Blue"}, {"G", "Gold"}, {"SR", "Senior", 0, 1}, {"FR", "Freshman", 0, 4}, {}};
         gInvSubArray = {
-            {0, " ", " ", "", false, "I"},
-            {3, "Dues", "", "", false, "I"},
-            {12, "Interest", "", "I", false, "C"},
-            {5, "Office", "", "X", false, "C"},
-            {2, "Salary", "", "", false, "S"},
-            {1, "Checking", "Checking", "B", false, "A"},
-            {4, "Loan", "Loan", "L", false, "A"},
-            {6, "Old box", "Old box", "", false, "A"},
+            {0, " ", " ", "", false, "I"},         {3, "Dues", "", "", false, "I"},
+            {12, "Interest", "", "I", false, "C"}, {5, "Office", "", "X", false, "C"},
+            {2, "Salary", "", "", false, "S"},     {1, "Checking", "Checking", "B", false, "A"},
+            {4, "Loan", "Loan", "L", false, "A"},  {6, "Old box", "Old box", "", false, "A"},
         };
         gReportWordReader = [](const QString &column) {
             return column == "l_other" ? QStringLiteral("Other") : QString();
@@ -92,8 +88,9 @@ TEST_F(SelectionGridsTest, CheckbookGridFiltersByKindAndAccountType)
     GridArray grid;
     LoadChkSelectGrid("CSA", "ABL", grid);
     EXPECT_EQ(column(grid, 1), (QStringList{"0", "C12", "C5", "S2", "A1", "A4", "A6"}));
-    EXPECT_EQ(column(grid, 2), (QStringList{"Other", "Interest  (Income)", "Office  (Expense)", "Salary", "Checking",
-                                            "Loan", "Old box"}));
+    EXPECT_EQ(
+        column(grid, 2),
+        (QStringList{"Other", "Interest  (Income)", "Office  (Expense)", "Salary", "Checking", "Loan", "Old box"}));
     EXPECT_EQ(column(grid, 3), (QStringList{"", "Category", "Category", "Subcategory", "Bank", "Liability", "Bank"}));
 
     // Bank accounts only; an account without a type letter passes any filter.
@@ -185,11 +182,11 @@ TEST_F(SelectionGridsTest, IsGridRowSelectedLooksAtTheFirstMatchingKey)
     const QVariant keys[] = {"---", "G", "G", "SR"};
     for (int row = 1; row <= 4; ++row)
         grid.setValue(row, 1, keys[row - 1]);
-    grid.setValue(3, 0, true);  // the second G
+    grid.setValue(3, 0, true); // the second G
     grid.setValue(4, 0, true);
 
     EXPECT_TRUE(IsGridRowSelected(grid, " SR "));
-    EXPECT_FALSE(IsGridRowSelected(grid, "G"));  // the first G is not ticked (its cell empty)
+    EXPECT_FALSE(IsGridRowSelected(grid, "G")); // the first G is not ticked (its cell empty)
     EXPECT_FALSE(IsGridRowSelected(grid, "sr"));
     EXPECT_FALSE(IsGridRowSelected(grid, "XX"));
 }

@@ -174,11 +174,7 @@ TEST_F(SettingsTest, PreviewChoiceAndPaperSizeFollowTheWorkstationRow)
         bool previewFirst;
         qint16 paperSize;
     } const cases[] = {
-        {1, 0, true, 0},
-        {0, 2, false, 2},
-        {1, 1, true, 1},
-        {0, -3, false, 0},
-        {1, QVariant(), true, 0},
+        {1, 0, true, 0}, {0, 2, false, 2}, {1, 1, true, 1}, {0, -3, false, 0}, {1, QVariant(), true, 0},
     };
     for (const Case &c : cases) {
         sys->execute("DELETE FROM LocalOptions");
@@ -229,8 +225,7 @@ TEST_F(SettingsTest, FavoriteDirectoryOnlyWhileItExists)
     const QString kept = dir.file("imports");
     const QString gone = dir.file("old-backups");
     ASSERT_TRUE(QDir().mkpath(kept));
-    sys->execute("INSERT INTO LocalOptions (Import_Dir, Backup_Dir, Restore_Dir) VALUES (?, ?, NULL)",
-                 {kept, gone});
+    sys->execute("INSERT INTO LocalOptions (Import_Dir, Backup_Dir, Restore_Dir) VALUES (?, ?, NULL)", {kept, gone});
 
     EXPECT_EQ(GetFavoriteDirectory(*sys, kImportDir), kept);
     EXPECT_EQ(GetFavoriteDirectory(*sys, kBackupDir), "");  // deleted since

@@ -1,24 +1,24 @@
 // The start-up panel's order of work with fakes for every later subsystem,
 // the states it leaves, the athletes' ages, the one running copy and the
 // shut-down order.
-#include "support/queued_input.h"
 #include "connection_fixture.h"
+#include "support/queued_input.h"
 
+#include "core/program_folder.h"
 #include "platform/db/statement.h"
-#include "shell/open_database.h"
 #include "shell/main_window.h"
+#include "shell/open_database.h"
 #include "shell/password_file.h"
 #include "shell/printer_choice.h"
-#include "core/program_folder.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 
 namespace zt::test {
 namespace {
@@ -35,7 +35,12 @@ protected:
         QDir().mkpath(dataFolder);
         club = makeClub();
         StartupDeps &d = startupDeps();
-        auto ok = [this](const char *name) { return [this, name] { calls << name; return true; }; };
+        auto ok = [this](const char *name) {
+            return [this, name] {
+                calls << name;
+                return true;
+            };
+        };
         auto step = [this](const char *name) { return [this, name] { calls << name; }; };
         d.checkSystemTables = ok("system");
         d.checkReportTables = ok("report");
@@ -43,7 +48,10 @@ protected:
         d.checkLanguageTables = ok("language");
         d.copyLanguageToReportDatabase = ok("copyLanguage");
         d.openLanguageRows = step("languageRows");
-        d.loadRecentDatabases = [this] { calls << "recent"; gDBPath = recent; };
+        d.loadRecentDatabases = [this] {
+            calls << "recent";
+            gDBPath = recent;
+        };
         d.loadPasswordFile = [this](const QString &dbPath) {
             calls << "passwordFile";
             return LoadPasswordFile(dbPath);
@@ -52,8 +60,14 @@ protected:
             calls << "logIn";
             return login;
         };
-        d.setPermissionLevel = [this](int slot) { calls << "level"; SetPermissionLevel(slot); };
-        d.openLocalDB = [this] { calls << "open"; return OpenLocalDB(); };
+        d.setPermissionLevel = [this](int slot) {
+            calls << "level";
+            SetPermissionLevel(slot);
+        };
+        d.openLocalDB = [this] {
+            calls << "open";
+            return OpenLocalDB();
+        };
         d.upgradeDatabases = step("upgrade");
         d.loadDatabaseSettings = step("settings");
         d.markLoggedOn = [this](const QString &pxx, int slot, const QString &pc, int stale) {
@@ -79,8 +93,9 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndMarksTheLogInAfterTheOpen)
     login.badUser = 5;
 
     EXPECT_EQ(RunSetup(false, {}, dataFolder), SetupOutcome::OpenAttempted);
-    EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
-                                  "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark"}));
+    EXPECT_EQ(calls,
+              (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
+                           "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark"}));
     EXPECT_TRUE(gDBOpen);
     EXPECT_FALSE(gSingleUser);
     EXPECT_EQ(gUserName, "Staff 3");
@@ -93,8 +108,15 @@ TEST_F(StartupTest, RunsEveryStepInOrderAndMarksTheLogInAfterTheOpen)
 
 TEST_F(StartupTest, AFailedCheckShowsItsMessageAndTheNextStillRuns)
 {
-    startupDeps().checkReportTables = [this] { calls << "report"; return false; };
-    startupDeps().checkLanguageTables = [this] { calls << "language"; throw DbError(3049, "damaged"); return true; };
+    startupDeps().checkReportTables = [this] {
+        calls << "report";
+        return false;
+    };
+    startupDeps().checkLanguageTables = [this] {
+        calls << "language";
+        throw DbError(3049, "damaged");
+        return true;
+    };
     prompts.press(Button::Ok).press(Button::Ok);
     CheckAllTables();
     EXPECT_EQ(shownTexts(), (QStringList{"Error checking Report Tables", "Error opening Language Tables"}));
@@ -104,11 +126,18 @@ TEST_F(StartupTest, AFailedCheckShowsItsMessageAndTheNextStillRuns)
 TEST_F(StartupTest, TheSplashNamesEachTableCheckAsItRuns)
 {
     QStringList shown;
-    startupDeps().checkReportTables = [&] { shown << "<report>"; return true; };
-    startupDeps().checkLanguageTables = [&] { shown << "<language>"; return true; };
+    startupDeps().checkReportTables = [&] {
+        shown << "<report>";
+        return true;
+    };
+    startupDeps().checkLanguageTables = [&] {
+        shown << "<language>";
+        return true;
+    };
     CheckAllTables([&](const QString &status) { shown << status; });
-    EXPECT_EQ(shown, (QStringList{"Checking System Tables", "Checking Report tables...", "<report>",
-                                  "Checking Language tables...", "<language>"}));
+    EXPECT_EQ(shown,
+              (QStringList{"Checking System Tables", "Checking Report tables...", "<report>",
+                           "Checking Language tables...", "<language>"}));
 }
 
 // The checks and the open run with clicks and commands left queued, so none
@@ -165,7 +194,10 @@ TEST_F(StartupTest, ACancelledLogInOpensNothingTakesNoSlotAndWritesNothing)
 TEST_F(StartupTest, AFailedOpenEmptiesThePathAndLeavesNoMark)
 {
     gDBPath = club; // chosen through File > Open / New
-    startupDeps().openLocalDB = [this] { calls << "open"; return false; };
+    startupDeps().openLocalDB = [this] {
+        calls << "open";
+        return false;
+    };
     EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
     EXPECT_EQ(calls, (QStringList{"passwordFile", "logIn", "level", "open"}));
     EXPECT_TRUE(gDBPath.isEmpty());
@@ -212,7 +244,10 @@ TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsT
     ASSERT_TRUE(OpenLocalDB());
     StartupDeps &d = startupDeps();
     d.loadCodeLists = [this] { calls << "codeLists"; };
-    d.getOptions = [this] { calls << "options"; gFavorite = QStringLiteral("Seniors"); };
+    d.getOptions = [this] {
+        calls << "options";
+        gFavorite = QStringLiteral("Seniors");
+    };
     d.getLocalOptions = [this] { calls << "localOptions"; };
     d.getFavorites = [this] { calls << "favorites"; };
     d.clearFavorites = [this] { calls << "clearFavorites"; };
@@ -234,7 +269,10 @@ TEST_F(StartupTest, ShutDownClosesRecordsAndLogsOffInOrder)
     gUserRow = 0;
     StartupDeps &d = startupDeps();
     d.closeWorkWindows = [this] { calls << "windows"; };
-    d.logOffUser = [this] { calls << (gDataDB ? "logOff while open" : "logOff"); LogOffUser(); };
+    d.logOffUser = [this] {
+        calls << (gDataDB ? "logOff while open" : "logOff");
+        LogOffUser();
+    };
     d.closeReportEngine = [this] { calls << "engine"; };
     ShutDown();
     EXPECT_EQ(calls, (QStringList{"windows", "logOff", "engine"}));
@@ -290,7 +328,10 @@ protected:
         QDir().mkpath(DefaultDatabaseFolder()); // not the first use
         makeSystemDatabase();
         StartupDeps &d = startupDeps();
-        d.defaultPrinterName = [this] { calls << "defaultPrinter"; return QStringLiteral("Office_Laser"); };
+        d.defaultPrinterName = [this] {
+            calls << "defaultPrinter";
+            return QStringLiteral("Office_Laser");
+        };
         d.readPrinterChoices = [this] { calls << "printers"; };
         window = std::make_unique<frmMDI>();
         InstallStartup(*window);
@@ -318,9 +359,10 @@ TEST_F(StartupWindowTest, FirstActivationRunsThePanelThenTheWindowsStepsAndShows
     EXPECT_FALSE(window->findChild<QMenu *>(QStringLiteral("mnuFiles"))->menuAction()->isEnabled());
 
     window->FormActivate();
-    EXPECT_EQ(calls, (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
-                                  "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark",
-                                  "defaultPrinter", "printers"})); // the settings are loaded once
+    EXPECT_EQ(calls,
+              (QStringList{"system", "report", "web", "language", "copyLanguage", "languageRows", "recent",
+                           "passwordFile", "logIn", "level", "open", "upgrade", "settings", "mark", "defaultPrinter",
+                           "printers"})); // the settings are loaded once
     EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + club);
     EXPECT_EQ(badge(), QStringLiteral("- Release 5.1Fe -\nMulti-User - Staff 3"));
     for (const char *menu : {"mnuFiles", "mnuOptions", "mnuReports", "mnuHelps"})
@@ -369,8 +411,7 @@ TEST_F(StartupWindowTest, ShutDownClosesTheWorkWindowsBeforeTheDatabases)
     {
         Recorder(QStringList &into, const char *windowName, QWidget *parent = nullptr)
             : QWidget(parent), log(into), name(windowName)
-        {
-        }
+        { }
         void closeEvent(QCloseEvent *event) override
         {
             log << QString::fromLatin1(name) + (gDataDB ? " closed while open" : " closed late");

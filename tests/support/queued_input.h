@@ -16,9 +16,11 @@ public:
     QueuedInput()
     {
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        QCoreApplication::postEvent(this, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
-                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QMetaObject::invokeMethod(this, [this] { ++delivered; }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this,
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QMetaObject::invokeMethod(
+            this, [this] { ++delivered; }, Qt::QueuedConnection);
     }
 
     bool event(QEvent *e) override

@@ -60,7 +60,8 @@ inline QStringList ChangedColumns(const QMap<QString, QVariant> &before, const Q
             continue;
         const QVariant now = after.value(it.key());
         if (now != it.value() || now.isNull() != it.value().isNull())
-            changed << it.key() + QStringLiteral(": ") + it.value().toString() + QStringLiteral(" -> ") + now.toString();
+            changed << it.key() + QStringLiteral(": ") + it.value().toString() + QStringLiteral(" -> ")
+                    + now.toString();
     }
     return changed;
 }

@@ -5,10 +5,10 @@
 #include "core/globals.h"
 #include "platform/ui/qt_prompter.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 

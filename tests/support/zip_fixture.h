@@ -2,11 +2,11 @@
 // Writes zip archives for tests straight through libzip, so that a test can
 // hold members of any name (folders, "..", backslashes) and any bytes,
 // including archives that the program itself would never write.
+#include <cstdlib>
+#include <cstring>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 #include <zip.h>
 
@@ -14,7 +14,7 @@ namespace zt::test {
 
 struct ZipEntry
 {
-    QByteArray name;  // stored as given
+    QByteArray name; // stored as given
     QByteArray data;
 };
 

@@ -1,8 +1,8 @@
 // The amount readers of the transaction dialogs, each over the inputs its
 // boxes accept and refuse.
 #include "core/money_text.h"
-#include "transactions/amount_text.h"
 #include "trans_fixture.h"
+#include "transactions/amount_text.h"
 
 namespace zt::test {
 namespace {
@@ -15,8 +15,9 @@ struct Case
 
 TEST(AmountText, LeadingNumberStopsAtFirstCharacterThatCannotContinueIt)
 {
-    const Case cases[] = {{"1,234.00", "1.00"}, {"", "0.00"}, {" 1 2.5", "12.50"}, {"abc", "0.00"}, {"-5", "-5.00"},
-                          {"12.345", "12.34"}, {"7.5", "7.50"}, {"12.5abc", "12.50"}, {".", "0.00"}, {"1.2.3", "1.20"}};
+    const Case cases[] = {{"1,234.00", "1.00"}, {"", "0.00"},        {" 1 2.5", "12.50"}, {"abc", "0.00"},
+                          {"-5", "-5.00"},      {"12.345", "12.34"}, {"7.5", "7.50"},     {"12.5abc", "12.50"},
+                          {".", "0.00"},        {"1.2.3", "1.20"}};
     for (const Case &c : cases)
         EXPECT_EQ(ReformatAmountText(c.typed), QString::fromLatin1(c.shown)) << c.typed;
     EXPECT_THROW(LeadingAmount("99999999999999999999"), std::exception);
@@ -25,8 +26,8 @@ TEST(AmountText, LeadingNumberStopsAtFirstCharacterThatCannotContinueIt)
 TEST(AmountText, CurrencyReadsTheWholeTextWithThousandsSeparators)
 {
     const Case cases[] = {{"1,234.00", "1234.00"}, {"10.60", "10.60"}, {"-100", "-100.00"}, {" 5 ", "5.00"},
-                          {"12.34567", "12.34"}, {"abc", nullptr}, {"1.2.3", nullptr}, {"", nullptr},
-                          {"12a", nullptr}, {",5", nullptr}};
+                          {"12.34567", "12.34"},   {"abc", nullptr},   {"1.2.3", nullptr},  {"", nullptr},
+                          {"12a", nullptr},        {",5", nullptr}};
     for (const Case &c : cases) {
         const std::optional<Money> value = CurrencyFromText(c.typed);
         if (!c.shown)
@@ -41,9 +42,10 @@ TEST(AmountText, CurrencyReadsTheWholeTextWithThousandsSeparators)
 
 TEST(AmountText, SplitCellKeepsDigitsAndPointsWithinAMillion)
 {
-    const Case cases[] = {{"1,000,000", "1,000,000.00"}, {"1,000,000.01", nullptr}, {"1.2.3", nullptr},
-                          {"-12.5", "-12.50"}, {"$1,234.5", "1,234.50"}, {"12.349", "12.34"}, {"12-", "12.00"},
-                          {"abc", "0.00"}, {"-1000000", "-1,000,000.00"}, {"-1000000.5", nullptr}};
+    const Case cases[] = {
+        {"1,000,000", "1,000,000.00"}, {"1,000,000.01", nullptr}, {"1.2.3", nullptr}, {"-12.5", "-12.50"},
+        {"$1,234.5", "1,234.50"},      {"12.349", "12.34"},       {"12-", "12.00"},   {"abc", "0.00"},
+        {"-1000000", "-1,000,000.00"}, {"-1000000.5", nullptr}};
     for (const Case &c : cases) {
         const std::optional<Money> value = SplitCellAmount(c.typed);
         if (!c.shown)
@@ -57,9 +59,9 @@ TEST(AmountText, SplitCellKeepsDigitsAndPointsWithinAMillion)
 
 TEST(AmountText, SpeedAddCellAcceptsUpTo9999EitherSign)
 {
-    const Case cases[] = {{"1,250.50", "1250.50"}, {"-75", "-75.00"}, {"abc", "0.00"}, {"(40)", "40.00"},
-                          {"7-", "7.00"}, {".", "0.00"}, {"9999", "9999.00"}, {"-9999.00", "-9999.00"},
-                          {"9999.01", nullptr}, {"10000", nullptr}, {"12.5.1", nullptr}};
+    const Case cases[] = {{"1,250.50", "1250.50"}, {"-75", "-75.00"},  {"abc", "0.00"},     {"(40)", "40.00"},
+                          {"7-", "7.00"},          {".", "0.00"},      {"9999", "9999.00"}, {"-9999.00", "-9999.00"},
+                          {"9999.01", nullptr},    {"10000", nullptr}, {"12.5.1", nullptr}};
     for (const Case &c : cases) {
         const std::optional<Money> value = SpeedAddCellAmount(c.typed);
         if (!c.shown)

@@ -44,8 +44,9 @@ protected:
 
     static void clearTransactionCommands()
     {
-        for (CommandId c : {CommandId::TransactionEntry, CommandId::PreviousBalances, CommandId::StartingBalances,
-                            CommandId::SpeedAdd, CommandId::GlobalDeleteTransactions, CommandId::GlobalAccountsAthletes})
+        for (CommandId c :
+             {CommandId::TransactionEntry, CommandId::PreviousBalances, CommandId::StartingBalances,
+              CommandId::SpeedAdd, CommandId::GlobalDeleteTransactions, CommandId::GlobalAccountsAthletes})
             commandRegistry().clearHandler(c);
     }
 
@@ -76,14 +77,16 @@ protected:
         QTest::keyClick(grid, k);
     }
 
-    template <class T = QWidget>
-    static T *in(QWidget &w, const QString &name)
+    template <class T = QWidget> static T *in(QWidget &w, const QString &name)
     {
         T *c = w.findChild<T *>(name);
         EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
         return c;
     }
-    static void click(QWidget &w, const QString &name) { QTest::mouseClick(in<QAbstractButton>(w, name), Qt::LeftButton); }
+    static void click(QWidget &w, const QString &name)
+    {
+        QTest::mouseClick(in<QAbstractButton>(w, name), Qt::LeftButton);
+    }
     static void setText(QWidget &w, const QString &name, const QString &text)
     {
         auto *box = in<ui::MoneyEdit>(w, name);
@@ -107,9 +110,9 @@ protected:
     QString balanceLine() const { return browser->findChild<QLabel *>("lblBalances_1")->text(); }
     Money stored(const QString &column, qint32 familyNo) const
     {
-        return Money::fromRaw(gDataDB->scalar(QStringLiteral("SELECT %1 FROM Family WHERE family_no = ?").arg(column),
-                                              {familyNo})
-                                  .toLongLong());
+        return Money::fromRaw(
+            gDataDB->scalar(QStringLiteral("SELECT %1 FROM Family WHERE family_no = ?").arg(column), {familyNo})
+                .toLongLong());
     }
     QStringList lowerColumn(int c) const
     {
@@ -157,8 +160,9 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
         click(d, "cmdSave_0");
     });
     key(Qt::Key_F4);
-    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ? AND debit_amount = ?",
-                              {carter, Money::fromUnits(80).raw()})
+    EXPECT_EQ(gDataDB
+                  ->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ? AND debit_amount = ?",
+                           {carter, Money::fromUnits(80).raw()})
                   .toInt(),
               1);
     EXPECT_EQ(stored("curbal_1", carter), Money::fromUnits(100));
@@ -192,9 +196,10 @@ TEST_F(BrowserDoors, AddEditAndDeleteATransactionFromTheTransactionsView)
 TEST_F(BrowserDoors, BalancesButtonEditsPreviousOrDayOneBalancesByView)
 {
     fillClub();
-    gDataDB->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
-                     "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0)",
-                     {carter, Money::fromUnits(20).raw()});
+    gDataDB->execute(
+        "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, trans_description, debit_amount, "
+        "credit_amount) VALUES (?, 'D', '2024-01-05 00:00:00', 'Dues', ?, 0)",
+        {carter, Money::fromUnits(20).raw()});
     openTransactionsOf(carter);
     EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  20.00  |  "));
 
@@ -316,7 +321,8 @@ TEST_F(BrowserDoors, AccessRulesHoldOnEveryRoadToABrowserCommand)
         {"menu item", "frmFamGlobal", [&] { browser->findChild<QAction *>("mnuGlobalAccountsAthletes")->trigger(); }},
         {"toolbar button", "frmFamPrevBal", [&] { click(*browser, "SSCAthTool_3"); }},
         {"key", "frmFamAddEditTran", [&] { key(Qt::Key_F3); }},
-        {"direct call", "frmFamGlobalTranDelete", [&] {
+        {"direct call", "frmFamGlobalTranDelete",
+         [&] {
              CommandContext context;
              context.parent = browser;
              context.account = carter;

@@ -1,11 +1,11 @@
 // Global deletion with its balance recomputation, global activation and
 // escrow changes, the balances editor's store, and the canned descriptions.
 #include "accounts/account_balances.h"
+#include "trans_fixture.h"
 #include "transactions/balance_store.h"
 #include "transactions/description_store.h"
 #include "transactions/global_changes.h"
 #include "transactions/global_delete.h"
-#include "trans_fixture.h"
 
 #include <limits>
 
@@ -66,8 +66,7 @@ TEST_F(GlobalDelete, DeletesOnlyTickedListedRowsWithSplitsAndRecomputesTheirAcco
               (QStringList{QString::number(a2), QString::number(a3), QString::number(orphan)}));
     EXPECT_EQ(cell("SELECT COUNT(*) FROM InvoiceSplitTran"), "0");
     // Adams: 10.00 brought forward - 30.00 credit; entry fee 20.00. Brown: nothing left.
-    EXPECT_EQ(rows("SELECT curbal_1, curbal_2 FROM Family ORDER BY family_no"),
-              (QStringList{"-200000|200000", "0|0"}));
+    EXPECT_EQ(rows("SELECT curbal_1, curbal_2 FROM Family ORDER BY family_no"), (QStringList{"-200000|200000", "0|0"}));
 }
 
 TEST_F(GlobalDelete, RecomputationAfterDeletionWritesOnlyChangedOrNullColumns)
@@ -77,7 +76,8 @@ TEST_F(GlobalDelete, RecomputationAfterDeletionWritesOnlyChangedOrNullColumns)
                   {a});
     addTransaction(a, "B", QDate(2024, 3, 9), "999", "0"); // no category: counts nowhere
     club->execute("UPDATE \"Transaction\" SET debit_amount = NULL WHERE invtran_ptr = ?", {a2});
-    EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 2); // curbal_1 (10 + 50 - 30, a Null charge as 0) and the Null curbal_3
+    EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten,
+              2); // curbal_1 (10 + 50 - 30, a Null charge as 0) and the Null curbal_3
     EXPECT_EQ(rows("SELECT curbal_1, curbal_2, curbal_3 FROM Family WHERE family_no = ?", {a}),
               QStringList{"300000|200000|0"});
     EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 0);
@@ -115,8 +115,7 @@ TEST_F(GlobalDelete, DefaultDateIsTheLastEnteredPostingDateWithinRange)
 }
 
 class GlobalChanges : public TransFixture
-{
-};
+{ };
 
 TEST_F(GlobalChanges, CountsAndRowsOfEachChange)
 {
@@ -166,8 +165,7 @@ TEST_F(GlobalChanges, CountsAndRowsOfEachChange)
 }
 
 class StoredBalancesTest : public TransFixture
-{
-};
+{ };
 
 TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNeverCurrent)
 {
@@ -191,17 +189,16 @@ TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNever
                            "800000|40000|10000|<null>|1500000|2024-06-30 00:00:00|2020-01-01 00:00:00"}));
 
     ASSERT_TRUE(SaveStoredBalances(*club, closed, 'H', {M("5"), {}, {}, {}, {}}, QDate()));
-    EXPECT_EQ(rows("SELECT prevbal_1, prevbaldayone_1, closeout_date, start_date FROM Family WHERE family_no = ?",
-                   {closed}),
-              QStringList{"800000|50000|2024-06-30 00:00:00|<null>"});
+    EXPECT_EQ(
+        rows("SELECT prevbal_1, prevbaldayone_1, closeout_date, start_date FROM Family WHERE family_no = ?", {closed}),
+        QStringList{"800000|50000|2024-06-30 00:00:00|<null>"});
     // An account that is gone is never written, nor any other in its place.
     EXPECT_FALSE(SaveStoredBalances(*club, 999, 'C', amounts, QDate(2024, 1, 1)));
     EXPECT_FALSE(LoadStoredBalances(*club, 999, 'C').found);
 }
 
 class Descriptions : public TransFixture
-{
-};
+{ };
 
 TEST_F(Descriptions, AddEditDeleteWithBlankAndCaseBlindDuplicateChecks)
 {

@@ -1,14 +1,14 @@
 // The transaction dialogs driven offscreen by their control names.
+#include "core/date_text.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "trans_fixture.h"
 #include "transactions/balances_dialog.h"
 #include "transactions/entry_dialog.h"
 #include "transactions/global_delete_dialog.h"
 #include "transactions/speed_add_dialog.h"
 #include "transactions/split_dialog.h"
-#include "core/date_text.h"
 #include "transactions/transaction_store.h"
-#include "trans_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -26,8 +26,7 @@ namespace {
 class Dialogs : public TransFixture
 {
 protected:
-    template <class T = QWidget>
-    static T *child(QWidget &w, const QString &name)
+    template <class T = QWidget> static T *child(QWidget &w, const QString &name)
     {
         T *c = w.findChild<T *>(name);
         EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
@@ -129,8 +128,9 @@ TEST_F(Dialogs, SplitEditorTotalsRefusalsAndTheQuestionOnOk)
     EXPECT_EQ(s.commitCell(2, SplitColAmount, "60"), "");
     s.cmdOk_Click();
     EXPECT_TRUE(s.Accept);
-    EXPECT_EQ(boxTexts().at(2), "The total of the sub category amounts does not equal the transaction amount.\r\r"
-                                "Proceed anyway ?");
+    EXPECT_EQ(boxTexts().at(2),
+              "The total of the sub category amounts does not equal the transaction amount.\r\r"
+              "Proceed anyway ?");
 }
 
 TEST_F(Dialogs, SplitRulesInCheckbookMode)
@@ -150,12 +150,18 @@ TEST_F(Dialogs, SplitRulesInCheckbookMode)
     EXPECT_EQ(CommitSplitCell(rows, 1, SplitColCategory, "OTHER", 'C', 4), "");
     EXPECT_EQ(rows.value(1, SplitColCatPtr).toString(), "0");
 
-    const struct { SplitMove move; SplitCell at; SplitCell to; } moves[] = {
-        {SplitMove::Advance, {15, 3}, {15, 3}}, {SplitMove::Back, {1, 1}, {1, 1}}, {SplitMove::Advance, {4, 3}, {5, 1}},
-        {SplitMove::Right, {4, 4}, {5, 1}},     {SplitMove::Left, {4, 0}, {3, 3}}, {SplitMove::Advance, {4, 1}, {4, 2}},
-        {SplitMove::Back, {4, 1}, {3, 3}},      {SplitMove::Down, {4, 3}, {4, 3}}};
+    const struct
+    {
+        SplitMove move;
+        SplitCell at;
+        SplitCell to;
+    } moves[] = {{SplitMove::Advance, {15, 3}, {15, 3}}, {SplitMove::Back, {1, 1}, {1, 1}},
+                 {SplitMove::Advance, {4, 3}, {5, 1}},   {SplitMove::Right, {4, 4}, {5, 1}},
+                 {SplitMove::Left, {4, 0}, {3, 3}},      {SplitMove::Advance, {4, 1}, {4, 2}},
+                 {SplitMove::Back, {4, 1}, {3, 3}},      {SplitMove::Down, {4, 3}, {4, 3}}};
     for (const auto &m : moves)
-        EXPECT_EQ(SplitFollowUp(m.move, m.at, 15, 'C'), m.to) << int(m.move) << " at " << m.at.row << "," << m.at.column;
+        EXPECT_EQ(SplitFollowUp(m.move, m.at, 15, 'C'), m.to)
+            << int(m.move) << " at " << m.at.row << "," << m.at.column;
 }
 
 TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
@@ -280,7 +286,8 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     auto *grid = child<QTableView>(d, "TDBGridTran");
     for (int arrival = 0; arrival < 3; ++arrival) {
         grid->setCurrentIndex(d.model()->index(row, 1));
-        EXPECT_EQ(d.model()->index(row, 1).data(Qt::CheckStateRole).toInt(), arrival % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(d.model()->index(row, 1).data(Qt::CheckStateRole).toInt(),
+                  arrival % 2 == 0 ? Qt::Checked : Qt::Unchecked);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid->currentIndex().column(), 0);
     }

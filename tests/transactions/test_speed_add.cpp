@@ -1,7 +1,7 @@
 // Speed Add: the user's own amount column, the account list, the posting
 // list byte for byte, the checks, and a posting that lands whole.
-#include "transactions/speed_add.h"
 #include "trans_fixture.h"
+#include "transactions/speed_add.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -85,15 +85,16 @@ TEST_F(SpeedAdd, PostingListIsByteExact)
     QStringList texts;
     for (int r = 1; r <= lines.rowUpper(); ++r)
         texts << (lines.value(r, 1).toBool() ? "B|" : " |") + lines.value(r, 0).toString();
-    EXPECT_EQ(texts, (QStringList{
-                         "B|     Acct#     Amount  Name",
-                         "B|    ------  ---------  --------------------------------------------",
-                         " |        12    9999.00  John & Mary SMITH",
-                         " | 123456789    9999.00  Bo Ng",
-                         " |         3    9999.00  Cy Oak",
-                         " |            ---------",
-                         " |             29997.00",
-                     }));
+    EXPECT_EQ(texts,
+              (QStringList{
+                  "B|     Acct#     Amount  Name",
+                  "B|    ------  ---------  --------------------------------------------",
+                  " |        12    9999.00  John & Mary SMITH",
+                  " | 123456789    9999.00  Bo Ng",
+                  " |         3    9999.00  Cy Oak",
+                  " |            ---------",
+                  " |             29997.00",
+              }));
 }
 
 TEST_F(SpeedAdd, ChecksComeInOrderAndRefuseUnknownCodesAndLongDescriptions)
@@ -178,7 +179,8 @@ TEST_F(SpeedAdd, KilledPostingOfFiveThousandAccountsLandsWholeOrNotAtAll)
         db::Statement add(*club, "INSERT INTO Family (acct_no, primary_lastname, speedaddamount_1) VALUES (?, ?, ?)");
         club->execute("BEGIN");
         for (int i = 1; i <= 5000; ++i) {
-            add.bindAll({i, QStringLiteral("N%1").arg(i, 5, 10, QLatin1Char('0')), QVariant::fromValue(Money::fromUnits(i % 7 + 1))});
+            add.bindAll({i, QStringLiteral("N%1").arg(i, 5, 10, QLatin1Char('0')),
+                         QVariant::fromValue(Money::fromUnits(i % 7 + 1))});
             add.execute();
         }
         club->execute("COMMIT");
@@ -211,9 +213,10 @@ TEST_F(SpeedAdd, KilledPostingOfFiveThousandAccountsLandsWholeOrNotAtAll)
     const int posted = cell("SELECT COUNT(*) FROM \"Transaction\"").toInt();
     EXPECT_TRUE(posted == 0 || posted == 5000) << posted << " transactions landed";
     // Balances match the transactions and the typed amounts match what was not posted.
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_1, 0) <> (SELECT COALESCE(SUM(debit_amount), 0) "
-                   "FROM \"Transaction\" t WHERE t.family_no = f.family_no)"),
-              "0");
+    EXPECT_EQ(
+        cell("SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_1, 0) <> (SELECT COALESCE(SUM(debit_amount), 0) "
+             "FROM \"Transaction\" t WHERE t.family_no = f.family_no)"),
+        "0");
     EXPECT_EQ(money("SELECT SUM(speedaddamount_1) FROM Family"), posted == 0 ? typedTotal : Money());
     EXPECT_EQ(cell("PRAGMA integrity_check"), "ok");
 }

@@ -1,9 +1,9 @@
 // Saving one account transaction: refusals, tax, the audit pair, the split
 // rows and their unassigned remainder.
 #include "core/money_text.h"
+#include "trans_fixture.h"
 #include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"
-#include "trans_fixture.h"
 
 namespace zt::test {
 namespace {
@@ -77,8 +77,9 @@ TEST_F(TransactionStore, RefusalsWriteNothing)
     split.setValue(3, SplitColAmount, "5.00");
     s = SaveAccountTransaction(*club, entry("D", "10", "5"));
     EXPECT_EQ(s.refusal, SaveRefusal::SplitWithBoth);
-    EXPECT_EQ(SaveRefusalMessage(s.refusal), "There are Split Transactions entered.\rYou may enter a debit amount "
-                                             "or a credit amount, but not both.");
+    EXPECT_EQ(SaveRefusalMessage(s.refusal),
+              "There are Split Transactions entered.\rYou may enter a debit amount "
+              "or a credit amount, but not both.");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "0");
 }
 
@@ -105,9 +106,14 @@ TEST_F(TransactionStore, StoresTheRowWithTrimmedDescriptionBlankCodeAsBAndTaxOfR
 
 TEST_F(TransactionStore, SalesTaxVectors)
 {
-    const struct { int rate; const char *charge; const char *tax; int row; } cases[] = {
-        {6, "10.60", "0.60", 4}, {7, "100.00", "6.55", 4}, {7, "-100.00", "-6.54", 4}, {6, "0.05", "0.01", 4},
-        {0, "10.60", "0.00", 4}, {6, "10.60", "0.00", 1}};
+    const struct
+    {
+        int rate;
+        const char *charge;
+        const char *tax;
+        int row;
+    } cases[] = {{6, "10.60", "0.60", 4}, {7, "100.00", "6.55", 4}, {7, "-100.00", "-6.54", 4},
+                 {6, "0.05", "0.01", 4},  {0, "10.60", "0.00", 4},  {6, "10.60", "0.00", 1}};
     for (const auto &c : cases) {
         gSalesTaxRate = Money::fromUnits(c.rate);
         EXPECT_EQ(FormatMoney(ChargeTax(*CurrencyFromText(c.charge), c.row)), QString::fromLatin1(c.tax))

@@ -2,19 +2,19 @@
 // A fresh club database (with its default invoice categories D, E, T, S, N)
 // as the program's open connection, its code lists loaded, scripted boxes,
 // and small builders of accounts and transactions.
+#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
-#include "platform/ui/modal.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/modal.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 #include "transactions/transaction_dialogs.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
+#include <QDialog>
 
 #include <ostream>
 
@@ -90,10 +90,10 @@ protected:
     qint32 addTransaction(qint32 familyNo, const QString &code, const QDate &posting, const char *debit,
                           const char *credit, const QString &desc = QStringLiteral("Fee"))
     {
-        club->execute("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
-                      "trans_description, entered_date) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {familyNo, code, posting, QVariant::fromValue(M(debit)), QVariant::fromValue(M(credit)), desc,
-                       posting});
+        club->execute(
+            "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
+            "trans_description, entered_date) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {familyNo, code, posting, QVariant::fromValue(M(debit)), QVariant::fromValue(M(credit)), desc, posting});
         return qint32(club->lastInsertRowId());
     }
 

@@ -95,23 +95,32 @@ protected:
         db::Database &club = *gDataDB;
         club.execute(QStringLiteral("INSERT INTO PoolCodes (pool_abbr, pool_name, pool_returnaddrname) "
                                     "VALUES ('NP', 'North Pool', 'Harbour Swim Club North')"));
-        const struct { int acct; const char *last; const char *first; const char *mother; } accounts[] = {
+        const struct
+        {
+            int acct;
+            const char *last;
+            const char *first;
+            const char *mother;
+        } accounts[] = {
             {101, "Fitzgerald-Hernandez", "Christopher", "Alexandra"},
             {102, "Okafor", "Chidi", "Ngozi"},
             {103, "Lindqvist", "Erik", "Annika"},
         };
         for (const auto &a : accounts) {
-            club.execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
-                                        "primary_firstname2, primary_city, facility_abbr) VALUES (?, ?, ?, ?, 'Portland', 'NP')"),
-                         {a.acct, QString::fromLatin1(a.last), QString::fromLatin1(a.first), QString::fromLatin1(a.mother)});
+            club.execute(
+                QStringLiteral(
+                    "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                    "primary_firstname2, primary_city, facility_abbr) VALUES (?, ?, ?, ?, 'Portland', 'NP')"),
+                {a.acct, QString::fromLatin1(a.last), QString::fromLatin1(a.first), QString::fromLatin1(a.mother)});
             const qint64 family = club.lastInsertRowId();
             club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
                                         "ath_Age) VALUES (?, ?, 'Samantha', 'F', ?, 12)"),
                          {family, QString::fromLatin1(a.last), QDate(2012, 4, 3)});
-            club.execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
-                                        "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, ?, ?, ?)"),
-                         {family, QDate(2024, 9, 1), QVariant::fromValue(Money::fromCents(12500)),
-                          QVariant::fromValue(Money()), QStringLiteral("September dues"), QDate(2024, 9, 1)});
+            club.execute(
+                QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
+                               "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, ?, ?, ?)"),
+                {family, QDate(2024, 9, 1), QVariant::fromValue(Money::fromCents(12500)), QVariant::fromValue(Money()),
+                 QStringLiteral("September dues"), QDate(2024, 9, 1)});
         }
     }
 
@@ -198,8 +207,9 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 // Enter presses OK wherever a dialog has one.
                 if (qobject_cast<QDialog *>(&w) && entry.enterPressesOk) {
                     for (QPushButton *b : w.findChildren<QPushButton *>()) {
-                        if (b->isVisible() && b->text().remove(QLatin1Char('&')).compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 &&
-                            !b->isDefault())
+                        if (b->isVisible()
+                            && b->text().remove(QLatin1Char('&')).compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0
+                            && !b->isDefault())
                             problems << QStringLiteral("Enter does not press %1").arg(b->objectName());
                     }
                 }

@@ -71,8 +71,7 @@ int lineCount(const QString &text)
 }
 
 // Visible widgets of `window` of type T, not inside another window.
-template<class T>
-QList<T *> shown(QWidget &window)
+template <class T> QList<T *> shown(QWidget &window)
 {
     QList<T *> out;
     for (T *w : window.findChildren<T *>()) {
@@ -112,8 +111,8 @@ bool isDateBox(const QLineEdit *box)
 {
     // Date boxes follow the date format of the locale rather than a typing
     // limit, so their width is the date form's, checked elsewhere.
-    return box->objectName().contains(QLatin1String("date"), Qt::CaseInsensitive) || box->inherits("zt::DateBox") ||
-           qobject_cast<const QAbstractSpinBox *>(box->parentWidget());
+    return box->objectName().contains(QLatin1String("date"), Qt::CaseInsensitive) || box->inherits("zt::DateBox")
+        || qobject_cast<const QAbstractSpinBox *>(box->parentWidget());
 }
 
 // Whether `a` comes before `b` when a person reads the window: rows from
@@ -186,8 +185,12 @@ QStringList placementProblems(QWidget &window, const QRect &available)
     }
     if (!room.contains(outer))
         problems << QStringLiteral("window %1x%2 at (%3,%4) with its frame does not fit the screen %5x%6")
-                        .arg(outer.width()).arg(outer.height()).arg(outer.x()).arg(outer.y())
-                        .arg(room.width()).arg(room.height());
+                        .arg(outer.width())
+                        .arg(outer.height())
+                        .arg(outer.x())
+                        .arg(outer.y())
+                        .arg(room.width())
+                        .arg(room.height());
     for (QAbstractButton *b : shown<QAbstractButton>(window)) {
         if (insideScrolledContent(b, &window) || qobject_cast<QTabBar *>(b->parentWidget()))
             continue;
@@ -215,13 +218,15 @@ QStringList clippedTexts(QWidget &window)
         QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
         if (l->indent() > 0)
             room.adjust(l->indent(), 0, 0, 0);
-        const bool rich = l->textFormat() == Qt::RichText ||
-                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        const bool rich =
+            l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
         if (l->wordWrap()) {
             const int need = l->heightForWidth(l->width());
             if (need > l->height())
                 problems << QStringLiteral("%1 %2 needs %3 px of height, has %4")
-                                .arg(nameOf(l), quoted(text)).arg(need).arg(l->height());
+                                .arg(nameOf(l), quoted(text))
+                                .arg(need)
+                                .arg(l->height());
             continue;
         }
         if (rich) {
@@ -237,7 +242,9 @@ QStringList clippedTexts(QWidget &window)
         const int need = lineCount(drawn) * l->fontMetrics().height();
         if (need > room.height() + 2)
             problems << QStringLiteral("%1 %2 needs %3 px of height, has %4")
-                            .arg(nameOf(l), quoted(text)).arg(need).arg(room.height());
+                            .arg(nameOf(l), quoted(text))
+                            .arg(need)
+                            .arg(room.height());
     }
 
     for (QAbstractButton *b : shown<QAbstractButton>(window)) {
@@ -247,8 +254,8 @@ QStringList clippedTexts(QWidget &window)
         if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
             tooWide(b, text, b->sizeHint().width(), b->width());
         } else if (auto *tool = qobject_cast<QToolButton *>(b)) {
-            if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly && (tool->icon().isNull() ||
-                                                                      tool->toolButtonStyle() != Qt::ToolButtonFollowStyle))
+            if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly
+                && (tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonFollowStyle))
                 tooWide(b, text, textWidth(b->fontMetrics(), text) + 6, b->width());
         } else {
             const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
@@ -291,7 +298,9 @@ QStringList clippedTexts(QWidget &window)
             const int need = textWidth(QFontMetrics(font), text) + margin;
             if (need > header->sectionSize(i))
                 problems << QStringLiteral("%1 %2 needs %3 px, has %4")
-                                .arg(where, quoted(text)).arg(need).arg(header->sectionSize(i));
+                                .arg(where, quoted(text))
+                                .arg(need)
+                                .arg(header->sectionSize(i));
             if (lineCount(text) * QFontMetrics(font).height() > header->height())
                 problems << QStringLiteral("%1 %2 is taller than the heading row").arg(where, quoted(text));
         }
@@ -317,7 +326,9 @@ QStringList clippedTexts(QWidget &window)
         const int need = QFontMetrics(font).horizontalAdvance(words) + 110;
         if (need > titled->width() + 2 * kFrameBorder)
             problems << QStringLiteral("title %1 needs %2 px, the window is %3 px wide")
-                            .arg(quoted(titled->windowTitle())).arg(need).arg(titled->width());
+                            .arg(quoted(titled->windowTitle()))
+                            .arg(need)
+                            .arg(titled->width());
     }
     return problems;
 }
@@ -326,8 +337,8 @@ QStringList narrowBoxes(QWidget &window)
 {
     QStringList problems;
     for (QLineEdit *box : shown<QLineEdit>(window)) {
-        if (box->isReadOnly() || isDateBox(box) || insideScrolledContent(box, &window) ||
-            qobject_cast<QComboBox *>(box->parentWidget()))
+        if (box->isReadOnly() || isDateBox(box) || insideScrolledContent(box, &window)
+            || qobject_cast<QComboBox *>(box->parentWidget()))
             continue;
         const QVariant stated = box->property(kVisibleCharsProperty);
         const int chars = stated.isValid() ? stated.toInt() : ui::TypingLimit(*box);
@@ -336,7 +347,10 @@ QStringList narrowBoxes(QWidget &window)
         const int need = chars * box->fontMetrics().averageCharWidth() + 6;
         if (need > box->width())
             problems << QStringLiteral("box %1 holds %2 characters (%3 px) in %4 px")
-                            .arg(nameOf(box)).arg(chars).arg(need).arg(box->width());
+                            .arg(nameOf(box))
+                            .arg(chars)
+                            .arg(need)
+                            .arg(box->width());
     }
     return problems;
 }

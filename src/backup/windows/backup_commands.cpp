@@ -5,15 +5,15 @@
 #include "backup/windows/backup_window.h"
 #include "backup/windows/restore_window.h"
 #include "backup/windows/unzip_window.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/open_database.h"
-#include "core/program_folder.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
 
@@ -71,7 +71,8 @@ void RegisterBackupCommands()
     });
     registerWindow({QStringLiteral("frmBackup"), [](frmMDI &frame) -> QWidget * { return new frmBackup(&frame); }, {}});
     // The restore window as it shows a backup of the open club, made for the purpose.
-    registerWindow({QStringLiteral("frmRestore"), [](frmMDI &frame) -> QWidget * {
+    registerWindow({QStringLiteral("frmRestore"),
+                    [](frmMDI &frame) -> QWidget * {
                         static WorkFolder sample(QStringLiteral("ZentallyRestoreSample"));
                         backup::BackupRequest request;
                         request.databasePath = gDBPath;
@@ -88,12 +89,15 @@ void RegisterBackupCommands()
                             return nullptr;
                         }
                         return form;
-                    }, {}});
-    registerWindow({QStringLiteral("frmUnZip"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmUnZip"),
+                    [](frmMDI &frame) -> QWidget * {
                         auto *form = new frmUnZip(&frame);
                         form->SetZipFile(QDir::home().filePath(QStringLiteral("Meets/Harbour Invitational.zip")));
                         return form;
-                    }, {}});
+                    },
+                    {}});
 }
 
 } // namespace zt

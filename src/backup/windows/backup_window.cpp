@@ -4,17 +4,17 @@
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
 #include "backup/windows/status_bars.h"
-#include "platform/prompt/prompter.h"
-#include "platform/zip/zip_names.h"
-#include "platform/ui/wait_cursor.h"
-#include "shell/window_keys.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/wait_cursor.h"
+#include "platform/zip/zip_names.h"
+#include "shell/connection.h"
+#include "shell/database_windows.h"
 #include "shell/repair_compact.h"
 #include "shell/settings.h"
+#include "shell/window_keys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,27 +117,40 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
 
     auto *advice = new QVBoxLayout;
     advice->addWidget(adviceLabel(0, QStringLiteral("Ombrel Recommendations for Database Backups"), true));
-    advice->addWidget(adviceLabel(1, QStringLiteral(
-        "You can use any storage media for your backup including your hard drive.  But if you want to move your "
-        "database to another computer or you want to back it up in case something happens to your hard drive, here "
-        "are your options.")));
+    advice->addWidget(adviceLabel(
+        1,
+        QStringLiteral(
+            "You can use any storage media for your backup including your hard drive.  But if you want to move your "
+            "database to another computer or you want to back it up in case something happens to your hard drive, here "
+            "are your options.")));
     advice->addWidget(adviceLabel(2, QStringLiteral("1. Diskettes:"), true));
-    advice->addWidget(adviceLabel(3, QStringLiteral(
-        "If your Database backup fits on one diskette, this media is fine for a backup.  Please note that if you use "
-        "diskette(s) for your backup, Zentally will first delete any information on those diskette(s) so that the "
-        "backup will fit on as few diskettes as possible.  If your Database is very large, it may require more than "
-        "one diskette.  Although OMBREL's ZIP backup does support multiple diskettes, OMBREL recommends using other "
-        "removable media.")));
+    advice->addWidget(adviceLabel(
+        3,
+        QStringLiteral(
+            "If your Database backup fits on one diskette, this media is fine for a backup.  Please note that if you "
+            "use "
+            "diskette(s) for your backup, Zentally will first delete any information on those diskette(s) so that the "
+            "backup will fit on as few diskettes as possible.  If your Database is very large, it may require more "
+            "than "
+            "one diskette.  Although OMBREL's ZIP backup does support multiple diskettes, OMBREL recommends using "
+            "other "
+            "removable media.")));
     advice->addWidget(adviceLabel(4, QStringLiteral("2. CD-RW:"), true));
-    advice->addWidget(adviceLabel(5, QStringLiteral(
-        "This is the recommended media for Zentally Database backups but of course, you need a CD writable drive and "
-        "a CD-RW CD.  In order to use a CD-RW for storing Windows files, you must first FORMAT the CD.  Please check "
-        "with your CD Writable software on how to format your CD-RW for Windows.  Your CD writing program's help "
-        "tells how to format the disc.")));
+    advice->addWidget(adviceLabel(
+        5,
+        QStringLiteral(
+            "This is the recommended media for Zentally Database backups but of course, you need a CD writable drive "
+            "and "
+            "a CD-RW CD.  In order to use a CD-RW for storing Windows files, you must first FORMAT the CD.  Please "
+            "check "
+            "with your CD Writable software on how to format your CD-RW for Windows.  Your CD writing program's help "
+            "tells how to format the disc.")));
     advice->addWidget(adviceLabel(6, QStringLiteral("3. ZIP Disk:"), true));
-    advice->addWidget(adviceLabel(7, QStringLiteral(
-        "If you have a ZIP disk drive, just specify the drive letter of this device and Zentally will write the "
-        "backup to your ZIP disk.")));
+    advice->addWidget(adviceLabel(
+        7,
+        QStringLiteral(
+            "If you have a ZIP disk drive, just specify the drive letter of this device and Zentally will write the "
+            "backup to your ZIP disk.")));
     advice->addStretch();
 
     auto *folderRow = new QHBoxLayout;
@@ -209,13 +222,14 @@ bool frmBackup::BackupZTDatabase()
     const QString shortName = gDBShortName.isEmpty() ? GetDatabaseShortName() : gDBShortName;
     const backup::NextBackup next = backup::NextBackupArchive(dir, shortName);
     if (next.exists) {
-        const QString question =
-            QStringLiteral("There is already a backup file named: ") + QDir::toNativeSeparators(next.path)
-            + QStringLiteral("\r\nin ") + QDir::toNativeSeparators(dir) + QStringLiteral("\r\nIt was created: ")
+        const QString question = QStringLiteral("There is already a backup file named: ")
+            + QDir::toNativeSeparators(next.path) + QStringLiteral("\r\nin ") + QDir::toNativeSeparators(dir)
+            + QStringLiteral("\r\nIt was created: ")
             + QLocale().toString(QFileInfo(next.path).lastModified(), QLocale::ShortFormat)
             + QStringLiteral("\r\n\r\nThis operation will delete that file.\r\n\r\n"
                              "Do you want to continue and overwrite it?");
-        if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Zentally")) != ui::Button::Yes) {
+        if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Zentally"))
+            != ui::Button::Yes) {
             ui::msgBox(cancelled);
             return false;
         }
@@ -232,7 +246,8 @@ bool frmBackup::BackupZTDatabase()
         return false;
     }
     if (ui::msgBox(QStringLiteral("Backup ") + shortName + QStringLiteral(" to:\r") + QDir::toNativeSeparators(dir),
-                   ui::Buttons::YesNo) != ui::Button::Yes) {
+                   ui::Buttons::YesNo)
+        != ui::Button::Yes) {
         ui::msgBox(cancelled);
         return false;
     }
@@ -253,16 +268,17 @@ bool frmBackup::BackupZTDatabase()
         backup::BackupRequest request;
         request.databasePath = gDBPath;
         request.archivePath = next.path;
-        request.header = backup::BackupCommentHeader(m_comment->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
-                                                     gTeamName, QString::fromLatin1(kVersionText));
+        request.header =
+            backup::BackupCommentHeader(m_comment->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                                        gTeamName, QString::fromLatin1(kVersionText));
         request.errorLogPath = programFile(QStringLiteral("ZTERROR.LOG"));
         request.workFolder = work.path();
         request.progress = m_bars->receiver();
         result = backup::BackupDatabase(request);
     }
     if (!result.ok()) {
-        ui::msgBox(QStringLiteral("There was an error creating the backup file.  Error: ") + QString::number(result.code)
-                   + QStringLiteral("\r") + result.message);
+        ui::msgBox(QStringLiteral("There was an error creating the backup file.  Error: ")
+                   + QString::number(result.code) + QStringLiteral("\r") + result.message);
         return false;
     }
     // The error log now travels in the archive.

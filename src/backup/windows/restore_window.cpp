@@ -3,18 +3,18 @@
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
 #include "backup/windows/status_bars.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_names.h"
-#include "shell/window_keys.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/open_database.h"
-#include "core/program_folder.h"
 #include "shell/settings.h"
+#include "shell/window_keys.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -251,7 +251,7 @@ bool frmRestore::GetZipComments()
 
     const QDateTime made = file.lastModified();
     QString created = QLocale().toString(made.date(), QLocale::LongFormat) + QStringLiteral(" at ")
-                      + QLocale().toString(made.time(), QLocale::LongFormat);
+        + QLocale().toString(made.time(), QLocale::LongFormat);
     if (!header.version.isEmpty()) {
         m_label[0]->setText(QStringLiteral("Backup was Created by ") + header.organisation);
         created += QStringLiteral(" by Version ") + header.version;
@@ -279,9 +279,11 @@ void frmRestore::optionClicked(int index)
         m_makeCurrent->setChecked(true);
     if (index == 1 && !m_dbName.isEmpty()
         && backup::RestoreTargetPath(backup::RestoreOption::OpenFolder, gDBPath, {}, m_dbName)
-                   .compare(gDBPath, Qt::CaseInsensitive) == 0)
-        ui::msgBox(QStringLiteral("The zipped database name is the same as the currently opened database.\r"
-                                  "If you do not rename the database, this will be the same as picking the first option"));
+                .compare(gDBPath, Qt::CaseInsensitive)
+            == 0)
+        ui::msgBox(
+            QStringLiteral("The zipped database name is the same as the currently opened database.\r"
+                           "If you do not rename the database, this will be the same as picking the first option"));
     if (index == 2 && isVisible())
         chooseFolder();
 }
@@ -361,7 +363,8 @@ bool frmRestore::RestoreZTDatabase()
     plan.confirmOverwrite = [&] {
         m_extracting->hide();
         const QString question = plan.replaceOpen
-            ? QStringLiteral("Overwrite ") + native(openFile) + QStringLiteral(" with ") + m_dbName + QStringLiteral(" ?")
+            ? QStringLiteral("Overwrite ") + native(openFile) + QStringLiteral(" with ") + m_dbName
+                + QStringLiteral(" ?")
             : QStringLiteral("Overwrite existing database: ") + native(plan.targetPath) + QStringLiteral(" ?");
         return ui::msgBox(question, ui::Buttons::YesNo) == ui::Button::Yes;
     };
@@ -375,24 +378,22 @@ bool frmRestore::RestoreZTDatabase()
     const QString notRestored = QStringLiteral("\r\rThe database was not restored.");
     switch (outcome.status) {
     case Status::ExtractFailed:
-        ui::msgBox(QStringLiteral("There was an error extracting the backup file.  Error: ") + QString::number(outcome.code)
-                   + QStringLiteral("\r") + outcome.message);
+        ui::msgBox(QStringLiteral("There was an error extracting the backup file.  Error: ")
+                   + QString::number(outcome.code) + QStringLiteral("\r") + outcome.message);
         return false;
     case Status::NotValid:
         ui::msgBox(QStringLiteral("Not a valid Zentally backup.\r") + outcome.message + notRestored);
         return false;
-    case Status::Cancelled:
-        ui::msgBox(QStringLiteral("Restore Canceled."));
-        return false;
+    case Status::Cancelled: ui::msgBox(QStringLiteral("Restore Canceled.")); return false;
     case Status::ArchiveFailed:
-        ui::msgBox(QStringLiteral("There was an error creating silent backup file.  Error: ") + QString::number(outcome.code)
-                   + QStringLiteral("\r") + outcome.message + notRestored);
+        ui::msgBox(QStringLiteral("There was an error creating silent backup file.  Error: ")
+                   + QString::number(outcome.code) + QStringLiteral("\r") + outcome.message + notRestored);
         return false;
     case Status::ReplaceFailed:
-        ui::msgBox(QStringLiteral("The restored database could not be put in place.\r") + outcome.message + notRestored);
+        ui::msgBox(QStringLiteral("The restored database could not be put in place.\r") + outcome.message
+                   + notRestored);
         return false;
-    case Status::Done:
-        break;
+    case Status::Done: break;
     }
     ui::msgBox(outcome.archived || plan.replaceOpen
                    ? QStringLiteral("Restore completed successfully and your previous database has been Archived.")

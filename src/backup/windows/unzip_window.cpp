@@ -1,13 +1,13 @@
 #include "backup/windows/unzip_window.h"
 
 #include "backup/windows/status_bars.h"
+#include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/window_keys.h"
 #include "shell/connection.h"
-#include "core/error_guard.h"
 #include "shell/settings.h"
+#include "shell/window_keys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +32,8 @@ QString native(const QString &path)
 
 QString UnzipFolder()
 {
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
+    const QString folder =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
     if (!QDir().mkpath(folder))
         return {};
     // What is unzipped may hold members' personal data: this user's only.
@@ -145,7 +146,7 @@ void frmUnZip::onOk()
 {
     RunHandler(QStringLiteral("frmUnZip.cmdImport_Click"), [this] {
         const QString question = QStringLiteral("This will delete everything in the ") + native(m_folder)
-                                 + QStringLiteral(" directory.\r\rDo you still wish to continue?");
+            + QStringLiteral(" directory.\r\rDo you still wish to continue?");
         if (ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
             return;
         ClearZipDirectory();

@@ -1,17 +1,18 @@
 #include "billing/ui/billing_list_model.h"
 
-#include "platform/db/database.h"
-#include "platform/db/statement.h"
 #include "core/date_text.h"
 #include "core/globals.h"
-#include "core/money_text.h"
 #include "core/lookups.h"
+#include "core/money_text.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
 
 #include <QDateTime>
 
 namespace zt::billing {
 
-BillingListModel::BillingListModel(QObject *parent) : QAbstractTableModel(parent) {}
+BillingListModel::BillingListModel(QObject *parent) : QAbstractTableModel(parent)
+{ }
 
 void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 {
@@ -32,10 +33,11 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             m_captions << (desc.isEmpty() ? QStringLiteral("Balance %1").arg(b) : desc);
             m_align << right;
         }
-        db::Statement st(dataDb, q.select(QStringLiteral("family_no, %1, acct_no, primary_lastname, primary_firstname1, "
-                                                         "primary_lastname2, primary_firstname2, facility_abbr, "
-                                                         "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5")
-                                              .arg(sel)));
+        db::Statement st(dataDb,
+                         q.select(QStringLiteral("family_no, %1, acct_no, primary_lastname, primary_firstname1, "
+                                                 "primary_lastname2, primary_firstname2, facility_abbr, "
+                                                 "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5")
+                                      .arg(sel)));
         st.bindAll(q.params);
         while (st.next()) {
             Row r;
@@ -51,15 +53,16 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             m_rows.append(r);
         }
     } else {
-        m_captions = {QStringLiteral(" "), QStringLiteral("Athlete Name"), QStringLiteral("Age"),
-                      QStringLiteral("Acct #"), QStringLiteral("Group"), QStringLiteral("Subgroup"),
+        m_captions = {QStringLiteral(" "),        QStringLiteral("Athlete Name"), QStringLiteral("Age"),
+                      QStringLiteral("Acct #"),   QStringLiteral("Group"),        QStringLiteral("Subgroup"),
                       QStringLiteral("Fee Code"), QStringLiteral("Facility")};
         m_align = {centre, left, centre, centre, centre, centre, centre, centre};
-        db::Statement st(dataDb, q.select(QStringLiteral("ath_no, %1, last_name, first_name, pref_name, birth_date, "
-                                                         "(SELECT acct_no FROM Family f WHERE f.family_no = "
-                                                         "athletezt.family_no), group_abbr, subgroup_abbr, pay_code, "
-                                                         "facility_abbr")
-                                              .arg(sel)));
+        db::Statement st(dataDb,
+                         q.select(QStringLiteral("ath_no, %1, last_name, first_name, pref_name, birth_date, "
+                                                 "(SELECT acct_no FROM Family f WHERE f.family_no = "
+                                                 "athletezt.family_no), group_abbr, subgroup_abbr, pay_code, "
+                                                 "facility_abbr")
+                                      .arg(sel)));
         st.bindAll(q.params);
         const QDateTime now = QDateTime::currentDateTime();
         while (st.next()) {
@@ -106,7 +109,10 @@ int BillingListModel::findName(const QString &text) const
     return -1;
 }
 
-int BillingListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int BillingListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 int BillingListModel::columnCount(const QModelIndex &parent) const
 {

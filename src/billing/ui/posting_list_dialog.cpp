@@ -1,16 +1,16 @@
 #include "billing/ui/posting_list_dialog.h"
 
+#include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/grid_array_model.h"
-#include "platform/text/twips.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/twips.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "core/error_guard.h"
 #include "transactions/amount_text.h"
 
 #include <QCloseEvent>
@@ -34,9 +34,10 @@ void FillQuickBillTable(db::Database &reportDb, const GridArray &lines)
 {
     db::Transaction tx(reportDb);
     reportDb.execute(QStringLiteral("DELETE FROM \"RQUICKBILL\""));
-    db::Statement insert(reportDb, QStringLiteral("INSERT INTO \"RQUICKBILL\" (acct_no, charge_amount, acct_name, "
-                                                  "group_abbr, pay_code, acct_remarks, sort_field) "
-                                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement insert(reportDb,
+                         QStringLiteral("INSERT INTO \"RQUICKBILL\" (acct_no, charge_amount, acct_name, "
+                                        "group_abbr, pay_code, acct_remarks, sort_field) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (int r = 1; lines.hasRows() && r <= lines.rowUpper(); ++r) {
         const auto text = [&](int c, int width) { return lines.value(r, c).toString().left(width); };
         const std::optional<Money> amount = CurrencyFromText(lines.value(r, 1).toString());
@@ -132,10 +133,15 @@ int frmQuickBillChargeList::exec()
 void frmQuickBillChargeList::ConfigList()
 {
     m_model->setArray(ListArray);
-    struct Setting { const char *caption; int twips; Qt::Alignment align; };
+    struct Setting
+    {
+        const char *caption;
+        int twips;
+        Qt::Alignment align;
+    };
     const Setting settings[6] = {
         {"Acct #", 800, Qt::AlignHCenter}, {"Amount", 1000, Qt::AlignRight}, {"Name", 2500, Qt::AlignLeft},
-        {"Group", 1200, Qt::AlignHCenter}, {"Code", 800, Qt::AlignHCenter}, {"Remark", 1500, Qt::AlignLeft},
+        {"Group", 1200, Qt::AlignHCenter}, {"Code", 800, Qt::AlignHCenter},  {"Remark", 1500, Qt::AlignLeft},
     };
     for (int c = 0; c < 6; ++c) {
         QString caption = QString::fromLatin1(settings[c].caption);

@@ -4,30 +4,30 @@
 #include "billing/fee_schedules.h"
 #include "billing/ui/billing_list_model.h"
 #include "billing/ui/posting_list_dialog.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
 #include "reports/engine/plain_reports.h"
 #include "reports/engine/report_work_db.h"
 #include "setup_lists/groups_select.h"
 #include "shell/access_rules.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "core/date_text.h"
-#include "core/error_guard.h"
-#include "core/globals.h"
 #include "shell/help_about.h"
-#include "core/lookups.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
-#include "shell/window_catalog.h"
 #include "shell/selection_grids.h"
-#include "core/money_text.h"
+#include "shell/window_catalog.h"
 #include "transactions/amount_text.h"
 
 #include <climits>
@@ -50,8 +50,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,7 +62,10 @@ namespace {
 
 const QString kNoCharges = QStringLiteral("None of the accounts selected have any charges.");
 
-QString name(const char *control, int index) { return QStringLiteral("%1_%2").arg(QLatin1String(control)).arg(index); }
+QString name(const char *control, int index)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(control)).arg(index);
+}
 
 // The fee grids: fee cells are checked and stored as they are committed; a
 // refused entry shows the fee message, stores nothing and keeps the editor
@@ -71,7 +74,7 @@ class FeeGridModel : public GridArrayModel
 {
 public:
     using Store = std::function<bool(int arrayRow, int arrayColumn, const QString &typed)>;
-    FeeGridModel(Store store, QObject *parent) : GridArrayModel(parent), m_store(std::move(store)) {}
+    FeeGridModel(Store store, QObject *parent) : GridArrayModel(parent), m_store(std::move(store)) { }
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
@@ -93,7 +96,7 @@ private:
 class FeeGridView : public QTableView
 {
 public:
-    FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee) {}
+    FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee) { }
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
@@ -178,7 +181,8 @@ QString phrase(const QString &column, const QString &english)
     if (reports::gRptDB) {
         try {
             const QString text =
-                reports::gRptDB->scalar(QStringLiteral("SELECT %1 FROM \"Phrases\" LIMIT 1").arg(db::quoteIdent(column)))
+                reports::gRptDB
+                    ->scalar(QStringLiteral("SELECT %1 FROM \"Phrases\" LIMIT 1").arg(db::quoteIdent(column)))
                     .toString()
                     .trimmed();
             if (!text.isEmpty())
@@ -239,7 +243,8 @@ QWidget *frmZudurArorera::buildListPanel()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("ListPanel"));
     auto *find = toolButton(panel, QStringLiteral("SSCTool_4"), QStringLiteral("Find"), QStringLiteral("Find"));
-    auto *exit = toolButton(panel, QStringLiteral("SSCTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
+    auto *exit =
+        toolButton(panel, QStringLiteral("SSCTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
     auto *all = new QPushButton(QStringLiteral("Select All"), panel);
     all->setObjectName(QStringLiteral("cmdSelectAll_0"));
     auto *none = new QPushButton(QStringLiteral("De-Select All"), panel);
@@ -321,8 +326,8 @@ QWidget *frmZudurArorera::buildListPanel()
             RunHandler(QStringLiteral("frmZudurArorera.cboFacility_Click"), [this] { GetList(false); });
     });
     connect(find, &QToolButton::clicked, this, [this] {
-        const std::optional<QString> answer = ui::inputBox(QStringLiteral("Enter the last name to find:"),
-                                                           QStringLiteral("Find"));
+        const std::optional<QString> answer =
+            ui::inputBox(QStringLiteral("Enter the last name to find:"), QStringLiteral("Find"));
         if (!answer || answer->trimmed().isEmpty())
             return;
         const int row = m_listModel->findName(answer->trimmed());
@@ -346,8 +351,9 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.date->setObjectName(name("SSDPostingDate", k));
     t.date->setCalendarPopup(true);
     t.date->setDateRange(QDate(1960, 1, 1), QDate(2050, 1, 1));
-    t.date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).replace(QStringLiteral("yy"),
-                                                                                 QStringLiteral("yyyy"))
+    t.date->setDisplayFormat(QLocale()
+                                 .dateFormat(QLocale::ShortFormat)
+                                 .replace(QStringLiteral("yy"), QStringLiteral("yyyy"))
                                  .replace(QStringLiteral("yyyyyyyy"), QStringLiteral("yyyy")));
     // Wide enough for the longest date of the locale with its four-digit year.
     t.date->setMinimumWidth(t.date->fontMetrics().horizontalAdvance(QString(LongestDateTextLength() + 2, u'0')) + 36);
@@ -502,8 +508,8 @@ QWidget *frmZudurArorera::buildStdFeesTab()
     m_showSubgroups->setObjectName(QStringLiteral("chkShowSubgroups"));
     m_stdGrid = new FeeGridView(2, page);
     m_stdGrid->setObjectName(QStringLiteral("TDBGridStdFees"));
-    m_stdModel = new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(false, r, c, t); },
-                                  m_stdGrid);
+    m_stdModel =
+        new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(false, r, c, t); }, m_stdGrid);
     m_stdGrid->setModel(m_stdModel);
     auto *top = new QHBoxLayout;
     top->addWidget(print);
@@ -534,8 +540,11 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
 {
     auto *page = new QWidget;
     auto *top = new QHBoxLayout;
-    const std::pair<int, const char *> tools[5] = {
-        {0, "Add Special Fee"}, {1, "Edit Special Fee"}, {2, "Delete Special Fee"}, {5, "Print"}, {6, "Exit this Form"}};
+    const std::pair<int, const char *> tools[5] = {{0, "Add Special Fee"},
+                                                   {1, "Edit Special Fee"},
+                                                   {2, "Delete Special Fee"},
+                                                   {5, "Print"},
+                                                   {6, "Exit this Form"}};
     const char *captions[5] = {"Add", "Edit", "Delete", "Print", "Exit"};
     for (int i = 0; i < 5; ++i) {
         auto *b = toolButton(page, name("SSCSpecTool", tools[i].first), QString::fromLatin1(captions[i]),
@@ -549,8 +558,8 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
     top->addStretch();
     m_specGrid = new FeeGridView(1, page);
     m_specGrid->setObjectName(QStringLiteral("TDBGridSpecFees"));
-    m_specModel = new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(true, r, c, t); },
-                                   m_specGrid);
+    m_specModel =
+        new FeeGridModel([this](int r, int c, const QString &t) { return storeFee(true, r, c, t); }, m_specGrid);
     m_specGrid->setModel(m_specModel);
     connect(m_specGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         if (i.column() == 0)
@@ -593,9 +602,10 @@ void frmZudurArorera::GetList(bool clearTicks)
     m_list->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     const QFontMetrics heading(m_list->horizontalHeader()->font());
     for (int c = 1; c < m_listModel->columnCount(); ++c)
-        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c),
-                                           heading.horizontalAdvance(m_listModel->headerData(c, Qt::Horizontal)
-                                                                         .toString()) + 24));
+        m_list->setColumnWidth(
+            c,
+            std::max(m_list->columnWidth(c),
+                     heading.horizontalAdvance(m_listModel->headerData(c, Qt::Horizontal).toString()) + 24));
     m_list->setColumnWidth(0, 28);
     const int nameColumn = list.athletes ? 1 : 2;
     m_list->setColumnWidth(nameColumn, std::max(m_list->columnWidth(nameColumn), 200));
@@ -655,9 +665,18 @@ void frmZudurArorera::cmdPrint_Click(int k)
         CreateAthOneTimeBilling();
 }
 
-void frmZudurArorera::CreateStdBilling() { runBilling(0, QStringLiteral("CreateStdBilling")); }
-void frmZudurArorera::CreateFamOneTimeBilling() { runBilling(1, QStringLiteral("CreateFamOneTimeBilling")); }
-void frmZudurArorera::CreateAthOneTimeBilling() { runBilling(2, QStringLiteral("CreateAthOneTimeBilling")); }
+void frmZudurArorera::CreateStdBilling()
+{
+    runBilling(0, QStringLiteral("CreateStdBilling"));
+}
+void frmZudurArorera::CreateFamOneTimeBilling()
+{
+    runBilling(1, QStringLiteral("CreateFamOneTimeBilling"));
+}
+void frmZudurArorera::CreateAthOneTimeBilling()
+{
+    runBilling(2, QStringLiteral("CreateAthOneTimeBilling"));
+}
 
 void frmZudurArorera::runBilling(int k, const QString &procedure)
 {
@@ -692,7 +711,8 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
 
     billing::BuiltRun run;
     {
-        QProgressDialog progress(QStringLiteral("Building the posting list..."), QStringLiteral("Cancel"), 0, 100, this);
+        QProgressDialog progress(QStringLiteral("Building the posting list..."), QStringLiteral("Cancel"), 0, 100,
+                                 this);
         progress.setObjectName(QStringLiteral("BillingProgress"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(400);
@@ -812,8 +832,8 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
         }
     }
     grid->verticalHeader()->setVisible(false);
-    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed |
-                          QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
+                          | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid->setCurrentIndex(model->index(0, first));
     // The first fee's editor opens once the tab is on screen.
     QTimer::singleShot(0, grid, [grid] { grid->edit(grid->currentIndex()); });
@@ -836,8 +856,8 @@ bool frmZudurArorera::storeFee(bool special, int row, int column, const QString 
                    if (special)
                        billing::StoreSpecFee(*gDataDB, m_fees.value(row, 0).toString(), rank, *fee);
                    else
-                       billing::StoreStdFee(*gDataDB, m_fees.value(row, 9).toString(),
-                                            m_fees.value(row, 10).toString(), rank, *fee);
+                       billing::StoreStdFee(*gDataDB, m_fees.value(row, 9).toString(), m_fees.value(row, 10).toString(),
+                                            rank, *fee);
                    m_fees.setValue(row, column, FormatMoney(*fee));
                    stored = true;
                });
@@ -913,10 +933,10 @@ void frmZudurArorera::DeleteOneSpecCode()
         ui::msgBox(QStringLiteral("%1 is a reserved code and cannot be deleted.").arg(code.trimmed()));
         return;
     }
-    if (ui::msgBox(QStringLiteral("Warning: This action will delete the ") + code +
-                       QStringLiteral(".\n\nDo you still want to remove this code ?"),
-                   ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Delete Special Fee Code")) !=
-        ui::Button::Yes)
+    if (ui::msgBox(QStringLiteral("Warning: This action will delete the ") + code
+                       + QStringLiteral(".\n\nDo you still want to remove this code ?"),
+                   ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Delete Special Fee Code"))
+        != ui::Button::Yes)
         return;
     billing::DeleteSpecialCode(*gDataDB, code);
     LoadSpecFees();
@@ -965,12 +985,12 @@ void frmZudurArorera::keyPressEvent(QKeyEvent *event)
 
 bool frmZudurArorera::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && m_list->currentIndex().isValid()) {
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && m_list->currentIndex().isValid()) {
         const int row = m_list->currentIndex().row();
         RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_KeyPress"), [&] {
-            m_listModel->setData(m_listModel->index(row, 0),
-                                 m_listModel->tickedAt(row) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            m_listModel->setData(m_listModel->index(row, 0), m_listModel->tickedAt(row) ? Qt::Unchecked : Qt::Checked,
+                                 Qt::CheckStateRole);
         });
         return true;
     }

@@ -23,7 +23,7 @@ class GridArrayModel;
 namespace ui {
 class MultiColumnCombo;
 class MoneyEdit;
-}
+} // namespace ui
 namespace billing {
 class BillingListModel;
 }

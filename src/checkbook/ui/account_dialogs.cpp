@@ -1,14 +1,14 @@
 #include "checkbook/ui/account_dialogs.h"
 
 #include "checkbook/accounts.h"
-#include "platform/ui/modal.h"
+#include "core/error_reporter.h"
+#include "core/money_text.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/code_lists.h"
-#include "core/error_reporter.h"
 #include "shell/form_helpers.h"
-#include "core/money_text.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -85,7 +85,8 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
         setWindowTitle(QStringLiteral("Add New Account"));
     } else {
         setWindowTitle(QStringLiteral("Edit Account Name"));
-        m_name->setText(club.scalar(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr}).toString());
+        m_name->setText(
+            club.scalar(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr}).toString());
         for (int r = 1; r < form->rowCount(); ++r)
             form->setRowVisible(r, false);
     }
@@ -127,8 +128,8 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     setWindowTitle(QStringLiteral("Checkbook Accounts"));
     m_grid = new QTableWidget(0, 3);
     m_grid->setObjectName(QStringLiteral("TDBGridAcct"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Account Name"), QStringLiteral("Type"),
-                                       QStringLiteral("Ending Balance")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Account Name"), QStringLiteral("Type"), QStringLiteral("Ending Balance")});
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

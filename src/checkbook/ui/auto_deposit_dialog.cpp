@@ -1,10 +1,10 @@
 #include "checkbook/ui/auto_deposit_dialog.h"
 
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
 #include "shell/pick_lists.h"
 
 #include <QDateEdit>

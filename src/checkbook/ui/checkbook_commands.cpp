@@ -24,42 +24,57 @@ qint32 firstAccount()
 {
     if (!gDataDB)
         return 0;
-    return gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1")).toInt();
+    return gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1"))
+        .toInt();
 }
 
 void registerCheckbookWindows()
 {
-    registerWindow({QStringLiteral("frmChkAccount"), [](frmMDI &frame) -> QWidget * {
-                        return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr;
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkAccountAddEdit.add"), [](frmMDI &frame) -> QWidget * {
-                        return gDataDB ? new frmChkAccountAddEdit(*gDataDB, 0, &frame) : nullptr;
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkRegister"), [](frmMDI &frame) -> QWidget * {
+    registerWindow(
+        {QStringLiteral("frmChkAccount"),
+         [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr; },
+         {}});
+    registerWindow(
+        {QStringLiteral("frmChkAccountAddEdit.add"),
+         [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccountAddEdit(*gDataDB, 0, &frame) : nullptr; },
+         {}});
+    registerWindow({QStringLiteral("frmChkRegister"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         if (!acct)
                             return nullptr;
                         return OpenCheckbookRegister(frame, acct);
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame)
                                     : nullptr;
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkMemList"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkMemList"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkMemList(*gDataDB, acct, true, &frame) : nullptr;
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkMemListAddEdit.add"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkMemListAddEdit.add"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame) : nullptr;
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkReconcile"), [](frmMDI &frame) -> QWidget * {
+                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame)
+                                    : nullptr;
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkReconcile"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkReconcile(*gDataDB, acct, &frame) : nullptr;
-                    }, {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
-                        QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
-    registerWindow({QStringLiteral("frmChkReconcileList"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
+                     QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
+    registerWindow({QStringLiteral("frmChkReconcileList"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         if (!acct)
                             return nullptr;
@@ -68,11 +83,14 @@ void registerCheckbookWindows()
                         rec = checkbook::BuildReconcileArray(*gDataDB, acct);
                         return new frmChkReconcileList(*gDataDB, rec, Money(), Money(), acct, QDate::currentDate(),
                                                        &frame);
-                    }, {}});
-    registerWindow({QStringLiteral("frmChkDailyDeposit"), [](frmMDI &frame) -> QWidget * {
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkDailyDeposit"),
+                    [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkDailyDeposit(*gDataDB, acct, &frame) : nullptr;
-                    }, {}});
+                    },
+                    {}});
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "checkbook/ui/entry_boxes.h"
 
-#include "platform/ui/multi_column_combo.h"
 #include "core/money_text.h"
+#include "platform/ui/multi_column_combo.h"
 
 namespace zt {
 
-QString amountText(Money m) { return m.isZero() ? QStringLiteral("0.00") : AddThousandsCommas(FormatMoney(m)); }
+QString amountText(Money m)
+{
+    return m.isZero() ? QStringLiteral("0.00") : AddThousandsCommas(FormatMoney(m));
+}
 
 Money readAmount(const QString &text)
 {

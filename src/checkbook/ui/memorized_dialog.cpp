@@ -1,13 +1,13 @@
 #include "checkbook/ui/memorized_dialog.h"
 
 #include "checkbook/split_array.h"
-#include "platform/ui/modal.h"
 #include "checkbook/ui/memorized_editor.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "core/lookups.h"
-#include "core/money_text.h"
+#include "platform/ui/modal.h"
 #include "transactions/split_dialog.h"
 
 #include <QHBoxLayout>
@@ -26,13 +26,15 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
 {
     setObjectName(QStringLiteral("frmChkMemList"));
     setWindowTitle(QStringLiteral("Memorized Transactions"));
-    const QString type = club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();
+    const QString type =
+        club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();
     const bool bank = type == QLatin1String("B");
     m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("TDBGridChk"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Payee"), QStringLiteral("Category"),
                                        bank ? QStringLiteral("Payment") : QStringLiteral("Reduce"),
-                                       bank ? QStringLiteral("Deposit") : QStringLiteral("Add To"), QStringLiteral("Note")});
+                                       bank ? QStringLiteral("Deposit") : QStringLiteral("Add To"),
+                                       QStringLiteral("Note")});
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,8 +65,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
         if (editor.Accept())
             GetTrans(editor.MemPtrNew());
     };
-    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("&Add")), &QPushButton::clicked, this,
-            [edit] { edit(0); });
+    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("&Add")), &QPushButton::clicked, this, [edit] { edit(0); });
     connect(button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit")), &QPushButton::clicked, this, [this, edit] {
         if (MemPtr() == 0)
             ui::msgBox(QStringLiteral("Nothing to edit !"));
@@ -81,7 +82,8 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
         pick->setDefault(true);
         connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
     }
-    connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this,
+            &QDialog::reject);
     bar->addStretch();
     bar->addWidget(select);
     new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteMemTran(); });
@@ -105,10 +107,11 @@ qint32 frmChkMemList::MemPtr() const
 
 void frmChkMemList::GetTrans(qint32 stayOn)
 {
-    const db::ResultSet rs = m_club.select(QStringLiteral("SELECT mem_ptr, check_desc, cat_ptr1, sub_ptr1, debit_amount, "
-                                                          "credit_amount, check_note FROM ChkMemorizedTran WHERE "
-                                                          "acct_no = ? ORDER BY check_desc, mem_ptr"),
-                                           {m_acctNo});
+    const db::ResultSet rs =
+        m_club.select(QStringLiteral("SELECT mem_ptr, check_desc, cat_ptr1, sub_ptr1, debit_amount, "
+                                     "credit_amount, check_note FROM ChkMemorizedTran WHERE "
+                                     "acct_no = ? ORDER BY check_desc, mem_ptr"),
+                      {m_acctNo});
     const auto amount = [](const QVariant &v) {
         if (v.isNull())
             return QString();

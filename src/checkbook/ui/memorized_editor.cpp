@@ -1,22 +1,22 @@
 #include "checkbook/ui/memorized_editor.h"
 
 #include "checkbook/memorized.h"
-#include "platform/ui/modal.h"
 #include "checkbook/ui/entry_boxes.h"
-#include "platform/db/statement.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
-#include "shell/form_helpers.h"
 #include "core/money_text.h"
+#include "platform/db/statement.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/multi_column_combo.h"
 #include "setup_lists/category_forms.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "transactions/split_dialog.h"
 
 #include <QAction>
 #include <QFormLayout>
-#include <QMenuBar>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -92,7 +92,8 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     // filled again afterwards and keeps its choice.
     auto *menu = new QMenuBar(this);
     menu->setNativeMenuBar(false);
-    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType, int element) {
+    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType,
+                                       int element) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, [this, catType, element] {
@@ -120,11 +121,13 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     }
 
     checkbook::gNewChkSplitArray(m_splits);
-    setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction") : QStringLiteral("Edit Memorized Transaction"));
+    setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction")
+                               : QStringLiteral("Edit Memorized Transaction"));
     if (memPtr == 0)
         return;
-    db::Statement st(club, QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
-                                          "ChkMemorizedTran WHERE mem_ptr = ?"));
+    db::Statement st(club,
+                     QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
+                                    "ChkMemorizedTran WHERE mem_ptr = ?"));
     st.bind(1, memPtr);
     if (!st.next()) {
         ui::msgBox(QStringLiteral("Memorized Transaction to edit not found"));

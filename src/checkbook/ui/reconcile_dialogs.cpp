@@ -1,10 +1,10 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 
-#include "platform/ui/modal.h"
+#include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/grid/xarray_sort.h"
 #include "platform/prompt/prompter.h"
-#include "core/money_text.h"
+#include "platform/ui/modal.h"
 #include "shell/selection_grids.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ using namespace checkbook;
 class ReconcileModel : public QAbstractTableModel
 {
 public:
-    explicit ReconcileModel(GridArray &rec, QObject *parent) : QAbstractTableModel(parent), m_rec(rec) {}
+    explicit ReconcileModel(GridArray &rec, QObject *parent) : QAbstractTableModel(parent), m_rec(rec) { }
     int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_rec.rowCount(); }
     int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 6; }
     QVariant data(const QModelIndex &index, int role) const override
@@ -38,8 +38,9 @@ public:
         if (role == Qt::BackgroundRole)
             return QColor(ticked ? QColor(255, 255, 0) : QColor(255, 255, 255));
         if (role == Qt::TextAlignmentRole)
-            return int(c == 3 ? Qt::AlignRight | Qt::AlignVCenter
-                              : c == 5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            return int(c == 3       ? Qt::AlignRight | Qt::AlignVCenter
+                           : c == 5 ? Qt::AlignLeft | Qt::AlignVCenter
+                                    : Qt::AlignCenter);
         if (role == Qt::CheckStateRole && c == RecClear)
             return ticked ? Qt::Checked : Qt::Unchecked;
         if (role != Qt::DisplayRole || c == RecClear)
@@ -71,15 +72,21 @@ private:
 
 frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Money bankBegin, Money bankEnd,
                                          qint32 acctNo, const QDate &statementDate, QWidget *parent)
-    : QDialog(parent), m_club(club), m_rec(rec), m_begin(bankBegin), m_end(bankEnd), m_acctNo(acctNo),
+    : QDialog(parent),
+      m_club(club),
+      m_rec(rec),
+      m_begin(bankBegin),
+      m_end(bankEnd),
+      m_acctNo(acctNo),
       m_statementDate(statementDate)
 {
     setObjectName(QStringLiteral("frmChkReconcileList"));
     setWindowTitle(QStringLiteral("Reconcile List"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    static const char *const captions[9] = {"Credits Cleared :",      "Charges Cleared :",        "Net Cleared :",
-                                            "Ending Bank Balance :",  "Beginning Bank Balance :", "Bank Balance Difference :",
-                                            "Net Cleared :",          "Bank Bal Difference :",    "Difference :"};
+    static const char *const captions[9] = {
+        "Credits Cleared :",     "Charges Cleared :",        "Net Cleared :",
+        "Ending Bank Balance :", "Beginning Bank Balance :", "Bank Balance Difference :",
+        "Net Cleared :",         "Bank Bal Difference :",    "Difference :"};
     auto *top = new QGridLayout;
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const int blockOf[9] = {1, 1, 1, 2, 2, 2, 0, 0, 0};
@@ -155,7 +162,8 @@ void frmChkReconcileList::clickRow(int row, bool shift)
             SetClearedStat(m_club, m_rec, row, QStringLiteral("*"));
         }
     } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
     }
 }
 
@@ -178,7 +186,8 @@ void frmChkReconcileList::Finish()
             return;
         }
     } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
         return;
     }
     m_accept = true;
@@ -191,7 +200,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     setObjectName(QStringLiteral("frmChkReconcile"));
     setWindowTitle(QStringLiteral("Reconcile Bank Statement"));
     auto *grid = new QGridLayout;
-    const QString captions[2] = {QStringLiteral("Beginning Bank Balance :"), QStringLiteral("Bank Statement Ending Balance :")};
+    const QString captions[2] = {QStringLiteral("Beginning Bank Balance :"),
+                                 QStringLiteral("Bank Statement Ending Balance :")};
     for (int i = 0; i < 2; ++i) {
         auto *label = new QLabel(captions[i]);
         label->setObjectName(QStringLiteral("lblChk_%1").arg(i));
@@ -202,7 +212,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
         m_balance[i] = new QLineEdit;
         m_balance[i]->setObjectName(QStringLiteral("txtBal_%1").arg(i));
         m_balance[i]->setAlignment(Qt::AlignRight);
-        m_balance[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,-]*")), this));
+        m_balance[i]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,-]*")), this));
         connect(m_balance[i], &QLineEdit::editingFinished, this, [this, i] {
             try {
                 m_balance[i]->setText(FormatMoney(AmountFromText(m_balance[i]->text())));
@@ -217,7 +228,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     m_date[0]->setEnabled(false);
     m_balance[0]->setReadOnly(true);
     auto *buttons = new QHBoxLayout;
-    const QString texts[3] = {QStringLiteral("&OK"), QStringLiteral("&Cancel"), QStringLiteral("&Adjust Beginning Balance")};
+    const QString texts[3] = {QStringLiteral("&OK"), QStringLiteral("&Cancel"),
+                              QStringLiteral("&Adjust Beginning Balance")};
     QPushButton *b[3];
     for (int i = 0; i < 3; ++i) {
         b[i] = new QPushButton(texts[i]);
@@ -252,8 +264,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     const auto remembered = rememberedStatements().find(acctNo);
     m_balance[1]->setText(AddThousandsCommas(
         FormatMoney(remembered != rememberedStatements().end() ? remembered->second.endingBalance : Money())));
-    const db::ResultSet acct = club.select(QStringLiteral("SELECT begin_date, begin_balance FROM ChkAccount WHERE acct_no = ?"),
-                                           {acctNo});
+    const db::ResultSet acct =
+        club.select(QStringLiteral("SELECT begin_date, begin_balance FROM ChkAccount WHERE acct_no = ?"), {acctNo});
     if (!acct.isEmpty()) {
         const QDate begin = db::dateFromText(acct.rows[0][0].toString());
         if (begin.isValid()) {
@@ -271,9 +283,10 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
 
 void frmChkReconcile::AdjustBeginningBalance()
 {
-    const std::optional<QString> answer = ui::inputBox(QStringLiteral("Normally you do not adjust the beginning balance.\r"
-                                                                      "Only change it when there is a problem that cannot "
-                                                                      "be resolved."));
+    const std::optional<QString> answer =
+        ui::inputBox(QStringLiteral("Normally you do not adjust the beginning balance.\r"
+                                    "Only change it when there is a problem that cannot "
+                                    "be resolved."));
     if (!answer || answer->trimmed().isEmpty())
         return;
     try {

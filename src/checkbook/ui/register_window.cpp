@@ -5,12 +5,12 @@
 #include "checkbook/trans_save.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/auto_deposit_dialog.h"
-#include "platform/ui/modal.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/trans_editor.h"
-#include "platform/text/twips.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/twips.h"
+#include "platform/ui/modal.h"
 #include "setup_lists/category_forms.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
@@ -47,7 +47,10 @@ void reportFailure(const QString &where, const std::exception &e)
 
 } // namespace
 
-frmChkRegister *frmChkRegister::instance() { return gOpenRegister; }
+frmChkRegister *frmChkRegister::instance()
+{
+    return gOpenRegister;
+}
 
 frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *parent)
     : QWidget(parent), m_club(club), m_acctNo(acctNo)
@@ -82,12 +85,15 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
         }
         return a;
     };
-    command(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), QKeySequence(Qt::Key_F3), [this] { AddTrans(); },
-            QStringLiteral("Add Transaction"));
-    command(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), QKeySequence(Qt::Key_F4), [this] { EditTrans(); },
-            QStringLiteral("Edit Transaction"));
-    command(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), QKeySequence(Qt::Key_F7), [this] { DeleteTrans(); },
-            QStringLiteral("Delete Transaction"));
+    command(
+        QStringLiteral("mnuAdd"), QStringLiteral("&Add"), QKeySequence(Qt::Key_F3), [this] { AddTrans(); },
+        QStringLiteral("Add Transaction"));
+    command(
+        QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), QKeySequence(Qt::Key_F4), [this] { EditTrans(); },
+        QStringLiteral("Edit Transaction"));
+    command(
+        QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), QKeySequence(Qt::Key_F7), [this] { DeleteTrans(); },
+        QStringLiteral("Delete Transaction"));
     command(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), {},
             [this] { ShowCategories(QStringLiteral("C")); });
     command(QStringLiteral("mnuSubCategories"), QStringLiteral("&Subcategories"), {},
@@ -97,10 +103,12 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     command(QStringLiteral("mnuAccounts"), QStringLiteral("Accoun&ts"), {}, [this] { SwitchAccount(); });
     command(QStringLiteral("mnuReconcile"), QStringLiteral("Rec&oncile"), {}, [this] { Reconcile(); });
     command(QStringLiteral("mnuAutoDeposit"), QStringLiteral("Au&toDeposit"), {}, [this] { AutoDeposit(); });
-    command(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), [this] { ShowHelpFile(this); });
+    command(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
+            [this] { ShowHelpFile(this); });
     command(QStringLiteral("mnuMemorize"), QString(), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { MemorizeTrans(); });
-    command(QStringLiteral("mnuExit"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); },
-            QStringLiteral("Exit this Form"));
+    command(
+        QStringLiteral("mnuExit"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); },
+        QStringLiteral("Exit this Form"));
     command(QStringLiteral("mnuExitAlt"), QString(), QKeySequence(Qt::ALT | Qt::Key_C), [this] { close(); });
     // Home and End go to the register's first and last row.
     const auto goToRow = [this](bool last) {
@@ -127,7 +135,8 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_grid->setAlternatingRowColors(false);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
+    m_grid->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
     connect(m_grid, &QTableView::doubleClicked, this, [this] { EditTrans(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
@@ -156,10 +165,10 @@ void frmChkRegister::GetTrans(bool newAccount)
             m_currTransPtr = -1;
         m_model->reload(m_acctNo);
         if (newAccount) {
-            const QString word = m_model->accountType() == QLatin1String("A")   ? QStringLiteral("Asset")
-                                 : m_model->accountType() == QLatin1String("L") ? QStringLiteral("Liability")
-                                 : m_model->accountType() == QLatin1String(" ") ? QStringLiteral(" ")
-                                                                                 : QStringLiteral("Bank");
+            const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
+                : m_model->accountType() == QLatin1String("L")                ? QStringLiteral("Liability")
+                : m_model->accountType() == QLatin1String(" ")                ? QStringLiteral(" ")
+                                                                              : QStringLiteral("Bank");
             m_caption->setText(word + QStringLiteral(" Account Name:  ") + m_model->accountName());
             ConfigureChkGrid();
             m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
@@ -183,9 +192,9 @@ void frmChkRegister::ConfigureChkGrid()
     const int screenTwips = PixelsToTwips(screen ? screen->geometry().width() : 1024);
     const bool wide = screenTwips > 12500;
     const int extra = (screenTwips - 12000) / 3;
-    const int twips[checkbook::RegisterModel::ColumnCount] = {1000, 800, wide ? extra + 2600 : 2500,
-                                                                wide ? extra + 2200 : 2200, wide ? extra + 1400 : 1400,
-                                                                250, 1000, 1000, 1000, 45};
+    const int twips[checkbook::RegisterModel::ColumnCount] = {
+        1000, 800, wide ? extra + 2600 : 2500, wide ? extra + 2200 : 2200, wide ? extra + 1400 : 1400, 250, 1000, 1000,
+        1000, 45};
     for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
     // Amounts need room for their thousands separators in any font.
@@ -197,10 +206,10 @@ void frmChkRegister::ConfigureChkGrid()
     m_grid->setColumnWidth(checkbook::RegisterModel::ColDate,
                            std::max(m_grid->columnWidth(checkbook::RegisterModel::ColDate),
                                     m_grid->fontMetrics().horizontalAdvance(QStringLiteral("30-Sep-00")) + 14));
-    m_grid->setColumnWidth(checkbook::RegisterModel::ColNumber,
-                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),
-                                    m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Check #"))
-                                        + 16));
+    m_grid->setColumnWidth(
+        checkbook::RegisterModel::ColNumber,
+        std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),
+                 m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Check #")) + 16));
     // The note takes what the screen leaves, so that the balance stays in view.
     m_grid->horizontalHeader()->setSectionResizeMode(checkbook::RegisterModel::ColNote, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setMinimumSectionSize(8);
@@ -260,7 +269,7 @@ void frmChkRegister::DeleteTrans()
                                      "This changes the beginning balance on the next bank reconciliation.\r\r"
                                      "Proceed with deletion ?"),
                       ui::Buttons::YesNo)
-               != ui::Button::Yes)
+            != ui::Button::Yes)
         return;
     try {
         m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr);
@@ -285,7 +294,7 @@ void frmChkRegister::MemorizeTrans()
             replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
                                                 "Yes = Replace\r No = Add"),
                                  ui::Buttons::YesNo)
-                      == ui::Button::Yes;
+                == ui::Button::Yes;
         checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("MemorizeTrans"), e);

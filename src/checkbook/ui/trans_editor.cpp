@@ -1,37 +1,35 @@
 #include "checkbook/ui/trans_editor.h"
 
 #include "checkbook/split_array.h"
-#include "platform/ui/modal.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "checkbook/ui/memorized_dialog.h"
-#include "platform/db/statement.h"
-#include "platform/ui/multi_column_combo.h"
-#include "platform/prompt/prompter.h"
 #include "core/globals.h"
-#include "shell/form_helpers.h"
 #include "core/money_text.h"
+#include "platform/db/statement.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/multi_column_combo.h"
 #include "setup_lists/category_forms.h"
+#include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "transactions/split_dialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QAction>
 #include <QFormLayout>
-#include <QMenuBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zt {
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, const QString &acctType,
                                              qint32 splitPtr, const QDate &startDate, QWidget *parent)
@@ -120,7 +118,8 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     // filled again afterwards and keeps its choice.
     auto *menu = new QMenuBar(this);
     menu->setNativeMenuBar(false);
-    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType, int element) {
+    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType,
+                                       int element) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, [this, catType, element] {
@@ -138,7 +137,8 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     layout->addLayout(form);
     layout->addLayout(buttons);
     // Tab follows the form from top to bottom, then the buttons.
-    const QList<QWidget *> chain{m_date, m_checkNo, m_payee, m_amount[0], m_amount[1], m_cat[0], m_cat[1], m_note, m_status};
+    const QList<QWidget *> chain{m_date,   m_checkNo, m_payee, m_amount[0], m_amount[1],
+                                 m_cat[0], m_cat[1],  m_note,  m_status};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     QWidget *previous = chain.last();
@@ -159,8 +159,9 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
 
 void frmChkRegisterAddEdit::LoadFields()
 {
-    db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
-                                            "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
+                                    "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
     st.bind(1, m_key);
     if (!st.next()) {
         ui::msgBox(QStringLiteral("Checkbook Transaction to edit not found"));
@@ -181,9 +182,10 @@ void frmChkRegisterAddEdit::LoadFields()
     m_oldDeposit = checkbook::StoredAmount(m_amount[1]->text());
     checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
     checkbook::gLoadChkSplitArray(m_club, m_previous, m_acctNo, m_key);
-    const db::ResultSet first = m_club.select(QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? "
-                                                             "AND splittran_ptr = ? AND split_order = 1"),
-                                              {m_acctNo, m_key});
+    const db::ResultSet first =
+        m_club.select(QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? "
+                                     "AND splittran_ptr = ? AND split_order = 1"),
+                      {m_acctNo, m_key});
     if (!first.isEmpty()) {
         SelectCatCombo(first.rows[0][0].toInt(), 0);
         SelectCatCombo(first.rows[0][1].toInt(), 1);
@@ -236,7 +238,7 @@ bool frmChkRegisterAddEdit::SaveTrans()
     try {
         if (checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key)
             && ui::msgBox(QStringLiteral("Duplicate Check Number !\rContinue Anyway ?"), ui::Buttons::YesNo)
-                   != ui::Button::Yes)
+                != ui::Button::Yes)
             return false;
         if (m_cat[0]->listIndex() > 0)
             SetSplitCategory();
@@ -310,8 +312,9 @@ void frmChkRegisterAddEdit::LoadMemTran(qint32 memPtr)
 {
     if (memPtr < 1)
         return;
-    db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
-                                            "ChkMemorizedTran WHERE mem_ptr = ?"));
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
+                                    "ChkMemorizedTran WHERE mem_ptr = ?"));
     st.bind(1, memPtr);
     if (!st.next())
         return;

@@ -1,7 +1,7 @@
 #include "interchange/read/athlete_matcher.h"
 
-#include "interchange/read/field_kinds.h"
 #include "core/globals.h"
+#include "interchange/read/field_kinds.h"
 
 #include <QList>
 
@@ -71,7 +71,8 @@ AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QS
     // 1. The registration identifier: only the first athlete with it counts.
     if (!blank(regId)) {
         const db::ResultSet rs = club.select(
-            QStringLiteral("SELECT %1 FROM athletezt WHERE upper(rtrim(reg_id)) = ? ORDER BY ath_no LIMIT 1").arg(kColumns),
+            QStringLiteral("SELECT %1 FROM athletezt WHERE upper(rtrim(reg_id)) = ? ORDER BY ath_no LIMIT 1")
+                .arg(kColumns),
             {norm(regId)});
         if (!rs.isEmpty()) {
             const Row r = rowOf(rs, 0);
@@ -120,7 +121,8 @@ AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QS
 
     // 4. The account.
     if (m.athNo > 0 && m.familyNo > 0) {
-        const QVariant acct = club.scalar(QStringLiteral("SELECT acct_no FROM family WHERE family_no = ?"), {m.familyNo});
+        const QVariant acct =
+            club.scalar(QStringLiteral("SELECT acct_no FROM family WHERE family_no = ?"), {m.familyNo});
         if (acct.isValid()) {
             m.acctNo = acct.toInt();
             m.accountFound = true;

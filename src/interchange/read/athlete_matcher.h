@@ -16,10 +16,10 @@ namespace zt {
 
 struct AthleteMatch
 {
-    qint32 athNo = 0;         // 0: no club athlete matched
-    qint32 familyNo = 0;      // the matched athlete's account key (0 without a match)
-    qint32 acctNo = 0;        // the account number users see; 0 when the account row is missing
-    bool accountFound = false; // the account row of familyNo exists
+    qint32 athNo = 0;              // 0: no club athlete matched
+    qint32 familyNo = 0;           // the matched athlete's account key (0 without a match)
+    qint32 acctNo = 0;             // the account number users see; 0 when the account row is missing
+    bool accountFound = false;     // the account row of familyNo exists
     bool byRegistrationId = false; // matched by identifier rather than by name
 };
 

@@ -1,7 +1,7 @@
 #include "interchange/read/column_table.h"
 
-#include "platform/text/val.h"
 #include "core/globals.h"
+#include "platform/text/val.h"
 
 namespace zt {
 
@@ -43,30 +43,19 @@ QString textOf(QStringView line, ColKind kind, int first, int width, int first2,
 {
     const QStringView field = columns(line, first, width);
     switch (kind) {
-    case ColKind::Text:
-        return sized(field.toString(), size);
-    case ColKind::Trimmed:
-        return sized(TrimBlanks(field).toString(), size);
-    case ColKind::NumberText:
-        return NumberText(field, size);
-    case ColKind::Appended:
-        return sized(cat(current, TrimBlanks(field)), size);
-    case ColKind::MultiLine:
-        return lineBreaks(TrimBlanks(field).toString());
-    case ColKind::AppendLines:
-        return lineBreaks(cat(current, TrimBlanks(field)));
-    case ColKind::Joined:
-        return sized(cat(TrimBlanks(field), TrimBlanks(columns(line, first2, width2))), size);
-    case ColKind::JoinedTrimmed:
-        return sized(TrimBlanks(cat(field, columns(line, first2, width2))).toString(), size);
-    case ColKind::StateKeep:
-        return sized(cat(field, TrimBlanks(columns(line, first2, width2))), size);
+    case ColKind::Text: return sized(field.toString(), size);
+    case ColKind::Trimmed: return sized(TrimBlanks(field).toString(), size);
+    case ColKind::NumberText: return NumberText(field, size);
+    case ColKind::Appended: return sized(cat(current, TrimBlanks(field)), size);
+    case ColKind::MultiLine: return lineBreaks(TrimBlanks(field).toString());
+    case ColKind::AppendLines: return lineBreaks(cat(current, TrimBlanks(field)));
+    case ColKind::Joined: return sized(cat(TrimBlanks(field), TrimBlanks(columns(line, first2, width2))), size);
+    case ColKind::JoinedTrimmed: return sized(TrimBlanks(cat(field, columns(line, first2, width2))).toString(), size);
+    case ColKind::StateKeep: return sized(cat(field, TrimBlanks(columns(line, first2, width2))), size);
     case ColKind::Continued36:
         return sized(TrimBlanks(cat(FixedText(current, 36), TrimBlanks(field))).toString(), size);
-    case ColKind::Blanks:
-        return QString(size, QLatin1Char(' '));
-    default:
-        throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+    case ColKind::Blanks: return QString(size, QLatin1Char(' '));
+    default: throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
     }
 }
 
@@ -74,14 +63,10 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
 {
     const QStringView field = columns(line, first, width);
     switch (kind) {
-    case ColKind::Whole:
-        return WholeNumber(field);
-    case ColKind::Long:
-        return LongNumber(field);
-    case ColKind::Time:
-        return TimeField(field);
-    case ColKind::AgeCode:
-        return CheckAgeCode(field);
+    case ColKind::Whole: return WholeNumber(field);
+    case ColKind::Long: return LongNumber(field);
+    case ColKind::Time: return TimeField(field);
+    case ColKind::AgeCode: return CheckAgeCode(field);
     case ColKind::Tenths: {
         const double v = RoundHalfEven(Val(field) * 10);
         if (!(v >= -32768 && v <= 32767))
@@ -104,8 +89,7 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
             throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
         return qint32(v);
     }
-    default:
-        throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+    default: throw NumberedError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
     }
 }
 

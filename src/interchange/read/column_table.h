@@ -53,11 +53,9 @@ enum class ColKind {
     Strict,        // the whole field one number (blanks around it), half to even, 32 bits
 };
 
-template <class R>
-using ColTarget = std::variant<QString R::*, qint16 R::*, qint32 R::*, QDate R::*>;
+template <class R> using ColTarget = std::variant<QString R::*, qint16 R::*, qint32 R::*, QDate R::*>;
 
-template <class R>
-struct Col
+template <class R> struct Col
 {
     int first;
     int width;
@@ -81,8 +79,7 @@ int askPolicy(const NumberedError &e, const char *loader, const LoadErrorPolicy 
 // Runs one step through the error policy; false when abandoned. A retry
 // that fails the same way again is offered a few times only, so that a
 // policy answering "retry" for ever cannot hold the load.
-template <class Step>
-bool guardedStep(const Step &step, const char *loader, const LoadErrorPolicy &policy)
+template <class Step> bool guardedStep(const Step &step, const char *loader, const LoadErrorPolicy &policy)
 {
     constexpr int kMaxTries = 4;
     for (int tries = 0;; ++tries) {
@@ -113,12 +110,12 @@ bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, con
                 [&](auto member) {
                     using T = std::remove_reference_t<decltype(record.*member)>;
                     if constexpr (std::is_same_v<T, QString>) {
-                        record.*member = detail::textOf(line, c.kind, c.first, c.width, c.first2, c.width2,
-                                                        c.size, record.*member);
+                        record.*member =
+                            detail::textOf(line, c.kind, c.first, c.width, c.first2, c.width2, c.size, record.*member);
                     } else if constexpr (std::is_same_v<T, QDate>) {
                         const QStringView field = columns(line, c.first, c.width);
-                        record.*member = c.kind == ColKind::TdxDate ? GetTdxDate(field)
-                                                                    : SdifDateValue(field, env.emptyDate);
+                        record.*member =
+                            c.kind == ColKind::TdxDate ? GetTdxDate(field) : SdifDateValue(field, env.emptyDate);
                     } else {
                         const qint32 v = detail::numberOf(line, c.kind, c.first, c.width);
                         if constexpr (std::is_same_v<T, qint16>) {

@@ -1,7 +1,7 @@
 #include "interchange/read/field_kinds.h"
 
-#include "platform/text/val.h"
 #include "core/swim_time.h"
+#include "platform/text/val.h"
 
 #include <cmath>
 

@@ -78,7 +78,8 @@ QStringList Ob3HeaderLines(const QStringList &lines, const QString &chosenName)
         meet = meetText(trimmed(b1, 3, 45), MmddyyyyDate(columns(b1, 93, 8)), MmddyyyyDate(columns(b1, 101, 8)));
     }
     return {QStringLiteral("File purpose : ") + trimmed(a1, 5, 25),
-            QStringLiteral("by Ombrel customer : ") + trimmed(a1, 76, 45) + QStringLiteral(" from ") + trimmed(a1, 45, 14),
+            QStringLiteral("by Ombrel customer : ") + trimmed(a1, 76, 45) + QStringLiteral(" from ")
+                + trimmed(a1, 45, 14),
             QStringLiteral("File created on ") + dateText(MmddyyyyDate(columns(a1, 59, 8))),
             QStringLiteral("File meet name : ") + meet};
 }

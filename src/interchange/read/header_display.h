@@ -10,8 +10,8 @@ namespace zt {
 
 struct HeaderDisplay
 {
-    QString fileType;  // ".DX2", ".SD3", ".OB3"
-    QString fileName;  // as chosen (the zip's name when a zip was chosen)
+    QString fileType; // ".DX2", ".SD3", ".OB3"
+    QString fileName; // as chosen (the zip's name when a zip was chosen)
     QString purpose;
     QString maker;
     QDate createDate;

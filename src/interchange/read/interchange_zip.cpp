@@ -57,7 +57,8 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     if (hasOb3)
         *hasOb3 = false;
     if (!m_dir.isValid()) {
-        ui::msgBox(QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(zip::kFileError));
+        ui::msgBox(
+            QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(zip::kFileError));
         return {};
     }
     QDir dir(m_dir.path());
@@ -84,8 +85,9 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         return {};
     }
     QStringList files = result.files;
-    const bool ob3 = std::any_of(files.cbegin(), files.cend(),
-                                 [](const QString &f) { return f.endsWith(QLatin1String(".ob3"), Qt::CaseInsensitive); });
+    const bool ob3 = std::any_of(files.cbegin(), files.cend(), [](const QString &f) {
+        return f.endsWith(QLatin1String(".ob3"), Qt::CaseInsensitive);
+    });
     if (hasOb3)
         *hasOb3 = ob3;
     if (ob3 && !forReports) {
@@ -103,15 +105,15 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
 
 QString InterchangeZipFolder::pickMessage(bool forReports, bool hasOb3) const
 {
-    QString text = QStringLiteral("The files inside the selected zip file have been unzipped to ") + path() +
-                   QStringLiteral(".\n\nThese unzipped files will be listed after you click OK.") +
-                   QStringLiteral("After the list is displayed, double click on the file you wish to ");
+    QString text = QStringLiteral("The files inside the selected zip file have been unzipped to ") + path()
+        + QStringLiteral(".\n\nThese unzipped files will be listed after you click OK.")
+        + QStringLiteral("After the list is displayed, double click on the file you wish to ");
     if (forReports)
         return text + QStringLiteral("report.\n\n");
-    return text + QStringLiteral("import.\n\n") +
-           (hasOb3 ? QStringLiteral("Note that since this file contains Ombrel specific ob3 files, only those files "
-                                    "will be displayed.")
-                   : QStringLiteral("Note that only *.dx2 and *.sd3 files will be displayed."));
+    return text + QStringLiteral("import.\n\n")
+        + (hasOb3 ? QStringLiteral("Note that since this file contains Ombrel specific ob3 files, only those files "
+                                   "will be displayed.")
+                  : QStringLiteral("Note that only *.dx2 and *.sd3 files will be displayed."));
 }
 
 } // namespace zt

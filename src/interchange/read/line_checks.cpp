@@ -17,7 +17,7 @@ struct WeightedSum
     int evenWeight; // weight of the columns 2, 4, 6, ...
     int offset;     // added to the total before the division
     int divisor;
-    int addend;     // added to the quotient
+    int addend;      // added to the quotient
     bool sixteenBit; // the total is held in 16 bits (overflow is an error)
 };
 

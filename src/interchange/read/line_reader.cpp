@@ -1,11 +1,11 @@
 #include "interchange/read/line_reader.h"
 
+#include "core/error_reporter.h"
 #include "interchange/read/line_checks.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/val.h"
-#include "platform/prompt/prompter.h"
-#include "core/error_reporter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -113,10 +113,11 @@ bool CheckLineLength(const QString &line, int width, qsizetype row)
 {
     if (line.size() == width)
         return true;
-    QString text = row > 0 ? QStringLiteral("Line length error in row %1.").arg(row)
-                           : QStringLiteral("Line length error.");
+    QString text =
+        row > 0 ? QStringLiteral("Line length error in row %1.").arg(row) : QStringLiteral("Line length error.");
     const QString shown = line.size() > kShownLineChars ? line.left(kShownLineChars) + QStringLiteral("...") : line;
-    text += QStringLiteral("\nLine length should be %1 and it is only %2.\nContents is: \n").arg(width).arg(line.size());
+    text +=
+        QStringLiteral("\nLine length should be %1 and it is only %2.\nContents is: \n").arg(width).arg(line.size());
     text += shown + QStringLiteral("\nLine Length");
     ShowImportError(text);
     return false;
@@ -185,8 +186,8 @@ bool CheckOb3Header(InterchangeContext &ctx, const QString &line, bool forReport
     case 9: return accept("SX", false);
     case 11:
         if (forReports)
-            show(contains(QStringLiteral("SQUADRIX Proof of Time for HEATDESK and is not a candidate for Reporting.")) +
-                 QStringLiteral("\nUse HEATDESK for Windows to review this data."));
+            show(contains(QStringLiteral("SQUADRIX Proof of Time for HEATDESK and is not a candidate for Reporting."))
+                 + QStringLiteral("\nUse HEATDESK for Windows to review this data."));
         else
             show(contains(QStringLiteral("SQUADRIX Proof of Time for HEATDESK ")) + kNotCandidate);
         return false;
@@ -261,8 +262,7 @@ bool CheckA0Rec(InterchangeContext &ctx, int kind, bool forReports)
             ctx.entriesFile = true;
         } else if (content == QLatin1String("45")) {
             return refuse(QStringLiteral("ASCA motivational times"));
-        } else if (content == QLatin1String("46") || content == QLatin1String("47") ||
-                   content == QLatin1String("48")) {
+        } else if (content == QLatin1String("46") || content == QLatin1String("47") || content == QLatin1String("48")) {
             return refuse(QStringLiteral("HEATDESK specific information"));
         } else {
             return true;
@@ -319,8 +319,7 @@ bool ReadInterchangeBytes(InterchangeContext &ctx, const QByteArray &bytes, QStr
             lineTest = olderCheckValues ? &CheckOb3LineAlt : &CheckOb3Line;
             integrity = kOb3Integrity;
             break;
-        default:
-            break;
+        default: break;
         }
         if (lineTest && !lineTest(lines[0])) {
             show(integrity);
@@ -372,8 +371,8 @@ bool ReadTdxBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList 
     }
 }
 
-bool ReadInterchangeFile(InterchangeContext &ctx, const QString &path, QStringList &lines,
-                         const QString &extension, bool forReports, bool olderCheckValues)
+bool ReadInterchangeFile(InterchangeContext &ctx, const QString &path, QStringList &lines, const QString &extension,
+                         bool forReports, bool olderCheckValues)
 {
     lines.clear();
     const std::optional<QByteArray> bytes = readFileBytes(path);

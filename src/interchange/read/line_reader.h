@@ -18,7 +18,13 @@
 
 namespace zt {
 
-enum class InterchangeKind { Dx2, Sd3, Ob3, Tdx, Other };
+enum class InterchangeKind {
+    Dx2,
+    Sd3,
+    Ob3,
+    Tdx,
+    Other
+};
 
 // The kind named by a file name's last four characters (".DX2", ".sd3",
 // ...), without regard to case.
@@ -39,8 +45,8 @@ QStringList splitInterchangeLines(const QByteArray &bytes);
 // characters of the file name. `forReports` is set when the file is read
 // for a printed report (it lets more purposes through); `olderCheckValues`
 // lets OB3 lines pass on the older check values instead of the current one.
-bool ReadInterchangeFile(InterchangeContext &ctx, const QString &path, QStringList &lines,
-                         const QString &extension, bool forReports, bool olderCheckValues = false);
+bool ReadInterchangeFile(InterchangeContext &ctx, const QString &path, QStringList &lines, const QString &extension,
+                         bool forReports, bool olderCheckValues = false);
 
 // The same for TDX files; "Z0" does not end the reading, and the first
 // line's check value is not tested.
@@ -51,8 +57,8 @@ bool ReadTdxFile(InterchangeContext &ctx, const QString &path, QStringList &line
 // members of archives).
 bool ReadInterchangeBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines,
                           const QString &extension, bool forReports, bool olderCheckValues = false);
-bool ReadTdxBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines,
-                  const QString &extension, bool forReports);
+bool ReadTdxBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines, const QString &extension,
+                  bool forReports);
 
 // True when the line's length equals `width`; else shows the length message
 // for `row` (the number of lines stored before it) and returns false.
@@ -84,8 +90,7 @@ class InterchangeFileReader : public FileFormatReader
 public:
     InterchangeFileReader(InterchangeKind kind, InterchangeContext &ctx, bool forReports)
         : m_kind(kind), m_ctx(ctx), m_forReports(forReports)
-    {
-    }
+    { }
     bool read(const QString &path) override;
     QString nameFilter() const override;
     const QStringList &lines() const { return m_lines; }

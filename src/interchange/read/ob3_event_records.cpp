@@ -1,7 +1,7 @@
 #include "interchange/read/ob3_event_records.h"
 
-#include "interchange/read/field_kinds.h"
 #include "core/swim_time.h"
+#include "interchange/read/field_kinds.h"
 
 namespace zt {
 
@@ -39,10 +39,9 @@ QString timeText(qint32 hundredths)
 class Steps
 {
 public:
-    Steps(InterchangeContext &ctx, const char *loader) : m_ctx(ctx), m_loader(loader) {}
+    Steps(InterchangeContext &ctx, const char *loader) : m_ctx(ctx), m_loader(loader) { }
 
-    template <class F>
-    Steps &operator()(F &&step)
+    template <class F> Steps &operator()(F &&step)
     {
         if (m_ok)
             m_ok = detail::guardedStep(step, m_loader, m_ctx.onLoadError);
@@ -57,8 +56,7 @@ private:
 };
 
 // Distance, stroke, age range and event number, the same in E1 and F1.
-template <class R>
-void eventColumns(Steps &s, R &r, QStringView line, bool trimSuffix)
+template <class R> void eventColumns(Steps &s, R &r, QStringView line, bool trimSuffix)
 {
     s([&] {
         qint16 distance = WholeNumber(columns(line, 16, 6));
@@ -80,8 +78,7 @@ void eventColumns(Steps &s, R &r, QStringView line, bool trimSuffix)
     });
 }
 
-template <class R>
-void seedTime(Steps &s, R &r, QStringView line)
+template <class R> void seedTime(Steps &s, R &r, QStringView line)
 {
     s([&] {
         r.Time1 = SecondsTimes100(columns(line, 52, 8));
@@ -91,8 +88,7 @@ void seedTime(Steps &s, R &r, QStringView line)
 }
 
 // The two time groups of an E2 or F2 line.
-template <class R>
-void resultTimes(Steps &s, R &r, QStringView line)
+template <class R> void resultTimes(Steps &s, R &r, QStringView line)
 {
     s([&] {
         r.Time1 = SecondsTimes100(columns(line, 4, 8));

@@ -4,6 +4,9 @@
 
 #include <array>
 
+// The tables below are laid out by hand, one entry a line, to read as tables.
+// clang-format off
+
 namespace zt {
 
 namespace {
@@ -841,3 +844,4 @@ bool LoadZ0Rec(InterchangeContext &ctx, QStringView line)
 }
 
 } // namespace zt
+// clang-format on

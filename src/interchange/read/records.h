@@ -107,9 +107,9 @@ struct SdifIndividualEventRecord // D0
     QDate SwimDate;
     qint32 SeedTime = 0;
     QString SeedCourse;
-    qint32 PrelimTime = 0;  // hundredths, or the diving score x 100
+    qint32 PrelimTime = 0; // hundredths, or the diving score x 100
     qint32 SwimOffTime = 0;
-    qint32 FinalsTime = 0;  // hundredths, or the diving score x 100
+    qint32 FinalsTime = 0; // hundredths, or the diving score x 100
     QString SeedText, PrelimText;
     QString PrelimCourse, SwimOffText, SwimOffCourse, FinalsText, FinalsCourse;
     qint16 PrelimHeat = 0, PrelimLane = 0, FinalsHeat = 0, FinalsLane = 0, PrelimPlace = 0, FinalsPlace = 0;
@@ -136,7 +136,7 @@ struct SdifIndividualInfoRecord // D3
 {
     QString RecordCode, RegNo, PreferredName, Ethnicity;
     QString Aff1, Aff2, Aff3, Aff4, Aff5, Aff6, Aff7, Aff8; // the eight affiliation flags
-    QString Blind, Deaf, Physical, Cognitive;              // the disability flags, T or F
+    QString Blind, Deaf, Physical, Cognitive;               // the disability flags, T or F
 };
 
 struct SdifRelayEventRecord // E0

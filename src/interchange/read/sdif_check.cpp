@@ -2,8 +2,8 @@
 
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
-#include "platform/text/val.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/val.h"
 
 #include <QLocale>
 
@@ -86,8 +86,8 @@ QString refusalText(const QString &line, qsizetype index, const QString &problem
                                   "for importing.  \r\nThe error is on line: %1\r\n"
                                   "The problem line is listed below in two parts: \r\n")
                        .arg(index + 1);
-    text += QStringLiteral(">>") + line.left(80) + QStringLiteral("<<\r\n>>") + line.mid(80, 80) +
-            QStringLiteral("<<\r\n");
+    text +=
+        QStringLiteral(">>") + line.left(80) + QStringLiteral("<<\r\n>>") + line.mid(80, 80) + QStringLiteral("<<\r\n");
     if (!problem.isEmpty())
         text += QStringLiteral("Problem: ") + problem;
     return text;
@@ -152,20 +152,20 @@ bool CheckD0Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifIndividualEventRecord &d = ctx.d0;
-    if (blank(d.EventSex) && blank(d.Stroke) && d.Distance == 0 && d.EventNumber == 0 && d.EventAge == 0 &&
-        blank(d.EventLetter))
+    if (blank(d.EventSex) && blank(d.Stroke) && d.Distance == 0 && d.EventNumber == 0 && d.EventAge == 0
+        && blank(d.EventLetter))
         return true;
-    return IsCodeInList(ctx, d.Sex, u"MF", QStringLiteral("Sex Code")) &&
-           IsCodeInList(ctx, d.EventSex, u"MFX", QStringLiteral("Event Sex Code")) &&
-           IsCodeInList(ctx, d.Stroke, kStrokes, QStringLiteral("Stroke Code")) &&
-           eventTimes(ctx, d.FinalsTime, d.FinalsText, d.FinalsCourse, d.PrelimTime, d.PrelimText, d.PrelimCourse,
-                      d.SwimOffTime, d.SwimOffText, d.SwimOffCourse) &&
-           ((d.Distance != 0 && d.EventAge != 0) || fail(ctx, kMissing)) &&
-           ((d.BirthDate != kInterchangeBaseDate && d.SwimDate != kInterchangeBaseDate) ||
-            fail(ctx, QStringLiteral("Date"))) &&
-           timeClasses(ctx, d.TimeClassLower, d.TimeClassUpper) &&
-           IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code")) &&
-           IsCodeInList(ctx, d.AttachCode, u"AU", QStringLiteral("Attach Code")) && nameSplits(ctx, d.SwimmerName);
+    return IsCodeInList(ctx, d.Sex, u"MF", QStringLiteral("Sex Code"))
+        && IsCodeInList(ctx, d.EventSex, u"MFX", QStringLiteral("Event Sex Code"))
+        && IsCodeInList(ctx, d.Stroke, kStrokes, QStringLiteral("Stroke Code"))
+        && eventTimes(ctx, d.FinalsTime, d.FinalsText, d.FinalsCourse, d.PrelimTime, d.PrelimText, d.PrelimCourse,
+                      d.SwimOffTime, d.SwimOffText, d.SwimOffCourse)
+        && ((d.Distance != 0 && d.EventAge != 0) || fail(ctx, kMissing))
+        && ((d.BirthDate != kInterchangeBaseDate && d.SwimDate != kInterchangeBaseDate)
+            || fail(ctx, QStringLiteral("Date")))
+        && timeClasses(ctx, d.TimeClassLower, d.TimeClassUpper)
+        && IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code"))
+        && IsCodeInList(ctx, d.AttachCode, u"AU", QStringLiteral("Attach Code")) && nameSplits(ctx, d.SwimmerName);
 }
 
 bool CheckD1Rec(InterchangeContext &ctx, int kind)
@@ -173,11 +173,11 @@ bool CheckD1Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifIndividualAdminRecord &d = ctx.d1;
-    return IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code")) &&
-           IsCodeInList(ctx, d.Sex, u"MF", QStringLiteral("Sex Code")) &&
-           IsCodeInList(ctx, d.MemberCode, u"RNCD", QStringLiteral("Member Code")) && nameSplits(ctx, d.SwimmerName) &&
-           ((d.BirthDate != kInterchangeBaseDate && d.RegistrationDate != kInterchangeBaseDate) ||
-            fail(ctx, QStringLiteral("Date")));
+    return IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code"))
+        && IsCodeInList(ctx, d.Sex, u"MF", QStringLiteral("Sex Code"))
+        && IsCodeInList(ctx, d.MemberCode, u"RNCD", QStringLiteral("Member Code")) && nameSplits(ctx, d.SwimmerName)
+        && ((d.BirthDate != kInterchangeBaseDate && d.RegistrationDate != kInterchangeBaseDate)
+            || fail(ctx, QStringLiteral("Date")));
 }
 
 bool CheckD2Rec(InterchangeContext &ctx, int kind)
@@ -185,9 +185,9 @@ bool CheckD2Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifIndividualContactRecord &d = ctx.d2;
-    return IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code")) &&
-           IsCodeInList(ctx, d.Region, u"123456789ABCDE", QStringLiteral("Region Code")) &&
-           IsCodeInList(ctx, d.Season, u"12N", QStringLiteral("Season Code")) && nameSplits(ctx, d.SwimmerName);
+    return IsCodeInList(ctx, d.OrgCode, kOrganizations, QStringLiteral("Organization Code"))
+        && IsCodeInList(ctx, d.Region, u"123456789ABCDE", QStringLiteral("Region Code"))
+        && IsCodeInList(ctx, d.Season, u"12N", QStringLiteral("Season Code")) && nameSplits(ctx, d.SwimmerName);
 }
 
 bool CheckE0Rec(InterchangeContext &ctx, int kind)
@@ -195,13 +195,13 @@ bool CheckE0Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifRelayEventRecord &e = ctx.e0;
-    return IsCodeInList(ctx, e.EventSex, u"MFX", QStringLiteral("Event Sex Code")) &&
-           ((e.Distance != 0 && e.EventAge != 0) || fail(ctx, kMissing)) &&
-           IsCodeInList(ctx, e.Stroke, u"1567", QStringLiteral("Stroke Code")) &&
-           (!blank(e.TeamCode) || fail(ctx, kMissing)) &&
-           eventTimes(ctx, e.FinalsTime, e.FinalsText, e.FinalsCourse, e.PrelimTime, e.PrelimText, e.PrelimCourse,
-                      e.SwimOffTime, e.SwimOffText, e.SwimOffCourse) &&
-           timeClasses(ctx, e.TimeClassLower, e.TimeClassUpper);
+    return IsCodeInList(ctx, e.EventSex, u"MFX", QStringLiteral("Event Sex Code"))
+        && ((e.Distance != 0 && e.EventAge != 0) || fail(ctx, kMissing))
+        && IsCodeInList(ctx, e.Stroke, u"1567", QStringLiteral("Stroke Code"))
+        && (!blank(e.TeamCode) || fail(ctx, kMissing))
+        && eventTimes(ctx, e.FinalsTime, e.FinalsText, e.FinalsCourse, e.PrelimTime, e.PrelimText, e.PrelimCourse,
+                      e.SwimOffTime, e.SwimOffText, e.SwimOffCourse)
+        && timeClasses(ctx, e.TimeClassLower, e.TimeClassUpper);
 }
 
 bool CheckF0Rec(InterchangeContext &ctx, int kind)
@@ -210,11 +210,11 @@ bool CheckF0Rec(InterchangeContext &ctx, int kind)
         return true;
     const SdifRelayNameRecord &f = ctx.f0;
     const QString order = QStringLiteral("Order Code");
-    return IsCodeInList(ctx, f.Sex, u"MF", QStringLiteral("Sex Code")) &&
-           IsCodeInList(ctx, f.PrelimOrder, u"01234A", order) && IsCodeInList(ctx, f.SwimOffOrder, u"01234A", order) &&
-           IsCodeInList(ctx, f.FinalsOrder, u"01234A", order) && (!blank(f.TeamCode) || fail(ctx, kMissing)) &&
-           (f.BirthDate != kInterchangeBaseDate || fail(ctx, QStringLiteral("Date"))) &&
-           nameSplits(ctx, f.SwimmerName) && CheckTimeCourse(ctx, f.LegTime, f.LegText, f.Course);
+    return IsCodeInList(ctx, f.Sex, u"MF", QStringLiteral("Sex Code"))
+        && IsCodeInList(ctx, f.PrelimOrder, u"01234A", order) && IsCodeInList(ctx, f.SwimOffOrder, u"01234A", order)
+        && IsCodeInList(ctx, f.FinalsOrder, u"01234A", order) && (!blank(f.TeamCode) || fail(ctx, kMissing))
+        && (f.BirthDate != kInterchangeBaseDate || fail(ctx, QStringLiteral("Date"))) && nameSplits(ctx, f.SwimmerName)
+        && CheckTimeCourse(ctx, f.LegTime, f.LegText, f.Course);
 }
 
 bool CheckG0Rec(InterchangeContext &ctx, int kind)
@@ -222,11 +222,11 @@ bool CheckG0Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifSplitsRecord &g = ctx.g0;
-    return IsCodeInList(ctx, g.OrgCode, kOrganizations, QStringLiteral("Organization Code")) &&
-           nameSplits(ctx, g.SwimmerName) &&
-           ((g.Sequence != 0 && g.SplitCount != 0 && g.SplitDistance != 0) || fail(ctx, QStringLiteral("Split Code"))) &&
-           IsCodeInList(ctx, g.SplitCode, u"CI", QStringLiteral("Split Code")) &&
-           IsCodeInList(ctx, g.PrelimFinal, u"PFS", QStringLiteral("Prelim/Final Code"));
+    return IsCodeInList(ctx, g.OrgCode, kOrganizations, QStringLiteral("Organization Code"))
+        && nameSplits(ctx, g.SwimmerName)
+        && ((g.Sequence != 0 && g.SplitCount != 0 && g.SplitDistance != 0) || fail(ctx, QStringLiteral("Split Code")))
+        && IsCodeInList(ctx, g.SplitCode, u"CI", QStringLiteral("Split Code"))
+        && IsCodeInList(ctx, g.PrelimFinal, u"PFS", QStringLiteral("Prelim/Final Code"));
 }
 
 bool CheckJ0Rec(InterchangeContext &ctx, int kind)
@@ -234,10 +234,10 @@ bool CheckJ0Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifJ0Record &j = ctx.j0;
-    return IsCodeInList(ctx, j.MeetType, u"1234567890ABC", QStringLiteral("Meet Code")) &&
-           IsCodeInList(ctx, j.EventSex, u"MFX", QStringLiteral("Event Sex Code")) &&
-           ((j.Distance != 0 && j.AgeCode != 0) || fail(ctx, kMissing)) &&
-           IsCodeInList(ctx, j.Stroke, kStrokes, QStringLiteral("Stroke Code"));
+    return IsCodeInList(ctx, j.MeetType, u"1234567890ABC", QStringLiteral("Meet Code"))
+        && IsCodeInList(ctx, j.EventSex, u"MFX", QStringLiteral("Event Sex Code"))
+        && ((j.Distance != 0 && j.AgeCode != 0) || fail(ctx, kMissing))
+        && IsCodeInList(ctx, j.Stroke, kStrokes, QStringLiteral("Stroke Code"));
 }
 
 bool CheckJ2Rec(InterchangeContext &ctx, int kind)
@@ -245,17 +245,22 @@ bool CheckJ2Rec(InterchangeContext &ctx, int kind)
     if (kind == 0)
         return true;
     const SdifJ2Record &j = ctx.j2;
-    return IsCodeInList(ctx, j.EventSex, u"MFX", QStringLiteral("Event Sex Code")) &&
-           (j.Distance != 0 || fail(ctx, kMissing)) &&
-           IsCodeInList(ctx, j.Stroke, kStrokes, QStringLiteral("Stroke Code")) &&
-           IsCodeInList(ctx, j.Color, u"GOLD,SILV,BRNZ,BLUE,RED ,WHIT", QStringLiteral("Color Code")) &&
-           (j.Date != kInterchangeBaseDate || fail(ctx, QStringLiteral("Date")));
+    return IsCodeInList(ctx, j.EventSex, u"MFX", QStringLiteral("Event Sex Code"))
+        && (j.Distance != 0 || fail(ctx, kMissing))
+        && IsCodeInList(ctx, j.Stroke, kStrokes, QStringLiteral("Stroke Code"))
+        && IsCodeInList(ctx, j.Color, u"GOLD,SILV,BRNZ,BLUE,RED ,WHIT", QStringLiteral("Color Code"))
+        && (j.Date != kInterchangeBaseDate || fail(ctx, QStringLiteral("Date")));
 }
 
 bool CheckZ0Counts(InterchangeContext &ctx)
 {
     const SdifFileTerminatorRecord &z = ctx.z0;
-    const struct { int counted; int stated; const char *text; } checks[] = {
+    const struct
+    {
+        int counted;
+        int stated;
+        const char *text;
+    } checks[] = {
         {ctx.recordCounts[0], z.BRecords, "Mismatched B1 records"},
         {ctx.recordCounts[1], z.CRecords, "Mismatched C1 records"},
         {ctx.recordCounts[2], z.DRecords, "Mismatched D0 records"},
@@ -287,9 +292,9 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         return false;
     const int kind = ctx.a0.CheckValue == QLatin1String("  ") ? 1 : 0;
     const SdifFileDescriptionRecord &a0 = ctx.a0;
-    obs.description(TrimBlanks(a0.SoftwareName).toString() + QStringLiteral("   version: ") +
-                        TrimBlanks(a0.SoftwareVersion).toString() + QStringLiteral(" on ") +
-                        QLocale::system().toString(a0.CreationDate, QLocale::ShortFormat),
+    obs.description(TrimBlanks(a0.SoftwareName).toString() + QStringLiteral("   version: ")
+                        + TrimBlanks(a0.SoftwareVersion).toString() + QStringLiteral(" on ")
+                        + QLocale::system().toString(a0.CreationDate, QLocale::ShortFormat),
                     contentsOf(a0));
     ctx.message.clear();
     obs.progress(0, true);
@@ -383,11 +388,11 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         if (obs.cancelled())
             return refuseAlone(QStringLiteral("Checking canceled by user."));
     }
-    obs.status(QStringLiteral(" Import File Checked - Click OK to ") +
-               (forReports ? QStringLiteral("Format Report ") +
-                                 (ctx.recordCounts[3] > 0 ? QStringLiteral("  A Relay Report will also be Printed.")
-                                                          : QString())
-                           : QStringLiteral("Import ")));
+    obs.status(
+        QStringLiteral(" Import File Checked - Click OK to ")
+        + (forReports ? QStringLiteral("Format Report ")
+                   + (ctx.recordCounts[3] > 0 ? QStringLiteral("  A Relay Report will also be Printed.") : QString())
+                      : QStringLiteral("Import ")));
     obs.progress(0, false);
     return true;
 }

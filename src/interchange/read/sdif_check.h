@@ -21,9 +21,17 @@ public:
     // The status text (" Checking Import File ", " Import File Checked - ...").
     virtual void status(const QString &text) { Q_UNUSED(text); }
     // Progress in percent; shown while `visible`.
-    virtual void progress(int percent, bool visible) { Q_UNUSED(percent); Q_UNUSED(visible); }
+    virtual void progress(int percent, bool visible)
+    {
+        Q_UNUSED(percent);
+        Q_UNUSED(visible);
+    }
     // Count `index` of ctx.recordCounts changed to `count`.
-    virtual void checkedCount(int index, int count) { Q_UNUSED(index); Q_UNUSED(count); }
+    virtual void checkedCount(int index, int count)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(count);
+    }
     // The two lines describing the file (software and date; its contents).
     virtual void description(const QString &software, const QString &contents)
     {

@@ -2,15 +2,15 @@
 
 #include "platform/db/db_error.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +37,8 @@ QString errnoText(int err)
 }
 
 // A step whose failure changes nothing the caller can mend.
-void bestEffort(int) {}
+void bestEffort(int)
+{ }
 
 } // namespace
 
@@ -48,8 +49,10 @@ QString tempPathBeside(const QString &path, const char *what)
 
 void giveModeOf(int fd, const QString &reference)
 {
-    struct stat want{};
-    struct stat have{};
+    struct stat want
+    { };
+    struct stat have
+    { };
     if (::stat(QFile::encodeName(reference).constData(), &want) != 0 || ::fstat(fd, &have) != 0)
         return;
     // Best effort: a user who is no member of the group keeps his own, and

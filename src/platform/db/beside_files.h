@@ -46,8 +46,7 @@ void publishFile(const QString &from, const QString &to);
 // Gives the descriptor, or -1 when another holder's lock refuses it (and why,
 // in `refusal`). Throws FileError 75 (61 when the disk is full) when the file
 // cannot be opened or locked.
-int lockBeside(const QString &lockPath, const QString &reference, bool exclusive,
-               LockRefusal *refusal = nullptr);
+int lockBeside(const QString &lockPath, const QString &reference, bool exclusive, LockRefusal *refusal = nullptr);
 
 // Removes what an interrupted compact, repair or creation of `path` left
 // beside it. The caller holds a lock on `path`, so no compact or repair of it

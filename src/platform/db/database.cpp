@@ -98,11 +98,10 @@ struct Database::Impl
             flags |= SQLITE_OPEN_CREATE;
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message =
-                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
             closeAll();
-            throw FileError(dberr::PathAccess,
-                            QStringLiteral("Path/File access error: %1 (%2)").arg(path, message), path);
+            throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1 (%2)").arg(path, message),
+                            path);
         }
         sqlite3_extended_result_codes(db, 1);
         detail::refuseQuotedStrings(db);
@@ -111,9 +110,8 @@ struct Database::Impl
             // Reading the schema is the first touch of the file's contents:
             // a damaged or foreign file fails here.
             detail::exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            detail::exec(db,
-                         QStringLiteral(
-                             "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
+            detail::exec(
+                db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF"));
             // An exclusive open has the file to itself (the lock file refuses
             // every other connection), so SQLite may keep its own lock between
             // transactions and its cache with it instead of re-checking the
@@ -129,12 +127,13 @@ struct Database::Impl
             throw DbError(dberr::NotADatabase,
                           QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description()));
         }
-        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ucaseFunction,
-                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ucaseFunction, nullptr,
+                                   nullptr, nullptr);
     }
 };
 
-Database::Database() : d(std::make_unique<Impl>()) {}
+Database::Database() : d(std::make_unique<Impl>())
+{ }
 
 Database::Database(const QString &path, OpenMode mode) : Database()
 {
@@ -170,9 +169,8 @@ Database Database::create(const QString &path, OpenMode mode)
     db.d->connect(true);
     giveModeOf(db.d->lockFd, db.d->path);
     // Write the header now, so that the file is a database even before its first table.
-    detail::exec(
-        db.d->db,
-        QStringLiteral("PRAGMA user_version=0; CREATE TABLE \"_zt_init\"(x); DROP TABLE \"_zt_init\""));
+    detail::exec(db.d->db,
+                 QStringLiteral("PRAGMA user_version=0; CREATE TABLE \"_zt_init\"(x); DROP TABLE \"_zt_init\""));
     return db;
 }
 

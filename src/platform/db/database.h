@@ -6,10 +6,10 @@
 #include "platform/db/db_error.h"
 #include "platform/db/table_def.h"
 
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <memory>
 
 struct sqlite3;
 

@@ -5,11 +5,11 @@
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -78,8 +78,8 @@ bool integrityOf(sqlite3 *db)
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return false;
-    bool ok = sqlite3_step(stmt) == SQLITE_ROW &&
-              QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
+    bool ok = sqlite3_step(stmt) == SQLITE_ROW
+        && QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "ok";
     sqlite3_finalize(stmt);
     return ok;
 }
@@ -91,19 +91,17 @@ void checkAndReplace(Database &db, TempFile &temp)
     {
         RawDb check(temp.path(), false);
         if (!integrityOf(check.get()))
-            throw DbError(
-                dberr::NotADatabase,
-                QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
-                    .arg(db.path()));
+            throw DbError(dberr::NotADatabase,
+                          QStringLiteral("The rebuilt copy of %1 failed its integrity check; the original is kept.")
+                              .arg(db.path()));
     }
     syncToDisk(temp.path());
     const QString target = db.path();
     if (::rename(QFile::encodeName(temp.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
-        throw FileError(
-            err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
-            QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))),
-            target);
+        throw FileError(err == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QStringLiteral("Could not replace %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))),
+                        target);
     }
     temp.keep();
     syncToDisk(QFileInfo(target).absolutePath());
@@ -131,8 +129,9 @@ qint64 salvageTable(sqlite3 *from, sqlite3 *to, const QString &table, bool &dama
     const QString quoted = quoteIdent(table);
     sqlite3_stmt *cols = nullptr;
     int ncols = 0;
-    if (sqlite3_prepare_v2(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted).toUtf8().constData(),
-                           -1, &cols, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(from, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted).toUtf8().constData(), -1, &cols,
+                           nullptr)
+        == SQLITE_OK) {
         ncols = sqlite3_column_count(cols);
     }
     QStringList names;
@@ -154,12 +153,9 @@ qint64 salvageTable(sqlite3 *from, sqlite3 *to, const QString &table, bool &dama
                            .constData(),
                        -1, &ins, nullptr);
     sqlite3_stmt *sel = nullptr;
-    sqlite3_prepare_v2(from,
-                       QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
-                           .arg(quoted)
-                           .toUtf8()
-                           .constData(),
-                       -1, &sel, nullptr);
+    sqlite3_prepare_v2(
+        from, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid").arg(quoted).toUtf8().constData(),
+        -1, &sel, nullptr);
     if (!ins || !sel) {
         sqlite3_finalize(ins);
         sqlite3_finalize(sel);
@@ -236,8 +232,8 @@ RepairResult repair(const QString &path)
 
     QList<SchemaEntry> schema;
     {
-        const ResultSet rs = db.select(QStringLiteral(
-            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+        const ResultSet rs = db.select(
+            QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
         for (const QVariantList &r : rs.rows)
             schema.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
     }
@@ -260,16 +256,15 @@ RepairResult repair(const QString &path)
         // AutoNumber counters: never below what the old file had handed out.
         {
             sqlite3_stmt *seq = nullptr;
-            if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr) ==
-                SQLITE_OK) {
+            if (sqlite3_prepare_v2(db.handle(), "SELECT name, seq FROM sqlite_sequence", -1, &seq, nullptr)
+                == SQLITE_OK) {
                 sqlite3_stmt *add = nullptr;
                 sqlite3_stmt *raise = nullptr;
                 sqlite3_prepare_v2(fresh.get(),
                                    "INSERT INTO sqlite_sequence(name, seq) SELECT ?1, 0 "
                                    "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)",
                                    -1, &add, nullptr);
-                sqlite3_prepare_v2(fresh.get(),
-                                   "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
+                sqlite3_prepare_v2(fresh.get(), "UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", -1,
                                    &raise, nullptr);
                 while (add && raise && sqlite3_step(seq) == SQLITE_ROW) {
                     for (sqlite3_stmt *st : {add, raise}) {
@@ -289,9 +284,8 @@ RepairResult repair(const QString &path)
         for (const SchemaEntry &e : schema) {
             if (e.type == QLatin1String("table"))
                 continue;
-            if (sqlite3_exec(fresh.get(), e.sql.toUtf8().constData(), nullptr, nullptr, nullptr) !=
-                    SQLITE_OK &&
-                !result.damagedTables.contains(e.tableName))
+            if (sqlite3_exec(fresh.get(), e.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+                && !result.damagedTables.contains(e.tableName))
                 result.damagedTables << e.tableName;
         }
         detail::exec(fresh.get(), QStringLiteral("COMMIT"));

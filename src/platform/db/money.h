@@ -6,10 +6,10 @@
 // stored amount raises the overflow error (6) instead of wrapping round.
 #include "platform/db/db_error.h"
 
-#include <QMetaType>
-#include <QtGlobal>
 #include <compare>
 #include <cstdint>
+#include <QMetaType>
+#include <QtGlobal>
 
 namespace zt {
 
@@ -61,13 +61,21 @@ public:
     constexpr Money operator-() const { return Money(checkedSub(0, m_raw)); }
     constexpr Money operator+(Money o) const { return Money(checkedAdd(m_raw, o.m_raw)); }
     constexpr Money operator-(Money o) const { return Money(checkedSub(m_raw, o.m_raw)); }
-    constexpr Money &operator+=(Money o) { m_raw = checkedAdd(m_raw, o.m_raw); return *this; }
-    constexpr Money &operator-=(Money o) { m_raw = checkedSub(m_raw, o.m_raw); return *this; }
+    constexpr Money &operator+=(Money o)
+    {
+        m_raw = checkedAdd(m_raw, o.m_raw);
+        return *this;
+    }
+    constexpr Money &operator-=(Money o)
+    {
+        m_raw = checkedSub(m_raw, o.m_raw);
+        return *this;
+    }
     constexpr Money operator*(qint64 n) const { return Money(checkedMul(m_raw, n)); }
     constexpr auto operator<=>(const Money &) const = default;
 
 private:
-    constexpr explicit Money(qint64 raw) : m_raw(raw) {}
+    constexpr explicit Money(qint64 raw) : m_raw(raw) { }
 
     [[noreturn]] static void throwOverflow() { throw DbError(dberr::Overflow, QStringLiteral("Overflow")); }
     static constexpr qint64 checkedAdd(qint64 a, qint64 b)

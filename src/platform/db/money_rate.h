@@ -71,8 +71,8 @@ inline Money dividedBy(Money amount, Rate rate, Rounding mode)
 {
     if (rate.numerator == 0)
         throw DbError(11, QStringLiteral("Division by zero"));
-    return Money::fromRaw(money_detail::roundedQuotient(
-        __int128(amount.raw()) * money_detail::pow10(rate.decimals), rate.numerator, mode));
+    return Money::fromRaw(money_detail::roundedQuotient(__int128(amount.raw()) * money_detail::pow10(rate.decimals),
+                                                        rate.numerator, mode));
 }
 
 } // namespace zt

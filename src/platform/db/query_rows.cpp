@@ -24,8 +24,7 @@ void QueryRows::requery()
     if (key < 0)
         throw DbError(
             dberr::NoSuchItem,
-            QStringLiteral("Item not found in this collection: the key column '%1' is not selected.")
-                .arg(m_keyColumn));
+            QStringLiteral("Item not found in this collection: the key column '%1' is not selected.").arg(m_keyColumn));
     m_keyIndex = key;
     m_columns = std::move(rs.columns);
     m_rows = std::move(rs.rows);
@@ -78,23 +77,22 @@ void QueryRows::setValue(int row, const QString &column, const QVariant &value)
                               : quoteIdent(m_keyColumn)),
                  {value, key(row)});
     // Keep what the table now holds (a Yes/No Null reads as its default, say).
-    m_rows[row][c] =
-        m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                        .arg(quoteIdent(m_columns[c]), quoteIdent(m_table),
-                             m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
-                                 ? QStringLiteral("rowid")
-                                 : quoteIdent(m_keyColumn)),
-                    {key(row)});
+    m_rows[row][c] = m_db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(quoteIdent(m_columns[c]), quoteIdent(m_table),
+                                          m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+                                              ? QStringLiteral("rowid")
+                                              : quoteIdent(m_keyColumn)),
+                                 {key(row)});
 }
 
 void QueryRows::removeRow(int row)
 {
-    m_db.execute(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-            .arg(quoteIdent(m_table), m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
-                                          ? QStringLiteral("rowid")
-                                          : quoteIdent(m_keyColumn)),
-        {key(row)});
+    m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                     .arg(quoteIdent(m_table),
+                          m_keyColumn.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("rowid")
+                              : quoteIdent(m_keyColumn)),
+                 {key(row)});
     m_rows.removeAt(row);
 }
 

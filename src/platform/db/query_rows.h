@@ -4,8 +4,8 @@
 // written back by key. Finds run over the held rows with a predicate.
 #include "platform/db/database.h"
 
-#include <QVariant>
 #include <functional>
+#include <QVariant>
 
 namespace zt::db {
 

@@ -10,52 +10,41 @@ int mapError(int code, const QString &message)
     switch (code) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_ROWID:
-        return dberr::DuplicateKey;
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return dberr::NullInKey;
+    case SQLITE_CONSTRAINT_ROWID: return dberr::DuplicateKey;
+    case SQLITE_CONSTRAINT_NOTNULL: return dberr::NullInKey;
     case SQLITE_CONSTRAINT_CHECK:
         if (message.contains(QLatin1String(SizeCheckPrefix), Qt::CaseInsensitive))
             return dberr::FieldTooSmall;
         if (message.contains(QLatin1String(NonEmptyCheckPrefix), Qt::CaseInsensitive))
             return dberr::ZeroLength;
         return dberr::ValidationRule;
-    default:
-        break;
+    default: break;
     }
     switch (primary) {
-    case SQLITE_CONSTRAINT:
-        return dberr::ValidationRule;
+    case SQLITE_CONSTRAINT: return dberr::ValidationRule;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return dberr::NotADatabase;
+    case SQLITE_CORRUPT: return dberr::NotADatabase;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return dberr::Locked;
-    case SQLITE_FULL:
-        return dberr::DiskFull;
+    case SQLITE_LOCKED: return dberr::Locked;
+    case SQLITE_FULL: return dberr::DiskFull;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return dberr::PathAccess;
-    case SQLITE_READONLY:
-        return dberr::ReadOnly;
-    case SQLITE_IOERR:
-        return dberr::DiskIo;
+    case SQLITE_AUTH: return dberr::PathAccess;
+    case SQLITE_READONLY: return dberr::ReadOnly;
+    case SQLITE_IOERR: return dberr::DiskIo;
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table"), Qt::CaseInsensitive))
             return dberr::NoSuchTable;
-        if (message.startsWith(QLatin1String("no such column"), Qt::CaseInsensitive) ||
-            message.startsWith(QLatin1String("no such index"), Qt::CaseInsensitive))
+        if (message.startsWith(QLatin1String("no such column"), Qt::CaseInsensitive)
+            || message.startsWith(QLatin1String("no such index"), Qt::CaseInsensitive))
             return dberr::NoSuchItem;
         if (message.contains(QLatin1String("already exists"), Qt::CaseInsensitive))
             return dberr::TableExists;
-        if (message.contains(QLatin1String("syntax error"), Qt::CaseInsensitive) ||
-            message.contains(QLatin1String("incomplete input"), Qt::CaseInsensitive))
+        if (message.contains(QLatin1String("syntax error"), Qt::CaseInsensitive)
+            || message.contains(QLatin1String("incomplete input"), Qt::CaseInsensitive))
             return dberr::SyntaxError;
         return dberr::General;
-    default:
-        return dberr::General;
+    default: return dberr::General;
     }
 }
 
@@ -67,26 +56,20 @@ QString describe(int number, const QString &engineMessage)
     case dberr::DuplicateKey:
         return QStringLiteral("The changes you requested to the table were not successful because they "
                               "would create duplicate values in the index, primary key, or relationship.");
-    case dberr::ZeroLength:
-        return QStringLiteral("Field cannot be a zero-length string.");
-    case dberr::NullInKey:
-        return QStringLiteral("Index or primary key cannot contain a Null value.");
+    case dberr::ZeroLength: return QStringLiteral("Field cannot be a zero-length string.");
+    case dberr::NullInKey: return QStringLiteral("Index or primary key cannot contain a Null value.");
     case dberr::NotADatabase:
         return QStringLiteral("The database is damaged or is not a database file (%1).").arg(engineMessage);
-    case dberr::DiskFull:
-        return QStringLiteral("Disk full");
-    case dberr::Locked:
-        return QStringLiteral("Could not update; currently locked by another user.");
-    default:
-        return engineMessage;
+    case dberr::DiskFull: return QStringLiteral("Disk full");
+    case dberr::Locked: return QStringLiteral("Could not update; currently locked by another user.");
+    default: return engineMessage;
     }
 }
 
 void throwError(sqlite3 *db, int rc, const QString &context)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;
-    const QString message =
-        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(code ? code : rc, message);
     QString text = describe(number, message);
     if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey)

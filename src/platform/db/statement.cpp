@@ -11,8 +11,7 @@ namespace {
 
 // The number written by `count` ASCII digits from `from`, or -1 when any of
 // them is not a digit.
-template <class Char>
-int digits(const Char *s, int from, int count)
+template <class Char> int digits(const Char *s, int from, int count)
 {
     int v = 0;
     for (int i = from; i < from + count; ++i) {
@@ -27,8 +26,7 @@ int digits(const Char *s, int from, int count)
 // "YYYY-MM-DD" with an optional " HH:MM:SS" (or "T" between the parts),
 // read straight from the digits: the stored values are calendar dates and
 // times of day, so no time zone is consulted.
-template <class Char>
-StoredDate parseStored(const Char *s, qsizetype size)
+template <class Char> StoredDate parseStored(const Char *s, qsizetype size)
 {
     if (size < 10 || s[4] != Char('-') || s[7] != Char('-'))
         return {};
@@ -126,15 +124,14 @@ Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl
         throw DbError(dberr::General, QStringLiteral("The database is closed."));
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(d->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &d->stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v3(d->db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &d->stmt, &tail);
     if (rc != SQLITE_OK)
         detail::throwError(d->db, rc);
     if (!d->stmt)
         throw DbError(dberr::SyntaxError, QStringLiteral("Empty SQL statement."));
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";")
-        throw DbError(dberr::CharactersAfterEnd,
-                      QStringLiteral("Characters found after end of SQL statement."));
+        throw DbError(dberr::CharactersAfterEnd, QStringLiteral("Characters found after end of SQL statement."));
 }
 
 Statement::~Statement() = default;
@@ -161,9 +158,7 @@ Statement &Statement::bind(int position, const QVariant &value)
         rc = sqlite3_bind_int64(s, position, value.value<zt::Money>().raw());
     } else {
         switch (type) {
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(s, position, value.toBool() ? 1 : 0);
-            break;
+        case QMetaType::Bool: rc = sqlite3_bind_int(s, position, value.toBool() ? 1 : 0); break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Short:
@@ -174,13 +169,9 @@ Statement &Statement::bind(int position, const QVariant &value)
         case QMetaType::Long:
         case QMetaType::LongLong:
         case QMetaType::ULong:
-        case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(s, position, value.toLongLong());
-            break;
+        case QMetaType::ULongLong: rc = sqlite3_bind_int64(s, position, value.toLongLong()); break;
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(s, position, value.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(s, position, value.toDouble()); break;
         case QMetaType::QDate:
         case QMetaType::QDateTime: {
             // Formatted by hand: this runs once per date in every bulk insert.
@@ -204,8 +195,8 @@ Statement &Statement::bind(int position, const QVariant &value)
                 char buf[24];
                 int y = 0, m = 0, dd = 0;
                 date.getDate(&y, &m, &dd);
-                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd,
-                                            time.hour(), time.minute(), time.second());
+                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, time.hour(),
+                                            time.minute(), time.second());
                 rc = sqlite3_bind_text(s, position, buf, n, SQLITE_TRANSIENT);
             }
             break;
@@ -219,8 +210,7 @@ Statement &Statement::bind(int position, const QVariant &value)
             // Text, and anything else in its text form. An empty (even a null)
             // QString inside a valid variant is empty text, never Null.
             const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -316,10 +306,8 @@ QVariant Statement::value(int column) const
     d->checkedColumn(column);
     sqlite3_stmt *s = d->stmt;
     switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(s, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, column));
     case SQLITE_TEXT: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
         return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, column)));
@@ -328,8 +316,7 @@ QVariant Statement::value(int column) const
         const auto *p = static_cast<const char *>(sqlite3_column_blob(s, column));
         return QVariant(QByteArray(p, sqlite3_column_bytes(s, column)));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

@@ -82,13 +82,13 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString &column) const; // throws 3265 for an unknown column
     bool isNull(int column) const;
-    QString text(int column) const;       // Null gives a null QString
-    qint64 int64(int column) const;       // Null gives 0
-    double real(int column) const;        // Null gives 0
-    Money money(int column) const;        // raw 1/10,000 count; Null gives 0
-    bool boolean(int column) const;       // never Null: Null and 0 give false
-    QDate date(int column) const;           // invalid for Null
-    QDateTime dateTime(int column) const;   // local time; invalid for Null
+    QString text(int column) const;          // Null gives a null QString
+    qint64 int64(int column) const;          // Null gives 0
+    double real(int column) const;           // Null gives 0
+    Money money(int column) const;           // raw 1/10,000 count; Null gives 0
+    bool boolean(int column) const;          // never Null: Null and 0 give false
+    QDate date(int column) const;            // invalid for Null
+    QDateTime dateTime(int column) const;    // local time; invalid for Null
     StoredDate storedDate(int column) const; // date and time of day; invalid for Null
 
     sqlite3_stmt *handle() const;

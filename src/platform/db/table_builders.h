@@ -18,16 +18,46 @@ inline FieldDef field(const QString &name, JetType type, int size = 0)
     return f;
 }
 
-inline FieldDef text(const QString &name, int size) { return field(name, JetType::Text, size); }
-inline FieldDef memo(const QString &name) { return field(name, JetType::Memo); }
-inline FieldDef yesNo(const QString &name) { return field(name, JetType::Boolean); }
-inline FieldDef byteField(const QString &name) { return field(name, JetType::Byte); }
-inline FieldDef integer(const QString &name) { return field(name, JetType::Integer); }
-inline FieldDef longField(const QString &name) { return field(name, JetType::Long); }
-inline FieldDef currency(const QString &name) { return field(name, JetType::Currency); }
-inline FieldDef single(const QString &name) { return field(name, JetType::Single); }
-inline FieldDef doubleField(const QString &name) { return field(name, JetType::Double); }
-inline FieldDef date(const QString &name) { return field(name, JetType::Date); }
+inline FieldDef text(const QString &name, int size)
+{
+    return field(name, JetType::Text, size);
+}
+inline FieldDef memo(const QString &name)
+{
+    return field(name, JetType::Memo);
+}
+inline FieldDef yesNo(const QString &name)
+{
+    return field(name, JetType::Boolean);
+}
+inline FieldDef byteField(const QString &name)
+{
+    return field(name, JetType::Byte);
+}
+inline FieldDef integer(const QString &name)
+{
+    return field(name, JetType::Integer);
+}
+inline FieldDef longField(const QString &name)
+{
+    return field(name, JetType::Long);
+}
+inline FieldDef currency(const QString &name)
+{
+    return field(name, JetType::Currency);
+}
+inline FieldDef single(const QString &name)
+{
+    return field(name, JetType::Single);
+}
+inline FieldDef doubleField(const QString &name)
+{
+    return field(name, JetType::Double);
+}
+inline FieldDef date(const QString &name)
+{
+    return field(name, JetType::Date);
+}
 
 // A Long AutoNumber field: numbered by the file, numbers never reused.
 inline FieldDef autoNumber(const QString &name)
@@ -44,8 +74,7 @@ inline FieldDef withDefault(FieldDef f, const QVariant &value)
 }
 
 // An ascending index over the fields in order. A primary index is unique too.
-inline IndexDef index(const QString &name, const QStringList &fieldNames, bool primary = false,
-                      bool unique = false)
+inline IndexDef index(const QString &name, const QStringList &fieldNames, bool primary = false, bool unique = false)
 {
     IndexDef i;
     i.name = name;
@@ -81,8 +110,8 @@ inline TableDef withFieldDefaults(TableDef t, ZeroDefaults zero = ZeroDefaults::
     for (FieldDef &f : t.fields) {
         if (f.type == JetType::Text)
             f.allowZeroLength = true;
-        else if ((f.type == JetType::Integer && zero != ZeroDefaults::None) ||
-                 (f.type == JetType::Byte && zero == ZeroDefaults::ByteAndInteger))
+        else if ((f.type == JetType::Integer && zero != ZeroDefaults::None)
+                 || (f.type == JetType::Byte && zero == ZeroDefaults::ByteAndInteger))
             f.defaultValue = 0;
     }
     return t;

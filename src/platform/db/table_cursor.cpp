@@ -4,16 +4,24 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-#include <QHash>
 #include <array>
+#include <QHash>
 #include <sqlite3.h>
 
 namespace zt::db {
 
 namespace {
 
-enum class Pos { Bof, Row, Eof };
-enum class EditMode { None, Edit, Add };
+enum class Pos {
+    Bof,
+    Row,
+    Eof
+};
+enum class EditMode {
+    None,
+    Edit,
+    Add
+};
 
 // One key component with its direction in the walk at hand.
 struct KeyPart
@@ -57,7 +65,7 @@ struct TableCursor::Impl
     qint64 editRowid = 0;
     QHash<int, QVariant> buffer; // field position -> value set
 
-    explicit Impl(Database &d) : db(d) {}
+    explicit Impl(Database &d) : db(d) { }
 
     Statement &prepared(const QString &sql)
     {
@@ -144,8 +152,7 @@ struct TableCursor::Impl
     QString selectSql(const QString &where, bool forward) const
     {
         return QStringLiteral("SELECT rowid, * FROM %1%2 ORDER BY %3")
-            .arg(quotedTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                 orderBy(forward));
+            .arg(quotedTable, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBy(forward));
     }
 
     void captureKey()
@@ -239,13 +246,12 @@ struct TableCursor::Impl
     int requireField(const QString &name) const
     {
         for (const NameSlot &slot : nameCache)
-            if (slot.index >= 0 && slot.name.size() == name.size() &&
-                (slot.name.constData() == name.constData() || slot.name == name))
+            if (slot.index >= 0 && slot.name.size() == name.size()
+                && (slot.name.constData() == name.constData() || slot.name == name))
                 return slot.index;
         auto it = fieldIndex.find(name.toLower());
         if (it == fieldIndex.end())
-            throw DbError(dberr::NoSuchItem,
-                          QStringLiteral("Item not found in this collection: %1").arg(name));
+            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(name));
         nameCache[nextSlot] = NameSlot{name, *it};
         nextSlot = (nextSlot + 1) % int(nameCache.size());
         return *it;
@@ -273,8 +279,9 @@ struct TableCursor::Impl
             return rowCopy.value(field + 1);
         if (!live) {
             // After a write the row is re-read by its key.
-            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                .arg(quoteIdent(fields[field].name), quotedTable));
+            Statement s(
+                db,
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoteIdent(fields[field].name), quotedTable));
             s.bind(1, curKey.last());
             return s.next() ? s.value(0) : QVariant();
         }
@@ -307,10 +314,8 @@ struct TableCursor::Impl
             sp.emplace(db);
         else
             tx.emplace(db);
-        const QVariant seq =
-            db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
-        const qint64 maxRow =
-            db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedTable)).toLongLong();
+        const QVariant seq = db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {table});
+        const qint64 maxRow = db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quotedTable)).toLongLong();
         const qint64 next = std::max(seq.toLongLong(), maxRow) + 1;
         if (seq.isValid())
             db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {next, table});
@@ -332,8 +337,8 @@ struct TableCursor::Impl
             QStringList cols;
             for (const IndexField &f : keyFields)
                 cols << quoteIdent(f.name);
-            Statement s(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                .arg(cols.join(QLatin1Char(',')), quotedTable));
+            Statement s(
+                db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), quotedTable));
             s.bind(1, rowid);
             if (!s.next()) {
                 pos = Pos::Eof;
@@ -347,8 +352,7 @@ struct TableCursor::Impl
     }
 };
 
-TableCursor::TableCursor(Database &db, const QString &table, const QString &index)
-    : d(std::make_unique<Impl>(db))
+TableCursor::TableCursor(Database &db, const QString &table, const QString &index) : d(std::make_unique<Impl>(db))
 {
     const TableDef def = db.tableDef(table); // throws 3078 for a missing table
     d->table = def.name;
@@ -362,13 +366,13 @@ TableCursor::TableCursor(Database &db, const QString &table, const QString &inde
     if (!index.isEmpty()) {
         const IndexDef *idx = def.index(index);
         if (!idx)
-            throw DbError(dberr::NoSuchItem,
-                          QStringLiteral("Item not found in this collection: index '%1' of '%2'.")
-                              .arg(index, def.name));
+            throw DbError(
+                dberr::NoSuchItem,
+                QStringLiteral("Item not found in this collection: index '%1' of '%2'.").arg(index, def.name));
         d->keyFields = idx->fields;
         // The key index over the AutoNumber field is the rowid order itself.
-        if (d->keyFields.size() == 1 && !d->keyFields[0].descending &&
-            d->keyFields[0].name.compare(d->autoField, Qt::CaseInsensitive) == 0)
+        if (d->keyFields.size() == 1 && !d->keyFields[0].descending
+            && d->keyFields[0].name.compare(d->autoField, Qt::CaseInsensitive) == 0)
             d->keyFields.clear();
     }
     d->first(true);
@@ -411,9 +415,8 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
                 binds << values[i];
             }
         }
-        Statement &s =
-            d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                            .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
+        Statement &s = d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                                       .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
         s.bindAll(binds);
         if (!s.next()) {
             d->pos = Pos::Eof;
@@ -579,8 +582,7 @@ qint64 TableCursor::addNew()
 void TableCursor::setValue(const QString &field, const QVariant &value)
 {
     if (d->editMode == EditMode::None)
-        throw DbError(dberr::UpdateWithoutEdit,
-                      QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const int i = d->requireField(field);
     if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
         throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(field));
@@ -590,8 +592,7 @@ void TableCursor::setValue(const QString &field, const QVariant &value)
 qint64 TableCursor::update()
 {
     if (d->editMode == EditMode::None)
-        throw DbError(dberr::UpdateWithoutEdit,
-                      QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     QList<int> columns = d->buffer.keys();
     std::sort(columns.begin(), columns.end());
     QVariantList binds;
@@ -622,9 +623,9 @@ qint64 TableCursor::update()
             for (const QString &n : names)
                 sets << n + QStringLiteral(" = ?");
             binds << rowid;
-            d->db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                              .arg(d->quotedTable, sets.join(QLatin1Char(','))),
-                          binds);
+            d->db.execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(d->quotedTable, sets.join(QLatin1Char(','))),
+                binds);
         }
     }
     d->editMode = EditMode::None;

@@ -12,15 +12,15 @@ namespace zt::db {
 // Field types, numbered as the club files' original engine numbered them
 // (the upgrade and the set-up code speak in these numbers).
 enum class JetType : int {
-    Boolean = 1,  // Yes/No: stored 0/1, NOT NULL DEFAULT 0
+    Boolean = 1, // Yes/No: stored 0/1, NOT NULL DEFAULT 0
     Byte = 2,
     Integer = 3,  // 16-bit
     Long = 4,     // 32-bit; with autoIncrement an AUTOINCREMENT key
     Currency = 5, // int64 count of 1/10,000
     Single = 6,
     Double = 7,
-    Date = 8,     // text "YYYY-MM-DD HH:MM:SS"
-    Text = 10,    // Text(size), enforced on write (error 3163)
+    Date = 8,  // text "YYYY-MM-DD HH:MM:SS"
+    Text = 10, // Text(size), enforced on write (error 3163)
     Memo = 12,
 };
 

@@ -23,17 +23,16 @@ void ensureIndexTable(Database &db)
 
 bool hasIndexTable(Database &db)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
-                     {IndexTable})
-               .toInt() > 0;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {IndexTable})
+               .toInt()
+        > 0;
 }
 
 // The table's name as stored, or a null string when there is none.
 QString storedTableName(Database &db, const QString &table)
 {
     return db
-        .scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                {table})
+        .scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {table})
         .toString();
 }
 
@@ -59,8 +58,7 @@ QString sqlLiteral(const QVariant &v, JetType type)
     if (v.typeId() == qMetaTypeId<zt::Money>())
         return QString::number(v.value<zt::Money>().raw());
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -75,17 +73,15 @@ QString sqlLiteral(const QVariant &v, JetType type)
         if (type == JetType::Currency)
             return QString::number(Money::fromDouble(v.toDouble()).raw());
         return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-        return QLatin1Char('\'') + dateToText(v.toDate()) + QLatin1Char('\'');
-    case QMetaType::QDateTime:
-        return QLatin1Char('\'') + dateTimeToText(v.toDateTime()) + QLatin1Char('\'');
+    case QMetaType::QDate: return QLatin1Char('\'') + dateToText(v.toDate()) + QLatin1Char('\'');
+    case QMetaType::QDateTime: return QLatin1Char('\'') + dateTimeToText(v.toDateTime()) + QLatin1Char('\'');
     default: {
         if (type == JetType::Boolean) {
             const QString s = v.toString().trimmed().toLower();
-            return (s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("-1") ||
-                    s == QLatin1String("1"))
-                       ? QStringLiteral("1")
-                       : QStringLiteral("0");
+            return (s == QLatin1String("true") || s == QLatin1String("yes") || s == QLatin1String("-1")
+                    || s == QLatin1String("1"))
+                ? QStringLiteral("1")
+                : QStringLiteral("0");
         }
         QString s = v.toString();
         s.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -109,13 +105,10 @@ QVariant parseDefault(const QVariant &stored, JetType type)
         return s;
     }
     switch (type) {
-    case JetType::Boolean:
-        return QVariant(s.toLongLong() != 0);
-    case JetType::Currency:
-        return QVariant::fromValue(Money::fromRaw(s.toLongLong()));
+    case JetType::Boolean: return QVariant(s.toLongLong() != 0);
+    case JetType::Currency: return QVariant::fromValue(Money::fromRaw(s.toLongLong()));
     case JetType::Single:
-    case JetType::Double:
-        return QVariant(s.toDouble());
+    case JetType::Double: return QVariant(s.toDouble());
     default: {
         bool ok = false;
         const qlonglong n = s.toLongLong(&ok);
@@ -130,26 +123,16 @@ QVariant parseDefault(const QVariant &stored, JetType type)
 QString typeSql(const FieldDef &f)
 {
     switch (f.type) {
-    case JetType::Boolean:
-        return QStringLiteral("BOOLEAN");
-    case JetType::Byte:
-        return QStringLiteral("BYTE");
-    case JetType::Integer:
-        return QStringLiteral("SHORT");
-    case JetType::Long:
-        return f.autoIncrement ? QStringLiteral("INTEGER") : QStringLiteral("LONG");
-    case JetType::Currency:
-        return QStringLiteral("CURRENCY");
-    case JetType::Single:
-        return QStringLiteral("FLOAT");
-    case JetType::Double:
-        return QStringLiteral("REAL");
-    case JetType::Date:
-        return QStringLiteral("DATETIME");
-    case JetType::Text:
-        return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
-    case JetType::Memo:
-        return QStringLiteral("MEMO TEXT");
+    case JetType::Boolean: return QStringLiteral("BOOLEAN");
+    case JetType::Byte: return QStringLiteral("BYTE");
+    case JetType::Integer: return QStringLiteral("SHORT");
+    case JetType::Long: return f.autoIncrement ? QStringLiteral("INTEGER") : QStringLiteral("LONG");
+    case JetType::Currency: return QStringLiteral("CURRENCY");
+    case JetType::Single: return QStringLiteral("FLOAT");
+    case JetType::Double: return QStringLiteral("REAL");
+    case JetType::Date: return QStringLiteral("DATETIME");
+    case JetType::Text: return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
+    case JetType::Memo: return QStringLiteral("MEMO TEXT");
     }
     return QStringLiteral("TEXT");
 }
@@ -199,8 +182,7 @@ QList<KeyIndexInfo> layerIndexRows(Database &db, const QString &table)
     if (!hasIndexTable(db))
         return out;
     const ResultSet rs = db.select(
-        QStringLiteral("SELECT idx, key_field, is_primary FROM \"_zt_indexes\" WHERE tbl=? ORDER BY rowid"),
-        {table});
+        QStringLiteral("SELECT idx, key_field, is_primary FROM \"_zt_indexes\" WHERE tbl=? ORDER BY rowid"), {table});
     for (const QVariantList &r : rs.rows)
         out.append({r[0].toString(), r[1].toString(), r[2].toInt() != 0});
     return out;
@@ -216,8 +198,8 @@ QString autoField(const QList<FieldDef> &fields)
 
 bool isKeyIndex(const IndexDef &index, const QString &keyField)
 {
-    return index.primary && !keyField.isEmpty() && index.fields.size() == 1 && !index.fields[0].descending &&
-           index.fields[0].name.compare(keyField, Qt::CaseInsensitive) == 0;
+    return index.primary && !keyField.isEmpty() && index.fields.size() == 1 && !index.fields[0].descending
+        && index.fields[0].name.compare(keyField, Qt::CaseInsensitive) == 0;
 }
 
 // Creates one index (or records the key index) inside the caller's transaction.
@@ -230,17 +212,15 @@ void createIndex(Database &db, const QString &table, const IndexDef &index, cons
         for (const FieldDef &fd : fields)
             found = found || fd.name.compare(f.name, Qt::CaseInsensitive) == 0;
         if (!found)
-            throw DbError(
-                dberr::NoSuchItem,
-                QStringLiteral("Item not found in this collection: field '%1' of index '%2' on '%3'.")
-                    .arg(f.name, index.name, table));
+            throw DbError(dberr::NoSuchItem,
+                          QStringLiteral("Item not found in this collection: field '%1' of index '%2' on '%3'.")
+                              .arg(f.name, index.name, table));
     }
     const QString key = autoField(fields);
     if (isKeyIndex(index, key)) {
         ensureIndexTable(db);
-        db.execute(
-            QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,?,1)"),
-            {table, index.name, key});
+        db.execute(QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,?,1)"),
+                   {table, index.name, key});
         return;
     }
     QStringList cols;
@@ -253,9 +233,8 @@ void createIndex(Database &db, const QString &table, const IndexDef &index, cons
                               cols.join(QStringLiteral(", "))));
     if (index.primary) {
         ensureIndexTable(db);
-        db.execute(
-            QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,NULL,1)"),
-            {table, index.name});
+        db.execute(QStringLiteral("INSERT INTO \"_zt_indexes\"(tbl, idx, key_field, is_primary) VALUES(?,?,NULL,1)"),
+                   {table, index.name});
     }
 }
 
@@ -269,8 +248,7 @@ QString createTableSql(const TableDef &def)
     QStringList cols;
     for (const FieldDef &f : def.fields)
         cols << columnSql(f, primaryFields.contains(f.name.toLower()));
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-        .arg(quoteIdent(def.name), cols.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoteIdent(def.name), cols.join(QStringLiteral(",\n  ")));
 }
 
 } // namespace
@@ -283,8 +261,8 @@ QString columnSql(const FieldDef &f, bool inPrimaryIndex)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     if (f.type == JetType::Boolean) {
         // A Null written to a Yes/No field becomes its default: it never reads Null.
-        return sql + QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT ") +
-               sqlLiteral(f.defaultValue.isValid() ? f.defaultValue : QVariant(false), f.type);
+        return sql + QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT ")
+            + sqlLiteral(f.defaultValue.isValid() ? f.defaultValue : QVariant(false), f.type);
     }
     if (f.type == JetType::Text || f.type == JetType::Memo)
         sql += QStringLiteral(" COLLATE NOCASE");
@@ -373,8 +351,7 @@ QString storedColumnSql(Database &db, const QString &table, const QString &field
 {
     const QString stored = requireTable(db, table);
     const QString sql =
-        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored})
-            .toString();
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored}).toString();
     for (const QString &part : tableBodyParts(sql))
         if (leadingName(part).compare(field, Qt::CaseInsensitive) == 0)
             return part;
@@ -395,9 +372,9 @@ void dropTable(Database &db, const QString &table)
 QStringList Database::tableNames()
 {
     QStringList names;
-    const ResultSet rs = select(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-        "AND name NOT LIKE '\\_zt\\_%' ESCAPE '\\' ORDER BY rowid"));
+    const ResultSet rs = select(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                       "AND name NOT LIKE '\\_zt\\_%' ESCAPE '\\' ORDER BY rowid"));
     for (const QVariantList &r : rs.rows)
         names << r[0].toString();
     return names;
@@ -412,11 +389,10 @@ QList<FieldDef> Database::fields(const QString &table)
 {
     const QString stored = requireTable(*this, table);
     const QString tableSql =
-        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored})
-            .toString();
+        scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored}).toString();
     const bool hasAutoIncrement = tableSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-    const ResultSet rs = select(
-        QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {stored});
+    const ResultSet rs =
+        select(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {stored});
     QList<FieldDef> out;
     for (const QVariantList &r : rs.rows) {
         FieldDef f;
@@ -426,8 +402,8 @@ QList<FieldDef> Database::fields(const QString &table)
         if (f.type == JetType::Boolean && f.defaultValue.isValid() && !f.defaultValue.toBool())
             f.defaultValue = QVariant(); // the built-in default of every Yes/No field
         if (f.type == JetType::Text || f.type == JetType::Memo)
-            f.allowZeroLength = !tableSql.contains(
-                quoteIdent(QLatin1String(detail::NonEmptyCheckPrefix) + f.name), Qt::CaseInsensitive);
+            f.allowZeroLength = !tableSql.contains(quoteIdent(QLatin1String(detail::NonEmptyCheckPrefix) + f.name),
+                                                   Qt::CaseInsensitive);
         out << f;
     }
     return out;
@@ -448,24 +424,23 @@ QList<IndexDef> Database::indexes(const QString &table)
         i.fields << IndexField{k.keyField, false};
         out << i;
     }
-    const ResultSet list = select(
-        QStringLiteral(
-            "SELECT m.name, l.\"unique\" FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
-            "WHERE m.type='index' AND m.sql IS NOT NULL ORDER BY m.rowid"),
-        {stored});
+    const ResultSet list =
+        select(QStringLiteral(
+                   "SELECT m.name, l.\"unique\" FROM sqlite_master m JOIN pragma_index_list(?) l ON l.name = m.name "
+                   "WHERE m.type='index' AND m.sql IS NOT NULL ORDER BY m.rowid"),
+               {stored});
     const QString prefix = stored + QLatin1Char('.');
     for (const QVariantList &r : list.rows) {
         const QString sqliteName = r[0].toString();
         IndexDef i;
-        i.name =
-            sqliteName.startsWith(prefix, Qt::CaseInsensitive) ? sqliteName.mid(prefix.size()) : sqliteName;
+        i.name = sqliteName.startsWith(prefix, Qt::CaseInsensitive) ? sqliteName.mid(prefix.size()) : sqliteName;
         i.unique = r[1].toInt() != 0;
         for (const KeyIndexInfo &k : layer)
             if (k.keyField.isEmpty() && k.primary && k.name.compare(i.name, Qt::CaseInsensitive) == 0)
                 i.primary = true;
-        const ResultSet cols = select(
-            QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"),
-            {sqliteName});
+        const ResultSet cols =
+            select(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key=1 ORDER BY seqno"),
+                   {sqliteName});
         for (const QVariantList &c : cols.rows)
             i.fields << IndexField{c[0].toString(), c[1].toInt() != 0};
         out << i;
@@ -542,8 +517,7 @@ void rebuildWithAutoNumber(Database &db, const QString &table, const FieldDef &f
 {
     const TableDef old = db.tableDef(table);
     if (!autoField(old.fields).isEmpty())
-        throw DbError(dberr::General,
-                      QStringLiteral("The table '%1' already has an AutoNumber field.").arg(table));
+        throw DbError(dberr::General, QStringLiteral("The table '%1' already has an AutoNumber field.").arg(table));
     TableDef next = old;
     next.fields << field;
     const QString temp = QStringLiteral("_zt_rebuild_") + table;
@@ -580,8 +554,7 @@ void addField(Database &db, const QString &table, const FieldDef &field)
         rebuildWithAutoNumber(db, stored, field);
         return;
     }
-    db.executeScript(
-        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(stored), columnSql(field)));
+    db.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(stored), columnSql(field)));
 }
 
 void addIndex(Database &db, const QString &table, const IndexDef &index)
@@ -618,8 +591,7 @@ bool addFieldIfMissing(Database &db, const QString &table, JetType type, const Q
     return true;
 }
 
-bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName,
-                       const QStringList &indexFields)
+bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName, const QStringList &indexFields)
 {
     const QString stored = requireTable(db, table);
     for (const IndexDef &i : db.indexes(stored))

@@ -72,9 +72,8 @@ void addIndex(Database &db, const QString &table, const IndexDef &index);
 // the first are passed over; the index is plain and ascending. Both throw
 // DbError when the addition fails (missing table, refusal), so the caller
 // can show its message and give False.
-bool addFieldIfMissing(Database &db, const QString &table, JetType type, const QString &fieldName,
-                       int size = 0, bool autoIncrement = false);
-bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName,
-                       const QStringList &indexFields);
+bool addFieldIfMissing(Database &db, const QString &table, JetType type, const QString &fieldName, int size = 0,
+                       bool autoIncrement = false);
+bool addIndexIfMissing(Database &db, const QString &table, const QString &indexName, const QStringList &indexFields);
 
 } // namespace zt::db

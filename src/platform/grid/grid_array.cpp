@@ -40,8 +40,7 @@ void GridArray::redim(int rowLower, int rowUpper, int colLower, int colUpper)
     const int c0 = std::max(colLower, m_colLower), c1 = std::min(colUpper, this->colUpper());
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c)
-            cells[static_cast<std::size_t>(r - rowLower) * cols + (c - colLower)] =
-                std::move(m_cells[indexOf(r, c)]);
+            cells[static_cast<std::size_t>(r - rowLower) * cols + (c - colLower)] = std::move(m_cells[indexOf(r, c)]);
 
     m_rowLower = rowLower;
     m_rows = rows;

@@ -20,7 +20,7 @@ namespace zt {
 class GridRangeError : public std::out_of_range
 {
 public:
-    explicit GridRangeError(const std::string &what) : std::out_of_range(what) {}
+    explicit GridRangeError(const std::string &what) : std::out_of_range(what) { }
     static constexpr int Number = 9;
     int number() const { return Number; }
 };
@@ -28,9 +28,15 @@ public:
 // The Null cell value (distinct from Empty and from the empty text).
 QVariant gridNull();
 // True for a cell that holds nothing at all (never written).
-inline bool isGridEmpty(const QVariant &v) { return !v.isValid(); }
+inline bool isGridEmpty(const QVariant &v)
+{
+    return !v.isValid();
+}
 // True for a Null cell.
-inline bool isGridNull(const QVariant &v) { return v.isValid() && v.isNull(); }
+inline bool isGridNull(const QVariant &v)
+{
+    return v.isValid() && v.isNull();
+}
 
 class GridArray
 {

@@ -13,9 +13,11 @@ bool isTicked(const QVariant &v)
 
 } // namespace
 
-GridArrayModel::GridArrayModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridArrayModel::GridArrayModel(QObject *parent) : QAbstractTableModel(parent)
+{ }
 
-GridArrayModel::GridArrayModel(GridArray *array, QObject *parent) : QAbstractTableModel(parent), m_array(array) {}
+GridArrayModel::GridArrayModel(GridArray *array, QObject *parent) : QAbstractTableModel(parent), m_array(array)
+{ }
 
 void GridArrayModel::setArray(GridArray *array)
 {
@@ -106,16 +108,13 @@ QVariant GridArrayModel::data(const QModelIndex &index, int role) const
         if (setup.tick || isGridEmpty(value) || isGridNull(value))
             return {};
         return value;
-    case Qt::EditRole:
-        return isGridNull(value) ? QVariant() : value;
+    case Qt::EditRole: return isGridNull(value) ? QVariant() : value;
     case Qt::CheckStateRole:
         if (!setup.tick)
             return {};
         return isTicked(value) ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return int(setup.alignment.toInt());
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return int(setup.alignment.toInt());
+    default: return {};
     }
 }
 

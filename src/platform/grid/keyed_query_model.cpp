@@ -29,7 +29,8 @@ bool GridRow::flag(const QString &field) const
 
 // --- KeyedQueryModel ---------------------------------------------------------------
 
-KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent) {}
+KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent)
+{ }
 
 void KeyedQueryModel::setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext)
 {
@@ -208,8 +209,7 @@ QString KeyedQueryModel::cellText(int row, int column) const
 
 bool KeyedQueryModel::ToggleFlag(int row, int column)
 {
-    if (column < 0 || column >= m_columns.size() || !m_columns[column].checkBox || row < 0
-        || row >= int(m_keys.size()))
+    if (column < 0 || column >= m_columns.size() || !m_columns[column].checkBox || row < 0 || row >= int(m_keys.size()))
         return false;
     const QString f = m_columns[column].field;
     const bool now = !field(row, f).toLongLong();
@@ -250,18 +250,15 @@ QVariant KeyedQueryModel::data(const QModelIndex &index, int role) const
         return {};
     const GridColumn &c = m_columns[index.column()];
     switch (role) {
-    case Qt::DisplayRole:
-        return c.checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::DisplayRole: return c.checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
     case Qt::EditRole:
         return c.field.isEmpty() ? QVariant() : QVariant(GridRow(&m_names, rowValues(index.row())).text(c.field));
     case Qt::CheckStateRole:
         if (!c.checkBox)
             return {};
         return field(index.row(), c.field).toLongLong() ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return int(c.cellAlign | Qt::AlignVCenter);
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return int(c.cellAlign | Qt::AlignVCenter);
+    default: return {};
     }
 }
 
@@ -270,14 +267,10 @@ QVariant KeyedQueryModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (role) {
-    case Qt::DisplayRole:
-        return m_columns[section].caption;
-    case Qt::TextAlignmentRole:
-        return int(m_columns[section].headingAlign | Qt::AlignVCenter);
-    case Qt::BackgroundRole:
-        return section == m_highlight ? QVariant(QColor(255, 255, 0)) : QVariant();
-    default:
-        return {};
+    case Qt::DisplayRole: return m_columns[section].caption;
+    case Qt::TextAlignmentRole: return int(m_columns[section].headingAlign | Qt::AlignVCenter);
+    case Qt::BackgroundRole: return section == m_highlight ? QVariant(QColor(255, 255, 0)) : QVariant();
+    default: return {};
     }
 }
 
@@ -297,10 +290,10 @@ bool KeyedQueryModel::setData(const QModelIndex &index, const QVariant &value, i
     const QString f = m_columns[index.column()].field;
     const qint64 k = key(index.row());
     const bool written = runGuarded(m_writeContext, [&] {
-        m_source.db->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                 .arg(db::quoteIdent(m_source.table), db::quoteIdent(f),
-                                      db::quoteIdent(m_source.keyField)),
-                             {value.toString(), k});
+        m_source.db->execute(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                .arg(db::quoteIdent(m_source.table), db::quoteIdent(f), db::quoteIdent(m_source.keyField)),
+            {value.toString(), k});
     });
     if (!written)
         return false;

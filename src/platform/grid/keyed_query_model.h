@@ -20,7 +20,7 @@ namespace zt {
 class GridRow
 {
 public:
-    GridRow(const QHash<QString, int> *names, const QVariantList *values) : m_names(names), m_values(values) {}
+    GridRow(const QHash<QString, int> *names, const QVariantList *values) : m_names(names), m_values(values) { }
     QVariant value(const QString &field) const;
     // The value as text; Null and missing fields as empty text.
     QString text(const QString &field) const;
@@ -34,7 +34,7 @@ private:
 struct GridColumn
 {
     QString caption;
-    QString field;     // the row field shown; empty for a computed (unbound) column
+    QString field; // the row field shown; empty for a computed (unbound) column
     int widthTwips = 800;
     Qt::Alignment cellAlign = Qt::AlignCenter;
     Qt::Alignment headingAlign = Qt::AlignCenter;
@@ -67,11 +67,11 @@ public:
     struct Source
     {
         db::Database *db = nullptr;
-        QString table;      // the table written by key
-        QString keyField;   // its key field
-        QString keySql;     // SELECT key, search columns ... WHERE ... ORDER BY ...
+        QString table;    // the table written by key
+        QString keyField; // its key field
+        QString keySql;   // SELECT key, search columns ... WHERE ... ORDER BY ...
         QVariantList params;
-        QString rowSql;     // SELECT key, fields ... WHERE <key> IN (%1)
+        QString rowSql; // SELECT key, fields ... WHERE <key> IN (%1)
     };
 
     // Replaces the layout (the columns stay whatever the query returns).

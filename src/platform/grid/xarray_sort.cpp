@@ -2,12 +2,12 @@
 
 #include "platform/db/money.h"
 
+#include <limits>
+#include <optional>
 #include <QDate>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QTime>
-#include <limits>
-#include <optional>
 
 namespace zt {
 
@@ -39,7 +39,12 @@ double dayFraction(const QTime &t)
     return t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0;
 }
 
-enum class Kind { Empty, Null, Number, Text };
+enum class Kind {
+    Empty,
+    Null,
+    Number,
+    Text
+};
 
 struct Key
 {
@@ -59,9 +64,7 @@ Key keyOf(const QVariant &v)
     }
     k.kind = Kind::Number;
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        k.number = exactNumber(v.toBool() ? -1 : 0);
-        return k;
+    case QMetaType::Bool: k.number = exactNumber(v.toBool() ? -1 : 0); return k;
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
@@ -70,19 +73,14 @@ Key keyOf(const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::ULong:
-    case QMetaType::UChar:
-        k.number = exactNumber(v.toLongLong());
-        return k;
+    case QMetaType::UChar: k.number = exactNumber(v.toLongLong()); return k;
     case QMetaType::ULongLong: {
         const qulonglong u = v.toULongLong();
-        k.number = u <= qulonglong(std::numeric_limits<qint64>::max()) ? exactNumber(qint64(u))
-                                                                        : realNumber(double(u));
+        k.number = u <= qulonglong(std::numeric_limits<qint64>::max()) ? exactNumber(qint64(u)) : realNumber(double(u));
         return k;
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        k.number = realNumber(v.toDouble());
-        return k;
+    case QMetaType::Float: k.number = realNumber(v.toDouble()); return k;
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         if (!d.isValid())
@@ -99,16 +97,13 @@ Key keyOf(const QVariant &v)
         k.number = frac == 0.0 ? exactNumber(days) : realNumber(double(days) + frac);
         return k;
     }
-    case QMetaType::QTime:
-        k.number = realNumber(dayFraction(v.toTime()));
-        return k;
-    default:
-        break;
+    case QMetaType::QTime: k.number = realNumber(dayFraction(v.toTime())); return k;
+    default: break;
     }
     if (v.metaType() == QMetaType::fromType<Money>()) {
         const qint64 raw = v.value<Money>().raw();
-        k.number = raw % Money::Scale == 0 ? exactNumber(raw / Money::Scale)
-                                           : realNumber(double(raw) / double(Money::Scale));
+        k.number =
+            raw % Money::Scale == 0 ? exactNumber(raw / Money::Scale) : realNumber(double(raw) / double(Money::Scale));
         return k;
     }
     k.kind = Kind::Text;

@@ -4,9 +4,9 @@
 // one per sort.
 #include "platform/grid/grid_array.h"
 
+#include <compare>
 #include <QString>
 #include <QVariant>
-#include <compare>
 
 namespace zt {
 

@@ -10,14 +10,36 @@
 namespace zt::ui {
 
 // The button sets a message box can offer.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Buttons {
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel,
+    RetryCancel,
+    AbortRetryIgnore
+};
 
 // The icon shown beside a message box's text.
-enum class Icon { None, Information, Question, Exclamation, Stop };
+enum class Icon {
+    None,
+    Information,
+    Question,
+    Exclamation,
+    Stop
+};
 
 // One button of a message box; None means "no button was pressed" (a box
 // closed by the window manager counts as its escape button instead).
-enum class Button { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+enum class Button {
+    None,
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Retry,
+    Abort,
+    Ignore
+};
 
 // The title of every box that names none of its own.
 QString programTitle();
@@ -49,7 +71,10 @@ struct InputRequest
     bool secret = false; // a password: what is typed is not shown
 };
 
-enum class FileMode { Open, Save };
+enum class FileMode {
+    Open,
+    Save
+};
 
 struct FileRequest
 {

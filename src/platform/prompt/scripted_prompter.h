@@ -22,14 +22,19 @@ public:
 // One box as it was shown.
 struct ShownPrompt
 {
-    enum class Kind { Message, Input, File, Folder };
+    enum class Kind {
+        Message,
+        Input,
+        File,
+        Folder
+    };
     Kind kind = Kind::Message;
     QString title;
-    QString text;                      // message text, input prompt, or the file filter
-    Buttons buttons = Buttons::Ok;     // message boxes only
-    Icon icon = Icon::None;            // message boxes only
+    QString text;                  // message text, input prompt, or the file filter
+    Buttons buttons = Buttons::Ok; // message boxes only
+    Icon icon = Icon::None;        // message boxes only
     Button defaultButton = Button::None;
-    QString defaultText;               // input default, or a picker's start folder
+    QString defaultText; // input default, or a picker's start folder
     FileMode fileMode = FileMode::Open;
 };
 
@@ -37,10 +42,10 @@ class ScriptedPrompter final : public Prompter
 {
 public:
     // Queue answers, in the order the boxes will be shown.
-    ScriptedPrompter &press(Button button);              // next message box
-    ScriptedPrompter &type(const QString &text);         // next input box
-    ScriptedPrompter &choose(const QString &path);       // next file or folder picker
-    ScriptedPrompter &cancel();                          // next input box or picker
+    ScriptedPrompter &press(Button button);        // next message box
+    ScriptedPrompter &type(const QString &text);   // next input box
+    ScriptedPrompter &choose(const QString &path); // next file or folder picker
+    ScriptedPrompter &cancel();                    // next input box or picker
 
     Button message(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
@@ -55,9 +60,16 @@ public:
     const QStringList &failures() const { return m_failures; }
 
 private:
-    struct Cancel {};
-    struct Text { QString value; };
-    struct Path { QString value; };
+    struct Cancel
+    { };
+    struct Text
+    {
+        QString value;
+    };
+    struct Path
+    {
+        QString value;
+    };
     using Answer = std::variant<Button, Text, Path, Cancel>;
 
     Answer next(const ShownPrompt &shown);

@@ -49,9 +49,8 @@ Condition readCondition(const QJsonValue &v, const QString &where)
     const QJsonValue val = o.value("value");
     c.value = val.isBool() ? (val.toBool() ? "1" : "0") : val.toVariant().toString();
     static const QHash<QString, Condition::Op> ops = {
-        {"equals", Condition::Equals},   {"notEquals", Condition::NotEquals},
-        {"startsWith", Condition::StartsWith}, {"contains", Condition::Contains},
-        {"isTrue", Condition::IsTrue},   {"isFalse", Condition::IsFalse},
+        {"equals", Condition::Equals},     {"notEquals", Condition::NotEquals}, {"startsWith", Condition::StartsWith},
+        {"contains", Condition::Contains}, {"isTrue", Condition::IsTrue},       {"isFalse", Condition::IsFalse},
         {"notEmpty", Condition::NotEmpty}, {"empty", Condition::Empty},
     };
     const QString op = o.value("op").toString("isTrue");
@@ -146,8 +145,8 @@ QPageLayout readPage(const QJsonObject &o, const QString &where)
     QMarginsF margins(36, 36, 36, 36);
     if (m.size() == 4)
         margins = QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
-    return QPageLayout(pageSize, orient == "landscape" ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       margins, QPageLayout::Point);
+    return QPageLayout(pageSize, orient == "landscape" ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                       QPageLayout::Point);
 }
 
 } // namespace
@@ -244,8 +243,8 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
             fail(where, QStringLiteral("total %1: a difference needs two references in \"of\"").arg(t.name));
         t.scope = to.value("scope").toString();
         t.when = readCondition(to.value("when"), where);
-        if (!t.scope.isEmpty() && std::none_of(l.groups.begin(), l.groups.end(),
-                                                [&](const Group &g) { return g.name == t.scope; }))
+        if (!t.scope.isEmpty()
+            && std::none_of(l.groups.begin(), l.groups.end(), [&](const Group &g) { return g.name == t.scope; }))
             fail(where, QStringLiteral("total %1: no group named \"%2\"").arg(t.name, t.scope));
         l.totals.append(t);
     }

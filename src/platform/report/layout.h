@@ -22,12 +22,12 @@
 // (the default: the text is cut and ends with a mark), "shrink" (the font
 // shrinks until the line fits) or "wrap" (the text wraps onto further lines,
 // at most maxLines, and its band grows; items below it move down).
+#include <memory>
+#include <optional>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace zt::report {
@@ -42,7 +42,20 @@ public:
 // A test on a value: a reference compared by an operator, or a combination.
 struct Condition
 {
-    enum Op { Always, Equals, NotEquals, StartsWith, Contains, IsTrue, IsFalse, NotEmpty, Empty, All, Any, Not };
+    enum Op {
+        Always,
+        Equals,
+        NotEquals,
+        StartsWith,
+        Contains,
+        IsTrue,
+        IsFalse,
+        NotEmpty,
+        Empty,
+        All,
+        Any,
+        Not
+    };
     Op op = Always;
     QString ref;
     QString value;
@@ -51,7 +64,11 @@ struct Condition
 
 struct LayoutItem
 {
-    enum Kind { Text, Line, Box };
+    enum Kind {
+        Text,
+        Line,
+        Box
+    };
     Kind kind = Text;
     qreal x = 0, y = 0, w = -1, h = -1; // w or h < 0: to the band's right edge / the band's height
     qreal x2 = 0, y2 = 0;               // Line end
@@ -59,13 +76,17 @@ struct LayoutItem
     int alignment = 0;                  // Qt::AlignLeft / AlignHCenter / AlignRight
     bool bold = false;
     bool monospace = false;
-    qreal pointSize = 0;                // 0: the layout's size
+    qreal pointSize = 0; // 0: the layout's size
     qreal lineWidth = 0.5;
     Condition visibleIf;
-    Condition upperIf;                  // upper-case the text when true
-    enum Fit { Cut, Shrink, Wrap };
+    Condition upperIf; // upper-case the text when true
+    enum Fit {
+        Cut,
+        Shrink,
+        Wrap
+    };
     Fit fit = Cut;
-    int maxLines = 0;                   // Wrap: at most this many lines (0: as many as the page holds)
+    int maxLines = 0; // Wrap: at most this many lines (0: as many as the page holds)
 };
 
 struct Band
@@ -85,8 +106,8 @@ struct SortKey
 struct Group
 {
     QString name;
-    QString key;            // field whose change starts a new group
-    bool newPage = false;   // each group of this level starts a page
+    QString key;          // field whose change starts a new group
+    bool newPage = false; // each group of this level starts a page
     bool keepTogether = false;
     bool repeatHeader = false; // the header prints again at the top of each continuation page
     Band header;
@@ -101,20 +122,27 @@ struct Group
 // or parameters), worked out when it is printed.
 struct Total
 {
-    enum Function { Sum, Count, Difference };
+    enum Function {
+        Sum,
+        Count,
+        Difference
+    };
     QString name;
     QString field;
     QString minus;
     QString start;
     QStringList of;
     Function function = Sum;
-    QString scope;          // a group's name, or empty for the whole report
-    Condition when;         // only rows passing the test count
+    QString scope;  // a group's name, or empty for the whole report
+    Condition when; // only rows passing the test count
 };
 
 struct LayoutTable
 {
-    enum Database { Work, Club };
+    enum Database {
+        Work,
+        Club
+    };
     QString name;
     Database database = Work;
 };
@@ -127,7 +155,7 @@ struct LabelSheet
 {
     int across = 1;
     int down = 10;
-    qreal width = 0;        // cell size in points
+    qreal width = 0; // cell size in points
     qreal height = 0;
     qreal hGap = 0;
     qreal vGap = 0;
@@ -140,7 +168,7 @@ struct PlainText
     QString lookAheadField = "look_ahead";
     QString pageBreakText = "Page Break";
     qreal pointSize = 8;
-    qreal lineHeight = 0;   // 0: 1.25 x point size
+    qreal lineHeight = 0; // 0: 1.25 x point size
     // Fit the longest line to the page: the font shrinks (not below
     // minSize) and, when even that is too wide, the page turns to landscape.
     bool fitWidth = false;
@@ -155,7 +183,7 @@ struct Layout
     qreal pointSize = 9;
     QList<LayoutTable> tables;
     QString mainTable;
-    QString joinTable;      // optional detail table joined on joinField
+    QString joinTable; // optional detail table joined on joinField
     QString joinField;
     QList<SortKey> sort;
     QList<Group> groups;

@@ -11,15 +11,19 @@ namespace zt::report {
 
 struct PageItem
 {
-    enum Kind { Text, Line, Box };
+    enum Kind {
+        Text,
+        Line,
+        Box
+    };
     Kind kind = Text;
-    QRectF rect;          // Text and Box: the area; Line: from topLeft to bottomRight
+    QRectF rect; // Text and Box: the area; Line: from topLeft to bottomRight
     QString text;
     QString fontFamily;
     qreal pointSize = 9;
     bool bold = false;
     bool monospace = false;
-    int alignment = 0;    // Qt::Alignment flags
+    int alignment = 0; // Qt::Alignment flags
     qreal lineWidth = 0.5;
 };
 

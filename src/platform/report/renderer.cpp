@@ -2,9 +2,9 @@
 
 #include "platform/report/text_measure.h"
 
-#include <QDate>
 #include <algorithm>
 #include <deque>
+#include <QDate>
 
 namespace zt::report {
 
@@ -147,8 +147,7 @@ public:
         const Record *first = rows.peek(0);
         Record firstRow = first ? *first : Record();
         resetTotals(QString(), firstRow);
-        if (first && !L.groups.isEmpty() && !L.labels && !L.plain)
-        {
+        if (first && !L.groups.isEmpty() && !L.labels && !L.plain) {
             openOrdinal(); // the first page belongs to the first group
             m_ordinalOpened = true;
         }
@@ -322,38 +321,26 @@ private:
     bool test(const Condition &cond)
     {
         switch (cond.op) {
-        case Condition::Always:
-            return true;
+        case Condition::Always: return true;
         case Condition::All:
             return std::all_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
         case Condition::Any:
             return std::any_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
-        case Condition::Not:
-            return cond.parts.isEmpty() || !test(cond.parts.first());
-        default:
-            break;
+        case Condition::Not: return cond.parts.isEmpty() || !test(cond.parts.first());
+        default: break;
         }
         const QVariant v = resolve(cond.ref);
         const QString s = formatPlain(v);
         switch (cond.op) {
-        case Condition::Equals:
-            return s.compare(cond.value, Qt::CaseInsensitive) == 0;
-        case Condition::NotEquals:
-            return s.compare(cond.value, Qt::CaseInsensitive) != 0;
-        case Condition::StartsWith:
-            return s.startsWith(cond.value, Qt::CaseInsensitive);
-        case Condition::Contains:
-            return s.contains(cond.value, Qt::CaseInsensitive);
-        case Condition::IsTrue:
-            return truthOf(v);
-        case Condition::IsFalse:
-            return !truthOf(v);
-        case Condition::NotEmpty:
-            return !s.trimmed().isEmpty();
-        case Condition::Empty:
-            return s.trimmed().isEmpty();
-        default:
-            return true;
+        case Condition::Equals: return s.compare(cond.value, Qt::CaseInsensitive) == 0;
+        case Condition::NotEquals: return s.compare(cond.value, Qt::CaseInsensitive) != 0;
+        case Condition::StartsWith: return s.startsWith(cond.value, Qt::CaseInsensitive);
+        case Condition::Contains: return s.contains(cond.value, Qt::CaseInsensitive);
+        case Condition::IsTrue: return truthOf(v);
+        case Condition::IsFalse: return !truthOf(v);
+        case Condition::NotEmpty: return !s.trimmed().isEmpty();
+        case Condition::Empty: return s.trimmed().isEmpty();
+        default: return true;
         }
     }
 
@@ -407,8 +394,9 @@ private:
 
     static bool grows(const Band &b)
     {
-        return std::any_of(b.items.begin(), b.items.end(),
-                           [](const LayoutItem &it) { return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap; });
+        return std::any_of(b.items.begin(), b.items.end(), [](const LayoutItem &it) {
+            return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap;
+        });
     }
 
     bool visible(const Band &b, const Record &row)
@@ -438,7 +426,11 @@ private:
     {
         m_row = &row;
         Prepared out;
-        struct Growth { qreal bottom; qreal by; };
+        struct Growth
+        {
+            qreal bottom;
+            qreal by;
+        };
         QList<Growth> growths;
         QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
         for (const LayoutItem &it : b.items) {
@@ -862,16 +854,16 @@ private:
 
     Page m_page;
     int m_pageIndex = -1;
-    Record m_lastRow;         // the row of the last band placed: the page footing shows it
+    Record m_lastRow; // the row of the last band placed: the page footing shows it
     const Record *m_row = nullptr;
     bool m_continued = false;
     QHash<QString, QVariant> m_totals;
 
-    int m_openDepth = 0;      // group levels open
-    int m_ordinal = -1;       // the first-level group being printed (0, 1, ...)
+    int m_openDepth = 0;          // group levels open
+    int m_ordinal = -1;           // the first-level group being printed (0, 1, ...)
     bool m_ordinalOpened = false; // numbered ahead of its opening (the first group)
-    int m_pageOrdinal = -1;   // the first-level group the page belongs to
-    QList<int> m_groupStart;  // per first-level group: its first and last page
+    int m_pageOrdinal = -1;       // the first-level group the page belongs to
+    QList<int> m_groupStart;      // per first-level group: its first and last page
     QList<int> m_groupLast;
 
     qreal left = 0, width = 0, top = 0, paperBottom = 0, paperHeight = 0, bodyBottom = 0, y = 0;
@@ -902,9 +894,7 @@ PlainFit fitPlain(const Layout &layout, RowSource &rows)
     TextMeasure measure;
     const FontKey mono{MonoFamily, true};
     const qreal perPoint = measure.width(mono, 1, QString(longest, QLatin1Char('M')));
-    auto sizeFor = [&](const QPageLayout &page) {
-        return page.paintRect(QPageLayout::Point).width() / perPoint;
-    };
+    auto sizeFor = [&](const QPageLayout &page) { return page.paintRect(QPageLayout::Point).width() / perPoint; };
     const qreal portraitSize = sizeFor(layout.page);
     if (portraitSize >= p.minSize || layout.page.orientation() == QPageLayout::Landscape) {
         fit.pointSize = std::min(p.pointSize, portraitSize);
@@ -920,7 +910,7 @@ PlainFit fitPlain(const Layout &layout, RowSource &rows)
 class CollectSink : public PageSink
 {
 public:
-    explicit CollectSink(RenderedReport &out) : m_out(out) {}
+    explicit CollectSink(RenderedReport &out) : m_out(out) { }
     void begin(const QPageLayout &layout) override { m_out.pageLayout = layout; }
     void addPage(Page &&page) override { m_out.pages.append(std::move(page)); }
 

@@ -13,10 +13,10 @@
 #include "platform/report/report_data.h"
 #include "platform/report/value_format.h"
 
-#include <QDate>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <QDate>
 
 namespace zt::report {
 
@@ -38,10 +38,10 @@ public:
 
 struct RenderOptions
 {
-    QString title;                            // the report's title (report.title)
-    bool groupPerPage = false;                // each first-level group starts a page
+    QString title;                              // the report's title (report.title)
+    bool groupPerPage = false;                  // each first-level group starts a page
     std::optional<QList<SortKey>> sortOverride; // replaces the layout's record sort
-    int firstLabel = 1;                       // label sheets: the first free label (1-based) of the first sheet
+    int firstLabel = 1;                         // label sheets: the first free label (1-based) of the first sheet
     ValueFormats formats;
     // Told of every page begun: its number, and the report's page count
     // (0 while the first pass is still counting them). Returning false

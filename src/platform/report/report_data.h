@@ -9,11 +9,11 @@
 // so that a report of any length is rendered without holding its rows.
 #include "platform/db/money.h"
 
+#include <memory>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 namespace zt::report {
 
@@ -28,8 +28,7 @@ public:
     // A record over shared column names (lower case) with one value per name.
     Record(std::shared_ptr<const Columns> columns, QVariantList values)
         : m_columns(std::move(columns)), m_values(std::move(values))
-    {
-    }
+    { }
 
     void set(const QString &name, const QVariant &value);
     // The value of a field; null when the record has no such field.
@@ -78,11 +77,11 @@ public:
 
 struct ReportData
 {
-    QList<Record> rows;  // main table rows (joined rows carry "table.field" and "field" keys)
+    QList<Record> rows;                // main table rows (joined rows carry "table.field" and "field" keys)
     std::shared_ptr<RowSource> source; // when set, the rows come from here (already in report order) instead
-    Record params;       // the report-parameter row
-    Record words;        // the report language's words row
-    Record phrases;      // the report language's phrases row
+    Record params;                     // the report-parameter row
+    Record words;                      // the report language's words row
+    Record phrases;                    // the report language's phrases row
 };
 
 } // namespace zt::report

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPrintPreviewDialog>
 #include <QSaveFile>
 
 namespace zt::report {
@@ -73,7 +73,7 @@ namespace {
 class PdfSink : public PageSink
 {
 public:
-    PdfSink(const QString &path, const QString &title) : m_file(path), m_title(title) {}
+    PdfSink(const QString &path, const QString &title) : m_file(path), m_title(title) { }
 
     void begin(const QPageLayout &layout) override
     {

@@ -1,7 +1,7 @@
 #include "platform/report/text_measure.h"
 
-#include <QFontMetricsF>
 #include <array>
+#include <QFontMetricsF>
 
 namespace zt::report {
 
@@ -116,7 +116,8 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
     const qreal limit = width * ReferenceSize / pointSize;
     QStringList lines;
     bool more = false;
-    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size() && !more; ++p) {
         const QString &para = paragraphs.at(p);
         qsizetype i = 0;

@@ -3,11 +3,11 @@
 // wrap a text to its item's width before anything is painted. Widths are the
 // sum of the glyphs' advances without kerning (never narrower than the
 // painted text), measured once per font at a large size and scaled.
+#include <memory>
 #include <QFont>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 namespace zt::report {
 

@@ -20,13 +20,10 @@ std::optional<Money> moneyOf(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Short:
-        return Money::fromUnits(v.toLongLong());
+    case QMetaType::Short: return Money::fromUnits(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Money::fromDouble(v.toDouble());
-    default:
-        break;
+    case QMetaType::Float: return Money::fromDouble(v.toDouble());
+    default: break;
     }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
@@ -46,12 +43,9 @@ QString formatMoney(Money m, MoneyStyle style)
     if (raw >= 0 || cents == 0)
         return digits;
     switch (style) {
-    case MoneyStyle::CR:
-        return digits + QStringLiteral(" CR");
-    case MoneyStyle::Parens:
-        return QStringLiteral("(") + digits + QStringLiteral(")");
-    default:
-        return QStringLiteral("-") + digits;
+    case MoneyStyle::CR: return digits + QStringLiteral(" CR");
+    case MoneyStyle::Parens: return QStringLiteral("(") + digits + QStringLiteral(")");
+    default: return QStringLiteral("-") + digits;
     }
 }
 
@@ -100,13 +94,10 @@ QString formatPlain(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<Money>())
         return formatMoney(v.value<Money>());
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return formatDate(v);
-    default:
-        return v.toString();
+    case QMetaType::QDateTime: return formatDate(v);
+    default: return v.toString();
     }
 }
 
@@ -115,15 +106,12 @@ bool truthOf(const QVariant &v)
     if (v.isNull() || !v.isValid())
         return false;
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return v.toBool();
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:
-    case QMetaType::Short:
-        return v.toDouble() != 0;
-    default:
-        break;
+    case QMetaType::Short: return v.toDouble() != 0;
+    default: break;
     }
     const QString s = v.toString().trimmed();
     return s.compare("true", Qt::CaseInsensitive) == 0 || s.compare("yes", Qt::CaseInsensitive) == 0
@@ -145,8 +133,8 @@ int compareValues(const QVariant &a, const QVariant &b)
     }
     const int at = a.metaType().id(), bt = b.metaType().id();
     auto numeric = [](int t) {
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double
-            || t == QMetaType::Short || t == QMetaType::UInt || t == QMetaType::Bool;
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Short
+            || t == QMetaType::UInt || t == QMetaType::Bool;
     };
     if (numeric(at) && numeric(bt)) {
         const double x = a.toDouble(), y = b.toDouble();

@@ -9,7 +9,12 @@
 
 namespace zt::report {
 
-enum class MoneyStyle { Minus, CR, Parens, BlankZero };
+enum class MoneyStyle {
+    Minus,
+    CR,
+    Parens,
+    BlankZero
+};
 
 // The money held by a value: a Money, or a number read as currency units;
 // nullopt for null, empty or non-numeric values.

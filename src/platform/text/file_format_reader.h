@@ -35,8 +35,7 @@ class LineFileReader : public FileFormatReader
 public:
     LineFileReader(QString nameFilter, LineEncoding encoding)
         : m_nameFilter(std::move(nameFilter)), m_encoding(encoding)
-    {
-    }
+    { }
 
     bool read(const QString &path) override;
     QString nameFilter() const override { return m_nameFilter; }

@@ -11,7 +11,10 @@
 
 namespace zt {
 
-enum class LineEncoding { Utf8, Cp1252 };
+enum class LineEncoding {
+    Utf8,
+    Cp1252
+};
 
 // The lines of `text`, their ends left out.
 QStringList splitLines(QStringView text);

@@ -9,6 +9,9 @@ inline constexpr int kTwipsPerPixel = 15;
 // Pixels for a length in twips, to the nearest pixel (a half rounds up).
 int TwipsToPixels(int twips);
 
-constexpr int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+constexpr int PixelsToTwips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
+}
 
 } // namespace zt

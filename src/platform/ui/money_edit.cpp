@@ -15,8 +15,7 @@ class CharacterValidator : public QValidator
 public:
     CharacterValidator(const QString &allowed, int maxTyped, const qsizetype *shownLength, QObject *parent)
         : QValidator(parent), m_allowed(allowed), m_maxTyped(maxTyped), m_shownLength(shownLength)
-    {
-    }
+    { }
     State validate(QString &input, int &) const override
     {
         if (!m_allowed.isEmpty())
@@ -58,7 +57,9 @@ void MoneyEdit::setMaxTypedLength(int length)
 void MoneyEdit::updateValidator()
 {
     delete validator();
-    setValidator(m_allowed.isEmpty() && m_maxTyped <= 0 ? nullptr : new CharacterValidator(m_allowed, m_maxTyped, &m_shownLength, this));
+    setValidator(m_allowed.isEmpty() && m_maxTyped <= 0
+                     ? nullptr
+                     : new CharacterValidator(m_allowed, m_maxTyped, &m_shownLength, this));
 }
 
 void MoneyEdit::reformat()

@@ -62,8 +62,8 @@ Button QtPrompter::message(const MessageRequest &request)
     for (Button b : set)
         box.addButton(toQt(b));
     const Button def = request.defaultButton != Button::None && set.contains(request.defaultButton)
-                           ? request.defaultButton
-                           : set.value(0);
+        ? request.defaultButton
+        : set.value(0);
     box.setDefaultButton(toQt(def));
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
@@ -79,9 +79,9 @@ Button QtPrompter::message(const MessageRequest &request)
 std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
-                                               request.secret ? QLineEdit::Password : QLineEdit::Normal,
-                                               request.defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
+                              request.secret ? QLineEdit::Password : QLineEdit::Normal, request.defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -90,11 +90,10 @@ std::optional<QString> QtPrompter::input(const InputRequest &request)
 std::optional<QString> QtPrompter::file(const FileRequest &request)
 {
     const QString path = request.mode == FileMode::Open
-                             ? QFileDialog::getOpenFileName(dialogParent(), request.title, request.start, request.filter)
-                             : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter,
-                                                            nullptr,
-                                                            request.confirmOverwrite ? QFileDialog::Options()
-                                                                                     : QFileDialog::DontConfirmOverwrite);
+        ? QFileDialog::getOpenFileName(dialogParent(), request.title, request.start, request.filter)
+        : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter, nullptr,
+                                       request.confirmOverwrite ? QFileDialog::Options()
+                                                                : QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTextCursor>
 #include <QRegularExpressionValidator>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <memory>

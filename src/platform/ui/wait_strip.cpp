@@ -9,9 +9,9 @@ namespace zt {
 
 frmWait::frmWait(QWidget *parent)
     // A tool window stays above its parent without taking the focus from it.
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
-    , m_caption(new QLabel(this))
-    , m_progress(new QProgressBar(this))
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      m_caption(new QLabel(this)),
+      m_progress(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("frmWait"));
     setWindowTitle(QStringLiteral("Please Wait"));

@@ -78,8 +78,8 @@ bool replaceFile(const QString &from, const QString &to)
 QString reserveTemporaryName(const QString &target)
 {
     const QFileInfo info(target);
-    QTemporaryFile tmp(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName()
-                                                   + QStringLiteral(".part-XXXXXX")));
+    QTemporaryFile tmp(
+        info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".part-XXXXXX")));
     tmp.setAutoRemove(false);
     if (!tmp.open())
         return {};
@@ -138,8 +138,8 @@ bool appendComment(const QString &path, const QByteArray &comment)
     if (end.size() != 22 || !end.startsWith(QByteArray("PK\x05\x06", 4)) || end[20] != 0 || end[21] != 0)
         return false;
     const char length[2] = {char(comment.size() & 0xff), char((comment.size() >> 8) & 0xff)};
-    return f.seek(f.size() - 2) && f.write(length, 2) == 2 && f.seek(f.size())
-        && f.write(comment) == comment.size() && f.flush();
+    return f.seek(f.size() - 2) && f.write(length, 2) == 2 && f.seek(f.size()) && f.write(comment) == comment.size()
+        && f.flush();
 }
 
 } // namespace
@@ -173,8 +173,9 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
     const QString target = QFileInfo(zipPath).absoluteFilePath();
     const QString partial = reserveTemporaryName(target);
     if (partial.isEmpty())
-        return failure(ZIP_ER_TMPOPEN, QStringLiteral("Cannot create a file in %1.")
-                                           .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+        return failure(ZIP_ER_TMPOPEN,
+                       QStringLiteral("Cannot create a file in %1.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
 
     int openError = 0;
     zip_t *za = zip_open(QFile::encodeName(partial).constData(), ZIP_TRUNCATE, &openError);
@@ -189,9 +190,8 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
     for (const QString &file : files) {
         const QString base = QFileInfo(file).fileName();
         zip_source_t *src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
-        zip_int64_t index = src ? zip_file_add(za, base.toUtf8().constData(), src,
-                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
-                                : -1;
+        zip_int64_t index =
+            src ? zip_file_add(za, base.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (src)
                 zip_source_free(src);
@@ -251,8 +251,9 @@ Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
     m_handle->za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
     if (!m_handle->za) {
         m_code = openError == ZIP_ER_OK ? ZIP_ER_OPEN : openError;
-        m_message = QFileInfo::exists(zipPath) ? CodeText(m_code)
-                                                : QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath));
+        m_message = QFileInfo::exists(zipPath)
+            ? CodeText(m_code)
+            : QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath));
         return;
     }
     const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);
@@ -289,7 +290,11 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
         return failure(m_code, m_message);
 
     // Choose the members and check every name and size before writing anything.
-    struct Chosen { const Member *member; QString base; };
+    struct Chosen
+    {
+        const Member *member;
+        QString base;
+    };
     QList<Chosen> chosen;
     qint64 total = 0;
     for (const Member &m : m_members) {
@@ -353,8 +358,9 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
             if (doneItem > options.limits.maxMemberBytes || doneTotal > options.limits.maxTotalBytes)
                 return abandon(failure(kTooLarge, {}));
             if (out.write(buffer.constData(), n) != n)
-                return abandon(failure(kFileError, QStringLiteral("Cannot write %1: %2")
-                                                       .arg(QDir::toNativeSeparators(target), out.errorString())));
+                return abandon(failure(
+                    kFileError,
+                    QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), out.errorString())));
             if (options.progress) {
                 Progress p;
                 p.item = c.base;

@@ -6,25 +6,25 @@
 // members chosen by name or pattern, flat, by base name only, with sizes
 // capped. Every operation reports an error code: 0 is success, libzip's own
 // codes (1 to 32) keep their meaning, and the codes below 1000 and up are ours.
+#include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <memory>
 
 namespace zt::zip {
 
 // Error codes of this layer beside libzip's.
 enum Code : int {
     kOk = 0,
-    kCancelled = 32,          // libzip's "operation cancelled"
-    kUnsafeName = 1001,       // a member name with "..", "/" first, "\" or a drive
-    kTooLarge = 1002,         // a member or the whole extraction exceeds its cap
-    kNothingMatched = 1003,   // no member matches the names or patterns asked for
-    kNothingToAdd = 1004,     // no item of the list exists
-    kFileError = 1005,        // a file outside the archive could not be read or written
+    kCancelled = 32,        // libzip's "operation cancelled"
+    kUnsafeName = 1001,     // a member name with "..", "/" first, "\" or a drive
+    kTooLarge = 1002,       // a member or the whole extraction exceeds its cap
+    kNothingMatched = 1003, // no member matches the names or patterns asked for
+    kNothingToAdd = 1004,   // no item of the list exists
+    kFileError = 1005,      // a file outside the archive could not be read or written
 };
 
 // Where a long operation stands: the item being worked on, how far into it
@@ -42,15 +42,15 @@ using ProgressFn = std::function<bool(const Progress &)>;
 struct Result
 {
     int code = kOk;
-    QString message;     // plain-language text of the failure; empty on success
-    QStringList files;   // extraction: the files written, in archive order
+    QString message;   // plain-language text of the failure; empty on success
+    QStringList files; // extraction: the files written, in archive order
     bool ok() const { return code == kOk; }
 };
 
 struct WriteOptions
 {
-    QByteArray comment;        // stored byte for byte as the archive comment
-    int compressionLevel = 5;  // deflate level 1 to 9
+    QByteArray comment;       // stored byte for byte as the archive comment
+    int compressionLevel = 5; // deflate level 1 to 9
     ProgressFn progress;
 };
 
@@ -66,8 +66,8 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
 struct Member
 {
     int index = 0;
-    QString name;          // as stored
-    qint64 size = 0;       // unpacked
+    QString name;    // as stored
+    qint64 size = 0; // unpacked
     qint64 packedSize = 0;
     QDateTime modified;
     bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
@@ -115,8 +115,7 @@ public:
     // and renamed when its data and check sum are complete; a failure removes
     // what the failing member had written. Files are made readable by the
     // owner only.
-    Result extract(const QStringList &patterns, const QString &destFolder,
-                   const ExtractOptions &options = {});
+    Result extract(const QStringList &patterns, const QString &destFolder, const ExtractOptions &options = {});
 
 private:
     struct Handle;

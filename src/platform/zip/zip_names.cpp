@@ -17,8 +17,7 @@ bool matchFrom(const QString &name, qsizetype n, const QString &pattern, qsizety
             starP = p++;
             starN = n;
         } else if (p < pattern.size()
-                   && (pattern[p] == QLatin1Char('?')
-                       || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+                   && (pattern[p] == QLatin1Char('?') || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
             ++p;
             ++n;
         } else if (starP >= 0) {
@@ -75,9 +74,8 @@ QStringList ParseItemList(const QString &itemList)
 
 std::optional<QString> SafeBaseName(const QString &storedName)
 {
-    if (storedName.isEmpty() || storedName.startsWith(QLatin1Char('/'))
-        || storedName.endsWith(QLatin1Char('/')) || storedName.contains(QLatin1Char('\\'))
-        || storedName.contains(QLatin1Char(':')))
+    if (storedName.isEmpty() || storedName.startsWith(QLatin1Char('/')) || storedName.endsWith(QLatin1Char('/'))
+        || storedName.contains(QLatin1Char('\\')) || storedName.contains(QLatin1Char(':')))
         return std::nullopt;
     for (QChar c : storedName)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)

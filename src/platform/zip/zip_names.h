@@ -2,9 +2,9 @@
 // Names inside zip archives: the wildcard patterns that pick members and
 // files, the quoted item lists of the zip commands, and the reduction of a
 // stored member name to the flat base name it is extracted under.
+#include <optional>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace zt::zip {
 

@@ -1,17 +1,17 @@
 #include "reports/engine/plain_reports.h"
 
+#include "core/error_guard.h"
 #include "languages/translation_db.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/xarray_sort.h"
-#include "platform/text/val.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/val.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
-#include "core/error_guard.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -61,7 +61,8 @@ void gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
     std::unique_ptr<db::Statement> insert;
     guard.step([&] {
         insert = std::make_unique<db::Statement>(
-            *gRptDB, QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
+            *gRptDB,
+            QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
     });
     if (guard.abandoned() || !insert)
         return;
@@ -128,7 +129,8 @@ void gGroupCodesReport()
         {
             db::Transaction tx(*gRptDB);
             gRptDB->execute(QStringLiteral("DELETE FROM \"CODE\""));
-            db::Statement insert(*gRptDB, QStringLiteral("INSERT INTO \"CODE\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"));
+            db::Statement insert(
+                *gRptDB, QStringLiteral("INSERT INTO \"CODE\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"));
             for (int i = 0; i < codes.size(); ++i) {
                 insert.bind(1, codes.value(i, "ABBR")).bind(2, codes.value(i, "DESC")).bind(3, codes.value(i, "TYPE"));
                 insert.execute();
@@ -137,7 +139,8 @@ void gGroupCodesReport()
         }
         QString title = lang::gPhrasesRS.value(QStringLiteral("l_GroupsAndSubgroups")).toString();
         if (title.isEmpty())
-            title = gRptDB->scalar(QStringLiteral("SELECT \"l_GroupsAndSubgroups\" FROM \"Phrases\" LIMIT 1")).toString();
+            title =
+                gRptDB->scalar(QStringLiteral("SELECT \"l_GroupsAndSubgroups\" FROM \"Phrases\" LIMIT 1")).toString();
         const QString sortBy = gAthPunct1 ? QStringLiteral("Y      ") : QStringLiteral("N      ");
         QString empty;
         gSetReportParameters(title, sortBy, empty, {}, {}, {}, false, false, 0, false, false);

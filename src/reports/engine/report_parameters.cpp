@@ -69,7 +69,8 @@ void gSetReportParameters(const QString &Title, const QString &SortBy, QString &
     for (int n = 1; n <= 12; ++n)
         row[QStringLiteral("msgline_%1").arg(n)] = QStringLiteral(" ");
     if (gInvInclMsg && gInvMsgPtr > 0) {
-        const db::ResultSet msg = club.select(QStringLiteral("SELECT * FROM \"InvoiceMsg\" WHERE \"msg_ptr\" = ?"), {gInvMsgPtr});
+        const db::ResultSet msg =
+            club.select(QStringLiteral("SELECT * FROM \"InvoiceMsg\" WHERE \"msg_ptr\" = ?"), {gInvMsgPtr});
         if (!msg.isEmpty())
             for (int n = 1; n <= 12; ++n)
                 row[QStringLiteral("msgline_%1").arg(n)] = msg.value(0, QStringLiteral("msgline_%1").arg(n));

@@ -1,22 +1,22 @@
 #include "reports/engine/report_runner.h"
 
+#include "core/date_text.h"
+#include "core/money_text.h"
 #include "platform/db/statement.h"
+#include "platform/prompt/prompter.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/modal.h"
-#include "platform/prompt/prompter.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
-#include "core/date_text.h"
-#include "core/money_text.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QProgressDialog>
-#include <QPrinter>
 
 namespace zt::reports {
 
@@ -30,8 +30,7 @@ QVariant typed(const QVariant &stored, db::JetType type)
     if (stored.isNull())
         return stored;
     switch (type) {
-    case db::JetType::Currency:
-        return QVariant::fromValue(Money::fromRaw(stored.toLongLong()));
+    case db::JetType::Currency: return QVariant::fromValue(Money::fromRaw(stored.toLongLong()));
     case db::JetType::Date: {
         // A date alone stays a QDate; only a time of day needs a local QDateTime.
         const db::StoredDate date = db::storedDateFromText(stored.toString());
@@ -41,13 +40,10 @@ QVariant typed(const QVariant &stored, db::JetType type)
             return QVariant(date.date);
         return QVariant(QDateTime(date.date, date.time));
     }
-    case db::JetType::Boolean:
-        return stored.toLongLong() != 0;
-    default:
-        return stored;
+    case db::JetType::Boolean: return stored.toLongLong() != 0;
+    default: return stored;
     }
 }
-
 
 // The rows of a table in stored order, each value in the type the
 // renderer prints: Money for Currency, QDate/QDateTime for dates, bool for Yes/No.
@@ -115,7 +111,8 @@ public:
             const qsizetype dot = k.field.indexOf(QLatin1Char('.'));
             const QString table = dot < 0 ? QString() : k.field.left(dot), field = k.field.mid(dot + 1);
             QString alias;
-            if (table.isEmpty() ? has(mainFields, field) : table.compare(main, Qt::CaseInsensitive) == 0 && has(mainFields, field))
+            if (table.isEmpty() ? has(mainFields, field)
+                                : table.compare(main, Qt::CaseInsensitive) == 0 && has(mainFields, field))
                 alias = QStringLiteral("m.");
             else if ((table.isEmpty() || table.compare(detail, Qt::CaseInsensitive) == 0) && has(detailFields, field))
                 alias = QStringLiteral("d.");
@@ -172,7 +169,8 @@ db::Database &databaseOf(const report::Layout &layout, const QString &table)
             continue;
         if (t.database == report::LayoutTable::Club) {
             if (!gDataDB)
-                throw report::LayoutError(QStringLiteral("No club database is open for table %1.").arg(table).toStdString());
+                throw report::LayoutError(
+                    QStringLiteral("No club database is open for table %1.").arg(table).toStdString());
             return *gDataDB;
         }
         break;
@@ -215,15 +213,12 @@ report::ValueFormats ProgramValueFormats()
     report::ValueFormats f;
     f.money = [](Money m, report::MoneyStyle style) {
         switch (style) {
-        case report::MoneyStyle::CR:
-            return FormatBalance(m, true);
+        case report::MoneyStyle::CR: return FormatBalance(m, true);
         case report::MoneyStyle::Parens:
             return m.isNegative() ? QStringLiteral("(") + FormatBalance(-m, false) + QStringLiteral(")")
                                   : FormatBalance(m, false);
-        case report::MoneyStyle::BlankZero:
-            return m.isZero() ? QString() : FormatBalance(m, false);
-        case report::MoneyStyle::Minus:
-            break;
+        case report::MoneyStyle::BlankZero: return m.isZero() ? QString() : FormatBalance(m, false);
+        case report::MoneyStyle::Minus: break;
         }
         return FormatBalance(m, false);
     };
@@ -297,9 +292,11 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
     options.formats = ProgramValueFormats();
     options.groupPerPage = GroupPerPage;
     if (InvoiceSort && InvoiceSortOrder == 0)
-        options.sortOverride = QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
+        options.sortOverride =
+            QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
     else if (InvoiceSort && InvoiceSortOrder == 1)
-        options.sortOverride = QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
+        options.sortOverride =
+            QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
 
     report::ReportData data;
     try {
@@ -339,7 +336,8 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         } catch (const report::RenderCancelled &) {
             return;
         } catch (const DbError &e) {
-            ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ") + e.description());
+            ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ")
+                       + e.description());
             return;
         } catch (const std::exception &e) {
             ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));

@@ -5,8 +5,8 @@
 // report or label printer chosen for this job. Every failure is shown to the
 // user here; the caller learns nothing of the outcome.
 #include "platform/report/layout.h"
-#include "platform/report/report_data.h"
 #include "platform/report/renderer.h"
+#include "platform/report/report_data.h"
 
 #include <QString>
 

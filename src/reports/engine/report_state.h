@@ -6,8 +6,8 @@
 #include "core/globals.h"
 #include "platform/report/page_model.h"
 
-#include <QString>
 #include <functional>
+#include <QString>
 
 namespace zt::reports {
 

@@ -4,6 +4,9 @@
 
 #include <stdexcept>
 
+// The tables below are laid out by hand, one entry a line, to read as tables.
+// clang-format off
+
 namespace zt::reports {
 
 namespace {
@@ -670,3 +673,4 @@ const db::TableDef &reportTableDef(const QString &name)
 }
 
 } // namespace zt::reports
+// clang-format on

@@ -14,8 +14,12 @@ struct ReportTable
 {
     QString name;        // as tested (case-blind) and created
     QString description; // "Report Athlete Information", ...
-    enum Kind { Scratch, Words, Phrases } kind = Scratch;
-    db::TableDef def;    // empty for Words and Phrases (their definition is the vocabulary's)
+    enum Kind {
+        Scratch,
+        Words,
+        Phrases
+    } kind = Scratch;
+    db::TableDef def; // empty for Words and Phrases (their definition is the vocabulary's)
 };
 
 // The seventeen tables in their checking order.

@@ -1,15 +1,15 @@
 #include "reports/engine/report_work_db.h"
 
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "languages/vocabulary.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/cp1252.h"
 #include "reports/engine/report_tables.h"
 #include "schema/resources_path.h"
-#include "platform/text/cp1252.h"
-#include "core/error_reporter.h"
-#include "core/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +29,16 @@ void showCreateProblem(const QString &description, const QString &reason)
 const QHash<QString, QString> &creatorNames()
 {
     static const QHash<QString, QString> names = {
-        {"RATHINFO", "CreateAthInfoTable"},          {"RACCOUNT", "CreateRptAccountTable"},
-        {"RBALANCES", "CreateRptBalancesTable"},     {"RPLAIN", "CreateRptplainTable"},
-        {"RTRANSACTION", "CreateRptTransactionTable"}, {"RQUICKBILL", "CreateRptQuickBillTable"},
-        {"RCHKSUMMARY", "CreateRptChkSummaryTable"}, {"RCHKTRANSACTION", "CreateRptChkTransactionTable"},
-        {"CODE", "CreateCodeTable"},                 {"RPTWINSX", "CreateRptParamTable"},
+        {"RATHINFO", "CreateAthInfoTable"},
+        {"RACCOUNT", "CreateRptAccountTable"},
+        {"RBALANCES", "CreateRptBalancesTable"},
+        {"RPLAIN", "CreateRptplainTable"},
+        {"RTRANSACTION", "CreateRptTransactionTable"},
+        {"RQUICKBILL", "CreateRptQuickBillTable"},
+        {"RCHKSUMMARY", "CreateRptChkSummaryTable"},
+        {"RCHKTRANSACTION", "CreateRptChkTransactionTable"},
+        {"CODE", "CreateCodeTable"},
+        {"RPTWINSX", "CreateRptParamTable"},
         {"REGISTRATION", "CreateRptRegistrationTable"},
     };
     return names;
@@ -103,12 +108,9 @@ bool matchesDefinition(const db::TableDef &wanted)
 db::TableDef definitionOf(const ReportTable &t)
 {
     switch (t.kind) {
-    case ReportTable::Words:
-        return lang::vocabularyTableDef(lang::Vocabulary::Words, t.name);
-    case ReportTable::Phrases:
-        return lang::vocabularyTableDef(lang::Vocabulary::Phrases, t.name);
-    case ReportTable::Scratch:
-        break;
+    case ReportTable::Words: return lang::vocabularyTableDef(lang::Vocabulary::Words, t.name);
+    case ReportTable::Phrases: return lang::vocabularyTableDef(lang::Vocabulary::Phrases, t.name);
+    case ReportTable::Scratch: break;
     }
     return t.def;
 }
@@ -139,7 +141,9 @@ QStringList readItems(const QString &text)
     const qsizetype n = text.size();
     while (i < n) {
         // Blank lines between pairs are passed over.
-        while (i < n && (text[i] == ' ' || text[i] == '\t' || (items.size() % 2 == 0 && (text[i] == '\n' || text[i] == '\r'))))
+        while (
+            i < n
+            && (text[i] == ' ' || text[i] == '\t' || (items.size() % 2 == 0 && (text[i] == '\n' || text[i] == '\r'))))
             ++i;
         if (i >= n)
             break;
@@ -251,12 +255,8 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
         bool created = false;
         QString reason;
         switch (t.kind) {
-        case ReportTable::Words:
-            created = lang::CreateWordsTable(*gRptDB, t.name);
-            break;
-        case ReportTable::Phrases:
-            created = lang::CreatePhrasesTable(*gRptDB, t.name);
-            break;
+        case ReportTable::Words: created = lang::CreateWordsTable(*gRptDB, t.name); break;
+        case ReportTable::Phrases: created = lang::CreatePhrasesTable(*gRptDB, t.name); break;
         case ReportTable::Scratch:
             if (const auto failure = createScratch(t))
                 reason = *failure;
@@ -332,7 +332,8 @@ bool LoadImpRulesFile(const QString &path)
         }
         const QString code = items.at(i), text = items.at(i + 1);
         try {
-            gRptDB->execute(QStringLiteral("INSERT INTO \"IMPRULES\" (\"REASON\", \"DESC\") VALUES (?, ?)"), {code, text});
+            gRptDB->execute(QStringLiteral("INSERT INTO \"IMPRULES\" (\"REASON\", \"DESC\") VALUES (?, ?)"),
+                            {code, text});
         } catch (const DbError &e) {
             ui::msgBox(e.description());
             // A text too long for DESC: the code is stored without it.

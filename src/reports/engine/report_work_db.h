@@ -8,9 +8,9 @@
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 
-#include <QString>
 #include <functional>
 #include <memory>
+#include <QString>
 
 namespace zt::reports {
 

@@ -1,11 +1,11 @@
 #include "reports/ui/memorized_reports.h"
 
+#include "core/error_guard.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_builders.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "core/error_guard.h"
 #include "shell/form_helpers.h"
 #include "shell/window_keys.h"
 
@@ -21,15 +21,15 @@ namespace zt::reports {
 namespace {
 
 const QStringList CommonFields = {"Team", "Group", "SubGr", "Class", "Sex"};
-const QStringList AllButFiveFields = {"SortBy", "Prelim", "Splits", "LoAge", "HiAge", "Distance", "Stroke",
-                                      "chkInactive", "chkSince", "SinceDate", "chkStandards", "StdName",
-                                      "StanAtLeast", "chkRecords", "RecName", "I_R", "RelaySwimmers",
-                                      "chkStrokeRate", "chkNISCA", "chkNewStd", "LSC"};
-const QStringList TimesFields = {"Course", "chkRecords", "RecName", "chkUntil", "UntilDate", "chkChronological",
-                                 "TopN", "StanAtLeast", "chkImprove", "chkNamesOnly", "chkBlankLine", "Grouping",
-                                 "AgeGroups", "MeetType"};
-const QStringList MeetFields = {"chkActual", "chkNoTimes", "chkOnlyElig", "chkImprove", "chkBest", "Orientation",
-                                "RelaySwimmers", "LabelIndex"};
+const QStringList AllButFiveFields = {
+    "SortBy",      "Prelim",   "Splits",        "LoAge",         "HiAge",    "Distance",    "Stroke",
+    "chkInactive", "chkSince", "SinceDate",     "chkStandards",  "StdName",  "StanAtLeast", "chkRecords",
+    "RecName",     "I_R",      "RelaySwimmers", "chkStrokeRate", "chkNISCA", "chkNewStd",   "LSC"};
+const QStringList TimesFields = {"Course",           "chkRecords", "RecName",     "chkUntil",   "UntilDate",
+                                 "chkChronological", "TopN",       "StanAtLeast", "chkImprove", "chkNamesOnly",
+                                 "chkBlankLine",     "Grouping",   "AgeGroups",   "MeetType"};
+const QStringList MeetFields = {"chkActual", "chkNoTimes",  "chkOnlyElig",   "chkImprove",
+                                "chkBest",   "Orientation", "RelaySwimmers", "LabelIndex"};
 
 } // namespace
 
@@ -38,10 +38,11 @@ db::TableDef customReportsTableDef()
     db::TableDef t;
     t.name = QStringLiteral("CustomRpts");
     t.fields = {db::text("Name", 30), db::byteField("Type")};
-    const QStringList texts = {"Team", "Group", "SubGr", "Class", "StdName", "StanAtLeast", "RecName", "LSC", "MeetType"};
-    const QStringList booleans = {"chkInactive", "chkSince", "chkStandards", "chkRecords", "chkStrokeRate", "chkNISCA",
-                                  "chkNewStd", "chkUntil", "chkChronological", "chkNamesOnly", "chkBlankLine",
-                                  "chkActual", "chkNoTimes", "chkOnlyElig", "chkBest"};
+    const QStringList texts = {"Team",        "Group",   "SubGr", "Class",   "StdName",
+                               "StanAtLeast", "RecName", "LSC",   "MeetType"};
+    const QStringList booleans = {"chkInactive",  "chkSince",  "chkStandards", "chkRecords",       "chkStrokeRate",
+                                  "chkNISCA",     "chkNewStd", "chkUntil",     "chkChronological", "chkNamesOnly",
+                                  "chkBlankLine", "chkActual", "chkNoTimes",   "chkOnlyElig",      "chkBest"};
     const QStringList dates = {"SinceDate", "UntilDate"};
     QStringList seen = {"Name", "Type"};
     for (const QStringList *group : {&CommonFields, &AllButFiveFields, &TimesFields, &MeetFields}) {
@@ -68,8 +69,8 @@ QStringList MemorizedReportNames(db::Database &club, int rptType)
 {
     db::completeTable(club, customReportsTableDef());
     QStringList names;
-    const db::ResultSet rs =
-        club.select(QStringLiteral("SELECT \"Name\" FROM \"CustomRpts\" WHERE \"Type\" = ? ORDER BY \"Name\""), {rptType});
+    const db::ResultSet rs = club.select(
+        QStringLiteral("SELECT \"Name\" FROM \"CustomRpts\" WHERE \"Type\" = ? ORDER BY \"Name\""), {rptType});
     for (const QVariantList &row : rs.rows)
         names.append(row.first().toString());
     return names;
@@ -111,7 +112,8 @@ SaveResult SaveMemorizedReport(db::Database &club, int rptType, const QString &n
 
     db::Transaction tx(club);
     if (!existing.isValid() || existing.isNull())
-        club.execute(QStringLiteral("INSERT INTO \"CustomRpts\" (\"Name\", \"Type\") VALUES (?, ?)"), {stored, rptType});
+        club.execute(QStringLiteral("INSERT INTO \"CustomRpts\" (\"Name\", \"Type\") VALUES (?, ?)"),
+                     {stored, rptType});
     QStringList sets;
     QVariantList values;
     for (const QString &f : fields) {
@@ -119,7 +121,8 @@ SaveResult SaveMemorizedReport(db::Database &club, int rptType, const QString &n
         values.append(settings.value(f));
     }
     values << stored << rptType;
-    club.execute(QStringLiteral("UPDATE \"CustomRpts\" SET %1 WHERE \"Name\" = ? AND \"Type\" = ?").arg(sets.join(',')), values);
+    club.execute(QStringLiteral("UPDATE \"CustomRpts\" SET %1 WHERE \"Name\" = ? AND \"Type\" = ?").arg(sets.join(',')),
+                 values);
     tx.commit();
     return SaveResult::Saved;
 }
@@ -189,12 +192,8 @@ void frmRptSaveCustom::cmdOk_Click()
             ui::msgBox(QStringLiteral("You must enter a name."));
             cboReports->setFocus();
             break;
-        case SaveResult::NotOverwritten:
-            cboReports->setFocus();
-            break;
-        case SaveResult::Saved:
-            accept();
-            break;
+        case SaveResult::NotOverwritten: cboReports->setFocus(); break;
+        case SaveResult::Saved: accept(); break;
         }
     });
 }

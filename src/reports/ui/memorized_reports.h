@@ -5,9 +5,9 @@
 #include "platform/db/database.h"
 #include "platform/db/table_def.h"
 
+#include <functional>
 #include <QDialog>
 #include <QVariantMap>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -21,7 +21,11 @@ db::TableDef customReportsTableDef();
 // The names stored for a report type, in name order.
 QStringList MemorizedReportNames(db::Database &club, int rptType);
 
-enum class SaveResult { Saved, NameMissing, NotOverwritten };
+enum class SaveResult {
+    Saved,
+    NameMissing,
+    NotOverwritten
+};
 
 // Stores `settings` (field name to value) under the trimmed name, cut to 30
 // characters, for the report type: the fields of every type, those of every

@@ -9,12 +9,14 @@ namespace zt {
 
 void RegisterReportWindows()
 {
-    registerWindow({QStringLiteral("frmRptSaveCustom"), [](frmMDI &frame) -> QWidget * {
+    registerWindow({QStringLiteral("frmRptSaveCustom"),
+                    [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
                         return new reports::frmRptSaveCustom(*gDataDB, 1, QStringLiteral("Account Financials"), {},
                                                              QStringLiteral("Monthly balances"), &frame);
-                    }, {}});
+                    },
+                    {}});
 }
 
 } // namespace zt

@@ -1,7 +1,7 @@
+#include "core/globals.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/database.h"
 #include "schema/club_table_creators.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,13 @@ TEST_F(MatcherTest, RegistrationIdentifier)
 
 TEST_F(MatcherTest, NamesAndInitials)
 {
-    struct Case { const char *what; QStringList club; const char *middle; int expected; };
+    struct Case
+    {
+        const char *what;
+        QStringList club;
+        const char *middle;
+        int expected;
+    };
     // Club athletes as "initial/sex"; expected is the 1-based row of the
     // match, 0 for none.
     const Case cases[] = {
@@ -105,7 +111,7 @@ TEST_F(MatcherTest, MissingAccountKeepsTheCallersNumber)
 
 TEST_F(MatcherTest, GroupCodesAreAddedOnceAndBound)
 {
-    AddImportGroupCode(*club, 2, "sen", "Seniors Group"); // in the list, other case and trailing blank
+    AddImportGroupCode(*club, 2, "sen", "Seniors Group");    // in the list, other case and trailing blank
     AddImportGroupCode(*club, 3, "SEN", "Seniors Subgroup"); // same letters, other type
     AddImportGroupCode(*club, 3, "SEN", "again");
     AddImportGroupCode(*club, 2, "O'B", "O'Brien's Group"); // an apostrophe is stored as it stands

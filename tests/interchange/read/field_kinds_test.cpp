@@ -19,10 +19,26 @@ std::optional<int> whole(const char *text)
 
 TEST(FieldKinds, WholeNumberReadsLikeValThenRoundsHalfToEvenIn16Bits)
 {
-    const struct { const char *text; std::optional<int> value; } cases[] = {
-        {"  9", 9}, {"   ", 0}, {"12A", 12}, {"  12.5", 12}, {"  13.5", 14}, {"-2.5", -2},
-        {"1 2", 12}, {"-32768", -32768}, {"32767", 32767}, {"32767.5", std::nullopt},
-        {"040000", std::nullopt}, {"9E9", std::nullopt}, {"1E3", 1000}, {"A12", 0}, {"", 0},
+    const struct
+    {
+        const char *text;
+        std::optional<int> value;
+    } cases[] = {
+        {"  9", 9},
+        {"   ", 0},
+        {"12A", 12},
+        {"  12.5", 12},
+        {"  13.5", 14},
+        {"-2.5", -2},
+        {"1 2", 12},
+        {"-32768", -32768},
+        {"32767", 32767},
+        {"32767.5", std::nullopt},
+        {"040000", std::nullopt},
+        {"9E9", std::nullopt},
+        {"1E3", 1000},
+        {"A12", 0},
+        {"", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(whole(c.text), c.value) << c.text;
@@ -44,11 +60,14 @@ TEST(FieldKinds, WiderNumbers)
 TEST(FieldKinds, DatesTellBlankFromUnreadable)
 {
     const QDate empty = kCertifiedEmptyDate;
-    const struct { const char *text; QDate value; } cases[] = {
-        {"02292000", QDate(2000, 2, 29)}, {"12311999", QDate(1999, 12, 31)},
-        {"        ", empty}, {"13012000", kInterchangeBaseDate}, {"02301999", kInterchangeBaseDate},
-        {"02291999", kInterchangeBaseDate}, {"AB012000", kInterchangeBaseDate}, {"0101", kInterchangeBaseDate},
-        {"", empty},
+    const struct
+    {
+        const char *text;
+        QDate value;
+    } cases[] = {
+        {"02292000", QDate(2000, 2, 29)},   {"12311999", QDate(1999, 12, 31)},  {"        ", empty},
+        {"13012000", kInterchangeBaseDate}, {"02301999", kInterchangeBaseDate}, {"02291999", kInterchangeBaseDate},
+        {"AB012000", kInterchangeBaseDate}, {"0101", kInterchangeBaseDate},     {"", empty},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SdifDateValue(QString::fromLatin1(c.text), empty), c.value) << c.text;
@@ -59,9 +78,13 @@ TEST(FieldKinds, DatesTellBlankFromUnreadable)
 
 TEST(FieldKinds, AgeCodes)
 {
-    const struct { const char *text; int value; } cases[] = {
-        {"1112", 1112}, {"UN08", 8}, {"13OV", 1399}, {"UNOV", 99}, {"0910", 910}, {"15OV", 1599},
-        {"UN", 0}, {"1 12", 0}, {"    ", 0}, {"0012", 0}, {"1100", 0}, {"A112", 0}, {"1A12", 1},
+    const struct
+    {
+        const char *text;
+        int value;
+    } cases[] = {
+        {"1112", 1112}, {"UN08", 8}, {"13OV", 1399}, {"UNOV", 99}, {"0910", 910}, {"15OV", 1599}, {"UN", 0},
+        {"1 12", 0},    {"    ", 0}, {"0012", 0},    {"1100", 0},  {"A112", 0},   {"1A12", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckAgeCode(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -69,7 +92,14 @@ TEST(FieldKinds, AgeCodes)
 
 TEST(FieldKinds, SwimmerNames)
 {
-    struct Case { const char *name; bool ok; const char *first; const char *last; const char *initial; };
+    struct Case
+    {
+        const char *name;
+        bool ok;
+        const char *first;
+        const char *last;
+        const char *initial;
+    };
     const Case cases[] = {
         {"Smith, John A", true, "John", "Smith", "A"},
         {"Smith, Mary Ann", true, "Mary Ann", "Smith", "kept"},

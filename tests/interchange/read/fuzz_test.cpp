@@ -28,7 +28,8 @@ InterchangeBuilder seedFile(K kind)
     switch (kind) {
     case K::Ob3:
         b.ob3A1().line("C1", {{3, "RSC1X"}, {8, "Riverside"}}).line("C2").line("C3");
-        for (const char *code : {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "DA", "DB", "DC", "DD", "DE", "DF"})
+        for (const char *code :
+             {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "DA", "DB", "DC", "DD", "DE", "DF"})
             b.line(code, {{3, "Mx"}, {89, "07041990"}, {97, " 12"}, {33, "01012020"}});
         b.line("E1", {{4, "00042"}, {16, "   100"}, {22, "A"}, {23, "  9 10"}, {33, "  5.00"}, {52, "   65.32"}})
             .line("E2", {{4, "   59.99"}, {13, "Q"}})
@@ -39,17 +40,26 @@ InterchangeBuilder seedFile(K kind)
         break;
     case K::Tdx:
         b.tdxA1().line("C1");
-        for (const char *code : {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "DA", "DB", "DC", "DD", "DE", "DF"})
+        for (const char *code :
+             {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "DA", "DB", "DC", "DD", "DE", "DF"})
             b.line(code, {{3, "F1"}, {54, "03/15-05"}, {62, "19"}});
         break;
     default:
         b.a0(kind == K::Sd3 ? "02" : "02", "41")
             .line("B1", {{3, "1"}, {12, "Meet"}, {122, "03152024"}})
-            .line("B2").line("C1", {{14, "RSC"}, {18, "Club"}}).line("C2")
+            .line("B2")
+            .line("C1", {{14, "RSC"}, {18, "Club"}})
+            .line("C2")
             .line("D0", {{12, "Smith, John"}, {68, " 100"}, {72, "1"}, {89, "1:02.34"}, {139, "12.5"}})
-            .line("D1").line("D2").line("D3")
-            .line("E0", {{26, "6"}, {73, "1:45.00"}}).line("F0").line("G0", {{64, "30.00"}})
-            .line("J0").line("J1").line("J2", {{13, "1"}, {21, "2"}, {29, "3"}, {37, "4"}, {45, "5"}, {53, "6"}})
+            .line("D1")
+            .line("D2")
+            .line("D3")
+            .line("E0", {{26, "6"}, {73, "1:45.00"}})
+            .line("F0")
+            .line("G0", {{64, "30.00"}})
+            .line("J0")
+            .line("J1")
+            .line("J2", {{13, "1"}, {21, "2"}, {29, "3"}, {37, "4"}, {45, "5"}, {53, "6"}})
             .line("Z0", {{44, "  2"}});
     }
     return b;
@@ -58,7 +68,9 @@ InterchangeBuilder seedFile(K kind)
 QString mutateLine(std::mt19937 &rng, QString line)
 {
     std::uniform_int_distribution<int> pick(0, 5);
-    auto pos = [&](qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, std::max<qsizetype>(0, n - 1))(rng); };
+    auto pos = [&](qsizetype n) {
+        return std::uniform_int_distribution<qsizetype>(0, std::max<qsizetype>(0, n - 1))(rng);
+    };
     switch (pick(rng)) {
     case 0: // truncated
         return line.left(pos(line.size() + 1));

@@ -78,7 +78,11 @@ TEST_F(ZipTest, RefusedArchives)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(folder.path()).dir().filePath("escaped.dx2")));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 
-    const struct { const char *name; const char *starts; } backups[] = {
+    const struct
+    {
+        const char *name;
+        const char *starts;
+    } backups[] = {
         {"swhdbk12.zip", "The file you selected is a Ombrel HEATDESK for Windows (WIN-HD) Backup file.\n"},
         {"SwSxBk01.ZIP", "The file you selected is a Ombrel SQUADRIX II Backup file and cannot be used"},
         {"/x/OBBACKUP.zip", "The file you selected is a Ombrel WIN-SX or DOS-HD Backup file and cannot be used"},

@@ -70,18 +70,22 @@ TEST(LineChecks, Failures)
     for (int which = 1; which <= 3; ++which) {
         int differ = 0;
         for (const char *start : {"C1ABCDE Riverside", "D1MJ1234Smith", "A1 3Rosters", "Z0"})
-            differ += GetOb3CheckSumAlt(which, padded(QString::fromLatin1(start), 128)) !=
-                      GetOb3CheckSum(padded(QString::fromLatin1(start), 128));
+            differ += GetOb3CheckSumAlt(which, padded(QString::fromLatin1(start), 128))
+                != GetOb3CheckSum(padded(QString::fromLatin1(start), 128));
         EXPECT_GT(differ, 0) << which;
     }
 }
 
 TEST(LineChecks, TdxDates)
 {
-    const struct { const char *text; QDate date; } cases[] = {
-        {"07/04/76", QDate(1976, 7, 4)}, {"07/04-05", QDate(2005, 7, 4)}, {"12/31/99", QDate(1999, 12, 31)},
-        {"01/01-00", QDate(2000, 1, 1)}, {"01/01/00", QDate(1900, 1, 1)}, {"02/30/99", QDate(1999, 3, 2)},
-        {"13/01/99", QDate(2000, 1, 1)}, {"07/04/  ", QDate(1900, 7, 4)}, {"07/04-  ", QDate(2000, 7, 4)},
+    const struct
+    {
+        const char *text;
+        QDate date;
+    } cases[] = {
+        {"07/04/76", QDate(1976, 7, 4)},   {"07/04-05", QDate(2005, 7, 4)},  {"12/31/99", QDate(1999, 12, 31)},
+        {"01/01-00", QDate(2000, 1, 1)},   {"01/01/00", QDate(1900, 1, 1)},  {"02/30/99", QDate(1999, 3, 2)},
+        {"13/01/99", QDate(2000, 1, 1)},   {"07/04/  ", QDate(1900, 7, 4)},  {"07/04-  ", QDate(2000, 7, 4)},
         {"00/15/99", QDate(1998, 12, 15)}, {"03/00/99", QDate(1999, 2, 28)},
     };
     for (const auto &c : cases)

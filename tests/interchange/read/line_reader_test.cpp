@@ -57,7 +57,15 @@ TEST_F(ReaderTest, ValidOb3FileStopsAfterZ0)
 TEST_F(ReaderTest, Ob3PurposeGate)
 {
     const QString notImport = QStringLiteral(" and is not a candidate for import.");
-    struct Case { int purpose; bool forReports; bool ok; const char *producer; bool entries; QString message; };
+    struct Case
+    {
+        int purpose;
+        bool forReports;
+        bool ok;
+        const char *producer;
+        bool entries;
+        QString message;
+    };
     const Case cases[] = {
         {1, false, false, "", false, "This file contains Meet Entries" + notImport},
         {1, true, true, "SX", true, {}},
@@ -145,7 +153,9 @@ TEST_F(ReaderTest, LineEndsAndOlderCheckValues)
     // A line with an older check value passes only when the caller asks.
     auto olderValue = [](QString line, int which) { return line.replace(128, 2, GetOb3CheckSumAlt(which, line)); };
     InterchangeBuilder older(K::Ob3);
-    older.raw(olderValue(ob3().lines()[0], 1)).raw(olderValue(ob3().lines()[1], 2)).raw(olderValue(ob3().lines()[2], 3));
+    older.raw(olderValue(ob3().lines()[0], 1))
+        .raw(olderValue(ob3().lines()[1], 2))
+        .raw(olderValue(ob3().lines()[2], 3));
     ASSERT_NE(older.lines()[0], ob3().lines()[0]);
     EXPECT_FALSE(read(older, ".OB3"));
     EXPECT_EQ(boxes.texts, QStringList{kOb3Integrity});
@@ -165,8 +175,9 @@ TEST_F(ReaderTest, FileErrorsAreShown)
     shortHeader.write("A1 3Rosters Only             Ombrel, Ltd    SQUADRIX\r\n");
     shortHeader.close();
     EXPECT_FALSE(ReadInterchangeFile(ctx, dir.file("short.ob3"), lines, ".OB3", false));
-    EXPECT_EQ(boxes.texts, (QStringList{"Error reading file; File not found", "Error reading file; Input past end of file",
-                                        "Error reading file; Invalid procedure call or argument"}));
+    EXPECT_EQ(boxes.texts,
+              (QStringList{"Error reading file; File not found", "Error reading file; Input past end of file",
+                           "Error reading file; Invalid procedure call or argument"}));
 }
 
 TEST_F(ReaderTest, TdxFiles)
@@ -224,12 +235,19 @@ TEST_F(ReaderTest, Dx2Files)
 TEST_F(ReaderTest, A0Gate)
 {
     const QString notImport = QStringLiteral(" and is not a candidate for import.");
-    struct Case { K kind; const char *fileCode; const char *content; const char *software; bool forReports; QString message; };
+    struct Case
+    {
+        K kind;
+        const char *fileCode;
+        const char *content;
+        const char *software;
+        bool forReports;
+        QString message;
+    };
     const Case cases[] = {
         {K::Dx2, "02", "41", "Ombrel, Ltd HEATDESK", false, {}},
         {K::Dx2, "99", "  ", "Ombrel, Ltd HEATDESK", false, {}}, // no further tests for other contents
-        {K::Dx2, "02", "41", "Other Soft", false,
-         "The Proprietary DEXLINE II File format was not produced by OMBREL"},
+        {K::Dx2, "02", "41", "Other Soft", false, "The Proprietary DEXLINE II File format was not produced by OMBREL"},
         {K::Dx2, "02", "42", "Ombrel, Ltd", false, "This file contains SX Best Times" + notImport},
         {K::Dx2, "02", "42", "Ombrel, Ltd", true, {}},
         {K::Dx2, "02", "44", "Ombrel, Ltd", false, "This file contains HD Merge Meet Entries" + notImport},
@@ -277,7 +295,8 @@ TEST_F(ReaderTest, OtherExtensionsTakeTheFirstLineOnly)
     b.raw("anything at all").raw("").raw("more");
     EXPECT_FALSE(read(b, ".TXT"));
     EXPECT_EQ(lines.size(), 2);
-    EXPECT_TRUE(boxes.texts.value(0).contains("Line length error in row 2.\nLine length should be 0 and it is only 4."));
+    EXPECT_TRUE(
+        boxes.texts.value(0).contains("Line length error in row 2.\nLine length should be 0 and it is only 4."));
 }
 
 } // namespace

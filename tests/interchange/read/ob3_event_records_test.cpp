@@ -21,16 +21,26 @@ protected:
 
 TEST_F(Ob3EventTest, StrokesDistancesAndAgeRanges)
 {
-    const struct { const char *letter; qint16 distance; int stroke; int after; } strokes[] = {
-        {"A", 100, 1, 100}, {"G", 11, 7, 9993}, {"H", 6, 6, 9992}, {"F", 20, 0, 9991}, {"Z", 50, 0, 50},
-        {"E", 200, 5, 200}, {"a", 100, 0, 100},
+    const struct
+    {
+        const char *letter;
+        qint16 distance;
+        int stroke;
+        int after;
+    } strokes[] = {
+        {"A", 100, 1, 100}, {"G", 11, 7, 9993}, {"H", 6, 6, 9992},  {"F", 20, 0, 9991},
+        {"Z", 50, 0, 50},   {"E", 200, 5, 200}, {"a", 100, 0, 100},
     };
     for (const auto &c : strokes) {
         qint16 d = c.distance;
         EXPECT_EQ(StrokeFromLetter(QString::fromLatin1(c.letter), d), c.stroke) << c.letter << c.distance;
         EXPECT_EQ(d, c.after) << c.letter << c.distance;
     }
-    const struct { const char *range; int code; } ranges[] = {
+    const struct
+    {
+        const char *range;
+        int code;
+    } ranges[] = {
         {"  9 10", 910}, {"  1 10", 10}, {" 15109", 1599}, {"  1109", 99}, {"      ", 0}, {"9 10", 910},
     };
     for (const auto &c : ranges) {
@@ -45,9 +55,18 @@ TEST_F(Ob3EventTest, StrokesDistancesAndAgeRanges)
 TEST_F(Ob3EventTest, EntriesAndResults)
 {
     ctx.entriesFile = true;
-    ASSERT_TRUE(LoadOB3EventRec(ctx, rec, line("E1", {{3, "F00042Smith"}, {15, "F"}, {16, "   100"}, {22, "A"},
-                                                       {23, "  9 10"}, {33, " 12.50"}, {39, " 12A"}, {52, "   65.32"},
-                                                       {60, "Y"}}), u"E1"));
+    ASSERT_TRUE(LoadOB3EventRec(ctx, rec,
+                                line("E1",
+                                     {{3, "F00042Smith"},
+                                      {15, "F"},
+                                      {16, "   100"},
+                                      {22, "A"},
+                                      {23, "  9 10"},
+                                      {33, " 12.50"},
+                                      {39, " 12A"},
+                                      {52, "   65.32"},
+                                      {60, "Y"}}),
+                                u"E1"));
     const ImportEventRecord &e = rec.event;
     EXPECT_EQ(e.AthNumber, 42);
     EXPECT_EQ(e.AthNameKey, "Smith");
@@ -71,8 +90,8 @@ TEST_F(Ob3EventTest, EntriesAndResults)
     EXPECT_EQ(e.Time1, 0);
 
     ctx.entriesFile = false;
-    ASSERT_TRUE(LoadOB3EventRec(ctx, rec, line("E2", {{3, "P"}, {4, "   59.99"}, {12, "Y"}, {13, "Q"},
-                                                       {65, "   61.00"}, {73, "L"}}), u"E2"));
+    ASSERT_TRUE(LoadOB3EventRec(
+        ctx, rec, line("E2", {{3, "P"}, {4, "   59.99"}, {12, "Y"}, {13, "Q"}, {65, "   61.00"}, {73, "L"}}), u"E2"));
     EXPECT_EQ(e.Time1, 5999);
     EXPECT_EQ(e.Course1, "Y");
     EXPECT_EQ(e.Time1Text, "DQ");
@@ -87,8 +106,17 @@ TEST_F(Ob3EventTest, EntriesAndResults)
 TEST_F(Ob3EventTest, RelaysAndSwimmerSlots)
 {
     ctx.entriesFile = true;
-    ASSERT_TRUE(LoadOB3RelayRec(ctx, rec, line("F1", {{3, "RSC1X"}, {8, "B"}, {14, "M"}, {16, "   200"}, {22, "E"},
-                                                       {23, " 13109"}, {39, "  7 "}, {52, "  125.00"}}), u"F1"));
+    ASSERT_TRUE(LoadOB3RelayRec(ctx, rec,
+                                line("F1",
+                                     {{3, "RSC1X"},
+                                      {8, "B"},
+                                      {14, "M"},
+                                      {16, "   200"},
+                                      {22, "E"},
+                                      {23, " 13109"},
+                                      {39, "  7 "},
+                                      {52, "  125.00"}}),
+                                u"F1"));
     const ImportRelayRecord &r = rec.relay;
     EXPECT_EQ(r.RelayTeam, "RSC1X");
     EXPECT_EQ(r.RelayLetter, "B");
@@ -102,8 +130,8 @@ TEST_F(Ob3EventTest, RelaysAndSwimmerSlots)
     EXPECT_EQ(r.Time1, 12000);
     EXPECT_EQ(r.Time1Text, "SCR");
 
-    const QString f3 = line("F3", {{3, "M00042Smith"}, {15, "1"}, {16, "F00043Jones"}, {28, "5"},
-                                   {94, "M00050Brown"}, {106, "4"}});
+    const QString f3 =
+        line("F3", {{3, "M00042Smith"}, {15, "1"}, {16, "F00043Jones"}, {28, "5"}, {94, "M00050Brown"}, {106, "4"}});
     EXPECT_EQ(F3Slot(f3, 1).athleteRef, "M00042Smith");
     EXPECT_EQ(F3Slot(f3, 1).leg, 1);
     EXPECT_TRUE(F3Slot(f3, 2).isEmpty());

@@ -23,9 +23,21 @@ protected:
 
 TEST_F(RecordTest, Ob3AthleteD1)
 {
-    const QString d1 = line(K::Ob3, "D1", {{3, "F"}, {4, "00042"}, {9, "  Smith"}, {29, "Mary"}, {49, "Molly"},
-                                           {69, "A"}, {70, " ABC123"}, {89, "02292000"}, {97, "  9"}, {100, "FR"},
-                                           {106, "SEN"}, {109, "A1"}, {112, " "}, {113, "USA"}});
+    const QString d1 = line(K::Ob3, "D1",
+                            {{3, "F"},
+                             {4, "00042"},
+                             {9, "  Smith"},
+                             {29, "Mary"},
+                             {49, "Molly"},
+                             {69, "A"},
+                             {70, " ABC123"},
+                             {89, "02292000"},
+                             {97, "  9"},
+                             {100, "FR"},
+                             {106, "SEN"},
+                             {109, "A1"},
+                             {112, " "},
+                             {113, "USA"}});
     ASSERT_TRUE(LoadOB3AthleteRec(ctx, d1, u"D1"));
     EXPECT_EQ(ath().ath_sex, "F");
     EXPECT_EQ(ath().file_ath_no, "00042");
@@ -44,8 +56,15 @@ TEST_F(RecordTest, Ob3AthleteD1)
     EXPECT_EQ(ath().Reg_Date, ctx.emptyDate); // cleared by the D1 line
     EXPECT_TRUE(failed.isEmpty());
 
-    const struct { const char *birth; QDate date; const char *age; int value; } cases[] = {
-        {"        ", kZeroDate, "   ", 0}, {"13012000", kInterchangeBaseDate, "12A", 12},
+    const struct
+    {
+        const char *birth;
+        QDate date;
+        const char *age;
+        int value;
+    } cases[] = {
+        {"        ", kZeroDate, "   ", 0},
+        {"13012000", kInterchangeBaseDate, "12A", 12},
         {"07041976", QDate(1976, 7, 4), " 1 ", 1},
     };
     for (const auto &c : cases) {
@@ -91,7 +110,8 @@ TEST_F(RecordTest, Ob3ContinuationsAndMultiLineTexts)
     LoadOB3AthleteRec(ctx, line(K::Ob3, "D7", {}), u"D7");
     EXPECT_EQ(ath().primary_email, "short@x");
 
-    LoadOB3AthleteRec(ctx, line(K::Ob3, "D2", {{63, "Llanfairpwllgwyngyll"}, {93, "NY"}, {108, "X"}, {105, "US"}}), u"D2");
+    LoadOB3AthleteRec(ctx, line(K::Ob3, "D2", {{63, "Llanfairpwllgwyngyll"}, {93, "NY"}, {108, "X"}, {105, "US"}}),
+                      u"D2");
     LoadOB3AthleteRec(ctx, line(K::Ob3, "D4", {{73, "Short City"}}), u"D4");
     LoadOB3AthleteRec(ctx, line(K::Ob3, "D5", {{108, "gogogoch"}, {118, " Ext"}, {92, "01152020"}}), u"D5");
     EXPECT_EQ(ath().primary_city, "Llanfairpwllgwyngyllgogogoch");
@@ -103,8 +123,10 @@ TEST_F(RecordTest, Ob3ContinuationsAndMultiLineTexts)
 
     LoadOB3AthleteRec(ctx, line(K::Ob3, "D8", {{3, "Asthma|Peanut allergy"}}), u"D8");
     EXPECT_EQ(ath().MedCondition, "Asthma\r\nPeanut allergy");
-    LoadOB3AthleteRec(ctx, line(K::Ob3, "DE", {{3, "first.part.of.the.second.address.at"}, {89, "example.org"},
-                                               {39, "sec@example.org"}}), u"DE");
+    LoadOB3AthleteRec(
+        ctx,
+        line(K::Ob3, "DE", {{3, "first.part.of.the.second.address.at"}, {89, "example.org"}, {39, "sec@example.org"}}),
+        u"DE");
     EXPECT_EQ(ath().primary_emailp2, "first.part.of.the.second.address.at example.org");
     EXPECT_EQ(ath().sec_emailp2, "sec@example.org");
     // A code outside D1-DF changes nothing.
@@ -115,9 +137,19 @@ TEST_F(RecordTest, Ob3ContinuationsAndMultiLineTexts)
 
 TEST_F(RecordTest, TdxAthlete)
 {
-    const QString d1 = line(K::Tdx, "D1", {{3, "M"}, {9, "Vanderbergheim-"}, {99, "Smits"}, {24, "Christophers"},
-                                           {104, "on"}, {54, "03/15-05"}, {62, "19"}, {68, "SE"}, {115, "N"},
-                                           {96, "X"}, {70, "Springfield"}, {90, "IL"}});
+    const QString d1 = line(K::Tdx, "D1",
+                            {{3, "M"},
+                             {9, "Vanderbergheim-"},
+                             {99, "Smits"},
+                             {24, "Christophers"},
+                             {104, "on"},
+                             {54, "03/15-05"},
+                             {62, "19"},
+                             {68, "SE"},
+                             {115, "N"},
+                             {96, "X"},
+                             {70, "Springfield"},
+                             {90, "IL"}});
     ASSERT_TRUE(LoadTDXAthleteRec(ctx, d1, u"D1"));
     EXPECT_EQ(ath().last_name, "Vanderbergheim-Smits");
     EXPECT_EQ(ath().first_name, "Christopherson");
@@ -138,7 +170,8 @@ TEST_F(RecordTest, TdxAthlete)
 
     LoadTDXAthleteRec(ctx, line(K::Tdx, "D2", {{3, "12 Long Street Name Here"}, {78, "555-123-"}}), u"D2");
     LoadTDXAthleteRec(ctx, line(K::Tdx, "D6", {{33, "Shelbyville"}}), u"D6");
-    LoadTDXAthleteRec(ctx, line(K::Tdx, "D7", {{73, "Apt4"}, {83, "4567"}, {43, "The Jones"}, {107, " Family"}}), u"D7");
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "D7", {{73, "Apt4"}, {83, "4567"}, {43, "The Jones"}, {107, " Family"}}),
+                      u"D7");
     EXPECT_EQ(ath().primary_address1, "12 Long Street Name HereApt4");
     EXPECT_EQ(ath().primary_homephone, "555-123-4567");
     EXPECT_EQ(ath().primary_MailTo, "The JonesFamily");
@@ -153,8 +186,12 @@ TEST_F(RecordTest, TdxAthlete)
 TEST_F(RecordTest, AthleteWalk)
 {
     test::InterchangeBuilder b(K::Ob3);
-    b.line("D1", {{9, "First"}}).line("D2", {{3, "1 Main St"}}).line("E1", {{3, "XXXXXX"}}).line("F1")
-        .line("D1", {{9, "Second"}}).line("D6", {{3, "Dr Who"}});
+    b.line("D1", {{9, "First"}})
+        .line("D2", {{3, "1 Main St"}})
+        .line("E1", {{3, "XXXXXX"}})
+        .line("F1")
+        .line("D1", {{9, "Second"}})
+        .line("D6", {{3, "Dr Who"}});
     ASSERT_TRUE(LoadOb3Athlete(ctx, b.lines(), 0));
     EXPECT_EQ(ath().last_name, "First");
     EXPECT_EQ(ath().primary_address1, "1 Main St");
@@ -189,8 +226,9 @@ TEST_F(RecordTest, Ob3TeamLines)
 
 TEST_F(RecordTest, SdifFileAndTeamRecords)
 {
-    ASSERT_TRUE(LoadC1Rec(ctx, line(K::Sd3, "C1", {{12, "PC"}, {14, "AB12"}, {18, "Riverside Aquatics"},
-                                                   {64, "22 characters address."}})));
+    ASSERT_TRUE(LoadC1Rec(
+        ctx,
+        line(K::Sd3, "C1", {{12, "PC"}, {14, "AB12"}, {18, "Riverside Aquatics"}, {64, "22 characters address."}})));
     EXPECT_EQ(ctx.team.FullTeamCode, "AB12 ");
     EXPECT_EQ(ctx.team.Address1, QStringLiteral("22 characters address.") + QString(8, ' '));
     ASSERT_TRUE(LoadC1Rec(ctx, line(K::Sd3, "C1", {{14, "AB1"}, {150, "X"}})));
@@ -233,8 +271,16 @@ TEST_F(RecordTest, Z0Counts)
 
 TEST_F(RecordTest, SdifAthleteRecords)
 {
-    ASSERT_TRUE(LoadD0Rec(ctx, line(K::Sd3, "D0", {{12, "Smith, John A"}, {72, "H"}, {73, " 12A"}, {77, "UN10"},
-                                                   {89, "NT"}, {116, "245.50"}, {139, "12.5"}, {150, "1"}})));
+    ASSERT_TRUE(LoadD0Rec(ctx,
+                          line(K::Sd3, "D0",
+                               {{12, "Smith, John A"},
+                                {72, "H"},
+                                {73, " 12A"},
+                                {77, "UN10"},
+                                {89, "NT"},
+                                {116, "245.50"},
+                                {139, "12.5"},
+                                {150, "1"}})));
     const auto &d0 = ctx.d0;
     EXPECT_EQ(d0.FinalsTime, 24550);
     EXPECT_EQ(d0.FinalsText, "245.50  ");

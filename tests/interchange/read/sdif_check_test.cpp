@@ -10,9 +10,9 @@ namespace {
 using test::InterchangeBuilder;
 using K = InterchangeKind;
 
-const QString kHead = QStringLiteral(
-    "This file did not pass the initial SDIF certification check that is required for importing.  \r\n"
-    "The error is on line: ");
+const QString kHead =
+    QStringLiteral("This file did not pass the initial SDIF certification check that is required for importing.  \r\n"
+                   "The error is on line: ");
 
 class Observer : public CertificationObserver
 {
@@ -39,19 +39,54 @@ protected:
         b.a0()
             .line("B1", {{3, "1"}, {12, "Spring Open"}, {122, "03152024"}, {150, "Y"}})
             .line("C1", {{3, "1"}, {12, "PC"}, {14, "RSC"}, {18, "Riverside Swim Club"}})
-            .line("D0", {{3, "1"}, {12, "Smith, John A"}, {56, "07041990"}, {66, "M"}, {67, "M"}, {68, " 100"},
-                         {72, "1"}, {73, "  1"}, {77, "UNOV"}, {81, "03152024"}, {116, "1:02.34"}, {124, "Y"}})
+            .line("D0",
+                  {{3, "1"},
+                   {12, "Smith, John A"},
+                   {56, "07041990"},
+                   {66, "M"},
+                   {67, "M"},
+                   {68, " 100"},
+                   {72, "1"},
+                   {73, "  1"},
+                   {77, "UNOV"},
+                   {81, "03152024"},
+                   {116, "1:02.34"},
+                   {124, "Y"}})
             .line("D3", {{3, "ABC123"}})
-            .line("D0", {{3, "1"}, {12, "Jones, Mary"}, {66, "F"}, {67, "F"}, {68, "  50"}, {72, "2"},
-                         {73, "  2"}, {77, "1112"}, {116, "DQ"}})
+            .line("D0",
+                  {{3, "1"},
+                   {12, "Jones, Mary"},
+                   {66, "F"},
+                   {67, "F"},
+                   {68, "  50"},
+                   {72, "2"},
+                   {73, "  2"},
+                   {77, "1112"},
+                   {116, "DQ"}})
             .line("D3", {{3, "DEF456"}})
-            .line("E0", {{3, "1"}, {12, "A"}, {15, "RSC"}, {21, "M"}, {22, " 200"}, {26, "6"}, {31, "UNOV"},
-                         {73, "1:45.00"}, {81, "Y"}})
+            .line("E0",
+                  {{3, "1"},
+                   {12, "A"},
+                   {15, "RSC"},
+                   {21, "M"},
+                   {22, " 200"},
+                   {26, "6"},
+                   {31, "UNOV"},
+                   {73, "1:45.00"},
+                   {81, "Y"}})
             .line("F0", {{3, "1"}, {18, "RSC"}, {23, "Smith, John A"}, {76, "M"}, {79, "1"}, {80, "26.10"}, {88, "Y"}})
-            .line("G0", {{3, "1"}, {16, "Smith, John A"}, {56, "1"}, {57, " 2"}, {59, "  50"}, {63, "C"},
-                         {64, "30.12"}, {72, "1:02.34"}, {144, "F"}})
-            .line("Z0", {{3, "1"}, {12, "02"}, {44, "  1"}, {50, "   1"}, {58, "     2"}, {70, "    1"},
-                         {81, "     1"}});
+            .line("G0",
+                  {{3, "1"},
+                   {16, "Smith, John A"},
+                   {56, "1"},
+                   {57, " 2"},
+                   {59, "  50"},
+                   {63, "C"},
+                   {64, "30.12"},
+                   {72, "1:02.34"},
+                   {144, "F"}})
+            .line("Z0",
+                  {{3, "1"}, {12, "02"}, {44, "  1"}, {50, "   1"}, {58, "     2"}, {70, "    1"}, {81, "     1"}});
         return b;
     }
 
@@ -109,7 +144,12 @@ TEST_F(CertifyTest, ValidFileIsCountedAndItsTerminatorCompared)
 TEST_F(CertifyTest, RefusedLinesNameTheLineAndTheProblem)
 {
     // Element 1 is the B1 line, 2 C1, 3 and 5 D0, 7 E0, 8 F0, 9 G0.
-    struct Case { int line; test::At change; const char *expected; };
+    struct Case
+    {
+        int line;
+        test::At change;
+        const char *expected;
+    };
     const Case cases[] = {
         {1, {158, "X"}, "2|Improper non-blank field encountered."},
         {1, {150, "Q"}, "2|Course Code"},
@@ -149,14 +189,32 @@ TEST_F(CertifyTest, CodesAreWholeCodesNotParts)
 {
     // "D ,W" lies inside the colour list's text but is no colour.
     InterchangeBuilder b(K::Sd3);
-    b.a0().line("J2", {{3, "M"}, {4, " 100"}, {8, "1"}, {9, "D ,W"}, {13, "00003345"}, {21, "1"}, {29, "1"},
-                       {37, "1"}, {45, "1"}, {53, "1"}});
+    b.a0().line("J2",
+                {{3, "M"},
+                 {4, " 100"},
+                 {8, "1"},
+                 {9, "D ,W"},
+                 {13, "00003345"},
+                 {21, "1"},
+                 {29, "1"},
+                 {37, "1"},
+                 {45, "1"},
+                 {53, "1"}});
     EXPECT_FALSE(certify(b));
     EXPECT_EQ(refusal(), "2|Color Code");
     EXPECT_EQ(ctx.j2.Value1, 3345);
     InterchangeBuilder red(K::Sd3);
-    red.a0().line("J2", {{3, "M"}, {4, " 100"}, {8, "1"}, {9, "RED "}, {13, "1"}, {21, "1"}, {29, "1"},
-                         {37, "1"}, {45, "1"}, {53, "1"}});
+    red.a0().line("J2",
+                  {{3, "M"},
+                   {4, " 100"},
+                   {8, "1"},
+                   {9, "RED "},
+                   {13, "1"},
+                   {21, "1"},
+                   {29, "1"},
+                   {37, "1"},
+                   {45, "1"},
+                   {53, "1"}});
     EXPECT_TRUE(certify(red)) << refusal().toStdString();
     // A blank J2 value is a conversion error for the policy.
     InterchangeBuilder blankValue(K::Sd3);

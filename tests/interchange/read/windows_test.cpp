@@ -21,7 +21,12 @@ QString label(QWidget &w, const QString &name)
 
 TEST(FileHeaderDialog, ShowsTheHeaderAndReportsTheButton)
 {
-    struct Case { const char *type; const char *title; const char *maker; };
+    struct Case
+    {
+        const char *type;
+        const char *title;
+        const char *maker;
+    };
     const Case cases[] = {
         {".OB3", "OMBREL Data Interchange File Information", "by OMBREL customer : Riverside"},
         {".TDX", "OMBREL Data Interchange File Information", "by OMBREL customer : Riverside"},
@@ -59,8 +64,7 @@ TEST(FileHeaderDialog, ShowsTheHeaderAndReportsTheButton)
 }
 
 class ProgressScreenTest : public test::InterchangeTest
-{
-};
+{ };
 
 TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
 {

@@ -9,9 +9,9 @@
 #include "platform/db/table_schema.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -40,7 +40,8 @@ std::ostream &operator<<(std::ostream &out, const Mode &m)
 
 Mode modeOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {0, gid_t(-1)};
     return {st.st_mode & 07777, st.st_gid};
@@ -112,14 +113,18 @@ TEST(BesideFiles, TheLockFileTakesTheDatabasesModeAndGroup)
         SCOPED_TRACE(::testing::PrintToString(mode));
         zt::test::TempDir dir;
         const QString path = makeDatabase(dir, mode);
-        { Database db(path, OpenMode::Shared); }
+        {
+            Database db(path, OpenMode::Shared);
+        }
         EXPECT_EQ(modeOf(path + ".lck"), mode);
 
         // A lock file an older run made with the usual permissions is mended.
         QFile::remove(path + ".lck");
         touch(path + ".lck");
         setMode(path + ".lck", {0644, ::getegid()});
-        { Database db(path, OpenMode::Exclusive); }
+        {
+            Database db(path, OpenMode::Exclusive);
+        }
         EXPECT_EQ(modeOf(path + ".lck"), mode);
     }
 }
@@ -187,8 +192,9 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
 {
     zt::test::TempDir dir;
     const QString path = makeDatabase(dir, {0644, ::getegid()});
-    const QStringList stale = {"club.zdb.compact-4242-1", "club.zdb.repair-4242-2", "club.zdb.repair-4242-2-journal",
-                               "club.zdb.new-4242-3", "club.zdb.new-4242-3-journal", "club.zdb.new-4242-3.lck",
+    const QStringList stale = {"club.zdb.compact-4242-1",        "club.zdb.repair-4242-2",
+                               "club.zdb.repair-4242-2-journal", "club.zdb.new-4242-3",
+                               "club.zdb.new-4242-3-journal",    "club.zdb.new-4242-3.lck",
                                "club.zdb.new-4242-4.lck"};
     // A creation still at work (its lock held) and files of other names stay.
     const QStringList kept = {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.backup", "other.zdb.compact-1-1"};
@@ -197,7 +203,9 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
     const int busy = lockBeside(dir.file("club.zdb.new-77-1.lck"), dir.file("club.zdb.new-77-1"), true);
     ASSERT_GE(busy, 0);
 
-    { Database db(path, OpenMode::Shared); }
+    {
+        Database db(path, OpenMode::Shared);
+    }
     QStringList expected = kept + QStringList{"club.zdb", "club.zdb.lck"};
     expected.sort();
     EXPECT_EQ(filesIn(dir), expected);

@@ -7,10 +7,10 @@
 #include "platform/db/transaction.h"
 #include "support/test_support.h"
 
-#include <QFile>
 #include <ctime>
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +47,7 @@ struct ModeCase
 };
 
 class OpenModeTest : public ::testing::TestWithParam<ModeCase>
-{
-};
+{ };
 
 TEST_P(OpenModeTest, SecondOpenerGetsTheMappedNumber)
 {
@@ -60,12 +59,11 @@ TEST_P(OpenModeTest, SecondOpenerGetsTheMappedNumber)
     EXPECT_EQ(errorOf([&] { first.reopen(GetParam().second); }), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Combinations, OpenModeTest,
-    ::testing::Values(ModeCase{OpenMode::Exclusive, OpenMode::Exclusive, dberr::LockedExclusive},
-                      ModeCase{OpenMode::Exclusive, OpenMode::Shared, dberr::LockedExclusive},
-                      ModeCase{OpenMode::Shared, OpenMode::Exclusive, dberr::FileInUse},
-                      ModeCase{OpenMode::Shared, OpenMode::Shared, 0}));
+INSTANTIATE_TEST_SUITE_P(Combinations, OpenModeTest,
+                         ::testing::Values(ModeCase{OpenMode::Exclusive, OpenMode::Exclusive, dberr::LockedExclusive},
+                                           ModeCase{OpenMode::Exclusive, OpenMode::Shared, dberr::LockedExclusive},
+                                           ModeCase{OpenMode::Shared, OpenMode::Exclusive, dberr::FileInUse},
+                                           ModeCase{OpenMode::Shared, OpenMode::Shared, 0}));
 
 TEST(DatabaseOpen, LockIsReleasedWhenTheConnectionCloses)
 {
@@ -133,8 +131,7 @@ TEST(DatabaseStatements, RowsAndNoRowsAreKeptApart)
     EXPECT_EQ(errorOf([&] { db.select("SELECT * FROM Nowhere"); }), dberr::NoSuchTable);
     EXPECT_EQ(errorOf([&] { db.execute("UPDAT Family SET x = 1"); }), dberr::SyntaxError);
     // A second statement in one text is refused, not silently dropped.
-    EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM Family; DROP TABLE Family"); }),
-              dberr::CharactersAfterEnd);
+    EXPECT_EQ(errorOf([&] { db.execute("DELETE FROM Family; DROP TABLE Family"); }), dberr::CharactersAfterEnd);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Family;").toInt(), 2);
 }
 
@@ -146,8 +143,7 @@ TEST(DatabaseStatements, MisspeltQuotedColumnIsAnErrorNotATextValue)
     db.execute("INSERT INTO Family(last_name) VALUES ('Ames')");
     // Left to itself the engine would store the text "last_nme" here.
     EXPECT_EQ(errorOf([&] { db.execute("UPDATE Family SET first_name = \"last_nme\""); }), dberr::NoSuchItem);
-    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO Family(last_name) VALUES (\"Bond\")"); }),
-              dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { db.execute("INSERT INTO Family(last_name) VALUES (\"Bond\")"); }), dberr::NoSuchItem);
     EXPECT_EQ(errorOf([&] { db.select("SELECT * FROM Family WHERE last_name = \"Ames\""); }), dberr::NoSuchItem);
     EXPECT_EQ(errorOf([&] { db.executeScript("CREATE INDEX named ON Family(last_name) WHERE last_name <> \"x\""); }),
               dberr::NoSuchItem);
@@ -196,24 +192,20 @@ TEST(DatabaseStatements, StoredFormsReadBackTyped)
 {
     zt::test::TempDir dir;
     Database db(makeDb(dir), OpenMode::Exclusive);
-    Statement insert(
-        db,
-        "INSERT INTO Family(last_name, first_name, start_date, curbal_1, is_inactive) VALUES (?,?,?,?,?)");
+    Statement insert(db,
+                     "INSERT INTO Family(last_name, first_name, start_date, curbal_1, is_inactive) VALUES (?,?,?,?,?)");
+    insert.bindAll({QString(""), QVariant(), QDate(2024, 2, 29), QVariant::fromValue(Money::fromRaw(-123456)), true})
+        .execute();
     insert
         .bindAll(
-            {QString(""), QVariant(), QDate(2024, 2, 29), QVariant::fromValue(Money::fromRaw(-123456)), true})
-        .execute();
-    insert
-        .bindAll({QVariant(), QString("Kim"), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), QVariant(),
-                  QVariant()})
+            {QVariant(), QString("Kim"), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), QVariant(), QVariant()})
         .execute();
 
-    EXPECT_EQ(db.scalar("SELECT start_date FROM Family WHERE family_no = 1").toString(),
-              "2024-02-29 00:00:00");
+    EXPECT_EQ(db.scalar("SELECT start_date FROM Family WHERE family_no = 1").toString(), "2024-02-29 00:00:00");
     EXPECT_EQ(db.scalar("SELECT curbal_1 FROM Family WHERE family_no = 1").toLongLong(), -123456);
 
-    Statement read(
-        db, "SELECT last_name, first_name, start_date, curbal_1, is_inactive FROM Family ORDER BY family_no");
+    Statement read(db,
+                   "SELECT last_name, first_name, start_date, curbal_1, is_inactive FROM Family ORDER BY family_no");
     ASSERT_TRUE(read.next());
     EXPECT_FALSE(read.isNull(0)); // empty text stays empty, not Null
     EXPECT_TRUE(read.text(0).isEmpty());

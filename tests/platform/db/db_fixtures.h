@@ -4,8 +4,7 @@
 
 namespace zt::db::test {
 
-inline FieldDef field(const QString &name, JetType type, int size = 0, QVariant def = {},
-                      bool zeroLength = true)
+inline FieldDef field(const QString &name, JetType type, int size = 0, QVariant def = {}, bool zeroLength = true)
 {
     FieldDef f;
     f.name = name;
@@ -23,8 +22,7 @@ inline FieldDef autoNumber(const QString &name)
     return f;
 }
 
-inline IndexDef index(const QString &name, QList<IndexField> fields, bool primary = false,
-                      bool unique = false)
+inline IndexDef index(const QString &name, QList<IndexField> fields, bool primary = false, bool unique = false)
 {
     return IndexDef{name, fields, primary, unique};
 }

@@ -7,9 +7,9 @@
 #include "platform/db/transaction.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 using namespace zt;
 using namespace zt::db;

@@ -17,7 +17,7 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 struct RateCase
 {
     const char *what;
-    qint64 raw;   // the amount in 1/10,000
+    qint64 raw; // the amount in 1/10,000
     Rate rate;
     qint64 even;  // half to even
     qint64 away;  // half away from zero

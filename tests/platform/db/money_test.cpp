@@ -52,9 +52,27 @@ TEST(MoneyRange, ArithmeticBeyondTheRangeRaisesOverflow)
         {"max - min", [&] { return top - bottom; }, {0, 6}},
         {"-min", [&] { return -bottom; }, {0, 6}},
         {"-max", [&] { return -top; }, {-kMax, 0}},
-        {"max += 1", [&] { Money m = top; m += one; return m; }, {0, 6}},
-        {"min -= 1", [&] { Money m = bottom; m -= one; return m; }, {0, 6}},
-        {"(max-1) += 1", [&] { Money m = Money::fromRaw(kMax - 1); m += one; return m; }, {kMax, 0}},
+        {"max += 1",
+         [&] {
+             Money m = top;
+             m += one;
+             return m;
+         },
+         {0, 6}},
+        {"min -= 1",
+         [&] {
+             Money m = bottom;
+             m -= one;
+             return m;
+         },
+         {0, 6}},
+        {"(max-1) += 1",
+         [&] {
+             Money m = Money::fromRaw(kMax - 1);
+             m += one;
+             return m;
+         },
+         {kMax, 0}},
         {"max * 2", [&] { return top * 2; }, {0, 6}},
         {"min * -1", [&] { return bottom * -1; }, {0, 6}},
         {"(max/3) * 3", [&] { return Money::fromRaw(kMax / 3) * 3; }, {kMax / 3 * 3, 0}},

@@ -16,19 +16,16 @@ TEST(QueryRows, WritesAndDeletesByKeyAndFindsInMemory)
     zt::test::TempDir dir;
     Database db = Database::create(dir.file("q.zdb"));
     createTable(db, accountsDef());
-    db.execute(
-        "INSERT INTO Family(last_name, acct_no) VALUES ('Ames', 3), ('Bond', 1), ('Cole', 2), ('bond', 4)");
+    db.execute("INSERT INTO Family(last_name, acct_no) VALUES ('Ames', 3), ('Bond', 1), ('Cole', 2), ('bond', 4)");
 
-    QueryRows rows(db, "Family",
-                   "SELECT family_no, last_name, acct_no FROM Family WHERE acct_no > ? ORDER BY acct_no",
+    QueryRows rows(db, "Family", "SELECT family_no, last_name, acct_no FROM Family WHERE acct_no > ? ORDER BY acct_no",
                    {1});
     ASSERT_EQ(rows.rowCount(), 3);
     EXPECT_EQ(rows.key(0), 3); // Cole
     EXPECT_EQ(rows.findFirst("LAST_NAME", "BOND"), 2);
     EXPECT_EQ(rows.findFirst("acct_no", 3), 1);
     EXPECT_EQ(rows.findFirst("last_name", "O'Hara"), -1);
-    EXPECT_EQ(rows.findFirst(
-                  [](const QueryRows &r, int row) { return r.value(row, "acct_no").toInt() % 2 == 0; }, 1),
+    EXPECT_EQ(rows.findFirst([](const QueryRows &r, int row) { return r.value(row, "acct_no").toInt() % 2 == 0; }, 1),
               2);
 
     rows.setValue(0, "last_name", "Coles");

@@ -36,9 +36,8 @@ protected:
             createTable(created, accountsDef());
             createTable(created, transactionDef());
             // Names in mixed case, a Null name, a duplicate name.
-            const QList<QVariantList> rows = {{"smith", "Ann", 30}, {"Adams", "Bo", 10},
-                                              {"SMITH", "al", 20},  {QVariant(), "Nil", 5},
-                                              {"baker", "Cy", 40},  {"Smith", "Ann", 50}};
+            const QList<QVariantList> rows = {{"smith", "Ann", 30},   {"Adams", "Bo", 10}, {"SMITH", "al", 20},
+                                              {QVariant(), "Nil", 5}, {"baker", "Cy", 40}, {"Smith", "Ann", 50}};
             for (const QVariantList &r : rows)
                 created.execute("INSERT INTO Family(last_name, first_name, acct_no) VALUES (?,?,?)", r);
         }
@@ -113,10 +112,9 @@ TEST_P(CursorTest, SeeksEqualAndAtOrAfterOnAKeyPrefix)
 
 TEST_P(CursorTest, DescendingFieldOrdersAndSeeks)
 {
-    db->execute(
-        "INSERT INTO \"Transaction\"(family_no, posting_date, trans_abbr) VALUES "
-        "(1, '2024-01-05 00:00:00', 'a'), (1, '2024-03-01 00:00:00', 'b'), (2, '2023-12-31 00:00:00', 'c'), "
-        "(1, NULL, 'd'), (1, '2024-02-01 00:00:00', 'e')");
+    db->execute("INSERT INTO \"Transaction\"(family_no, posting_date, trans_abbr) VALUES "
+                "(1, '2024-01-05 00:00:00', 'a'), (1, '2024-03-01 00:00:00', 'b'), (2, '2023-12-31 00:00:00', 'c'), "
+                "(1, NULL, 'd'), (1, '2024-02-01 00:00:00', 'e')");
     TableCursor c(*db, "Transaction", "familynodate");
     QString order;
     for (; !c.eof(); c.moveNext())

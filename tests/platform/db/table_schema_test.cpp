@@ -80,8 +80,7 @@ TableDef mixedDef()
                 field("plain_flag", JetType::Boolean),
                 field("notes", JetType::Memo, 0, {}, false)};
     t.indexes = {index("ZID", {{"ABBR", false}, {"TYPE", false}}, true, true),
-                 index("whenDesc", {{"when", true}, {"ABBR", false}}),
-                 index("descU", {{"DESC", false}}, false, true)};
+                 index("whenDesc", {{"when", true}, {"ABBR", false}}), index("descU", {{"DESC", false}}, false, true)};
     return t;
 }
 
@@ -108,8 +107,7 @@ TEST(TableSchema, DefaultsLandInNewRows)
     Database db = Database::create(dir.file("a.zdb"));
     createTable(db, mixedDef());
     db.execute("INSERT INTO GroupCodes(ABBR) VALUES ('A')");
-    const ResultSet rs =
-        db.select("SELECT \"DESC\", TYPE, small, exact, ok, plain_flag, amount FROM GroupCodes");
+    const ResultSet rs = db.select("SELECT \"DESC\", TYPE, small, exact, ok, plain_flag, amount FROM GroupCodes");
     EXPECT_EQ(rs.rows[0][0].toString(), "It's new");
     EXPECT_EQ(rs.rows[0][1].toInt(), 0);
     EXPECT_EQ(rs.rows[0][2].toInt(), -7);
@@ -135,31 +133,25 @@ TEST(TableSchema, TheFileItselfEnforcesSizesZeroLengthKeysAndYesNo)
     const QList<Case> cases = {
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES (?, 1)", {"ABCD"}, dberr::FieldTooSmall},
         {"UPDATE GroupCodes SET ABBR = ABBR || 'X'", {}, dberr::FieldTooSmall},
-        {"INSERT INTO GroupCodes(ABBR, TYPE) SELECT ABBR || 'ZZ', 5 FROM GroupCodes",
-         {},
-         dberr::FieldTooSmall},
+        {"INSERT INTO GroupCodes(ABBR, TYPE) SELECT ABBR || 'ZZ', 5 FROM GroupCodes", {}, dberr::FieldTooSmall},
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('', 1)", {}, dberr::ZeroLength},
         {"UPDATE GroupCodes SET notes = ''", {}, dberr::ZeroLength},
         {"INSERT INTO GroupCodes(ABBR, TYPE) VALUES ('abc', 0)", {}, dberr::DuplicateKey}, // case-blind key
         {"INSERT INTO GroupCodes(\"DESC\", TYPE) VALUES ('x', 1)", {}, dberr::NullInKey},
-        {"INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES ('Q', 2, ?)",
-         {"It's NEW"},
-         dberr::DuplicateKey},
+        {"INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES ('Q', 2, ?)", {"It's NEW"}, dberr::DuplicateKey},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(errorOf([&] { db.execute(c.sql, c.params); }), c.expected);
     }
     // Exactly n characters fit, counted as characters, not bytes.
-    EXPECT_EQ(db.execute("INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES (?, 1, 'two')",
-                         {QString::fromUtf8("ÄÖÜ")}),
-              1);
+    EXPECT_EQ(
+        db.execute("INSERT INTO GroupCodes(ABBR, TYPE, \"DESC\") VALUES (?, 1, 'two')", {QString::fromUtf8("ÄÖÜ")}), 1);
     try {
         db.execute("UPDATE GroupCodes SET ABBR = 'WXYZ'");
         FAIL() << "over-long text was stored";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.description(),
-                  "The field is too small to accept the amount of data you attempted to add.");
+        EXPECT_EQ(e.description(), "The field is too small to accept the amount of data you attempted to add.");
     }
     db.execute("UPDATE GroupCodes SET ok = NULL, plain_flag = NULL");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM GroupCodes WHERE ok = 1 AND plain_flag = 0").toInt(), 2);
@@ -171,9 +163,9 @@ TEST(TableSchema, KeywordTableNameWorksEverywhere)
     zt::test::TempDir dir;
     Database db = Database::create(dir.file("a.zdb"));
     createTable(db, transactionDef());
-    db.execute(QString("INSERT INTO %1(family_no, trans_abbr, debit_amount) VALUES (?, ?, ?)")
-                   .arg(quoteIdent("Transaction")),
-               {7, "C", QVariant::fromValue(Money::fromUnits(12))});
+    db.execute(
+        QString("INSERT INTO %1(family_no, trans_abbr, debit_amount) VALUES (?, ?, ?)").arg(quoteIdent("Transaction")),
+        {7, "C", QVariant::fromValue(Money::fromUnits(12))});
     EXPECT_EQ(db.scalar("SELECT debit_amount FROM \"transaction\" WHERE family_no = 7").toLongLong(), 120000);
     TableCursor cursor(db, "TRANSACTION", "familynodate");
     ASSERT_TRUE(cursor.seek(SeekOp::Equal, {7}));
@@ -347,8 +339,7 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
     createTable(db, cats);
     db.execute("INSERT INTO ChkCategories(cat_desc, income_expense) VALUES ('Fees', 'I'), ('fees', 'I')");
 
-    EXPECT_TRUE(
-        addIndexIfMissing(db, "ChkCategories", "catdesc", {"cat_desc", "  ", "income_expense", "", ""}));
+    EXPECT_TRUE(addIndexIfMissing(db, "ChkCategories", "catdesc", {"cat_desc", "  ", "income_expense", "", ""}));
     EXPECT_TRUE(addIndexIfMissing(db, "CHKCATEGORIES", "CATDESC", {"cat_ptr"})); // present: nothing added
     const db::TableDef chkCategoriesLayout = db.tableDef("ChkCategories");
     const IndexDef *i = chkCategoriesLayout.index("catdesc");
@@ -359,8 +350,7 @@ TEST(TableSchema, AddIndexIfMissingIsTrueWhenPresentAtTheEnd)
     EXPECT_EQ(i->fields[0].name, "cat_desc");
     EXPECT_EQ(i->fields[1].name, "income_expense");
 
-    EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "ChkCategories", "bad", {"no_such_field"}); }),
-              dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "ChkCategories", "bad", {"no_such_field"}); }), dberr::NoSuchItem);
     const db::TableDef afterBadField = db.tableDef("ChkCategories");
     EXPECT_EQ(afterBadField.index("bad"), nullptr);
     EXPECT_EQ(errorOf([&] { addIndexIfMissing(db, "Nowhere", "x", {"a"}); }), dberr::NoSuchTable);

@@ -3,11 +3,11 @@
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/grid/grid_array_model.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace zt {
 namespace {

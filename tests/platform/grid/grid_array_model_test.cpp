@@ -3,11 +3,11 @@
 #include "platform/grid/grid_array_model.h"
 #include "platform/grid/xarray_sort.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace zt {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/grid/keyed_query_model.h"
 #include "support/test_support.h"
 
-#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
 
 namespace zt {
 namespace {

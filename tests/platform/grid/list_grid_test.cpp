@@ -2,8 +2,8 @@
 // row made current.
 #include "platform/grid/list_grid.h"
 
-#include <QTableWidget>
 #include <gtest/gtest.h>
+#include <QTableWidget>
 
 namespace zt {
 namespace {
@@ -52,7 +52,11 @@ TEST(ListGrid, ShorterRowsLeaveNoCellsOfTheOldList)
 {
     QTableWidget grid(0, 3);
     FillListGrid(
-        grid, 2, [](int) { return QList<QTableWidgetItem *>{new QTableWidgetItem("a"), new QTableWidgetItem("b"), new QTableWidgetItem("c")}; },
+        grid, 2,
+        [](int) {
+            return QList<QTableWidgetItem *>{new QTableWidgetItem("a"), new QTableWidgetItem("b"),
+                                             new QTableWidgetItem("c")};
+        },
         [](int) { return false; });
     FillListGrid(
         grid, 2, [](int) { return QList<QTableWidgetItem *>{new QTableWidgetItem("x")}; }, [](int) { return false; });

@@ -3,9 +3,9 @@
 #include "platform/db/money.h"
 #include "platform/grid/xarray_sort.h"
 
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
@@ -43,8 +43,7 @@ struct SortCase
 };
 
 class XArraySortOrder : public ::testing::TestWithParam<SortCase>
-{
-};
+{ };
 
 TEST_P(XArraySortOrder, RowsEndInTheExpectedOrder)
 {
@@ -66,32 +65,32 @@ const QVariant A = QStringLiteral("A");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XArraySortOrder,
-    ::testing::Values(
-        SortCase{"TiesAscending", {B, A, B}, QStringLiteral("ASC"), {1, 2, 0}},
-        SortCase{"TiesDescending", {B, A, B}, QStringLiteral("DESC"), {2, 0, 1}},
-        SortCase{"FourEqualKeys", {7, 7, 7, 7}, std::nullopt, {2, 3, 0, 1}},
-        SortCase{"NumberBeforeTextsByCharacterCode",
-                 {QStringLiteral("Apple"), QStringLiteral("10"), 5, QStringLiteral("9")},
-                 std::nullopt,
-                 {2, 1, 3, 0}},
-        SortCase{"CapitalsBeforeSmallLetters",
-                 {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("A")},
-                 std::nullopt,
-                 {3, 1, 2, 0}},
-        SortCase{"PrefixComesFirst",
-                 {QStringLiteral("abc"), QStringLiteral("ab"), QString(QLatin1String(""))},
-                 std::nullopt,
-                 {2, 1, 0}},
-        // True counts -1, Empty 0 against numbers, 31 Dec 1899 is day 1.
-        SortCase{"NumbersOfEveryKind",
-                 {3, 2.5, true, QDate(1899, 12, 31), QVariant(), QVariant::fromValue(Money::fromRaw(15000))},
-                 std::nullopt,
-                 {2, 4, 3, 5, 1, 0}},
-        SortCase{"LowerCaseDescIsDescending", {1, 3, 2}, QStringLiteral("desc"), {1, 2, 0}},
-        SortCase{"EmptyOrderIsAscending", {1, 3, 2}, QString(), {0, 2, 1}},
-        SortCase{"OtherOrderTextIsAscending", {1, 3, 2}, QStringLiteral("Descending"), {0, 2, 1}},
-        SortCase{"RowsFromOne", {B, A, B}, QStringLiteral("ASC"), {1, 2, 0}, 1},
-        SortCase{"SingleRowUnchanged", {QStringLiteral("x")}, std::nullopt, {0}}),
+    ::testing::Values(SortCase{"TiesAscending", {B, A, B}, QStringLiteral("ASC"), {1, 2, 0}},
+                      SortCase{"TiesDescending", {B, A, B}, QStringLiteral("DESC"), {2, 0, 1}},
+                      SortCase{"FourEqualKeys", {7, 7, 7, 7}, std::nullopt, {2, 3, 0, 1}},
+                      SortCase{"NumberBeforeTextsByCharacterCode",
+                               {QStringLiteral("Apple"), QStringLiteral("10"), 5, QStringLiteral("9")},
+                               std::nullopt,
+                               {2, 1, 3, 0}},
+                      SortCase{"CapitalsBeforeSmallLetters",
+                               {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("A")},
+                               std::nullopt,
+                               {3, 1, 2, 0}},
+                      SortCase{"PrefixComesFirst",
+                               {QStringLiteral("abc"), QStringLiteral("ab"), QString(QLatin1String(""))},
+                               std::nullopt,
+                               {2, 1, 0}},
+                      // True counts -1, Empty 0 against numbers, 31 Dec 1899 is day 1.
+                      SortCase{
+                          "NumbersOfEveryKind",
+                          {3, 2.5, true, QDate(1899, 12, 31), QVariant(), QVariant::fromValue(Money::fromRaw(15000))},
+                          std::nullopt,
+                          {2, 4, 3, 5, 1, 0}},
+                      SortCase{"LowerCaseDescIsDescending", {1, 3, 2}, QStringLiteral("desc"), {1, 2, 0}},
+                      SortCase{"EmptyOrderIsAscending", {1, 3, 2}, QString(), {0, 2, 1}},
+                      SortCase{"OtherOrderTextIsAscending", {1, 3, 2}, QStringLiteral("Descending"), {0, 2, 1}},
+                      SortCase{"RowsFromOne", {B, A, B}, QStringLiteral("ASC"), {1, 2, 0}, 1},
+                      SortCase{"SingleRowUnchanged", {QStringLiteral("x")}, std::nullopt, {0}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(XArraySort, LargeListIsOrderedPermutationAndRepeatable)
@@ -158,14 +157,14 @@ TEST(XArraySort, FindFirst)
     a.setValue(6, 0, QString(QLatin1String("")));
     XArraySort sorter;
 
-    EXPECT_EQ(sorter.FindFirst(a, 5, 0), 4);                        // rows 4 and 7 both hold 5
-    EXPECT_EQ(sorter.FindFirst(a, 5.0, 0), 4);                      // numbers match by value
-    EXPECT_EQ(sorter.FindFirst(a, QStringLiteral("5"), 0), 2);      // a text matches only a text
+    EXPECT_EQ(sorter.FindFirst(a, 5, 0), 4);                   // rows 4 and 7 both hold 5
+    EXPECT_EQ(sorter.FindFirst(a, 5.0, 0), 4);                 // numbers match by value
+    EXPECT_EQ(sorter.FindFirst(a, QStringLiteral("5"), 0), 2); // a text matches only a text
     EXPECT_EQ(sorter.FindFirst(a, 6, 0), -1);
-    EXPECT_EQ(sorter.FindFirst(a, gridNull(), 0), -1);              // Null equals nothing
-    EXPECT_EQ(sorter.FindFirst(a, QVariant(), 0), 1);               // Empty equals Empty
+    EXPECT_EQ(sorter.FindFirst(a, gridNull(), 0), -1); // Null equals nothing
+    EXPECT_EQ(sorter.FindFirst(a, QVariant(), 0), 1);  // Empty equals Empty
     EXPECT_EQ(sorter.FindFirst(a, QStringLiteral("row8"), 1), 8);
-    EXPECT_EQ(sorter.FindFirst(a, QStringLiteral("ROW8"), 1), -1);  // case counts
+    EXPECT_EQ(sorter.FindFirst(a, QStringLiteral("ROW8"), 1), -1); // case counts
 }
 
 TEST(XArraySort, CompareGridValues)
@@ -200,8 +199,8 @@ TEST(XArraySort, CompareGridValues)
         {1, QVariant(QMetaType::fromType<int>()), O::unordered}, // a typed null from a query
     };
     for (const Case &c : cases)
-        EXPECT_EQ(compareGridValues(c.a, c.b), c.expected) << c.a.toString().toStdString() << " vs "
-                                                           << c.b.toString().toStdString();
+        EXPECT_EQ(compareGridValues(c.a, c.b), c.expected)
+            << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
 }
 
 TEST(XArraySort, LeavesTheDefaultPointerBehind)

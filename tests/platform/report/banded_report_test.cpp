@@ -9,10 +9,10 @@
 #include "platform/report/value_format.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+#include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <gtest/gtest.h>
 
 using namespace zt;
 using namespace zt::report;
@@ -51,8 +51,8 @@ const char *GroupedLayout = R"({
   "reportFooter": { "height": 14, "items": [ { "type": "text", "text": "{phrase.l_GrandTotal} {total.grand:moneyCR}" } ] }
 })";
 
-Record tran(const QString &facility, const QString &acct, const QString &name, const QDate &date,
-            const QString &desc, qint64 cents)
+Record tran(const QString &facility, const QString &acct, const QString &name, const QDate &date, const QString &desc,
+            qint64 cents)
 {
     Record r;
     r.set("facility", facility);
@@ -101,12 +101,30 @@ TEST_F(BandedReport, GroupsPrintInKeyOrderWithTheirTotals)
 {
     const QStringList t = allTexts(renderReport(layout, data));
     const QStringList expected = {
-        "Facility: East", "Adams, Tom", "2/1/2024", "Dues February", "50.00",
-        "3/1/2024", "Dues March", "50.00", "Account total 100.00 in 2 lines",
-        "Avery, Kim", "1/5/2024", "Entry fee", "12.50", "Account total 12.50 in 1 lines",
+        "Facility: East",
+        "Adams, Tom",
+        "2/1/2024",
+        "Dues February",
+        "50.00",
+        "3/1/2024",
+        "Dues March",
+        "50.00",
+        "Account total 100.00 in 2 lines",
+        "Avery, Kim",
+        "1/5/2024",
+        "Entry fee",
+        "12.50",
+        "Account total 12.50 in 1 lines",
         "Facility total 112.50",
-        "Facility: North", "Baker, Ann", "2/1/2024", "Payment", "(75.25)",
-        "3/2/2024", "Dues March", "45.00", "Account total 30.25 CR in 2 lines",
+        "Facility: North",
+        "Baker, Ann",
+        "2/1/2024",
+        "Payment",
+        "(75.25)",
+        "3/2/2024",
+        "Dues March",
+        "45.00",
+        "Account total 30.25 CR in 2 lines",
         "Facility total 30.25 CR",
         "Grand Total 82.25",
     };
@@ -202,12 +220,17 @@ TEST(LabelSheet, ThreeAcrossFillsRowsThenPages)
 
 TEST(ValueFormat, MoneyStylesCutToTwoDecimals)
 {
-    struct Case { qint64 raw; MoneyStyle style; const char *text; };
+    struct Case
+    {
+        qint64 raw;
+        MoneyStyle style;
+        const char *text;
+    };
     const Case cases[] = {
-        {250000, MoneyStyle::Minus, "25.00"},     {25000, MoneyStyle::Minus, "2.50"},
-        {268350, MoneyStyle::Minus, "26.83"},     {-76550, MoneyStyle::Minus, "-7.65"},
-        {-1234500, MoneyStyle::CR, "123.45 CR"},  {-1234500, MoneyStyle::Parens, "(123.45)"},
-        {0, MoneyStyle::BlankZero, ""},           {-50, MoneyStyle::CR, "0.00"},
+        {250000, MoneyStyle::Minus, "25.00"},    {25000, MoneyStyle::Minus, "2.50"},
+        {268350, MoneyStyle::Minus, "26.83"},    {-76550, MoneyStyle::Minus, "-7.65"},
+        {-1234500, MoneyStyle::CR, "123.45 CR"}, {-1234500, MoneyStyle::Parens, "(123.45)"},
+        {0, MoneyStyle::BlankZero, ""},          {-50, MoneyStyle::CR, "0.00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatMoney(Money::fromRaw(c.raw), c.style), c.text) << c.raw;
@@ -217,7 +240,11 @@ TEST(ValueFormat, MoneyStylesCutToTwoDecimals)
 
 TEST(LayoutReader, RefusesBrokenLayoutsWithTheReason)
 {
-    const struct { const char *json; const char *reason; } cases[] = {
+    const struct
+    {
+        const char *json;
+        const char *reason;
+    } cases[] = {
         {"not json", "not a JSON object"},
         {R"({"tables": []})", "\"main\" names no table"},
         {R"({"tables": [], "main": "RPLAIN"})", "RPLAIN is read but not listed"},

@@ -71,7 +71,11 @@ TEST(PageBookkeeping, EachStatementPageCarriesItsOwnAccountAndPageNumbers)
 {
     const RenderedReport r = renderReport(parseLayout(StatementLayout, "Statement"), threeAccounts());
     ASSERT_EQ(r.pages.size(), 5);
-    const struct { const char *header; const char *footer; } expected[] = {
+    const struct
+    {
+        const char *header;
+        const char *footer;
+    } expected[] = {
         {"Riverside Swim Club - Adams", "Remit with account 1001 - page 1 of 1 (1/5)"},
         {"Riverside Swim Club - Baker", "Remit with account 1002 - page 1 of 3 (2/5)"},
         {"Riverside Swim Club - Baker", "Remit with account 1002 - page 2 of 3 (3/5)"},
@@ -112,8 +116,9 @@ TEST(PageBookkeeping, RunningBalanceStartsFromThePreviousBalance)
     // 10.00 brought forward, then 25.00 a line.
     const qsizetype at = first.indexOf("Adams dues 0");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(first.mid(at, 9), (QStringList{"Adams dues 0", "25.00", "35.00", "Adams dues 1", "25.00", "60.00",
-                                             "Adams dues 2", "25.00", "85.00"}));
+    EXPECT_EQ(first.mid(at, 9),
+              (QStringList{"Adams dues 0", "25.00", "35.00", "Adams dues 1", "25.00", "60.00", "Adams dues 2", "25.00",
+                           "85.00"}));
     // A credit balance of 50.00 brought forward, a charge and a payment.
     const QStringList last = r.pages[4].texts();
     const qsizetype c = last.indexOf("Cole dues");
@@ -135,7 +140,11 @@ TEST(PageBookkeeping, DifferenceOfTwoConditionalSumsAndGroupedNumbers)
         { "type": "text", "y": 12, "text": "{param.checks:number} checks, {param.small:number}, {param.debt:number}" } ] }
     })");
     ReportData d;
-    const struct { qint64 cents; bool cleared; } rows[] = {{10000, true}, {2550, false}, {-1000, true}, {12000, false}};
+    const struct
+    {
+        qint64 cents;
+        bool cleared;
+    } rows[] = {{10000, true}, {2550, false}, {-1000, true}, {12000, false}};
     for (const auto &row : rows) {
         Record r;
         r.set("amount", QVariant::fromValue(Money::fromCents(row.cents)));
@@ -160,7 +169,11 @@ protected:
           "tables": [ { "name": "RATHINFO" } ], "main": "RATHINFO",
           "detail": { "height": %1, "items": [ %2,
             { "type": "text", "y": %3, "h": 10, "text": "below {NAME}" } ] }
-        })").arg(bandHeight).arg(itemJson).arg(bandHeight - 10).toUtf8());
+        })")
+                               .arg(bandHeight)
+                               .arg(itemJson)
+                               .arg(bandHeight - 10)
+                               .toUtf8());
     }
     ReportData rows(const QStringList &texts)
     {
@@ -189,7 +202,8 @@ TEST_F(FittedText, WrappedFieldGrowsItsBandAndPushesWhatFollows)
     const QString medical = QStringLiteral("Asthma: inhaler before every practice and meet, kept in the coach bag; "
                                            "allergic to penicillin and to bee stings (epipen)");
     ASSERT_EQ(medical.size(), 120);
-    const Layout l = layoutWith(R"({ "type": "text", "w": 150, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
+    const Layout l =
+        layoutWith(R"({ "type": "text", "w": 150, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
     const QList<PageItem> items = itemsOf(renderReport(l, rows({medical, "Next athlete"})));
     QStringList lines;
     qreal lastLineTop = 0;
@@ -204,10 +218,12 @@ TEST_F(FittedText, WrappedFieldGrowsItsBandAndPushesWhatFollows)
     EXPECT_EQ(lines.join(" "), medical);
     // The item under the wrapped text moved below its last line, and the next
     // row starts under that.
-    const auto below = std::find_if(items.begin(), items.end(), [](const PageItem &i) { return i.text == "below Asthm"; });
+    const auto below =
+        std::find_if(items.begin(), items.end(), [](const PageItem &i) { return i.text == "below Asthm"; });
     ASSERT_NE(below, items.end());
     EXPECT_GE(below->rect.top(), lastLineTop + 10);
-    const auto next = std::find_if(items.begin(), items.end(), [](const PageItem &i) { return i.text == "Next athlete"; });
+    const auto next =
+        std::find_if(items.begin(), items.end(), [](const PageItem &i) { return i.text == "Next athlete"; });
     ASSERT_NE(next, items.end());
     EXPECT_GE(next->rect.top(), below->rect.bottom() - 0.01);
 }
@@ -215,7 +231,8 @@ TEST_F(FittedText, WrappedFieldGrowsItsBandAndPushesWhatFollows)
 TEST_F(FittedText, MaxLinesEndsTheLastLineWithAMark)
 {
     const QString medical = QString("word ").repeated(40).trimmed();
-    const Layout l = layoutWith(R"({ "type": "text", "w": 120, "h": 12, "fit": "wrap", "maxLines": 2, "text": "{MEDCONDITION}" })");
+    const Layout l =
+        layoutWith(R"({ "type": "text", "w": 120, "h": 12, "fit": "wrap", "maxLines": 2, "text": "{MEDCONDITION}" })");
     const QStringList t = renderReport(l, rows({medical})).pages[0].texts();
     ASSERT_EQ(t.size(), 3);
     EXPECT_TRUE(t[0].startsWith("word word"));
@@ -229,15 +246,15 @@ TEST_F(FittedText, SingleLineItemsCutWithAMarkOrShrinkAsChosen)
     const FontKey font{"DejaVu Sans", false};
     ASSERT_GT(measure.width(font, 9, address), 200);
 
-    const QList<PageItem> cut = itemsOf(renderReport(layoutWith(R"({ "type": "text", "w": 100, "text": "{MEDCONDITION}" })"),
-                                                     rows({address, "Short"})));
+    const QList<PageItem> cut = itemsOf(renderReport(
+        layoutWith(R"({ "type": "text", "w": 100, "text": "{MEDCONDITION}" })"), rows({address, "Short"})));
     EXPECT_TRUE(cut[0].text.endsWith(QChar(0x2026)));
     EXPECT_TRUE(address.startsWith(cut[0].text.chopped(1)));
     EXPECT_LE(measure.width(font, 9, cut[0].text), 100.01);
     EXPECT_EQ(cut[2].text, "Short"); // what fits is left alone
 
-    const QList<PageItem> shrunk = itemsOf(
-        renderReport(layoutWith(R"({ "type": "text", "w": 200, "fit": "shrink", "text": "{MEDCONDITION}" })"), rows({address})));
+    const QList<PageItem> shrunk = itemsOf(renderReport(
+        layoutWith(R"({ "type": "text", "w": 200, "fit": "shrink", "text": "{MEDCONDITION}" })"), rows({address})));
     EXPECT_EQ(shrunk[0].text.toStdString(), address.toStdString());
     EXPECT_LT(shrunk[0].pointSize, 9);
     EXPECT_GT(shrunk[0].pointSize, 6);
@@ -263,8 +280,9 @@ TEST(LabelSheets, StartAtAGivenLabelWithTheGridOnTheStockAndLinesInsideTheirLabe
     for (int i = 1; i <= 26; ++i) {
         Record r;
         r.set("MAILTO", QStringLiteral("Family %1").arg(i));
-        r.set("ADDR", i == 2 ? QStringLiteral("4417 Northwest Evergreen Parkway, Building C, Suite 1200")
-                             : QStringLiteral("%1 Main St").arg(i));
+        r.set("ADDR",
+              i == 2 ? QStringLiteral("4417 Northwest Evergreen Parkway, Building C, Suite 1200")
+                     : QStringLiteral("%1 Main St").arg(i));
         d.rows.append(r);
     }
     RenderOptions o;
@@ -325,8 +343,12 @@ TEST(LabelSheets, AHeadingTooTallForTheMarginTakesTheLabelRowsItCovers)
 class CountingSource : public RowSource
 {
 public:
-    explicit CountingSource(QList<Record> rows) : m_rows(std::move(rows)) {}
-    void rewind() override { m_next = 0; ++rewinds; }
+    explicit CountingSource(QList<Record> rows) : m_rows(std::move(rows)) { }
+    void rewind() override
+    {
+        m_next = 0;
+        ++rewinds;
+    }
     bool next(Record &row) override
     {
         if (m_next >= m_rows.size())

@@ -100,13 +100,16 @@ TEST_F(PlainReport, SixtyLinesFitOnePageAndTwoHundredRunOntoFourInOrder)
 TEST_F(PlainReport, LookAheadBlockMovesWholeToTheNextPage)
 {
     addNumberedLines(60);
-    const int perPage = linesPerPage(renderReport(portrait, [&] {
-        ReportData d = data;
-        d.rows.clear();
-        for (int i = 0; i < 300; ++i)
-            d.rows.append(test::plainLine("x"));
-        return d;
-    }())).first().size();
+    const int perPage = linesPerPage(renderReport(portrait,
+                                                  [&] {
+                                                      ReportData d = data;
+                                                      d.rows.clear();
+                                                      for (int i = 0; i < 300; ++i)
+                                                          d.rows.append(test::plainLine("x"));
+                                                      return d;
+                                                  }()))
+                            .first()
+                            .size();
     ASSERT_GT(perPage, 60);
     // A block of 10 lines that starts three lines before the page end.
     data.rows.clear();
@@ -166,9 +169,9 @@ TEST_F(PlainReport, PdfShowsTheLinesInOrderOnTheRightPages)
     }
     EXPECT_EQ(next, 201);
     // Line 100 ends its page: the break line moved 101 to the top of the next.
-    const qsizetype pageOf101 = std::find_if(pages.begin(), pages.end(), [](const QString &t) {
-                                    return t.contains("Line 101");
-                                }) - pages.begin();
+    const qsizetype pageOf101 =
+        std::find_if(pages.begin(), pages.end(), [](const QString &t) { return t.contains("Line 101"); })
+        - pages.begin();
     EXPECT_FALSE(pages[pageOf101].contains("Line 100"));
     EXPECT_FALSE(test::pdfText(pdf).contains("Page Break"));
 }
@@ -190,7 +193,11 @@ TEST_F(PlainReport, PortraitFitsTheLongestLineAndWiderLinesTurnThePage)
     // The longest line a caller sends (140 characters, bold) prints whole
     // inside the printable area; lines too wide for a readable portrait size
     // get a landscape page.
-    const struct { int length; bool landscape; } cases[] = {{80, false}, {140, false}, {190, true}};
+    const struct
+    {
+        int length;
+        bool landscape;
+    } cases[] = {{80, false}, {140, false}, {190, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
         data.rows.clear();

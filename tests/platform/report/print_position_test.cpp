@@ -7,9 +7,9 @@
 #include "platform/report/report_output.h"
 #include "support/test_support.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <gtest/gtest.h>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
 
 using namespace zt;
 using namespace zt::report;

@@ -35,11 +35,13 @@ TEST(Cp1252, DecodesTheHighControlsAsThePeersWroteThem)
 
 TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks)
 {
-    EXPECT_EQ(encodeCp1252(QStringLiteral("O’Brien – café €5")), QByteArray("O\x92"
-                                                                            "Brien \x96 caf\xe9 \x80"
-                                                                            "5"));
-    EXPECT_EQ(encodeCp1252(QStringLiteral("Łódź")), QByteArray("?\xf3"
-                                                               "d?"));
+    EXPECT_EQ(encodeCp1252(QStringLiteral("O’Brien – café €5")),
+              QByteArray("O\x92"
+                         "Brien \x96 caf\xe9 \x80"
+                         "5"));
+    EXPECT_EQ(encodeCp1252(QStringLiteral("Łódź")),
+              QByteArray("?\xf3"
+                         "d?"));
     EXPECT_EQ(encodeCp1252(QStringLiteral("a😀b")), QByteArray("a?b")); // one "?" for a surrogate pair
     EXPECT_EQ(encodeCp1252(QString(QChar(0x0080))), QByteArray("?"));  // C1 code the page uses for €
 }

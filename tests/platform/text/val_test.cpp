@@ -7,6 +7,7 @@ using namespace zt;
 
 TEST(Val, ReadsTheLeadingNumberAsTheRuntimeDoes)
 {
+    // clang-format off
     const struct
     {
         const char *text;
@@ -39,6 +40,7 @@ TEST(Val, ReadsTheLeadingNumberAsTheRuntimeDoes)
         {"\xd9\xa3", 0},            // digits of other scripts do not count
         {"0012.50", 12.5},
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.value) << c.text;
 }

@@ -57,8 +57,9 @@ TEST(Modal, AScriptedStepFillsTheDialogAndItsResultReachesTheCaller)
 
     // A declined confirmation leaves the dialog open: a step that does not
     // close it gives Rejected.
-    script.then([](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); })
-        .then([](QDialog &d) { d.reject(); });
+    script.then([](QDialog &d) { d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); }).then([](QDialog &d) {
+        d.reject();
+    });
     EXPECT_EQ(ui::runModal(dialog), QDialog::Rejected);
     EXPECT_EQ(script.pending(), 0);
 }

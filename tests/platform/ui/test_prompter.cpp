@@ -1,8 +1,8 @@
 // The scripted prompter that tests answer boxes with, and the Qt prompter
 // driven offscreen.
 #include "platform/prompt/prompter.h"
-#include "platform/ui/qt_prompter.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -142,8 +142,7 @@ TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
     InputRequest request;
     request.prompt = QStringLiteral("New language");
     request.defaultText = QStringLiteral("English");
-    EXPECT_EQ(qt.input(request),
-              QStringLiteral("Dolphins"));
+    EXPECT_EQ(qt.input(request), QStringLiteral("Dolphins"));
 
     whenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(qt.input(request), std::nullopt);

@@ -3,10 +3,10 @@
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 using namespace zt;
 using namespace zt::zip;
@@ -46,12 +46,23 @@ QByteArray rawComment()
 
 TEST(ZipNames, PatternsMatchWithoutRegardToCase)
 {
-    struct Case { const char *name, *pattern; bool match; };
+    struct Case
+    {
+        const char *name, *pattern;
+        bool match;
+    };
     const Case cases[] = {
-        {"MyTeam.zdb", "*.ZDB", true},  {"MyTeam.zdb", "myteam.zdb", true}, {"README", "*.*", true},
-        {"a.rpt", "*.rpt", true},       {"a.rpt.bak", "*.rpt", false},      {"vrexa.ztt", "vrexa.ztt", true},
-        {"MEET01.ZIP", "meet??.zip", true}, {"MEET1.ZIP", "meet??.zip", false}, {"x", "", false},
-        {"OBBACKUP-2.zip", "*obbackup*.ZIP", true}, {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+        {"MyTeam.zdb", "*.ZDB", true},
+        {"MyTeam.zdb", "myteam.zdb", true},
+        {"README", "*.*", true},
+        {"a.rpt", "*.rpt", true},
+        {"a.rpt.bak", "*.rpt", false},
+        {"vrexa.ztt", "vrexa.ztt", true},
+        {"MEET01.ZIP", "meet??.zip", true},
+        {"MEET1.ZIP", "meet??.zip", false},
+        {"x", "", false},
+        {"OBBACKUP-2.zip", "*obbackup*.ZIP", true},
+        {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MatchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match)
@@ -64,12 +75,24 @@ TEST(ZipNames, ItemListsAndSafeBaseNames)
               QStringList({"/a b/c.zdb", "/p/ZTERROR.LOG"}));
     EXPECT_EQ(ParseItemList(QStringLiteral("*.rpt  \"x\"")), QStringList({"*.rpt", "x"}));
 
-    struct Case { const char *stored; const char *base; };
+    struct Case
+    {
+        const char *stored;
+        const char *base;
+    };
     const Case cases[] = {
-        {"MyTeam.zdb", "MyTeam.zdb"}, {"sub/dir/meet.hy3", "meet.hy3"}, {"../evil", nullptr},
-        {"a/../../evil", nullptr},    {"/etc/passwd", nullptr},        {"a\\..\\b", nullptr},
-        {"C:evil", nullptr},          {"dir/", nullptr},               {"..", nullptr},
-        {"a/.", nullptr},             {"bad\x01name", nullptr},        {"..hidden", "..hidden"},
+        {"MyTeam.zdb", "MyTeam.zdb"},
+        {"sub/dir/meet.hy3", "meet.hy3"},
+        {"../evil", nullptr},
+        {"a/../../evil", nullptr},
+        {"/etc/passwd", nullptr},
+        {"a\\..\\b", nullptr},
+        {"C:evil", nullptr},
+        {"dir/", nullptr},
+        {"..", nullptr},
+        {"a/.", nullptr},
+        {"bad\x01name", nullptr},
+        {"..hidden", "..hidden"},
     };
     for (const Case &c : cases) {
         const auto base = SafeBaseName(QString::fromUtf8(c.stored));
@@ -93,10 +116,15 @@ TEST(ZipArchive, RoundTripKeepsRawCommentFlatNamesAndSkipsMissingItems)
     QList<Progress> seen;
     WriteOptions options;
     options.comment = rawComment();
-    options.progress = [&](const Progress &p) { seen << p; return true; };
+    options.progress = [&](const Progress &p) {
+        seen << p;
+        return true;
+    };
     // The log is named in capitals and found all the same; the missing item is skipped silently.
-    const Result r = WriteArchive(zipPath, {src.file("deep/folder/MyTeam.zdb"), src.file("ZTERROR.LOG"),
-                                            src.file("missing.txt"), src.file("*.rpt")}, options);
+    const Result r = WriteArchive(
+        zipPath,
+        {src.file("deep/folder/MyTeam.zdb"), src.file("ZTERROR.LOG"), src.file("missing.txt"), src.file("*.rpt")},
+        options);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(filesIn(out.path()), QStringList({"ZT-BkUpMyTeam-01.zip"})) << "no partial file is left beside it";
     ASSERT_FALSE(seen.isEmpty());
@@ -222,7 +250,8 @@ TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
         const QByteArray noise = [] {
             QByteArray n(600000, Qt::Uninitialized);
             quint32 s = 12345;
-            for (char &c : n) c = char((s = s * 1103515245u + 12345u) >> 24);
+            for (char &c : n)
+                c = char((s = s * 1103515245u + 12345u) >> 24);
             return n;
         }();
         writeFile(dir.file("noise.zdb"), noise);

@@ -2,18 +2,18 @@
 // A program folder with a fresh report work database and a small club
 // database, scripted message boxes and a presenter that keeps the last
 // rendered report instead of opening the preview.
+#include "core/error_reporter.h"
+#include "core/globals.h"
 #include "platform/db/statement.h"
-#include "platform/report/page_model.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "platform/report/page_model.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/club_table_creators.h"
-#include "core/error_reporter.h"
-#include "core/globals.h"
 #include "support/test_support.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
 
 namespace zt::test {
 

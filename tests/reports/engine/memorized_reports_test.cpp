@@ -19,8 +19,8 @@ class MemorizedReports : public test::EngineFixture
 protected:
     QVariantMap settings() const
     {
-        return {{"Team", "RSC"}, {"Sex", 2}, {"SortBy", 3}, {"chkStandards", false}, {"StdName", "AAA"},
-                {"Course", 1}, {"chkRecords", true}, {"RecName", "Club"}, {"Orientation", 1}};
+        return {{"Team", "RSC"}, {"Sex", 2},           {"SortBy", 3},       {"chkStandards", false}, {"StdName", "AAA"},
+                {"Course", 1},   {"chkRecords", true}, {"RecName", "Club"}, {"Orientation", 1}};
     }
     QVariant stored(const QString &field, const QString &name, int type)
     {
@@ -33,7 +33,12 @@ protected:
 TEST_F(MemorizedReports, NamesAreKeptPerTypeAndOverwrittenOnlyAfterYes)
 {
     int asked = 0;
-    auto answer = [&](bool yes) { return [&asked, yes] { ++asked; return yes; }; };
+    auto answer = [&](bool yes) {
+        return [&asked, yes] {
+            ++asked;
+            return yes;
+        };
+    };
     EXPECT_EQ(SaveMemorizedReport(*club, 1, "  O'Brien's Top 5  ", settings(), answer(true)), SaveResult::Saved);
     EXPECT_EQ(SaveMemorizedReport(*club, 2, "O'Brien's Top 5", settings(), answer(true)), SaveResult::Saved);
     EXPECT_EQ(asked, 0);
@@ -81,8 +86,7 @@ TEST_F(MemorizedReports, StandardAndRecordNamesFollowTheirBoxesAsEachGroupWrites
         int type;
         QVariant recName, stanAtLeast;
     };
-    const Case cases[] = {
-        {0, "Club", "AA"}, {1, "Club", "AA"}, {2, "Club", {}}, {6, "Club", {}}, {5, {}, {}}};
+    const Case cases[] = {{0, "Club", "AA"}, {1, "Club", "AA"}, {2, "Club", {}}, {6, "Club", {}}, {5, {}, {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         ASSERT_EQ(SaveMemorizedReport(*club, c.type, "Unticked", unticked, {}), SaveResult::Saved);

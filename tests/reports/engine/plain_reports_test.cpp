@@ -151,8 +151,8 @@ TEST_F(PlainReports, CodeListPrintsByTypeOrSaysThereIsNothing)
     EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"CODE\"").toInt(), 4);
     const QStringList t = allTexts(shownReports[0]);
     EXPECT_TRUE(t.contains("Groups And Subgroups"));
-    const QStringList expected = {"Group", "AG", "AGE GROUP", "SR", "SENIOR", "Subgroup", "BL", "BLUE",
-                                  "School Year", "09", "NINTH GRADE"};
+    const QStringList expected = {"Group", "AG",   "AGE GROUP",   "SR", "SENIOR",     "Subgroup",
+                                  "BL",    "BLUE", "School Year", "09", "NINTH GRADE"};
     QStringList seen;
     for (const QString &s : t)
         if (expected.contains(s))

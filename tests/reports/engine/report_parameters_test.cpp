@@ -65,8 +65,9 @@ TEST_F(ParameterRow, ReturnAddressSkipsBlankLinesAndTakesTheInvoiceIndent)
 
 TEST_F(ParameterRow, CategoriesAndMessagesFollowTheCurrentChoices)
 {
-    club->execute("INSERT INTO \"InvoiceCodes\" (\"row_no\", \"invoice_abbr\", \"invoice_desc\", \"invoice_reportname1\", "
-                  "\"invoice_reportname2\") VALUES (1, 'D', 'Dues', 'Monthly', 'Dues'), (2, '', 'Unused', 'x', 'y')");
+    club->execute(
+        "INSERT INTO \"InvoiceCodes\" (\"row_no\", \"invoice_abbr\", \"invoice_desc\", \"invoice_reportname1\", "
+        "\"invoice_reportname2\") VALUES (1, 'D', 'Dues', 'Monthly', 'Dues'), (2, '', 'Unused', 'x', 'y')");
     club->execute("INSERT INTO \"InvoiceMsg\" (\"msg_name\", \"msgline_1\") VALUES ('Spring', 'Thank you')");
     club->execute("INSERT INTO \"InvoiceEmailMsg\" (\"msg_name\", \"msgline_1\") VALUES ('Your statement', 'Hello')");
     const qint32 msg = club->scalar("SELECT \"msg_ptr\" FROM \"InvoiceMsg\"").toInt();

@@ -2,9 +2,9 @@
 // or the report work database, the invoice order, and the printer of each job.
 #include "engine_fixture.h"
 
+#include "core/money_text.h"
 #include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
-#include "core/money_text.h"
 
 #include <QProcess>
 
@@ -44,9 +44,11 @@ TEST_F(Runner, MissingLayoutIsNamedBeforeAnythingRuns)
 TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
 {
     club->execute("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('SR', 'Senior', 0)");
-    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbrdesc\", \"trans_description\", "
-                  "\"debit_amount\") VALUES (1, '2024-03-01 00:00:00', 'Dues', 'March dues', 450000), "
-                  "(1, '2024-02-01 00:00:00', 'Travel', 'Bus', 12500), (1, '2024-01-15 00:00:00', 'Dues', 'January dues', 450000)");
+    rpt().execute(
+        "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbrdesc\", \"trans_description\", "
+        "\"debit_amount\") VALUES (1, '2024-03-01 00:00:00', 'Dues', 'March dues', 450000), "
+        "(1, '2024-02-01 00:00:00', 'Travel', 'Bus', 12500), (1, '2024-01-15 00:00:00', 'Dues', 'January dues', "
+        "450000)");
     const QString path = writeLayout("Lines", R"({
       "tables": [ { "name": "RTRANSACTION" }, { "name": "GroupCodes", "database": "club" } ],
       "main": "RTRANSACTION",
@@ -80,11 +82,13 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
 
 TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
 {
-    rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
-                  "(1, 'Adams Family', 'ADAMS', 875000), (2, 'Baker Family', 'BAKER', -200000), (3, 'Cole Family', 'COLE', 0)");
-    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", \"debit_amount\", "
-                  "\"sort_field\") VALUES (2, '2024-02-01 00:00:00', 'Payment', 0, 'zzz'), "
-                  "(1, '2024-01-05 00:00:00', 'Dues', 450000, 'aaa'), (1, '2024-01-20 00:00:00', 'Meet fee', 425000, 'bbb')");
+    rpt().execute(
+        "INSERT INTO \"RACCOUNT\" (\"family_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
+        "(1, 'Adams Family', 'ADAMS', 875000), (2, 'Baker Family', 'BAKER', -200000), (3, 'Cole Family', 'COLE', 0)");
+    rpt().execute(
+        "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", \"debit_amount\", "
+        "\"sort_field\") VALUES (2, '2024-02-01 00:00:00', 'Payment', 0, 'zzz'), "
+        "(1, '2024-01-05 00:00:00', 'Dues', 450000, 'aaa'), (1, '2024-01-20 00:00:00', 'Meet fee', 425000, 'bbb')");
     const QString path = writeLayout("Statement", R"({
       "tables": [ { "name": "RACCOUNT" }, { "name": "RTRANSACTION" } ],
       "main": "RACCOUNT", "join": { "table": "RTRANSACTION", "on": "family_no" },
@@ -106,12 +110,18 @@ TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
 
 TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
 {
-    struct Step { const char *report; const char *label; bool useLabel; const char *printer; };
+    struct Step
+    {
+        const char *report;
+        const char *label;
+        bool useLabel;
+        const char *printer;
+    };
     const Step steps[] = {
-        {"", "", false, ""},                    // nothing chosen: the system default
-        {"Office", "", true, "Office"},         // labels asked for, no label printer: the report printer
-        {"Office", "Labels", true, "Labels"},   // a label sheet on the label printer
-        {"", "", false, "Labels"},              // neither chosen now: the last job's printer
+        {"", "", false, ""},                  // nothing chosen: the system default
+        {"Office", "", true, "Office"},       // labels asked for, no label printer: the report printer
+        {"Office", "Labels", true, "Labels"}, // a label sheet on the label printer
+        {"", "", false, "Labels"},            // neither chosen now: the last job's printer
         {"Office", "Labels", false, "Office"},
     };
     for (const Step &s : steps) {
@@ -154,15 +164,19 @@ const char *StatementRun = R"({
 
 TEST_F(Runner, StatementRunNumbersEachAccountsPagesAndShowsMoneyAsTheProgramDoes)
 {
-    rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
-                  "(1, '1001', 'Adams Family', 'A', 12345678900), (2, '1002', 'Baker Family', 'B', -12345000), "
-                  "(3, '1003', 'Cole Family', 'C', 0)");
-    db::Statement insert(rpt(), "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", "
-                                "\"debit_amount\") VALUES (?, ?, ?, ?)");
+    rpt().execute(
+        "INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"sort_field\", \"curbal_total\") VALUES "
+        "(1, '1001', 'Adams Family', 'A', 12345678900), (2, '1002', 'Baker Family', 'B', -12345000), "
+        "(3, '1003', 'Cole Family', 'C', 0)");
+    db::Statement insert(rpt(),
+                         "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_description\", "
+                         "\"debit_amount\") VALUES (?, ?, ?, ?)");
     insert.bindAll({1, QDate(2024, 1, 5), "Pool rental", QVariant::fromValue(Money::fromCents(123456789))}).execute();
     for (int i = 0; i < 120; ++i) // three pages
-        insert.bindAll({2, QDate(2024, 1, 1).addDays(i), QStringLiteral("Lane %1").arg(i, 3, 10, QLatin1Char('0')),
-                        QVariant::fromValue(Money::fromCents(100000))}).execute();
+        insert
+            .bindAll({2, QDate(2024, 1, 1).addDays(i), QStringLiteral("Lane %1").arg(i, 3, 10, QLatin1Char('0')),
+                      QVariant::fromValue(Money::fromCents(100000))})
+            .execute();
     insert.bindAll({3, QDate(2024, 2, 1), "Cap", QVariant::fromValue(Money::fromCents(1500))}).execute();
     const QString path = writeLayout("Statement", StatementRun);
 

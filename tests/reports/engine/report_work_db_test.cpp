@@ -37,18 +37,28 @@ TEST_F(ReportWorkDb, FirstStartCreatesEveryTableWithTheEnglishRows)
 {
     EXPECT_TRUE(QFileInfo::exists(folder.file("Reports/ZTReports.db")));
     EXPECT_EQ(gRptDBPath, folder.file("Reports/ZTReports.db"));
-    const QStringList expected = {"RATHINFO", "RACCOUNT", "RBALANCES", "RPLAIN", "RTRANSACTION", "RQUICKBILL",
-                                  "rChkSummary", "rChkTransaction", "CODE", "RPTISDIN", "RPTRSDIN", "RPTENTIMP",
-                                  "IMPRULES", "RPTWINSX", "Words", "Phrases", "REGISTRATION"};
+    const QStringList expected = {"RATHINFO",   "RACCOUNT",    "RBALANCES",       "RPLAIN",   "RTRANSACTION",
+                                  "RQUICKBILL", "rChkSummary", "rChkTransaction", "CODE",     "RPTISDIN",
+                                  "RPTRSDIN",   "RPTENTIMP",   "IMPRULES",        "RPTWINSX", "Words",
+                                  "Phrases",    "REGISTRATION"};
     EXPECT_EQ(rpt().tableNames(), expected);
 
     // Field counts and positions the layouts rely on.
-    const struct { const char *table; int count; int position; const char *field; } layout[] = {
-        {"RACCOUNT", 85, 24, "prevbal_1"},  {"RACCOUNT", 85, 65, "baldue_7"},   {"RACCOUNT", 85, 81, "athbirth_7"},
-        {"RBALANCES", 32, 30, "escrow_7"},   {"RATHINFO", 107, 31, "ATHLETE"},   {"RATHINFO", 107, 107, "FINACompeted"},
-        {"RTRANSACTION", 14, 14, "sort_field"}, {"RQUICKBILL", 7, 1, "acct_no"}, {"RPTRSDIN", 59, 16, "ANAME(1)"},
-        {"RPTRSDIN", 59, 57, "RELAY"},       {"RPTISDIN", 24, 24, "IntDIST"},    {"RPTENTIMP", 23, 23, "ID_NO"},
-        {"rChkSummary", 8, 7, "add_line"},   {"REGISTRATION", 8, 8, "LSCSeasonalFee"}, {"RPTWINSX", 58, 58, "Incl_AthBeginDate"},
+    const struct
+    {
+        const char *table;
+        int count;
+        int position;
+        const char *field;
+    } layout[] = {
+        {"RACCOUNT", 85, 24, "prevbal_1"},         {"RACCOUNT", 85, 65, "baldue_7"},
+        {"RACCOUNT", 85, 81, "athbirth_7"},        {"RBALANCES", 32, 30, "escrow_7"},
+        {"RATHINFO", 107, 31, "ATHLETE"},          {"RATHINFO", 107, 107, "FINACompeted"},
+        {"RTRANSACTION", 14, 14, "sort_field"},    {"RQUICKBILL", 7, 1, "acct_no"},
+        {"RPTRSDIN", 59, 16, "ANAME(1)"},          {"RPTRSDIN", 59, 57, "RELAY"},
+        {"RPTISDIN", 24, 24, "IntDIST"},           {"RPTENTIMP", 23, 23, "ID_NO"},
+        {"rChkSummary", 8, 7, "add_line"},         {"REGISTRATION", 8, 8, "LSCSeasonalFee"},
+        {"RPTWINSX", 58, 58, "Incl_AthBeginDate"},
     };
     for (const auto &l : layout) {
         const QStringList names = fieldNames(l.table);
@@ -137,7 +147,8 @@ TEST_F(ReportWorkDb, TablesOfAnOlderLayoutAreRebuiltAtTheCheck)
     ASSERT_TRUE(CheckReportTables(folder.path(), rulesPath())) << failures();
     EXPECT_EQ(fieldNames("RTRANSACTION").last(), "sort_field");
     rpt().execute("INSERT INTO \"RTRANSACTION\" (\"trans_description\") VALUES (?)", {QString(50, 'd')});
-    EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"RTRANSACTION\" WHERE \"trans_description\" = 'old line'").toInt(), 0);
+    EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"RTRANSACTION\" WHERE \"trans_description\" = 'old line'").toInt(),
+              0);
     const db::TableDef code = rpt().tableDef("CODE");
     EXPECT_NE(code.index("ZID"), nullptr);
     // The rebuilt Words table has its English row again, and the word list has the column.

@@ -7,9 +7,9 @@
 #include "schema/club_tables.h"
 #include "schema/resources_path.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 using namespace zt;
 
@@ -71,9 +71,8 @@ public:
         if (ref.isEmpty())
             return;
         const QString lower = ref.toLower();
-        if (lower == "page.number" || lower == "page.count" || lower == "page.groupnumber"
-            || lower == "page.groupcount" || lower == "group.continued" || lower == "report.date"
-            || lower == "report.title")
+        if (lower == "page.number" || lower == "page.count" || lower == "page.groupnumber" || lower == "page.groupcount"
+            || lower == "group.continued" || lower == "report.date" || lower == "report.title")
             return;
         const qsizetype dot = ref.indexOf('.');
         const QString head = dot < 0 ? QString() : lower.left(dot), rest = dot < 0 ? ref : ref.mid(dot + 1);
@@ -148,8 +147,8 @@ TEST(ShippedLayouts, EveryLayoutReadsAndNamesOnlyWhatExists)
             continue;
         }
         LayoutRefs refs(layout);
-        for (const report::Band *band : {&layout.pageHeader, &layout.pageFooter, &layout.reportHeader,
-                                         &layout.reportFooter, &layout.detail})
+        for (const report::Band *band :
+             {&layout.pageHeader, &layout.pageFooter, &layout.reportHeader, &layout.reportFooter, &layout.detail})
             refs.checkBand(*band);
         for (const report::Group &g : layout.groups) {
             refs.checkRef(g.key);

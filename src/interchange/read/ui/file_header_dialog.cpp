@@ -79,14 +79,14 @@ void FileHeaderDialog::fill()
 {
     const bool ours = FileType == QLatin1String(".TDX") || FileType == QLatin1String(".OB3");
     const bool sdif = FileType == QLatin1String(".SD3");
-    m_title->setText(ours   ? QStringLiteral("OMBREL Data Interchange File Information")
-                     : sdif ? QStringLiteral("SDIF Information")
-                            : QStringLiteral("DEXLINE II File Information"));
+    m_title->setText(ours       ? QStringLiteral("OMBREL Data Interchange File Information")
+                         : sdif ? QStringLiteral("SDIF Information")
+                                : QStringLiteral("DEXLINE II File Information"));
     m_lines[0]->setText(QStringLiteral("File selected : ") + DXFileName);
     m_lines[1]->setText(QStringLiteral("File purpose : ") + DXPurpose);
     m_lines[2]->setText((sdif ? QStringLiteral("by : ") : QStringLiteral("by OMBREL customer : ")) + Maker);
-    m_lines[3]->setText(QStringLiteral("File created on ") +
-                        QLocale::system().toString(CreateDate, QLocale::ShortFormat));
+    m_lines[3]->setText(QStringLiteral("File created on ")
+                        + QLocale::system().toString(CreateDate, QLocale::ShortFormat));
     m_lines[4]->setText(QStringLiteral("File meet name : ") + MeetName);
 }
 

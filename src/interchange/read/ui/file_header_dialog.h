@@ -22,7 +22,7 @@ public:
     QString DXPurpose;  // the file's purpose text
     QString Maker;      // the producer as the caller composes it
     QDate CreateDate;
-    QString MeetName;   // the meet's name with its dates, or any text
+    QString MeetName; // the meet's name with its dates, or any text
 
     // True only when the dialog was closed with OK in its last showing.
     bool DXFileok = false;
