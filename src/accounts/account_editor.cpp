@@ -1,6 +1,7 @@
 #include "accounts/account_editor.h"
 
 #include "accounts/editor_widgets.h"
+#include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
-#include "shell/account_helpers.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"

@@ -1,5 +1,6 @@
 #include "accounts/account_save.h"
 
+#include "core/account_helpers.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
@@ -7,7 +8,6 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
-#include "shell/account_helpers.h"
 
 #include <QStringList>
 

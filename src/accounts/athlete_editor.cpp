@@ -2,20 +2,20 @@
 
 #include "accounts/editor_widgets.h"
 #include "accounts/registration_id.h"
+#include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/name_text.h"
+#include "core/settings.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
-#include "shell/account_helpers.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
-#include "shell/settings.h"
 
 #include <QApplication>
 #include <QButtonGroup>

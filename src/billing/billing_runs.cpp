@@ -1,17 +1,17 @@
 #include "billing/billing_runs.h"
 
 #include "billing/fee_pricing.h"
+#include "core/account_helpers.h"
+#include "core/amount_text.h"
 #include "core/date_text.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "core/selection_grids.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
-#include "shell/selection_grids.h"
-#include "transactions/amount_text.h"
 
 #include <QHash>
 

@@ -11,8 +11,8 @@
 //   (account name by athlete), 6 sort key, 7 ath_no, 8 family_no,
 //   9 the name that follows " for " in the description (the whole
 //   description on a maximum-charge adjustment line).
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "billing/fee_schedules.h"
 
 #include "billing/fee_pricing.h"
+#include "core/amount_text.h"
 #include "core/globals.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "transactions/amount_text.h"
 
 namespace zt::billing {
 

@@ -3,8 +3,8 @@
 // group fees (GroupPayCodes, by group and subgroup) and the special fee codes
 // (SpecialPayCodes), as the fee grids show and edit them, and the text lines
 // of their printed lists. No window here.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QString>
 

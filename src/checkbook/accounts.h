@@ -2,9 +2,9 @@
 // Checkbook accounts: creating one with its "Opening Balance" register row,
 // renaming one, deleting one with everything that belongs to it, and the
 // plain report of the account list. Each runs in one database transaction.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
 #include "checkbook/reconcile.h"
 
 #include "core/money_text.h"
+#include "platform/array/xarray_sort.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/grid/xarray_sort.h"
 
 namespace zt::checkbook {
 

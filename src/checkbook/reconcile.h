@@ -3,9 +3,9 @@
 // that are not cleared for good, its sort keys, the nine totals of the
 // reconcile list, the immediate "*" / " " marks and the finish that clears
 // the ticked rows and stores the statement as the next beginning figures.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 

@@ -3,9 +3,9 @@
 // the transfer-mirror test, deletion with the cleared-item rule, memorizing,
 // and storing the splits accepted in the split view. Each write runs in one
 // database transaction; database errors rise as DbError with nothing written.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QString>
 

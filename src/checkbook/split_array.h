@@ -6,9 +6,9 @@
 // number is the key negated. These routines load it from and store it into
 // ChkSplitTran and ChkMemorizedTran; they show nothing and let database
 // errors rise to the caller.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <array>
 

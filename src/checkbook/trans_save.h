@@ -4,9 +4,9 @@
 // and the save itself, which writes the register row, its splits, its
 // transfer mirrors, the remainder split, the cleared-item change of the
 // reconciliation base and the balances in one database transaction.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 #include <QString>

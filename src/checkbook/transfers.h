@@ -5,9 +5,9 @@
 // status " ") with one split row (trans_fer set, trans_link the parent's key)
 // naming the parent's account. Mirrors are made whenever the parent's splits
 // are stored and removed before they are stored again or the parent goes.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 #include "settings/facility_lists.h"
 
+#include "platform/array/xarray_sort.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "platform/grid/xarray_sort.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
 

@@ -4,7 +4,7 @@
 // InvoiceCodes, and the two changes made straight from the lists: deleting
 // a facility no account or athlete uses, and flipping a category's escrow or
 // second-payee flag.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QString>
 

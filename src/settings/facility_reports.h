@@ -4,7 +4,7 @@
 // categories followed by the invoice return address and parameters as the
 // window shows them. The builders give the line list (column 0 text,
 // column 1 bold); the print functions hand it to the plain report.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // invoice-category list with their toolbars, and the two tabs of invoice
 // settings (return address and parameters; e-mailing invoices). The code
 // lists in memory are reloaded whenever the window closes.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 #include "settings/invoice_settings.h"
 
 #include <QDialog>

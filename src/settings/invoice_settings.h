@@ -6,8 +6,8 @@
 // checks, the save with the program-wide values it refreshes, the close
 // checks and the comparison behind the save prompt. The mail password is
 // kept in the secret store, never in the club database.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QString>
 

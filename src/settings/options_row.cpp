@@ -1,7 +1,7 @@
 #include "settings/options_row.h"
 
+#include "core/settings.h"
 #include "platform/db/database.h"
-#include "shell/settings.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "setup_lists/age_groups.h"
 
+#include "platform/array/xarray_sort.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "platform/grid/xarray_sort.h"
 
 namespace zt {
 

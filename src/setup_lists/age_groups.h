@@ -2,7 +2,7 @@
 // The club's custom age groups (agegroups): the editor's 24-row array, the
 // ready-made sets, the checks and completion run at OK, and the rewrite of
 // the table.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QPair>
 #include <QString>

@@ -3,7 +3,7 @@
 // of a low and a high age in a grid, four ready-made sets, and OK, which
 // completes, sorts and checks the pairs and rewrites agegroups. A
 // report-only user sees the groups but cannot change them.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 #include "setup_lists/age_groups.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 // categories ("C", each income or expense) and checkbook subcategories ("S").
 // Their queries, the duplicate test and write of the editor, deletion with
 // the clearing of every reference, and the plain report's lines.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
-#include "platform/grid/grid_array.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "setup_lists/groups_select.h"
 
+#include "core/selection_grids.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/form_support.h"
 #include "shell/form_helpers.h"
-#include "shell/selection_grids.h"
 #include "shell/window_keys.h"
 
 #include <QGuiApplication>

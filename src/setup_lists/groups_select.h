@@ -3,7 +3,7 @@
 // caller's array (groups, subgroups, checkbook accounts, categories or
 // payroll employees). It edits a copy; the caller takes GrpNew_ over only
 // when Accept is true, so any other close leaves the caller's rows as they were.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QDialog>
 #include <QModelIndex>

@@ -3,7 +3,7 @@
 // the invoice e-mail messages (InvoiceEmailMsg, a subject and 8 lines):
 // reading, checking, storing and deleting one message, the workstation's
 // current message in LocalOptions, and the plain report of the messages.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QList>
 #include <QString>

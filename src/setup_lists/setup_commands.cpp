@@ -1,8 +1,8 @@
 #include "setup_lists/setup_commands.h"
 
 #include "core/globals.h"
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
-#include "platform/grid/grid_array.h"
 #include "setup_lists/age_groups_form.h"
 #include "setup_lists/category_forms.h"
 #include "setup_lists/favorites_form.h"

@@ -2,8 +2,8 @@
 
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "platform/db/database.h"
-#include "shell/settings.h"
 
 namespace zt {
 

@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/settings.h"
 #include "languages/translation_db.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -20,7 +21,6 @@
 #include "shell/open_database.h"
 #include "shell/printer_choice.h"
 #include "shell/report_language.h"
-#include "shell/settings.h"
 
 #include <QApplication>
 #include <QCoreApplication>

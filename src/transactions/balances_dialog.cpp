@@ -1,5 +1,6 @@
 #include "transactions/balances_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/money_edit.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
-#include "transactions/amount_text.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

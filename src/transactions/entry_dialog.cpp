@@ -1,5 +1,6 @@
 #include "transactions/entry_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
@@ -16,7 +17,6 @@
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
-#include "transactions/amount_text.h"
 #include "transactions/description_dialogs.h"
 #include "transactions/split_dialog.h"
 #include "transactions/transaction_dialogs.h"

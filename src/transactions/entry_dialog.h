@@ -2,8 +2,8 @@
 // The transaction entry dialog (frmFamAddEditTran): adds charges, payments
 // and credits to one account one after another, or edits one transaction,
 // with a running total of what was added and the account's five balances.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 #include "transactions/transaction_store.h"
 
 #include <QDialog>

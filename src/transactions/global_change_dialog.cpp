@@ -1,5 +1,6 @@
 #include "transactions/global_change_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/money_text.h"
@@ -10,7 +11,6 @@
 #include "shell/filters.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
-#include "transactions/amount_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 #include "transactions/speed_add.h"
 
+#include "core/account_helpers.h"
 #include "core/error_reporter.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
@@ -7,7 +8,6 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
 #include "transactions/transaction_store.h"
 
 #include <QHash>

@@ -3,8 +3,8 @@
 // credit) given to many accounts, each with its own amount typed into the
 // logged-on user's own column speedaddamount_<slot> of Family, and the
 // posting list and posting of those amounts.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "transactions/speed_add_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
@@ -12,7 +13,6 @@
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
-#include "transactions/amount_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 // add up. Mode "I" splits an account transaction over invoice
 // subcategories, mode "C" a checkbook transaction over categories,
 // subcategories and transfers. It never touches the database.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 #include "transactions/split_rows.h"
 
 #include <QDialog>

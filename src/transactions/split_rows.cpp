@@ -1,9 +1,9 @@
 #include "transactions/split_rows.h"
 
+#include "core/amount_text.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
-#include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"
 
 namespace zt {

@@ -5,8 +5,8 @@
 // accepted edit. Mode 'I' splits an account transaction over invoice
 // subcategories; mode 'C' a checkbook transaction over checkbook categories,
 // subcategories and transfers to other checkbook accounts. No database.
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QString>
 

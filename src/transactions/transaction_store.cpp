@@ -1,5 +1,6 @@
 #include "transactions/transaction_store.h"
 
+#include "core/amount_text.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -7,7 +8,6 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "transactions/amount_text.h"
 
 namespace zt {
 

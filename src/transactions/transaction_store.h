@@ -4,8 +4,8 @@
 // TranEdit that a real change leaves, and the transaction's split over
 // invoice subcategories in InvoiceSplitTran, handed around in memory as the
 // split-row array (rows 1 to 15, columns 0 to 6, every cell text).
+#include "platform/array/grid_array.h"
 #include "platform/db/money.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 #include <QString>

@@ -2,9 +2,9 @@
 // check, on accounts of a club database.
 #include "settings_fixture.h"
 
+#include "core/account_helpers.h"
 #include "core/error_reporter.h"
 #include "platform/db/transaction.h"
-#include "shell/account_helpers.h"
 
 using namespace zt;
 using zt::test::ClubFixture;

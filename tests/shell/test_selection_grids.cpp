@@ -3,8 +3,8 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
+#include "core/selection_grids.h"
 #include "platform/db/db_error.h"
-#include "shell/selection_grids.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // the OPTIONS and LocalOptions rows; the on-demand readers fetch one value.
 #include "settings_fixture.h"
 
+#include "core/settings.h"
 #include "platform/db/table_schema.h"
-#include "shell/settings.h"
 
 #include <QDir>
 

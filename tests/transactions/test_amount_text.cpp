@@ -1,8 +1,8 @@
 // The amount readers of the transaction dialogs, each over the inputs its
 // boxes accept and refuse.
+#include "core/amount_text.h"
 #include "core/money_text.h"
 #include "trans_fixture.h"
-#include "transactions/amount_text.h"
 
 namespace zt::test {
 namespace {

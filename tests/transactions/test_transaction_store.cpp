@@ -1,8 +1,8 @@
 // Saving one account transaction: refusals, tax, the audit pair, the split
 // rows and their unassigned remainder.
+#include "core/amount_text.h"
 #include "core/money_text.h"
 #include "trans_fixture.h"
-#include "transactions/amount_text.h"
 #include "transactions/transaction_store.h"
 
 namespace zt::test {

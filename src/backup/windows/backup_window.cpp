@@ -7,13 +7,13 @@
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/settings.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_names.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "shell/repair_compact.h"
-#include "shell/settings.h"
 #include "shell/window_keys.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/settings.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
@@ -13,7 +14,6 @@
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "shell/open_database.h"
-#include "shell/settings.h"
 #include "shell/window_keys.h"
 
 #include <QCheckBox>

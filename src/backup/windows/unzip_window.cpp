@@ -2,11 +2,11 @@
 
 #include "backup/windows/status_bars.h"
 #include "core/error_guard.h"
+#include "core/settings.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/connection.h"
-#include "shell/settings.h"
 #include "shell/window_keys.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "billing/ui/posting_list_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -11,7 +12,6 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "transactions/amount_text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

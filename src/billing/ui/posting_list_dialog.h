@@ -2,7 +2,7 @@
 // The posting list: the lines a billing run is about to post, shown for
 // review before anything is written, with their printed list. The dialog
 // changes no club data; it only answers whether the user chose to post.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QDialog>
 

@@ -4,11 +4,13 @@
 #include "billing/fee_schedules.h"
 #include "billing/ui/billing_list_model.h"
 #include "billing/ui/posting_list_dialog.h"
+#include "core/amount_text.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "core/selection_grids.h"
 #include "platform/db/database.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
@@ -26,9 +28,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
-#include "shell/selection_grids.h"
 #include "shell/window_catalog.h"
-#include "transactions/amount_text.h"
 
 #include <climits>
 

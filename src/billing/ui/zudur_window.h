@@ -4,7 +4,7 @@
 // per athlete) and the two fee schedule tabs. The window gathers the inputs
 // and shows the results; the runs and the schedules are billing work.
 #include "billing/billing_runs.h"
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QDialog>
 

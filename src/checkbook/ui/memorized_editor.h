@@ -2,8 +2,8 @@
 // The memorized transaction editor: payee, one amount, category and
 // subcategory (transfers chosen as categories), note, and Split for up to
 // 15 splits. Saving a template posts nothing.
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 
 #include "core/money_text.h"
+#include "core/selection_grids.h"
+#include "platform/array/xarray_sort.h"
 #include "platform/db/statement.h"
-#include "platform/grid/xarray_sort.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
-#include "shell/selection_grids.h"
 
 #include <QApplication>
 #include <QDateEdit>

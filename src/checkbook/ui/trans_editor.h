@@ -5,8 +5,8 @@
 // amount to the split editor, Memorized recalls a memorized transaction.
 // The save itself is checkbook::SaveTrans.
 #include "checkbook/trans_save.h"
+#include "platform/array/grid_array.h"
 #include "platform/db/database.h"
-#include "platform/grid/grid_array.h"
 
 #include <QDate>
 #include <QDialog>

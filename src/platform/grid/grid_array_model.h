@@ -8,7 +8,7 @@
 // object, and the caller reads it back afterwards. Changes made through the
 // model (setData, insertRows, removeRows) signal the views; after changing
 // the array directly (a sort, a redim, a rebuild) call reload().
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

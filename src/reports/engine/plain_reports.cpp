@@ -2,9 +2,9 @@
 
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
+#include "platform/array/xarray_sort.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/grid/xarray_sort.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/val.h"
 #include "platform/ui/wait_cursor.h"

@@ -2,7 +2,7 @@
 // Reports without a layout of their own: ready-made text lines printed
 // through the plain layouts, the import result list, and the club's group,
 // subgroup and school-year code list.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The table model over a GridArray: what a view shows, edits landing in the
 // caller's array, and the model's signals checked by QAbstractItemModelTester.
+#include "platform/array/xarray_sort.h"
 #include "platform/grid/grid_array_model.h"
-#include "platform/grid/xarray_sort.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>

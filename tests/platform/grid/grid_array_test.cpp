@@ -1,5 +1,5 @@
 // GridArray: bounds, preserving redim, row insertion and removal.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The grid-array sort and search: the exact (unstable) orders, the value
 // comparison rules and the pointer left behind.
+#include "platform/array/xarray_sort.h"
 #include "platform/db/money.h"
-#include "platform/grid/xarray_sort.h"
 
 #include <gtest/gtest.h>
 #include <QDate>

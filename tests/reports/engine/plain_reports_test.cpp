@@ -3,7 +3,7 @@
 #include "engine_fixture.h"
 
 #include "languages/translation_db.h"
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 #include "reports/engine/plain_reports.h"
 
 using namespace zt;

@@ -10,7 +10,7 @@
 // key per line, CRLF after each, in row order; the numeric key 0 of the
 // checkbook grid's first row is written " 0 ". It exists only while
 // something is ticked.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <QString>
 

@@ -1,9 +1,10 @@
-#include "platform/grid/xarray_sort.h"
+#include "platform/array/xarray_sort.h"
 
 #include "platform/db/money.h"
 
 #include <limits>
 #include <optional>
+#include <QCursor>
 #include <QDate>
 #include <QDateTime>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "core/settings.h"
 
 #include "core/error_guard.h"
 #include "core/globals.h"

@@ -1,4 +1,4 @@
-#include "shell/selection_grids.h"
+#include "core/selection_grids.h"
 
 #include "core/globals.h"
 #include "core/lookups.h"

@@ -1,4 +1,4 @@
-#include "transactions/amount_text.h"
+#include "core/amount_text.h"
 
 #include "core/error_reporter.h"
 #include "core/money_text.h"

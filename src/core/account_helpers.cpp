@@ -1,10 +1,10 @@
-#include "shell/account_helpers.h"
+#include "core/account_helpers.h"
 
 #include "core/error_reporter.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
-#include "shell/settings.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // XArraySort: sorts the rows of a grid array by one column and finds the
 // first row holding a value. It holds no data; a window may keep one or make
 // one per sort.
-#include "platform/grid/grid_array.h"
+#include "platform/array/grid_array.h"
 
 #include <compare>
 #include <QString>
