@@ -385,6 +385,56 @@ QString quoteIdentSel(int userSlot)
     return db::quoteIdent(SelectColumn(userSlot)) + QStringLiteral(" <> 0");
 }
 
+std::optional<QString> AccountListOrder(int column)
+{
+    switch (column) {
+    case 2: return QStringLiteral("acct_no");
+    case 3: return QStringLiteral("primary_lastname, primary_firstname1");
+    case 4: return QStringLiteral("primary_firstname1, primary_lastname");
+    case 6: return QStringLiteral("facility_abbr, primary_lastname");
+    case 7: return QStringLiteral("entryfee_escrow DESC, primary_lastname");
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return QStringLiteral("curbal_%1 DESC, primary_lastname").arg(column - 7);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> AthleteListOrder(int column, AthleteOrderFlags &flags)
+{
+    // Blank and missing codes sort together, ahead of every code.
+    const auto byCodes = [](const char *first, const char *second) {
+        return QStringLiteral("TRIM(COALESCE(%1, '')), TRIM(COALESCE(%2, '')), last_name, first_name")
+            .arg(QLatin1String(first), QLatin1String(second));
+    };
+    switch (column) {
+    case 3: return QStringLiteral("last_name, first_name");
+    case 4: return QStringLiteral("first_name, last_name");
+    case 5: return QStringLiteral("initial");
+    case 6:
+        flags.sexDescending = !flags.sexDescending;
+        return flags.sexDescending ? QStringLiteral("ath_sex DESC, last_name, first_name")
+                                   : QStringLiteral("ath_sex, last_name, first_name");
+    case 8: return QStringLiteral("facility_abbr");
+    case 9: return QStringLiteral("pay_code");
+    case 10:
+        flags.ageFlag = !flags.ageFlag;
+        return flags.ageFlag ? QStringLiteral("birth_date, last_name, first_name")
+                             : QStringLiteral("birth_date DESC, last_name, first_name");
+    case 11:
+        flags.ageFlag = !flags.ageFlag;
+        return flags.ageFlag ? QStringLiteral("ath_age, last_name, first_name")
+                             : QStringLiteral("ath_age DESC, last_name, first_name");
+    case 12: return byCodes("group_abbr", "subgroup_abbr");
+    case 13: return byCodes("subgroup_abbr", "group_abbr");
+    case 14: return byCodes("sxgroup_abbr", "sxsubgroup_abbr");
+    case 15: return byCodes("sxsubgroup_abbr", "sxgroup_abbr");
+    default: return std::nullopt;
+    }
+}
+
 QString ListQuery::select(const QString &columns, const QString &extra) const
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, db::quoteIdent(table), where);

@@ -60,6 +60,18 @@ struct BillingList
     int userSlot = 1;     // the user's tick column IsSelected_<userSlot>, 1 to 9
 };
 
+// The order a click on a header of the account list gives (columns of the
+// account layout); nothing for the columns that leave the order as it is.
+std::optional<QString> AccountListOrder(int column);
+// The athlete list's. "Gen" flips `sexDescending` before it orders, "Birth"
+// and "Age" flip the one shared `ageFlag`; both start true.
+struct AthleteOrderFlags
+{
+    bool sexDescending = true;
+    bool ageFlag = true;
+};
+std::optional<QString> AthleteListOrder(int column, AthleteOrderFlags &flags);
+
 // The list's query in parts: its table, key, filter and order, and the
 // values bound to the filter.
 struct ListQuery

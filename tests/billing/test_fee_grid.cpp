@@ -1,7 +1,7 @@
 // The standard fee grid of the billing window as the user types into it:
 // each fee is stored when its cell is left, a refused entry stores nothing
-// and keeps the cursor in its cell, and Tab runs from the fifth fee to the
-// first fee of the next row.
+// and keeps the cursor in its cell, Tab runs from the fifth fee to the first
+// fee of the next row, and the arrows wrap at the ends of the fees.
 #include "billing/ui/zudur_window.h"
 #include "billing_fixture.h"
 #include "platform/prompt/prompter.h"
@@ -60,5 +60,36 @@ TEST_F(FeeGrid, TypedFeesAreStoredOrRefusedAndTabWraps)
     EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Fees must be between 0.00 and 9,999.99"));
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
     EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringLiteral("0"));
+    w.close();
+}
+
+TEST_F(FeeGrid, LeftAndRightWrapAtTheEndsOfTheFees)
+{
+    club->execute("DELETE FROM GroupCodes");
+    club->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('AG', 'Age Group', 0), ('SR', 'Senior', 0)");
+    LoadCodeLists(*club);
+    frmZudurArorera w;
+    w.show();
+    w.activateWindow();
+    w.findChild<QTabWidget *>(QStringLiteral("vsIndexTab"))->setCurrentIndex(3);
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridStdFees"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+
+    // Right after typing at the fifth fee: stored, and on to the first fee of the next row.
+    grid->setCurrentIndex(grid->model()->index(0, 6));
+    typeInCell(grid, QStringLiteral("4"), Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
+    EXPECT_EQ(rows("SELECT group_abbr, std_5 FROM GroupPayCodes"), QStringList{"AG|40000"});
+    // Left from the first fee with its text untouched: back to the fifth fee of the row above.
+    typeInCell(grid, QString(), Qt::Key_Left);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 6));
+    // Inside the fees an arrow moves one cell; on the last row Right stops on the blank column.
+    typeInCell(grid, QString(), Qt::Key_Left);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 5));
+    grid->setCurrentIndex(grid->model()->index(1, 6));
+    typeInCell(grid, QStringLiteral("2"), Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 7));
+    EXPECT_EQ(cell("SELECT std_5 FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringLiteral("20000"));
     w.close();
 }

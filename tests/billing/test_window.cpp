@@ -52,7 +52,7 @@ protected:
     {
         auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
         for (int r = 0; r < count; ++r)
-            grid->model()->setData(grid->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+            grid->setCurrentIndex(grid->model()->index(r, 1)); // a click on the "Select" cell
     }
 
     QStringList postings()
@@ -117,7 +117,7 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         // By athlete: a credit to Bo (the athlete list is in name order: Zed, Ann, Bo).
         tabs->setCurrentIndex(2);
         auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
-        grid->model()->setData(grid->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        grid->setCurrentIndex(grid->model()->index(2, 1));
         type(w, QStringLiteral("txtTran_2"), QStringLiteral("Refund"));
         type(w, QStringLiteral("txtAmount_2"), QStringLiteral("5.00"));
         click(w, QStringLiteral("optAmount_3"));

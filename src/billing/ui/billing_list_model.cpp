@@ -4,9 +4,11 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "core/name_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 
+#include <QBrush>
 #include <QDateTime>
 
 namespace zt::billing {
@@ -14,54 +16,94 @@ namespace zt::billing {
 BillingListModel::BillingListModel(QObject *parent) : QAbstractTableModel(parent)
 { }
 
+void BillingListModel::configure(bool athletes)
+{
+    beginResetModel();
+    m_athletes = athletes;
+    m_marked = -1;
+    m_rows.clear();
+    const auto col = [](const char *caption, int twips, bool left = false) {
+        return Column{QString::fromLatin1(caption), twips, left};
+    };
+    if (!athletes) {
+        m_columns = {col("", 150),
+                     col("Select", 600),
+                     col("Acct #", 700),
+                     col("Last Name", 1600, true),
+                     col("First Name", 1900, true),
+                     col("Inact", 500),
+                     col("Facility", 600),
+                     col("Escrow", 700)};
+        // The balance columns carry the report names of invoice categories 1 to 5.
+        for (int r = 1; r <= 5; ++r)
+            m_columns << Column{GetInvoiceReportName(GetInvoiceAbbr(r)).trimmed(), 900, false};
+        m_columns << col("", 45);
+    } else {
+        m_columns = {col("", 150),
+                     col("Select", 600),
+                     col("Acct #", 700),
+                     col("Last Name", 1544, true),
+                     col("First Name", 1200, true),
+                     col("Mid", 400),
+                     col("Gen", 400),
+                     col("Inact", 500),
+                     col("Facility", 600),
+                     col("PayCode", 800),
+                     col("Birth", 975),
+                     col("Age", 550),
+                     col("Group", 550),
+                     col("Subgrp", 650),
+                     col("SXgrp", 600),
+                     col("SXsub", 600),
+                     col("", 45)};
+    }
+    endResetModel();
+}
+
 void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 {
+    if (m_columns.isEmpty() || list.athletes != m_athletes)
+        configure(list.athletes);
     beginResetModel();
     m_db = &dataDb;
     m_list = list;
     m_rows.clear();
     const ListQuery q = BuildListQuery(list);
     const QString sel = db::quoteIdent(SelectColumn(list.userSlot));
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter,
-                        centre = Qt::AlignHCenter | Qt::AlignVCenter;
     if (!list.athletes) {
-        m_captions = {QStringLiteral(" "), QStringLiteral("Acct #"), QStringLiteral("Account Name"),
-                      QStringLiteral("Facility")};
-        m_align = {centre, centre, left, centre};
-        for (int b = 1; b <= 5; ++b) {
-            const QString desc = b < gInvCodeArray.size() ? gInvCodeArray[b].invoice_desc.trimmed() : QString();
-            m_captions << (desc.isEmpty() ? QStringLiteral("Balance %1").arg(b) : desc);
-            m_align << right;
-        }
         db::Statement st(dataDb,
-                         q.select(QStringLiteral("family_no, %1, acct_no, primary_lastname, primary_firstname1, "
-                                                 "primary_lastname2, primary_firstname2, facility_abbr, "
-                                                 "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5")
+                         q.select(QStringLiteral("family_no, %1, is_inactive, acct_no, primary_lastname, "
+                                                 "primary_firstname1, primary_firstname2, primary_lastname2, "
+                                                 "facility_abbr, entryfee_escrow, curbal_1, curbal_2, curbal_3, "
+                                                 "curbal_4, curbal_5")
                                       .arg(sel)));
         st.bindAll(q.params);
         while (st.next()) {
             Row r;
             r.key = qint32(st.int64(0));
             r.ticked = st.boolean(1);
-            r.sortName = st.text(3);
-            r.cells << QString() << (st.isNull(2) ? QString() : QString::number(st.int64(2)))
-                    << AccountName(st.text(3), st.text(4), st.text(5), st.text(6)) << st.text(7);
+            r.inactive = st.boolean(2);
+            r.sortName = st.text(4);
+            const QString last = ProperCaseName(st.text(4));
+            r.cells << QString() << QString() << (st.isNull(3) ? QString() : QString::number(st.int64(3))) << last
+                    << JoinCoupleNames(ProperCaseName(st.text(5)), ProperCaseName(st.text(6)), last,
+                                       ProperCaseName(st.text(7)))
+                    << QString() << st.text(8) << FormatMoney(st.money(9));
+            // A zero balance leaves its cell blank; the escrow shows 0.00.
             for (int b = 0; b < 5; ++b) {
-                const Money m = st.money(8 + b);
-                r.cells << (m.isZero() ? QString() : FormatBalance(m, false));
+                const Money m = st.money(10 + b);
+                r.cells << (m.isZero() ? QStringLiteral(" ") : FormatMoney(m));
             }
+            r.cells << QString();
             m_rows.append(r);
         }
     } else {
-        m_captions = {QStringLiteral(" "),        QStringLiteral("Athlete Name"), QStringLiteral("Age"),
-                      QStringLiteral("Acct #"),   QStringLiteral("Group"),        QStringLiteral("Subgroup"),
-                      QStringLiteral("Fee Code"), QStringLiteral("Facility")};
-        m_align = {centre, left, centre, centre, centre, centre, centre, centre};
         db::Statement st(dataDb,
-                         q.select(QStringLiteral("ath_no, %1, last_name, first_name, pref_name, birth_date, "
+                         q.select(QStringLiteral("ath_no, %1, is_inactive, "
                                                  "(SELECT acct_no FROM Family f WHERE f.family_no = "
-                                                 "athletezt.family_no), group_abbr, subgroup_abbr, pay_code, "
-                                                 "facility_abbr")
+                                                 "athletezt.family_no), last_name, first_name, initial, ath_sex, "
+                                                 "facility_abbr, pay_code, birth_date, group_abbr, subgroup_abbr, "
+                                                 "sxgroup_abbr, sxsubgroup_abbr")
                                       .arg(sel)));
         st.bindAll(q.params);
         const QDateTime now = QDateTime::currentDateTime();
@@ -69,18 +111,36 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             Row r;
             r.key = qint32(st.int64(0));
             r.ticked = st.boolean(1);
-            r.sortName = st.text(2);
-            const int age = st.isNull(5) ? 0 : AgeOnDate(QVariant(st.date(5)), QVariant(now));
-            r.cells << QString()
-                    << gAthleteName(st.text(2).trimmed(), st.text(3).trimmed(), QString(), st.text(4).trimmed(), false,
-                                    QStringLiteral(" "), false)
-                    << (age > 0 ? QString::number(age) : QString())
-                    << (st.isNull(6) ? QString() : QString::number(st.int64(6))) << st.text(7) << st.text(8)
-                    << st.text(9) << st.text(10);
+            r.inactive = st.boolean(2);
+            r.sortName = st.text(4);
+            const QDate born = st.isNull(10) ? QDate() : st.date(10);
+            r.cells << QString() << QString() << (st.isNull(3) ? QString() : QString::number(st.int64(3)))
+                    << ProperCaseName(st.text(4)) << ProperCaseName(st.text(5)) << st.text(6) << st.text(7) << QString()
+                    << st.text(8) << st.text(9) << (born.isValid() ? FormatShortDate(born) : QString())
+                    << (born.isValid() ? QString::number(AgeOnDate(QVariant(born), QVariant(now)))
+                                       : QStringLiteral("0"))
+                    << st.text(11) << st.text(12) << st.text(13) << st.text(14) << QString();
             m_rows.append(r);
         }
     }
     endResetModel();
+}
+
+void BillingListModel::markHeader(int column)
+{
+    const int old = m_marked;
+    m_marked = column >= 0 && column < m_columns.size() ? column : -1;
+    if (old >= 0)
+        emit headerDataChanged(Qt::Horizontal, old, old);
+    if (m_marked >= 0)
+        emit headerDataChanged(Qt::Horizontal, m_marked, m_marked);
+}
+
+void BillingListModel::toggleTick(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    setData(index(row, kSelectColumn), m_rows[row].ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void BillingListModel::tickAll(bool tick, bool wholeTable)
@@ -97,7 +157,7 @@ void BillingListModel::tickAll(bool tick, bool wholeTable)
     for (Row &r : m_rows)
         r.ticked = tick;
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0));
+        emit dataChanged(index(0, kSelectColumn), index(int(m_rows.size()) - 1, kSelectColumn));
 }
 
 int BillingListModel::findName(const QString &text) const
@@ -116,7 +176,7 @@ int BillingListModel::rowCount(const QModelIndex &parent) const
 
 int BillingListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_captions.size());
+    return parent.isValid() ? 0 : int(m_columns.size());
 }
 
 QVariant BillingListModel::data(const QModelIndex &index, int role) const
@@ -124,18 +184,24 @@ QVariant BillingListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row &r = m_rows[index.row()];
-    if (index.column() == 0)
-        return role == Qt::CheckStateRole ? QVariant(r.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
+    const int c = index.column();
+    if (role == Qt::CheckStateRole) {
+        if (c == kSelectColumn)
+            return r.ticked ? Qt::Checked : Qt::Unchecked;
+        if (c == inactColumn())
+            return r.inactive ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
     if (role == Qt::DisplayRole)
-        return r.cells.value(index.column());
+        return r.cells.value(c);
     if (role == Qt::TextAlignmentRole)
-        return QVariant(m_align.value(index.column()));
+        return QVariant(m_columns.value(c).left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     return {};
 }
 
 bool BillingListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || !m_db)
+    if (!index.isValid() || index.column() != kSelectColumn || role != Qt::CheckStateRole || !m_db)
         return false;
     const bool tick = value.toInt() == Qt::Checked;
     const ListQuery q = BuildListQuery(m_list);
@@ -149,17 +215,25 @@ bool BillingListModel::setData(const QModelIndex &index, const QVariant &value, 
 
 Qt::ItemFlags BillingListModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == 0)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    // The tick columns are not user-checkable: the window flips a tick when
+    // the "Select" cell becomes current, so a click flips it exactly once.
+    return QAbstractTableModel::flags(index);
 }
 
 QVariant BillingListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_captions.value(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole: return m_columns.value(section).caption;
+    case Qt::TextAlignmentRole:
+        return QVariant(m_columns.value(section).left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        if (section == m_marked)
+            return QBrush(Qt::yellow);
+        return {};
+    default: return {};
+    }
 }
 
 } // namespace zt::billing

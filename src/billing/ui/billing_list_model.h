@@ -2,6 +2,12 @@
 // The list of the billing window: the club's accounts or athletes that pass
 // the window's activity and facility choice, with the user's own tick
 // column. A tick is written to the club database the moment it is toggled.
+//
+// Two layouts: the account layout (14 columns) for the account tabs and the
+// athlete layout (17 columns) for the athlete tab. Column 0 is an empty
+// resting column, column 1 "Select" shows the user's tick; "Inact" shows the
+// stored inactive flag and is never changed here. The header of the column
+// that ordered the list last is marked until the layout is rebuilt.
 #include "billing/billing_runs.h"
 
 #include <QAbstractTableModel>
@@ -19,8 +25,20 @@ class BillingListModel : public QAbstractTableModel
 public:
     explicit BillingListModel(QObject *parent = nullptr);
 
+    static constexpr int kSelectColumn = 1;
+
+    // Puts up the account or the athlete layout (clearing the header mark);
+    // the rows follow with load().
+    void configure(bool athletes);
     // Reads the list anew (ticks as stored). Throws DbError.
     void load(db::Database &dataDb, const BillingList &list);
+    // Marks the header of `column` (yellow); -1 clears the mark.
+    void markHeader(int column);
+    int markedHeader() const { return m_marked; }
+    // The layout's width of `column` in twips.
+    int columnTwips(int column) const { return m_columns.value(column).twips; }
+    // Flips the tick of `row` and writes it. Throws DbError.
+    void toggleTick(int row);
     const BillingList &list() const { return m_list; }
 
     // Sets the user's tick of every row of the list, or of the whole table
@@ -39,17 +57,27 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    struct Column
+    {
+        QString caption;
+        int twips = 900;
+        bool left = false; // cell and header aligned left, else centred
+    };
     struct Row
     {
         qint32 key = 0;
         bool ticked = false;
+        bool inactive = false;
         QString sortName;
         QStringList cells;
     };
+    int inactColumn() const { return m_athletes ? 7 : 5; }
+
     db::Database *m_db = nullptr;
     BillingList m_list;
-    QStringList m_captions;
-    QList<Qt::Alignment> m_align;
+    bool m_athletes = false;
+    int m_marked = -1;
+    QList<Column> m_columns;
     QList<Row> m_rows;
 };
 

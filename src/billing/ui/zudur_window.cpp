@@ -31,6 +31,7 @@
 #include "shell/window_catalog.h"
 
 #include <climits>
+#include <utility>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,6 +50,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -90,18 +92,67 @@ private:
     Store m_store;
 };
 
+// The fee cells' editor hands Left and Right to the grid when the text
+// cursor is at that end of the text, or when the whole text is selected (as
+// it is when the cell is entered): the cell is committed and the grid moves.
+class FeeCellDelegate : public QStyledItemDelegate
+{
+public:
+    using Arrow = std::function<void(int key)>;
+    FeeCellDelegate(Arrow arrow, QObject *parent) : QStyledItemDelegate(parent), m_arrow(std::move(arrow)) { }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool left = key->key() == Qt::Key_Left, right = key->key() == Qt::Key_Right;
+            if ((left || right) && key->modifiers() == Qt::NoModifier) {
+                const bool whole = editor->selectedText() == editor->text();
+                const bool atEnd =
+                    !editor->hasSelectedText() && editor->cursorPosition() == (left ? 0 : int(editor->text().size()));
+                if (whole || atEnd) {
+                    m_arrow(key->key());
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    Arrow m_arrow;
+};
+
 // The fee grids' keyboard: Tab and Enter go to the next fee and from the
 // fifth fee to the first fee of the next row; Shift+Tab goes back the same
-// way; on the last (first) fee of the grid the cursor stays.
+// way; on the last (first) fee of the grid the cursor stays. Left and Right
+// move one cell, and wrap at the ends of the fees: Left from the first fee
+// to the fifth fee of the row above, Right past the fifth fee (onto the
+// blank column) to the first fee of the row below.
 class FeeGridView : public QTableView
 {
 public:
-    FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee) { }
+    FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee)
+    {
+        setItemDelegate(new FeeCellDelegate([this](int key) { m_arrow = key; }, this));
+    }
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex at = currentIndex();
+        if (at.isValid() && modifiers == Qt::NoModifier && (action == MoveLeft || action == MoveRight)) {
+            const int row = at.row(), col = at.column(), rows = model()->rowCount();
+            if (action == MoveLeft && col == m_first && row > 0)
+                return model()->index(row - 1, m_first + 4);
+            if (action == MoveRight && col == m_first + 4 && row + 1 < rows)
+                return model()->index(row + 1, m_first);
+            return QTableView::moveCursor(action, modifiers);
+        }
         if (!at.isValid() || (action != MoveNext && action != MovePrevious))
             return QTableView::moveCursor(action, modifiers);
         const int last = m_first + 4, rows = model()->rowCount();
@@ -138,6 +189,7 @@ protected:
 
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        const int arrow = std::exchange(m_arrow, 0);
         // A refused entry keeps the cursor in its cell, the entry selected to correct.
         if (property("refused").toBool()) {
             setProperty("refused", false);
@@ -153,11 +205,19 @@ protected:
                 setCurrentIndex(next);
             return;
         }
+        if (arrow) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            const QModelIndex next = moveCursor(arrow == Qt::Key_Left ? MoveLeft : MoveRight, Qt::NoModifier);
+            if (next.isValid() && next != currentIndex())
+                setCurrentIndex(next);
+            return;
+        }
         QTableView::closeEditor(editor, hint);
     }
 
 private:
     int m_first;
+    int m_arrow = 0; // the arrow key that closed the open editor
 };
 
 QRadioButton *radio(QWidget *parent, const QString &caption, const QString &objectName)
@@ -226,7 +286,11 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     LoadGroupSelection(GroupSelArray, 0, kBillingContext);
     LoadGroupSelectGrid(1, SubgroupSelArray);
     LoadGroupSelection(SubgroupSelArray, 1, kBillingContext);
+    // The account layout, ordered by last name with that header marked.
+    ConfigureListGrid(false);
     GetList(true);
+    m_famHeadCol = 3;
+    m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         RunHandler(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
     });
@@ -300,13 +364,15 @@ QWidget *frmZudurArorera::buildListPanel()
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     // Space toggles the current row's tick, as a click on the tick does.
     m_list->installEventFilter(this);
-    connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
-        const QModelIndex tick = m_listModel->index(i.row(), 0);
-        RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_DblClick"), [&] {
-            m_listModel->setData(tick, m_listModel->tickedAt(i.row()) ? Qt::Unchecked : Qt::Checked,
-                                 Qt::CheckStateRole);
-        });
+    // A click on a header orders the list by that column; the "Select" cell
+    // ticks its row the moment it becomes current, by mouse or by keys.
+    m_list->horizontalHeader()->setSectionsClickable(true);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_HeadClick"), [&] { listHeaderClicked(column); });
     });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { listCurrentChanged(current); });
 
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -593,28 +659,73 @@ void frmZudurArorera::GetList(bool clearTicks)
     }
     list.facility = m_facility->value().trimmed();
     list.userSlot = gUserRow + 1;
+    list.orderBy = list.athletes ? m_athOrderBy : m_famOrderBy;
     if (clearTicks) {
         m_listModel->load(*gDataDB, list);
         m_listModel->tickAll(false, true);
     }
     m_listModel->load(*gDataDB, list);
-    // Every column as wide as its heading and its texts, the names wider.
-    m_list->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    // The name columns widen to the names on show (within reason), so a
+    // long name is read whole rather than cut.
+    const QFontMetrics cells(m_list->font());
+    for (int c : {3, 4}) {
+        int widest = 0;
+        for (int r = 0; r < std::min(m_listModel->rowCount(), 200); ++r)
+            widest = std::max(widest, cells.horizontalAdvance(m_listModel->index(r, c).data().toString()) + 12);
+        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), std::min(widest, 260)));
+    }
+}
+
+void frmZudurArorera::ConfigureListGrid(bool athletes)
+{
+    m_listModel->configure(athletes);
+    // The layout's widths, widened where a heading would not fit.
     const QFontMetrics heading(m_list->horizontalHeader()->font());
-    for (int c = 1; c < m_listModel->columnCount(); ++c)
-        m_list->setColumnWidth(
-            c,
-            std::max(m_list->columnWidth(c),
-                     heading.horizontalAdvance(m_listModel->headerData(c, Qt::Horizontal).toString()) + 24));
-    m_list->setColumnWidth(0, 28);
-    const int nameColumn = list.athletes ? 1 : 2;
-    m_list->setColumnWidth(nameColumn, std::max(m_list->columnWidth(nameColumn), 200));
+    for (int c = 0; c < m_listModel->columnCount(); ++c) {
+        const QString caption = m_listModel->headerData(c, Qt::Horizontal).toString();
+        const int fit = caption.isEmpty() ? 0 : heading.horizontalAdvance(caption) + 16;
+        m_list->setColumnWidth(c, std::max(TwipsToPixels(m_listModel->columnTwips(c)), fit));
+    }
+}
+
+void frmZudurArorera::listHeaderClicked(int column)
+{
+    if (m_tabs->currentIndex() > 2)
+        return;
+    const bool athletes = m_tabs->currentIndex() == 2;
+    if (!athletes) {
+        if (const std::optional<QString> order = billing::AccountListOrder(column)) {
+            m_famOrderBy = *order;
+            m_famHeadCol = column;
+            m_listModel->markHeader(column);
+        }
+    } else if (const std::optional<QString> order = billing::AthleteListOrder(column, m_athOrderFlags)) {
+        m_athOrderBy = *order;
+        m_athHeadCol = column;
+        m_listModel->markHeader(column);
+    }
+    GetList(false);
+}
+
+void frmZudurArorera::listCurrentChanged(const QModelIndex &current)
+{
+    if (m_ticking || !current.isValid() || current.column() != billing::BillingListModel::kSelectColumn
+        || m_listModel->rowCount() == 0 || m_tabs->currentIndex() > 2)
+        return;
+    m_ticking = true;
+    RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_RowColChange"),
+               [&] { m_listModel->toggleTick(current.row()); });
+    // The current cell goes back to the resting column, so the next click on
+    // the same "Select" cell flips the tick again.
+    m_list->setCurrentIndex(m_listModel->index(current.row(), 0));
+    m_ticking = false;
 }
 
 void frmZudurArorera::tabChanged(int tab)
 {
     if (tab <= 2) {
         ShowListPanels(true);
+        ConfigureListGrid(tab == 2);
         GetList(true);
     } else {
         QCoreApplication::processEvents();
@@ -755,7 +866,12 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
         if (posted)
             ui::msgBox(billing::PostedCountMessage(*posted));
     }
-    guard.step([&] { GetList(false); });
+    guard.step([&] {
+        // The account layout is put up anew after an account billing.
+        if (k < 2)
+            ConfigureListGrid(false);
+        GetList(false);
+    });
 }
 
 void frmZudurArorera::pickGroups(int k, bool subgroups)
@@ -988,10 +1104,7 @@ bool frmZudurArorera::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && m_list->currentIndex().isValid()) {
         const int row = m_list->currentIndex().row();
-        RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_KeyPress"), [&] {
-            m_listModel->setData(m_listModel->index(row, 0), m_listModel->tickedAt(row) ? Qt::Unchecked : Qt::Checked,
-                                 Qt::CheckStateRole);
-        });
+        RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_KeyPress"), [&] { m_listModel->toggleTick(row); });
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -72,6 +72,10 @@ private:
     void tabChanged(int tab);
     void ShowListPanels(bool show);
     void GetList(bool clearTicks);
+    // Puts up the account or athlete layout of the list with its widths.
+    void ConfigureListGrid(bool athletes);
+    void listHeaderClicked(int column);
+    void listCurrentChanged(const QModelIndex &current);
     void cmdPrint_Click(int k);
     void runBilling(int k, const QString &procedure);
     void pickGroups(int k, bool subgroups);
@@ -96,6 +100,12 @@ private:
     QTableView *m_stdGrid = nullptr, *m_specGrid = nullptr;
     QCheckBox *m_showSubgroups = nullptr;
     ui::MultiColumnCombo *m_feeGroup = nullptr;
+    // The orders chosen by header clicks; they live as long as the window.
+    QString m_famOrderBy = QStringLiteral("primary_lastname, primary_firstname1");
+    QString m_athOrderBy = QStringLiteral("last_name, first_name");
+    billing::AthleteOrderFlags m_athOrderFlags;
+    int m_famHeadCol = 0, m_athHeadCol = 0;
+    bool m_ticking = false;
     bool m_loading = true;
     bool m_running = false;
     int m_lastTab = 0;

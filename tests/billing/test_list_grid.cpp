@@ -1,0 +1,186 @@
+// The account and athlete lists of the billing window as the user sees them:
+// the columns of each layout, the texts in their cells, the orders that a
+// click on a header gives (with the marked header), and the "Select" cell
+// that ticks its row when it becomes current.
+#include "billing/ui/zudur_window.h"
+#include "billing_fixture.h"
+#include "core/date_text.h"
+#include "core/lookups.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTabWidget>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+class ListGrid : public BillingFixture
+{
+protected:
+    void open()
+    {
+        // In the club's one facility, which the window chooses at opening.
+        club->execute("UPDATE Family SET facility_abbr = (SELECT MIN(pool_abbr) FROM PoolCodes)");
+        club->execute("UPDATE athletezt SET facility_abbr = (SELECT MIN(pool_abbr) FROM PoolCodes)");
+        window = std::make_unique<frmZudurArorera>();
+        window->show();
+        grid = window->findChild<QTableView *>(QStringLiteral("TDBGridFamily"));
+        ASSERT_NE(grid, nullptr);
+    }
+
+    void showTab(int tab) { window->findChild<QTabWidget *>(QStringLiteral("vsIndexTab"))->setCurrentIndex(tab); }
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            out << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+
+    // The texts of `column`, one per row, top to bottom.
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, c).data().toString();
+        return out;
+    }
+
+    QStringList row(int r, std::initializer_list<int> columns) const
+    {
+        QStringList out;
+        for (int c : columns)
+            out << grid->model()->index(r, c).data().toString();
+        return out;
+    }
+
+    int markedHeader() const
+    {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid())
+                return c;
+        return -1;
+    }
+
+    void clickHeader(int c) { emit grid->horizontalHeader()->sectionClicked(c); }
+
+    std::unique_ptr<frmZudurArorera> window;
+    QTableView *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(ListGrid, AccountLayoutShowsItsCellTextsAndOrdersByTheClickedHeader)
+{
+    // Two contacts with one last name; a second contact with another; names typed in capitals.
+    const qint32 lee = addAccount(57, "LEE", "PAT", false, "Sam", "Lee");
+    const qint32 mcdo = addAccount(7, "mcdonald", "Jo", false, "Al", "Smith");
+    addAccount(12, "Ash", "Kim", false);
+    club->execute("UPDATE Family SET curbal_1 = ?, curbal_4 = ?, entryfee_escrow = ? WHERE family_no = ?",
+                  {QVariant::fromValue(Amt("0.5")), QVariant::fromValue(Amt("40")), QVariant::fromValue(Amt("12.5")),
+                   lee});
+    club->execute("UPDATE Family SET curbal_4 = ?, is_inactive = 0 WHERE family_no = ?",
+                  {QVariant::fromValue(Amt("90")), mcdo});
+    open();
+
+    const QStringList shown = captions();
+    ASSERT_EQ(shown.size(), 14);
+    EXPECT_EQ(shown.mid(0, 8), (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Inact", "Facility",
+                                            "Escrow"}));
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(shown[7 + r], GetInvoiceReportName(GetInvoiceAbbr(r)).trimmed()) << r;
+    // Opened in last-name order with "Last Name" marked.
+    EXPECT_EQ(markedHeader(), 3);
+    EXPECT_EQ(column(2), (QStringList{"12", "57", "7"}));
+    EXPECT_EQ(row(1, {3, 4, 7, 8, 11}), (QStringList{"Lee", "Pat & Sam", "12.50", "0.50", "40.00"}));
+    // A zero balance is blank; a zero escrow shows 0.00; a differing second last name follows the first names.
+    EXPECT_EQ(row(2, {3, 4, 7, 8}), (QStringList{"mcdonald", "Jo & Al Smith", "0.00", " "}));
+
+    // The fourth balance column: largest balance first, its header marked.
+    clickHeader(11);
+    EXPECT_EQ(column(2), (QStringList{"7", "57", "12"}));
+    EXPECT_EQ(markedHeader(), 11);
+    // "Inact" orders nothing and keeps the mark.
+    clickHeader(5);
+    EXPECT_EQ(column(2), (QStringList{"7", "57", "12"}));
+    EXPECT_EQ(markedHeader(), 11);
+    clickHeader(2);
+    EXPECT_EQ(column(2), (QStringList{"7", "12", "57"}));
+}
+
+TEST_F(ListGrid, SelectCellTicksItsRowWhenItBecomesCurrent)
+{
+    const qint32 a = addAccount(1, "Ash", "Kim", false);
+    addAccount(2, "Bell", "Bo", false);
+    open();
+    const auto ticked = [&] {
+        return club->scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {a}).toBool();
+    };
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    EXPECT_TRUE(ticked());
+    EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(grid->currentIndex().column(), 0); // back to the resting column
+    grid->setCurrentIndex(grid->model()->index(0, 1)); // the same cell again
+    EXPECT_FALSE(ticked());
+    EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // Other columns tick nothing.
+    grid->setCurrentIndex(grid->model()->index(1, 3));
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+}
+
+TEST_F(ListGrid, AthleteLayoutShowsAccountAndAgeAndTogglesItsDirections)
+{
+    const qint32 f = addAccount(31, "Lee", "Pat", false);
+    addAthlete(f, "LEE", "ANN", 16);
+    addAthlete(f, "Lee", "Bo", 0); // no birth date
+    addAthlete(999, "Orphan", "Cy", 9); // its account row is missing
+    club->execute("UPDATE athletezt SET ath_age = 16 WHERE first_name = 'ANN'");
+    club->execute("UPDATE athletezt SET ath_age = 9 WHERE first_name = 'Cy'");
+    club->execute("UPDATE athletezt SET ath_age = 0 WHERE first_name = 'Bo'");
+    open();
+    showTab(2);
+    const QStringList shown = captions();
+    EXPECT_EQ(shown, (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Mid", "Gen", "Inact",
+                                  "Facility", "PayCode", "Birth", "Age", "Group", "Subgrp", "SXgrp", "SXsub", ""}));
+    EXPECT_EQ(markedHeader(), -1); // a rebuilt layout has no mark
+    const int age = AgeOnDate(QVariant(QDate(2024 - 16, 3, 1)), QVariant(QDateTime::currentDateTime()));
+    EXPECT_EQ(row(0, {2, 3, 4, 11}), (QStringList{"31", "Lee", "Ann", QString::number(age)}));
+    EXPECT_EQ(row(1, {2, 3, 4, 11}), (QStringList{"31", "Lee", "Bo", "0"}));
+    EXPECT_EQ(row(2, {2, 3, 11}).first(), QString());
+
+    // "Birth", "Age", "Birth": birth date descending, age ascending, birth date descending.
+    clickHeader(10);
+    EXPECT_EQ(column(4), (QStringList{"Cy", "Ann", "Bo"}));
+    EXPECT_EQ(markedHeader(), 10);
+    clickHeader(11);
+    EXPECT_EQ(column(4), (QStringList{"Bo", "Cy", "Ann"}));
+    clickHeader(10);
+    EXPECT_EQ(column(4), (QStringList{"Cy", "Ann", "Bo"}));
+    // "Acct #" re-reads without changing the order or the mark.
+    clickHeader(2);
+    EXPECT_EQ(column(4), (QStringList{"Cy", "Ann", "Bo"}));
+    EXPECT_EQ(markedHeader(), 10);
+}
+
+TEST(ListOrders, HeaderClicksGiveTheirOrderClauses)
+{
+    using billing::AccountListOrder;
+    EXPECT_EQ(AccountListOrder(3).value_or(""), QStringLiteral("primary_lastname, primary_firstname1"));
+    EXPECT_EQ(AccountListOrder(12).value_or(""), QStringLiteral("curbal_5 DESC, primary_lastname"));
+    for (int c : {0, 1, 5, 13})
+        EXPECT_FALSE(AccountListOrder(c).has_value()) << c;
+
+    billing::AthleteOrderFlags flags;
+    EXPECT_EQ(billing::AthleteListOrder(6, flags).value_or(""), QStringLiteral("ath_sex, last_name, first_name"));
+    EXPECT_EQ(billing::AthleteListOrder(6, flags).value_or(""),
+              QStringLiteral("ath_sex DESC, last_name, first_name"));
+    EXPECT_EQ(billing::AthleteListOrder(13, flags).value_or(""),
+              QStringLiteral("TRIM(COALESCE(subgroup_abbr, '')), TRIM(COALESCE(group_abbr, '')), last_name, "
+                             "first_name"));
+    for (int c : {0, 1, 2, 7, 16})
+        EXPECT_FALSE(billing::AthleteListOrder(c, flags).has_value()) << c;
+}
