@@ -228,10 +228,11 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
 
     // The program as it is now, kept beside it.
     if (QFileInfo::exists(target.programFile)) {
-        if (const QString why = copyReplacing(target.programFile, OldProgramFile(target),
-                                              QFile::permissions(target.programFile));
+        if (const QString why =
+                copyReplacing(target.programFile, OldProgramFile(target), QFile::permissions(target.programFile));
             !why.isEmpty()) {
-            tell(QStringLiteral("There was an error installing the upgrade.  Error: %1\rPrevious version will be retained.")
+            tell(QStringLiteral(
+                     "There was an error installing the upgrade.  Error: %1\rPrevious version will be retained.")
                      .arg(why));
             return result;
         }
@@ -244,11 +245,10 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
                                             : zip::Result{reader.code(), reader.message(), {}};
     QString stagingError;
     if (extracted.ok())
-        stagingError = copyReplacing(QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)),
-                                     newProgramStaging(target),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                         QFileDevice::ExeOther);
+        stagingError = copyReplacing(
+            QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)), newProgramStaging(target),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     if (!extracted.ok() || !stagingError.isEmpty()) {
         const QString code = !extracted.ok() ? QString::number(extracted.code) : stagingError;
         tell(QStringLiteral("There was an error installing the upgrade.  Error: %1\rPrevious version will be retained.")
@@ -296,7 +296,8 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     // The new program takes the old one's place by a rename; the running
     // process keeps the file it was started from until it ends.
     if (std::rename(QFile::encodeName(newProgramStaging(target)).constData(),
-                    QFile::encodeName(target.programFile).constData()) != 0) {
+                    QFile::encodeName(target.programFile).constData())
+        != 0) {
         tell(QStringLiteral("There was an error installing the upgrade.  Error: %1\rPrevious version will be retained.")
                  .arg(nativeError()));
         QFile::remove(newProgramStaging(target));
@@ -332,14 +333,12 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
 
     // The installed version.
     {
-        std::unique_ptr<QSettings> settings =
-            target.settingsFile.isEmpty()
-                ? std::make_unique<QSettings>(QStringLiteral("ZENTALLY"), QStringLiteral("ZENTALLY"))
-                : std::make_unique<QSettings>(target.settingsFile, QSettings::IniFormat);
+        std::unique_ptr<QSettings> settings = target.settingsFile.isEmpty()
+            ? std::make_unique<QSettings>(QStringLiteral("ZENTALLY"), QStringLiteral("ZENTALLY"))
+            : std::make_unique<QSettings>(target.settingsFile, QSettings::IniFormat);
         settings->beginGroup(QStringLiteral("Version"));
         settings->setValue(QStringLiteral("Current"), update.version.version);
-        settings->setValue(QStringLiteral("RevDate"),
-                           QLocale().toString(update.version.revDate, QLocale::ShortFormat));
+        settings->setValue(QStringLiteral("RevDate"), QLocale().toString(update.version.revDate, QLocale::ShortFormat));
         settings->endGroup();
         settings->sync();
     }
@@ -349,11 +348,12 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
 
 QPair<QString, QString> RecordedVersion(const QString &settingsFile)
 {
-    std::unique_ptr<QSettings> settings =
-        settingsFile.isEmpty() ? std::make_unique<QSettings>(QStringLiteral("ZENTALLY"), QStringLiteral("ZENTALLY"))
-                               : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    std::unique_ptr<QSettings> settings = settingsFile.isEmpty()
+        ? std::make_unique<QSettings>(QStringLiteral("ZENTALLY"), QStringLiteral("ZENTALLY"))
+        : std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
     settings->beginGroup(QStringLiteral("Version"));
-    return {settings->value(QStringLiteral("Current")).toString(), settings->value(QStringLiteral("RevDate")).toString()};
+    return {settings->value(QStringLiteral("Current")).toString(),
+            settings->value(QStringLiteral("RevDate")).toString()};
 }
 
 } // namespace zt::maintenance

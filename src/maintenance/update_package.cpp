@@ -32,7 +32,8 @@ QByteArray &overrideKey()
 VerifiedPackage refused()
 {
     VerifiedPackage result;
-    result.message = QStringLiteral("This update file does not carry a valid Ombrel signature and cannot be installed.");
+    result.message =
+        QStringLiteral("This update file does not carry a valid Ombrel signature and cannot be installed.");
     return result;
 }
 
@@ -72,15 +73,17 @@ VerifiedPackage VerifyPackage(const QString &packagePath, const QString &workFol
     const qsizetype zipSize = bytes.size() - trailer;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     if (crypto_sign_verify_detached(data + zipSize, data, static_cast<unsigned long long>(zipSize),
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData())) != 0)
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData()))
+        != 0)
         return refused();
 
     VerifiedPackage result;
     result.zipPath = QDir(workFolder).filePath(QStringLiteral("package.zip"));
     QSaveFile out(result.zipPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.constData(), zipSize) != zipSize ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.commit()) {
-        result.message = QStringLiteral("The update file cannot be copied to %1: %2").arg(workFolder, out.errorString());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes.constData(), zipSize) != zipSize
+        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.commit()) {
+        result.message =
+            QStringLiteral("The update file cannot be copied to %1: %2").arg(workFolder, out.errorString());
         result.zipPath.clear();
         return result;
     }
@@ -114,8 +117,8 @@ MemberKind ClassifyMember(const QString &storedName)
     const QString suffix = QFileInfo(name).suffix();
     if (suffix == QLatin1String("ztr"))
         return MemberKind::ReportLayout;
-    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm") || suffix == QLatin1String("css") ||
-        suffix == QLatin1String("png"))
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm") || suffix == QLatin1String("css")
+        || suffix == QLatin1String("png"))
         return MemberKind::HelpPage;
     if (suffix == QLatin1String("txt"))
         return MemberKind::ReferenceList;

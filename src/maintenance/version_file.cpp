@@ -133,8 +133,8 @@ VersionTest TestVersionFile(const std::optional<QByteArray> &bytes, const QStrin
     if (CompareVersions(file->version, programVersion) < 0) {
         test.verdict = VersionVerdict::Downgrade;
         const QString lower = MajorVersion(file->version) < MajorVersion(programVersion)
-                                  ? QStringLiteral("a major version lower")
-                                  : QStringLiteral("a version lower");
+            ? QStringLiteral("a major version lower")
+            : QStringLiteral("a version lower");
         test.messages << QStringLiteral("You are trying to install an update which is %1 than your current one.\r"
                                         "Permission is denied to install %2 over %3.")
                              .arg(lower, file->version, programVersion);

@@ -27,8 +27,8 @@ QByteArray MakeVersionLine(const QString &version, const QDate &revDate);
 
 struct VersionFile
 {
-    QString version;     // columns 6-10 without spaces
-    QDate revDate;       // columns 11-18; invalid when they do not form a date
+    QString version;      // columns 6-10 without spaces
+    QDate revDate;        // columns 11-18; invalid when they do not form a date
     bool checkOk = false; // columns 19-25 equal the check value of columns 1-18
 };
 

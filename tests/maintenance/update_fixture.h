@@ -19,8 +19,8 @@ struct PackageSpec
 {
     QString version = QStringLiteral("5.2A");
     QDate revDate = QDate(2026, 11, 30);
-    QByteArray comment = backup::HeaderBytes(
-        backup::BackupCommentHeader(QStringLiteral("Maintenance update"), QStringLiteral("Ombrel"), QStringLiteral("5.2A")));
+    QByteArray comment = backup::HeaderBytes(backup::BackupCommentHeader(
+        QStringLiteral("Maintenance update"), QStringLiteral("Ombrel"), QStringLiteral("5.2A")));
     bool withProgram = true;
     bool withVersionFile = true;
     QByteArray versionLine; // replaces the made version line when set
@@ -72,9 +72,10 @@ inline bool writeUpdateZip(const QString &zipPath, const PackageSpec &spec)
 {
     std::vector<ZipEntry> entries;
     if (spec.withVersionFile)
-        entries.push_back({"vrexa.ztt", spec.versionLine.isEmpty()
-                                            ? maintenance::MakeVersionLine(spec.version, spec.revDate) + "\r\nnotes"
-                                            : spec.versionLine});
+        entries.push_back({"vrexa.ztt",
+                           spec.versionLine.isEmpty()
+                               ? maintenance::MakeVersionLine(spec.version, spec.revDate) + "\r\nnotes"
+                               : spec.versionLine});
     if (spec.withProgram)
         entries.push_back({"Zentally.ex_", "#!/bin/sh\necho new program " + spec.version.toLatin1() + "\n"});
     for (const ZipEntry &e : spec.extra)

@@ -26,7 +26,8 @@ protected:
         target.resourcesFolder = dir.file(QStringLiteral("resources"));
         target.reportDbPath = dir.file(QStringLiteral("home/Reports/ZTReports.db"));
         target.settingsFile = dir.file(QStringLiteral("settings.ini"));
-        for (const char *folder : {"home/Reports", "bin", "resources/reports", "resources/help", "resources/lists", "work"})
+        for (const char *folder :
+             {"home/Reports", "bin", "resources/reports", "resources/help", "resources/lists", "work"})
             QDir().mkpath(dir.file(QString::fromLatin1(folder)));
         put("bin/zentally", "old program");
         put("resources/reports/ZTInvoice.ztr", "layout v1");
@@ -48,8 +49,8 @@ protected:
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = QDir(dir.path()).relativeFilePath(path);
-            if (!relative.startsWith(QLatin1String("home/ZTTemp/")) && !relative.startsWith(QLatin1String("work/")) &&
-                !relative.startsWith(QLatin1String("packages/")))
+            if (!relative.startsWith(QLatin1String("home/ZTTemp/")) && !relative.startsWith(QLatin1String("work/"))
+                && !relative.startsWith(QLatin1String("packages/")))
                 files.insert(relative, readAll(path));
         }
         return files;
@@ -121,7 +122,8 @@ TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
     EXPECT_EQ(RecordedVersion(target.settingsFile).first, QStringLiteral("5.2A"));
     EXPECT_FALSE(RecordedVersion(target.settingsFile).second.isEmpty());
     EXPECT_TRUE(captions.contains(QStringLiteral("1 Reports Copied")));
-    EXPECT_TRUE(captions.contains(QStringLiteral("3 New Files Copied"))) << captions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("3 New Files Copied")))
+        << captions.join(QLatin1Char('|')).toStdString();
 }
 
 // Every refusal leaves the installed program as it was.
@@ -155,13 +157,25 @@ TEST_F(InstalledProgram, RefusedPackagesChangeNothing)
     const Case cases[] = {
         {"tampered", {}, false, true, {signature}},
         {"another key", {}, true, false, {signature}},
-        {"member outside the allow-list", outside, false, false,
+        {"member outside the allow-list",
+         outside,
+         false,
+         false,
          {QStringLiteral("This update file holds files that an update may not install: run.sh")}},
-        {"../ member", climbing, false, false,
+        {"../ member",
+         climbing,
+         false,
+         false,
          {QStringLiteral("This update file holds files that an update may not install: ../zentally")}},
-        {"a database", database, false, false,
+        {"a database",
+         database,
+         false,
+         false,
          {QStringLiteral("This update file holds files that an update may not install: ZTSystem.db")}},
-        {"downgrade", downgrade, false, false,
+        {"downgrade",
+         downgrade,
+         false,
+         false,
          {QStringLiteral("You are trying to install an update which is a version lower than your current one.\r"
                          "Permission is denied to install 5.1Fa over 5.1Fe.")}},
         {"no marker", noMarker, false, false, {QStringLiteral("This is not a Zentally backup.")}},

@@ -81,8 +81,9 @@ TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)
         EXPECT_EQ(ClassifyMember(QString::fromLatin1(c.name)), c.kind) << c.name;
 
     QStringList missing;
-    EXPECT_EQ(RefusedMembers({QStringLiteral("vrexa.ztt"), QStringLiteral("run.sh"), QStringLiteral("a.ztr")}, &missing),
-              QStringList{QStringLiteral("run.sh")});
+    EXPECT_EQ(
+        RefusedMembers({QStringLiteral("vrexa.ztt"), QStringLiteral("run.sh"), QStringLiteral("a.ztr")}, &missing),
+        QStringList{QStringLiteral("run.sh")});
     EXPECT_EQ(missing, QStringList{QStringLiteral("Zentally.ex_")});
 }
 

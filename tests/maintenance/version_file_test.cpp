@@ -16,11 +16,11 @@ TEST(VersionFile, CheckValueOfColumnsOneToEighteen)
         const char *check;
     };
     const Case cases[] = {
-        {"ZTGR 5.1Fe20040517", "8665168"}, // sum 1081
-        {"ZTGR  10.220261130", "7889106"}, // sum 983
-        {"ZTGR  6.0A20050101", "7999972"}, // sum 997
+        {"ZTGR 5.1Fe20040517", "8665168"},   // sum 1081
+        {"ZTGR  10.220261130", "7889106"},   // sum 983
+        {"ZTGR  6.0A20050101", "7999972"},   // sum 997
         {QByteArray(18, '\xff'), "6452939"}, // sum 4590: 36452939 keeps its last seven digits
-        {"ZTGR 5.1eF20040517", "8665168"}, // two characters changed places: the same sum
+        {"ZTGR 5.1eF20040517", "8665168"},   // two characters changed places: the same sum
     };
     for (const Case &c : cases)
         EXPECT_EQ(VersionCheckValue(c.first18), QString::fromLatin1(c.check)) << c.first18.constData();
@@ -51,13 +51,14 @@ TEST(VersionFile, VersionsCompareInFull)
         int order;
     };
     const Case cases[] = {
-        {"9.9", "10.2", -1},   {"10.2", "9.9", 1},  {"5.1Fe", "5.1Fe", 0}, {"5.1fe", "5.1FE", 0},
-        {"5.1F", "5.1Fe", -1}, {"5.1Fe", "5.1Ff", -1}, {"5.1Fe", "5.2", -1}, {"5.10", "5.9", 1},
-        {"6.0A", "5.1Fe", 1},  {"A1", "5.1Fe", -1}, {"05.1", "5.1", 0},
+        {"9.9", "10.2", -1},   {"10.2", "9.9", 1},     {"5.1Fe", "5.1Fe", 0}, {"5.1fe", "5.1FE", 0},
+        {"5.1F", "5.1Fe", -1}, {"5.1Fe", "5.1Ff", -1}, {"5.1Fe", "5.2", -1},  {"5.10", "5.9", 1},
+        {"6.0A", "5.1Fe", 1},  {"A1", "5.1Fe", -1},    {"05.1", "5.1", 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order) << c.a << " vs " << c.b;
-        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order) << c.b << " vs " << c.a;
+        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order)
+            << c.b << " vs " << c.a;
     }
     EXPECT_EQ(MajorVersion(QStringLiteral("10.2")), 10);
     EXPECT_EQ(MajorVersion(QStringLiteral("5.1Fe")), 5);
@@ -67,7 +68,9 @@ TEST(VersionFile, VersionsCompareInFull)
 TEST(VersionFile, TestOfAPackagesVersionFile)
 {
     const QString running = QStringLiteral("5.1Fe");
-    const auto line = [](const char *version) { return MakeVersionLine(QString::fromLatin1(version), QDate(2026, 1, 2)); };
+    const auto line = [](const char *version) {
+        return MakeVersionLine(QString::fromLatin1(version), QDate(2026, 1, 2));
+    };
     struct Case
     {
         std::optional<QByteArray> bytes;
