@@ -66,15 +66,15 @@ NetError curlError(CURLcode code, const char *buffer)
 
 bool isUnreachable(CURLcode code)
 {
-    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
-           code == CURLE_OPERATION_TIMEDOUT;
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY
+        || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 bool isDataConnection(CURLcode code)
 {
-    return code == CURLE_FTP_ACCEPT_FAILED || code == CURLE_FTP_ACCEPT_TIMEOUT || code == CURLE_FTP_CANT_GET_HOST ||
-           code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_FTP_WEIRD_227_FORMAT || code == CURLE_FTP_PORT_FAILED ||
-           code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
+    return code == CURLE_FTP_ACCEPT_FAILED || code == CURLE_FTP_ACCEPT_TIMEOUT || code == CURLE_FTP_CANT_GET_HOST
+        || code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_FTP_WEIRD_227_FORMAT || code == CURLE_FTP_PORT_FAILED
+        || code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
 }
 
 // Settings every request shares: TLS verified, time-outs, no signals, errors in a buffer.
@@ -96,8 +96,9 @@ QString VersionQueryString(const QString &version, const QDate &programDate)
 {
     const auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
     const QString major = version.left(1) + version.mid(2, 1);
-    return QStringLiteral("?DATE=") + programDate.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("&FULLVERSION=") +
-           enc(version) + QStringLiteral("&VERSION=") + enc(major) + QStringLiteral("&SUBVERSION=") + enc(version.mid(3));
+    return QStringLiteral("?DATE=") + programDate.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("&FULLVERSION=")
+        + enc(version) + QStringLiteral("&VERSION=") + enc(major) + QStringLiteral("&SUBVERSION=")
+        + enc(version.mid(3));
 }
 
 VersionReply ParseVersionReply(const QString &reply)
@@ -125,7 +126,8 @@ NetError FetchVersionReply(const UpdateServers &servers, const QString &query, Q
     reply->clear();
     const QUrl page(servers.versionPage);
     if (!page.isValid() || page.scheme() != QLatin1String("https") || page.host().isEmpty())
-        return {kCannotConnect, QStringLiteral("The version page is not an https address: %1").arg(servers.versionPage)};
+        return {kCannotConnect,
+                QStringLiteral("The version page is not an https address: %1").arg(servers.versionPage)};
     CURL *curl = curl_easy_init();
     if (!curl)
         return {kCannotConnect, QStringLiteral("The network library cannot start.")};
@@ -219,8 +221,12 @@ FtpSession::~FtpSession()
 }
 
 namespace {
-enum Stage { LogOn, Listing, Download };
-}
+enum Stage {
+    LogOn,
+    Listing,
+    Download
+};
+} // namespace
 
 NetError FtpSession::perform(const QString &path, int timeoutSeconds, int stage, const NetProgress &progress,
                              QByteArray *sink, const QString &file)
@@ -320,7 +326,8 @@ NetError FtpSession::list(QList<ListedFile> *files, const NetProgress &progress)
 NetError FtpSession::download(const QString &remoteName, const QString &localFile, const NetProgress &progress)
 {
     const QString part = localFile + QStringLiteral(".part");
-    NetError error = perform(QStringLiteral("/") + remoteName, m_servers.downloadTimeoutSeconds, Download, progress, nullptr, part);
+    NetError error =
+        perform(QStringLiteral("/") + remoteName, m_servers.downloadTimeoutSeconds, Download, progress, nullptr, part);
     if (!error) {
         QFile::remove(localFile);
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(localFile).constData()) != 0)

@@ -15,11 +15,11 @@ namespace zt::maintenance {
 
 // The failure numbers the window branches on.
 enum DownloadError : int {
-    kCannotConnect = 26005,     // the site or server cannot be reached
-    kDataConnection = 20302,    // the FTP data connection failed (passive: try active)
-    kCannotOpenData = 25062,    // the FTP data connection cannot be opened at log-on
-    kTransferBroken = 35754,    // the transfer broke off
-    kCancelledByUser = 1,       // Cancel was pressed
+    kCannotConnect = 26005,  // the site or server cannot be reached
+    kDataConnection = 20302, // the FTP data connection failed (passive: try active)
+    kCannotOpenData = 25062, // the FTP data connection cannot be opened at log-on
+    kTransferBroken = 35754, // the transfer broke off
+    kCancelledByUser = 1,    // Cancel was pressed
 };
 
 struct NetError
@@ -32,12 +32,12 @@ struct NetError
 // The maker's servers, from the settings; the FTP password from the keyring.
 struct UpdateServers
 {
-    QString versionPage;  // "https://host/Updates/ZentallyAutoUpdatesFTP.asp"
+    QString versionPage; // "https://host/Updates/ZentallyAutoUpdatesFTP.asp"
     QString ftpHost;
     int ftpPort = 21;
     QString ftpUser;
     QString ftpPassword;
-    QString caFile;       // certificates to trust besides the system's (the tests' own)
+    QString caFile; // certificates to trust besides the system's (the tests' own)
     int connectTimeoutSeconds = 20;
     int listTimeoutSeconds = 20;
     int downloadTimeoutSeconds = 600;
@@ -50,7 +50,11 @@ QString VersionQueryString(const QString &version, const QDate &programDate);
 // The version page's reply as the window reads it.
 struct VersionReply
 {
-    enum Kind { Empty, UpToDate, Newer } kind = Empty;
+    enum Kind {
+        Empty,
+        UpToDate,
+        Newer
+    } kind = Empty;
     QString text; // the text shown: the whole reply, or cut before its colon
 };
 VersionReply ParseVersionReply(const QString &reply);
@@ -103,8 +107,8 @@ public:
 
 private:
     struct Handle;
-    NetError perform(const QString &path, int timeoutSeconds, int stage, const NetProgress &progress,
-                     QByteArray *sink, const QString &file);
+    NetError perform(const QString &path, int timeoutSeconds, int stage, const NetProgress &progress, QByteArray *sink,
+                     const QString &file);
     UpdateServers m_servers;
     std::unique_ptr<Handle> m_handle;
     bool m_passive = true;

@@ -25,7 +25,8 @@ TEST(VersionQuery, QueryStringAndReplies)
     const Case cases[] = {
         {QString(), VersionReply::Empty, QString()},
         {QStringLiteral("  \r\n"), VersionReply::Empty, QString()},
-        {QStringLiteral("Your version is current."), VersionReply::UpToDate, QStringLiteral("Your version is current.")},
+        {QStringLiteral("Your version is current."), VersionReply::UpToDate,
+         QStringLiteral("Your version is current.")},
         // Only the exact lower-case word means up to date.
         {QStringLiteral("Current. But 5.2A is out"), VersionReply::Newer, QStringLiteral("Current. But 5.2A is out")},
         // The text is cut before the eleven characters in front of the colon.
@@ -64,8 +65,7 @@ TEST(VersionQuery, AskedOverVerifiedHttps)
     const NetError error = FetchVersionReply(fixture.servers(), query, &reply);
     ASSERT_FALSE(error) << error.description.toStdString();
     EXPECT_EQ(reply, ServerOptions().reply);
-    EXPECT_EQ(fixture.requests(),
-              QStringList{QStringLiteral("/Updates/ZentallyAutoUpdatesFTP.asp") + query});
+    EXPECT_EQ(fixture.requests(), QStringList{QStringLiteral("/Updates/ZentallyAutoUpdatesFTP.asp") + query});
 
     // A server whose certificate is not trusted is not asked.
     UpdateServers untrusted = fixture.servers();

@@ -26,18 +26,19 @@ public:
         const QString cert = m_dir.file(QStringLiteral("cert.pem")), key = m_dir.file(QStringLiteral("key.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
         if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
             return;
         const QString script = QDir(qEnvironmentVariable("ZT_SOURCE_DIR", QStringLiteral(ZT_SOURCE_DIR_DEFAULT)))
                                    .filePath(QStringLiteral("tests/maintenance/update_servers.py"));
-        QStringList arguments{script, QStringLiteral("--cert"), cert, QStringLiteral("--key"), key,
-                              QStringLiteral("--reply"), options.reply, QStringLiteral("--log"), logFile(),
-                              QStringLiteral("--root"), root(), QStringLiteral("--user"), user(),
-                              QStringLiteral("--password"), password()};
+        QStringList arguments{script,    QStringLiteral("--cert"),     cert,          QStringLiteral("--key"),
+                              key,       QStringLiteral("--reply"),    options.reply, QStringLiteral("--log"),
+                              logFile(), QStringLiteral("--root"),     root(),        QStringLiteral("--user"),
+                              user(),    QStringLiteral("--password"), password()};
         if (options.noPassive)
             arguments << QStringLiteral("--no-passive");
         m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
