@@ -33,8 +33,8 @@ bool CheckWebPagesDatabase(const QString &programFolder)
 {
     try {
         const QString path = WebDatabasePath(programFolder);
-        db::Database web = QFileInfo::exists(path) ? openWeb(programFolder)
-                                                   : db::Database::create(path, db::OpenMode::Shared);
+        db::Database web =
+            QFileInfo::exists(path) ? openWeb(programFolder) : db::Database::create(path, db::OpenMode::Shared);
         if (!tableName(web).isEmpty())
             return true;
         web.executeScript(QStringLiteral(
@@ -50,8 +50,8 @@ bool CheckWebPagesDatabase(const QString &programFolder)
 QList<FavoriteSite> LoadFavorites(const QString &programFolder)
 {
     db::Database web = openWeb(programFolder);
-    const db::ResultSet rows =
-        web.select(QStringLiteral("SELECT \"URL\", \"Comment\" FROM %1 ORDER BY rowid").arg(db::quoteIdent(tableName(web))));
+    const db::ResultSet rows = web.select(
+        QStringLiteral("SELECT \"URL\", \"Comment\" FROM %1 ORDER BY rowid").arg(db::quoteIdent(tableName(web))));
     QList<FavoriteSite> sites;
     for (const QVariantList &row : rows.rows)
         sites.append({row.value(0).toString(), row.value(1).toString()});
@@ -61,8 +61,7 @@ QList<FavoriteSite> LoadFavorites(const QString &programFolder)
 bool IsFavorite(const QString &programFolder, const QString &url)
 {
     db::Database web = openWeb(programFolder);
-    return web
-        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"URL\" = ?").arg(db::quoteIdent(tableName(web))), {url})
+    return web.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"URL\" = ?").arg(db::quoteIdent(tableName(web))), {url})
         .isValid();
 }
 
@@ -72,15 +71,17 @@ bool AddFavorite(const QString &programFolder, const QString &url, const QString
     if (IsFavorite(programFolder, key))
         return false;
     db::Database web = openWeb(programFolder);
-    web.execute(QStringLiteral("INSERT INTO %1 (\"URL\", \"Comment\") VALUES (?, ?)").arg(db::quoteIdent(tableName(web))),
-                {key, comment.left(50)});
+    web.execute(
+        QStringLiteral("INSERT INTO %1 (\"URL\", \"Comment\") VALUES (?, ?)").arg(db::quoteIdent(tableName(web))),
+        {key, comment.left(50)});
     return true;
 }
 
 bool DeleteFavorite(const QString &programFolder, const QString &url)
 {
     db::Database web = openWeb(programFolder);
-    return web.execute(QStringLiteral("DELETE FROM %1 WHERE \"URL\" = ?").arg(db::quoteIdent(tableName(web))), {url}) > 0;
+    return web.execute(QStringLiteral("DELETE FROM %1 WHERE \"URL\" = ?").arg(db::quoteIdent(tableName(web))), {url})
+        > 0;
 }
 
 } // namespace zt::maintenance

@@ -13,7 +13,7 @@ namespace zt::test {
 
 struct ServerOptions
 {
-    QString reply = QStringLiteral("Zentally 5.2A is ready for you.  Version 5.2A: 20261130");
+    QString reply = QStringLiteral("Zentally 5.2A is ready for you.  Build 5.2A:20261130");
     bool noPassive = false;
 };
 
