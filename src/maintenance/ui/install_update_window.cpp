@@ -121,9 +121,9 @@ QString frmInstallUpdate::choosePackage()
         return DownloadPath;
     if (!DownloadPath.isEmpty())
         return QDir(DownloadPath).filePath(QStringLiteral("ZentallyUpdate.ZIP"));
-    const std::optional<QString> chosen =
-        ui::openFileBox(QStringLiteral("Install Zentally Program Update"),
-                        QStringLiteral("Zentally Update file (Zentallyupdate*.zip Zentallyupdate*.ZIP)"), m_target.programFolder);
+    const std::optional<QString> chosen = ui::openFileBox(
+        QStringLiteral("Install Zentally Program Update"),
+        QStringLiteral("Zentally Update file (Zentallyupdate*.zip Zentallyupdate*.ZIP)"), m_target.programFolder);
     if (!chosen || chosen->isEmpty())
         return {};
     if (chosen->right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) != 0) {
@@ -167,12 +167,12 @@ void frmInstallUpdate::showPackage()
     m_version[0]->setText(QStringLiteral("Current Zentally Version:  %1 (%2)")
                               .arg(QString::fromLatin1(kVersionText),
                                    locale.toString(program.lastModified().date(), QLocale::ShortFormat)));
-    m_version[1]->setText(QStringLiteral("Replace with Update Version:  %1 (%2)")
-                              .arg(m_update.version.version,
-                                   locale.toString(m_update.packageTime.date(), QLocale::ShortFormat)));
+    m_version[1]->setText(
+        QStringLiteral("Replace with Update Version:  %1 (%2)")
+            .arg(m_update.version.version, locale.toString(m_update.packageTime.date(), QLocale::ShortFormat)));
     m_label[4]->setText(QStringLiteral("Ombrel's Zentally for Windows"));
-    QString created = locale.toString(m_update.packageTime.date(), QLocale::LongFormat) + QStringLiteral(" at ") +
-                      locale.toString(m_update.packageTime.time(), QLocale::LongFormat);
+    QString created = locale.toString(m_update.packageTime.date(), QLocale::LongFormat) + QStringLiteral(" at ")
+        + locale.toString(m_update.packageTime.time(), QLocale::LongFormat);
     if (!m_update.header.version.isEmpty()) {
         m_label[0]->setText(QStringLiteral("Backup was Created by ") + m_update.header.organisation);
         created += QStringLiteral(" by Version ") + m_update.header.version;
@@ -198,8 +198,8 @@ bool frmInstallUpdate::UpgradeZentally()
         QApplication::processEvents();
     };
     hooks.continueWithoutBackup = [] {
-        return ui::msgBox(QStringLiteral("Could not backup old reports.  Continue?"), ui::Buttons::YesNo) ==
-               ui::Button::Yes;
+        return ui::msgBox(QStringLiteral("Could not backup old reports.  Continue?"), ui::Buttons::YesNo)
+            == ui::Button::Yes;
     };
     hooks.closeReportDatabase = [] { reports::gRptDB.reset(); };
     m_ok->setEnabled(false);

@@ -50,7 +50,8 @@ void checkForUpdates(const CommandContext &c)
         downloaded = form.gDownloadFile;
     }
     if (ui::msgBox(QStringLiteral("Do you want to install the update now ?"), ui::Buttons::YesNo) != ui::Button::Yes) {
-        ui::msgBox(QStringLiteral("You can install this update later by selecting 'Install Update' from the File menu."));
+        ui::msgBox(
+            QStringLiteral("You can install this update later by selecting 'Install Update' from the File menu."));
         return;
     }
     CommandContext install = c;
@@ -92,8 +93,9 @@ void RegisterMaintenanceCommands()
         if (reports::gReportEngineUsed) {
             if (ui::msgBox(QStringLiteral("You must Exit and Restart Zentally before Installing the Maintenance "
                                           "Update.\rWould you like to Exit Zentally now?"),
-                           ui::Buttons::YesNo) == ui::Button::Yes &&
-                c.window)
+                           ui::Buttons::YesNo)
+                    == ui::Button::Yes
+                && c.window)
                 c.window->close();
             return;
         }

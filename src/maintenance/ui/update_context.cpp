@@ -1,12 +1,12 @@
 #include "maintenance/ui/update_context.h"
 
 #include "core/program_folder.h"
+#include "platform/prompt/prompter.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
 #include "settings/secret_store.h"
 #include "shell/access_rules.h"
 #include "shell/startup.h"
-#include "platform/prompt/prompter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -29,8 +29,8 @@ void tell(const QString &text)
 
 bool askDownload(const QString &text)
 {
-    return ui::msgBox(text + QStringLiteral("\r\rDo you wish to download the latest version ?"), ui::Buttons::YesNo) ==
-           ui::Button::Yes;
+    return ui::msgBox(text + QStringLiteral("\r\rDo you wish to download the latest version ?"), ui::Buttons::YesNo)
+        == ui::Button::Yes;
 }
 
 QString bytes(qint64 n)
@@ -44,9 +44,9 @@ frmZTFTPDownload::frmZTFTPDownload(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZTFTPDownload"));
     setWindowTitle(QStringLiteral("Download Zentally Update "));
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
-                   ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                     Qt::WindowSystemMenuHint));
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+                   & ~(Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                       | Qt::WindowSystemMenuHint));
     lblElapsed = new QLabel(QStringLiteral(" "));
     lblElapsed->setObjectName(QStringLiteral("lblElapsed"));
     lblStatus = new QLabel(QStringLiteral(" "));
@@ -204,7 +204,8 @@ void frmZTFTPDownload::VersionCheck()
     if (error) {
         // A broken answer never leads to a download without the user's word.
         tell(QStringLiteral("Error: %1 %2").arg(error.number).arg(error.description));
-        m_stopUpdate = !askDownload(QStringLiteral("The Ombrel web site could not say whether a newer version exists."));
+        m_stopUpdate =
+            !askDownload(QStringLiteral("The Ombrel web site could not say whether a newer version exists."));
         return;
     }
     const maintenance::VersionReply parsed = maintenance::ParseVersionReply(reply);
@@ -230,7 +231,9 @@ bool frmZTFTPDownload::bLogIn()
         if (!error)
             return true;
         if (error.number == maintenance::kDataConnection && attempt < 3) {
-            tell(QStringLiteral("Error in logging in: %1 %2\rWill try to log in again.").arg(error.number).arg(error.description));
+            tell(QStringLiteral("Error in logging in: %1 %2\rWill try to log in again.")
+                     .arg(error.number)
+                     .arg(error.description));
             continue;
         }
         if (error.number == maintenance::kCannotConnect || error.number == maintenance::kCannotOpenData) {
@@ -260,7 +263,8 @@ bool frmZTFTPDownload::ListAndDownload()
     step(QStringLiteral("Log on Successful. Now looking for Service Pack file...Please wait"));
     for (int attempt = 1;; ++attempt) {
         QList<maintenance::ListedFile> files;
-        const maintenance::NetError error = m_session->list(&files, [this](qint64, qint64) { return onProgress(0, 0); });
+        const maintenance::NetError error =
+            m_session->list(&files, [this](qint64, qint64) { return onProgress(0, 0); });
         if (error) {
             if (attempt > 1) {
                 tell(QStringLiteral("Unable to download the Service Pack file."));
@@ -273,7 +277,9 @@ bool frmZTFTPDownload::ListAndDownload()
             }
             step(QStringLiteral("Connection problem...Logging off...Please wait"));
             LogOff();
-            tell(QStringLiteral("Error %1 %2\rWill try again in non-passive mode").arg(error.number).arg(error.description));
+            tell(QStringLiteral("Error %1 %2\rWill try again in non-passive mode")
+                     .arg(error.number)
+                     .arg(error.description));
             step(QStringLiteral("Logging on again...Please wait"));
             m_session->setPassive(false);
             if (!bLogIn())
@@ -319,8 +325,8 @@ void frmZTFTPDownload::DownloadZentallyUpdate()
     shpProg->setValue(0);
     shpProg->show();
     cmdCancel->show();
-    const maintenance::NetError error =
-        m_session->download(m_remoteName, gDownloadFile, [this](qint64 done, qint64 total) { return onProgress(done, total); });
+    const maintenance::NetError error = m_session->download(
+        m_remoteName, gDownloadFile, [this](qint64 done, qint64 total) { return onProgress(done, total); });
     shpProg->hide();
     cmdCancel->hide();
     if (!error) {
@@ -331,7 +337,8 @@ void frmZTFTPDownload::DownloadZentallyUpdate()
     if (error.number == maintenance::kCancelledByUser) {
         lblStatus->setText(QStringLiteral("Download cancelled."));
     } else if (error.number == maintenance::kDataConnection || error.number == maintenance::kTransferBroken) {
-        tell(QStringLiteral("There is a problem connecting to the internet.\rPlease verify your connection and try again."));
+        tell(QStringLiteral(
+            "There is a problem connecting to the internet.\rPlease verify your connection and try again."));
     } else {
         tell(error.description);
     }

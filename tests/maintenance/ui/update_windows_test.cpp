@@ -63,8 +63,6 @@ private:
     UpdateContext m_saved;
 };
 
-
-
 } // namespace
 
 TEST_F(UpdateWindows, FoundDownloadedVerifiedInstalledAndRestarted)
@@ -88,10 +86,12 @@ TEST_F(UpdateWindows, FoundDownloadedVerifiedInstalledAndRestarted)
     trigger("mnuCheckForUpdates");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !restartedWith.isEmpty(); }, 30000));
 
-    EXPECT_TRUE(shown(QStringLiteral("Zentally 5.2A is ready for you. \r\rDo you wish to download the latest version ?")))
+    EXPECT_TRUE(
+        shown(QStringLiteral("Zentally 5.2A is ready for you. \r\rDo you wish to download the latest version ?")))
         << "the reply without the eleven characters in front of its colon";
     ASSERT_EQ(servers.requests().size(), 1);
-    EXPECT_TRUE(servers.requests()[0].endsWith(QStringLiteral("?DATE=20260102&FULLVERSION=5.1Fe&VERSION=51&SUBVERSION=Fe")));
+    EXPECT_TRUE(
+        servers.requests()[0].endsWith(QStringLiteral("?DATE=20260102&FULLVERSION=5.1Fe&VERSION=51&SUBVERSION=Fe")));
     const QString downloaded = QDir(target.programFolder).filePath(QStringLiteral("Download/ZentallyUpdate.zip"));
     EXPECT_EQ(readAll(downloaded), readAll(QDir(servers.root()).filePath(QStringLiteral("ZentallyUpdate.zip"))));
     EXPECT_EQ(restartedWith, target.programFile);
