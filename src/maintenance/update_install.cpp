@@ -1,5 +1,6 @@
 #include "maintenance/update_install.h"
 
+#include "core/date_text.h"
 #include "maintenance/update_package.h"
 #include "platform/zip/zip_archive.h"
 
@@ -338,7 +339,7 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
             : std::make_unique<QSettings>(target.settingsFile, QSettings::IniFormat);
         settings->beginGroup(QStringLiteral("Version"));
         settings->setValue(QStringLiteral("Current"), update.version.version);
-        settings->setValue(QStringLiteral("RevDate"), QLocale().toString(update.version.revDate, QLocale::ShortFormat));
+        settings->setValue(QStringLiteral("RevDate"), FormatShortDate(update.version.revDate));
         settings->endGroup();
         settings->sync();
     }

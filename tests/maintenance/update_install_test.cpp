@@ -120,7 +120,8 @@ TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
     EXPECT_EQ(kept, (QStringList{QStringLiteral("ZTInvoice.ztr"), QStringLiteral("ZTOther.ztr")}));
 
     EXPECT_EQ(RecordedVersion(target.settingsFile).first, QStringLiteral("5.2A"));
-    EXPECT_FALSE(RecordedVersion(target.settingsFile).second.isEmpty());
+    EXPECT_TRUE(RecordedVersion(target.settingsFile).second.contains(QStringLiteral("2026")))
+        << "the revision date with its four-digit year";
     EXPECT_TRUE(captions.contains(QStringLiteral("1 Reports Copied")));
     EXPECT_TRUE(captions.contains(QStringLiteral("3 New Files Copied")))
         << captions.join(QLatin1Char('|')).toStdString();

@@ -1,5 +1,6 @@
 #include "maintenance/ui/install_update_window.h"
 
+#include "core/date_text.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
 #include "maintenance/ui/update_context.h"
@@ -165,11 +166,9 @@ void frmInstallUpdate::showPackage()
     m_label[5]->setText(m_update.header.comment.trimmed());
     const QFileInfo program(m_target.programFile);
     m_version[0]->setText(QStringLiteral("Current Zentally Version:  %1 (%2)")
-                              .arg(QString::fromLatin1(kVersionText),
-                                   locale.toString(program.lastModified().date(), QLocale::ShortFormat)));
-    m_version[1]->setText(
-        QStringLiteral("Replace with Update Version:  %1 (%2)")
-            .arg(m_update.version.version, locale.toString(m_update.packageTime.date(), QLocale::ShortFormat)));
+                              .arg(QString::fromLatin1(kVersionText), FormatShortDate(program.lastModified().date())));
+    m_version[1]->setText(QStringLiteral("Replace with Update Version:  %1 (%2)")
+                              .arg(m_update.version.version, FormatShortDate(m_update.packageTime.date())));
     m_label[4]->setText(QStringLiteral("Ombrel's Zentally for Windows"));
     QString created = locale.toString(m_update.packageTime.date(), QLocale::LongFormat) + QStringLiteral(" at ")
         + locale.toString(m_update.packageTime.time(), QLocale::LongFormat);

@@ -67,7 +67,8 @@ frmWebBrowser::frmWebBrowser(QWidget *parent, const QString &startingAddress) : 
         QObject::connect(a, &QAction::triggered, bar, slot);
         return a;
     };
-    button(tbToolBar, QStringLiteral("Back"), QStringLiteral("Back"), QStringLiteral("Back"), [this] { brwWebBrowser->back(); });
+    button(tbToolBar, QStringLiteral("Back"), QStringLiteral("Back"), QStringLiteral("Back"),
+           [this] { brwWebBrowser->back(); });
     button(tbToolBar, QStringLiteral("Forward"), QStringLiteral("Forward"), QStringLiteral("Forward"),
            [this] { brwWebBrowser->forward(); });
     button(tbToolBar, QStringLiteral("Stop"), QStringLiteral("Stop"), QStringLiteral("Stop"), [this] {
@@ -108,8 +109,8 @@ frmWebBrowser::frmWebBrowser(QWidget *parent, const QString &startingAddress) : 
     FavToolBar = new QToolBar;
     FavToolBar->setObjectName(QStringLiteral("FavToolBar"));
     FavToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button(FavToolBar, QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Save Current Web Page to Favorites"),
-           [this] { addFavorite(); });
+    button(FavToolBar, QStringLiteral("Add"), QStringLiteral("Add"),
+           QStringLiteral("Save Current Web Page to Favorites"), [this] { addFavorite(); });
     button(FavToolBar, QStringLiteral("Delete"), QStringLiteral("Delete"),
            QStringLiteral("Delete Selected Page from Favorites"), [this] { deleteFavorite(); });
     button(FavToolBar, QStringLiteral("Close"), QStringLiteral("CloseFavorites"), QStringLiteral("Close Favorites"),
@@ -238,7 +239,8 @@ void frmWebBrowser::deleteFavorite()
     const QString url = TDBGFav->item(row, 1)->text();
     const QString name = TDBGFav->item(row, 0) ? TDBGFav->item(row, 0)->text() : QString();
     if (ui::msgBox(QStringLiteral("Delete %1 at %2?").arg(name, url), ui::Buttons::YesNo, ui::Icon::None,
-                   QStringLiteral("Zentally Web Browser")) != ui::Button::Yes)
+                   QStringLiteral("Zentally Web Browser"))
+        != ui::Button::Yes)
         return;
     try {
         maintenance::DeleteFavorite(m_programFolder, url);
@@ -296,12 +298,13 @@ void frmWebBrowser::offerUpdate()
     const QStringList found = QDir(DownloadFolder).entryList({QStringLiteral("Zentallyupdate.zip")}, QDir::Files);
     for (const QString &name : found) {
         const QString path = QDir(DownloadFolder).filePath(name);
-        if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 0 ||
-            m_loadTime.secsTo(QFileInfo(path).lastModified()) <= 0)
+        if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 0
+            || m_loadTime.secsTo(QFileInfo(path).lastModified()) <= 0)
             continue;
         if (ui::msgBox(QStringLiteral("Do you want to install the Zentally update you downloaded to %1 ?")
                            .arg(QDir::toNativeSeparators(DownloadFolder)),
-                       ui::Buttons::YesNo) == ui::Button::Yes)
+                       ui::Buttons::YesNo)
+            == ui::Button::Yes)
             InstallFoundUpdate(this, path, true);
         return;
     }

@@ -62,7 +62,8 @@ TEST_F(WebBrowser, PagesFavouritesAndThePackagePickUp)
 {
     TempDir site, downloads, install;
     writeAll(site.file(QStringLiteral("index.html")),
-             "<html><head><title>Harbour Swim Club</title></head><body><a href='Zentallyupdate.zip'>update</a></body></html>");
+             "<html><head><title>Harbour Swim Club</title></head><body><a "
+             "href='Zentallyupdate.zip'>update</a></body></html>");
     SigningKey key;
     TrustedKeyScope trusted(key.publicKey());
     ASSERT_TRUE(writeUpdatePackage(site.file(QStringLiteral("Zentallyupdate.zip")), {}, key));
@@ -100,7 +101,8 @@ TEST_F(WebBrowser, PagesFavouritesAndThePackagePickUp)
 
     // Use it, then delete it.
     browser.navigate(QStringLiteral("about:blank"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.view()->url().toString() == QLatin1String("about:blank"); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browser.view()->url().toString() == QLatin1String("about:blank"); }, 20000));
     grid->selectRow(0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 1)).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.windowTitle() == QLatin1String("Harbour Swim Club"); }, 20000));
