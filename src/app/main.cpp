@@ -1,6 +1,7 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
 #include "core/program_folder.h"
+#include "maintenance/ui/browser/web_browser_window.h"
 #include "platform/ui/qt_prompter.h"
 #include "shell/background.h"
 
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv)
 {
+    // The web browser's pages share the window system's graphics contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
@@ -37,6 +40,8 @@ int main(int argc, char **argv)
 
     zt::frmMDI window;
     zt::WireMainWindow(window);
+    // File > Web Browser: wired here, so that only the program links the web engine.
+    zt::RegisterWebBrowserCommands();
     zt::ShowMainWindow(window);
     return app.exec();
 }

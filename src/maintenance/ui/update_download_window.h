@@ -1,0 +1,67 @@
+#pragma once
+// Check for Updates: the window "Download Zentally Update ". It asks the
+// maker's version page whether a newer version exists and, when the user
+// wants it, logs on to the update server and downloads the package into the
+// program folder's "Download" folder with a progress bar and Cancel. It
+// installs nothing: gHasNewDownload and gDownloadFile tell the caller.
+#include "maintenance/update_download.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zt {
+
+class frmZTFTPDownload : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmZTFTPDownload(QWidget *parent = nullptr);
+    ~frmZTFTPDownload() override;
+
+    bool gHasNewDownload = false;
+    QString gDownloadFile;
+
+    // True once the activation's work has ended (the window closed itself or waits for a button).
+    bool idle() const { return m_idle; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void FormActivate();
+    void VersionCheck();
+    bool bLogIn();
+    void LogOff();
+    bool ListAndDownload();
+    void DownloadZentallyUpdate();
+    void retry();
+    void showButtons(bool on);
+    void step(const QString &text);
+    bool onProgress(qint64 done, qint64 total);
+
+    std::optional<maintenance::UpdateServers> m_servers;
+    std::unique_ptr<maintenance::FtpSession> m_session;
+    bool m_stopUpdate = false;
+    bool m_started = false;
+    bool m_idle = false;
+    bool m_busy = false;
+    bool m_cancelled = false;
+    qint64 m_remoteSize = 0;
+    QString m_remoteName;
+
+    QLabel *lblElapsed;
+    QLabel *lblStatus;
+    QProgressBar *shpProg;
+    QPushButton *cmdCancel;
+    QPushButton *cmdClose;
+    QPushButton *cmdReTry;
+};
+
+} // namespace zt

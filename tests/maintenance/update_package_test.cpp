@@ -1,0 +1,123 @@
+#include "maintenance/update_package.h"
+#include "update_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::maintenance;
+using namespace zt::test;
+
+namespace {
+
+TEST(UpdatePackage, SignatureIsCheckedOverEveryByte)
+{
+    TempDir dir;
+    SigningKey key, otherKey;
+    const QString package = dir.file(QStringLiteral("Zentallyupdate.zip"));
+    ASSERT_TRUE(writeUpdatePackage(package, {}, key));
+    const QByteArray signedBytes = readAll(package);
+
+    const VerifiedPackage good = VerifyPackage(package, dir.path(), key.publicKey());
+    ASSERT_TRUE(good.ok) << good.message.toStdString();
+    // What passes on is exactly the archive that was signed.
+    EXPECT_EQ(readAll(good.zipPath), signedBytes.left(signedBytes.size() - 72));
+    EXPECT_EQ(QFile::permissions(good.zipPath) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    const QString refusal =
+        QStringLiteral("This update file does not carry a valid Ombrel signature and cannot be installed.");
+    EXPECT_EQ(VerifyPackage(package, dir.path(), otherKey.publicKey()).message, refusal) << "another key";
+    EXPECT_FALSE(VerifyPackage(package, dir.path(), ReleasePublicKey()).ok) << "a test key is no release key";
+
+    // One flipped bit anywhere (archive, signature, marker), a cut, an unsigned zip.
+    for (qsizetype at : {qsizetype(0), signedBytes.size() / 2, signedBytes.size() - 72, signedBytes.size() - 1}) {
+        QByteArray tampered = signedBytes;
+        tampered[at] = char(tampered[at] ^ 0x01);
+        writeAll(package, tampered);
+        EXPECT_FALSE(VerifyPackage(package, dir.path(), key.publicKey()).ok) << "byte " << at;
+    }
+    writeAll(package, signedBytes.left(signedBytes.size() - 1));
+    EXPECT_FALSE(VerifyPackage(package, dir.path(), key.publicKey()).ok);
+    ASSERT_TRUE(writeUpdateZip(package, {}));
+    EXPECT_FALSE(VerifyPackage(package, dir.path(), key.publicKey()).ok) << "unsigned";
+    writeAll(package, {});
+    EXPECT_FALSE(VerifyPackage(package, dir.path(), key.publicKey()).ok) << "empty";
+    EXPECT_FALSE(VerifyPackage(dir.file(QStringLiteral("none.zip")), dir.path(), key.publicKey()).ok);
+}
+
+TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)
+{
+    struct Case
+    {
+        const char *name;
+        MemberKind kind;
+    };
+    const Case cases[] = {
+        {"vrexa.ztt", MemberKind::VersionFile},
+        {"VREXA.ZTT", MemberKind::VersionFile},
+        {"Zentally.ex_", MemberKind::NewProgram},
+        {"ZTInvoice.ztr", MemberKind::ReportLayout},
+        {"ZTLABELS.ZTR", MemberKind::ReportLayout},
+        {"file.html", MemberKind::HelpPage},
+        {"help.css", MemberKind::HelpPage},
+        {"LSCUSS.TXT", MemberKind::ReferenceList},
+        {"sximprul.txt", MemberKind::ReferenceList},
+        {"../Zentally.ex_", MemberKind::Refused},
+        {"reports/ZTInvoice.ztr", MemberKind::Refused},
+        {"/etc/passwd.txt", MemberKind::Refused},
+        {"..\\evil.ztr", MemberKind::Refused},
+        {"Zentallyupdate.exe", MemberKind::Refused},
+        {"ZTSystem.db", MemberKind::Refused},
+        {"ZTLanguage.db", MemberKind::Refused},
+        {"MyTeam.zdb", MemberKind::Refused},
+        {"libzip.so.4", MemberKind::Refused},
+        {"run.sh", MemberKind::Refused},
+        {".profile.txt", MemberKind::Refused},
+        {"folder/", MemberKind::Refused},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ClassifyMember(QString::fromLatin1(c.name)), c.kind) << c.name;
+
+    QStringList missing;
+    EXPECT_EQ(
+        RefusedMembers({QStringLiteral("vrexa.ztt"), QStringLiteral("run.sh"), QStringLiteral("a.ztr")}, &missing),
+        QStringList{QStringLiteral("run.sh")});
+    EXPECT_EQ(missing, QStringList{QStringLiteral("Zentally.ex_")});
+}
+
+// The signing script makes packages that the program accepts with the key's
+// public half, and its --public-key prints that half.
+TEST(UpdatePackage, SigningScriptMakesAcceptedPackages)
+{
+    const QString source = qEnvironmentVariable("ZT_SOURCE_DIR");
+    if (source.isEmpty())
+        GTEST_SKIP() << "ZT_SOURCE_DIR is not set (run through ctest)";
+    const QString script = QDir(source).filePath(QStringLiteral("scripts/sign-update-package"));
+    TempDir dir;
+    const QString keyFile = dir.file(QStringLiteral("release.pem"));
+    QProcess make;
+    make.start(script, {QStringLiteral("--new-key"), keyFile});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    EXPECT_EQ(QFile::permissions(keyFile) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    QProcess publicKey;
+    publicKey.start(script, {QStringLiteral("--public-key"), keyFile});
+    ASSERT_TRUE(publicKey.waitForFinished(30000));
+    const QByteArray key = QByteArray::fromHex(publicKey.readAllStandardOutput().trimmed());
+    ASSERT_EQ(key.size(), kPublicKeyBytes);
+
+    const QString zip = dir.file(QStringLiteral("unsigned.zip"));
+    const QString package = dir.file(QStringLiteral("ZentallyUpdate.zip"));
+    ASSERT_TRUE(writeUpdateZip(zip, {}));
+    QProcess sign;
+    sign.start(script, {keyFile, zip, package});
+    ASSERT_TRUE(sign.waitForFinished(30000));
+    ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
+    EXPECT_TRUE(VerifyPackage(package, dir.path(), key).ok);
+    EXPECT_FALSE(VerifyPackage(package, dir.path(), SigningKey().publicKey()).ok);
+}
+
+} // namespace
