@@ -23,7 +23,7 @@ frmZTConvertRestore::frmZTConvertRestore(const QString &unzipFolder, const QStri
 {
     setObjectName(QStringLiteral("frmZTConvertRestore"));
     setWindowTitle(QStringLiteral("Convert a DOS Zentally Backup"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *grid = new QGridLayout;
     auto label = [&](const QString &name, const QString &text, int row, int col) {

@@ -43,7 +43,7 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZTConvert"));
     setWindowTitle(QStringLiteral("Convert DOS Zentally into Windows Zentally"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint & ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_dataFolder = DefaultDatabaseFolder();
 
     auto *menus = new QMenuBar(this);
@@ -277,6 +277,7 @@ void frmZTConvert::MarkTableInList(const QString &table, bool done)
             break;
         }
     }
+    m_tables->viewport()->repaint();
 }
 
 bool frmZTConvert::keepGoing()
