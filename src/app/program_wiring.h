@@ -7,6 +7,7 @@
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "dos_conversion/ui/conversion_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -43,6 +44,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterBackupCommands();
     // File > Install Update, Check for Updates, and the web database's start-up check.
     RegisterMaintenanceCommands();
+    // File > Convert DOS Zentally Database.
+    RegisterConversionCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -1,0 +1,189 @@
+#include "dbase_table.h"
+
+#include "dos_conversion/mem_file.h"
+#include "platform/db/db_error.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zt::dos {
+
+namespace {
+
+quint32 le32(const QByteArray &b, int at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray &b, int at)
+{
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+bool isBlank(QByteArrayView raw)
+{
+    for (char c : raw)
+        if (c != ' ' && c != '\0')
+            return false;
+    return true;
+}
+
+// The memo file beside a table: the same base name with ".dbt", in any case.
+QString memoPathFor(const QString &tablePath)
+{
+    const QFileInfo info(tablePath);
+    return findFileNoCase(info.absolutePath(), info.completeBaseName() + QStringLiteral(".DBT"));
+}
+
+[[noreturn]] void notATable(const QString &path, const QString &why)
+{
+    throw DbError(dberr::NotADatabase,
+                  QStringLiteral("%1 is not a readable dBase table: %2.").arg(QFileInfo(path).fileName(), why));
+}
+
+} // namespace
+
+DbfTable::DbfTable(const QString &path) : m_path(path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(dberr::PathAccess, file.errorString(), path);
+    m_data = file.readAll();
+    if (m_data.size() < 33)
+        notATable(path, QStringLiteral("the header is cut short"));
+    const quint8 version = quint8(m_data[0]) & 0x07;
+    if (version != 3)
+        notATable(path, QStringLiteral("it is not of the dBase III kind"));
+    m_recordCount = int(qMin<quint32>(le32(m_data, 4), 0x7fffffff));
+    m_headerSize = le16(m_data, 8);
+    m_recordSize = le16(m_data, 10);
+    if (quint8(m_data[29]) == 0x02)
+        m_codePage = CodePage::Cp850;
+    if (m_headerSize < 33 || m_headerSize > m_data.size() || m_recordSize < 1)
+        notATable(path, QStringLiteral("the header sizes do not fit the file"));
+
+    int offset = 0;
+    for (int at = 32; at + 32 <= m_headerSize && m_data[at] != '\r'; at += 32) {
+        DbfField f;
+        const QByteArray nameBytes = m_data.mid(at, 11);
+        const int nul = nameBytes.indexOf('\0');
+        f.name = QString::fromLatin1(nul < 0 ? nameBytes : nameBytes.left(nul)).trimmed();
+        f.type = char(QChar::toUpper(uint(quint8(m_data[at + 11]))));
+        f.length = quint8(m_data[at + 16]);
+        f.decimals = quint8(m_data[at + 17]);
+        if (f.type == 'C') // character fields may use the decimal byte as the high byte of their length
+            f.length += f.decimals * 256, f.decimals = 0;
+        f.offset = offset;
+        offset += f.length;
+        m_fields.append(f);
+    }
+    if (m_fields.isEmpty())
+        notATable(path, QStringLiteral("it has no fields"));
+    if (offset + 1 > m_recordSize)
+        notATable(path, QStringLiteral("the fields do not fit the record size"));
+    // A count beyond what the file holds (a table cut short) is read as far as it goes.
+    const qint64 room = (m_data.size() - m_headerSize) / m_recordSize;
+    if (m_recordCount > room)
+        m_recordCount = int(room);
+
+    bool hasMemo = false;
+    for (const DbfField &f : std::as_const(m_fields))
+        hasMemo = hasMemo || f.type == 'M';
+    if (hasMemo) {
+        const QString memoPath = memoPathFor(path);
+        QFile memo(memoPath);
+        if (!memoPath.isEmpty() && memo.open(QIODevice::ReadOnly))
+            m_memo = memo.readAll();
+    }
+}
+
+int DbfTable::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool DbfTable::next(QVariantList &values)
+{
+    while (m_current < m_recordCount) {
+        const qsizetype start = qsizetype(m_headerSize) + qsizetype(m_current) * m_recordSize;
+        ++m_current;
+        const char flag = m_data[start];
+        if (flag == '*')
+            continue;
+        if (flag == 0x1A) // the end-of-file mark before the count says so
+            break;
+        values.resize(m_fields.size());
+        const QByteArrayView record(m_data.constData() + start + 1, m_recordSize - 1);
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const DbfField &f = m_fields[i];
+            values[i] = decode(f, record.sliced(f.offset, f.length));
+        }
+        return true;
+    }
+    m_current = m_recordCount;
+    return false;
+}
+
+QVariant DbfTable::decode(const DbfField &field, QByteArrayView raw) const
+{
+    if (isBlank(raw))
+        return {};
+    switch (field.type) {
+    case 'N':
+    case 'F': {
+        bool ok = false;
+        const double v = raw.trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case 'D': {
+        const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case 'L': {
+        const char c = char(QChar::toUpper(uint(quint8(raw.trimmed()[0]))));
+        if (c == 'Y' || c == 'T')
+            return QStringLiteral("Y");
+        if (c == 'N' || c == 'F')
+            return QStringLiteral("N");
+        return {};
+    }
+    case 'M': {
+        const QString memo = memoText(raw);
+        return memo.isEmpty() ? QVariant() : QVariant(memo);
+    }
+    default: {
+        qsizetype end = raw.size();
+        while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+            --end;
+        return decodeDosText(raw.first(end), m_codePage);
+    }
+    }
+}
+
+QString DbfTable::memoText(QByteArrayView raw) const
+{
+    bool ok = false;
+    const qint64 block = raw.trimmed().toLongLong(&ok);
+    if (!ok || block <= 0 || m_memo.isEmpty())
+        return {};
+    const qint64 start = block * 512;
+    if (start >= m_memo.size())
+        return {};
+    qsizetype end = m_memo.indexOf('\x1A', start);
+    if (end < 0)
+        end = m_memo.size();
+    QString text = decodeDosText(QByteArrayView(m_memo).sliced(start, end - start), m_codePage);
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+} // namespace zt::dos

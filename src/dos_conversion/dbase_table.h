@@ -1,0 +1,67 @@
+#pragma once
+// A reader of the DOS program's dBase III tables (.dbf, with a .dbt beside
+// them for memo fields). The whole file is read once; rows are then decoded
+// one at a time, so a large table costs one pass.
+//
+// Values as the reader gives them: a field that holds only blanks is Null;
+// character fields lose their trailing blanks; numbers (N, F) are doubles;
+// dates (D, "YYYYMMDD") are QDates, Null when unreadable; logical fields (L)
+// are the texts "Y" or "N" (Null for "?"), the form the DOS program itself
+// uses in its character flag fields, so that one rule reads both forms;
+// memo fields (M) are their text. Rows marked deleted are skipped. Text is
+// decoded from the table's DOS code page (850 when its language byte says
+// so, else 437).
+#include "dos_conversion/dos_text.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace zt::dos {
+
+struct DbfField
+{
+    QString name; // as stored (the DOS program writes upper case)
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    int offset = 0; // within the record, after the deletion flag
+};
+
+class DbfTable
+{
+public:
+    // Reads the table file. Throws FileError 53 when it is missing, 75 when
+    // it cannot be read, and DbError 3049 naming the file when it is not a
+    // dBase table (a short or inconsistent header, records beyond the file's
+    // end).
+    explicit DbfTable(const QString &path);
+
+    const QList<DbfField> &fields() const { return m_fields; }
+    // Index of a field by name without regard to case; -1 when absent.
+    int fieldIndex(const QString &name) const;
+    // Records in the file, deleted ones included.
+    int recordCount() const { return m_recordCount; }
+    CodePage codePage() const { return m_codePage; }
+
+    // Moves to the next record that is not deleted and gives its values in
+    // field order; false after the last one.
+    bool next(QVariantList &values);
+
+private:
+    QVariant decode(const DbfField &field, QByteArrayView raw) const;
+    QString memoText(QByteArrayView raw) const;
+
+    QString m_path;
+    QByteArray m_data;
+    QByteArray m_memo; // the .dbt beside the table, when there is one
+    QList<DbfField> m_fields;
+    CodePage m_codePage = CodePage::Cp437;
+    int m_recordCount = 0;
+    int m_headerSize = 0;
+    int m_recordSize = 0;
+    int m_current = 0;
+};
+
+} // namespace zt::dos

@@ -1,0 +1,37 @@
+#pragma once
+// Finding the DOS program's data folders and naming the new club database.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zt::dos {
+
+// Every folder at or below `start` that holds a file named `pattern`
+// (without regard to case), depth first, a folder before those below it and
+// subfolders in name order. Symbolic links are not followed, so a link that
+// points back up the tree cannot make the search go round; folders named
+// exactly "WINDOWS" or "WINNT" are passed over, as are folders that cannot
+// be read. `visit`, when given, is told each folder as it is searched.
+QStringList FindDosFolders(const QString &start, const QString &pattern = QStringLiteral("FAMILY.DBF"),
+                           const std::function<void(const QString &)> &visit = {});
+
+// The name rules of a new club database: not empty, at most 50 characters,
+// none of the characters blank, ", ', /, \, :, |, period or dash.
+bool IsValidNewDatabaseName(const QString &name);
+
+// A DOS backup archive's name: contains "OBBACKUP" and ends with ".ZIP", in any case.
+bool IsDosBackupName(const QString &path);
+
+// What the marker file "obbackup.txt" of a DOS backup says.
+struct DosBackupMarker
+{
+    bool valid = false; // begins with "SWZT"
+    QString user, date, time;
+    QStringList comments; // three lines, trimmed
+    // "<date> at <time>  By '<user>'"
+    QString createdText() const;
+};
+DosBackupMarker ReadDosBackupMarker(const QByteArray &bytes);
+
+} // namespace zt::dos

@@ -1,0 +1,34 @@
+#pragma once
+// Rows of a staging table read by field name: a field the DOS table lacks
+// reads as Null, like a field the DOS program left blank.
+#include "platform/db/statement.h"
+
+#include <QHash>
+
+namespace zt::dos {
+
+class StagingRows
+{
+public:
+    StagingRows(db::Database &db, const QString &sql) : m_stmt(db, sql) { }
+    StagingRows &bind(int position, const QVariant &v)
+    {
+        m_stmt.bind(position, v);
+        return *this;
+    }
+    bool next() { return m_stmt.next(); }
+    void reset() { m_stmt.reset(); }
+    QVariant operator[](const char *field)
+    {
+        auto it = m_columns.constFind(field);
+        if (it == m_columns.constEnd())
+            it = m_columns.insert(field, m_stmt.columnIndex(QString::fromLatin1(field)));
+        return *it < 0 ? QVariant() : m_stmt.value(*it);
+    }
+
+private:
+    db::Statement m_stmt;
+    QHash<QByteArray, int> m_columns;
+};
+
+} // namespace zt::dos

@@ -1,0 +1,178 @@
+// The readers of the DOS program's files: dBase tables and memory-variable files.
+#include "dos_conversion/dbase_table.h"
+#include "dos_conversion/mem_file.h"
+#include "fixtures/dos/dos_fixture.h"
+#include "platform/db/db_error.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::dos;
+namespace fx = zt::test::dos;
+
+namespace {
+
+QList<QVariantList> readAll(DbfTable &t)
+{
+    QList<QVariantList> rows;
+    QVariantList v;
+    while (t.next(v))
+        rows.append(v);
+    return rows;
+}
+
+} // namespace
+
+TEST(DbaseTable, ReadsEachFieldKindWithBlanksAsNull)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"NAME", 'C', 8}, {"AMOUNT", 'N', 10, 2}, {"RATE", 'F', 6, 3}, {"BORN", 'D', 8}, {"OK", 'L', 1}};
+    t.rows = {
+        {{"NAME", "Smith"}, {"AMOUNT", "2500.10"}, {"RATE", "-1.5"}, {"BORN", "19991231"}, {"OK", "T"}},
+        {{"NAME", ""}, {"AMOUNT", ""}, {"RATE", ""}, {"BORN", ""}, {"OK", "?"}},
+        {{"NAME", "  lead"}, {"AMOUNT", "0"}, {"BORN", "19990231"}, {"OK", "n"}},
+        {{"NAME", "Gone"}},
+    };
+    t.deleted = {3};
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), fx::dbfBytes(t)));
+
+    DbfTable table(dir.file("T.DBF"));
+    ASSERT_EQ(table.fields().size(), 5);
+    EXPECT_EQ(table.fieldIndex("amount"), 1);
+    EXPECT_EQ(table.fieldIndex("nothing"), -1);
+    const auto rows = readAll(table);
+    ASSERT_EQ(rows.size(), 3); // the deleted row is skipped
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("Smith")));
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 2500.10);
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), -1.5);
+    EXPECT_EQ(rows[0][3].toDate(), QDate(1999, 12, 31));
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("Y")));
+    for (const QVariant &v : rows[1])
+        EXPECT_TRUE(v.isNull()) << v.toString().toStdString();
+    EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("  lead"))); // leading blanks stay
+    EXPECT_DOUBLE_EQ(rows[2][1].toDouble(), 0.0);
+    EXPECT_TRUE(rows[2][3].isNull()); // no 31 February
+    EXPECT_EQ(rows[2][4], QVariant(QStringLiteral("N")));
+}
+
+TEST(DbaseTable, DecodesTheDosCodePages)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"NAME", 'C', 12}};
+    t.rows = {{{"NAME", QStringLiteral("Müller ½ Ñ")}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("A.DBF"), fx::dbfBytes(t)));
+    t.page = CodePage::Cp850;
+    t.rows = {{{"NAME", QStringLiteral("Ø Á ©")}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("B.DBF"), fx::dbfBytes(t)));
+    // The byte 0x81 is u-umlaut in both pages; 0x9D is a yen sign in 437 and O-slash in 850.
+    EXPECT_EQ(decodeDosText("\x81\x9D", CodePage::Cp437), QStringLiteral("ü¥"));
+    EXPECT_EQ(decodeDosText("\x81\x9D", CodePage::Cp850), QStringLiteral("üØ"));
+
+    DbfTable a(dir.file("A.DBF"));
+    EXPECT_EQ(readAll(a).value(0).value(0).toString(), QStringLiteral("Müller ½ Ñ"));
+    DbfTable b(dir.file("B.DBF"));
+    EXPECT_EQ(b.codePage(), CodePage::Cp850);
+    EXPECT_EQ(readAll(b).value(0).value(0).toString(), QStringLiteral("Ø Á ©"));
+}
+
+TEST(DbaseTable, ReadsMemoTextFromTheDbtBesideIt)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"NOTE", 'M', 10}};
+    t.rows = {{{"NOTE", "1"}}, {{"NOTE", ""}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("M.DBF"), fx::dbfBytes(t)));
+    QByteArray dbt(512, '\0');
+    dbt += "Allergic to bees\x1A\x1A";
+    ASSERT_TRUE(fx::writeFile(dir.file("m.dbt"), dbt));
+    DbfTable table(dir.file("M.DBF"));
+    const auto rows = readAll(table);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Allergic to bees"));
+    EXPECT_TRUE(rows[1][0].isNull());
+}
+
+TEST(DbaseTable, RefusesFilesThatAreNoTables)
+{
+    test::TempDir dir;
+    EXPECT_THROW(DbfTable(dir.file("NONE.DBF")), FileError);
+    fx::writeFile(dir.file("SHORT.DBF"), QByteArray(20, '\3'));
+    fx::writeFile(dir.file("TEXT.DBF"), QByteArray("This is a letter, not a table at all, honestly."));
+    for (const char *name : {"SHORT.DBF", "TEXT.DBF"}) {
+        try {
+            DbfTable t(dir.file(name));
+            ADD_FAILURE() << name;
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), dberr::NotADatabase) << name;
+            EXPECT_TRUE(e.description().contains(QLatin1String(name))) << name;
+        }
+    }
+    // A table cut short in its records gives the rows that are whole.
+    fx::DbfTableData t;
+    t.columns = {{"N", 'C', 4}};
+    t.rows = {{{"N", "1"}}, {{"N", "2"}}, {{"N", "3"}}};
+    QByteArray bytes = fx::dbfBytes(t);
+    bytes.chop(4); // the end mark and part of the last record
+    fx::writeFile(dir.file("CUT.DBF"), bytes);
+    DbfTable cut(dir.file("CUT.DBF"));
+    EXPECT_EQ(readAll(cut).size(), 2);
+}
+
+TEST(MemFile, ValuesByExactName)
+{
+    MemFile mem;
+    mem.parse(fx::memBytes({
+        {"MEMD1LONG", 'C', "Longer name first"},
+        {"MEMD1", 'C', "Dues"},
+        {"MEMUSA", 'L', "T"},
+        {"MEMUSS", 'L', "F"},
+        {"MEMNUM", 'N', "12.5"},
+        {"MEMTMNAME", 'C', "Sharks MEMUSA"},
+        {"MEMEMPTY", 'C', ""},
+    }));
+    ASSERT_TRUE(mem.isLoaded());
+    struct Case
+    {
+        const char *name;
+        const char *expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"MEMD1", "Dues"},          // the longer name before it is not taken for it
+        {"MEMD1LONG", "Longer name first"},
+        {"MEMUSA", "T"},            // logical
+        {"MEMUSS", "F"},
+        {"MEMNUM", ""},             // numbers are not decoded
+        {"MEMTMNAME", "Sharks MEMUSA"}, // the closing zero byte is cut
+        {"MEMEMPTY", ""},
+        {"memd1", ""},              // names are matched exactly
+        {"MEMNONE", ""},            // missing
+    };
+    // clang-format on
+    for (const Case &c : cases)
+        EXPECT_EQ(mem.value(QString::fromLatin1(c.name)), QString::fromLatin1(c.expected)) << c.name;
+    // A name that only occurs inside another value is not found there.
+    MemFile inside;
+    inside.parse(fx::memBytes({{"MEMA", 'C', "MEMB and more"}}));
+    EXPECT_EQ(inside.value("MEMB"), QString());
+}
+
+TEST(MemFile, ReadsTheFileWhateverTheCaseOfItsName)
+{
+    test::TempDir dir;
+    fx::writeFile(dir.file("SwimTeam.mem"), fx::memBytes({{"MEMEXABR", 'C', "SHRK"}}));
+    MemFile mem;
+    ASSERT_TRUE(mem.read(dir.path(), "swimteam"));
+    EXPECT_EQ(mem.value("MEMEXABR"), QStringLiteral("SHRK"));
+    EXPECT_FALSE(mem.read(dir.path(), "poolmem"));
+    EXPECT_FALSE(mem.isLoaded());
+    // A file cut inside an entry keeps the entries before it.
+    QByteArray bytes = fx::memBytes({{"MEMA", 'C', "one"}, {"MEMB", 'C', "two"}});
+    bytes.chop(20);
+    mem.parse(bytes);
+    EXPECT_EQ(mem.value("MEMA"), QStringLiteral("one"));
+    EXPECT_EQ(mem.value("MEMB"), QString());
+}
