@@ -5,6 +5,7 @@
 #include "accounts/account_browser.h"
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
+#include "checkbook/reports/ui/chk_reports_commands.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
@@ -36,6 +37,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterTransactionDialogs();
     // Checkbook opens the register of the account picked in the account list.
     RegisterCheckbookCommands();
+    // The register's Print and Reports open the checkbook report form.
+    RegisterCheckbookReportCommands();
     // The billing window, from the main menu and the browser's command.
     RegisterBillingCommands();
     // File > Backup, Restore and Unzip File.
