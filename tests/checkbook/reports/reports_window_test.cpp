@@ -99,6 +99,12 @@ protected:
         QTest::keyClick(editor, key);
         QApplication::processEvents();
     }
+    // The window as it shows, kept where ZT_CHK_SHOT_DIR says (for looking at it).
+    static void keepShot(QWidget &w, const QString &name)
+    {
+        if (qEnvironmentVariableIsSet("ZT_CHK_SHOT_DIR"))
+            w.grab().save(qEnvironmentVariable("ZT_CHK_SHOT_DIR") + '/' + name);
+    }
     void keepPdf(const report::RenderedReport &r, const char *name)
     {
         const QString dir =
@@ -144,6 +150,7 @@ TEST_F(ChkReportsWindow, ABudgetTypedInTheEditorIsPrintedAgainstTheActuals)
             EXPECT_EQ(grid.currentRow(), 1);
             EXPECT_EQ(grid.currentColumn(), 2);
             typeCell(grid, 1, 4, "700", Qt::Key_Return);
+            keepShot(d, "budget_editor.png");
             EXPECT_TRUE(static_cast<frmChkBudgetEdit &>(d).BudgetChanged());
             click(d, "cmdOk");
         });
@@ -168,6 +175,11 @@ TEST_F(ChkReportsWindow, EveryReportOfTheFormPrintsFromTheRegister)
     openRegister();
     modals.on(QStringLiteral("frmChkReports"), [this](QWidget &form) {
         setRange(form, frmChkReports::SummaryTab, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        for (int tab = 0; tab < 5; ++tab) {
+            child<QTabWidget>(form, "vsIndexTab")->setCurrentIndex(tab);
+            keepShot(form, QStringLiteral("form_tab%1.png").arg(tab));
+        }
+        child<QTabWidget>(form, "vsIndexTab")->setCurrentIndex(frmChkReports::SummaryTab);
         click(form, "cmdPrint_0");
         setRange(form, frmChkReports::TransactionsTab, QDate(2026, 1, 1), QDate(2026, 12, 31));
         click(form, "cmdPrint_0");

@@ -5,6 +5,7 @@
 #include "platform/prompt/prompter.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -184,7 +186,11 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
         return;
     }
     fillGrid();
-    resize(1000, 560);
+    // The whole year when the screen has room for it, else what the screen
+    // holds with the window manager's frame.
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    resize(std::min(1000, screen.width() - 40), std::min(560, screen.height() - 80));
 }
 
 void frmChkBudgetEdit::fillGrid()
