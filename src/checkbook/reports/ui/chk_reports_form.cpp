@@ -136,6 +136,9 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
         m_dates[i]->setCalendarPopup(true);
         m_dates[i]->setDisplayFormat(ShortDateFormat());
         m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
+        // Room for the longest date text and the calendar button.
+        m_dates[i]->setMinimumWidth(
+            m_dates[i]->fontMetrics().horizontalAdvance(QString(LongestDateTextLength(), QLatin1Char('0'))) + 40);
     }
     const QDate today = QDate::currentDate();
     m_dates[0]->setDate(QDate(today.year(), 1, 1));
