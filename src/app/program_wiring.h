@@ -5,6 +5,7 @@
 #include "accounts/account_browser.h"
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
+#include "checkbook/reports/ui/chk_reports_commands.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "dos_conversion/ui/conversion_commands.h"
@@ -38,6 +39,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterTransactionDialogs();
     // Checkbook opens the register of the account picked in the account list.
     RegisterCheckbookCommands();
+    // The register's Print and Reports open the checkbook report form.
+    RegisterCheckbookReportCommands();
     // The billing window, from the main menu and the browser's command.
     RegisterBillingCommands();
     // File > Backup, Restore and Unzip File.

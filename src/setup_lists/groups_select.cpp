@@ -1,6 +1,7 @@
 #include "setup_lists/groups_select.h"
 
 #include "core/selection_grids.h"
+#include "core/social_security.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/form_support.h"
@@ -21,7 +22,8 @@
 namespace zt {
 
 // The picker's list: ticked rows on yellow, and for employees the Social
-// Security number cell trimmed and cut to 11 characters when it is stored.
+// Security number cell masked but in its editor, trimmed and cut to 11
+// characters when it is stored.
 class GroupsSelectModel : public GridArrayModel
 {
 public:
@@ -30,6 +32,9 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        // A number shows in full only in its editor.
+        if (employees && role == Qt::DisplayRole && index.isValid() && arrayColumn(index.column()) == 2)
+            return MaskedSocialSecurity(GridArrayModel::data(index, role).toString());
         if (role == Qt::BackgroundRole && index.isValid() && array()) {
             const QVariant tick = array()->value(arrayRow(index.row()), 0);
             return QColor(tick.toBool() ? QColor(255, 255, 0) : QColor(255, 255, 255));

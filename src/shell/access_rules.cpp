@@ -94,6 +94,7 @@ constexpr std::array<Rule, kCommandCount> kRules{{
     {C::CreateInvoice, "CreateInvoice", RO, nullptr, Needs::DatabaseOpen},
     {C::HistoryReport, "HistoryReport", ALL, nullptr, Needs::DatabaseOpen},
     {C::AthleteRegistration, "AthleteRegistration", RO, nullptr, Needs::DatabaseOpen},
+    {C::CheckbookReports, "CheckbookReports", ALL, nullptr, Needs::DatabaseOpen},
 }};
 
 constexpr bool tableInEnumOrder()

@@ -84,9 +84,12 @@ enum class CommandId {
     CreateInvoice,    // Print in the transactions view
     HistoryReport,    // Print in the history view
     AthleteRegistration,
+    // The checkbook register's Print and Reports: the checkbook report form
+    // over the register's account (the context's account is its acct_no).
+    CheckbookReports,
 };
 
-inline constexpr int kCommandCount = int(CommandId::AthleteRegistration) + 1;
+inline constexpr int kCommandCount = int(CommandId::CheckbookReports) + 1;
 
 // The state the rules look at.
 struct AccessState

@@ -17,6 +17,7 @@
 #include "shell/database_windows.h"
 #include "shell/help_about.h"
 #include "shell/main_window.h"
+#include "shell/menu_commands.h"
 #include "shell/startup.h"
 #include "transactions/split_dialog.h"
 
@@ -100,6 +101,9 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
             [this] { ShowCategories(QStringLiteral("S")); });
     command(QStringLiteral("mnuSplitCat"), QStringLiteral("S&plit"), {}, [this] { SplitView(); });
     command(QStringLiteral("mnuMemorized"), QStringLiteral("&Memorized"), {}, [this] { ShowMemorized(); });
+    command(
+        QStringLiteral("mnuReports"), QStringLiteral("&Reports"), {}, [this] { ShowReports(); },
+        QStringLiteral("Print"));
     command(QStringLiteral("mnuAccounts"), QStringLiteral("Accoun&ts"), {}, [this] { SwitchAccount(); });
     command(QStringLiteral("mnuReconcile"), QStringLiteral("Rec&oncile"), {}, [this] { Reconcile(); });
     command(QStringLiteral("mnuAutoDeposit"), QStringLiteral("Au&toDeposit"), {}, [this] { AutoDeposit(); });
@@ -333,6 +337,14 @@ void frmChkRegister::ShowMemorized()
 {
     frmChkMemList list(m_club, m_acctNo, false, this);
     ui::runModal(list);
+}
+
+void frmChkRegister::ShowReports()
+{
+    CommandContext context;
+    context.parent = this;
+    context.account = m_acctNo;
+    runCommand(CommandId::CheckbookReports, context);
 }
 
 void frmChkRegister::ShowCategories(const QString &catType)

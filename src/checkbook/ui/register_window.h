@@ -37,6 +37,8 @@ public:
     void MemorizeTrans();
     void SplitView();
     void ShowMemorized();
+    // The checkbook reports of this account, through the command registry.
+    void ShowReports();
     void SwitchAccount();
     void Reconcile();
     void AutoDeposit();

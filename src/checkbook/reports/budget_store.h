@@ -1,0 +1,62 @@
+#pragma once
+// The monthly budget amounts of the checkbook categories as the budget
+// editor shows and saves them: reading, the check of a typed amount, the
+// move after an accepted cell, and the save of the rows the user changed.
+#include "platform/db/money.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt::checkbook {
+
+struct BudgetRow
+{
+    qint32 catPtr = 0;
+    QString name;
+    QString incomeExpense;
+    std::array<Money, 12> months{}; // January to December; never below 0
+    bool operator==(const BudgetRow &) const = default;
+};
+
+// Every category in the order of its description, then its type letter;
+// a negative or missing month shows as 0.00.
+std::vector<BudgetRow> LoadBudgetRows(db::Database &club);
+
+// A typed amount: the digits and points of the text, in order; an empty
+// result, or a lone ".", reads as 0.00. Nothing when it holds more than
+// one point or lies above 99,999.00. Further decimals are cut off.
+std::optional<Money> ParseBudgetAmount(const QString &text);
+inline constexpr auto kBudgetAmountRange = "Amounts must be between 0.00 and 99,999.00";
+
+// Writes the months of every row that differs from its loaded form, in one
+// transaction; gives how many categories were written.
+int SaveBudgetRows(db::Database &club, const std::vector<BudgetRow> &rows, const std::vector<BudgetRow> &loaded);
+
+// Where the current cell goes after an accepted amount. Columns: 0 the
+// category, 1 its type, 2..13 January to December, 14 the empty end column;
+// rows from 0 to lastRow.
+enum class BudgetMove {
+    None,
+    Next,     // Tab or Enter
+    Previous, // Shift+Tab
+    Up,
+    Down,
+    Left,  // the grid has already moved one column left
+    Right, // the grid has already moved one column right
+};
+struct BudgetCell
+{
+    int row = 0;
+    int column = 0;
+    bool operator==(const BudgetCell &) const = default;
+};
+BudgetCell BudgetCellAfter(BudgetMove move, BudgetCell current, int lastRow);
+
+} // namespace zt::checkbook

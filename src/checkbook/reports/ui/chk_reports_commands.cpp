@@ -1,0 +1,52 @@
+#include "checkbook/reports/ui/chk_reports_commands.h"
+
+#include "checkbook/accounts.h"
+#include "checkbook/reports/ui/budget_editor.h"
+#include "checkbook/reports/ui/chk_reports_form.h"
+#include "core/globals.h"
+#include "platform/db/statement.h"
+#include "platform/ui/modal.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
+
+namespace zt {
+
+void RegisterCheckbookReportCommands()
+{
+    // The window check opens both windows over the open club.
+    registerWindow({QStringLiteral("frmChkReports"),
+                    [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        auto *form = new frmChkReports(*gDataDB, &frame);
+                        form->setAcctName(QStringLiteral("My Account"));
+                        return form;
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkBudgetEdit"),
+                    [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB || !gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ChkCategories")).toInt())
+                            return nullptr;
+                        return new frmChkBudgetEdit(*gDataDB, &frame);
+                    },
+                    {},
+                    true,
+                    false}); // Enter ends a cell's edit and runs on to the next month
+    commandRegistry().setHandler(CommandId::CheckbookReports, [](const CommandContext &c) {
+        if (!gDataDB)
+            return;
+        db::Database &club = *gDataDB;
+        const db::ResultSet account =
+            club.select(QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"), {c.account});
+        frmChkReports form(club, c.owner());
+        form.setAcctNo(c.account);
+        if (!account.isEmpty()) {
+            form.setAcctName(account.rows[0][0].toString());
+            form.setAcctType(checkbook::accountTypeWord(account.rows[0][1].toString()));
+        }
+        ui::runModal(form);
+    });
+}
+
+} // namespace zt

@@ -1,0 +1,95 @@
+#pragma once
+// "Checkbook Reports": the modal form from which the treasurer prints the
+// checkbook reports of the register's account. Each tab is one report; the
+// shared area below holds the account and category choices and the dates.
+#include "checkbook/reports/report_choice.h"
+#include "platform/db/database.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace zt {
+
+class frmChkReports : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Tab {
+        SummaryTab = 0,
+        TransactionsTab = 1,
+        BalancesTab = 2,
+        PayrollTab = 3,
+        BudgetTab = 4,
+    };
+
+    explicit frmChkReports(db::Database &club, QWidget *parent = nullptr);
+
+    // Set before showing: the register's account, its name and its type word
+    // ("Bank", "Asset" or "Liability"; only the first letter counts).
+    void setAcctNo(qint32 acctNo) { m_acctNo = acctNo; }
+    void setAcctName(const QString &name);
+    void setAcctType(const QString &type) { m_acctType = type.left(1).toUpper(); }
+
+    // "Create Report": runs the report of the current tab from the saved
+    // selections.
+    void CheckBookReports();
+    // The reports; each reads the form's choices.
+    void CreateSummary();
+    void CreateTransactionList();
+    void CreateAcctBalances();
+    void CreateBudget();
+    void CreatePayroll();
+
+    // The choices as the reports read them (selection lists as last loaded).
+    checkbook::ChkReportChoice choice() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The payroll lists, built once before the form is first used.
+    void ensureLoaded();
+    void pickEmployees();
+    void ShowTabOptions();
+    void pickAccounts();
+    void pickCategories();
+    void reloadAccounts(const QString &types);
+    void reloadCategories(const QString &kinds, const QString &types);
+    void editBudget();
+    // Runs a report's work under the error reporter; an abandon closes the form.
+    bool guarded(const QString &procedure, const std::function<void()> &work);
+
+    db::Database &m_club;
+    qint32 m_acctNo = 0;
+    QString m_acctName;
+    QString m_acctType = QStringLiteral("B");
+    GridArray m_acctSel;
+    GridArray m_catSel;
+    QString m_selectionPath;
+    bool m_loaded = false;
+    QList<qint32> m_payrollCats;
+    QList<qint32> m_payrollSubCats;
+    GridArray m_employees;
+
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_acctLabel = nullptr;
+    QGroupBox *m_accountFrame = nullptr;
+    QGroupBox *m_categoryFrame = nullptr;
+    QGroupBox *m_dateFrame = nullptr;
+    QRadioButton *m_optAccount[3] = {};
+    QRadioButton *m_optCategory[2] = {};
+    QRadioButton *m_optTranSort[2] = {};
+    QRadioButton *m_optPayRept[2] = {};
+    QRadioButton *m_optEmployee[2] = {};
+    QCheckBox *m_showSubs = nullptr;
+    QDateEdit *m_dates[3] = {};
+};
+
+} // namespace zt
