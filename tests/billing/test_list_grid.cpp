@@ -80,17 +80,17 @@ TEST_F(ListGrid, AccountLayoutShowsItsCellTextsAndOrdersByTheClickedHeader)
     const qint32 lee = addAccount(57, "LEE", "PAT", false, "Sam", "Lee");
     const qint32 mcdo = addAccount(7, "mcdonald", "Jo", false, "Al", "Smith");
     addAccount(12, "Ash", "Kim", false);
-    club->execute("UPDATE Family SET curbal_1 = ?, curbal_4 = ?, entryfee_escrow = ? WHERE family_no = ?",
-                  {QVariant::fromValue(Amt("0.5")), QVariant::fromValue(Amt("40")), QVariant::fromValue(Amt("12.5")),
-                   lee});
+    club->execute(
+        "UPDATE Family SET curbal_1 = ?, curbal_4 = ?, entryfee_escrow = ? WHERE family_no = ?",
+        {QVariant::fromValue(Amt("0.5")), QVariant::fromValue(Amt("40")), QVariant::fromValue(Amt("12.5")), lee});
     club->execute("UPDATE Family SET curbal_4 = ?, is_inactive = 0 WHERE family_no = ?",
                   {QVariant::fromValue(Amt("90")), mcdo});
     open();
 
     const QStringList shown = captions();
     ASSERT_EQ(shown.size(), 14);
-    EXPECT_EQ(shown.mid(0, 8), (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Inact", "Facility",
-                                            "Escrow"}));
+    EXPECT_EQ(shown.mid(0, 8),
+              (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Inact", "Facility", "Escrow"}));
     for (int r = 1; r <= 5; ++r)
         EXPECT_EQ(shown[7 + r], GetInvoiceReportName(GetInvoiceAbbr(r)).trimmed()) << r;
     // Opened in last-name order with "Last Name" marked.
@@ -123,7 +123,7 @@ TEST_F(ListGrid, SelectCellTicksItsRowWhenItBecomesCurrent)
     grid->setCurrentIndex(grid->model()->index(0, 1));
     EXPECT_TRUE(ticked());
     EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(grid->currentIndex().column(), 0); // back to the resting column
+    EXPECT_EQ(grid->currentIndex().column(), 0);       // back to the resting column
     grid->setCurrentIndex(grid->model()->index(0, 1)); // the same cell again
     EXPECT_FALSE(ticked());
     EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -136,7 +136,7 @@ TEST_F(ListGrid, AthleteLayoutShowsAccountAndAgeAndTogglesItsDirections)
 {
     const qint32 f = addAccount(31, "Lee", "Pat", false);
     addAthlete(f, "LEE", "ANN", 16);
-    addAthlete(f, "Lee", "Bo", 0); // no birth date
+    addAthlete(f, "Lee", "Bo", 0);      // no birth date
     addAthlete(999, "Orphan", "Cy", 9); // its account row is missing
     club->execute("UPDATE athletezt SET ath_age = 16 WHERE first_name = 'ANN'");
     club->execute("UPDATE athletezt SET ath_age = 9 WHERE first_name = 'Cy'");
@@ -144,8 +144,9 @@ TEST_F(ListGrid, AthleteLayoutShowsAccountAndAgeAndTogglesItsDirections)
     open();
     showTab(2);
     const QStringList shown = captions();
-    EXPECT_EQ(shown, (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Mid", "Gen", "Inact",
-                                  "Facility", "PayCode", "Birth", "Age", "Group", "Subgrp", "SXgrp", "SXsub", ""}));
+    EXPECT_EQ(shown,
+              (QStringList{"", "Select", "Acct #", "Last Name", "First Name", "Mid", "Gen", "Inact", "Facility",
+                           "PayCode", "Birth", "Age", "Group", "Subgrp", "SXgrp", "SXsub", ""}));
     EXPECT_EQ(markedHeader(), -1); // a rebuilt layout has no mark
     const int age = AgeOnDate(QVariant(QDate(2024 - 16, 3, 1)), QVariant(QDateTime::currentDateTime()));
     EXPECT_EQ(row(0, {2, 3, 4, 11}), (QStringList{"31", "Lee", "Ann", QString::number(age)}));
@@ -176,8 +177,7 @@ TEST(ListOrders, HeaderClicksGiveTheirOrderClauses)
 
     billing::AthleteOrderFlags flags;
     EXPECT_EQ(billing::AthleteListOrder(6, flags).value_or(""), QStringLiteral("ath_sex, last_name, first_name"));
-    EXPECT_EQ(billing::AthleteListOrder(6, flags).value_or(""),
-              QStringLiteral("ath_sex DESC, last_name, first_name"));
+    EXPECT_EQ(billing::AthleteListOrder(6, flags).value_or(""), QStringLiteral("ath_sex DESC, last_name, first_name"));
     EXPECT_EQ(billing::AthleteListOrder(13, flags).value_or(""),
               QStringLiteral("TRIM(COALESCE(subgroup_abbr, '')), TRIM(COALESCE(group_abbr, '')), last_name, "
                              "first_name"));
