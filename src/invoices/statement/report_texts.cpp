@@ -48,11 +48,11 @@ QString PrimaryName(const db::TableCursor &account, bool lastNameFirst)
     } else if (lastNameFirst) {
         // Two last names are always shown proper-cased, whatever the preference.
         name = ProperCaseName(last) + QStringLiteral(", ")
-               + JoinCoupleNames(ProperCaseName(first1), ProperCaseName(first2), ProperCaseName(last),
-                                 ProperCaseName(last2));
+            + JoinCoupleNames(ProperCaseName(first1), ProperCaseName(first2), ProperCaseName(last),
+                              ProperCaseName(last2));
     } else {
         name = ProperCaseName(first1) + u' ' + ProperCaseName(last) + QStringLiteral(" & ") + ProperCaseName(first2)
-               + u' ' + ProperCaseName(last2);
+            + u' ' + ProperCaseName(last2);
     }
     return name.left(kNameWidth);
 }
@@ -74,8 +74,8 @@ bool gAccountName(db::TableCursor &account, QString &name, QString &key, bool la
     bool secondary = false;
     guard.step([&] {
         secondary = account.boolean(QStringLiteral("use_secondaryforbilling"))
-                    && (!IsBlank(account.text(QStringLiteral("sec_mailto")))
-                        || !IsBlank(account.text(QStringLiteral("sec_lastname"))));
+            && (!IsBlank(account.text(QStringLiteral("sec_mailto")))
+                || !IsBlank(account.text(QStringLiteral("sec_lastname"))));
     });
     if (guard.abandoned())
         return false;
@@ -96,7 +96,7 @@ bool gAccountName(db::TableCursor &account, QString &name, QString &key, bool la
 
     guard.step([&] {
         key = KeyPart(account.text(prefix + QStringLiteral("lastname")))
-              + KeyPart(account.text(prefix + QStringLiteral("firstname1")));
+            + KeyPart(account.text(prefix + QStringLiteral("firstname1")));
     });
     return !guard.abandoned();
 }

@@ -87,7 +87,7 @@ protected:
     static QString key(const char *last, const char *first)
     {
         return QString::fromLatin1(last).leftJustified(20, ' ', true)
-               + QString::fromLatin1(first).leftJustified(20, ' ', true);
+            + QString::fromLatin1(first).leftJustified(20, ' ', true);
     }
 
     test::TempDir dir;
@@ -157,9 +157,8 @@ TEST_F(ReportTextsTest, MailToNameAndSecondaryContact)
     const QString longMailTo = QStringLiteral(" Mr. and Mrs. Jonathan Smithson-Wellington"); // 43 characters
     ASSERT_GT(longMailTo.size(), 40);
     // Primary Mail To: used whole and as stored whatever the order; names-only builds from names.
-    const qint32 p = addAccount({{"primary_mailto", longMailTo.left(40)},
-                                 {"primary_lastname", "Smith"},
-                                 {"primary_firstname1", "John"}});
+    const qint32 p = addAccount(
+        {{"primary_mailto", longMailTo.left(40)}, {"primary_lastname", "Smith"}, {"primary_firstname1", "John"}});
     EXPECT_EQ(nameOf(p, true, false).name, longMailTo.left(40));
     EXPECT_EQ(nameOf(p, false, false).name, longMailTo.left(40));
     EXPECT_EQ(nameOf(p, false, false).key, key("Smith", "John"));
