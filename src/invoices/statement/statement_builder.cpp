@@ -60,8 +60,8 @@ QString Indented(const QString &text, int count, int width)
 // The money stage of the row: per category balances, charges, credits and
 // amounts due, the totals, the two checks and the escrow request. Returns the
 // two amount-due totals through `due1` and `due2`.
-void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf,
-               Money &due1, Money &due2)
+void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf, Money &due1,
+               Money &due2)
 {
     TableCursor &fam = t.family;
     TableCursor &row = t.accountRows;
@@ -219,8 +219,8 @@ void FillPayment(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mod
             if (k == 7)
                 break;
             ++k;
-            QString name = TrimBlanks(ProperCaseName(ath.text(F("first_name")))) + u' '
-                           + TrimBlanks(ath.text(F("initial")));
+            QString name =
+                TrimBlanks(ProperCaseName(ath.text(F("first_name")))) + u' ' + TrimBlanks(ath.text(F("initial")));
             name = TrimBlanks(name) + u' ' + TrimBlanks(ProperCaseName(ath.text(F("last_name"))));
             const QString group = ath.text(F("group_abbr"));
             if (gInvShowAthleteGroups && !TrimBlanks(group).isEmpty())
@@ -302,8 +302,8 @@ bool FigureLastPaymentAmount(Money &amount, QDate &date, TableCursor &transactio
     gather(history, SeekOp::Equal);
     if (payments.isEmpty())
         return true;
-    const auto latest =
-        std::max_element(payments.begin(), payments.end(), [](const Payment &a, const Payment &b) { return a.day < b.day; });
+    const auto latest = std::max_element(payments.begin(), payments.end(),
+                                         [](const Payment &a, const Payment &b) { return a.day < b.day; });
     date = latest->day;
     for (const Payment &p : payments)
         if (p.day == date)
@@ -329,8 +329,7 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
     bool secondary = false;
     guard.step([&] {
         secondary = fam.boolean(F("use_secondaryforbilling"))
-                    && (!TrimBlanks(fam.text(F("sec_mailto"))).isEmpty()
-                        || !TrimBlanks(fam.text(F("sec_lastname"))).isEmpty());
+            && (!TrimBlanks(fam.text(F("sec_mailto"))).isEmpty() || !TrimBlanks(fam.text(F("sec_lastname"))).isEmpty());
     });
     if (guard.abandoned())
         return leave();
@@ -347,10 +346,10 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
             const QString last2 = secondary ? QString() : fam.text(F("primary_lastname2"));
             if (TrimBlanks(last2).isEmpty() || TrimBlanks(last2).toUpper() == TrimBlanks(last).toUpper()) {
                 name = JoinFirstNames(gApplyNameCase(field("firstname1")), gApplyNameCase(field("firstname2"))) + u' '
-                       + gApplyNameCase(last);
+                    + gApplyNameCase(last);
             } else {
                 name = ProperCaseName(field("firstname1")) + u' ' + ProperCaseName(last) + QStringLiteral(" & ")
-                       + ProperCaseName(field("firstname2")) + u' ' + ProperCaseName(last2);
+                    + ProperCaseName(field("firstname2")) + u' ' + ProperCaseName(last2);
             }
             name = name.left(40);
         }
@@ -359,8 +358,8 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
     guard.step([&] {
         row.setValue(F("address_1"), field("address1"));
         row.setValue(F("address_2"), field("address2"));
-        row.setValue(F("city_statezip"), gCityStateZip(TrimBlanks(field("city")), TrimBlanks(field("state")),
-                                                       TrimBlanks(field("zip"))));
+        row.setValue(F("city_statezip"),
+                     gCityStateZip(TrimBlanks(field("city")), TrimBlanks(field("state")), TrimBlanks(field("zip"))));
     });
     guard.step([&] {
         QString mail = field("email");
@@ -377,8 +376,8 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
     guard.step([&] {
         QString acct = QString::number(fam.int64(F("acct_no")));
         acct = acct.size() > 8 ? acct.right(8) : acct.rightJustified(8, u' ');
-        const QString key = field("lastname").leftJustified(20, u' ', true)
-                            + field("firstname1").leftJustified(20, u' ', true) + acct;
+        const QString key =
+            field("lastname").leftJustified(20, u' ', true) + field("firstname1").leftJustified(20, u' ', true) + acct;
         row.setValue(F("sort_field"), key.toUpper());
     });
     guard.step([&] {

@@ -79,11 +79,11 @@ protected:
             names << it.key();
             marks << QStringLiteral("?");
             values << (it.value().typeId() == QMetaType::Double ? QVariant::fromValue(Amt(it.value().toDouble()))
-                                                                 : it.value());
+                                                                : it.value());
         }
-        club->execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                          .arg(table, names.join(", "), marks.join(", ")),
-                      values);
+        club->execute(
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", ")),
+            values);
         return club->lastInsertRowId();
     }
 
@@ -97,8 +97,8 @@ protected:
     void post(qint32 familyNo, QDate day, const char *abbr, double debit, double credit,
               const QString &desc = QStringLiteral("Posting"), const QString &table = QStringLiteral("Transaction"))
     {
-        QVariantMap f{{"family_no", familyNo}, {"posting_date", day}, {"trans_abbr", abbr},
-                      {"trans_description", desc}};
+        QVariantMap f{
+            {"family_no", familyNo}, {"posting_date", day}, {"trans_abbr", abbr}, {"trans_description", desc}};
         if (debit != 0)
             f["debit_amount"] = debit;
         if (credit != 0)
@@ -119,7 +119,8 @@ protected:
         db::TableCursor athletes(*club, QStringLiteral("AthleteZT"), QStringLiteral("familyno"));
         const bool history = mode == kStatementHistory;
         const bool lists = mode >= kStatementBalances;
-        StatementTables t{family, accounts, lines, history ? hist : trans, athletes, lists ? hist : (history ? hist : trans)};
+        StatementTables t{
+            family, accounts, lines, history ? hist : trans, athletes, lists ? hist : (history ? hist : trans)};
         return gAddReportInvoiceAccount(familyNo, t, mode, asOf);
     }
 
@@ -146,12 +147,15 @@ protected:
                 continue;
             auto m = [&](const char *f) {
                 const QVariant v = c.value(QString::fromLatin1(f));
-                return v.isNull() ? QStringLiteral("null") : QString::number(c.money(QString::fromLatin1(f)).toDouble(), 'f', 2);
+                return v.isNull() ? QStringLiteral("null")
+                                  : QString::number(c.money(QString::fromLatin1(f)).toDouble(), 'f', 2);
             };
             out << QStringList{c.date("posting_date").toString(Qt::ISODate),
                                c.value("trans_abbr").isNull() ? "null" : c.text("trans_abbr"),
                                c.value("trans_abbrdesc").isNull() ? "null" : c.text("trans_abbrdesc"),
-                               c.text("trans_description"), m("debit_amount"), m("credit_amount")}
+                               c.text("trans_description"),
+                               m("debit_amount"),
+                               m("credit_amount")}
                        .join('|');
         }
         return out;

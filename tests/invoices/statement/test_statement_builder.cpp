@@ -19,7 +19,6 @@ protected:
     }
 };
 
-
 TEST_F(StatementTest, WorkedExampleMoneyAndTheTwoChecks)
 {
     gEntryFeeEscrowRow = 2;
@@ -261,8 +260,9 @@ TEST_F(StatementTest, LinesNoActivityAndMissingAccount)
     post(c, QDate(2024, 9, 1), "D", 99, 0, "Not A's");
 
     ASSERT_TRUE(build(a, kStatementInvoice));
-    EXPECT_EQ(lines(a), (QStringList{"2024-09-02|D|Dues||null|15.00", "2024-09-05|D|Dues|Dues|40.00|null",
-                                     "2024-09-03|Q| |Odd|5.00|null", "2024-09-01|T|Travel|Refund|null|10.00"}));
+    EXPECT_EQ(lines(a),
+              (QStringList{"2024-09-02|D|Dues||null|15.00", "2024-09-05|D|Dues|Dues|40.00|null",
+                           "2024-09-03|Q| |Odd|5.00|null", "2024-09-01|T|Travel|Refund|null|10.00"}));
     clear();
     ASSERT_TRUE(build(a, kStatementInvoice, {}, "familynodate"));
     EXPECT_EQ(lines(a).first(), "2024-09-01|T|Travel|Refund|null|10.00");
@@ -285,19 +285,34 @@ TEST_F(StatementTest, HistoryReportSinceDateAndStartingBalances)
                                  {"start_date", QDate(2020, 1, 15)},
                                  {"prevbaldayone_1", 25.0},
                                  {"prevbaldayone_3", -12.5}});
-    insert("History", {{"family_no", a}, {"posting_date", QDate(2024, 1, 1)}, {"trans_abbr", "D"},
-                       {"trans_abbrdesc", "Old Dues"}, {"trans_description", "Jan"}, {"debit_amount", 10.0}});
-    insert("History", {{"family_no", a}, {"posting_date", QDate(2024, 2, 1)}, {"trans_abbr", "D"},
-                       {"trans_abbrdesc", "  "}, {"trans_description", "Feb"}, {"debit_amount", 11.0}});
-    insert("History", {{"family_no", a}, {"posting_date", QDate(2023, 12, 31)}, {"trans_abbr", "D"},
-                       {"trans_description", "Dec"}, {"debit_amount", 9.0}});
+    insert("History",
+           {{"family_no", a},
+            {"posting_date", QDate(2024, 1, 1)},
+            {"trans_abbr", "D"},
+            {"trans_abbrdesc", "Old Dues"},
+            {"trans_description", "Jan"},
+            {"debit_amount", 10.0}});
+    insert("History",
+           {{"family_no", a},
+            {"posting_date", QDate(2024, 2, 1)},
+            {"trans_abbr", "D"},
+            {"trans_abbrdesc", "  "},
+            {"trans_description", "Feb"},
+            {"debit_amount", 11.0}});
+    insert("History",
+           {{"family_no", a},
+            {"posting_date", QDate(2023, 12, 31)},
+            {"trans_abbr", "D"},
+            {"trans_description", "Dec"},
+            {"debit_amount", 9.0}});
     gHistSinceDate = QDate(2024, 1, 1);
     ASSERT_TRUE(build(a, kStatementHistory));
     QStringList got = lines(a);
     got.sort();
-    EXPECT_EQ(got, (QStringList{"2020-01-15|D|Dues|Starting Balance|25.00|null",
-                                "2020-01-15|T|Travel|Starting Balance|null|12.50",
-                                "2024-01-01|D|Old Dues|Jan|10.00|null", "2024-02-01|D|Dues|Feb|11.00|null"}));
+    EXPECT_EQ(
+        got,
+        (QStringList{"2020-01-15|D|Dues|Starting Balance|25.00|null", "2020-01-15|T|Travel|Starting Balance|null|12.50",
+                     "2024-01-01|D|Old Dues|Jan|10.00|null", "2024-02-01|D|Dues|Feb|11.00|null"}));
     EXPECT_EQ(money(a, "totcharges_1"), "0.00");
 
     // Every history line before the since date: the row but no line at all.
@@ -317,10 +332,19 @@ TEST_F(StatementTest, SevenYoungestActiveAthletesWithGroups)
     gState.codes.groups = {g, GroupCodeEntry{}};
     const qint32 id = addAccount({{"primary_lastname", "Smith"}});
     for (int i = 1; i <= 9; ++i)
-        insert("AthleteZT", {{"family_no", id}, {"first_name", QString("KID%1").arg(i)}, {"last_name", "SMITH"},
-                             {"birth_date", QDate(2010 + i, 1, 1)}, {"group_abbr", "AG"}, {"is_inactive", i == 8}});
-    insert("AthleteZT", {{"family_no", id}, {"first_name", "MARY"}, {"initial", "A"}, {"last_name", "SMITH"},
-                         {"birth_date", QDate(2000, 1, 1)}});
+        insert("AthleteZT",
+               {{"family_no", id},
+                {"first_name", QString("KID%1").arg(i)},
+                {"last_name", "SMITH"},
+                {"birth_date", QDate(2010 + i, 1, 1)},
+                {"group_abbr", "AG"},
+                {"is_inactive", i == 8}});
+    insert("AthleteZT",
+           {{"family_no", id},
+            {"first_name", "MARY"},
+            {"initial", "A"},
+            {"last_name", "SMITH"},
+            {"birth_date", QDate(2000, 1, 1)}});
     ASSERT_TRUE(build(id, kStatementInvoice));
     EXPECT_EQ(acctText(id, "athname_1"), "Kid9 Smith");
     EXPECT_EQ(acct(id, "athbirth_1").toString().left(10), "2019-01-01");
