@@ -6,6 +6,7 @@
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
+#include "invoices/ui/invoice_window.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -38,6 +39,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterCheckbookCommands();
     // The billing window, from the main menu and the browser's command.
     RegisterBillingCommands();
+    // The account browser's Invoices window: statements and close-out.
+    RegisterInvoiceCommands();
     // File > Backup, Restore and Unzip File.
     RegisterBackupCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
