@@ -14,7 +14,9 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
+#include "shell/main_window.h"
 #include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
 #include "shell/window_keys.h"
 
 #include <QApplication>
@@ -64,9 +66,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
 
     auto *top = new QVBoxLayout(this);
     m_model = new QStandardItemModel(0, ColCount, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Sel"), QStringLiteral("Acct#"), QStringLiteral("Name"), QStringLiteral("Balance"),
-         QStringLiteral("E-mail")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Sel"), QStringLiteral("Acct#"), QStringLiteral("Name"),
+                                        QStringLiteral("Balance"), QStringLiteral("E-mail")});
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("TDBGridFamily"));
     m_grid->setModel(m_model);
@@ -117,8 +118,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     top->addWidget(options);
 
     auto *commands = new QHBoxLayout;
-    connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create &Report")),
-            &QPushButton::clicked, this, [this] { CreateIinvoices(); });
+    connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create &Report")), &QPushButton::clicked,
+            this, [this] { CreateIinvoices(); });
     connect(AddButton(commands, QStringLiteral("cmdCloseOut"), QStringLiteral("Close-&Out Selected Accounts")),
             &QPushButton::clicked, this, [this] { DoCloseOut(); });
     commands->addStretch();
@@ -166,7 +167,7 @@ void frmRptInvoices::loadAccounts()
         }
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
             return a[ColAcct]->data(Qt::UserRole).toString().toUpper()
-                   < b[ColAcct]->data(Qt::UserRole).toString().toUpper();
+                < b[ColAcct]->data(Qt::UserRole).toString().toUpper();
         });
         for (const auto &r : rows)
             m_model->appendRow(r);
@@ -197,9 +198,9 @@ void frmRptInvoices::onItemChanged(int row)
 void frmRptInvoices::setAllTicks(bool on)
 {
     RunHandler(QStringLiteral("frmRptInvoices.SelectAll"), [&] {
-        m_club.execute(QStringLiteral("UPDATE Family SET \"%1\" = ? WHERE family_no <> 0 AND NOT is_inactive")
-                           .arg(m_selectField),
-                       {on});
+        m_club.execute(
+            QStringLiteral("UPDATE Family SET \"%1\" = ? WHERE family_no <> 0 AND NOT is_inactive").arg(m_selectField),
+            {on});
     });
     loadAccounts();
 }
@@ -244,8 +245,7 @@ void frmRptInvoices::CreateIinvoices()
     m_busy = true;
     const InvoiceRestrictions restrictions{m_skipBalance->isChecked(), Val(m_balance->text()),
                                            m_skipNoTrans->isChecked()};
-    const InvoiceRunResult run =
-        CreateInvoiceStatements(m_club, *reports::gRptDB, ticked, restrictions, gInvSortOrder);
+    const InvoiceRunResult run = CreateInvoiceStatements(m_club, *reports::gRptDB, ticked, restrictions, gInvSortOrder);
     for (int i = 0; i < run.missing.size(); ++i)
         ui::msgBox(QStringLiteral("Problem getting account information"));
     if (run.qualified == 0) {
@@ -287,8 +287,8 @@ void frmRptInvoices::DoCloseOut()
         return;
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CloseOutResult result = CloseOutAccounts(m_club, ticked, m_skipBalance->isChecked(),
-                                                   Val(m_balance->text()), QDate::currentDate());
+    const CloseOutResult result =
+        CloseOutAccounts(m_club, ticked, m_skipBalance->isChecked(), Val(m_balance->text()), QDate::currentDate());
     QApplication::restoreOverrideCursor();
     m_busy = false;
     ui::msgBox(CloseOutMessage(result));
@@ -310,6 +310,9 @@ void RegisterInvoiceCommands()
 {
     commandRegistry().setHandler(CommandId::Invoices,
                                  [](const CommandContext &c) { OpenInvoicesWindow(c.parent ? c.parent : c.owner()); });
+    registerWindow({QStringLiteral("frmRptInvoices"),
+                    [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
+                    {}});
 }
 
 } // namespace zt

@@ -3,12 +3,15 @@
 // totals) and a close-out, with what lands in the club database.
 #include "accounts/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
-#include "core/lookups.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTableView>
+#include <QTest>
 
 using namespace zt;
 using namespace zt::test;
@@ -90,6 +93,11 @@ TEST_F(InvoiceWindow, PrintsOneStatementPerTickedAccountAndStampsThem)
         prompts.press(ui::Button::Ok); // "No Accounts selected."
         click(w, QStringLiteral("cmdPrint_0"));
         tickAll(w);
+        // A picture of the whole screen with the window, where ZT_INVOICE_SHOT says.
+        if (qEnvironmentVariableIsSet("ZT_INVOICE_SHOT")) {
+            QTest::qWait(800);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_INVOICE_SHOT"));
+        }
         click(w, QStringLiteral("cmdPrint_0"));
     });
     QStringList boxes;
@@ -112,8 +120,8 @@ TEST_F(InvoiceWindow, PrintsOneStatementPerTickedAccountAndStampsThem)
 
     // The pages as a reader sees them, kept where ZT_INVOICE_PDF_DIR says.
     TempDir scratch;
-    const QString dir = qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR")
-                                                                          : scratch.path();
+    const QString dir =
+        qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR") : scratch.path();
     ASSERT_TRUE(report::writePdf(r, dir + QStringLiteral("/invoices.pdf")));
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/invoices.pdf")).size(), 1000);
 }
