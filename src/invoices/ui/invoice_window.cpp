@@ -58,6 +58,27 @@ QPushButton *AddButton(QBoxLayout *row, const QString &name, const QString &capt
 
 } // namespace
 
+void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context)
+{
+    const bool printed = RunHandler(context, [&] {
+        // The return address of the parameter row is indented as the statements' addresses are.
+        reports::gInvAddressIndent =
+            club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
+        QString teamLine;
+        reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {},
+                                      gInvShowAthleteGroups, false, 0, false, false);
+        reports::gInvAddressIndent = 0;
+        reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), QString(), false, true,
+                            sortChoice, false);
+    });
+    reports::gInvAddressIndent = 0;
+    // Only statements that went out carry the invoice date.
+    if (printed && !built.isEmpty()) {
+        RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
+        commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
+    }
+}
+
 frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(parent), m_club(club)
 {
     setObjectName(QStringLiteral("frmRptInvoices"));
@@ -254,24 +275,8 @@ void frmRptInvoices::CreateIinvoices()
         loadAccounts();
         return;
     }
-    const bool printed = RunHandler(QStringLiteral("frmRptInvoices.CreateIinvoices"), [&] {
-        // The return address of the parameter row is indented as the statements' addresses are.
-        reports::gInvAddressIndent =
-            m_club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
-        QString teamLine;
-        reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {},
-                                      gInvShowAthleteGroups, false, 0, false, false);
-        reports::gInvAddressIndent = 0;
-        reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), QString(), false, true,
-                            m_sortDate->isChecked() ? 1 : 0, false);
-    });
-    reports::gInvAddressIndent = 0;
-    // Only statements that went out carry the invoice date.
-    if (printed && !run.built.isEmpty()) {
-        RunHandler(QStringLiteral("frmRptInvoices.CreateIinvoices"),
-                   [&] { StampInvoiceDate(m_club, run.built, QDate::currentDate()); });
-        commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
-    }
+    PrintStatements(m_club, run.built, m_sortDate->isChecked() ? 1 : 0,
+                    QStringLiteral("frmRptInvoices.CreateIinvoices"));
     m_busy = false;
 }
 
@@ -310,6 +315,19 @@ void RegisterInvoiceCommands()
 {
     commandRegistry().setHandler(CommandId::Invoices,
                                  [](const CommandContext &c) { OpenInvoicesWindow(c.parent ? c.parent : c.owner()); });
+    // The account browser's print in its transactions view: the current
+    // account's statement on the invoice layout.
+    commandRegistry().setHandler(CommandId::CreateInvoice, [](const CommandContext &c) {
+        const qint32 account = c.account ? c.account : gCurAccount;
+        if (!gDataDB || !reports::gRptDB || !account)
+            return;
+        const InvoiceRunResult run = CreateInvoiceStatements(*gDataDB, *reports::gRptDB, {account}, {}, 1);
+        if (run.built.isEmpty()) {
+            ui::msgBox(QStringLiteral("Problem getting account information"));
+            return;
+        }
+        PrintStatements(*gDataDB, run.built, gInvSortOrder, QStringLiteral("frmFamily.PrintAccountReport"));
+    });
     registerWindow({QStringLiteral("frmRptInvoices"),
                     [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
                     {}});

@@ -49,10 +49,16 @@ private:
     bool m_busy = false;
 };
 
+// Writes the report-parameter row, prints the statements now in RACCOUNT and
+// RTRANSACTION on the invoice layout (lines in category order for sortChoice
+// 0, else by posting date) and then stamps `built` with today's invoice date.
+void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context);
+
 // Shows the Invoices window modally over `parent`.
 void OpenInvoicesWindow(QWidget *parent);
 
-// Installs the Invoices command of the account browser and the Reports menu.
+// Installs the account browser's Invoices command and its print of the
+// current account's statement.
 void RegisterInvoiceCommands();
 
 } // namespace zt

@@ -6,6 +6,7 @@
 #include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
+#include "shell/menu_commands.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -124,6 +125,22 @@ TEST_F(InvoiceWindow, PrintsOneStatementPerTickedAccountAndStampsThem)
         qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR") : scratch.path();
     ASSERT_TRUE(report::writePdf(r, dir + QStringLiteral("/invoices.pdf")));
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/invoices.pdf")).size(), 1000);
+}
+
+TEST_F(InvoiceWindow, BrowserPrintsTheCurrentAccountsStatement)
+{
+    startWithNewClub();
+    addFixtureClub();
+    CommandContext c;
+    c.account = lee;
+    runCommand(CommandId::CreateInvoice, c);
+    ASSERT_EQ(reportsShown.size(), 1);
+    ASSERT_EQ(reportsShown.first().pages.size(), 1);
+    const QStringList page = pageTexts(reportsShown.first().pages.first());
+    EXPECT_TRUE(page.contains("Ann Lee")) << page.join('|').toStdString();
+    EXPECT_FALSE(page.contains("Zed Ash"));
+    EXPECT_FALSE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {lee}).isNull());
+    EXPECT_TRUE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {ash}).isNull());
 }
 
 TEST_F(InvoiceWindow, ClosesOutTheTickedAccounts)
