@@ -57,6 +57,9 @@ QString Indented(const QString &text, int count, int width)
     return (QString(count, u' ') + text).left(width);
 }
 
+void FigureAllCategoryTotals(std::array<Money, 6> &charges, std::array<Money, 6> &credits, TableCursor &transactions,
+                             qint32 familyNo);
+
 // The money stage of the row: per category balances, charges, credits and
 // amounts due, the totals, the two checks and the escrow request. Returns the
 // two amount-due totals through `due1` and `due2`.
@@ -76,6 +79,9 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
         row.setValue(F("finalbaldue_2ndCktotal"), Amount(due2));
     };
     guard.step(writeTotals);
+    std::array<Money, 6> charges{};
+    std::array<Money, 6> credits{};
+    bool totalsRead = false;
     if (gBalAsOfMode) {
         guard.step([&] {
             for (int n = 1; n <= 5; ++n) {
@@ -141,11 +147,13 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
         }
         if (mode != kStatementHistory) {
             guard.step([&] {
-                Money charges;
-                Money credits;
-                FigureCategoryTotals(n, charges, credits, t.lineSource, familyNo);
-                row.setValue(FieldN("totcharges_", n), Amount(charges));
-                row.setValue(FieldN("totcredits_", n), Amount(credits));
+                // One walk over the account's lines gives the totals of all five categories.
+                if (!totalsRead) {
+                    FigureAllCategoryTotals(charges, credits, t.lineSource, familyNo);
+                    totalsRead = true;
+                }
+                row.setValue(FieldN("totcharges_", n), Amount(charges[size_t(n)]));
+                row.setValue(FieldN("totcredits_", n), Amount(credits[size_t(n)]));
             });
         }
         guard.step(writeTotals);
@@ -153,6 +161,28 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
     if (mode == kStatementBalances && due1 < Money()) {
         due1 = Money();
         guard.step(writeTotals);
+    }
+}
+
+// FigureCategoryTotals of rows 1 to 5 in one walk over the account's lines.
+void FigureAllCategoryTotals(std::array<Money, 6> &charges, std::array<Money, 6> &credits, TableCursor &transactions,
+                             qint32 familyNo)
+{
+    QString abbrs[6];
+    for (int n = 1; n <= 5; ++n)
+        abbrs[n] = GetInvoiceAbbr(n);
+    charges.fill(Money());
+    credits.fill(Money());
+    if (!transactions.seek(SeekOp::GreaterOrEqual, {familyNo}))
+        return;
+    for (; BelongsTo(transactions, familyNo); transactions.moveNext()) {
+        const QString abbr = transactions.text(F("trans_abbr"));
+        for (int n = 1; n <= 5; ++n) {
+            if (abbr != abbrs[n])
+                continue;
+            charges[size_t(n)] += transactions.money(F("debit_amount"));
+            credits[size_t(n)] += transactions.money(F("credit_amount"));
+        }
     }
 }
 
