@@ -128,14 +128,19 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     m_showGroups = new QCheckBox(QStringLiteral("Include Groups"));
     m_showGroups->setObjectName(QStringLiteral("chkShowGroups"));
     m_showGroups->setChecked(gInvShowAthleteGroups);
+    // In reading order, which is also the Tab order.
     grid->addWidget(m_skipBalance, 0, 0);
     grid->addWidget(m_balance, 0, 1);
     grid->addWidget(m_skipNoTrans, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Sort lines by:")), 0, 2);
-    grid->addWidget(m_sortCode, 0, 3);
-    grid->addWidget(m_sortDate, 1, 3);
     grid->addWidget(m_showAthletes, 2, 0);
-    grid->addWidget(m_showGroups, 2, 2, 1, 2);
+    grid->addWidget(m_showGroups, 2, 1);
+    auto *sortRow = new QHBoxLayout;
+    sortRow->addWidget(new QLabel(QStringLiteral("Sort lines by:")));
+    sortRow->addWidget(m_sortCode);
+    sortRow->addWidget(m_sortDate);
+    sortRow->addStretch();
+    grid->addLayout(sortRow, 3, 0, 1, 2);
+    grid->setColumnStretch(2, 1);
     top->addWidget(options);
 
     auto *commands = new QHBoxLayout;
