@@ -72,25 +72,31 @@ void BM_Statements_Raw(benchmark::State &state)
         rpt->execute(QStringLiteral("DELETE FROM RACCOUNT"));
         rpt->execute(QStringLiteral("DELETE FROM RTRANSACTION"));
         db::Transaction tx(*rpt);
-        db::Statement fam(club, QStringLiteral("SELECT family_no, acct_no, primary_lastname, curbal_1, curbal_2, curbal_3, curbal_4, "
-                                               "curbal_5 FROM Family WHERE family_no = ?"));
-        db::Statement lines(club, QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, "
-                                                 "credit_amount FROM \"Transaction\" WHERE family_no = ? "
-                                                 "ORDER BY trans_abbr, posting_date"));
-        db::Statement ath(club, QStringLiteral("SELECT first_name, last_name, birth_date FROM athletezt "
-                                               "WHERE family_no = ? ORDER BY birth_date DESC"));
-        db::Statement addAcct(*rpt, QStringLiteral("INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, "
-                                                   "curbal_2, curbal_3, curbal_4, curbal_5, athname_1) "
-                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        db::Statement addLine(*rpt, QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                                                   "trans_description, debit_amount, credit_amount) "
-                                                   "VALUES (?, ?, ?, ?, ?, ?)"));
+        db::Statement fam(
+            club,
+            QStringLiteral("SELECT family_no, acct_no, primary_lastname, curbal_1, curbal_2, curbal_3, curbal_4, "
+                           "curbal_5 FROM Family WHERE family_no = ?"));
+        db::Statement lines(club,
+                            QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, "
+                                           "credit_amount FROM \"Transaction\" WHERE family_no = ? "
+                                           "ORDER BY trans_abbr, posting_date"));
+        db::Statement ath(club,
+                          QStringLiteral("SELECT first_name, last_name, birth_date FROM athletezt "
+                                         "WHERE family_no = ? ORDER BY birth_date DESC"));
+        db::Statement addAcct(*rpt,
+                              QStringLiteral("INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, "
+                                             "curbal_2, curbal_3, curbal_4, curbal_5, athname_1) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db::Statement addLine(*rpt,
+                              QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
+                                             "trans_description, debit_amount, credit_amount) "
+                                             "VALUES (?, ?, ?, ?, ?, ?)"));
         for (const qint32 f : g_accounts) {
             fam.bindAll({f});
             if (!fam.next())
                 continue;
-            const QVariantList row{f, fam.value(1), fam.value(2), fam.value(3), fam.value(4),
-                                   fam.value(5), fam.value(6), fam.value(7)};
+            const QVariantList row{
+                f, fam.value(1), fam.value(2), fam.value(3), fam.value(4), fam.value(5), fam.value(6), fam.value(7)};
             fam.reset();
             QString athlete;
             ath.bindAll({f});

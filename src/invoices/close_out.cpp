@@ -25,12 +25,14 @@ QString CopySql(QVariantList &descParams)
         cases += QStringLiteral(" WHEN TRIM(trans_abbr) = ? COLLATE BINARY THEN ?");
         descParams << e.invoice_abbr.trimmed() << e.invoice_desc;
     }
-    const QString desc = cases.isEmpty() ? QStringLiteral("' '") : QStringLiteral("CASE") + cases + QStringLiteral(" ELSE ' ' END");
-    return QStringLiteral("INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, trans_abbrdesc, "
-                          "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
-                          "SELECT family_no, posting_date, trans_abbr, invtran_ptr, %1, trans_description, "
-                          "COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), COALESCE(credit_amount, 0), entered_date "
-                          "FROM \"Transaction\" WHERE family_no = ? ORDER BY posting_date, invtran_ptr")
+    const QString desc =
+        cases.isEmpty() ? QStringLiteral("' '") : QStringLiteral("CASE") + cases + QStringLiteral(" ELSE ' ' END");
+    return QStringLiteral(
+               "INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, trans_abbrdesc, "
+               "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+               "SELECT family_no, posting_date, trans_abbr, invtran_ptr, %1, trans_description, "
+               "COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), COALESCE(credit_amount, 0), entered_date "
+               "FROM \"Transaction\" WHERE family_no = ? ORDER BY posting_date, invtran_ptr")
         .arg(desc);
 }
 
@@ -95,7 +97,7 @@ QString CloseOutMessage(const CloseOutResult &result)
     if (result.accountsClosed == 0)
         return QStringLiteral("None of the accounts selected had transactions to move to history.");
     return QString::number(result.accountsClosed) + QStringLiteral(" accounts had ")
-           + QString::number(result.transactionsMoved) + QStringLiteral(" transactions moved to history.");
+        + QString::number(result.transactionsMoved) + QStringLiteral(" transactions moved to history.");
 }
 
 } // namespace zt

@@ -65,7 +65,7 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
             bool any = true;
             guard.step([&] {
                 any = trans.seek(db::SeekOp::GreaterOrEqual, {familyNo})
-                      && trans.int64(QStringLiteral("family_no")) == familyNo;
+                    && trans.int64(QStringLiteral("family_no")) == familyNo;
             });
             if (!any)
                 continue;

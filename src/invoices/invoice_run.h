@@ -41,5 +41,4 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
 // Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
 void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
 
-
 } // namespace zt

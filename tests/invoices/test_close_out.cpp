@@ -20,16 +20,13 @@ namespace {
 class CloseOutTest : public StatementFixture
 {
 protected:
-    qint64 count(const QString &sql, const QVariantList &params = {})
-    {
-        return club->scalar(sql, params).toLongLong();
-    }
+    qint64 count(const QString &sql, const QVariantList &params = {}) { return club->scalar(sql, params).toLongLong(); }
 };
 
 TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
 {
-    const qint32 a = addAccount({{"curbal_1", 30.0}, {"curbal_3", -5.0}, {"curbal_6", 7.0}, {"prevbal_6", 1.0},
-                                 {"prevbal_1", 99.0}});
+    const qint32 a = addAccount(
+        {{"curbal_1", 30.0}, {"curbal_3", -5.0}, {"curbal_6", 7.0}, {"prevbal_6", 1.0}, {"prevbal_1", 99.0}});
     const qint32 idle = addAccount({{"curbal_1", 12.0}});
     post(a, QDate(2024, 9, 2), "D", 40, 0, "Dues");
     post(a, QDate(2024, 9, 1), "T", 0, 0, "Nothing");
@@ -46,7 +43,7 @@ TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {other}), 1);
     QStringList hist;
     for (const QVariantList &row : club->select("SELECT trans_abbr, trans_abbrdesc, trans_description, tax_amount, "
-                                               "debit_amount, credit_amount FROM History ORDER BY tran_ptr")
+                                                "debit_amount, credit_amount FROM History ORDER BY tran_ptr")
                                        .rows) {
         QStringList cells;
         for (const QVariant &v : row)
@@ -90,8 +87,9 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
     {
         db::Transaction tx(*club);
         db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, curbal_2, prevbal_1) VALUES (?, ?, ?, 0)");
-        db::Statement line(*club, "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                                  "trans_description, debit_amount) VALUES (?, ?, 'D', 'Dues', ?)");
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                           "trans_description, debit_amount) VALUES (?, ?, 'D', 'Dues', ?)");
         for (int i = 1; i <= accounts; ++i) {
             fam.bindAll({i, qint64(i) * 10000, -qint64(i) * 100});
             fam.execute();
@@ -141,19 +139,18 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
         EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok");
         // Closed: no open line, all four in History, balances carried, stamped.
         // Untouched: four open lines, none in History, nothing carried or stamped.
-        const qint64 bad = d.scalar(
-                                "SELECT COUNT(*) FROM Family f WHERE NOT ("
-                                "((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = 0"
-                                " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = ?"
-                                " AND (SELECT SUM(debit_amount) FROM History h WHERE h.family_no = f.family_no)"
-                                "     = f.acct_no * 10000"
-                                " AND f.prevbal_1 = f.curbal_1 AND f.prevbal_2 = f.curbal_2"
-                                " AND f.closeout_date IS NOT NULL)"
-                                " OR ((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = ?"
-                                " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = 0"
-                                " AND f.prevbal_1 = 0 AND f.closeout_date IS NULL))",
-                                {linesEach, linesEach})
-                                .toLongLong();
+        const qint64 bad = d.scalar("SELECT COUNT(*) FROM Family f WHERE NOT ("
+                                    "((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = 0"
+                                    " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = ?"
+                                    " AND (SELECT SUM(debit_amount) FROM History h WHERE h.family_no = f.family_no)"
+                                    "     = f.acct_no * 10000"
+                                    " AND f.prevbal_1 = f.curbal_1 AND f.prevbal_2 = f.curbal_2"
+                                    " AND f.closeout_date IS NOT NULL)"
+                                    " OR ((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = ?"
+                                    " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = 0"
+                                    " AND f.prevbal_1 = 0 AND f.closeout_date IS NULL))",
+                                    {linesEach, linesEach})
+                               .toLongLong();
         EXPECT_EQ(bad, 0) << "trial " << trial;
         const qint64 closed = d.scalar("SELECT COUNT(*) FROM Family WHERE closeout_date IS NOT NULL").toLongLong();
         if (WIFSIGNALED(status)) {

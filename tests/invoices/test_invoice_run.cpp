@@ -71,8 +71,7 @@ TEST_F(InvoiceRunTest, MissingAccountCountsAndSettingsLoad)
     EXPECT_EQ(gStatementAddressIndent, 0);
     EXPECT_EQ(gEntryFeeEscrowRow, 2);
     // Stored in posting-date order for sort choice 1.
-    EXPECT_EQ(rpt->select("SELECT trans_description FROM RTRANSACTION ORDER BY rowid").rows.first().value(0),
-              "Early");
+    EXPECT_EQ(rpt->select("SELECT trans_description FROM RTRANSACTION ORDER BY rowid").rows.first().value(0), "Early");
 
     // Nothing stamped until the statements went out.
     EXPECT_TRUE(club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {a}).isNull());
