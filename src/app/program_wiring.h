@@ -9,6 +9,7 @@
 #include "checkbook/ui/checkbook_commands.h"
 #include "dos_conversion/ui/conversion_commands.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "invoices/ui/invoice_window.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -43,6 +44,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterCheckbookReportCommands();
     // The billing window, from the main menu and the browser's command.
     RegisterBillingCommands();
+    // The account browser's Invoices window: statements and close-out.
+    RegisterInvoiceCommands();
     // File > Backup, Restore and Unzip File.
     RegisterBackupCommands();
     // File > Install Update, Check for Updates, and the web database's start-up check.

@@ -1,0 +1,91 @@
+#include "invoices/invoice_run.h"
+
+#include "core/error_guard.h"
+#include "invoices/statement/report_texts.h"
+#include "invoices/statement/statement_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/table_cursor.h"
+#include "platform/db/transaction.h"
+
+namespace zt {
+
+namespace {
+
+// Puts the statement address indent back to 0 however the run ends.
+struct IndentReset
+{
+    ~IndentReset() { gStatementAddressIndent = 0; }
+};
+
+} // namespace
+
+InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
+                                         const InvoiceRestrictions &restrictions, int sortOrder)
+{
+    InvoiceRunResult result;
+    ErrorGuard guard(QStringLiteral("frmRptInvoices.CreateIinvoices"));
+    IndentReset indentReset;
+    guard.step([&] {
+        const QList<QVariantList> rows =
+            club.select(QStringLiteral("SELECT invoice_addressindent, EntryFeeEscrow_row FROM OPTIONS LIMIT 1")).rows;
+        gStatementAddressIndent = rows.isEmpty() ? 0 : qint16(rows.first().value(0).toInt());
+        gEntryFeeEscrowRow = rows.isEmpty() ? 0 : qint16(rows.first().value(1).toInt());
+    });
+    guard.step([&] {
+        rpt.execute(QStringLiteral("DELETE FROM RAccount"));
+        rpt.execute(QStringLiteral("DELETE FROM RTransaction"));
+    });
+    if (guard.abandoned()) {
+        result.abandoned = true;
+        return result;
+    }
+
+    db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
+    db::TableCursor trans(club, QStringLiteral("Transaction"),
+                          sortOrder == 0 ? QStringLiteral("familynoabbrdate") : QStringLiteral("familynodate"));
+    db::TableCursor athletes(club, QStringLiteral("AthleteZT"), QStringLiteral("familyno"));
+    db::TableCursor accounts(rpt, QStringLiteral("RACCOUNT"));
+    db::TableCursor lines(rpt, QStringLiteral("RTRANSACTION"));
+    StatementTables tables{family, accounts, lines, trans, athletes, trans};
+    const bool restricted = restrictions.skipAtOrBelowThreshold || restrictions.skipNoTransactions;
+
+    // The work tables are the workstation's own scratch file: one transaction
+    // for the whole run keeps thousands of statements fast.
+    db::Transaction work(rpt);
+    for (const qint32 familyNo : ticked) {
+        if (guard.abandoned())
+            break;
+        Money first;
+        Money second;
+        if (restricted)
+            guard.step([&] { gSplitBalanceByPayee(family, familyNo, first, second); });
+        if (restrictions.skipAtOrBelowThreshold && (first + second).toDouble() <= restrictions.threshold)
+            continue;
+        if (restrictions.skipNoTransactions && first == Money() && second == Money()) {
+            bool any = true;
+            guard.step([&] {
+                any = trans.seek(db::SeekOp::GreaterOrEqual, {familyNo})
+                    && trans.int64(QStringLiteral("family_no")) == familyNo;
+            });
+            if (!any)
+                continue;
+        }
+        bool found = false;
+        guard.step([&] { found = gAddReportInvoiceAccount(familyNo, tables, kStatementInvoice); });
+        (found ? result.built : result.missing).append(familyNo);
+        ++result.qualified;
+    }
+    guard.step([&] { work.commit(); });
+    result.abandoned = guard.abandoned();
+    return result;
+}
+
+void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day)
+{
+    db::Transaction tx(club);
+    for (const qint32 familyNo : accounts)
+        club.execute(QStringLiteral("UPDATE Family SET invoice_date = ? WHERE family_no = ?"), {day, familyNo});
+    tx.commit();
+}
+
+} // namespace zt

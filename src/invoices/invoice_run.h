@@ -1,0 +1,44 @@
+#pragma once
+// The invoice run without its window: the ticked accounts that pass the
+// invoice restrictions get their statements written into RACCOUNT and
+// RTRANSACTION; the accounts whose statements went out are then stamped with
+// the invoice date.
+#include "platform/db/money.h"
+
+#include <QDate>
+#include <QList>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The invoice restrictions of the Invoices window.
+struct InvoiceRestrictions
+{
+    bool skipAtOrBelowThreshold = false; // "Skip if Balance Due is Less Than or Equal To"
+    double threshold = 0.0;
+    bool skipNoTransactions = false; // "Skip if No Transactions and Balance Due is Zero"
+};
+
+struct InvoiceRunResult
+{
+    QList<qint32> built;   // accounts whose statements were written, in run order
+    QList<qint32> missing; // ticked accounts no longer in Family ("Problem getting account information")
+    int qualified = 0;     // accounts that passed the restrictions, missing ones included
+    bool abandoned = false;
+};
+
+// Empties RACCOUNT and RTRANSACTION of `rpt`, loads the address indent and
+// the escrow row from OPTIONS, and writes the statement (mode 1) of each of
+// `ticked` (family_no, in the order given) that passes the restrictions, its
+// lines in category order (sortOrder 0) or posting-date order. The indent is
+// put back to 0 at the end. Errors are reported as "frmRptInvoices.CreateIinvoices".
+InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
+                                         const InvoiceRestrictions &restrictions, int sortOrder);
+
+// Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
+void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
+
+} // namespace zt

@@ -1,0 +1,165 @@
+// Close-out: what lands in History and on the account, who is left alone,
+// the closing message, and a close-out killed part way.
+#include "invoices/close_out.h"
+#include "invoices/statement/statement_fixture.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+class CloseOutTest : public StatementFixture
+{
+protected:
+    qint64 count(const QString &sql, const QVariantList &params = {}) { return club->scalar(sql, params).toLongLong(); }
+};
+
+TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
+{
+    const qint32 a = addAccount(
+        {{"curbal_1", 30.0}, {"curbal_3", -5.0}, {"curbal_6", 7.0}, {"prevbal_6", 1.0}, {"prevbal_1", 99.0}});
+    const qint32 idle = addAccount({{"curbal_1", 12.0}});
+    post(a, QDate(2024, 9, 2), "D", 40, 0, "Dues");
+    post(a, QDate(2024, 9, 1), "T", 0, 0, "Nothing");
+    post(a, QDate(2024, 9, 3), "Q", 0, 10, "Unknown code");
+    const qint32 other = addAccount({{"curbal_1", 5.0}});
+    post(other, QDate(2024, 9, 1), "D", 5, 0);
+
+    const CloseOutResult r = CloseOutAccounts(*club, {a, idle}, false, 0, QDate(2024, 9, 30));
+    EXPECT_EQ(r.accountsClosed, 1);
+    EXPECT_EQ(r.transactionsMoved, 3);
+    EXPECT_EQ(CloseOutMessage(r), "1 accounts had 3 transactions moved to history.");
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {a}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {other}), 1);
+    QStringList hist;
+    for (const QVariantList &row : club->select("SELECT trans_abbr, trans_abbrdesc, trans_description, tax_amount, "
+                                                "debit_amount, credit_amount FROM History ORDER BY tran_ptr")
+                                       .rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+        hist << cells.join('|');
+    }
+    EXPECT_EQ(hist, (QStringList{"T|Travel|Nothing|0|0|0", "D|Dues|Dues|0|400000|0", "Q| |Unknown code|0|0|100000"}));
+    const db::ResultSet fam =
+        club->select("SELECT prevbal_1, prevbal_3, prevbal_6, closeout_date FROM Family WHERE family_no = ?", {a});
+    EXPECT_EQ(fam.rows[0][0].toLongLong(), 300000);
+    EXPECT_EQ(fam.rows[0][1].toLongLong(), -50000);
+    EXPECT_EQ(fam.rows[0][2].toLongLong(), 10000);
+    EXPECT_EQ(fam.rows[0][3].toString().left(10), "2024-09-30");
+    EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {idle}).isNull());
+}
+
+TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
+{
+    const qint32 owing = addAccount({{"curbal_1", 0.01}});
+    const qint32 even = addAccount({{"curbal_1", 0.0}});
+    const qint32 credit = addAccount({{"curbal_1", -3.0}});
+    for (const qint32 id : {owing, even, credit})
+        post(id, QDate(2024, 9, 1), "D", 1, 0);
+    const CloseOutResult r = CloseOutAccounts(*club, {owing, even, credit}, true, 0.0, QDate(2024, 9, 30));
+    EXPECT_EQ(r.accountsClosed, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\""), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {owing}), 1);
+
+    const CloseOutResult none = CloseOutAccounts(*club, {owing}, false, 0, QDate(2024, 9, 30));
+    EXPECT_EQ(CloseOutMessage(none), "None of the accounts selected had transactions to move to history.");
+}
+
+// A close-out of many accounts killed at a different moment in each trial
+// (each trial goes on from where the last one stopped): every account is
+// either closed out whole or untouched.
+TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
+{
+    const int accounts = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 5000 : 600;
+    const int linesEach = 4;
+    QList<qint32> ids;
+    {
+        db::Transaction tx(*club);
+        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, curbal_2, prevbal_1) VALUES (?, ?, ?, 0)");
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                           "trans_description, debit_amount) VALUES (?, ?, 'D', 'Dues', ?)");
+        for (int i = 1; i <= accounts; ++i) {
+            fam.bindAll({i, qint64(i) * 10000, -qint64(i) * 100});
+            fam.execute();
+            const qint32 id = qint32(club->lastInsertRowId());
+            ids << id;
+            for (int k = 0; k < linesEach; ++k) {
+                line.bindAll({id, QDate(2024, 9, 1 + k), qint64(i) * 2500});
+                line.execute();
+            }
+        }
+        tx.commit();
+    }
+    const QString path = club->path();
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 3;
+    gDataDB.reset();
+    club = nullptr;
+    // How long a whole close-out takes here, timed on a copy of the club.
+    const QString copy = path + QStringLiteral(".timing");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        db::Database d(copy, db::OpenMode::Exclusive);
+        ASSERT_EQ(CloseOutAccounts(d, ids, false, 0, QDate(2024, 9, 30)).accountsClosed, accounts);
+    }
+    const qint64 fullRunMs = timer.elapsed();
+    int killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::Database d(path, db::OpenMode::Shared);
+                CloseOutAccounts(d, ids, false, 0, QDate(2024, 9, 30));
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        // Kill at a different moment of each trial, most likely inside an
+        // account's transaction (the commits are most of the work).
+        ::usleep(useconds_t(fullRunMs * 1000 / (trials + 1)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        db::Database d(path, db::OpenMode::Exclusive);
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok");
+        // Closed: no open line, all four in History, balances carried, stamped.
+        // Untouched: four open lines, none in History, nothing carried or stamped.
+        const qint64 bad = d.scalar("SELECT COUNT(*) FROM Family f WHERE NOT ("
+                                    "((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = 0"
+                                    " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = ?"
+                                    " AND (SELECT SUM(debit_amount) FROM History h WHERE h.family_no = f.family_no)"
+                                    "     = f.acct_no * 10000"
+                                    " AND f.prevbal_1 = f.curbal_1 AND f.prevbal_2 = f.curbal_2"
+                                    " AND f.closeout_date IS NOT NULL)"
+                                    " OR ((SELECT COUNT(*) FROM \"Transaction\" t WHERE t.family_no = f.family_no) = ?"
+                                    " AND (SELECT COUNT(*) FROM History h WHERE h.family_no = f.family_no) = 0"
+                                    " AND f.prevbal_1 = 0 AND f.closeout_date IS NULL))",
+                                    {linesEach, linesEach})
+                               .toLongLong();
+        EXPECT_EQ(bad, 0) << "trial " << trial;
+        const qint64 closed = d.scalar("SELECT COUNT(*) FROM Family WHERE closeout_date IS NOT NULL").toLongLong();
+        if (WIFSIGNALED(status)) {
+            EXPECT_LT(closed, accounts) << "trial " << trial;
+            ++killed;
+        }
+        RecordProperty("closed_after_trial_" + std::to_string(trial), int(closed));
+    }
+    EXPECT_GT(killed, 0) << "no trial was killed before its close-out ended";
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// The invoice run over the ticked accounts: the two restrictions, missing
+// accounts, the address indent and escrow row it loads, and the date stamp.
+#include "invoices/invoice_run.h"
+#include "invoices/statement/statement_fixture.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+class InvoiceRunTest : public StatementFixture
+{
+protected:
+    QList<qint32> builtIds()
+    {
+        QList<qint32> ids;
+        for (const QVariantList &r : rpt->select("SELECT family_no FROM RACCOUNT ORDER BY family_no").rows)
+            ids << r.value(0).toInt();
+        return ids;
+    }
+};
+
+TEST_F(InvoiceRunTest, RestrictionsDecideWhoIsInvoiced)
+{
+    const qint32 zero = addAccount({{"primary_lastname", "Zero"}});
+    const qint32 credit = addAccount({{"curbal_1", -5.0}});
+    const qint32 cent = addAccount({{"curbal_1", 0.01}});
+    const qint32 split = addAccount({{"curbal_1", 10.0}, {"curbal_3", -10.0}});
+    const qint32 zeroWithLines = addAccount({{"primary_lastname", "Busy"}});
+    post(zeroWithLines, QDate(2024, 9, 1), "D", 10, 10);
+    const QList<qint32> all{zero, credit, cent, split, zeroWithLines};
+    gSecondPayToAbbr = QStringLiteral("T");
+
+    struct Case
+    {
+        bool threshold;
+        double value;
+        bool noTrans;
+        QList<qint32> invoiced;
+    };
+    const Case cases[] = {
+        {false, 0, false, all},
+        {true, 0, false, {cent}},
+        {true, -1, false, {zero, cent, split, zeroWithLines}},
+        {true, -1, true, {cent, split, zeroWithLines}},
+        {false, 0, true, {credit, cent, split, zeroWithLines}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threshold << " " << c.value << " " << c.noTrans);
+        const InvoiceRunResult r = CreateInvoiceStatements(*club, *rpt, all, {c.threshold, c.value, c.noTrans}, 0);
+        EXPECT_EQ(r.built, c.invoiced);
+        EXPECT_EQ(r.qualified, c.invoiced.size());
+        EXPECT_EQ(builtIds(), c.invoiced);
+    }
+}
+
+TEST_F(InvoiceRunTest, MissingAccountCountsAndSettingsLoad)
+{
+    club->execute("UPDATE OPTIONS SET invoice_addressindent = 4, EntryFeeEscrow_row = 2");
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (invoice_addressindent, EntryFeeEscrow_row) VALUES (4, 2)");
+    const qint32 a = addAccount({{"primary_lastname", "Smith"}, {"primary_firstname1", "Ann"}});
+    post(a, QDate(2024, 9, 5), "D", 10, 0, "Late");
+    post(a, QDate(2024, 9, 1), "T", 5, 0, "Early");
+    const InvoiceRunResult r = CreateInvoiceStatements(*club, *rpt, {a, a + 50}, {}, 1);
+    EXPECT_EQ(r.built, QList<qint32>{a});
+    EXPECT_EQ(r.missing, QList<qint32>{a + 50});
+    EXPECT_EQ(r.qualified, 2);
+    EXPECT_EQ(money(a, "escrow_amount"), "0.00"); // the escrow row was loaded
+    EXPECT_EQ(acctText(a, "mail_to"), "    Ann Smith");
+    EXPECT_EQ(gStatementAddressIndent, 0);
+    EXPECT_EQ(gEntryFeeEscrowRow, 2);
+    // Stored in posting-date order for sort choice 1.
+    EXPECT_EQ(rpt->select("SELECT trans_description FROM RTRANSACTION ORDER BY rowid").rows.first().value(0), "Early");
+
+    // Nothing stamped until the statements went out.
+    EXPECT_TRUE(club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {a}).isNull());
+    StampInvoiceDate(*club, r.built, QDate(2024, 9, 30));
+    EXPECT_EQ(club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {a}).toString().left(10),
+              "2024-09-30");
+}
+
+} // namespace
