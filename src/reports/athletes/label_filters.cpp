@@ -18,7 +18,8 @@ void FilterBirthdays(db::Database &work, int firstMonthDay, int lastMonthDay, bo
         const db::ResultSet rows = work.select(QStringLiteral("SELECT rowid, BIRTH FROM \"RATHINFO\""));
         db::Statement update(work, QStringLiteral("UPDATE \"RATHINFO\" SET birth_label = ? WHERE rowid = ?"));
         for (const QVariantList &r : rows.rows) {
-            update.bindAll({QStringLiteral("Birthdate: ") + FormatShortDate(db::dateFromText(r.at(1).toString())), r.at(0)});
+            update.bindAll(
+                {QStringLiteral("Birthdate: ") + FormatShortDate(db::dateFromText(r.at(1).toString())), r.at(0)});
             update.execute();
         }
     }
@@ -27,10 +28,10 @@ void FilterBirthdays(db::Database &work, int firstMonthDay, int lastMonthDay, bo
 
 bool HasSomeAddresses(db::Database &work)
 {
-    return work
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM \"RATHINFO\" WHERE TRIM(COALESCE(MAILTO, '')) <> '' "
+    return work.scalar(QStringLiteral("SELECT COUNT(*) FROM \"RATHINFO\" WHERE TRIM(COALESCE(MAILTO, '')) <> '' "
                                       "OR TRIM(COALESCE(ADDR, '')) <> '' OR TRIM(COALESCE(ADDR2, '')) <> ''"))
-               .toLongLong() > 0;
+               .toLongLong()
+        > 0;
 }
 
 void SetAllLabelsIncluded(db::Database &work, bool included)
