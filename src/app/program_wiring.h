@@ -6,6 +6,7 @@
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
+#include "languages/ui/translation_windows.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
@@ -43,6 +44,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterBackupCommands();
     // Reports > Administrative, Labels and the browser's list prints.
     RegisterAthleteReportCommands();
+    // Set-up > Language Preferences: the translation editor.
+    RegisterLanguageCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

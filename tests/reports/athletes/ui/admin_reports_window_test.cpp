@@ -15,16 +15,18 @@
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTableWidget>
-#include <gtest/gtest.h>
+#include <QTabWidget>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -90,6 +92,17 @@ protected:
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
+    // With ZT_SCREENSHOT_DIR set (a run on a real display), the screen as
+    // the user sees the window, taken with the desktop's own tools.
+    static void shoot(QDialog &d, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        d.activateWindow();
+        QTest::qWait(700);
+        QProcess::execute("import", {"-window", "root", QDir(dir).filePath(name + ".png")});
+    }
     static void create(QDialog &d) { find<QPushButton>(d, "cmdPrint_0")->click(); }
     static QStringList texts(const report::RenderedReport &r)
     {
@@ -120,6 +133,7 @@ TEST_F(AdminReportsWindow, OpensOnTheCallersTab)
                  {CommandId::AthleteListPrint, 1}};
     for (const auto &c : cases) {
         dialogs.then([&](QDialog &d) {
+            shoot(d, QStringLiteral("tab%1").arg(c.tab));
             EXPECT_EQ(find<QTabWidget>(d, "vsIndexTab")->currentIndex(), c.tab);
             EXPECT_EQ(find<QPushButton>(d, "cmdPrint_0")->text(), c.tab == 3 ? "Create Labels" : "Create Report");
         });
@@ -209,10 +223,11 @@ TEST_F(AdminReportsWindow, RefusedEntriesPrintNothing)
     QStringList messages;
     for (const ui::ShownPrompt &p : prompts.shown())
         messages.append(p.text);
-    EXPECT_EQ(messages, (QStringList{"Please enter your Repeating Address Information",
-                                     "Please enter the number of sheets for the Repeating Label",
-                                     "The Start month and day must be earlier than the End month and day",
-                                     "No Athletes meet the Filter criteria"}));
+    EXPECT_EQ(messages,
+              (QStringList{"Please enter your Repeating Address Information",
+                           "Please enter the number of sheets for the Repeating Label",
+                           "The Start month and day must be earlier than the End month and day",
+                           "No Athletes meet the Filter criteria"}));
 }
 
 TEST_F(AdminReportsWindow, CustomSelectPrintsOnlyTickedLabelsAndRefusesNone)
@@ -222,6 +237,7 @@ TEST_F(AdminReportsWindow, CustomSelectPrintsOnlyTickedLabelsAndRefusesNone)
         create(d);
     });
     dialogs.then([&](QDialog &d) {
+        shoot(d, QStringLiteral("select"));
         auto &select = static_cast<frmRptAthLabelsSelect &>(d);
         // Nothing ticked: refused with a message, the dialog stays.
         find<QPushButton>(d, "cmdSelectAll_2")->click();
@@ -246,7 +262,9 @@ TEST_F(AdminReportsWindow, CustomSelectPrintsOnlyTickedLabelsAndRefusesNone)
         find<QCheckBox>(d, "chkCustomSelect")->setChecked(true);
         create(d);
     });
-    dialogs.then([&](QDialog &d) { d.findChild<QWidget *>("SSCTool_6")->metaObject()->invokeMethod(d.findChild<QObject *>("SSCTool_6"), "click"); });
+    dialogs.then([&](QDialog &d) {
+        d.findChild<QWidget *>("SSCTool_6")->metaObject()->invokeMethod(d.findChild<QObject *>("SSCTool_6"), "click");
+    });
     runCommand(CommandId::Labels);
     EXPECT_EQ(shown.size(), 1);
 }
