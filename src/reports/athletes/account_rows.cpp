@@ -37,22 +37,23 @@ QString accountName(const FieldText &field, bool forMailingLabels)
     const QString f1 = field("primary_firstname1"), f2 = field("primary_firstname2");
     const QString last = field("primary_lastname"), last2 = field("primary_lastname2");
     if (forMailingLabels) {
-        return gApplyNameCase(last) + QStringLiteral(", ") +
-               JoinCoupleNames(gApplyNameCase(f1), gApplyNameCase(f2), ProperCaseName(last), ProperCaseName(last2));
+        return gApplyNameCase(last) + QStringLiteral(", ")
+            + JoinCoupleNames(gApplyNameCase(f1), gApplyNameCase(f2), ProperCaseName(last), ProperCaseName(last2));
     }
     if (oneFamilyName(last, last2))
         return JoinFirstNames(gApplyNameCase(f1), gApplyNameCase(f2)) + QLatin1Char(' ') + gApplyNameCase(last);
-    return ProperCaseName(last) + QStringLiteral(", ") +
-           JoinCoupleNames(ProperCaseName(f1), ProperCaseName(f2), ProperCaseName(last), ProperCaseName(last2));
+    return ProperCaseName(last) + QStringLiteral(", ")
+        + JoinCoupleNames(ProperCaseName(f1), ProperCaseName(f2), ProperCaseName(last), ProperCaseName(last2));
 }
 
 // The lines naming an account's athletes, earliest birth date first.
 QStringList athleteLines(db::Database &club, const ReportFilter &filter, qint32 familyNo)
 {
     const SqlFilter where = gAthleteFilterWhere(filter, familyNo, false, true);
-    db::Statement query(club, QStringLiteral("select last_name, first_name, initial, pref_name, group_abbr, "
-                                             "subgroup_abbr from athletezt") +
-                                  where.sql + QStringLiteral(" Order by birth_date"));
+    db::Statement query(club,
+                        QStringLiteral("select last_name, first_name, initial, pref_name, group_abbr, "
+                                       "subgroup_abbr from athletezt")
+                            + where.sql + QStringLiteral(" Order by birth_date"));
     query.bindAll(where.params);
     QStringList lines;
     while (query.next()) {
@@ -83,9 +84,8 @@ void writeAccountRow(RathInfoRow &row, const FieldText &field, const db::ResultS
             gCityStateZip(contact("city").trimmed(), contact("state").trimmed(), contact("zip").trimmed()));
     row.set(QStringLiteral("CNTRY"), contact("country"));
     WriteContactPhonesAndSecondBlock(row, field);
-    for (const char *name :
-         {"primary_lastname", "primary_firstname1", "primary_firstname2", "sec_lastname", "sec_firstname1",
-          "sec_firstname2"})
+    for (const char *name : {"primary_lastname", "primary_firstname1", "primary_firstname2", "sec_lastname",
+                             "sec_firstname1", "sec_firstname2"})
         row.set(QLatin1String(name), stored(name));
     row.set(QStringLiteral("famfacility_abbr"), stored("facility_abbr"));
     row.set(QStringLiteral("familyis_inactive"), stored("is_inactive"));
@@ -112,8 +112,8 @@ bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportF
     db::ResultSet accounts;
     guard.step([&] {
         const SqlFilter where = gAccountFilterWhere(filter, true);
-        accounts = club.select(QStringLiteral("select * from family") + where.sql +
-                                   QStringLiteral(" Order by primary_lastname,primary_firstname1"),
+        accounts = club.select(QStringLiteral("select * from family") + where.sql
+                                   + QStringLiteral(" Order by primary_lastname,primary_firstname1"),
                                where.params);
     });
     if (guard.abandoned() || accounts.isEmpty())
@@ -138,8 +138,8 @@ bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportF
                     } else {
                         // A sixth athlete shares the last line; the line is cut to its column.
                         row.set(QStringLiteral("athlete_list5"),
-                                (row.value(QStringLiteral("athlete_list5")).toString() + QStringLiteral(",  ") +
-                                 lines.at(n))
+                                (row.value(QStringLiteral("athlete_list5")).toString() + QStringLiteral(",  ")
+                                 + lines.at(n))
                                     .left(kListWidth));
                     }
                 }

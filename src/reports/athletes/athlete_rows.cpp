@@ -136,9 +136,9 @@ void writeAccountColumns(RathInfoRow &row, const RowView &athlete, const RowView
         row.set(QStringLiteral("ADDR"), field("primary_address1"));
         row.set(QStringLiteral("SECADDR"), field("primary_address2"));
         row.set(QStringLiteral("CNTRY"), field("primary_country"));
-        row.set(QStringLiteral("CITYSTZIP"), gCityStateZip(field("primary_city").trimmed(),
-                                                           field("primary_state").trimmed(),
-                                                           field("primary_zip").trimmed()));
+        row.set(QStringLiteral("CITYSTZIP"),
+                gCityStateZip(field("primary_city").trimmed(), field("primary_state").trimmed(),
+                              field("primary_zip").trimmed()));
     }
     WriteContactPhonesAndSecondBlock(row, field);
     if (request.forAthlete) {
@@ -195,7 +195,8 @@ struct AgePass
 
 QString AgeGroupKey(int low, int high)
 {
-    return (QStringLiteral("000") + QString::number(high)).right(3) + (QStringLiteral("000") + QString::number(low)).right(3);
+    return (QStringLiteral("000") + QString::number(high)).right(3)
+        + (QStringLiteral("000") + QString::number(low)).right(3);
 }
 
 bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
@@ -238,8 +239,8 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     QList<AgePass> passes{AgePass{}};
     if (request.ageMode == 2) {
         guard.step([&] {
-            const db::ResultSet groups = club.select(
-                QStringLiteral("SELECT low_age, high_age FROM \"AGEGROUPS\" ORDER BY high_age, low_age"));
+            const db::ResultSet groups =
+                club.select(QStringLiteral("SELECT low_age, high_age FROM \"AGEGROUPS\" ORDER BY high_age, low_age"));
             if (!groups.isEmpty())
                 passes.clear();
             for (const QVariantList &g : groups.rows)

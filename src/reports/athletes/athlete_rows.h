@@ -33,7 +33,7 @@ struct AthleteReportRequest
     QString orderBy;             // " Order by ..." (gAthleteSortOrder)
     bool noPrefName = false;     // the first name even when a preferred name is stored
     bool forMedical = false;
-    bool forCustom = false; // refused (false) when the club has no custom prompt
+    bool forCustom = false;  // refused (false) when the club has no custom prompt
     bool forAthlete = false; // addressed to the athlete rather than the account holders
     int groupBy = 0;         // 1 group, 2 group/subgroup, 3 SX group, 4 SX group/subgroup, else none
     int ageMode = 0;         // 0 ages today; 2 ages on the as-of date per custom age group; else on the as-of date

@@ -25,13 +25,13 @@ QString PrimaryMailTo(const FieldText &account)
     const QString last2 = account("primary_lastname2");
     if (oneFamilyName(last, last2)) {
         return (JoinFirstNames(gApplyNameCase(account("primary_firstname1")),
-                               gApplyNameCase(account("primary_firstname2"))) +
-                QLatin1Char(' ') + gApplyNameCase(last))
+                               gApplyNameCase(account("primary_firstname2")))
+                + QLatin1Char(' ') + gApplyNameCase(last))
             .left(kMailToWidth);
     }
-    return (ProperCaseName(account("primary_firstname1")) + QLatin1Char(' ') + ProperCaseName(last) +
-            QStringLiteral(" & ") + ProperCaseName(account("primary_firstname2")) + QLatin1Char(' ') +
-            ProperCaseName(last2))
+    return (ProperCaseName(account("primary_firstname1")) + QLatin1Char(' ') + ProperCaseName(last)
+            + QStringLiteral(" & ") + ProperCaseName(account("primary_firstname2")) + QLatin1Char(' ')
+            + ProperCaseName(last2))
         .left(kMailToWidth);
 }
 
@@ -40,35 +40,30 @@ QString SecondaryMailTo(const FieldText &account)
     const QString stored = account("sec_mailto");
     if (!stored.trimmed().isEmpty())
         return gApplyNameCase(stored);
-    return (JoinFirstNames(gApplyNameCase(account("sec_firstname1")), gApplyNameCase(account("sec_firstname2"))) +
-            QLatin1Char(' ') + gApplyNameCase(account("sec_lastname")))
+    return (JoinFirstNames(gApplyNameCase(account("sec_firstname1")), gApplyNameCase(account("sec_firstname2")))
+            + QLatin1Char(' ') + gApplyNameCase(account("sec_lastname")))
         .left(kMailToWidth);
-}
-
-QString ReportPhone(const QString &phone)
-{
-    return phone;
 }
 
 void WriteContactPhonesAndSecondBlock(RathInfoRow &row, const FieldText &account)
 {
-    row.set(QStringLiteral("DAYP1"), ReportPhone(account("primary_offphone")));
-    row.set(QStringLiteral("EVEP1"), ReportPhone(account("primary_homephone")));
-    row.set(QStringLiteral("FAXP1"), ReportPhone(account("primary_faxphone")));
-    row.set(QStringLiteral("DAYP2"), ReportPhone(account("sec_offphone")));
-    row.set(QStringLiteral("EVEP2"), ReportPhone(account("sec_homephone")));
-    row.set(QStringLiteral("FAXP2"), ReportPhone(account("sec_faxphone")));
+    row.set(QStringLiteral("DAYP1"), gCleanPhone(account("primary_offphone")));
+    row.set(QStringLiteral("EVEP1"), gCleanPhone(account("primary_homephone")));
+    row.set(QStringLiteral("FAXP1"), gCleanPhone(account("primary_faxphone")));
+    row.set(QStringLiteral("DAYP2"), gCleanPhone(account("sec_offphone")));
+    row.set(QStringLiteral("EVEP2"), gCleanPhone(account("sec_homephone")));
+    row.set(QStringLiteral("FAXP2"), gCleanPhone(account("sec_faxphone")));
     for (const char *field : {"primary_offphonep2", "primary_cellphone", "primary_cellphonep2"})
-        row.set(QLatin1String(field), ReportPhone(account(field)));
+        row.set(QLatin1String(field), gCleanPhone(account(field)));
     row.set(QStringLiteral("primary_emailp2"), account("primary_emailp2"));
     for (const char *field : {"sec_offphonep2", "sec_cellphone", "sec_cellphonep2"})
-        row.set(QLatin1String(field), ReportPhone(account(field)));
+        row.set(QLatin1String(field), gCleanPhone(account(field)));
     row.set(QStringLiteral("sec_emailp2"), account("sec_emailp2"));
     row.set(QStringLiteral("MAILTO2"), SecondaryMailTo(account));
     row.set(QStringLiteral("ADDR2"), account("sec_address1"));
     row.set(QStringLiteral("SECADDR2"), account("sec_address2"));
-    row.set(QStringLiteral("CITYSTZIP2"), gCityStateZip(account("sec_city").trimmed(), account("sec_state").trimmed(),
-                                                        account("sec_zip").trimmed()));
+    row.set(QStringLiteral("CITYSTZIP2"),
+            gCityStateZip(account("sec_city").trimmed(), account("sec_state").trimmed(), account("sec_zip").trimmed()));
     row.set(QStringLiteral("EMAIL"), account("primary_email"));
     row.set(QStringLiteral("EMAIL2"), account("sec_email"));
 }

@@ -19,8 +19,6 @@ using FieldText = std::function<QString(const char *field)>;
 QString PrimaryMailTo(const FieldText &account);
 // The mailing name of the secondary contact, by the same rules with one last name.
 QString SecondaryMailTo(const FieldText &account);
-// A telephone number as reports print it.
-QString ReportPhone(const QString &phone);
 // The phone columns, both contacts' second e-mail columns, the secondary
 // contact's block (MAILTO2 .. CITYSTZIP2) and EMAIL, EMAIL2.
 void WriteContactPhonesAndSecondBlock(RathInfoRow &row, const FieldText &account);

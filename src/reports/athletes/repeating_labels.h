@@ -15,7 +15,6 @@ namespace zt::reports {
 // to its column. Refuses (NumberedError 6) more than 32,767 labels. Errors
 // go to the error reporter as "frmRptAthletes.GetRepeatingLabelsForReports";
 // false when the user abandoned the run.
-bool GetRepeatingLabelsForReports(db::Database &work, const std::array<QString, 4> &lines, int sheets,
-                                  int labelType);
+bool GetRepeatingLabelsForReports(db::Database &work, const std::array<QString, 4> &lines, int sheets, int labelType);
 
 } // namespace zt::reports

@@ -27,9 +27,9 @@ AdminReport GetReportTitle(const AdminReportChoice &choice, const ReportWord &wo
             r.title = pair(p("l_MailingList"), who);
             break;
         case 2:
-            r.layout = !choice.forAccount  ? "ZTAthPhoneList"
-                       : choice.excludeEmail ? "ZTAccountPhoneListStdNoEmail"
-                                             : "ZTAccountPhoneListStd";
+            r.layout = !choice.forAccount ? "ZTAthPhoneList"
+                : choice.excludeEmail     ? "ZTAccountPhoneListStdNoEmail"
+                                          : "ZTAccountPhoneListStd";
             r.title = pair(p("l_PhoneList"), who);
             break;
         case 3:
@@ -67,7 +67,8 @@ AdminReport GetReportTitle(const AdminReportChoice &choice, const ReportWord &wo
         }
         break;
     case AdminTab::RegistrationCheck:
-        r = {"ZTAthRegException", AdminReport::RegistrationExceptions, QStringLiteral("Registration ID Exception Report")};
+        r = {"ZTAthRegException", AdminReport::RegistrationExceptions,
+             QStringLiteral("Registration ID Exception Report")};
         break;
     case AdminTab::Labels:
         r.kind = AdminReport::Labels;

@@ -21,16 +21,16 @@ enum class AdminTab {
 struct AdminReportChoice
 {
     AdminTab tab = AdminTab::Lists;
-    int list = 0;             // 0 contact, 1 mailing, 2 telephone, 3 account number, 4 e-mail
-    bool forAccount = true;   // the lists: one row per account (else per athlete)
+    int list = 0;           // 0 contact, 1 mailing, 2 telephone, 3 account number, 4 e-mail
+    bool forAccount = true; // the lists: one row per account (else per athlete)
     bool standardRoster = true;
-    int attendance = 0;       // 0 weekly portrait, 1 bi-weekly landscape, 2 monthly landscape
+    int attendance = 0; // 0 weekly portrait, 1 bi-weekly landscape, 2 monthly landscape
     bool includePhones = false;
     bool excludeEmail = false;
-    bool custom = false;      // medical tab: the custom information report
-    int labelType = 1;        // 0 2x10, 1 3x10, 2 A4 2x8, 3 A4 3x11, 4 one across
-    QDate month;              // the monthly attendance sheet's month
-    QString facilityName;     // the chosen facility's name; empty for all facilities
+    bool custom = false;  // medical tab: the custom information report
+    int labelType = 1;    // 0 2x10, 1 3x10, 2 A4 2x8, 3 A4 3x11, 4 one across
+    QDate month;          // the monthly attendance sheet's month
+    QString facilityName; // the chosen facility's name; empty for all facilities
 };
 
 struct AdminReport

@@ -12,11 +12,11 @@ struct ReportFilter
 {
     // Group, subgroup, SX group and SX subgroup codes; empty: no filter.
     std::array<QString, 4> groups;
-    QString schoolYear;       // class_year; empty: no filter
-    QString accountFacility;  // family.facility_abbr; empty: no filter
-    QString athleteFacility;  // athletezt.facility_abbr; empty: no filter
-    QString lowAge, highAge;  // as typed
-    QDate asOf;               // the date ages count on (the shared as-of date when invalid)
+    QString schoolYear;      // class_year; empty: no filter
+    QString accountFacility; // family.facility_abbr; empty: no filter
+    QString athleteFacility; // athletezt.facility_abbr; empty: no filter
+    QString lowAge, highAge; // as typed
+    QDate asOf;              // the date ages count on (the shared as-of date when invalid)
     enum Status {
         ActiveOnly = 0,
         InactiveOnly = 1,

@@ -11,15 +11,6 @@ QString gUpperCaseIfPreferred(const QString &text)
     return gAthPunct1 ? text.toUpper() : text;
 }
 
-QString gApplyNameCase(const QString &text)
-{
-    if (gAthPunct1)
-        return text.toUpper();
-    if (gAthPunct0)
-        return ProperCaseName(text);
-    return text;
-}
-
 QString gSlashJoin(const QString &first, const QString &second)
 {
     QString joined = first;

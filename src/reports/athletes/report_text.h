@@ -3,6 +3,7 @@
 // shares, so that the club's report preferences (name case, first name
 // first, middle initial) act on all of them alike.
 #include "core/sql_filter.h"
+#include "invoices/statement/report_texts.h"
 #include "reports/athletes/report_filter.h"
 
 #include <QString>
@@ -11,8 +12,7 @@ namespace zt::reports {
 
 // The text in upper case when the club prints names in upper case.
 QString gUpperCaseIfPreferred(const QString &text);
-// The club's name case: upper case, proper case (ProperCaseName) or as typed.
-QString gApplyNameCase(const QString &text);
+// The club's name case is gApplyNameCase (invoices/statement/report_texts.h).
 // "A/B", "A", "/B" or "".
 QString gSlashJoin(const QString &first, const QString &second);
 // The display name of an athlete: "Smith, Anna M" or "Anna M Smith" as the

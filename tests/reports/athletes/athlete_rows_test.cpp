@@ -17,17 +17,26 @@ protected:
     void SetUp() override
     {
         AthletesFixture::SetUp();
-        gGroupArray = {{"SR", "Senior", 1, 0}, {"JR", "Junior", 2, 0}, {"B", "Blue", 3, 1}, {}}; // the loader's closing row
+        gGroupArray = {
+            {"SR", "Senior", 1, 0}, {"JR", "Junior", 2, 0}, {"B", "Blue", 3, 1}, {}}; // the loader's closing row
         gShowMI = true;
         smith = addAccount(101, "Smith", "John",
-                           {{"primary_firstname2", "Mary"}, {"primary_address1", "1 Elm St"},
-                            {"primary_city", "Springfield"}, {"primary_state", "IL"}, {"primary_zip", "62704"},
-                            {"primary_homephone", "555-1000"}, {"primary_offphone", "555-2000"},
-                            {"primary_cellphone", "555-3000"}, {"sec_cellphone", "555-4000"},
-                            {"primary_email", "smith@example.org"}, {"sec_address1", "9 Oak Ave"},
-                            {"sec_city", "Shelbyville"}, {"sec_lastname", "Jones"}, {"sec_firstname1", "Pat"}});
-        ann = addAthlete(smith, "Smith", "Ann", QDate(2014, 3, 1), {{"group_abbr", "SR"}, {"subgroup_abbr", "B"},
-                                                                    {"ath_sex", "F"}, {"initial", "Q"}});
+                           {{"primary_firstname2", "Mary"},
+                            {"primary_address1", "1 Elm St"},
+                            {"primary_city", "Springfield"},
+                            {"primary_state", "IL"},
+                            {"primary_zip", "62704"},
+                            {"primary_homephone", "555-1000"},
+                            {"primary_offphone", "555-2000"},
+                            {"primary_cellphone", "555-3000"},
+                            {"sec_cellphone", "555-4000"},
+                            {"primary_email", "smith@example.org"},
+                            {"sec_address1", "9 Oak Ave"},
+                            {"sec_city", "Shelbyville"},
+                            {"sec_lastname", "Jones"},
+                            {"sec_firstname1", "Pat"}});
+        ann = addAthlete(smith, "Smith", "Ann", QDate(2014, 3, 1),
+                         {{"group_abbr", "SR"}, {"subgroup_abbr", "B"}, {"ath_sex", "F"}, {"initial", "Q"}});
         bob = addAthlete(smith, "Smith", "Bob", QDate(2012, 5, 1), {{"group_abbr", "JR"}, {"ath_sex", "M"}});
         addAthlete(smith, "Smith", "Old", QDate(2000, 1, 1), {{"is_inactive", true}});
     }
@@ -90,20 +99,23 @@ TEST_F(AthleteRows, CustomAgeGroupsWriteOneRowPerGroupHoldingTheAge)
         club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (?, ?)", {low, high});
     ASSERT_TRUE(GetAthletesForReports(*club, *work, filter, r));
     EXPECT_EQ(rows({"NAME", "group_sort", "AGE"}),
-              (QList<QStringList>{{"Smith, Ann Q", "010009", "10"},
-                                  {"Smith, Ann Q", "012010", "10"},
-                                  {"Smith, Bob", "012010", "12"}}));
+              (QList<QStringList>{
+                  {"Smith, Ann Q", "010009", "10"}, {"Smith, Ann Q", "012010", "10"}, {"Smith, Bob", "012010", "12"}}));
     EXPECT_EQ(AgeGroupKey(9, 10), "010009");
 }
 
 TEST_F(AthleteRows, AccountColumnsMailToAndExclusions)
 {
+    club->execute("UPDATE family SET sec_offphone = '555-', primary_faxphone = ' 555-9999-'");
     AthleteReportRequest r = roster();
     r.includeAccount = true;
     ASSERT_TRUE(GetAthletesForReports(*club, *work, filter, r));
     EXPECT_EQ(rows({"MAILTO", "ADDR", "CITYSTZIP", "MAILTO2", "CITYSTZIP2", "acct_no", "primary_cellphone"})[0],
               (QStringList{"John & Mary Smith", "1 Elm St", "Springfield, IL 62704", "Pat Jones", "Shelbyville", "101",
                            "555-3000"}));
+
+    // Phones print tidied: an area code alone as a blank, a trailing hyphen dropped.
+    EXPECT_EQ(rows({"DAYP2", "FAXP1"})[0], (QStringList{" ", "555-9999"}));
 
     // Every exclusion, the cell phones included, blanks its columns; the names stay.
     r.exclude = {true, true, true, true, true, true};
@@ -166,17 +178,21 @@ TEST_F(AthleteRows, MedicalAndCustomColumns)
 
 TEST_F(AthleteRows, AccountRowsNamesAndAthleteLines)
 {
-    addAccount(102, "SMITH", "ZOE", {{"primary_firstname2", "MARY"}, {"primary_lastname2", "JONES"},
-                                     {"use_secondaryforbilling", true}, {"sec_address1", "PO Box 7"},
-                                     {"sec_firstname1", "Pat"}, {"sec_lastname", "Jones"}});
+    addAccount(102, "SMITH", "ZOE",
+               {{"primary_firstname2", "MARY"},
+                {"primary_lastname2", "JONES"},
+                {"use_secondaryforbilling", true},
+                {"sec_address1", "PO Box 7"},
+                {"sec_firstname1", "Pat"},
+                {"sec_lastname", "Jones"}});
     AccountReportRequest r;
     r.withAthletes = true;
     gShowFirstFirst = false;
     ASSERT_TRUE(GetAccountsForReports(*club, *work, filter, r));
     EXPECT_EQ(rows({"NAME", "acct_no", "ADDR", "athlete_list1", "athlete_list2", "athlete_list3"}),
-              (QList<QStringList>{{"John & Mary Smith", "101", "1 Elm St", "Bob Smith Junior",
-                                   "Ann Q Smith Senior / Blue", ""},
-                                  {"Smith, Zoe & Mary Jones", "102", "", "", "", ""}}));
+              (QList<QStringList>{
+                  {"John & Mary Smith", "101", "1 Elm St", "Bob Smith Junior", "Ann Q Smith Senior / Blue", ""},
+                  {"Smith, Zoe & Mary Jones", "102", "", "", "", ""}}));
     EXPECT_FALSE(gShowFirstFirst); // put back after the run
 
     // Labels: "Last, First & First"; an account that bills its secondary contact gets that block.

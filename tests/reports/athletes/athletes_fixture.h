@@ -43,8 +43,7 @@ protected:
     }
 
     // An account; `fields` adds columns of family by name.
-    qint32 addAccount(qint32 acctNo, const QString &last, const QString &first1,
-                      const QVariantMap &fields = {})
+    qint32 addAccount(qint32 acctNo, const QString &last, const QString &first1, const QVariantMap &fields = {})
     {
         QVariantMap all = fields;
         all.insert("acct_no", acctNo);

@@ -43,15 +43,20 @@ protected:
             const qint32 acct = addAccount(200 + a, QStringLiteral("Family%1").arg(a), "Pat",
                                            {{"primary_address1", QStringLiteral("%1 Main St").arg(a + 1)},
                                             {"primary_address2", a % 3 == 0 ? QVariant("Apt 2") : QVariant()},
-                                            {"primary_city", "Springfield"}, {"primary_state", "IL"},
-                                            {"primary_zip", "62704"}, {"primary_homephone", "555-0100"},
+                                            {"primary_city", "Springfield"},
+                                            {"primary_state", "IL"},
+                                            {"primary_zip", "62704"},
+                                            {"primary_homephone", "555-0100"},
                                             {"primary_cellphone", "555-0199"},
                                             {"primary_email", QStringLiteral("f%1@example.org").arg(a)}});
             for (int k = 0; k < 3; ++k)
                 addAthlete(acct, QStringLiteral("Family%1").arg(a), QStringLiteral("Kid%1").arg(k),
                            QDate(2010 + k, 1 + a, 1),
-                           {{"group_abbr", k % 2 ? "SR" : "JR"}, {"MedCondition", "None known"},
-                            {"CusPrompt1", "Shirt"}, {"CusValue1", "M"}, {"reg_id", "0101AB"}});
+                           {{"group_abbr", k % 2 ? "SR" : "JR"},
+                            {"MedCondition", "None known"},
+                            {"CusPrompt1", "Shirt"},
+                            {"CusValue1", "M"},
+                            {"reg_id", "0101AB"}});
         }
         params.set("header1", "Riverside Swim Club");
         params.set("Title", "Test Report");

@@ -84,8 +84,11 @@ TEST_F(ReportText, NameCaseAndCityLine)
 
 TEST_F(ReportText, GroupCaptionNamesTheChosenGroupsAndIsCutAt78)
 {
-    gGroupArray = {{"SR", "Senior", 1, 0}, {"RD", "Red", 2, 3}, {"LONG", QString(40, 'x'), 3, 1},
-                   {"G2", QString(40, 'y'), 4, 2}, {}};
+    gGroupArray = {{"SR", "Senior", 1, 0},
+                   {"RD", "Red", 2, 3},
+                   {"LONG", QString(40, 'x'), 3, 1},
+                   {"G2", QString(40, 'y'), 4, 2},
+                   {}};
     ReportFilter f;
     EXPECT_EQ(gGroupFilterCaption(f, "Group", "Subgroup"), "");
     f.groups[0] = "SR";
@@ -115,8 +118,9 @@ TEST_F(ReportText, AthleteFilterForEachOption)
     EXPECT_EQ(gAthleteFilterWhere(f, 42, true, false), (SqlFilter{" where Ath_no = ?", {42}}));
 
     const SqlFilter all = gAthleteFilterWhere(f, 0, false, false);
-    EXPECT_EQ(all.sql, " where Ath_no <> 0 and group_abbr = ? and class_year = ? and facility_abbr = ?"
-                       " and birth_date <= ? and not is_inactive and ath_Sex = 'F'");
+    EXPECT_EQ(all.sql,
+              " where Ath_no <> 0 and group_abbr = ? and class_year = ? and facility_abbr = ?"
+              " and birth_date <= ? and not is_inactive and ath_Sex = 'F'");
     EXPECT_EQ(all.params, (QVariantList{"SR", "10", "NP", QDate(2014, 9, 1)}));
 
     const SqlFilter account = gAthleteFilterWhere(f, 7, false, true);
@@ -126,8 +130,9 @@ TEST_F(ReportText, AthleteFilterForEachOption)
 
     // Batch mode: the batch and active athletes only; no age, status or sex.
     const SqlFilter batch = gAthleteFilterWhere(f, 0, true, false);
-    EXPECT_EQ(batch.sql, " where Ath_no <> 0 and group_abbr = ? and class_year = ? and facility_abbr = ?"
-                         " and CAST(COALESCE(Batch_no, 0) AS INTEGER) = ? and not is_inactive");
+    EXPECT_EQ(batch.sql,
+              " where Ath_no <> 0 and group_abbr = ? and class_year = ? and facility_abbr = ?"
+              " and CAST(COALESCE(Batch_no, 0) AS INTEGER) = ? and not is_inactive");
     EXPECT_EQ(batch.params.last(), 3);
     f.batch = -2;
     EXPECT_EQ(gAthleteFilterWhere(f, 0, true, false).params.last(), 0);
@@ -145,7 +150,8 @@ TEST_F(ReportText, AccountFilterAndSortOrder)
 {
     ReportFilter f;
     f.accountFacility = "NP";
-    EXPECT_EQ(gAccountFilterWhere(f, true), (SqlFilter{" where family_no <> 0 and facility_abbr = ? and not is_inactive", {"NP"}}));
+    EXPECT_EQ(gAccountFilterWhere(f, true),
+              (SqlFilter{" where family_no <> 0 and facility_abbr = ? and not is_inactive", {"NP"}}));
     EXPECT_EQ(gAccountFilterWhere(f, false), (SqlFilter{" where family_no <> 0 and facility_abbr = ?", {"NP"}}));
     f.accountStatus = ReportFilter::InactiveOnly;
     EXPECT_EQ(gAccountFilterWhere(f, true).sql, " where family_no <> 0 and facility_abbr = ? and is_inactive");

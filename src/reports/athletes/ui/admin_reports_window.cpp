@@ -1,9 +1,9 @@
 #include "reports/athletes/ui/admin_reports_window.h"
 
 #include "core/error_guard.h"
+#include "core/event_words.h"
 #include "core/globals.h"
 #include "core/lookups.h"
-#include "core/event_words.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/val.h"
@@ -87,7 +87,8 @@ QString reportText(const QString &table, const QString &column)
     if (!gRptDB)
         return {};
     try {
-        const db::ResultSet rows = gRptDB->select(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(db::quoteIdent(table)));
+        const db::ResultSet rows =
+            gRptDB->select(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(db::quoteIdent(table)));
         const int c = rows.columnIndex(column);
         return rows.isEmpty() || c < 0 ? QString() : rows.rows.first().at(c).toString();
     } catch (const std::exception &) {
@@ -101,8 +102,8 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRptAthletes"));
     setWindowTitle(QStringLiteral("Administrative Reports and Labels"));
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint &
-                   ~Qt::WindowMinMaxButtonsHint);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint
+                   & ~Qt::WindowMinMaxButtonsHint);
 
     auto *exit = new QToolButton(this);
     exit->setObjectName(QStringLiteral("SSCTool_6"));
@@ -127,7 +128,8 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     connect(m_print, &QPushButton::clicked, this, [this] { AthleteReports(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
-        m_print->setText(tab == int(AdminTab::Labels) ? QStringLiteral("Create Labels") : QStringLiteral("Create Report"));
+        m_print->setText(tab == int(AdminTab::Labels) ? QStringLiteral("Create Labels")
+                                                      : QStringLiteral("Create Report"));
     });
 
     auto *top = new QHBoxLayout;
@@ -161,11 +163,11 @@ QWidget *frmRptAthletes::buildListsTab()
                                {3, QStringLiteral("Account # List")},
                                {4, QStringLiteral("Email List")}},
                               m_list, page);
-    auto *style = optionFrame(QStringLiteral("Style"), QStringLiteral("optAddressStyle"),
-                              {{0, QStringLiteral("For Account")}, {1, QStringLiteral("For Athlete")}}, m_addressStyle,
-                              page);
-    const QStringList captions = {"Exclude Account Number", "Exclude Office Phone", "Exclude Home Phone",
-                                  "Exclude Fax",            "Exclude Email",        "Exclude Cell Phone"};
+    auto *style =
+        optionFrame(QStringLiteral("Style"), QStringLiteral("optAddressStyle"),
+                    {{0, QStringLiteral("For Account")}, {1, QStringLiteral("For Athlete")}}, m_addressStyle, page);
+    const QStringList captions = {"Exclude Account Number", "Exclude Office Phone", "Exclude Home Phone", "Exclude Fax",
+                                  "Exclude Email",          "Exclude Cell Phone"};
     for (int i = 0; i < 6; ++i)
         m_exclude.append(checkBox(captions[i], ControlElementName(QStringLiteral("chkAddress"), i), page));
     auto *excludes = new QVBoxLayout;
@@ -182,9 +184,9 @@ QWidget *frmRptAthletes::buildListsTab()
 QWidget *frmRptAthletes::buildRostersTab()
 {
     auto *page = new QWidget(this);
-    auto *choice = optionFrame(QStringLiteral("Report Choice"), QStringLiteral("optRoster"),
-                               {{0, QStringLiteral("Standard Roster")}, {1, QStringLiteral("Age Group Roster")}},
-                               m_roster, page);
+    auto *choice =
+        optionFrame(QStringLiteral("Report Choice"), QStringLiteral("optRoster"),
+                    {{0, QStringLiteral("Standard Roster")}, {1, QStringLiteral("Age Group Roster")}}, m_roster, page);
     auto *sort = optionFrame(QStringLiteral("Standard Roster Sort"), QStringLiteral("optSortAttend"),
                              {{5, QStringLiteral("Athlete Name")},
                               {6, QStringLiteral("ZT Group")},
@@ -234,7 +236,8 @@ QWidget *frmRptAthletes::buildAttendanceTab()
     m_month->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
     m_month->setEnabled(false);
     for (int i = 0; i < m_attendance.size(); ++i)
-        connect(m_attendance[i], &QRadioButton::toggled, this, [this] { m_month->setEnabled(m_attendance[2]->isChecked()); });
+        connect(m_attendance[i], &QRadioButton::toggled, this,
+                [this] { m_month->setEnabled(m_attendance[2]->isChecked()); });
     auto *sort = optionFrame(QStringLiteral("Attendance Sort"), QStringLiteral("optSortAttend"),
                              {{0, QStringLiteral("Athlete Name")},
                               {1, QStringLiteral("ZT Group")},
@@ -242,7 +245,8 @@ QWidget *frmRptAthletes::buildAttendanceTab()
                               {3, QStringLiteral("SX Group")},
                               {4, QStringLiteral("SX Group / Subgroup")}},
                              m_attendSort, page);
-    const QStringList captions = {"Include Primary Phones", "Include Two Rows of Boxes", "Each Group on Separate Pages"};
+    const QStringList captions = {"Include Primary Phones", "Include Two Rows of Boxes",
+                                  "Each Group on Separate Pages"};
     auto *options = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
         m_attend.append(checkBox(captions[i], ControlElementName(QStringLiteral("chkAttend"), i), page));
@@ -302,7 +306,8 @@ QWidget *frmRptAthletes::buildLabelsTab()
     }
     m_repeatCount = new QLineEdit(page);
     m_repeatCount->setObjectName(QStringLiteral("txtRepeatingCnt"));
-    m_repeatCount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,4}")), this));
+    m_repeatCount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,4}")), this));
     m_repeatCount->setMaximumWidth(60);
     auto *countLabel = new QLabel(QStringLiteral("# of Sheets for Repeating Label"), page);
     countLabel->setBuddy(m_repeatCount);
@@ -405,6 +410,7 @@ QWidget *frmRptAthletes::buildFilterPanel()
     for (int i = 0; i < 5; ++i) {
         m_groups[i] = new ui::MultiColumnCombo(groups);
         m_groups[i]->setObjectName(ControlElementName(kGroupCombo, i));
+        m_groups[i]->setMinimumWidth(90);
         auto *label = new QLabel(groupLabels[i], groups);
         label->setBuddy(m_groups[i]);
         groupLayout->addWidget(label, i % 3, (i / 3) * 2);
@@ -511,8 +517,8 @@ void frmRptAthletes::SaveOptions()
         gSysDB->execute(QStringLiteral("UPDATE \"LocalOptions\" SET RepeatLabel_1 = ?, RepeatLabel_2 = ?, "
                                        "RepeatLabel_3 = ?, RepeatLabel_4 = ?, Low_MonthDay = ?, High_MonthDay = ? "
                                        "WHERE rowid = (SELECT MIN(rowid) FROM \"LocalOptions\")"),
-                        {m_repeating[0]->text(), m_repeating[1]->text(), m_repeating[2]->text(),
-                         m_repeating[3]->text(), m_monthDay[0]->text(), m_monthDay[1]->text()});
+                        {m_repeating[0]->text(), m_repeating[1]->text(), m_repeating[2]->text(), m_repeating[3]->text(),
+                         m_monthDay[0]->text(), m_monthDay[1]->text()});
     } catch (const std::exception &) {
         // A failed save never keeps the window open.
     }
@@ -577,16 +583,16 @@ bool frmRptAthletes::GetMonthToReport()
         ui::msgBox(QStringLiteral("Please select a month to report."));
         return false;
     }
-    return ui::msgBox(QStringLiteral("Print Attendance Form for: ") +
-                          QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")) + QStringLiteral("?"),
-                      ui::Buttons::YesNo) == ui::Button::Yes;
+    return ui::msgBox(QStringLiteral("Print Attendance Form for: ")
+                          + QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))
+                          + QStringLiteral("?"),
+                      ui::Buttons::YesNo)
+        == ui::Button::Yes;
 }
 
 bool frmRptAthletes::checkBirthdayRange(int &first, int &last)
 {
-    const auto part = [](const QString &text, bool month) {
-        return int(Val(month ? text.left(2) : text.right(2)));
-    };
+    const auto part = [](const QString &text, bool month) { return int(Val(month ? text.left(2) : text.right(2))); };
     const QString from = m_monthDay[0]->text(), to = m_monthDay[1]->text();
     const int m1 = part(from, true), m2 = part(to, true), d1 = part(from, false), d2 = part(to, false);
     if (m1 < 1 || m1 > 12 || m2 < 1 || m2 > 12 || d1 < 1 || d1 > 31 || d2 < 1 || d2 > 31) {
@@ -670,9 +676,7 @@ void frmRptAthletes::runReport()
     AthleteReportRequest athletes;
     athletes.orderBy = gAthleteSortOrder(f);
     athletes.noPrefName = !gUseAthPrefName;
-    athletes.ageGroupLabel = [&](int low, int high) {
-        return AgeGroupLabel(low, high, words, phrases);
-    };
+    athletes.ageGroupLabel = [&](int low, int high) { return AgeGroupLabel(low, high, words, phrases); };
     ui::WaitCursor wait;
     db::Database &club = *gDataDB;
     db::Database &work = *gRptDB;
@@ -761,8 +765,8 @@ void frmRptAthletes::runReport()
         const QDate first(chosen.month.year(), chosen.month.month(), 1);
         sortBy += QString::number(first.dayOfWeek() % 7 + 1) + QString::number(first.daysInMonth());
     }
-    if (tab == AdminTab::Lists && chosen.list == 0 &&
-        ui::msgBox(QStringLiteral("Include Primary Address Information?"), ui::Buttons::YesNo) == ui::Button::Yes)
+    if (tab == AdminTab::Lists && chosen.list == 0
+        && ui::msgBox(QStringLiteral("Include Primary Address Information?"), ui::Buttons::YesNo) == ui::Button::Yes)
         sortBy += QLatin1Char('A');
     const bool attendance = tab == AdminTab::Attendance;
     QString teamLine = gGroupFilterCaption(f, words(QStringLiteral("l_group")), words(QStringLiteral("l_subgroup")));
