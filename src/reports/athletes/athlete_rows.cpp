@@ -2,9 +2,12 @@
 
 #include "core/date_text.h"
 #include "core/error_guard.h"
+#include "core/ethnicity_codes.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"
+#include "platform/db/table_cursor.h"
 #include "platform/text/val.h"
 #include "reports/athletes/contact_columns.h"
 #include "reports/athletes/report_text.h"
@@ -98,7 +101,7 @@ void writeAthleteColumns(RathInfoRow &row, const RowView &athlete, const Athlete
     row.set(QStringLiteral("NAME"),
             gAthleteName(athlete.text("last_name").trimmed(), athlete.text("first_name").trimmed(),
                          athlete.text("initial").trimmed(), athlete.text("pref_name").trimmed(), request.noPrefName,
-                         athlete.text("middle_name").trimmed(), false)
+                         athlete.text("middle_name").trimmed(), request.forRegistration)
                 .left(kNameWidth));
     row.set(QStringLiteral("LAST"), athlete.value("last_name"));
     row.set(QStringLiteral("FIRST"), athlete.value("first_name"));
@@ -183,6 +186,37 @@ void writeCustomColumns(RathInfoRow &row, const RowView &athlete)
     }
 }
 
+void writeRegistrationColumns(RathInfoRow &row, const RowView &athlete, const RowView &account)
+{
+    row.set(QStringLiteral("ADDR"), row.value(QStringLiteral("ADDR")).toString().toUpper());
+    row.set(QStringLiteral("LAST"), athlete.text("last_name").toUpper());
+    row.set(QStringLiteral("FIRST"), athlete.text("first_name").toUpper());
+    row.set(QStringLiteral("INITIAL"), athlete.text("initial").toUpper());
+    row.set(QStringLiteral("PREF"), athlete.text("pref_name").toUpper());
+    row.set(QStringLiteral("CITY"), account.text("primary_city").toUpper());
+    row.set(QStringLiteral("STATE"), account.text("primary_state").toUpper());
+    row.set(QStringLiteral("ZIP"), account.text("primary_zip").toUpper());
+    row.set(QStringLiteral("Seasonal"), athlete.value("seasonal_code"));
+    const QVariant finaFed = athlete.value("is_FinaFed");
+    row.set(QStringLiteral("FinaFed"), finaFed);
+    row.set(QStringLiteral("FINACompeted"), finaFed.toBool() && athlete.value("FINACompeted").toBool());
+    row.set(QStringLiteral("RegDate"), athlete.value("reg_date"));
+    if (finaFed.toBool())
+        row.set(QStringLiteral("FinaFedCntry"), athlete.text("FinaFedCntry"));
+    row.set(QStringLiteral("NRCD"), athlete.value("NRCDX_status"));
+    row.set(QStringLiteral("dual"), athlete.value("dual_citizen"));
+    row.set(QStringLiteral("USSDonation"), athlete.value("USSDonation"));
+    row.set(QStringLiteral("RegEMail"), athlete.value("RegEMail"));
+    row.set(QStringLiteral("USSNewsLetter"), athlete.value("USSNewsLetter"));
+    row.set(QStringLiteral("Ethnic"), ethnicity::TextOfChoice(int(athlete.value("ethnic_choice").toLongLong())));
+    row.set(QStringLiteral("BLIND"), athlete.value("is_blind"));
+    row.set(QStringLiteral("DEAF"), athlete.value("is_deaf"));
+    row.set(QStringLiteral("PHYSICAL"), athlete.value("has_physicaldisab"));
+    row.set(QStringLiteral("COGNITIVE"), athlete.value("is_cognitive"));
+    const qint64 grad = athlete.value("HSGrad_Year").toLongLong();
+    row.set(QStringLiteral("HSGrad_Year"), grad == 0 ? QString("") : QString::number(grad));
+}
+
 struct AgePass
 {
     int low = 0;
@@ -210,7 +244,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
 
     db::ResultSet athletes;
     guard.step([&] {
-        const SqlFilter where = gAthleteFilterWhere(filter, request.athleteNo, false, false);
+        const SqlFilter where = gAthleteFilterWhere(filter, request.athleteNo, request.forRegistration, false);
         athletes = club.select(QStringLiteral("select * from athletezt") + where.sql + request.orderBy, where.params);
     });
     if (guard.abandoned() || athletes.isEmpty())
@@ -226,6 +260,14 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     // The accounts, found by family_no.
     db::ResultSet accounts;
     QHash<qint64, int> accountRow;
+    std::unique_ptr<db::TableCursor> family;
+    if (request.forBalance) {
+        guard.step([&] {
+            family = std::make_unique<db::TableCursor>(club, QStringLiteral("Family"), QStringLiteral("familyno"));
+        });
+        if (guard.abandoned())
+            return false;
+    }
     if (request.includeAccount) {
         guard.step([&] { accounts = club.select(QStringLiteral("select * from family")); });
         if (guard.abandoned())
@@ -263,6 +305,25 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
             if (request.ageMode == 2 && (age < pass.low || age > pass.high))
                 continue;
             RathInfoRow row;
+            if (request.forBalance && family) {
+                bool drop = false;
+                guard.step([&] {
+                    const qint32 familyNo = qint32(athlete.value("family_no").toLongLong());
+                    Money first, second;
+                    gSplitBalanceByPayee(*family, familyNo, first, second);
+                    if (!family->hasRow() || family->int64(QStringLiteral("family_no")) != familyNo)
+                        return; // no account: kept without the threshold, no number and no balance
+                    const Money balance = first + second;
+                    if (!(balance > request.minBalance)) {
+                        drop = true;
+                        return;
+                    }
+                    row.set(QStringLiteral("acct_no"), family->text(QStringLiteral("acct_no")));
+                    row.set(QStringLiteral("bal_due"), QVariant::fromValue(balance));
+                });
+                if (drop)
+                    continue;
+            }
             guard.step([&] { writeAthleteColumns(row, athlete, request, age); });
             if (request.ageMode == 2) {
                 row.set(QStringLiteral("group_name"), pass.label);
@@ -272,7 +333,16 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
                 const auto found = accountRow.constFind(athlete.value("family_no").toLongLong());
                 if (found != accountRow.cend()) {
                     const RowView account(accounts, accountIndex, *found);
+                    if (request.forRegistration) {
+                        row.set(QStringLiteral("dual"), athlete.value("dual_citizen"));
+                        const QString status = athlete.text("NRCDX_status");
+                        if (request.athleteNo == 0
+                            && (status.isEmpty() || !request.statusLetters.contains(status, Qt::CaseSensitive)))
+                            continue;
+                    }
                     guard.step([&] { writeAccountColumns(row, athlete, account, request); });
+                    if (request.forRegistration)
+                        writeRegistrationColumns(row, athlete, account);
                     if (request.forMedical)
                         writeMedicalColumns(row, athlete);
                     if (request.forCustom)

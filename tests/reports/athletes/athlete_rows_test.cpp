@@ -246,3 +246,85 @@ TEST_F(AthleteRows, RepeatingLabelsFillSheets)
 
 } // namespace
 } // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+using namespace zt::reports;
+
+class RegistrationRows : public AthletesFixture
+{
+protected:
+    void SetUp() override
+    {
+        AthletesFixture::SetUp();
+        gShowMI = true;
+        family = addAccount(501, "Lee", "Kim",
+                            {{"primary_address1", "5 Birch Rd"},
+                             {"primary_city", "Salem"},
+                             {"primary_state", "or"},
+                             {"primary_zip", "97301"},
+                             {"curbal_1", QVariant::fromValue(Money::fromDouble(25))}});
+        const struct
+        {
+            const char *first, *status;
+            int ethnic;
+        } athletes[] = {{"Ann", "N", 23}, {"Bea", "X", 0}, {"Cal", "r", 8}, {"Dee", "", 4}};
+        for (const auto &a : athletes)
+            ids.append(addAthlete(family, "Lee", a.first, QDate(2012, 1, 1),
+                                  {{"NRCDX_status", a.status},
+                                   {"ethnic_choice", a.ethnic},
+                                   {"middle_name", "Jo"},
+                                   {"is_FinaFed", false},
+                                   {"FINACompeted", true},
+                                   {"HSGrad_Year", 2030}}));
+    }
+    AthleteReportRequest registration()
+    {
+        AthleteReportRequest r;
+        r.includeAccount = true;
+        r.forRegistration = true;
+        r.statusLetters = "NRCD";
+        r.orderBy = " Order by Last_name,First_name,Initial";
+        r.noPrefName = true;
+        return r;
+    }
+    qint32 family = 0;
+    QList<qint32> ids;
+};
+
+TEST_F(RegistrationRows, StatusFilterMiddleNamesAndRegistrationColumns)
+{
+    ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, registration()));
+    EXPECT_EQ(rows({"NAME", "LAST", "ADDR", "STATE", "Ethnic", "FINACompeted", "HSGrad_Year"}),
+              (QList<QStringList>{{"Lee, Ann Jo", "LEE", "5 BIRCH RD", "OR", "RQ", "0", "2030"}}));
+    // One athlete is written whatever the status.
+    AthleteReportRequest one = registration();
+    one.athleteNo = ids[1];
+    ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, one));
+    EXPECT_EQ(rows({"FIRST", "Ethnic"}), (QList<QStringList>{{"BEA", "X"}}));
+    // No status letters: every athlete whose account is found is dropped.
+    AthleteReportRequest none = registration();
+    none.statusLetters.clear();
+    EXPECT_FALSE(GetAthletesForReports(*club, *work, {}, none));
+}
+
+TEST_F(RegistrationRows, BalanceThreshold)
+{
+    AthleteReportRequest r;
+    r.orderBy = gAthleteSortOrder({});
+    r.forBalance = true;
+    r.minBalance = Money::fromDouble(25);
+    EXPECT_FALSE(GetAthletesForReports(*club, *work, {}, r)); // 25.00 is not above 25.00
+    r.minBalance = Money::fromDouble(24.99);
+    ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, r));
+    EXPECT_EQ(rows({"acct_no", "bal_due"})[0], (QStringList{"501", "250000"}));
+    // An athlete whose account is gone is kept, without number or balance.
+    club->execute("DELETE FROM family");
+    r.minBalance = Money::fromDouble(1000);
+    ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, r));
+    EXPECT_EQ(rows({"acct_no", "bal_due"})[0], (QStringList{"", ""}));
+}
+
+} // namespace
+} // namespace zt::test
