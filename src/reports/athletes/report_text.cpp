@@ -3,6 +3,9 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "platform/db/transaction.h"
 
 namespace zt::reports {
 
@@ -145,6 +148,33 @@ QString gAthleteSortOrder(const ReportFilter &filter)
     default: break;
     }
     return QStringLiteral(" Order by ") + prefix + QStringLiteral("Last_name,First_name,Initial");
+}
+
+bool gFillRegistrationTable(db::Database &club, db::Database &work)
+{
+    try {
+        const db::ResultSet options = club.select(
+            QStringLiteral("SELECT LSCFee, LSCSeasonalFee, RegState, RegAddr, RegCity, RegZIP, RegPayTo, RegMailTo "
+                           "FROM \"OPTIONS\" ORDER BY rowid LIMIT 1"));
+        if (options.isEmpty())
+            return false;
+        const QVariantList &o = options.rows.first();
+        const auto text = [&](int i) { return o.at(i).toString(); };
+        // The fees are amounts in the settings and plain numbers in the report table.
+        const auto fee = [&](int i) {
+            return o.at(i).isNull() ? QVariant() : QVariant(Money::fromRaw(o.at(i).toLongLong()).toDouble());
+        };
+        db::Transaction tx(work);
+        work.execute(QStringLiteral("DELETE FROM \"REGISTRATION\""));
+        work.execute(QStringLiteral("INSERT INTO \"REGISTRATION\" (LSCFee, LSCSeasonalFee, RegState, RegAddr, "
+                                    "RegCity, RegZIP, RegPayTo, RegMailTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {fee(0), fee(1), gUpperCaseIfPreferred(text(2)), gUpperCaseIfPreferred(text(3)),
+                      gUpperCaseIfPreferred(text(4)), gUpperCaseIfPreferred(text(5)), text(6), text(7)});
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace zt::reports

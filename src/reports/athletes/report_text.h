@@ -8,6 +8,10 @@
 
 #include <QString>
 
+namespace zt::db {
+class Database;
+}
+
 namespace zt::reports {
 
 // The text in upper case when the club prints names in upper case.
@@ -40,5 +44,11 @@ SqlFilter gAthleteFilterWhere(const ReportFilter &filter, qint32 number, bool ba
 SqlFilter gAccountFilterWhere(const ReportFilter &filter, bool withStatus);
 // " Order by [Birth_date,|Birth_date desc,|reg_id,]Last_name,First_name,Initial".
 QString gAthleteSortOrder(const ReportFilter &filter);
+
+// Replaces the one row of REGISTRATION in `work` with the club's
+// registration settings from OPTIONS of `club` (address, city, state and ZIP
+// upper-cased when names are). False, without a message, when a value does
+// not fit or a table cannot be read.
+bool gFillRegistrationTable(db::Database &club, db::Database &work);
 
 } // namespace zt::reports

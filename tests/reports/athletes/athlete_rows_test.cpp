@@ -328,3 +328,26 @@ TEST_F(RegistrationRows, BalanceThreshold)
 
 } // namespace
 } // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+TEST_F(AthletesFixture, RegistrationRowTwiceLeavesOneRow)
+{
+    db::createTable(*work, reports::reportTableDef("REGISTRATION"));
+    club->execute(
+        "INSERT INTO OPTIONS (LSCFee, RegAddr, RegCity, RegPayTo) VALUES (?, 'po box 9', 'Salem', 'lsc office')",
+        {QVariant::fromValue(Money::fromDouble(42.5))});
+    gAthPunct1 = true;
+    ASSERT_TRUE(reports::gFillRegistrationTable(*club, *work));
+    ASSERT_TRUE(reports::gFillRegistrationTable(*club, *work));
+    const db::ResultSet r = work->select("SELECT LSCFee, RegAddr, RegCity, RegPayTo FROM REGISTRATION");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), 42.5);
+    EXPECT_EQ(r.rows[0][1].toString(), "PO BOX 9");
+    EXPECT_EQ(r.rows[0][2].toString(), "SALEM");
+    EXPECT_EQ(r.rows[0][3].toString(), "lsc office"); // the payee stays as typed
+}
+
+} // namespace
+} // namespace zt::test
