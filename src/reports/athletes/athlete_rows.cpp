@@ -23,32 +23,45 @@ constexpr int kNameWidth = 62;
 constexpr int kMailToWidth = 40;
 
 // One row of a result set read by field name, Null as the empty text.
+// The columns of a result set by name (case-blind). Names come as literals,
+// so each literal's position is remembered once by its address.
+class ColumnIndex
+{
+public:
+    explicit ColumnIndex(const db::ResultSet &set)
+    {
+        for (int i = 0; i < set.columns.size(); ++i)
+            m_byName.insert(set.columns.at(i).toLower(), i);
+    }
+    int operator()(const char *field) const
+    {
+        auto it = m_byLiteral.constFind(field);
+        if (it == m_byLiteral.cend())
+            it = m_byLiteral.insert(field, m_byName.value(QString::fromLatin1(field).toLower(), -1));
+        return *it;
+    }
+
+private:
+    QHash<QString, int> m_byName;
+    mutable QHash<const char *, int> m_byLiteral;
+};
+
 class RowView
 {
 public:
-    RowView(const db::ResultSet &set, const QHash<QString, int> &index, int row)
-        : m_set(set), m_index(index), m_row(row)
-    { }
+    RowView(const db::ResultSet &set, const ColumnIndex &index, int row) : m_set(set), m_index(index), m_row(row) { }
     QVariant value(const char *field) const
     {
-        const auto it = m_index.constFind(QString::fromLatin1(field).toLower());
-        return it == m_index.cend() ? QVariant() : m_set.rows.at(m_row).at(*it);
+        const int column = m_index(field);
+        return column < 0 ? QVariant() : m_set.rows.at(m_row).at(column);
     }
     QString text(const char *field) const { return value(field).toString(); }
 
 private:
     const db::ResultSet &m_set;
-    const QHash<QString, int> &m_index;
+    const ColumnIndex &m_index;
     int m_row;
 };
-
-QHash<QString, int> columnIndex(const db::ResultSet &set)
-{
-    QHash<QString, int> index;
-    for (int i = 0; i < set.columns.size(); ++i)
-        index.insert(set.columns.at(i).toLower(), i);
-    return index;
-}
 
 QString padded(const QString &text, int width)
 {
@@ -249,7 +262,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     });
     if (guard.abandoned() || athletes.isEmpty())
         return false;
-    const QHash<QString, int> athleteIndex = columnIndex(athletes);
+    const ColumnIndex athleteIndex(athletes);
 
     if (request.forCustom) {
         const RowView first(athletes, athleteIndex, 0);
@@ -276,7 +289,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
         for (int i = 0; i < accounts.size(); ++i)
             accountRow.insert(accounts.rows.at(i).at(key).toLongLong(), i);
     }
-    const QHash<QString, int> accountIndex = columnIndex(accounts);
+    const ColumnIndex accountIndex(accounts);
 
     QList<AgePass> passes{AgePass{}};
     if (request.ageMode == 2) {

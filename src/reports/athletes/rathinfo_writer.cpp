@@ -10,19 +10,21 @@ namespace zt::reports {
 
 void RathInfoRow::set(const QString &column, const QVariant &value)
 {
+    const QString key = column.toLower();
     for (auto &entry : m_values) {
-        if (entry.first.compare(column, Qt::CaseInsensitive) == 0) {
+        if (entry.first == key) {
             entry.second = value;
             return;
         }
     }
-    m_values.append({column, value});
+    m_values.append({key, value});
 }
 
 QVariant RathInfoRow::value(const QString &column) const
 {
+    const QString key = column.toLower();
     for (const auto &entry : m_values) {
-        if (entry.first.compare(column, Qt::CaseInsensitive) == 0)
+        if (entry.first == key)
             return entry.second;
     }
     return {};
@@ -45,9 +47,18 @@ RathInfoWriter::~RathInfoWriter()
 
 void RathInfoWriter::add(const RathInfoRow &row)
 {
+    // Rows of one build mostly set the same columns: the last statement serves again.
+    const auto &values = row.values();
+    bool same = m_lastInsert && m_lastColumns.size() == values.size();
+    for (qsizetype i = 0; same && i < values.size(); ++i)
+        same = m_lastColumns.at(i) == values.at(i).first;
+    if (same) {
+        bindAndRun(*m_lastInsert, row);
+        return;
+    }
     QStringList names;
-    for (const auto &entry : row.values())
-        names.append(entry.first.toLower());
+    for (const auto &entry : values)
+        names.append(entry.first);
     const QString key = names.join(QLatin1Char(','));
     auto it = m_inserts.find(key);
     if (it == m_inserts.end()) {
@@ -59,7 +70,13 @@ void RathInfoWriter::add(const RathInfoRow &row)
                                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         it = m_inserts.insert(key, std::make_shared<db::Statement>(m_work, sql));
     }
-    db::Statement &insert = **it;
+    m_lastColumns = names;
+    m_lastInsert = *it;
+    bindAndRun(*m_lastInsert, row);
+}
+
+void RathInfoWriter::bindAndRun(db::Statement &insert, const RathInfoRow &row)
+{
     int position = 1;
     for (const auto &entry : row.values())
         insert.bind(position++, entry.second);
@@ -70,6 +87,7 @@ void RathInfoWriter::add(const RathInfoRow &row)
 void RathInfoWriter::finish()
 {
     m_inserts.clear();
+    m_lastInsert.reset();
     if (m_transaction && m_transaction->isActive())
         m_transaction->commit();
     m_transaction.reset();

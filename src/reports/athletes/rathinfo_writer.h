@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace zt::db {
@@ -20,8 +21,8 @@ namespace zt::reports {
 class RathInfoRow
 {
 public:
-    // Sets a column (names compared without regard to case); a later set of
-    // the same column replaces the value in place.
+    // Sets a column (names compared without regard to case, kept in lower
+    // case); a later set of the same column replaces the value in place.
     void set(const QString &column, const QVariant &value);
     QVariant value(const QString &column) const;
     const QList<QPair<QString, QVariant>> &values() const { return m_values; }
@@ -46,9 +47,13 @@ public:
     void finish();
 
 private:
+    void bindAndRun(db::Statement &insert, const RathInfoRow &row);
+
     db::Database &m_work;
     std::unique_ptr<db::Transaction> m_transaction;
     QHash<QString, std::shared_ptr<db::Statement>> m_inserts; // by column list
+    QStringList m_lastColumns;                                // the column list of the last row
+    std::shared_ptr<db::Statement> m_lastInsert;
     int m_rows = 0;
 };
 
