@@ -230,6 +230,27 @@ void writeRegistrationColumns(RathInfoRow &row, const RowView &athlete, const Ro
     row.set(QStringLiteral("HSGrad_Year"), grad == 0 ? QString("") : QString::number(grad));
 }
 
+// The athlete fields a build reads: those of every row, and those of the
+// account, registration, medical and custom columns when they are asked for.
+QString athleteColumns(const AthleteReportRequest &request)
+{
+    QStringList fields = {"ath_no",       "family_no",       "is_inactive", "group_abbr",  "subgroup_abbr",
+                          "sxgroup_abbr", "sxsubgroup_abbr", "class_year",  "citizen_of",  "last_name",
+                          "first_name",   "initial",         "pref_name",   "middle_name", "ath_email",
+                          "ath_phone",    "ath_sex",         "birth_date",  "reg_id",      "facility_abbr",
+                          "begin_date",   "use_secondary",   "CusPrompt1",  "CusPrompt2",  "CusPrompt3"};
+    if (request.forCustom)
+        fields += {"CusValue1", "CusValue2", "CusValue3"};
+    if (request.forMedical)
+        fields += {"MedCondition", "Medication", "DoctorName", "DoctorPhone", "EmerContact", "EmerPhone"};
+    if (request.forRegistration)
+        fields +=
+            {"seasonal_code", "is_FinaFed",        "FINACompeted", "reg_date",      "FinaFedCntry",  "NRCDX_status",
+             "dual_citizen",  "USSDonation",       "RegEMail",     "USSNewsLetter", "ethnic_choice", "is_blind",
+             "is_deaf",       "has_physicaldisab", "is_cognitive", "HSGrad_Year"};
+    return fields.join(QStringLiteral(", "));
+}
+
 struct AgePass
 {
     int low = 0;
@@ -258,7 +279,9 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     db::ResultSet athletes;
     guard.step([&] {
         const SqlFilter where = gAthleteFilterWhere(filter, request.athleteNo, request.forRegistration, false);
-        athletes = club.select(QStringLiteral("select * from athletezt") + where.sql + request.orderBy, where.params);
+        athletes = club.select(QStringLiteral("select ") + athleteColumns(request) + QStringLiteral(" from athletezt")
+                                   + where.sql + request.orderBy,
+                               where.params);
     });
     if (guard.abandoned() || athletes.isEmpty())
         return false;

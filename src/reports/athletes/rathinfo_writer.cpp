@@ -10,7 +10,7 @@ namespace zt::reports {
 
 void RathInfoRow::set(const QString &column, const QVariant &value)
 {
-    const QString key = column.toLower();
+    const QString key = column.isLower() ? column : column.toLower();
     for (auto &entry : m_values) {
         if (entry.first == key) {
             entry.second = value;
