@@ -13,12 +13,15 @@
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -52,6 +55,17 @@ protected:
         resetGlobals();
     }
     db::Database &langDb() { return *lang::gLangDB; }
+    // With ZT_SCREENSHOT_DIR set (a run on a real display), the screen as
+    // the user sees the window.
+    static void shoot(QDialog &d, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ZT_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        d.activateWindow();
+        QTest::qWait(700);
+        QProcess::execute("import", {"-window", "root", QDir(dir).filePath(name + ".png")});
+    }
     int rowOf(QTableWidget &grid, const QString &english)
     {
         for (int r = 0; r < grid.rowCount(); ++r)
@@ -141,7 +155,9 @@ TEST_F(Translations, NewLanguageFromTheEditorsButton)
 {
     dialogs.then([&](QDialog &d) {
         auto &editor = static_cast<frmLanguage &>(d);
+        shoot(d, "frmLanguage");
         dialogs.then([&](QDialog &n) {
+            shoot(n, "frmNewLang");
             n.findChild<QLineEdit *>("txtLanguage")->setText(" english");
             n.findChild<QPushButton *>("cmdOk")->click(); // refused: already there
             n.findChild<QLineEdit *>("txtLanguage")->setText("Dutch");

@@ -1,5 +1,6 @@
 #include "reports/athletes/ui/admin_reports_window.h"
 
+#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/event_words.h"
 #include "core/globals.h"
@@ -135,17 +136,15 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(exit);
     top->addStretch();
-    auto *buttons = new QVBoxLayout;
+    auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_print);
     buttons->addWidget(closeButton);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(buildFilterPanel(), 1);
-    bottom->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_tabs);
-    layout->addLayout(bottom);
+    layout->addWidget(buildFilterPanel());
+    layout->addLayout(buttons);
 
     InstallWindowKeys(this, [this] { close(); });
     EnableLabelOptions();
@@ -206,6 +205,7 @@ QWidget *frmRptAthletes::buildRostersTab()
     m_ageUpDate->setObjectName(QStringLiteral("SSDAgeUpDate"));
     m_ageUpDate->setDateRange(QDate(1990, 1, 1), QDate(2050, 1, 1));
     m_ageUpDate->setCalendarPopup(true);
+    m_ageUpDate->setDisplayFormat(ShortDateFormat());
     auto *dateLabel = new QLabel(QStringLiteral("Date for Computing Athlete Ages"), page);
     dateLabel->setBuddy(m_ageUpDate);
     auto *right = new QVBoxLayout;
