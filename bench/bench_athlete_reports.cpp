@@ -44,22 +44,25 @@ qint64 rawRoster(db::Database &club, db::Database &work)
 {
     work.execute(QStringLiteral("DELETE FROM RATHINFO"));
     db::Transaction tx(work);
-    db::Statement read(club, QStringLiteral("select * from athletezt where Ath_no <> 0 and not is_inactive "
-                                            "Order by Last_name,First_name,Initial"));
-    const QStringList copied = {"is_inactive", "group_abbr", "class_year", "citizen_of", "ath_no",   "last_name",
-                                "first_name",  "pref_name",  "initial",    "middle_name", "ath_email", "ath_phone",
+    db::Statement read(club,
+                       QStringLiteral("select * from athletezt where Ath_no <> 0 and not is_inactive "
+                                      "Order by Last_name,First_name,Initial"));
+    const QStringList copied = {"is_inactive", "group_abbr", "class_year", "citizen_of",    "ath_no",    "last_name",
+                                "first_name",  "pref_name",  "initial",    "middle_name",   "ath_email", "ath_phone",
                                 "ath_sex",     "birth_date", "reg_id",     "facility_abbr", "begin_date"};
-    const QStringList target = {"INACTIVE", "GROUPCODES", "CLASS", "CITIZEN", "ATHLETE", "LAST",
-                                "FIRST",    "PREF",       "INITIAL", "middle_name", "ath_email", "ath_phone",
-                                "SEX",      "BIRTH",      "ID_NO", "athfacility_abbr", "athbegin_date"};
+    const QStringList target = {"INACTIVE", "GROUPCODES", "CLASS",   "CITIZEN",          "ATHLETE",      "LAST",
+                                "FIRST",    "PREF",       "INITIAL", "middle_name",      "ath_email",    "ath_phone",
+                                "SEX",      "BIRTH",      "ID_NO",   "athfacility_abbr", "athbegin_date"};
     QList<int> columns;
     for (const QString &c : copied)
         columns.append(read.columnIndex(c));
     const QString others = QStringLiteral("NAME, AGE, group_name, group_sort, TEAM1, TNAME, LSC, TEAM2, TEAM3");
-    db::Statement write(work, QStringLiteral("INSERT INTO RATHINFO (%1, %2) VALUES (%3)")
-                                  .arg(target.join(QStringLiteral(", ")), others,
-                                       QStringList(target.size() + 9, QStringLiteral("?")).join(QStringLiteral(", "))));
-    const int last = read.columnIndex(QStringLiteral("last_name")), first = read.columnIndex(QStringLiteral("first_name"));
+    db::Statement write(work,
+                        QStringLiteral("INSERT INTO RATHINFO (%1, %2) VALUES (%3)")
+                            .arg(target.join(QStringLiteral(", ")), others,
+                                 QStringList(target.size() + 9, QStringLiteral("?")).join(QStringLiteral(", "))));
+    const int last = read.columnIndex(QStringLiteral("last_name")),
+              first = read.columnIndex(QStringLiteral("first_name"));
     const int birth = read.columnIndex(QStringLiteral("birth_date"));
     const QDate today = QDate::currentDate();
     qint64 rows = 0;
@@ -110,8 +113,8 @@ int main(int argc, char **argv)
         std::vector<double> built, raw, rendered;
         qint64 rows = 0;
         int pages = 0;
-        const QString layoutPath = QDir(QStringLiteral(ZT_BENCH_SOURCE_DIR "/resources/reports"))
-                                       .filePath(QStringLiteral("ZTAthRoster.ztr"));
+        const QString layoutPath =
+            QDir(QStringLiteral(ZT_BENCH_SOURCE_DIR "/resources/reports")).filePath(QStringLiteral("ZTAthRoster.ztr"));
         const report::Layout layout = report::readLayout(layoutPath);
         for (int run = 0; run < 3; ++run) {
             QElapsedTimer t;
@@ -140,8 +143,8 @@ int main(int argc, char **argv)
         }
         const double b = median(built), r = median(raw), p = median(rendered);
         std::printf("The machine may be busy with other work: re-run on a quiet machine for figures to quote.\n");
-        std::printf("roster rows: %lld (raw side wrote %lld)\n", static_cast<long long>(
-                        work.scalar(QStringLiteral("SELECT COUNT(*) FROM RATHINFO")).toLongLong()),
+        std::printf("roster rows: %lld (raw side wrote %lld)\n",
+                    static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RATHINFO")).toLongLong()),
                     static_cast<long long>(rows));
         std::printf("build: %.1f ms, raw SQLite: %.1f ms, ratio %.2f (goal at most 2)\n", b, r, b / r);
         std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,

@@ -22,8 +22,8 @@ QString masterTable(bool forWords)
 QStringList LanguageNames(db::Database &langDb, bool forWords)
 {
     QStringList names;
-    const db::ResultSet rows =
-        langDb.select(QStringLiteral("SELECT Language FROM %1 ORDER BY rowid").arg(db::quoteIdent(vocabularyTable(forWords))));
+    const db::ResultSet rows = langDb.select(
+        QStringLiteral("SELECT Language FROM %1 ORDER BY rowid").arg(db::quoteIdent(vocabularyTable(forWords))));
     for (const QVariantList &r : rows.rows)
         names.append(r.at(0).toString());
     return names;

@@ -51,7 +51,8 @@ frmLanguage::frmLanguage(bool forWords, QWidget *parent) : QDialog(parent), m_fo
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("TDBGridLang"));
     m_grid->setColumnCount(3);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("English"), QStringLiteral("Translate To"), QStringLiteral("Size")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("English"), QStringLiteral("Translate To"), QStringLiteral("Size")});
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -228,9 +229,9 @@ void frmLanguage::openNewLanguage()
 
 void frmLanguage::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing && m_edited &&
-        ui::msgBox(QStringLiteral("Changes will not be saved !\rExit without saving changes ?"), ui::Buttons::YesNo) ==
-            ui::Button::No) {
+    if (!m_closing && m_edited
+        && ui::msgBox(QStringLiteral("Changes will not be saved !\rExit without saving changes ?"), ui::Buttons::YesNo)
+            == ui::Button::No) {
         event->ignore();
         if (auto *ok = findChild<QPushButton *>(QStringLiteral("cmdOk")))
             ok->setFocus();
@@ -285,9 +286,10 @@ void frmNewLang::cmdOk_Click()
         return;
     }
     const QString name = m_name->text().trimmed();
-    if (ui::msgBox(QStringLiteral("Create New Language called '") + name + QStringLiteral("' based on '") +
-                       m_template->currentText() + QStringLiteral("?"),
-                   ui::Buttons::YesNo) != ui::Button::Yes)
+    if (ui::msgBox(QStringLiteral("Create New Language called '") + name + QStringLiteral("' based on '")
+                       + m_template->currentText() + QStringLiteral("?"),
+                   ui::Buttons::YesNo)
+        != ui::Button::Yes)
         return;
     const bool ok = RunHandler(QStringLiteral("frmNewLang.AddNewLanguage"), [&] {
         ui::WaitCursor wait;
@@ -322,9 +324,7 @@ void RegisterLanguageCommands()
                     true,
                     true});
     registerWindow({QStringLiteral("frmNewLang"),
-                    [](frmMDI &frame) -> QWidget * {
-                        return new frmNewLang({QStringLiteral("English")}, &frame);
-                    },
+                    [](frmMDI &frame) -> QWidget * { return new frmNewLang({QStringLiteral("English")}, &frame); },
                     {},
                     true,
                     true});
