@@ -121,6 +121,7 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     m_tabs->addTab(buildMedicalTab(), QStringLiteral("&Medical / Custom Info"));
     m_tabs->addTab(buildRegistrationTab(), QStringLiteral("Registration Chec&k"));
 
+    QWidget *filters = buildFilterPanel(); // before the buttons, which follow it in Tab order
     m_print = new QPushButton(QStringLiteral("Create Report"), this);
     m_print->setObjectName(QStringLiteral("cmdPrint_0"));
     m_print->setDefault(true);
@@ -143,7 +144,7 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_tabs);
-    layout->addWidget(buildFilterPanel());
+    layout->addWidget(filters);
     layout->addLayout(buttons);
 
     InstallWindowKeys(this, [this] { close(); });
@@ -167,11 +168,14 @@ QWidget *frmRptAthletes::buildListsTab()
                     {{0, QStringLiteral("For Account")}, {1, QStringLiteral("For Athlete")}}, m_addressStyle, page);
     const QStringList captions = {"Exclude Account Number", "Exclude Office Phone", "Exclude Home Phone", "Exclude Fax",
                                   "Exclude Email",          "Exclude Cell Phone"};
-    for (int i = 0; i < 6; ++i)
-        m_exclude.append(checkBox(captions[i], ControlElementName(QStringLiteral("chkAddress"), i), page));
+    // Made in the order they are shown in, so that Tab follows them down.
+    std::array<QCheckBox *, 6> boxes{};
     auto *excludes = new QVBoxLayout;
-    for (int i : {0, 2, 1, 5, 4, 3}) // the order they are shown in
-        excludes->addWidget(m_exclude[i]);
+    for (int i : {0, 2, 1, 5, 4, 3}) {
+        boxes[i] = checkBox(captions[i], ControlElementName(QStringLiteral("chkAddress"), i), page);
+        excludes->addWidget(boxes[i]);
+    }
+    m_exclude = QList<QCheckBox *>(boxes.begin(), boxes.end());
     excludes->addStretch();
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(lists);
@@ -296,6 +300,7 @@ QWidget *frmRptAthletes::buildLabelsTab()
     for (QRadioButton *b : m_labelStyle)
         connect(b, &QRadioButton::toggled, this, [this] { EnableLabelOptions(); });
 
+    m_customSelect = checkBox(QStringLiteral("Custom Select"), QStringLiteral("chkCustomSelect"), page);
     auto *repeating = new QGroupBox(QStringLiteral("Repeating Address"), page);
     auto *repLayout = new QVBoxLayout(repeating);
     for (int i = 0; i < 4; ++i) {
@@ -316,7 +321,6 @@ QWidget *frmRptAthletes::buildLabelsTab()
     count->addWidget(m_repeatCount);
     repLayout->addLayout(count);
 
-    m_customSelect = checkBox(QStringLiteral("Custom Select"), QStringLiteral("chkCustomSelect"), page);
     m_inclBirth = checkBox(QStringLiteral("Include Birth Date on Label"), QStringLiteral("chkInclBirthDate"), page);
     auto *range = new QHBoxLayout;
     auto *rangeLabel = new QLabel(QStringLiteral("Month/Day Range"), page);
@@ -413,8 +417,8 @@ QWidget *frmRptAthletes::buildFilterPanel()
         m_groups[i]->setMinimumWidth(90);
         auto *label = new QLabel(groupLabels[i], groups);
         label->setBuddy(m_groups[i]);
-        groupLayout->addWidget(label, i % 3, (i / 3) * 2);
-        groupLayout->addWidget(m_groups[i], i % 3, (i / 3) * 2 + 1);
+        groupLayout->addWidget(label, i / 2, (i % 2) * 2);
+        groupLayout->addWidget(m_groups[i], i / 2, (i % 2) * 2 + 1);
     }
     const auto statusFrame = [&](const QString &title, const QString &name, QList<QRadioButton *> &buttons,
                                  int facility) {
@@ -812,6 +816,19 @@ void RegisterAthleteReportCommands()
                     {},
                     true,
                     true});
+    // The label selection over a few labels of the open club.
+    registerWindow({QStringLiteral("frmRptAthLabelsSelect"),
+                    [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB || !gRptDB)
+                            return nullptr;
+                        AccountReportRequest labels;
+                        labels.forMailingLabels = true;
+                        GetAccountsForReports(*gDataDB, *gRptDB, {}, labels);
+                        return new frmRptAthLabelsSelect(*gRptDB, &frame);
+                    },
+                    {},
+                    true,
+                    false});
 }
 
 } // namespace zt
