@@ -10,6 +10,8 @@
 #include "dos_conversion/ui/conversion_commands.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "invoices/ui/invoice_window.h"
+#include "languages/ui/translation_windows.h"
+#include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -52,6 +54,10 @@ inline void WireMainWindow(frmMDI &window)
     RegisterMaintenanceCommands();
     // File > Convert DOS Zentally Database.
     RegisterConversionCommands();
+    // Reports > Administrative, Labels and the browser's list prints.
+    RegisterAthleteReportCommands();
+    // Set-up > Language Preferences: the translation editor.
+    RegisterLanguageCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -7,9 +7,9 @@
 // beginning with " and ", for a WHERE clause that already holds a condition,
 // together with the values its "?" placeholders stand for: codes and dates
 // are always bound, never pasted into the text.
-#include <QDate>
+#include "core/sql_filter.h"
+
 #include <QString>
-#include <QVariantList>
 
 class QWidget;
 
@@ -18,21 +18,6 @@ class Database;
 }
 
 namespace zt {
-
-struct SqlFilter
-{
-    QString sql;         // "" or " and <condition>" ...
-    QVariantList params; // one value per "?" of sql, in order
-
-    bool isEmpty() const { return sql.isEmpty(); }
-    SqlFilter &operator+=(const SqlFilter &other)
-    {
-        sql += other.sql;
-        params += other.params;
-        return *this;
-    }
-    bool operator==(const SqlFilter &) const = default;
-};
 
 // Loads the five codes of the favourite filter named by gFavorite from
 // FAVORITES (names compared without regard to case). An empty table changes
@@ -60,15 +45,6 @@ SqlFilter ClassYearFilterSql(QWidget &window);
 // The facility_abbr condition of element `element` of cboFacility.
 SqlFilter FacilityFilterSql(QWidget &window, int element);
 
-// Birth-date conditions for the athletes whose age in whole years on `asOf`
-// lies between the two typed ages: " and birth_date <= ?" for a low age above
-// 0, " and birth_date > ?" for a high age above 0 and not below the low age;
-// the dates are bound as dates. Each text counts by its leading number (0
-// when none), rounded half to even. Throws NumberedError 6 (overflow) for an
-// age beyond a 16-bit whole number.
-SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge, const QDate &asOf);
-// The same on the program-wide as-of date gAsOfDate (today after every open;
-// report windows set it from their date field).
-SqlFilter AgeRangeFilterSql(const QString &lowAge, const QString &highAge);
+// The age-range condition (AgeRangeFilterSql) lives in core/sql_filter.h.
 
 } // namespace zt

@@ -1,7 +1,7 @@
 // Dates shown, typed and written for statements; ages on a date; the report
 // captions of distances, strokes and age groups.
 #include "core/date_text.h"
-#include "shell/event_words.h"
+#include "core/event_words.h"
 
 #include <gtest/gtest.h>
 #include <QHash>

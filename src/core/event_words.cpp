@@ -1,4 +1,4 @@
-#include "shell/event_words.h"
+#include "core/event_words.h"
 
 namespace zt {
 

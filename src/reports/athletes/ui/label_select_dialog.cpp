@@ -1,0 +1,122 @@
+#include "reports/athletes/ui/label_select_dialog.h"
+
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+#include "reports/athletes/label_filters.h"
+#include "shell/window_keys.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent) : QDialog(parent), m_work(work)
+{
+    setObjectName(QStringLiteral("frmRptAthLabelsSelect"));
+    setWindowTitle(QStringLiteral("Select Labels"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    auto *exit = new QToolButton(this);
+    exit->setObjectName(QStringLiteral("SSCTool_6"));
+    exit->setText(QStringLiteral("Exit"));
+    exit->setToolTip(QStringLiteral("Exit this Form"));
+    connect(exit, &QToolButton::clicked, this, [this] {
+        if (ui::msgBox(QStringLiteral("Exit without creating labels ?"), ui::Buttons::YesNo) == ui::Button::No)
+            return;
+        close();
+    });
+
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("TDBGridLabel"));
+    m_grid->setColumnCount(6);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Select"), QStringLiteral("Mail To"), QStringLiteral("Address"),
+                                       QStringLiteral("Address"), QStringLiteral("CityState"), QString()});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 0)
+            toggleRow(row);
+    });
+    // Space flips the tick of the current row from the keyboard.
+    auto *space = new QShortcut(QKeySequence(Qt::Key_Space), m_grid, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, [this] { toggleRow(m_grid->currentRow()); });
+
+    const QStringList captions = {"Select All", "De-Select All", "Create Labels"};
+    auto *buttons = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(captions[i], this);
+        b->setObjectName(QStringLiteral("cmdSelectAll_%1").arg(i));
+        buttons->addWidget(b);
+        if (i < 2)
+            connect(b, &QPushButton::clicked, this, [this, i] { SelectAll(i == 0); });
+        else
+            connect(b, &QPushButton::clicked, this, [this] { CreateLabels(); });
+    }
+    buttons->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(exit);
+    top->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid);
+    layout->addLayout(buttons);
+    resize(760, 480);
+    InstallWindowKeys(this, [this] { close(); });
+    load();
+}
+
+void frmRptAthLabelsSelect::load()
+{
+    const db::ResultSet rows = m_work.select(QStringLiteral(
+        "SELECT rowid, yes_include, NAME, ADDR, SECADDR, CITYSTZIP, birth_label FROM \"RATHINFO\" ORDER BY rowid"));
+    m_grid->setRowCount(int(rows.size()));
+    m_rowIds.clear();
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList &v = rows.rows.at(r);
+        m_rowIds.append(v.at(0).toLongLong());
+        auto *tick = new QTableWidgetItem;
+        tick->setCheckState(v.at(1).toBool() ? Qt::Checked : Qt::Unchecked);
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_grid->setItem(r, 0, tick);
+        for (int c = 2; c < 7; ++c)
+            m_grid->setItem(r, c - 1, new QTableWidgetItem(v.at(c).toString()));
+    }
+    m_grid->resizeColumnsToContents();
+}
+
+void frmRptAthLabelsSelect::toggleRow(int row)
+{
+    if (row < 0 || row >= m_rowIds.size())
+        return;
+    QTableWidgetItem *tick = m_grid->item(row, 0);
+    const bool included = tick->checkState() != Qt::Checked;
+    m_work.execute(QStringLiteral("UPDATE \"RATHINFO\" SET yes_include = ? WHERE rowid = ?"),
+                   {included, m_rowIds.at(row)});
+    tick->setCheckState(included ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmRptAthLabelsSelect::SelectAll(bool included)
+{
+    reports::SetAllLabelsIncluded(m_work, included);
+    load();
+}
+
+void frmRptAthLabelsSelect::CreateLabels()
+{
+    if (!reports::KeepIncludedLabels(m_work)) {
+        ui::msgBox(QStringLiteral("Please select at least one label."));
+        return;
+    }
+    m_accept = true;
+    close();
+}
+
+} // namespace zt
