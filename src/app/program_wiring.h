@@ -6,6 +6,7 @@
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
+#include "import/accounts/ui/import_driver.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -40,6 +41,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterBillingCommands();
     // File > Backup, Restore and Unzip File.
     RegisterBackupCommands();
+    // File > Import > Accounts/Athletes.
+    RegisterImportAccountCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }
