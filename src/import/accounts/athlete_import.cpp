@@ -2,6 +2,7 @@
 
 #include "core/account_helpers.h"
 #include "core/date_text.h"
+#include "core/ethnicity_codes.h"
 #include "core/name_text.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/transaction.h"
@@ -81,10 +82,10 @@ public:
             names << db::quoteIdent(c);
             marks << QStringLiteral("?");
         }
-        club.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")),
-                              marks.join(QStringLiteral(", "))),
-                     m_values);
+        club.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            m_values);
         return qint32(club.lastInsertRowId());
     }
 
@@ -132,6 +133,11 @@ void writeSwimmingFields(RowValues &row, const ImportAthleteRecord &rec)
     row.always(QStringLiteral("is_Deaf"), ImportRegFlag(rec.reg_flags, 13));
     row.always(QStringLiteral("has_Physicaldisab"), ImportRegFlag(rec.reg_flags, 14));
     row.always(QStringLiteral("is_Cognitive"), ImportRegFlag(rec.reg_flags, 15));
+    // The ethnicity letters read through the one code table; a first
+    // position without a code letter leaves the stored choice alone.
+    if (const std::optional<int> choice = ethnicity::ChoiceOfText(QStringView(rec.reg_flags).left(2));
+        choice && *choice > 0)
+        row.always(QStringLiteral("Ethnic_choice"), *choice);
     row.always(QStringLiteral("is_FinaFed"), ImportYes(rec.is_FinaFed));
     row.always(QStringLiteral("dual_citizen"), ImportYes(rec.dual_citizen));
     row.always(QStringLiteral("hsgrad_year"), ImportHsGradYear(rec.hsgrad_year));
@@ -288,10 +294,10 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
         athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
     }
     const std::pair<const char *, const QString *> ifSetFields[] = {
-        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},     {"ath_phone", &rec.ath_phone},
-        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},           {"citizen_of", &rec.citizen_of},
-        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName},   {"DoctorPhone", &rec.DoctorPhone},
-        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},     {"MedCondition", &rec.MedCondition},
+        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
+        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
+        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName}, {"DoctorPhone", &rec.DoctorPhone},
+        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},   {"MedCondition", &rec.MedCondition},
         {"Medication", &rec.Medication},
     };
     for (const auto &[column, value] : ifSetFields)
@@ -428,10 +434,10 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
     }
     const std::pair<const char *, const QString *> fields[] = {
-        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},     {"ath_phone", &rec.ath_phone},
-        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},           {"citizen_of", &rec.citizen_of},
-        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName},   {"DoctorPhone", &rec.DoctorPhone},
-        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},     {"MedCondition", &rec.MedCondition},
+        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
+        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
+        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName}, {"DoctorPhone", &rec.DoctorPhone},
+        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},   {"MedCondition", &rec.MedCondition},
         {"Medication", &rec.Medication},
     };
     for (const auto &[column, value] : fields)

@@ -25,7 +25,8 @@ const QString kCannotImport = QStringLiteral(" and cannot be used to import ");
 QString notEligible(const QString &kind, bool entryFees)
 {
     if (entryFees)
-        return kind + QStringLiteral(" files are not eligible for Entry Fee import.\rOnly OB3 or DX2 Files can be imported.");
+        return kind
+            + QStringLiteral(" files are not eligible for Entry Fee import.\rOnly OB3 or DX2 Files can be imported.");
     return kind
         + QStringLiteral(" files are not eligible for Account/Athlete import.\rOnly OB3 Files can be imported and they "
                          "must be Athlete files from SX II\ror Account/Athlete files from Zentally.");
@@ -60,12 +61,13 @@ QString importBackupRefusal(const QString &zipPath, bool track, ImportMode mode)
     if (name.startsWith(track ? QLatin1String("TFHDBK") : QLatin1String("SWHDBK"))) {
         if (mode == ImportMode::AccountsAthletes)
             return QStringLiteral("The file you selected is a OMBREL HEATDESK Backup file") + tail;
-        const QString first = track ? QStringLiteral("The file you selected is a OMBREL HEATDESK for Windows (TFWIN-HD) "
-                                                     "Backup file.\r1. If you have TFWIN-HD, Restore this backup and "
-                                                     "then export entry fees for your club to ")
-                                    : QStringLiteral("The file you selected is a OMBREL HEATDESK for Windows Backup "
-                                                     "file.\r1. If you have Swim HD, Restore this backup and then "
-                                                     "export entry fees for your club to ");
+        const QString first = track
+            ? QStringLiteral("The file you selected is a OMBREL HEATDESK for Windows (TFWIN-HD) "
+                             "Backup file.\r1. If you have TFWIN-HD, Restore this backup and "
+                             "then export entry fees for your club to ")
+            : QStringLiteral("The file you selected is a OMBREL HEATDESK for Windows Backup "
+                             "file.\r1. If you have Swim HD, Restore this backup and then "
+                             "export entry fees for your club to ");
         return first
             + QStringLiteral("import into Zentally. \r\r2. Contact the meet host and ask them to provide you with the "
                              "Entry Fees Export instead of a Database Backup.");

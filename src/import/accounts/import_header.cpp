@@ -43,9 +43,7 @@ HeaderDisplay RosterHeaderDisplay(const QStringList &lines, bool track, const QS
     const QString a1 = lines.value(0);
     h.fileType = track ? QStringLiteral(".TDX") : QStringLiteral(".OB3");
     h.fileName = chosenName;
-    auto date = [track](const QString &field) {
-        return track ? TdxHeaderDate(field) : MmddyyyyDate(field);
-    };
+    auto date = [track](const QString &field) { return track ? TdxHeaderDate(field) : MmddyyyyDate(field); };
     h.createDate = date(track ? columns(a1, 63, 70) : columns(a1, 59, 66));
     const QString customer = (track ? columns(a1, 30, 54) : columns(a1, 76, 120)).trimmed();
     const QString tag = (track ? columns(a1, 55, 62) : columns(a1, 45, 58)).trimmed();

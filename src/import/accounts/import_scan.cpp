@@ -32,8 +32,8 @@ FileAthlete readD1(const QString &line, bool track)
 
 } // namespace
 
-ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input,
-                                      const AccountChooser &choose, const ScanProgress &progress)
+ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
+                                      const ScanProgress &progress)
 {
     ImportScanResult result;
     const bool track = input.settings.sport != 0;
@@ -64,7 +64,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
 
         const FileAthlete a = readD1(line, track);
         ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ') + a.initial,
-                            {}, a.last.toUpper() + a.first.toUpper()};
+                            {},
+                            a.last.toUpper() + a.first.toUpper()};
         AthleteMatch match;
         if (guard.step([&] { match = FindAthleteMatch(club, a.regId, a.last, a.first, a.initial, a.sex); })
             == ErrorGuard::Outcome::Abandoned) {
@@ -114,8 +115,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                     result.rows << ImportResultRow{};
                 }
             } else {
-                const auto outcome =
-                    guard.step([&] { UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings); });
+                const auto outcome = guard.step(
+                    [&] { UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings); });
                 if (outcome == ErrorGuard::Outcome::Done)
                     count(import_action::Updated, result.updated);
                 else
@@ -129,7 +130,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
 
         // On to the next athlete or team line.
         qsizetype j = i + 1;
-        while (j < total && !lines.at(j).startsWith(QLatin1String("C1")) && !lines.at(j).startsWith(QLatin1String("D1")))
+        while (j < total && !lines.at(j).startsWith(QLatin1String("C1"))
+               && !lines.at(j).startsWith(QLatin1String("D1")))
             ++j;
         if (j < total)
             i = j - 1;

@@ -17,7 +17,7 @@
 namespace zt {
 
 enum class ImportOption {
-    AddNew = 0,    // "Add New Athletes"
+    AddNew = 0,     // "Add New Athletes"
     UpdateOnly = 1, // "Update existing address and administrative information"
     AddAndUpdate = 2,
 };
@@ -71,8 +71,8 @@ inline const QString UpdateFailed = QStringLiteral("Not updated because of an er
 
 // Runs the scan. Errors of an update are reported through the central
 // reporter under "frmImpAccounts.StartScan"; "abandon" ends the scan.
-ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input,
-                                      const AccountChooser &choose, const ScanProgress &progress = {});
+ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
+                                      const ScanProgress &progress = {});
 
 // The results message with its question, or "No athletes found in the
 // import file." when none was counted.

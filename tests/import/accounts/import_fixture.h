@@ -73,15 +73,20 @@ struct RosterAthlete
 
 inline void addOb3Athlete(InterchangeBuilder &b, const RosterAthlete &a)
 {
-    b.line(QStringLiteral("D1"), {{3, a.sex},
-                                  {4, QStringLiteral("00001")},
-                                  {9, a.last},
-                                  {29, a.first},
-                                  {70, a.regId},
-                                  {89, a.birth},
-                                  {106, a.sxGroup}});
-    b.line(QStringLiteral("D2"), {{3, QStringLiteral("12 Main St")}, {63, a.city}, {93, QStringLiteral("CA")},
-                                  {95, QStringLiteral("92501")}, {105, QStringLiteral("USA")}});
+    b.line(QStringLiteral("D1"),
+           {{3, a.sex},
+            {4, QStringLiteral("00001")},
+            {9, a.last},
+            {29, a.first},
+            {70, a.regId},
+            {89, a.birth},
+            {106, a.sxGroup}});
+    b.line(QStringLiteral("D2"),
+           {{3, QStringLiteral("12 Main St")},
+            {63, a.city},
+            {93, QStringLiteral("CA")},
+            {95, QStringLiteral("92501")},
+            {105, QStringLiteral("USA")}});
     b.line(QStringLiteral("D4"), {{120, a.group}});
     b.line(QStringLiteral("D5"), {{3, a.mailTo}, {73, a.flags}, {102, a.inactive}});
     b.line(QStringLiteral("D6"), {{3, a.doctor}});

@@ -165,8 +165,9 @@ TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)
     prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
     trigger("mnuImport_0");
     ASSERT_GE(prompts.shown().size(), 2);
-    EXPECT_TRUE(prompts.shown().at(prompts.shown().size() - 2).text.startsWith(
-        "The file you selected is a OMBREL SQUADRIX Backup file"));
+    EXPECT_TRUE(prompts.shown()
+                    .at(prompts.shown().size() - 2)
+                    .text.startsWith("The file you selected is a OMBREL SQUADRIX Backup file"));
     EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
 }
 

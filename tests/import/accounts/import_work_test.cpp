@@ -1,8 +1,11 @@
+#include "core/ethnicity_codes.h"
 #include "import/accounts/athlete_import.h"
 #include "import/accounts/import_acceptance.h"
+#include "import/accounts/import_header.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -91,8 +94,8 @@ TEST(ImportAcceptance, ByKindPurposeProducerAndTag)
     }
     EXPECT_EQ(AcceptImportFile(A, false, ".OB3", {ob3Header("03", "X")}).message,
               "OB3 Files must be Athlete files from SX II or Account/Athlete files from Zentally.");
-    EXPECT_TRUE(AcceptImportFile(A, false, ".DX2", {QString()}).message.startsWith(
-        "DX2 files are not eligible for Account/Athlete import.\rOnly OB3 Files"));
+    EXPECT_TRUE(AcceptImportFile(A, false, ".DX2", {QString()})
+                    .message.startsWith("DX2 files are not eligible for Account/Athlete import.\rOnly OB3 Files"));
 }
 
 TEST(ImportAcceptance, BackupArchivesByName)
@@ -197,6 +200,7 @@ TEST_F(ImportTest, UpdateWritesIfSetAndAlwaysFields)
     EXPECT_EQ(cell("SELECT pay_code FROM athletezt").toString(), "XYZ");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupCodes WHERE Abbr = 'SXG' AND Type = 2").toInt(), 1);
     EXPECT_EQ(cell("SELECT is_blind FROM athletezt").toInt(), 1);
+    EXPECT_EQ(cell("SELECT ethnic_choice FROM athletezt").toInt(), ethnicity::ChoiceOfText(u"WS").value());
     EXPECT_EQ(cell("SELECT hsgrad_year FROM athletezt").toInt(), 0); // swimming: always written
 
     // "ZT", groups: the club pair too, inactive from the file.
@@ -324,9 +328,47 @@ TEST_F(ImportTest, ScanCountsListsAndWrites)
     ASSERT_EQ(report.size(), 3);
     EXPECT_EQ(report[0], QString("Known, Kim").leftJustified(41) + "Administrative data updated");
     EXPECT_EQ(report[1], QString("New, Nia").leftJustified(41) + "Added to database");
-    EXPECT_EQ(importResultsMessage(r), "Results of the import:\r\r3 athletes scanned.\r1 athletes added.\r1 athletes "
-                                       "updated.\r1 athletes skipped.\r\rWould you like to create a report listing the "
-                                       "athletes ?");
+    EXPECT_EQ(importResultsMessage(r),
+              "Results of the import:\r\r3 athletes scanned.\r1 athletes added.\r1 athletes "
+              "updated.\r1 athletes skipped.\r\rWould you like to create a report listing the "
+              "athletes ?");
+}
+
+// A failed update is reported and counted as skipped, not as updated.
+TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
+{
+    const qint32 fam = account(1, "Smith", "John");
+    athlete(fam, "Known", "Kim", "F");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON athletezt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    prompts.press(ui::Button::Ignore); // the error box: go on
+    const QStringList lines = test::ob3Roster({RosterAthlete{"Known", "Kim"}}).lines();
+    const ImportScanResult r = RunAccountImportScan(
+        *gDataDB, {lines, "RIV", ImportOption::UpdateOnly, ImportSettings{"SX", false, false, 0, {}}},
+        [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    EXPECT_EQ(r.updated, 0);
+    EXPECT_EQ(r.skipped, 1);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0].action, import_action::UpdateFailed);
+}
+
+TEST(ImportHeader, DatesAndMeetLine)
+{
+    QString a1(130, ' ');
+    a1.replace(0, 2, "A1").replace(4, 12, "Rosters Only").replace(44, 10, "ZENTALLY 5");
+    QString b1(130, ' ');
+    b1.replace(0, 2, "B1").replace(2, 9, "Spring Go").replace(92, 16, "03012024ab012024");
+    HeaderDisplay h = RosterHeaderDisplay({a1, b1}, false, "/x/r.zip");
+    EXPECT_FALSE(h.createDate.isValid()); // blank: no date, no failure
+    EXPECT_EQ(h.maker, " from ZENTALLY 5");
+    EXPECT_EQ(h.purpose, "Rosters Only");
+    EXPECT_EQ(h.fileName, "/x/r.zip");
+    EXPECT_EQ(h.meetName, "Spring Go " + QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) + " to ");
+    EXPECT_EQ(RosterHeaderDisplay({a1}, false, "x").meetName, "File cannot be imported; carriage returns are missing");
+    EXPECT_EQ(RosterHeaderDisplay({a1, "C1"}, false, "x").meetName, "(Not Applicable)");
+    EXPECT_EQ(TdxHeaderDate(u"06/12-04"), QDate(2004, 6, 12));
+    EXPECT_EQ(TdxHeaderDate(u"06/12/98"), QDate(1998, 6, 12));
+    EXPECT_FALSE(TdxHeaderDate(u"  /  /  ").isValid());
+    EXPECT_FALSE(TdxHeaderDate(u"ab/12/98").isValid());
 }
 
 TEST_F(ImportTest, ScanOptionsSkipWithoutLoading)

@@ -200,9 +200,9 @@ AccountChoiceDialog::AccountChoiceDialog(const ImportAthleteRecord &rec, const I
 void AccountChoiceDialog::showImportAthlete()
 {
     const ImportAthleteRecord &r = m_rec;
-    m_athlete[0]->setText(QStringLiteral("Name:  ")
-                          + billing::gAthleteName(r.last_name, r.first_name, r.Initial, r.Pref_name, true, QStringLiteral(" "),
-                                         false));
+    m_athlete[0]->setText(
+        QStringLiteral("Name:  ")
+        + billing::gAthleteName(r.last_name, r.first_name, r.Initial, r.Pref_name, true, QStringLiteral(" "), false));
     const bool birth = IsAcceptedImportDate(r.birth_date);
     m_athlete[1]->setText(QStringLiteral("Birth Date:  ")
                           + (birth ? QLocale().toString(r.birth_date, QLocale::ShortFormat) : QString()));
@@ -279,9 +279,10 @@ void AccountChoiceDialog::preselect()
     const QString want1 = byMailTo ? m_rec.primary_MailTo : m_rec.primary_lastname;
     const db::ResultSet rows = gDataDB
         ? gDataDB->select(
-              byMailTo ? QStringLiteral("SELECT family_no FROM family WHERE primary_mailto = ?")
-                       : QStringLiteral("SELECT family_no FROM family WHERE primary_lastname = ? AND primary_firstname1 = ?"),
-              byMailTo ? QVariantList{want1} : QVariantList{want1, m_rec.primary_firstname1})
+            byMailTo
+                ? QStringLiteral("SELECT family_no FROM family WHERE primary_mailto = ?")
+                : QStringLiteral("SELECT family_no FROM family WHERE primary_lastname = ? AND primary_firstname1 = ?"),
+            byMailTo ? QVariantList{want1} : QVariantList{want1, m_rec.primary_firstname1})
         : db::ResultSet{};
     QSet<qint32> hits;
     for (const QVariantList &r : rows.rows)

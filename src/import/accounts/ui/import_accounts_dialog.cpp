@@ -71,9 +71,9 @@ bool ImportAccountsDialog::StartScan()
     ImportScanInput input;
     input.lines = ListArray;
     input.teamAbbr = TeamAbbr;
-    input.option = m_option[1]->isChecked()   ? ImportOption::UpdateOnly
-                   : m_option[2]->isChecked() ? ImportOption::AddAndUpdate
-                                              : ImportOption::AddNew;
+    input.option = m_option[1]->isChecked() ? ImportOption::UpdateOnly
+        : m_option[2]->isChecked()          ? ImportOption::AddAndUpdate
+                                            : ImportOption::AddNew;
     input.settings.maker = Maker;
     input.settings.updateGroups = m_updateGroups->isChecked();
     input.settings.sport = gSport;

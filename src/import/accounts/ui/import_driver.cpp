@@ -86,14 +86,16 @@ QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool t
     ui::FileRequest request;
     request.title = QStringLiteral("Import Accounts/Athletes");
     request.start = folder.path();
-    request.filter = track ? QStringLiteral("Entry Fee/Roster files (*.tdx)")
-                           : QStringLiteral("Entry Fee/Roster files (*.ob3);;Dexline files (*.dx2);;SDIF files (*.sd3)");
+    request.filter = track
+        ? QStringLiteral("Entry Fee/Roster files (*.tdx)")
+        : QStringLiteral("Entry Fee/Roster files (*.ob3);;Dexline files (*.dx2);;SDIF files (*.sd3)");
     const std::optional<QString> chosen = ui::prompter().file(request);
     if (!chosen || chosen->isEmpty())
         return {};
     const QString end = chosen->right(3).toUpper();
-    const bool fits = track ? end == QLatin1String("TDX")
-                            : (end == QLatin1String("DX2") || end == QLatin1String("OB3") || end == QLatin1String("SD3"));
+    const bool fits = track
+        ? end == QLatin1String("TDX")
+        : (end == QLatin1String("DX2") || end == QLatin1String("OB3") || end == QLatin1String("SD3"));
     return fits ? *chosen : QString();
 }
 
@@ -104,8 +106,9 @@ bool runDriver(QWidget *owner, const Road &road)
     ui::FileRequest request;
     request.title = QStringLiteral("Import Accounts/Athletes");
     request.start = favorite.isEmpty() ? gDBFolder : favorite;
-    request.filter = road.track ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
-                                : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
+    request.filter = road.track
+        ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
+        : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
     const std::optional<QString> chosen = ui::prompter().file(request);
     if (!chosen)
         return false;
