@@ -5,6 +5,7 @@
 #include "import/accounts/import_acceptance.h"
 #include "import/accounts/import_header.h"
 #include "import/accounts/ui/import_accounts_dialog.h"
+#include "interchange/read/import_tables.h"
 #include "interchange/read/interchange_zip.h"
 #include "interchange/read/line_reader.h"
 #include "interchange/read/ui/file_header_dialog.h"
@@ -138,6 +139,11 @@ bool runDriver(QWidget *owner, const Road &road)
     const bool read = road.track ? ReadTdxFile(ctx, state.ImportFile, lines, state.ImportExt, false)
                                  : ReadInterchangeFile(ctx, state.ImportFile, lines, state.ImportExt, false);
     if (!read) {
+        state.ImportFile.clear();
+        return false;
+    }
+    if (!OpenTables()) {
+        ui::msgBox(QStringLiteral("Error opening tables"));
         state.ImportFile.clear();
         return false;
     }
