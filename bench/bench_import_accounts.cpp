@@ -34,11 +34,12 @@ const QStringList &roster()
         b.ob3A1(3, QStringLiteral("WIN-SX 2.1"));
         b.line(QStringLiteral("C1"), {{3, QStringLiteral("RIV")}, {8, QStringLiteral("Riverside")}});
         for (int i = 0; i < kAthletes; ++i) {
-            b.line(QStringLiteral("D1"), {{3, QStringLiteral("F")},
-                                          {9, QStringLiteral("Imported%1").arg(i % 700)},
-                                          {29, QStringLiteral("First%1").arg(i)},
-                                          {70, QStringLiteral("ID%1").arg(i)},
-                                          {89, QStringLiteral("05142010")}});
+            b.line(QStringLiteral("D1"),
+                   {{3, QStringLiteral("F")},
+                    {9, QStringLiteral("Imported%1").arg(i % 700)},
+                    {29, QStringLiteral("First%1").arg(i)},
+                    {70, QStringLiteral("ID%1").arg(i)},
+                    {89, QStringLiteral("05142010")}});
             b.line(QStringLiteral("D2"), {{3, QStringLiteral("12 Main St")}, {63, QStringLiteral("Riverside")}});
             b.line(QStringLiteral("D5"), {{3, QStringLiteral("Pat Imported%1").arg(i)}});
             b.line(QStringLiteral("D6"), {{3, QStringLiteral("Dr Who")}});
@@ -69,8 +70,8 @@ void BM_ProgramImport(benchmark::State &state)
         state.ResumeTiming();
         ImportScanInput input{lines, QStringLiteral("RIV"), ImportOption::AddAndUpdate,
                               ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}};
-        const ImportScanResult r = RunAccountImportScan(
-            club, input, [&club](const ImportAthleteRecord &rec, const ImportSettings &s) {
+        const ImportScanResult r =
+            RunAccountImportScan(club, input, [&club](const ImportAthleteRecord &rec, const ImportSettings &s) {
                 NewAthleteChoice c;
                 c.facility = QStringLiteral("MAI");
                 AddImportedAthlete(club, rec, c, s);
@@ -126,11 +127,13 @@ void BM_RawImport(benchmark::State &state)
                              id = l.mid(69, 14).trimmed().toUtf8(), parent = (QByteArray("Parent") + first);
             exec(db, "BEGIN IMMEDIATE");
             sqlite3_bind_text(byId, 1, id.constData(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(byId) == SQLITE_ROW) { }
+            while (sqlite3_step(byId) == SQLITE_ROW) {
+            }
             sqlite3_reset(byId);
             sqlite3_bind_text(byName, 1, last.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(byName, 2, first.constData(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(byName) == SQLITE_ROW) { }
+            while (sqlite3_step(byName) == SQLITE_ROW) {
+            }
             sqlite3_reset(byName);
             sqlite3_step(maxAcct);
             const int acct = sqlite3_column_int(maxAcct, 0) + 1;
