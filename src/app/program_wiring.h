@@ -12,6 +12,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "languages/ui/translation_windows.h"
 #include "reports/athletes/ui/admin_reports_window.h"
+#include "import/accounts/ui/import_driver.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -58,6 +59,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterAthleteReportCommands();
     // Set-up > Language Preferences: the translation editor.
     RegisterLanguageCommands();
+    // File > Import > Accounts/Athletes.
+    RegisterImportAccountCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -52,7 +52,7 @@ QString InterchangeZipFolder::path() const
     return m_dir.isValid() ? m_dir.path() : QString();
 }
 
-QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports, bool *hasOb3)
+QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports, bool *hasOb3, bool track)
 {
     if (hasOb3)
         *hasOb3 = false;
@@ -73,8 +73,10 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         zip::ExtractOptions options;
         options.limits.maxMemberBytes = kMaxMemberBytes;
         options.limits.maxTotalBytes = kMaxTotalBytes;
-        result = reader.extract({QStringLiteral("*.dx2"), QStringLiteral("*.ob3"), QStringLiteral("*.sd3")},
-                                m_dir.path(), options);
+        const QStringList patterns = track
+            ? QStringList{QStringLiteral("*.tdx")}
+            : QStringList{QStringLiteral("*.dx2"), QStringLiteral("*.ob3"), QStringLiteral("*.sd3")};
+        result = reader.extract(patterns, m_dir.path(), options);
     }
     if (result.code == zip::kNothingMatched) {
         ui::msgBox(QStringLiteral("No import files found in the selected Zip file."));
@@ -103,13 +105,15 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     return files;
 }
 
-QString InterchangeZipFolder::pickMessage(bool forReports, bool hasOb3) const
+QString InterchangeZipFolder::pickMessage(bool forReports, bool hasOb3, bool track) const
 {
     QString text = QStringLiteral("The files inside the selected zip file have been unzipped to ") + path()
         + QStringLiteral(".\n\nThese unzipped files will be listed after you click OK.")
         + QStringLiteral("After the list is displayed, double click on the file you wish to ");
     if (forReports)
         return text + QStringLiteral("report.\n\n");
+    if (track)
+        return text + QStringLiteral("import.\n\n");
     return text + QStringLiteral("import.\n\n")
         + (hasOb3 ? QStringLiteral("Note that since this file contains Ombrel specific ob3 files, only those files "
                                    "will be displayed.")

@@ -1,6 +1,6 @@
 #pragma once
 // Interchange files delivered in a zip: the members *.dx2, *.ob3 and *.sd3
-// (any case) are unpacked by base name only into a private temporary folder
+// (any case), or *.tdx for track and field, are unpacked by base name only into a private temporary folder
 // (readable by the user alone, removed with the object), with unsafe member
 // names refused and sizes capped by the zip layer.
 #include <QString>
@@ -26,11 +26,13 @@ public:
     // among them, the DX2 and SDIF files are removed again. Returns the
     // files left, empty after a failure, which has been shown ("No import
     // files found in the selected Zip file." or the extraction error).
-    // `hasOb3` tells whether an OB3 file was unpacked.
-    QStringList unpack(const QString &zipPath, bool forReports, bool *hasOb3 = nullptr);
+    // `hasOb3` tells whether an OB3 file was unpacked. `track` unpacks the
+    // *.tdx members instead.
+    QStringList unpack(const QString &zipPath, bool forReports, bool *hasOb3 = nullptr, bool track = false);
 
-    // The message shown before the user picks one of the unpacked files.
-    QString pickMessage(bool forReports, bool hasOb3) const;
+    // The message shown before the user picks one of the unpacked files
+    // (the track road's has no note on the kinds shown).
+    QString pickMessage(bool forReports, bool hasOb3, bool track = false) const;
 
 private:
     QTemporaryDir m_dir;

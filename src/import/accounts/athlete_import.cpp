@@ -1,0 +1,460 @@
+#include "import/accounts/athlete_import.h"
+
+#include "core/account_helpers.h"
+#include "core/date_text.h"
+#include "core/ethnicity_codes.h"
+#include "core/name_text.h"
+#include "interchange/read/athlete_matcher.h"
+#include "platform/db/transaction.h"
+#include "schema/club_tables.h"
+
+#include <QHash>
+
+namespace zt {
+
+namespace {
+
+// The Text widths of one club table, by lower-case column name.
+const QHash<QString, int> &textWidths(const QString &table)
+{
+    static QHash<QString, QHash<QString, int>> cache;
+    const QString key = table.toLower();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QHash<QString, int> widths;
+        if (const db::TableDef *def = FindClubTableDef(table))
+            for (const db::FieldDef &f : def->fields)
+                if (f.type == db::JetType::Text)
+                    widths.insert(f.name.toLower(), f.size);
+        it = cache.insert(key, widths);
+    }
+    return *it;
+}
+
+// The values of one row to write, each text cut to its column.
+class RowValues
+{
+public:
+    explicit RowValues(QString table) : m_table(std::move(table)) { }
+
+    void always(const QString &column, const QVariant &value)
+    {
+        QVariant v = value;
+        if (value.typeId() == QMetaType::QString)
+            v = FitClubColumn(m_table, column, value.toString());
+        const qsizetype at = m_columns.indexOf(column);
+        if (at >= 0) {
+            m_values[at] = v;
+            return;
+        }
+        m_columns << column;
+        m_values << v;
+    }
+    // Trimmed text, written only when not empty.
+    void ifSet(const QString &column, const QString &value)
+    {
+        const QString t = value.trimmed();
+        if (!t.isEmpty())
+            always(column, t);
+    }
+    void text(const QString &column, const QString &value) { always(column, value.trimmed()); }
+
+    bool isEmpty() const { return m_columns.isEmpty(); }
+
+    void update(db::Database &club, const QString &keyColumn, qint32 key) const
+    {
+        if (m_columns.isEmpty())
+            return;
+        QStringList sets;
+        for (const QString &c : m_columns)
+            sets << db::quoteIdent(c) + QStringLiteral(" = ?");
+        QVariantList params = m_values;
+        params << key;
+        club.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                         .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")), db::quoteIdent(keyColumn)),
+                     params);
+    }
+
+    qint32 insert(db::Database &club) const
+    {
+        QStringList names, marks;
+        for (const QString &c : m_columns) {
+            names << db::quoteIdent(c);
+            marks << QStringLiteral("?");
+        }
+        club.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            m_values);
+        return qint32(club.lastInsertRowId());
+    }
+
+private:
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values;
+};
+
+// The group codes the producer carries: the roster program's pair for "SX"
+// and "ZT", the club's pair for "ZT" only. A code the club does not know is
+// added to the group list with itself as description; an empty code empties
+// its column.
+void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &rec, const QString &maker)
+{
+    struct Pair
+    {
+        const QString *code;
+        const char *column;
+        int type;
+    };
+    const Pair pairs[] = {{&rec.sxgroup_abbr, "sxgroup_abbr", 2},
+                          {&rec.sxsubgroup_abbr, "sxsubgroup_abbr", 3},
+                          {&rec.group_abbr, "group_abbr", 0},
+                          {&rec.subgroup_abbr, "subgroup_abbr", 1}};
+    const bool zt = maker == QLatin1String("ZT");
+    if (!zt && maker != QLatin1String("SX"))
+        return;
+    for (const Pair &p : pairs) {
+        if (p.type < 2 && !zt)
+            continue;
+        const QString code = FitClubColumn(club::AthleteZT, QLatin1String(p.column), p.code->trimmed());
+        if (!code.isEmpty())
+            AddImportGroupCode(club, p.type, code, code);
+        row.always(QLatin1String(p.column), code);
+    }
+}
+
+// The swimming-only registration fields (dates, flags, federation marks).
+void writeSwimmingFields(RowValues &row, const ImportAthleteRecord &rec)
+{
+    if (IsAcceptedImportDate(rec.Reg_Date))
+        row.always(QStringLiteral("Reg_Date"), rec.Reg_Date);
+    row.always(QStringLiteral("is_Blind"), ImportRegFlag(rec.reg_flags, 12));
+    row.always(QStringLiteral("is_Deaf"), ImportRegFlag(rec.reg_flags, 13));
+    row.always(QStringLiteral("has_Physicaldisab"), ImportRegFlag(rec.reg_flags, 14));
+    row.always(QStringLiteral("is_Cognitive"), ImportRegFlag(rec.reg_flags, 15));
+    // The ethnicity letters read through the one code table; a first
+    // position without a code letter leaves the stored choice alone.
+    if (const std::optional<int> choice = ethnicity::ChoiceOfText(QStringView(rec.reg_flags).left(2));
+        choice && *choice > 0)
+        row.always(QStringLiteral("Ethnic_choice"), *choice);
+    row.always(QStringLiteral("is_FinaFed"), ImportYes(rec.is_FinaFed));
+    row.always(QStringLiteral("dual_citizen"), ImportYes(rec.dual_citizen));
+    row.always(QStringLiteral("hsgrad_year"), ImportHsGradYear(rec.hsgrad_year));
+}
+
+struct Names
+{
+    QString last, first1, first2;
+};
+
+// A contact block's names, from the mail-to line when the last name is empty.
+Names contactNames(const QString &last, const QString &first1, const QString &first2, const QString &mailTo,
+                   bool fromMailTo)
+{
+    Names n{last.trimmed(), first1.trimmed(), first2.trimmed()};
+    if (fromMailTo)
+        SplitFullName(mailTo.trimmed(), n.last, n.first1, n.first2);
+    return n;
+}
+
+} // namespace
+
+bool IsAcceptedImportDate(const QDate &date)
+{
+    return date.isValid() && date != kImportBlankDate && date != kImportBaseDate;
+}
+
+bool ImportYes(const QString &field)
+{
+    return field.trimmed() == QLatin1String("Y");
+}
+
+bool ImportRegFlag(const QString &flags, int position)
+{
+    return position >= 1 && position <= flags.size() && flags.at(position - 1) == QLatin1Char('T');
+}
+
+int ImportHsGradYear(const QString &field)
+{
+    const QString t = field.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && n < 9 && t.at(n).isDigit() && t.at(n).unicode() < 128)
+        ++n;
+    return n == 0 ? 0 : t.left(n).toInt();
+}
+
+QString FitClubColumn(const QString &table, const QString &column, const QString &value)
+{
+    const int width = textWidths(table).value(column.toLower(), 0);
+    return width > 0 && value.size() > width ? value.left(width) : value;
+}
+
+bool UpdateCustomPrompts(db::Database &club, const QString &prompt1, const QString &prompt2, const QString &prompt3)
+{
+    const QString p[3] = {FitClubColumn(club::Options, QStringLiteral("CusPrompt1"), prompt1.trimmed()),
+                          FitClubColumn(club::Options, QStringLiteral("CusPrompt2"), prompt2.trimmed()),
+                          FitClubColumn(club::Options, QStringLiteral("CusPrompt3"), prompt3.trimmed())};
+    if ((p[0] + p[1] + p[2]).isEmpty())
+        return false;
+    const db::ResultSet options =
+        club.select(QStringLiteral("SELECT CusPrompt1, CusPrompt2, CusPrompt3 FROM OPTIONS LIMIT 1"));
+    QString own[3];
+    if (!options.isEmpty())
+        for (int i = 0; i < 3; ++i)
+            own[i] = options.rows.first().at(i).toString().trimmed();
+    if ((own[0] + own[1] + own[2]).isEmpty()) {
+        db::Transaction tx(club);
+        club.execute(QStringLiteral("UPDATE OPTIONS SET CusPrompt1 = ?, CusPrompt2 = ?, CusPrompt3 = ?"),
+                     {p[0], p[1], p[2]});
+        club.execute(QStringLiteral("UPDATE athletezt SET CusPrompt1 = ?, CusPrompt2 = ?, CusPrompt3 = ?"),
+                     {p[0], p[1], p[2]});
+        tx.commit();
+        return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (own[i].compare(p[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, qint32 familyNo, qint32 athNo,
+                           const ImportSettings &settings)
+{
+    const bool zt = settings.maker == QLatin1String("ZT");
+    db::Transaction tx(club);
+
+    // The account, when the file names its contact and the row exists.
+    const bool accountNamed = !(rec.primary_lastname.trimmed() + rec.primary_MailTo.trimmed()).isEmpty();
+    if (familyNo > 0 && accountNamed
+        && club.scalar(QStringLiteral("SELECT 1 FROM family WHERE family_no = ?"), {familyNo}).isValid()) {
+        RowValues family(club::Family);
+        if (zt)
+            family.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive2));
+        const Names primary = contactNames(rec.primary_lastname, rec.primary_firstname1, rec.Primary_firstname2,
+                                           rec.primary_MailTo, rec.primary_lastname.trimmed().isEmpty());
+        family.ifSet(QStringLiteral("primary_lastname"), primary.last);
+        family.ifSet(QStringLiteral("Primary_lastname2"), rec.Primary_lastname2);
+        family.ifSet(QStringLiteral("primary_firstname1"), primary.first1);
+        family.ifSet(QStringLiteral("Primary_firstname2"), primary.first2);
+        const std::pair<const char *, const QString *> primaryFields[] = {
+            {"primary_MailTo", &rec.primary_MailTo},
+            {"primary_address1", &rec.primary_address1},
+            {"primary_address2", &rec.primary_address2},
+            {"primary_city", &rec.primary_city},
+            {"primary_state", &rec.primary_state},
+            {"primary_zip", &rec.primary_zip},
+            {"primary_country", &rec.primary_country},
+            {"primary_email", &rec.primary_email},
+            {"primary_homephone", &rec.primary_homephone},
+            {"primary_offphone", &rec.primary_offphone},
+            {"primary_faxphone", &rec.primary_faxphone},
+            {"primary_cellphone", &rec.primary_cellphone},
+            {"primary_offphonep2", &rec.primary_offphonep2},
+            {"primary_cellphonep2", &rec.primary_cellphonep2},
+            {"sec_cellphone", &rec.sec_cellphone},
+            {"sec_offphonep2", &rec.sec_offphonep2},
+            {"sec_cellphonep2", &rec.sec_cellphonep2},
+            {"primary_emailp2", &rec.primary_emailp2},
+            {"sec_emailp2", &rec.sec_emailp2},
+        };
+        for (const auto &[column, value] : primaryFields)
+            family.ifSet(QLatin1String(column), *value);
+        const Names sec = contactNames(rec.sec_lastname, rec.sec_firstname1, rec.sec_firstname2, rec.sec_MailTo,
+                                       rec.sec_lastname.trimmed().isEmpty());
+        family.ifSet(QStringLiteral("sec_lastname"), sec.last);
+        family.ifSet(QStringLiteral("sec_firstname1"), sec.first1);
+        family.ifSet(QStringLiteral("sec_firstname2"), sec.first2);
+        const std::pair<const char *, const QString *> secFields[] = {
+            {"sec_MailTo", &rec.sec_MailTo},       {"sec_address1", &rec.sec_address1},
+            {"sec_address2", &rec.sec_address2},   {"sec_city", &rec.sec_city},
+            {"sec_state", &rec.sec_state},         {"sec_zip", &rec.sec_zip},
+            {"sec_country", &rec.sec_country},     {"sec_email", &rec.sec_email},
+            {"sec_homephone", &rec.sec_homephone}, {"sec_offphone", &rec.sec_offphone},
+            {"sec_faxphone", &rec.sec_faxphone},
+        };
+        for (const auto &[column, value] : secFields)
+            family.ifSet(QLatin1String(column), *value);
+        family.update(club, QStringLiteral("family_no"), familyNo);
+    }
+
+    // The athlete.
+    RowValues athlete(club::AthleteZT);
+    if (zt) {
+        athlete.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive));
+        athlete.always(QStringLiteral("pay_code"), rec.pay_code);
+    }
+    if (settings.updateGroups)
+        writeGroups(club, athlete, rec, settings.maker);
+    athlete.ifSet(QStringLiteral("Initial"), rec.Initial);
+    athlete.ifSet(QStringLiteral("Pref_name"), rec.Pref_name);
+    athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
+    if (IsAcceptedImportDate(rec.birth_date)) {
+        athlete.always(QStringLiteral("birth_date"), rec.birth_date);
+        athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
+    }
+    const std::pair<const char *, const QString *> ifSetFields[] = {
+        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
+        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
+        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName}, {"DoctorPhone", &rec.DoctorPhone},
+        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},   {"MedCondition", &rec.MedCondition},
+        {"Medication", &rec.Medication},
+    };
+    for (const auto &[column, value] : ifSetFields)
+        athlete.ifSet(QLatin1String(column), *value);
+    if (settings.saveCustom) {
+        athlete.text(QStringLiteral("CusPrompt1"), rec.CusPrompt1);
+        athlete.text(QStringLiteral("CusValue1"), rec.CusValue1);
+        athlete.text(QStringLiteral("CusPrompt2"), rec.CusPrompt2);
+        athlete.text(QStringLiteral("CusValue2"), rec.CusValue2);
+        athlete.text(QStringLiteral("CusPrompt3"), rec.CusPrompt3);
+        athlete.text(QStringLiteral("CusValue3"), rec.CusValue3);
+    }
+    if (settings.sport == 0)
+        writeSwimmingFields(athlete, rec);
+    athlete.update(club, QStringLiteral("ath_no"), athNo);
+    tx.commit();
+}
+
+QString addRefusalText(AddRefusal refusal)
+{
+    switch (refusal) {
+    case AddRefusal::None: return {};
+    case AddRefusal::NoFacility: return QStringLiteral("Please select a facility for the athlete.");
+    case AddRefusal::NoTickedAccount:
+        return QStringLiteral(
+            "Please select an account from the account list or \rSelect the first radio button for Account Choice.");
+    case AddRefusal::NoAccountName:
+        return QStringLiteral("Cannot add this athlete since the account has no Mail To or Last Name.");
+    }
+    return {};
+}
+
+AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, const NewAthleteChoice &choice,
+                             const ImportSettings &settings)
+{
+    AddResult result;
+    const QString facility = choice.facility.trimmed();
+    if (facility.isEmpty()) {
+        result.refusal = AddRefusal::NoFacility;
+        return result;
+    }
+    if (choice.familyNo == 0 && choice.toTickedAccount) {
+        result.refusal = AddRefusal::NoTickedAccount;
+        return result;
+    }
+    const bool zt = settings.maker == QLatin1String("ZT");
+    if (choice.familyNo == 0 && (rec.primary_lastname.trimmed() + rec.primary_MailTo.trimmed()).isEmpty()) {
+        result.refusal = AddRefusal::NoAccountName;
+        return result;
+    }
+
+    db::Transaction tx(club);
+    result.familyNo = choice.familyNo;
+    if (result.familyNo == 0) {
+        RowValues family(club::Family);
+        family.always(QStringLiteral("start_date"),
+                      zt && IsAcceptedImportDate(rec.start_date) ? rec.start_date : settings.today);
+        family.always(QStringLiteral("facility_abbr"), facility);
+        // Read inside the write transaction: no other workstation can take
+        // the same number before this one commits.
+        family.always(QStringLiteral("acct_no"), GetLastAccountNumber(club) + 1);
+        family.always(QStringLiteral("is_inactive"), zt && ImportYes(rec.is_inactive2));
+        family.always(QStringLiteral("reference_no"), QStringLiteral(" "));
+        family.always(QStringLiteral("entryfee_escrow"), 0);
+        Names primary{rec.primary_lastname.trimmed(), rec.primary_firstname1.trimmed(),
+                      rec.Primary_firstname2.trimmed()};
+        const QString last2 = rec.Primary_lastname2.trimmed();
+        if (primary.last.isEmpty() && last2.isEmpty())
+            SplitFullName(rec.primary_MailTo.trimmed(), primary.last, primary.first1, primary.first2);
+        if (primary.last.isEmpty() && !last2.isEmpty())
+            primary.last = last2;
+        family.text(QStringLiteral("primary_lastname"), primary.last);
+        family.text(QStringLiteral("Primary_lastname2"), last2);
+        family.text(QStringLiteral("primary_firstname1"), primary.first1);
+        family.text(QStringLiteral("Primary_firstname2"), primary.first2);
+        const std::pair<const char *, const QString *> primaryFields[] = {
+            {"primary_MailTo", &rec.primary_MailTo},       {"primary_address1", &rec.primary_address1},
+            {"primary_address2", &rec.primary_address2},   {"primary_city", &rec.primary_city},
+            {"primary_state", &rec.primary_state},         {"primary_zip", &rec.primary_zip},
+            {"primary_country", &rec.primary_country},     {"primary_email", &rec.primary_email},
+            {"primary_homephone", &rec.primary_homephone}, {"primary_offphone", &rec.primary_offphone},
+            {"primary_faxphone", &rec.primary_faxphone},
+        };
+        for (const auto &[column, value] : primaryFields)
+            family.text(QLatin1String(column), *value);
+        const Names sec = contactNames(rec.sec_lastname, rec.sec_firstname1, rec.sec_firstname2, rec.sec_MailTo,
+                                       rec.sec_lastname.trimmed().isEmpty());
+        family.text(QStringLiteral("sec_lastname"), sec.last);
+        family.text(QStringLiteral("sec_firstname1"), sec.first1);
+        family.text(QStringLiteral("sec_firstname2"), sec.first2);
+        const std::pair<const char *, const QString *> secFields[] = {
+            {"sec_MailTo", &rec.sec_MailTo},
+            {"sec_address1", &rec.sec_address1},
+            {"sec_address2", &rec.sec_address2},
+            {"sec_city", &rec.sec_city},
+            {"sec_state", &rec.sec_state},
+            {"sec_zip", &rec.sec_zip},
+            {"sec_country", &rec.sec_country},
+            {"sec_email", &rec.sec_email},
+            {"sec_homephone", &rec.sec_homephone},
+            {"sec_offphone", &rec.sec_offphone},
+            {"sec_faxphone", &rec.sec_faxphone},
+            {"primary_cellphone", &rec.primary_cellphone},
+            {"primary_offphonep2", &rec.primary_offphonep2},
+            {"primary_cellphonep2", &rec.primary_cellphonep2},
+            {"sec_cellphone", &rec.sec_cellphone},
+            {"sec_offphonep2", &rec.sec_offphonep2},
+            {"sec_cellphonep2", &rec.sec_cellphonep2},
+            {"primary_emailp2", &rec.primary_emailp2},
+            {"sec_emailp2", &rec.sec_emailp2},
+        };
+        for (const auto &[column, value] : secFields)
+            family.text(QLatin1String(column), *value);
+        result.familyNo = family.insert(club);
+    }
+
+    RowValues athlete(club::AthleteZT);
+    athlete.always(QStringLiteral("family_no"), result.familyNo);
+    athlete.always(QStringLiteral("facility_abbr"), facility);
+    athlete.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive));
+    athlete.always(QStringLiteral("team_no"), 0);
+    athlete.always(QStringLiteral("begin_date"),
+                   zt && IsAcceptedImportDate(rec.begin_date) ? rec.begin_date : settings.today);
+    athlete.always(QStringLiteral("pay_code"), QStringLiteral("STD"));
+    writeGroups(club, athlete, rec, settings.maker);
+    athlete.text(QStringLiteral("last_name"), rec.last_name);
+    athlete.text(QStringLiteral("first_name"), rec.first_name);
+    athlete.text(QStringLiteral("Initial"), rec.Initial);
+    athlete.text(QStringLiteral("Pref_name"), rec.Pref_name);
+    athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
+    athlete.always(QStringLiteral("ath_age"), 0);
+    if (IsAcceptedImportDate(rec.birth_date) && rec.birth_date.year() >= 1900) {
+        athlete.always(QStringLiteral("birth_date"), rec.birth_date);
+        athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
+    }
+    const std::pair<const char *, const QString *> fields[] = {
+        {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
+        {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
+        {"school_name", &rec.school_name}, {"DoctorName", &rec.DoctorName}, {"DoctorPhone", &rec.DoctorPhone},
+        {"EmerContact", &rec.EmerContact}, {"EmerPhone", &rec.EmerPhone},   {"MedCondition", &rec.MedCondition},
+        {"Medication", &rec.Medication},
+    };
+    for (const auto &[column, value] : fields)
+        athlete.text(QLatin1String(column), *value);
+    athlete.text(QStringLiteral("CusPrompt1"), choice.clubPrompts[0]);
+    athlete.text(QStringLiteral("CusPrompt2"), choice.clubPrompts[1]);
+    athlete.text(QStringLiteral("CusPrompt3"), choice.clubPrompts[2]);
+    if (settings.saveCustom) {
+        athlete.text(QStringLiteral("CusValue1"), rec.CusValue1);
+        athlete.text(QStringLiteral("CusValue2"), rec.CusValue2);
+        athlete.text(QStringLiteral("CusValue3"), rec.CusValue3);
+    }
+    if (settings.sport == 0)
+        writeSwimmingFields(athlete, rec);
+    result.athNo = athlete.insert(club);
+    tx.commit();
+    return result;
+}
+
+} // namespace zt

@@ -1,0 +1,166 @@
+#include "import/accounts/import_scan.h"
+
+#include "core/error_guard.h"
+#include "interchange/read/athlete_matcher.h"
+#include "interchange/read/interchange_context.h"
+#include "interchange/read/record_loaders.h"
+
+#include <algorithm>
+
+namespace zt {
+
+namespace {
+
+QString columns(const QString &line, int first, int last)
+{
+    return line.mid(first - 1, last - first + 1).leftJustified(last - first + 1, QLatin1Char(' '));
+}
+
+struct FileAthlete
+{
+    QString sex, last, first, initial, regId;
+};
+
+FileAthlete readD1(const QString &line, bool track)
+{
+    if (track)
+        return {columns(line, 3, 3), columns(line, 9, 23) + columns(line, 99, 103),
+                columns(line, 24, 35) + columns(line, 104, 111), columns(line, 36, 36), columns(line, 37, 48)};
+    return {columns(line, 3, 3), columns(line, 9, 28), columns(line, 29, 48), columns(line, 69, 69),
+            columns(line, 70, 83)};
+}
+
+} // namespace
+
+ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
+                                      const ScanProgress &progress)
+{
+    ImportScanResult result;
+    const bool track = input.settings.sport != 0;
+    const QString team = input.teamAbbr.trimmed().toUpper();
+    ImportSettings settings = input.settings;
+    settings.saveCustom = false;
+    InterchangeContext ctx;
+    ctx.emptyDate = kImportBlankDate;
+    bool inTeam = false;
+    bool firstAthlete = true;
+    ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
+
+    const QStringList &lines = input.lines;
+    const qsizetype total = lines.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        if (progress && !progress(i, total)) {
+            result.cancelled = true;
+            break;
+        }
+        const QString &line = lines.at(i);
+        const QStringView code = QStringView(line).left(2);
+        if (code == QLatin1String("C1")) {
+            const QString fileTeam = track ? columns(line, 3, 6) : columns(line, 3, 7);
+            inTeam = fileTeam.trimmed().toUpper() == team;
+        }
+        if (!inTeam || code != QLatin1String("D1"))
+            continue;
+
+        const FileAthlete a = readD1(line, track);
+        ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ') + a.initial,
+                            {},
+                            a.last.toUpper() + a.first.toUpper()};
+        AthleteMatch match;
+        if (guard.step([&] { match = FindAthleteMatch(club, a.regId, a.last, a.first, a.initial, a.sex); })
+            == ErrorGuard::Outcome::Abandoned) {
+            result.abandoned = true;
+            return result;
+        }
+        const bool matched = match.athNo > 0;
+
+        auto count = [&](const QString &action, qsizetype &counter) {
+            ++result.scanned;
+            ++counter;
+            row.action = action;
+            result.rows << row;
+        };
+        if (matched && input.option == ImportOption::AddNew) {
+            count(import_action::AlreadyThere, result.skipped);
+        } else if (!matched && input.option == ImportOption::UpdateOnly) {
+            count(import_action::UpdateOnly, result.skipped);
+        } else {
+            if (track)
+                LoadTdxAthlete(ctx, lines, i);
+            else
+                LoadOb3Athlete(ctx, lines, i);
+            if (firstAthlete) {
+                firstAthlete = false;
+                bool saveCustom = false;
+                const auto outcome = guard.step([&] {
+                    saveCustom = UpdateCustomPrompts(club, ctx.athlete.CusPrompt1, ctx.athlete.CusPrompt2,
+                                                     ctx.athlete.CusPrompt3);
+                });
+                if (outcome == ErrorGuard::Outcome::Abandoned) {
+                    result.abandoned = true;
+                    return result;
+                }
+                settings.saveCustom = saveCustom;
+            }
+            if (!matched) {
+                const ChoiceOutcome choice = choose(ctx.athlete, settings);
+                if (choice == ChoiceOutcome::Quit)
+                    break;
+                if (choice == ChoiceOutcome::Added) {
+                    count(import_action::Added, result.added);
+                } else if (choice == ChoiceOutcome::Skipped) {
+                    count(import_action::UserSkipped, result.skipped);
+                } else {
+                    ++result.scanned;
+                    result.rows << ImportResultRow{};
+                }
+            } else {
+                const auto outcome = guard.step(
+                    [&] { UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings); });
+                if (outcome == ErrorGuard::Outcome::Done)
+                    count(import_action::Updated, result.updated);
+                else
+                    count(import_action::UpdateFailed, result.skipped);
+                if (outcome == ErrorGuard::Outcome::Abandoned) {
+                    result.abandoned = true;
+                    return result;
+                }
+            }
+        }
+
+        // On to the next athlete or team line.
+        qsizetype j = i + 1;
+        while (j < total && !lines.at(j).startsWith(QLatin1String("C1"))
+               && !lines.at(j).startsWith(QLatin1String("D1")))
+            ++j;
+        if (j < total)
+            i = j - 1;
+    }
+    if (progress)
+        progress(total, total);
+    return result;
+}
+
+QString importResultsMessage(const ImportScanResult &result)
+{
+    if (result.scanned == 0)
+        return QStringLiteral("No athletes found in the import file.");
+    return QStringLiteral("Results of the import:\r\r%1 athletes scanned.\r%2 athletes added.\r%3 athletes "
+                          "updated.\r%4 athletes skipped.\r\rWould you like to create a report listing the athletes ?")
+        .arg(result.scanned)
+        .arg(result.added)
+        .arg(result.updated)
+        .arg(result.skipped);
+}
+
+QStringList importReportLines(QList<ImportResultRow> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ImportResultRow &a, const ImportResultRow &b) { return a.sortKey < b.sortKey; });
+    QStringList out;
+    for (const ImportResultRow &r : rows)
+        out << r.name.left(40).leftJustified(40, QLatin1Char(' ')) + QLatin1Char(' ') + r.action;
+    return out;
+}
+
+} // namespace zt

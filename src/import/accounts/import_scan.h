@@ -1,0 +1,85 @@
+#pragma once
+// The account and athlete import scan: walks the athletes of the chosen
+// team of a roster file in file order, matches each against the club's
+// athletes, and skips it, updates the club's athlete and account, or hands
+// it to the account choice (which adds it or skips it), as the chosen
+// option says. Counts and lists what happened to each athlete.
+#include "import/accounts/athlete_import.h"
+#include "interchange/read/records.h"
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zt {
+
+enum class ImportOption {
+    AddNew = 0,     // "Add New Athletes"
+    UpdateOnly = 1, // "Update existing address and administrative information"
+    AddAndUpdate = 2,
+};
+
+// How the account choice for one unmatched athlete ended.
+enum class ChoiceOutcome {
+    Added,
+    Skipped,
+    Quit, // the user stopped the import
+    None, // closed after an error the user abandoned
+};
+
+struct ImportResultRow
+{
+    QString name;    // "Last, First I"
+    QString action;  // what happened
+    QString sortKey; // the full-width last and first names in upper case
+};
+
+struct ImportScanResult
+{
+    qsizetype scanned = 0, added = 0, updated = 0, skipped = 0;
+    QList<ImportResultRow> rows;
+    bool cancelled = false; // the progress display's Cancel stopped the walk
+    bool abandoned = false; // an error answer abandoned the scan
+};
+
+struct ImportScanInput
+{
+    QStringList lines;
+    QString teamAbbr;
+    ImportOption option = ImportOption::AddNew;
+    ImportSettings settings; // maker, updateGroups and sport; saveCustom is settled by the scan
+};
+
+// Shown the athlete (loaded into `rec`) and asked where it goes; writes
+// through AddImportedAthlete itself.
+using AccountChooser = std::function<ChoiceOutcome(const ImportAthleteRecord &rec, const ImportSettings &settings)>;
+// Told after each line how far the walk is; returns false to stop it.
+using ScanProgress = std::function<bool(qsizetype done, qsizetype total)>;
+
+// The action texts of the result list.
+namespace import_action {
+inline const QString AlreadyThere = QStringLiteral("Skipped because already in database");
+inline const QString UpdateOnly = QStringLiteral("Not added because Update Only selected");
+inline const QString Added = QStringLiteral("Added to database");
+inline const QString UserSkipped = QStringLiteral("Not added because User chose to skip");
+inline const QString Updated = QStringLiteral("Administrative data updated");
+inline const QString UpdateFailed = QStringLiteral("Not updated because of an error");
+} // namespace import_action
+
+// Runs the scan. Errors of an update are reported through the central
+// reporter under "frmImpAccounts.StartScan"; "abandon" ends the scan.
+ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
+                                      const ScanProgress &progress = {});
+
+// The results message with its question, or "No athletes found in the
+// import file." when none was counted.
+QString importResultsMessage(const ImportScanResult &result);
+
+// The import report's lines: sorted by the sort key, each name cut or
+// padded to 40 characters, then the action.
+QStringList importReportLines(QList<ImportResultRow> rows);
+
+} // namespace zt

@@ -1,0 +1,96 @@
+// A roster import of 10,000 athletes killed part-way: afterwards every
+// account has its athlete, every athlete its account, and no athlete is
+// half written. ZT_LONG_TESTS=1 runs many more trials.
+#include "import/accounts/import_scan.h"
+#include "import_fixture.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zt::test {
+namespace {
+
+constexpr int kAthletes = 10000;
+
+QStringList bigRoster()
+{
+    QList<RosterAthlete> athletes;
+    for (int i = 0; i < kAthletes; ++i) {
+        RosterAthlete a{QStringLiteral("Last%1").arg(i % 500, 3, 10, QChar('0')), QStringLiteral("First%1").arg(i)};
+        a.contactLast = QStringLiteral("Parent%1").arg(i);
+        a.medical = QStringLiteral("Asthma|inhaler");
+        athletes << a;
+    }
+    return ob3Roster(athletes).lines();
+}
+
+// Imports `lines` into the club at `path`, adding every new athlete with a
+// new account; `onLine` is told of each line.
+void importAll(db::Database &club, const QStringList &lines, const ScanProgress &onLine)
+{
+    ImportScanInput input{lines, QStringLiteral("RIV"), ImportOption::AddAndUpdate,
+                          ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}};
+    RunAccountImportScan(
+        club, input,
+        [&club](const ImportAthleteRecord &rec, const ImportSettings &s) {
+            NewAthleteChoice c;
+            c.facility = QStringLiteral("MAI");
+            AddImportedAthlete(club, rec, c, s);
+            return ChoiceOutcome::Added;
+        },
+        onLine);
+}
+
+TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
+{
+    const QStringList lines = bigRoster();
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 3;
+    for (int trial = 0; trial < trials; ++trial) {
+        const qsizetype killAt = 400 + qsizetype(trial) * 1777 % 20000;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::Database d(path, db::OpenMode::Shared);
+                importAll(d, lines, [killAt](qsizetype done, qsizetype) {
+                    if (done >= killAt)
+                        ::kill(::getpid(), SIGKILL);
+                    return true;
+                });
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed";
+
+        db::Database d(path, db::OpenMode::Exclusive);
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        const qint64 athletes = d.scalar("SELECT COUNT(*) FROM athletezt").toLongLong();
+        EXPECT_GT(athletes, 0) << "trial " << trial;
+        // Each new account with exactly its athlete, numbered without gaps.
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family f WHERE NOT EXISTS "
+                           "(SELECT 1 FROM athletezt a WHERE a.family_no = f.family_no)")
+                      .toLongLong(),
+                  0);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt a WHERE NOT EXISTS "
+                           "(SELECT 1 FROM Family f WHERE f.family_no = a.family_no)")
+                      .toLongLong(),
+                  0);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family").toLongLong(), athletes);
+        EXPECT_EQ(d.scalar("SELECT MAX(acct_no) - COUNT(DISTINCT acct_no) FROM Family").toLongLong(), 0);
+        // No athlete without the fields written after its name.
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt WHERE pay_code <> 'STD' OR DoctorName <> 'Dr Who' "
+                           "OR MedCondition <> ? OR CusPrompt1 IS NULL",
+                           {QStringLiteral("Asthma\r\ninhaler")})
+                      .toLongLong(),
+                  0);
+    }
+}
+
+} // namespace
+} // namespace zt::test

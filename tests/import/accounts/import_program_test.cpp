@@ -1,0 +1,175 @@
+// File > Import > Accounts/Athletes through the real main window: a roster
+// file, and the same file inside a zip, imported into a club that has some
+// of its athletes already; the account choice answered; the accounts,
+// athletes and the import report checked.
+#include "app/treasurer_fixture.h"
+#include "import_fixture.h"
+#include "platform/db/database.h"
+#include "shell/code_lists.h"
+#include "support/zip_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace zt::test {
+namespace {
+
+// Answers the picker that opens in the unpacked zip's folder with its
+// roster member; every other box goes to the script.
+class MemberPicker final : public ui::Prompter
+{
+public:
+    explicit MemberPicker(ui::ScriptedPrompter &script) : m_script(script) { }
+    ui::Button message(const ui::MessageRequest &r) override { return m_script.message(r); }
+    std::optional<QString> input(const ui::InputRequest &r) override { return m_script.input(r); }
+    std::optional<QString> folder(const ui::FolderRequest &r) override { return m_script.folder(r); }
+    std::optional<QString> file(const ui::FileRequest &r) override
+    {
+        if (!r.start.contains("ZentallyTemp"))
+            return m_script.file(r);
+        unpacked = r.start;
+        return r.start + "/roster.ob3";
+    }
+    QString unpacked;
+
+private:
+    ui::ScriptedPrompter &m_script;
+};
+
+class ImportProgram : public TreasurerTest
+{
+protected:
+    int count(const QString &sql, const QVariantList &params = {}) const
+    {
+        return gDataDB->scalar(sql, params).toInt();
+    }
+
+    // A club with one facility, one account "Smith" and its athlete Known Kim.
+    void clubWithKnownAthlete()
+    {
+        startWithNewClub();
+        ASSERT_TRUE(gDataDB);
+        gDataDB->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('MAI', 'Main Pool')");
+        GetPools(*gDataDB);
+        gDataDB->execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr) "
+                         "VALUES (5, 'Smith', 'John', 'MAI')");
+        gDataDB->execute("INSERT INTO athletezt (family_no, last_name, first_name, initial, ath_sex, facility_abbr) "
+                         "VALUES (1, 'Known', 'Kim', '', 'F', 'MAI')");
+    }
+
+    // The roster: Known Kim (matched), New Nia of the Smith account (the
+    // choice preselects it), Other Olive of a new account, Skip Sue.
+    InterchangeBuilder roster() const
+    {
+        RosterAthlete olive{"Other", "Olive"};
+        olive.mailTo = "Pat and Lou Other";
+        return ob3Roster(
+            {RosterAthlete{"Known", "Kim"}, RosterAthlete{"New", "Nia"}, olive, RosterAthlete{"Skip", "Sue"}});
+    }
+
+    // Answers the windows of one import with "Add and Update".
+    void answerImport()
+    {
+        modals.on("frmDXDisplay", [](QWidget &d) { click(d, "cmdOk"); });
+        modals.on("frmImpSelectTeam", [](QWidget &d) {
+            auto *teams = child<QListWidget>(d, "lstTeams");
+            teams->setCurrentRow(1);
+            static_cast<QDialog &>(d).accept();
+        });
+        modals.on("frmImpAccounts", [](QWidget &d) {
+            click(d, "optOption_2");
+            EXPECT_TRUE(child<QCheckBox>(d, "chkUpdateGroups")->isEnabled());
+            click(d, "cmdSave_0");
+        });
+        // Nia: the Smith account is preselected by its names.
+        modals.on("frmImpAccountsChoice", [](QWidget &d) {
+            EXPECT_TRUE(child<QRadioButton>(d, "optQuestion_1")->isChecked());
+            pickFacility(d);
+            click(d, "cmdPost_0");
+        });
+        // Olive: no account matches; a new one from the file.
+        modals.on("frmImpAccountsChoice", [](QWidget &d) {
+            EXPECT_TRUE(child<QRadioButton>(d, "optQuestion_0")->isChecked());
+            pickFacility(d);
+            click(d, "cmdPost_0");
+        });
+        modals.on("frmImpAccountsChoice", [](QWidget &d) { click(d, "cmdPost_1"); });
+        prompts.press(ui::Button::Yes); // the results: create the report
+    }
+
+    static void pickFacility(QWidget &d)
+    {
+        auto *facility = child<QComboBox>(d, "cboFacility_1");
+        facility->setCurrentIndex(facility->findData("MAI"));
+        EXPECT_EQ(facility->currentData().toString(), "MAI");
+    }
+
+    void checkClub()
+    {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 3);
+        EXPECT_EQ(count("SELECT family_no FROM athletezt WHERE first_name = 'Nia'"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Family"), 2);
+        EXPECT_EQ(count("SELECT acct_no FROM Family WHERE primary_lastname = 'Other'"), 6);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt a JOIN Family f ON f.family_no = a.family_no "
+                        "WHERE a.first_name = 'Olive' AND f.primary_firstname1 = 'Pat'"),
+                  1);
+        EXPECT_EQ(gDataDB->scalar("SELECT DoctorName FROM athletezt WHERE first_name = 'Kim'").toString(), "Dr Who");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Sue', 'Sam')"), 0);
+        ASSERT_EQ(reportsShown.size(), 1);
+        QStringList text;
+        for (const auto &page : reportsShown.first().pages)
+            text << page.texts();
+        const QString all = text.join('\n');
+        EXPECT_TRUE(all.contains("Administrative data updated")) << all.toStdString();
+        EXPECT_TRUE(all.contains("Not added because User chose to skip")) << all.toStdString();
+        EXPECT_EQ(all.count("Added to database"), 2) << all.toStdString();
+    }
+};
+
+TEST_F(ImportProgram, RosterFileAddsAndUpdatesThroughTheChoiceDialog)
+{
+    clubWithKnownAthlete();
+    const QString file = dataFolder() + "/roster.ob3";
+    roster().write(file);
+    prompts.choose(file);
+    answerImport();
+    trigger("mnuImport_0");
+    checkClub();
+}
+
+TEST_F(ImportProgram, TheSameRosterInsideAZip)
+{
+    clubWithKnownAthlete();
+    const QString zipPath = dataFolder() + "/roster.zip";
+    writeZip(zipPath, {{"roster.ob3", roster().bytes()}, {"results.dx2", QByteArray("x")}});
+    prompts.choose(zipPath);
+    prompts.press(ui::Button::Ok); // where the files went
+    // The member is picked in the private folder the second picker opens on.
+    MemberPicker picker(prompts);
+    ui::ScopedPrompter useIt(picker);
+    answerImport();
+    trigger("mnuImport_0");
+    checkClub();
+    ASSERT_FALSE(picker.unpacked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(picker.unpacked)) << "the unpacked files are removed after the import";
+}
+
+TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)
+{
+    clubWithKnownAthlete();
+    prompts.choose(dataFolder() + "/SWSXBK0101.zip");
+    prompts.press(ui::Button::Ok); // the backup refusal
+    prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
+    trigger("mnuImport_0");
+    ASSERT_GE(prompts.shown().size(), 2);
+    EXPECT_TRUE(prompts.shown()
+                    .at(prompts.shown().size() - 2)
+                    .text.startsWith("The file you selected is a OMBREL SQUADRIX Backup file"));
+    EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
+}
+
+} // namespace
+} // namespace zt::test

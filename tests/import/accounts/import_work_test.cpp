@@ -1,0 +1,397 @@
+#include "core/ethnicity_codes.h"
+#include "import/accounts/athlete_import.h"
+#include "import/accounts/import_acceptance.h"
+#include "import/accounts/import_header.h"
+#include "import/accounts/import_scan.h"
+#include "import_fixture.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+using test::ImportTest;
+using test::RosterAthlete;
+
+// An OB3 or TDX first line with a purpose code and a program tag, and a DX2
+// first line with file code, producer and kind.
+QString ob3Header(const QString &purpose, const QString &tag)
+{
+    QString l(130, QLatin1Char(' '));
+    l.replace(0, 2, QStringLiteral("A1"));
+    l.replace(2, 2, purpose);
+    l.replace(44, tag.size(), tag);
+    return l;
+}
+QString tdxHeader(const QString &purpose, const QString &tag)
+{
+    QString l(120, QLatin1Char(' '));
+    l.replace(0, 2, QStringLiteral("A1"));
+    l.replace(2, 2, purpose);
+    l.replace(54, tag.size(), tag);
+    return l;
+}
+QString dx2Header(const QString &fileCode, const QString &producer, const QString &kind)
+{
+    QString l(160, QLatin1Char(' '));
+    l.replace(0, 2, QStringLiteral("A0"));
+    l.replace(11, 2, fileCode);
+    l.replace(149, 2, producer);
+    l.replace(151, 2, kind);
+    return l;
+}
+
+TEST(ImportAcceptance, ByKindPurposeProducerAndTag)
+{
+    using O = ImportAcceptance::Outcome;
+    const auto A = ImportMode::AccountsAthletes;
+    const auto F = ImportMode::EntryFees;
+    struct Case
+    {
+        ImportMode mode;
+        bool track;
+        const char *ext;
+        QString first;
+        O outcome;
+        const char *maker;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {F, false, ".OB3", ob3Header(" 2", "WIN-SX"),        O::Accepted, "SX"},
+        {F, false, ".OB3", ob3Header("07", "HEATDESK"),      O::Accepted, "HD"},
+        {A, false, ".OB3", ob3Header("07", "HEATDESK"),      O::Refused,  ""},
+        {A, false, ".OB3", ob3Header("03", "win-sx 2.1"),    O::Accepted, "SX"},
+        {A, false, ".OB3", ob3Header(" 3", "Zentally 5.0"),  O::Accepted, "ZT"},
+        {F, false, ".OB3", ob3Header("03", "WIN-SX"),        O::Refused,  ""},
+        {A, false, ".OB3", ob3Header("03", "OTHER"),         O::Refused,  ""},
+        {A, false, ".OB3", ob3Header("09", "ZENTALLY"),      O::Refused,  ""},
+        {F, false, ".DX2", dx2Header("02", "HD", "40"),      O::Accepted, "HD"},
+        {F, false, ".DX2", dx2Header("01", "HD", "40"),      O::Refused,  ""},
+        {F, false, ".DX2", dx2Header("07", "SX", "41"),      O::Accepted, "SX"},
+        {F, false, ".DX2", dx2Header("02", "SX", "40"),      O::Refused,  ""},
+        {A, false, ".DX2", dx2Header("02", "HD", "40"),      O::Ends,     ""},
+        {A, false, ".SD3", dx2Header("02", "HD", "40"),      O::Ends,     ""},
+        {F, false, ".SD3", dx2Header("02", "HD", "40"),      O::Ends,     ""},
+        {F, true,  ".TDX", tdxHeader(" 2", ""),              O::Accepted, "SX"},
+        {F, true,  ".TDX", tdxHeader("05", ""),              O::Accepted, "HD"},
+        {F, true,  ".TDX", tdxHeader("03", "WIN-SX"),        O::Refused,  ""},
+        {A, true,  ".TDX", tdxHeader("03", "SX 2.0"),        O::Accepted, "SX"},
+        {A, true,  ".TDX", tdxHeader("03", "zt 4"),          O::Accepted, "ZT"},
+        {A, true,  ".TDX", tdxHeader("03", "TX 4.0"),        O::Refused,  ""},
+        {A, true,  ".TDX", tdxHeader("01", "ZT"),            O::Refused,  ""},
+        {A, false, ".TXT", ob3Header("03", "ZENTALLY"),      O::Ends,     ""},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        const ImportAcceptance got = AcceptImportFile(c.mode, c.track, QString::fromLatin1(c.ext), {c.first});
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.ext), c.first.left(60)).toStdString());
+        EXPECT_EQ(got.outcome, c.outcome);
+        EXPECT_EQ(got.maker, QLatin1String(c.maker));
+        EXPECT_EQ(got.message.isEmpty(), c.outcome == O::Accepted || QLatin1String(c.ext) == QLatin1String(".TXT"));
+    }
+    EXPECT_EQ(AcceptImportFile(A, false, ".OB3", {ob3Header("03", "X")}).message,
+              "OB3 Files must be Athlete files from SX II or Account/Athlete files from Zentally.");
+    EXPECT_TRUE(AcceptImportFile(A, false, ".DX2", {QString()})
+                    .message.startsWith("DX2 files are not eligible for Account/Athlete import.\rOnly OB3 Files"));
+}
+
+TEST(ImportAcceptance, BackupArchivesByName)
+{
+    const auto A = ImportMode::AccountsAthletes;
+    EXPECT_EQ(importBackupRefusal("/x/swhdbk0312.zip", false, A),
+              "The file you selected is a OMBREL HEATDESK Backup file and cannot be used to import Accounts/Athletes.");
+    EXPECT_TRUE(importBackupRefusal("/x/swhdbk0312.zip", true, A).isEmpty()); // a swimming marker on the track road
+    EXPECT_EQ(importBackupRefusal("/x/TFSXBK1.ZIP", true, ImportMode::EntryFees),
+              "The file you selected is a OMBREL SQUADRIX Backup file and cannot be used to import Entry Fees.");
+    EXPECT_TRUE(importBackupRefusal("/x/OBBACKUP.zip", false, A).contains("WIN-SX, DOS-HD, or DOS-ZT"));
+    EXPECT_TRUE(importBackupRefusal("/x/SWHDBK.zip", false, ImportMode::EntryFees).contains("Swim HD"));
+    EXPECT_TRUE(importBackupRefusal("/x/roster.zip", false, A).isEmpty());
+}
+
+TEST(ImportFields, SharedConversionRules)
+{
+    EXPECT_FALSE(IsAcceptedImportDate(kImportBlankDate));
+    EXPECT_FALSE(IsAcceptedImportDate(kImportBaseDate));
+    EXPECT_FALSE(IsAcceptedImportDate(QDate()));
+    EXPECT_TRUE(IsAcceptedImportDate(QDate(1899, 12, 31)));
+    EXPECT_TRUE(ImportYes("Y"));
+    EXPECT_FALSE(ImportYes("y"));
+    EXPECT_FALSE(ImportYes(""));
+    EXPECT_FALSE(ImportYes("YES"));
+    const QString flags = QStringLiteral("WS         TFT");
+    EXPECT_TRUE(ImportRegFlag(flags, 12));
+    EXPECT_FALSE(ImportRegFlag(flags, 13));
+    EXPECT_TRUE(ImportRegFlag(flags, 14));
+    EXPECT_FALSE(ImportRegFlag(flags, 15)); // beyond the field: false
+    EXPECT_EQ(ImportHsGradYear("2027"), 2027);
+    EXPECT_EQ(ImportHsGradYear("20x7"), 20);
+    EXPECT_EQ(ImportHsGradYear(""), 0);
+    EXPECT_EQ(ImportHsGradYear("abc"), 0);
+    EXPECT_EQ(FitClubColumn("family", "PRIMARY_LASTNAME", QString(30, 'x')).size(), 20);
+    EXPECT_EQ(FitClubColumn("athletezt", "MedCondition", QString(130, 'x')).size(), 120);
+    EXPECT_EQ(FitClubColumn("athletezt", "ath_age", "12345"), "12345");
+}
+
+TEST_F(ImportTest, CustomPromptsTakeOverOnceAndCompareByNumber)
+{
+    const qint32 fam = account(1, "Lee", "Ann");
+    athlete(fam, "Lee", "Kim", "F");
+    EXPECT_FALSE(UpdateCustomPrompts(*gDataDB, "", "", ""));
+    // A prompt with an apostrophe goes in as it stands.
+    EXPECT_TRUE(UpdateCustomPrompts(*gDataDB, "Parent's job", "", ""));
+    EXPECT_EQ(cell("SELECT CusPrompt1 FROM OPTIONS").toString(), "Parent's job");
+    EXPECT_EQ(cell("SELECT CusPrompt1 FROM athletezt").toString(), "Parent's job");
+    EXPECT_EQ(cell("SELECT CusPrompt2 FROM athletezt").toString(), "");
+    EXPECT_TRUE(UpdateCustomPrompts(*gDataDB, "PARENT'S JOB", "", ""));
+    EXPECT_FALSE(UpdateCustomPrompts(*gDataDB, "", "Parent's job", ""));
+    EXPECT_EQ(cell("SELECT CusPrompt1 FROM OPTIONS").toString(), "Parent's job");
+}
+
+ImportAthleteRecord loadedRecord(const RosterAthlete &a, const QString &program = QStringLiteral("WIN-SX 2.1"))
+{
+    InterchangeContext ctx;
+    ctx.emptyDate = kImportBlankDate;
+    const QStringList lines = test::ob3Roster({a}, program).lines();
+    const qsizetype d1 = lines.lastIndexOf(QRegularExpression(QStringLiteral("^D1.*")));
+    LoadOb3Athlete(ctx, lines, d1);
+    return ctx.athlete;
+}
+
+TEST_F(ImportTest, UpdateWritesIfSetAndAlwaysFields)
+{
+    const qint32 fam = account(1, "Smith", "Old");
+    gDataDB->execute("UPDATE Family SET primary_email = 'keep@x.org', primary_firstname2 = 'Kept' WHERE family_no = ?",
+                     {fam});
+    const qint32 ath = athlete(fam, "Smith", "Ann", "F");
+    gDataDB->execute("UPDATE athletezt SET group_abbr = 'OLD', pay_code = 'XYZ', hsgrad_year = 5 WHERE ath_no = ?",
+                     {ath});
+    RosterAthlete a{"Smith", "Ann"};
+    a.contactLast = "Smithson";
+    a.doctor.clear();
+    a.medical = QString(70, 'a') + "|" + QString(60, 'b');
+    a.flags = "WS         T";
+    a.group = "NEW";
+    a.sxGroup = "SXG";
+    a.inactive = "Y";
+    ImportAthleteRecord rec = loadedRecord(a);
+    ImportSettings s{"SX", true, false, 0, QDate(2024, 5, 14)};
+    UpdateImportedAthlete(*gDataDB, rec, fam, ath, s);
+
+    // Account: names from the file where set, the rest kept.
+    EXPECT_EQ(cell("SELECT primary_lastname FROM Family").toString(), "Smithson");
+    EXPECT_EQ(cell("SELECT primary_firstname1 FROM Family").toString(), "Old");
+    EXPECT_EQ(cell("SELECT primary_firstname2 FROM Family").toString(), "Kept");
+    EXPECT_EQ(cell("SELECT primary_email FROM Family").toString(), "keep@x.org");
+    EXPECT_EQ(cell("SELECT primary_city FROM Family").toString(), "Riverside");
+    EXPECT_EQ(cell("SELECT primary_MailTo FROM Family").toString(), "John and Mary Smith");
+    // Athlete: an empty doctor keeps the old one; the long medical text is cut.
+    EXPECT_EQ(cell("SELECT DoctorName FROM athletezt").toString(), "Dr Old");
+    EXPECT_EQ(cell("SELECT MedCondition FROM athletezt").toString().size(), 120);
+    EXPECT_TRUE(cell("SELECT MedCondition FROM athletezt").toString().contains("a\r\nb"));
+    EXPECT_EQ(cell("SELECT birth_date FROM athletezt").toString(), "2010-05-14 00:00:00");
+    EXPECT_EQ(cell("SELECT ath_age FROM athletezt").toInt(), 14);
+    // "SX": club groups, inactive and pay code untouched; roster groups written.
+    EXPECT_EQ(cell("SELECT group_abbr FROM athletezt").toString(), "OLD");
+    EXPECT_EQ(cell("SELECT sxgroup_abbr FROM athletezt").toString(), "SXG");
+    EXPECT_EQ(cell("SELECT is_inactive FROM athletezt").toInt(), 0);
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt").toString(), "XYZ");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupCodes WHERE Abbr = 'SXG' AND Type = 2").toInt(), 1);
+    EXPECT_EQ(cell("SELECT is_blind FROM athletezt").toInt(), 1);
+    EXPECT_EQ(cell("SELECT ethnic_choice FROM athletezt").toInt(), ethnicity::ChoiceOfText(u"WS").value());
+    EXPECT_EQ(cell("SELECT hsgrad_year FROM athletezt").toInt(), 0); // swimming: always written
+
+    // "ZT", groups: the club pair too, inactive from the file.
+    s.maker = "ZT";
+    UpdateImportedAthlete(*gDataDB, rec, fam, ath, s);
+    EXPECT_EQ(cell("SELECT group_abbr FROM athletezt").toString(), "NEW");
+    EXPECT_EQ(cell("SELECT is_inactive FROM athletezt").toInt(), 1);
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt").toString().trimmed(), "");
+}
+
+TEST_F(ImportTest, UpdateLeavesAccountAloneWithoutContactOrRow)
+{
+    const qint32 fam = account(1, "Smith", "Old");
+    const qint32 ath = athlete(fam, "Smith", "Ann", "F");
+    RosterAthlete a{"Smith", "Ann"};
+    a.mailTo.clear();
+    a.birth = "        "; // blank: kept
+    ImportAthleteRecord rec = loadedRecord(a);
+    gDataDB->execute("UPDATE athletezt SET birth_date = '2011-01-01 00:00:00' WHERE ath_no = ?", {ath});
+    UpdateImportedAthlete(*gDataDB, rec, fam, ath, ImportSettings{"SX", false, false, 2, QDate(2024, 1, 1)});
+    EXPECT_EQ(cell("SELECT primary_city FROM Family").toString(), "Oldtown");
+    EXPECT_EQ(cell("SELECT birth_date FROM athletezt").toString(), "2011-01-01 00:00:00");
+    EXPECT_EQ(cell("SELECT DoctorName FROM athletezt").toString(), "Dr Who");
+    // A missing account row: the athlete part still runs.
+    a.mailTo = "Pat Smith";
+    a.doctor = "Dr New";
+    rec = loadedRecord(a);
+    UpdateImportedAthlete(*gDataDB, rec, 999, ath, ImportSettings{"SX", false, false, 2, QDate(2024, 1, 1)});
+    EXPECT_EQ(cell("SELECT DoctorName FROM athletezt").toString(), "Dr New");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family").toInt(), 1);
+}
+
+TEST_F(ImportTest, AddChecksAndNewAccount)
+{
+    account(57, "Other", "Olga");
+    RosterAthlete a{"Brown", "Bea"};
+    a.mailTo = QString(40, 'M').replace(10, 1, ' '); // a 40-character mail-to line
+    ImportAthleteRecord rec = loadedRecord(a);
+    ImportSettings s{"SX", false, true, 0, QDate(2024, 5, 14)};
+    NewAthleteChoice c;
+    c.clubPrompts[0] = "Club prompt";
+    // The three checks, in order; nothing written.
+    EXPECT_EQ(AddImportedAthlete(*gDataDB, rec, c, s).refusal, AddRefusal::NoFacility);
+    c.facility = "MAI";
+    c.toTickedAccount = true;
+    EXPECT_EQ(AddImportedAthlete(*gDataDB, rec, c, s).refusal, AddRefusal::NoTickedAccount);
+    c.toTickedAccount = false;
+    ImportAthleteRecord nameless = rec;
+    nameless.primary_MailTo.clear();
+    nameless.Primary_lastname2 = "Jones";
+    EXPECT_EQ(AddImportedAthlete(*gDataDB, nameless, c, s).refusal, AddRefusal::NoAccountName);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family").toInt(), 1);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 0);
+
+    const AddResult added = AddImportedAthlete(*gDataDB, rec, c, s);
+    ASSERT_EQ(added.refusal, AddRefusal::None);
+    EXPECT_EQ(cell("SELECT acct_no FROM Family WHERE family_no = ?", {added.familyNo}).toInt(), 58);
+    EXPECT_EQ(cell("SELECT primary_lastname FROM Family WHERE family_no = ?", {added.familyNo}).toString().size(), 20);
+    EXPECT_EQ(cell("SELECT start_date FROM Family WHERE family_no = ?", {added.familyNo}).toString(),
+              "2024-05-14 00:00:00");
+    EXPECT_EQ(cell("SELECT reference_no FROM Family WHERE family_no = ?", {added.familyNo}).toString(), " ");
+    EXPECT_EQ(cell("SELECT family_no FROM athletezt WHERE ath_no = ?", {added.athNo}).toInt(), added.familyNo);
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt").toString(), "STD");
+    EXPECT_EQ(cell("SELECT CusPrompt1 FROM athletezt").toString(), "Club prompt");
+    EXPECT_EQ(cell("SELECT facility_abbr FROM athletezt").toString(), "MAI");
+
+    // To a ticked account: that account, unchanged.
+    c.familyNo = 1;
+    rec.first_name = "Bo";
+    const AddResult second = AddImportedAthlete(*gDataDB, rec, c, s);
+    EXPECT_EQ(second.familyNo, 1);
+    EXPECT_EQ(cell("SELECT primary_lastname FROM Family WHERE family_no = 1").toString(), "Other");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family").toInt(), 2);
+}
+
+TEST_F(ImportTest, AddSplitsMailToAndUsesSecondLastName)
+{
+    RosterAthlete a{"Brown", "Bea"};
+    ImportAthleteRecord rec = loadedRecord(a);
+    NewAthleteChoice c;
+    c.facility = "MAI";
+    const ImportSettings s{"ZT", false, false, 0, QDate(2024, 5, 14)};
+    AddImportedAthlete(*gDataDB, rec, c, s);
+    EXPECT_EQ(cell("SELECT primary_lastname || '/' || primary_firstname1 || '/' || primary_firstname2 FROM Family")
+                  .toString(),
+              "Smith/John/Mary");
+    gDataDB->execute("DELETE FROM Family");
+    rec.Primary_lastname2 = "Jones";
+    rec.primary_MailTo = "Bob Smith";
+    AddImportedAthlete(*gDataDB, rec, c, s);
+    EXPECT_EQ(cell("SELECT primary_lastname || '/' || primary_lastname2 FROM Family").toString(), "Jones/Jones");
+}
+
+// The scan over a roster: matched, unmatched, and the team filter.
+TEST_F(ImportTest, ScanCountsListsAndWrites)
+{
+    const qint32 fam = account(1, "Smith", "John");
+    athlete(fam, "Known", "Kim", "F");
+    const QStringList lines = test::ob3Roster({RosterAthlete{"Known", "Kim"}, RosterAthlete{"New", "Nia"},
+                                               RosterAthlete{"Skip", "Sue"}, RosterAthlete{"Stop", "Stan"}})
+                                  .lines();
+    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}}};
+    QStringList asked;
+    const ImportScanResult r =
+        RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+            asked << rec.first_name;
+            if (rec.first_name == "Nia") {
+                NewAthleteChoice c;
+                c.facility = "MAI";
+                c.familyNo = fam;
+                AddImportedAthlete(*gDataDB, rec, c, s);
+                return ChoiceOutcome::Added;
+            }
+            return rec.first_name == "Sue" ? ChoiceOutcome::Skipped : ChoiceOutcome::Quit;
+        });
+    EXPECT_EQ(asked, QStringList({"Nia", "Sue", "Stan"}));
+    EXPECT_EQ(r.scanned, 3);
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE first_name = 'Nia'").toInt(), 1);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE first_name = 'Sam'").toInt(), 0); // other team
+    EXPECT_EQ(cell("SELECT DoctorName FROM athletezt WHERE first_name = 'Kim'").toString(), "Dr Who");
+    const QStringList report = importReportLines(r.rows);
+    ASSERT_EQ(report.size(), 3);
+    EXPECT_EQ(report[0], QString("Known, Kim").leftJustified(41) + "Administrative data updated");
+    EXPECT_EQ(report[1], QString("New, Nia").leftJustified(41) + "Added to database");
+    EXPECT_EQ(importResultsMessage(r),
+              "Results of the import:\r\r3 athletes scanned.\r1 athletes added.\r1 athletes "
+              "updated.\r1 athletes skipped.\r\rWould you like to create a report listing the "
+              "athletes ?");
+}
+
+// A failed update is reported and counted as skipped, not as updated.
+TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
+{
+    const qint32 fam = account(1, "Smith", "John");
+    athlete(fam, "Known", "Kim", "F");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON athletezt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    prompts.press(ui::Button::Ignore); // the error box: go on
+    const QStringList lines = test::ob3Roster({RosterAthlete{"Known", "Kim"}}).lines();
+    const ImportScanResult r = RunAccountImportScan(
+        *gDataDB, {lines, "RIV", ImportOption::UpdateOnly, ImportSettings{"SX", false, false, 0, {}}},
+        [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    EXPECT_EQ(r.updated, 0);
+    EXPECT_EQ(r.skipped, 1);
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.rows[0].action, import_action::UpdateFailed);
+}
+
+TEST(ImportHeader, DatesAndMeetLine)
+{
+    QString a1(130, ' ');
+    a1.replace(0, 2, "A1").replace(4, 12, "Rosters Only").replace(44, 10, "ZENTALLY 5");
+    QString b1(130, ' ');
+    b1.replace(0, 2, "B1").replace(2, 9, "Spring Go").replace(92, 16, "03012024ab012024");
+    HeaderDisplay h = RosterHeaderDisplay({a1, b1}, false, "/x/r.zip");
+    EXPECT_FALSE(h.createDate.isValid()); // blank: no date, no failure
+    EXPECT_EQ(h.maker, " from ZENTALLY 5");
+    EXPECT_EQ(h.purpose, "Rosters Only");
+    EXPECT_EQ(h.fileName, "/x/r.zip");
+    EXPECT_EQ(h.meetName, "Spring Go " + QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) + " to ");
+    EXPECT_EQ(RosterHeaderDisplay({a1}, false, "x").meetName, "File cannot be imported; carriage returns are missing");
+    EXPECT_EQ(RosterHeaderDisplay({a1, "C1"}, false, "x").meetName, "(Not Applicable)");
+    EXPECT_EQ(TdxHeaderDate(u"06/12-04"), QDate(2004, 6, 12));
+    EXPECT_EQ(TdxHeaderDate(u"06/12/98"), QDate(1998, 6, 12));
+    EXPECT_FALSE(TdxHeaderDate(u"  /  /  ").isValid());
+    EXPECT_FALSE(TdxHeaderDate(u"ab/12/98").isValid());
+}
+
+TEST_F(ImportTest, ScanOptionsSkipWithoutLoading)
+{
+    const qint32 fam = account(1, "Smith", "John");
+    athlete(fam, "Known", "Kim", "F");
+    RosterAthlete known{"Known", "Kim"};
+    known.prompt1 = "Shirt";
+    const QStringList lines = test::ob3Roster({known, RosterAthlete{"New", "Nia"}}).lines();
+    auto never = [](const ImportAthleteRecord &, const ImportSettings &) {
+        ADD_FAILURE() << "no account choice expected";
+        return ChoiceOutcome::None;
+    };
+    ImportScanResult r = RunAccountImportScan(
+        *gDataDB, {lines, "riv", ImportOption::UpdateOnly, ImportSettings{"SX", false, false, 0, {}}}, never);
+    EXPECT_EQ(r.rows[0].action, import_action::Updated);
+    EXPECT_EQ(r.rows[1].action, import_action::UpdateOnly);
+    EXPECT_EQ(cell("SELECT CusPrompt1 FROM OPTIONS").toString(), "Shirt"); // taken over at the first loaded athlete
+
+    r = RunAccountImportScan(*gDataDB, {lines, "XXX", ImportOption::AddNew, ImportSettings{"SX", false, false, 0, {}}},
+                             never);
+    EXPECT_EQ(importResultsMessage(r), "No athletes found in the import file.");
+}
+
+} // namespace
+} // namespace zt
