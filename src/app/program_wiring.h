@@ -6,6 +6,7 @@
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
+#include "interchange/export/ui/export_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -40,6 +41,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterBillingCommands();
     // File > Backup, Restore and Unzip File.
     RegisterBackupCommands();
+    // File > Export: the rosters, the registration batch and the e-mail lists.
+    RegisterExportCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }
