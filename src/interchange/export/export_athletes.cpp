@@ -99,7 +99,11 @@ QString digits(qint64 n)
 
 QVariant ExportRow::value(const QString &column) const
 {
-    const auto it = columns->constFind(column.toLower());
+    // The names the writers use are spelt as the table spells them, so the
+    // exact name is found without building a lower-case copy.
+    auto it = columns->constFind(column);
+    if (it == columns->constEnd())
+        it = columns->constFind(column.toLower());
     return it == columns->constEnd() ? QVariant() : values.value(*it);
 }
 
@@ -184,8 +188,10 @@ std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters 
     while (st.next()) {
         if (!mapped) {
             map.clear();
-            for (int c = 0; c < st.columnCount(); ++c)
+            for (int c = 0; c < st.columnCount(); ++c) {
+                map.insert(st.columnName(c), c);
                 map.insert(st.columnName(c).toLower(), c);
+            }
             mapped = true;
         }
         ExportRow row;
