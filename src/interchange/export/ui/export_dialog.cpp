@@ -84,9 +84,11 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
     auto *team = new QGroupBox(QStringLiteral("Athlete Export Filters"), this);
     team->setObjectName(QStringLiteral("SSFrameTeam"));
     auto *teamGrid = new QGridLayout(team);
-    teamGrid->addWidget(options(team, QStringLiteral("Gender"), QStringLiteral("SSOSex"),
-                                {QStringLiteral("Both"), QStringLiteral("Male"), QStringLiteral("Female")}, m_sex),
-                        0, 0, 5, 1);
+    QGroupBox *gender = options(team, QStringLiteral("Gender"), QStringLiteral("SSOSex"),
+                                {QStringLiteral("Both"), QStringLiteral("Male"), QStringLiteral("Female")}, m_sex);
+    // The athlete address list does not filter by gender, so it does not offer the choice.
+    gender->setVisible(mode != Mode::AthleteEmail);
+    teamGrid->addWidget(gender, 0, 0, 5, 1);
     teamGrid->addWidget(
         options(team, QStringLiteral("Athlete Status"), QStringLiteral("optActive"),
                 {QStringLiteral("Active Only"), QStringLiteral("Inactive Only"), QStringLiteral("Active && Inactive")},
@@ -98,6 +100,7 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
         auto *label = new QLabel(QLatin1String(groupLabels[type]), team);
         auto *combo = new QComboBox(team);
         combo->setObjectName(QStringLiteral("CSCboGroup_%1").arg(type));
+        combo->setMinimumWidth(200);
         combo->addItem(QString(), QString());
         for (const GroupCodeEntry &g : gGroupArray) {
             if (g.Type == type && !g.Abbr.isEmpty())
