@@ -361,10 +361,14 @@ QByteArray fileBytes(const QStringList &lines)
 
 TEST_F(WriterTest, RostersReadBackThroughTheReaders)
 {
-    // A second athlete of another account, without a birth date and with
-    // characters that must not break a line.
-    const qint32 other = addAccount(102, QStringLiteral("O'Neil"),
-                                    {{QStringLiteral("primary_address1"), QStringLiteral("1 Elm\r\nSuite 2")}});
+    // A second athlete of another account, without a birth date, with
+    // characters that must not break a line, and with a city and mailing
+    // name whose blank falls where the file splits them into two parts.
+    const qint32 other =
+        addAccount(102, QStringLiteral("O'Neil"),
+                   {{QStringLiteral("primary_address1"), QStringLiteral("1 Elm\r\nSuite 2")},
+                    {QStringLiteral("primary_city"), QStringLiteral("North Lauderdale by the Sea")},
+                    {QStringLiteral("primary_mailto"), QStringLiteral("The Montgomery-Fitzgerald Clan and Co")}});
     addAthlete(other, QStringLiteral("O'Neil"), QStringLiteral("Zo\u00EB\tAnn"),
                {{QStringLiteral("birth_date"), QVariant()}, {QStringLiteral("ath_age"), 9}});
     const auto rows = LoadExportAthletes(*gDataDB, {});
@@ -373,8 +377,6 @@ TEST_F(WriterTest, RostersReadBackThroughTheReaders)
         SCOPED_TRACE(swim ? "OB3" : "TDX");
         const QStringList lines = swim ? Ob3RosterLines(rows, options) : TdxRosterLines(rows, options);
         InterchangeContext ctx;
-        // The TDX reader refuses a blank birth date as a type mismatch; the
-        // field is then left empty and the rest of the athlete reads on.
         QStringList failed;
         ctx.onLoadError = [&failed](const QString &source, const RunError &error) {
             failed << QStringLiteral("%1:%2").arg(source).arg(error.number);
@@ -395,11 +397,12 @@ TEST_F(WriterTest, RostersReadBackThroughTheReaders)
         const ImportAthleteRecord &a = ctx.athlete;
         EXPECT_EQ(a.last_name, QStringLiteral("O'Neil"));
         EXPECT_EQ(a.first_name, QStringLiteral("Zo\u00EB Ann"));
-        EXPECT_FALSE(a.birth_date.isValid() && a.birth_date.year() > 1900);
+        EXPECT_EQ(a.birth_date, ctx.emptyDate);
         EXPECT_EQ(a.ath_age, 9);
         EXPECT_EQ(a.primary_address1.trimmed(), QStringLiteral("1 Elm Suite 2"));
-        EXPECT_EQ(failed, swim ? QStringList() : QStringList{QStringLiteral("basImpDX.LoadTDXAthleteRec:13")});
-        failed.clear();
+        EXPECT_EQ(a.primary_city, QStringLiteral("North Lauderdale by the Sea"));
+        EXPECT_EQ(a.primary_MailTo, QStringLiteral("The Montgomery-Fitzgerald Clan and Co"));
+        EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(' ')).toStdString();
 
         ASSERT_TRUE(swim ? LoadOb3Athlete(ctx, read, d1[1]) : LoadTdxAthlete(ctx, read, d1[1]));
         EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(' ')).toStdString();
