@@ -97,30 +97,57 @@ QString digits(qint64 n)
 
 // ---- rows ----
 
-QVariant ExportRow::value(const QString &column) const
+void ExportColumns::add(const QString &name, int index)
 {
-    // The names the writers use are spelt as the table spells them, so the
-    // exact name is found without building a lower-case copy.
-    auto it = columns->constFind(column);
-    if (it == columns->constEnd())
-        it = columns->constFind(column.toLower());
-    return it == columns->constEnd() ? QVariant() : values.value(*it);
+    m_byName.insert(name, index);
+    m_byName.insert(name.toLower(), index);
 }
 
-QString ExportRow::text(const QString &column) const
+int ExportColumns::index(const QString &name) const
 {
-    const QVariant v = value(column);
+    auto it = m_byName.constFind(name);
+    if (it == m_byName.constEnd())
+        it = m_byName.constFind(name.toLower());
+    return it == m_byName.constEnd() ? -1 : *it;
+}
+
+int ExportColumns::index(const char *literal) const
+{
+    const auto it = m_byLiteral.find(literal);
+    if (it != m_byLiteral.end())
+        return it->second;
+    const int i = index(QString::fromLatin1(literal));
+    m_byLiteral.emplace(literal, i);
+    return i;
+}
+
+QVariant ExportRow::value(const QString &column) const
+{
+    return at(columns ? columns->index(column) : -1);
+}
+
+QVariant ExportRow::value(const char *column) const
+{
+    return at(columns ? columns->index(column) : -1);
+}
+
+namespace {
+
+QString textOf(const QVariant &v)
+{
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
-bool ExportRow::flag(const QString &column) const
+} // namespace
+
+QString ExportRow::text(const QString &column) const
 {
-    return value(column).toLongLong() != 0;
+    return textOf(value(column));
 }
 
-qint64 ExportRow::number(const QString &column) const
+QString ExportRow::text(const char *column) const
 {
-    return value(column).toLongLong();
+    return textOf(value(column));
 }
 
 QDate ExportRow::date(const QString &column) const
@@ -181,24 +208,18 @@ std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters 
 
     db::Statement st(db, sql);
     st.bindAll(params);
-    // One column map for all rows.
-    static thread_local QHash<QString, int> map;
+    // One column map for all rows of this query.
+    const int count = st.columnCount();
+    auto map = std::make_shared<ExportColumns>();
+    for (int c = 0; c < count; ++c)
+        map->add(st.columnName(c), c);
     std::vector<ExportRow> rows;
-    bool mapped = false;
     while (st.next()) {
-        if (!mapped) {
-            map.clear();
-            for (int c = 0; c < st.columnCount(); ++c) {
-                map.insert(st.columnName(c), c);
-                map.insert(st.columnName(c).toLower(), c);
-            }
-            mapped = true;
-        }
         ExportRow row;
-        row.columns = &map;
-        row.values.reserve(st.columnCount());
-        for (int c = 0; c < st.columnCount(); ++c)
-            row.values << st.value(c);
+        row.columns = map;
+        row.values.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row.values.append(st.value(c));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -257,7 +278,7 @@ QString registrationFlags(const ExportRow &r)
 QStringList Ob3AthleteLines(const ExportRow &r, const RosterOptions &o)
 {
     QStringList out;
-    auto t = [&r](const char *c) { return r.text(QLatin1String(c)); };
+    auto t = [&r](const char *c) { return r.text(c); };
     auto jt = [&r](const char *c) { return joinedTrimmed(r, QLatin1String(c)); };
     {
         FixedLine l(130);
@@ -466,8 +487,8 @@ QString TdxC1Line(const ClubInfo &club)
 QStringList TdxAthleteLines(const ExportRow &r, const RosterOptions &o)
 {
     QStringList out;
-    auto t = [&r](const char *c) { return r.text(QLatin1String(c)); };
-    auto tr = [&r](const char *c) { return TrimBlanks(r.text(QLatin1String(c))); };
+    auto t = [&r](const char *c) { return r.text(c); };
+    auto tr = [&r](const char *c) { return TrimBlanks(r.text(c)); };
     {
         FixedLine l(120);
         const QString last = t("last_name");
@@ -704,7 +725,7 @@ RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, con
         b.lines << c1.l.text();
     }
     for (const ExportRow &r : rows) {
-        auto t = [&r](const char *c) { return r.text(QLatin1String(c)); };
+        auto t = [&r](const char *c) { return r.text(c); };
         if (!RegistrationAddressComplete(r, o.club)) {
             ++b.refused;
             continue;

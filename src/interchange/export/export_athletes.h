@@ -13,6 +13,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zt::exp {
@@ -45,17 +47,38 @@ struct ClubInfo
 };
 
 // One athlete of the export with the fields of its account.
+// The columns of one export query by name, in either spelling. A name the
+// writers give as a literal is resolved once per query, not once per row.
+class ExportColumns
+{
+public:
+    void add(const QString &name, int index);
+    int index(const QString &name) const; // -1 when the query has no such column
+    int index(const char *literal) const;
+
+private:
+    QHash<QString, int> m_byName;
+    mutable std::unordered_map<const char *, int> m_byLiteral;
+};
+
 class ExportRow
 {
 public:
-    QVariant value(const QString &column) const; // athletezt column, or "f_" + Family column
-    QString text(const QString &column) const;   // Null gives ""
-    bool flag(const QString &column) const;
-    qint64 number(const QString &column) const;
+    // An athletezt column, or "f_" + a Family column; a name given as
+    // `const char *` must be a literal (it is remembered by its address).
+    QVariant value(const QString &column) const;
+    QVariant value(const char *column) const;
+    QString text(const QString &column) const; // Null gives ""
+    QString text(const char *column) const;
+    bool flag(const QString &column) const { return value(column).toLongLong() != 0; }
+    qint64 number(const QString &column) const { return value(column).toLongLong(); }
     QDate date(const QString &column) const;
 
-    const QHash<QString, int> *columns = nullptr;
+    std::shared_ptr<const ExportColumns> columns;
     QVariantList values;
+
+private:
+    QVariant at(int index) const { return index < 0 ? QVariant() : values.value(index); }
 };
 
 // The athletes that the filters select, each with its account, ordered by
