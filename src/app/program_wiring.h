@@ -13,6 +13,7 @@
 #include "languages/ui/translation_windows.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "import/accounts/ui/import_driver.h"
+#include "interchange/export/ui/export_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -61,6 +62,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterLanguageCommands();
     // File > Import > Accounts/Athletes.
     RegisterImportAccountCommands();
+    // File > Export: the rosters, the registration batch and the e-mail lists.
+    RegisterExportCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

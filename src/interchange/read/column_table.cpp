@@ -36,6 +36,42 @@ QString lineBreaks(QString text)
     return text.replace(QLatin1Char('|'), QLatin1String("\r\n"));
 }
 
+QStringView trimStart(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] == QLatin1Char(' '))
+        ++n;
+    return text.sliced(n);
+}
+
+QStringView trimEnd(QStringView text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == QLatin1Char(' '))
+        --n;
+    return text.first(n);
+}
+
+// A value too long for its first columns goes on in a continuation. A blank
+// continuation leaves the first part trimmed; otherwise the first part
+// filled all its columns, so its trailing blanks (and the continuation's
+// leading ones) belong to the value and stay: a city whose 20th character is
+// a blank reads back with that blank. `baseLength` is how many columns the
+// first part held as the file carries it.
+QString continued(const QString &current, qsizetype baseLength, int baseWidth, QStringView part)
+{
+    const QStringView rest = trimEnd(part);
+    if (rest.isEmpty())
+        return current;
+    QString out = current;
+    if (baseWidth <= 0) // first part's width unknown: the part joins trimmed
+        return out.append(trimStart(rest));
+    if (baseLength < baseWidth)
+        out.append(QString(baseWidth - baseLength, QLatin1Char(' ')));
+    out.append(rest);
+    return out;
+}
+
 } // namespace
 
 QString textOf(QStringView line, ColKind kind, int first, int width, int first2, int width2, int size,
@@ -46,10 +82,17 @@ QString textOf(QStringView line, ColKind kind, int first, int width, int first2,
     case ColKind::Text: return sized(field.toString(), size);
     case ColKind::Trimmed: return sized(TrimBlanks(field).toString(), size);
     case ColKind::NumberText: return NumberText(field, size);
-    case ColKind::Appended: return sized(cat(current, TrimBlanks(field)), size);
+    case ColKind::Appended: return sized(continued(current, current.size(), width2, field), size);
     case ColKind::MultiLine: return lineBreaks(TrimBlanks(field).toString());
-    case ColKind::AppendLines: return lineBreaks(cat(current, TrimBlanks(field)));
-    case ColKind::Joined: return sized(cat(TrimBlanks(field), TrimBlanks(columns(line, first2, width2))), size);
+    case ColKind::AppendLines:
+        // The first part's line breaks were one "|" each in the file.
+        return lineBreaks(continued(current, current.size() - current.count(QLatin1String("\r\n")), width2, field));
+    case ColKind::Joined: {
+        const QStringView rest = trimEnd(columns(line, first2, width2));
+        if (rest.isEmpty())
+            return sized(TrimBlanks(field).toString(), size);
+        return sized(cat(trimStart(field), rest), size);
+    }
     case ColKind::JoinedTrimmed: return sized(TrimBlanks(cat(field, columns(line, first2, width2))).toString(), size);
     case ColKind::StateKeep: return sized(cat(field, TrimBlanks(columns(line, first2, width2))), size);
     case ColKind::Continued36:

@@ -31,19 +31,20 @@ struct FieldEnv
 };
 
 enum class ColKind {
-    Text,          // as it stands, in `size` characters (0: variable length)
-    Trimmed,       // blanks removed at both ends, in `size` characters (0: variable)
-    Whole,         // 16-bit whole number
-    Long,          // the same in 32 bits
-    NumberText,    // the number unrounded, as text of `size`
-    Time,          // hundredths of a second
-    Date,          // mmddyyyy, blank gives the empty date
-    AgeCode,       // UN/OV age range
-    TdxDate,       // mm/dd/yy, "-" for 2000 on
-    Appended,      // trimmed, added to the end of the field's text
+    Text,       // as it stands, in `size` characters (0: variable length)
+    Trimmed,    // blanks removed at both ends, in `size` characters (0: variable)
+    Whole,      // 16-bit whole number
+    Long,       // the same in 32 bits
+    NumberText, // the number unrounded, as text of `size`
+    Time,       // hundredths of a second
+    Date,       // mmddyyyy, blank gives the empty date
+    AgeCode,    // UN/OV age range
+    TdxDate,    // mm/dd/yy, "-" for 2000 on
+    Appended,   // continuation of the field's text, first part `width2` wide
+
     MultiLine,     // trimmed, "|" becomes CR LF
     AppendLines,   // appended, then "|" becomes CR LF
-    Joined,        // both ranges trimmed, one after the other
+    Joined,        // first range trimmed, or continued by the second range when that is not blank
     JoinedTrimmed, // both ranges as they stand, the whole trimmed
     Tenths,        // the number x 10, half to even, 16 bits
     Score,         // the number x 100, half to even, 32 bits (diving scores)
@@ -63,7 +64,7 @@ template <class R> struct Col
     ColTarget<R> target;
     int size = 0;   // width of a fixed text field; 0 for variable text
     int first2 = 0; // second range of Joined kinds
-    int width2 = 0;
+    int width2 = 0; // its width; for Appended kinds the width of the first part
 };
 
 namespace detail {
@@ -114,8 +115,12 @@ bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, con
                             detail::textOf(line, c.kind, c.first, c.width, c.first2, c.width2, c.size, record.*member);
                     } else if constexpr (std::is_same_v<T, QDate>) {
                         const QStringView field = columns(line, c.first, c.width);
-                        record.*member =
-                            c.kind == ColKind::TdxDate ? GetTdxDate(field) : SdifDateValue(field, env.emptyDate);
+                        // A blank TDX date is an athlete without one, as a
+                        // blank mmddyyyy field is.
+                        if (c.kind == ColKind::TdxDate && !TrimBlanks(field).isEmpty())
+                            record.*member = GetTdxDate(field);
+                        else
+                            record.*member = SdifDateValue(field, env.emptyDate);
                     } else {
                         const qint32 v = detail::numberOf(line, c.kind, c.first, c.width);
                         if constexpr (std::is_same_v<T, qint16>) {

@@ -103,8 +103,8 @@ const std::array<Col<Ath>, 11> kOb3D5{{
     {101, 1, K::Text, &Ath::dual_citizen},
     {102, 1, K::Text, &Ath::is_inactive},
     {103, 4, K::Text, &Ath::pay_code},
-    {108, 10, K::Appended, &Ath::primary_city},
-    {118, 10, K::Appended, &Ath::sec_city},
+    {108, 10, K::Appended, &Ath::primary_city, 0, 0, 20},
+    {118, 10, K::Appended, &Ath::sec_city, 0, 0, 20},
 }};
 const std::array<Col<Ath>, 4> kOb3D6{{
     {3, 30, K::Trimmed, &Ath::DoctorName},
@@ -201,17 +201,17 @@ const std::array<Col<Ath>, 6> kTdxD6{{
     {66, 10, K::Trimmed, &Ath::sec_zip},
     {76, 3, K::Trimmed, &Ath::sec_country},
     {79, 30, K::Trimmed, &Ath::sec_address1},
-    {109, 10, K::Appended, &Ath::primary_city},
+    {109, 10, K::Appended, &Ath::primary_city, 0, 0, 20},
 }};
 const std::array<Col<Ath>, 8> kTdxD7{{
     {3, 20, K::Trimmed, &Ath::CusPrompt3},
     {23, 20, K::Trimmed, &Ath::CusValue3},
     {43, 30, K::Joined, &Ath::primary_MailTo, 0, 107, 10},
-    {73, 5, K::Appended, &Ath::primary_address1},
-    {78, 5, K::Appended, &Ath::primary_address2},
-    {83, 8, K::Appended, &Ath::primary_homephone},
-    {91, 8, K::Appended, &Ath::primary_offphone},
-    {99, 8, K::Appended, &Ath::primary_faxphone},
+    {73, 5, K::Appended, &Ath::primary_address1, 0, 0, 25},
+    {78, 5, K::Appended, &Ath::primary_address2, 0, 0, 25},
+    {83, 8, K::Appended, &Ath::primary_homephone, 0, 0, 12},
+    {91, 8, K::Appended, &Ath::primary_offphone, 0, 0, 12},
+    {99, 8, K::Appended, &Ath::primary_faxphone, 0, 0, 12},
 }};
 const std::array<Col<Ath>, 4> kTdxD8{{
     {3, 30, K::Trimmed, &Ath::DoctorName},
@@ -233,8 +233,8 @@ const std::array<Col<Ath>, 7> kTdxDC{{
     {43, 20, K::Trimmed, &Ath::CusPrompt2},
     {63, 20, K::Trimmed, &Ath::CusValue2},
     {83, 20, K::Trimmed, &Ath::sec_firstname2},
-    {103, 4, K::AppendLines, &Ath::MedCondition},
-    {107, 4, K::AppendLines, &Ath::Medication},
+    {103, 4, K::AppendLines, &Ath::MedCondition, 0, 0, 116},
+    {107, 4, K::AppendLines, &Ath::Medication, 0, 0, 116},
 }};
 const std::array<Col<Ath>, 7> kTdxDD{{
     {3, 20, K::Trimmed, &Ath::primary_lastname},
@@ -248,7 +248,7 @@ const std::array<Col<Ath>, 7> kTdxDD{{
 const std::array<Col<Ath>, 5> kTdxDE{{
     {3, 40, K::Trimmed, &Ath::sec_MailTo},
     {43, 30, K::Trimmed, &Ath::sec_address2},
-    {73, 8, K::Appended, &Ath::sec_offphone},
+    {73, 8, K::Appended, &Ath::sec_offphone, 0, 0, 12},
     {81, 20, K::Trimmed, &Ath::Pref_name},
     {101, 1, K::Trimmed, &Ath::use_secondary},
 }};

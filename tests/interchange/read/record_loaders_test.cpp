@@ -112,10 +112,10 @@ TEST_F(RecordTest, Ob3ContinuationsAndMultiLineTexts)
 
     LoadOB3AthleteRec(ctx, line(K::Ob3, "D2", {{63, "Llanfairpwllgwyngyll"}, {93, "NY"}, {108, "X"}, {105, "US"}}),
                       u"D2");
-    LoadOB3AthleteRec(ctx, line(K::Ob3, "D4", {{73, "Short City"}}), u"D4");
-    LoadOB3AthleteRec(ctx, line(K::Ob3, "D5", {{108, "gogogoch"}, {118, " Ext"}, {92, "01152020"}}), u"D5");
+    LoadOB3AthleteRec(ctx, line(K::Ob3, "D4", {{73, "North Lauderdale by "}}), u"D4");
+    LoadOB3AthleteRec(ctx, line(K::Ob3, "D5", {{108, "gogogoch"}, {118, "the Sea"}, {92, "01152020"}}), u"D5");
     EXPECT_EQ(ath().primary_city, "Llanfairpwllgwyngyllgogogoch");
-    EXPECT_EQ(ath().sec_city, "Short CityExt");
+    EXPECT_EQ(ath().sec_city, "North Lauderdale by the Sea");
     EXPECT_EQ(ath().primary_state, "NYX");
     EXPECT_EQ(ath().primary_country, "US ");
     EXPECT_EQ(ath().sec_state, "  "); // blank state columns stay two blanks
@@ -162,25 +162,51 @@ TEST_F(RecordTest, TdxAthlete)
 
     ASSERT_TRUE(LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{54, "03/15/95"}}), u"D1"));
     EXPECT_EQ(ath().birth_date, QDate(1995, 3, 15));
-    // A blank birth date is an error; going on leaves the cleared date.
-    ASSERT_TRUE(LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Jones"}}), u"D1"));
-    EXPECT_EQ(failed, QStringList{"basImpDX.LoadTDXAthleteRec:13"});
+    // A blank birth date is an athlete without one, not an error.
+    ASSERT_TRUE(LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Jones"}, {70, "North Lauderdale by "}}), u"D1"));
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(' ').toStdString();
     EXPECT_EQ(ath().birth_date, ctx.emptyDate);
     EXPECT_EQ(ath().last_name, "Jones");
+    EXPECT_EQ(ath().primary_city, "North Lauderdale by");
+    // A bad one still is.
+    ASSERT_TRUE(LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Jones"}, {54, "AB/CD/EF"}}), u"D1"));
+    EXPECT_EQ(failed, QStringList{"basImpDX.LoadTDXAthleteRec:13"});
+    EXPECT_EQ(ath().birth_date, ctx.emptyDate);
+    failed.clear();
 
-    LoadTDXAthleteRec(ctx, line(K::Tdx, "D2", {{3, "12 Long Street Name Here"}, {78, "555-123-"}}), u"D2");
-    LoadTDXAthleteRec(ctx, line(K::Tdx, "D6", {{33, "Shelbyville"}}), u"D6");
-    LoadTDXAthleteRec(ctx, line(K::Tdx, "D7", {{73, "Apt4"}, {83, "4567"}, {43, "The Jones"}, {107, " Family"}}),
-                      u"D7");
-    EXPECT_EQ(ath().primary_address1, "12 Long Street Name HereApt4");
-    EXPECT_EQ(ath().primary_homephone, "555-123-4567");
-    EXPECT_EQ(ath().primary_MailTo, "The JonesFamily");
+    // Continuations: a blank one leaves the first part trimmed; otherwise the
+    // first part filled its columns, and blanks at the split belong to the
+    // value (the 20th character of the city, the 26th of the address, the
+    // 31st of the mailing name).
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Jones"}, {70, "North Lauderdale by "}}), u"D1");
+    LoadTDXAthleteRec(
+        ctx, line(K::Tdx, "D2", {{3, "1234 Saint Lawrence Blvd."}, {28, "Unit 4  "}, {78, "555-123-4567"}}), u"D2");
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "D6", {{33, "Shelbyville"}, {109, "the Sea"}}), u"D6");
+    LoadTDXAthleteRec(
+        ctx, line(K::Tdx, "D7", {{73, " East"}, {83, "x89"}, {43, "The Montgomery-Fitzgerald Clan"}, {107, " and Co"}}),
+        u"D7");
+    EXPECT_EQ(ath().primary_city, "North Lauderdale by the Sea");
+    EXPECT_EQ(ath().primary_address1, "1234 Saint Lawrence Blvd. East");
+    EXPECT_EQ(ath().primary_address2, "Unit 4");
+    EXPECT_EQ(ath().primary_homephone, "555-123-4567x89");
+    EXPECT_EQ(ath().primary_MailTo, "The Montgomery-Fitzgerald Clan and Co");
     EXPECT_EQ(ath().sec_state, "   ");
-    LoadTDXAthleteRec(ctx, line(K::Tdx, "DA", {{3, "Asthma|"}}), u"DA");
+    // The medical text's first part counts each line break as the one "|"
+    // the file carries.
+    const QString medical = QStringLiteral("Asthma|").leftJustified(115) + QLatin1Char('|');
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "DA", {{3, medical}}), u"DA");
     LoadTDXAthleteRec(ctx, line(K::Tdx, "DC", {{103, "Mild"}}), u"DC");
-    EXPECT_EQ(ath().MedCondition, "Asthma\r\nMild");
+    EXPECT_EQ(ath().MedCondition, QStringLiteral("Asthma\r\n").leftJustified(116) + QStringLiteral("\r\nMild"));
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "DA", {{3, "Asthma|"}}), u"DA");
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "DC", {{103, "    "}}), u"DC");
+    EXPECT_EQ(ath().MedCondition, "Asthma\r\n");
     LoadTDXAthleteRec(ctx, line(K::Tdx, "DE", {{81, "Jonesy"}}), u"DE");
     EXPECT_EQ(ath().Pref_name, "Jonesy");
+
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Fitzgerald-Mont"}, {99, "oya"}}), u"D1");
+    EXPECT_EQ(ath().last_name, "Fitzgerald-Montoya");
+    LoadTDXAthleteRec(ctx, line(K::Tdx, "D1", {{9, "Van Der Berg   "}, {99, "  Ten"}}), u"D1");
+    EXPECT_EQ(ath().last_name, "Van Der Berg     Ten");
 }
 
 TEST_F(RecordTest, AthleteWalk)

@@ -1,0 +1,102 @@
+#include "interchange/export/export_files.h"
+
+#include "platform/prompt/prompter.h"
+#include "platform/text/line_file.h"
+#include "platform/zip/zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cmath>
+#include <filesystem>
+
+namespace zt::exp {
+
+QString GetFileName(const QString &folder, const QString &stem, const QString &extension)
+{
+    const QDir dir(folder);
+    auto candidate = [&](int n) {
+        return dir.filePath(stem + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + extension);
+    };
+    for (int n = 1; n <= 999; ++n) {
+        const QString path = candidate(n);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    ui::MessageRequest ask;
+    ask.text = QStringLiteral("All 999 file names have been used.\r\nDo you wish to overwrite the first one, ")
+        + QDir::toNativeSeparators(candidate(1)) + QStringLiteral("?");
+    ask.title = QStringLiteral("Overwrite?");
+    ask.buttons = ui::Buttons::YesNo;
+    ask.icon = ui::Icon::Question;
+    return ui::prompter().message(ask) == ui::Button::Yes ? candidate(1) : QString();
+}
+
+qint64 FolderFreeBytes(const QString &folder)
+{
+    const QStorageInfo info(folder);
+    return info.isValid() ? info.bytesAvailable() : -1;
+}
+
+namespace {
+
+// Whole kilobytes, halves to even, as the space test counts them.
+qint64 wholeKb(qint64 bytes)
+{
+    return qint64(std::nearbyint(double(bytes) / 1024.0));
+}
+
+} // namespace
+
+bool ZipExportFiles(const QString &target, const QStringList &files, const QString &workFolder,
+                    const FreeBytesFn &freeBytes)
+{
+    if (target.isEmpty())
+        return false;
+    QStringList items;
+    for (const QString &f : files) {
+        if (!f.trimmed().isEmpty())
+            items << f;
+    }
+    const QString temp = QDir(workFolder).filePath(QStringLiteral("TEMPZIP.ZIP"));
+    QFile::remove(temp);
+    const zip::Result made = zip::WriteArchive(temp, items);
+    if (!made.ok()) {
+        ui::msgBox(QStringLiteral("There was an error creating the Zip file: ") + QDir::toNativeSeparators(target)
+                   + QStringLiteral(".  Error: ") + QString::number(made.code));
+        return false;
+    }
+    const QFileInfo targetInfo(target);
+    const qint64 free = freeBytes ? freeBytes(targetInfo.absolutePath()) : -1;
+    if (free >= 0 && wholeKb(free) - wholeKb(QFileInfo(temp).size()) <= 100) {
+        ui::msgBox(QStringLiteral("Can not create ZIP file.  Not Enough disk space on: ")
+                   + QDir::toNativeSeparators(targetInfo.absolutePath()));
+        return false;
+    }
+    // Copied under a temporary name and renamed, so the target is there
+    // complete or not at all.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    std::error_code ec;
+    if (!QFile::copy(temp, part)) {
+        ec = std::make_error_code(std::errc::io_error);
+    } else {
+        std::filesystem::rename(part.toStdString(), target.toStdString(), ec);
+    }
+    if (ec) {
+        QFile::remove(part);
+        ui::msgBox(QStringLiteral("There was an error creating the Zip file: ") + QDir::toNativeSeparators(target)
+                   + QStringLiteral(".  Error: ") + QString::number(int(zip::kFileError)));
+        return false;
+    }
+    return true;
+}
+
+bool WriteExportLines(const QString &path, const QStringList &lines, QString *error)
+{
+    return saveLines(path, lines, LineEncoding::Cp1252, error);
+}
+
+} // namespace zt::exp

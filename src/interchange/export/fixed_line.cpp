@@ -1,0 +1,149 @@
+#include "interchange/export/fixed_line.h"
+
+#include "core/ethnicity_codes.h"
+#include "core/money_text.h"
+#include "platform/text/cp1252.h"
+
+namespace zt::exp {
+
+QChar LineChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+        return QLatin1Char(' ');
+    if (u <= 0xFF)
+        return c;
+    // Above Latin-1 the code page holds only its 27 extra characters (the euro
+    // sign, typographic quotes and dashes, ...); anything else, surrogate
+    // halves included, has no byte there.
+    if (c.isSurrogate() || encodeCp1252(QStringView(&c, 1)) == "?")
+        return QLatin1Char(' ');
+    return c;
+}
+
+void FixedLine::put(int first, int width, QStringView value)
+{
+    const int at = first - 1;
+    const int room = std::min<int>(width, int(m_text.size()) - at);
+    const int n = std::min<int>(room, int(value.size()));
+    for (int i = 0; i < n; ++i)
+        m_text[at + i] = LineChar(value[i]);
+}
+
+void FixedLine::putRight(int first, int width, QStringView value)
+{
+    if (value.size() >= width)
+        put(first, width, value.right(width));
+    else
+        put(first + width - int(value.size()), int(value.size()), value);
+}
+
+bool FixedLine::blankUpTo(int last) const
+{
+    for (int i = 0; i < last && i < m_text.size(); ++i) {
+        if (m_text[i] != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+QString LineBreaksToBlanks(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    return out;
+}
+
+QString LineBreaksToBars(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    return out;
+}
+
+QString JoinLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r')) {
+            out += QLatin1Char(' ');
+            ++i; // the character after the CR goes with it
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+QString Piece(const QString &text, int from, int to)
+{
+    QString out = text.mid(from - 1, to - from + 1);
+    return out.leftJustified(to - from + 1, QLatin1Char(' '));
+}
+
+QString Mmddyyyy(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("MMddyyyy")) : QString();
+}
+
+QString EscrowText(Money amount)
+{
+    const QString text = PlainAmountText(amount);
+    return text + DecimalPadding(text);
+}
+
+namespace {
+
+int hour12(int hour)
+{
+    const int h = hour % 12;
+    return h == 0 ? 12 : h;
+}
+
+QString ampm(int hour)
+{
+    return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+}
+
+QString clock12(const QTime &time)
+{
+    return QString::number(hour12(time.hour())).rightJustified(2, QLatin1Char(' ')) + QLatin1Char(':')
+        + QString::number(time.minute()).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString Ob3TimeText(const QTime &time)
+{
+    return QLatin1Char(' ') + clock12(time) + QLatin1Char(' ') + ampm(time.hour());
+}
+
+QString TdxTimeText(const QTime &time)
+{
+    return clock12(time) + QLatin1Char(' ') + ampm(time.hour());
+}
+
+QString FormatRegName(const QString &first, const QString &last, const QString &initial)
+{
+    QString name = last + QStringLiteral(", ") + first;
+    if (initial.isEmpty())
+        return name.left(28);
+    if (name.size() > 26)
+        name.truncate(26);
+    return name + QLatin1Char(' ') + initial;
+}
+
+QString PackRegistrationFlags(int ethnicChoice, bool blind, bool deaf, bool physical, bool cognitive)
+{
+    QString flags = QStringLiteral("X FFFFFFFFFFFFF");
+    const QString letters = ethnicity::TextOfChoice(ethnicChoice);
+    if (ethnicity::BoxesOfChoice(ethnicChoice).size() > 0)
+        flags.replace(0, letters.size(), letters);
+    const bool marks[] = {blind, deaf, physical, cognitive};
+    for (int i = 0; i < 4; ++i)
+        flags[11 + i] = marks[i] ? QLatin1Char('T') : QLatin1Char('F');
+    return flags;
+}
+
+} // namespace zt::exp
