@@ -6,6 +6,7 @@
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/ui/checkbook_commands.h"
+#include "import/entry_fees/ui/entry_fee_windows.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -40,6 +41,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterBillingCommands();
     // File > Backup, Restore and Unzip File.
     RegisterBackupCommands();
+    // File > Import > Entry Fees.
+    RegisterEntryFeeCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

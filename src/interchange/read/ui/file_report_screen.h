@@ -40,6 +40,10 @@ public:
     bool reportRunning() const { return m_running; }
 
 protected:
+    // The lines and the extension (".OB3", ".DX2") of the file taken.
+    const QStringList &lines() const { return m_lines; }
+    const QString &extension() const { return m_extension; }
+
     void showEvent(QShowEvent *event) override;
     void okPressed() override;
     void cancelPressed() override;
