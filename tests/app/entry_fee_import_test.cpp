@@ -133,14 +133,13 @@ TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
     QApplication::processEvents();
 
     EXPECT_TRUE(prompts.shown().size() >= 4);
-    EXPECT_TRUE(std::any_of(prompts.shown().begin(), prompts.shown().end(), [](const ui::ShownPrompt &p) {
-        return p.text == "2 charges posted and 0 Skipped.";
-    }));
+    EXPECT_TRUE(std::any_of(prompts.shown().begin(), prompts.shown().end(),
+                            [](const ui::ShownPrompt &p) { return p.text == "2 charges posted and 0 Skipped."; }));
     EXPECT_GT(QFileInfo(pdf).size(), 0);
-    EXPECT_EQ(column("SELECT f.acct_no, t.trans_abbr, t.trans_description, t.debit_amount FROM \"Transaction\" t "
-                     "JOIN Family f ON f.family_no = t.family_no ORDER BY f.acct_no"),
-              (QStringList{"101|E|Spring Invitational for John|185000",
-                           "102|E|Spring Invitational for Maryann|125000"}));
+    EXPECT_EQ(
+        column("SELECT f.acct_no, t.trans_abbr, t.trans_description, t.debit_amount FROM \"Transaction\" t "
+               "JOIN Family f ON f.family_no = t.family_no ORDER BY f.acct_no"),
+        (QStringList{"101|E|Spring Invitational for John|185000", "102|E|Spring Invitational for Maryann|125000"}));
     EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family ORDER BY acct_no"),
               (QStringList{"101|205000", "102|125000"}));
 }

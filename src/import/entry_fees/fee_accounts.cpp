@@ -18,11 +18,11 @@ FeeAccountCheck CheckFeeAccount(db::Database &club, const QString &typed, const 
     }
     bool fits = false;
     const qint32 number = digits.toInt(&fits);
-    const db::ResultSet account =
-        fits ? club.select(QStringLiteral("SELECT family_no, primary_lastname, primary_firstname1 FROM Family "
-                                          "WHERE acct_no = ? LIMIT 1"),
-                           {number})
-             : db::ResultSet();
+    const db::ResultSet account = fits
+        ? club.select(QStringLiteral("SELECT family_no, primary_lastname, primary_firstname1 FROM Family "
+                                     "WHERE acct_no = ? LIMIT 1"),
+                      {number})
+        : db::ResultSet();
     if (account.isEmpty()) {
         check.message = QStringLiteral("Invalid Account #.");
         return check;

@@ -10,7 +10,12 @@ namespace zt {
 
 struct FeeAccountCheck
 {
-    enum class Outcome { Cleared, Accepted, Refused, AskFirst };
+    enum class Outcome {
+        Cleared,
+        Accepted,
+        Refused,
+        AskFirst
+    };
     Outcome outcome = Outcome::Refused;
     QString accountText; // "?" (Cleared) or the number without leading zeros
     QString message;     // the refusal, or the question to ask

@@ -25,7 +25,10 @@ TEST(EntryFeeSteps, TeamsOfEachFileKind)
     QString dx2c1 = QString(160, ' ');
     dx2c1.replace(0, 2, "C1").replace(11, 6, "PCRSC ").replace(17, 19, "Riverside Swim Club").replace(149, 1, "X");
     QString tdxc1 = QString(120, ' ');
-    tdxc1.replace(0, 2, "C1").replace(2, 4, "RTC ").replace(6, 25, "Riverside Track and Field").replace(101, 5, " Club");
+    tdxc1.replace(0, 2, "C1")
+        .replace(2, 4, "RTC ")
+        .replace(6, 25, "Riverside Track and Field")
+        .replace(101, 5, " Club");
     const QStringList ob3 = InterchangeBuilder(K::Ob3)
                                 .line("C1", {{3, "RSC  "}, {8, "Riverside"}})
                                 .line("D1", {{3, "M"}})

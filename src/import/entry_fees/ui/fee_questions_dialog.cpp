@@ -94,6 +94,8 @@ FeeQuestionsDialog::FeeQuestionsDialog(const QStringList &lines, const QString &
     m_chk[5]->setText({});
     auto *overrideText = new QLabel(QString::fromLatin1(checks[5]));
     overrideText->setWordWrap(true);
+    // Two lines at the dialog's width; the form would otherwise give it one.
+    overrideText->setMinimumHeight(overrideText->fontMetrics().lineSpacing() * 2 + 4);
     overrideText->setBuddy(m_chk[5]);
     auto *overrideRow = new QHBoxLayout;
     overrideRow->addWidget(overrideText, 1);

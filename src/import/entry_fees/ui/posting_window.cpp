@@ -32,7 +32,19 @@ namespace zt {
 
 namespace {
 
-enum Column { Label, Account, Name, Surcharge, Indiv, IndivFee, Relay, RelayFee, ProcFee, Total, ColumnCount };
+enum Column {
+    Label,
+    Account,
+    Name,
+    Surcharge,
+    Indiv,
+    IndivFee,
+    Relay,
+    RelayFee,
+    ProcFee,
+    Total,
+    ColumnCount
+};
 
 // The account cell's editor: what is typed is checked when the cell is left;
 // a refused number keeps the old text and opens the cell again.
@@ -41,8 +53,7 @@ class AccountDelegate : public QStyledItemDelegate
 public:
     AccountDelegate(QObject *parent, std::function<bool(int, const QString &)> check)
         : QStyledItemDelegate(parent), m_check(std::move(check))
-    {
-    }
+    { }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -72,8 +83,7 @@ QString countText(int n, const FeeRow &row)
 
 } // namespace
 
-EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const EntryFeeOptions &options,
-                                             QWidget *parent)
+EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const EntryFeeOptions &options, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmImpEntryFee"));
@@ -161,9 +171,8 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     // The account cell opens for typing, its text selected, as soon as it becomes current.
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setItemDelegateForColumn(Account, new AccountDelegate(this, [this](int row, const QString &text) {
-                                         return checkAccount(row, text);
-                                     }));
+    m_grid->setItemDelegateForColumn(
+        Account, new AccountDelegate(this, [this](int row, const QString &text) { return checkAccount(row, text); }));
     const int widths[] = {34, 50, 190, 72, 48, 60, 48, 60, 68, 68};
     for (int c = 0; c < ColumnCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
@@ -221,7 +230,10 @@ void EntryFeePostingWindow::showRow(int r)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
                        | (c == Account && !m_list.placeholder ? Qt::ItemIsEditable : Qt::NoItemFlags));
         const bool money = c == Surcharge || c == IndivFee || c == RelayFee || c == ProcFee || c == Total;
-        item->setTextAlignment(Qt::AlignVCenter | (c == Name ? Qt::AlignLeft : money ? Qt::AlignRight : Qt::AlignHCenter));
+        item->setTextAlignment(Qt::AlignVCenter
+                               | (c == Name   ? Qt::AlignLeft
+                                      : money ? Qt::AlignRight
+                                              : Qt::AlignHCenter));
         m_grid->setItem(r, c, item);
     }
 }
@@ -230,7 +242,8 @@ bool EntryFeePostingWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (event->type() == QEvent::KeyPress) {
             m_forwardKey = mods == Qt::NoModifier
                 && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
@@ -253,8 +266,8 @@ bool EntryFeePostingWindow::checkAccount(int row, const QString &text)
     } catch (const std::exception &e) {
         check.message = QString::fromUtf8(e.what());
     }
-    bool accepted = check.outcome == FeeAccountCheck::Outcome::Accepted
-        || check.outcome == FeeAccountCheck::Outcome::Cleared;
+    bool accepted =
+        check.outcome == FeeAccountCheck::Outcome::Accepted || check.outcome == FeeAccountCheck::Outcome::Cleared;
     if (check.outcome == FeeAccountCheck::Outcome::AskFirst)
         accepted = ui::msgBox(check.message, ui::Buttons::YesNo, ui::Icon::Question) == ui::Button::Yes;
     else if (check.outcome == FeeAccountCheck::Outcome::Refused)

@@ -47,14 +47,13 @@ TeamSelectionDialog::TeamSelectionDialog(const QStringList &lines, const QString
     m_grid->setTabKeyNavigation(false);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    const QList<ImportTeam> shown = m_teams.isEmpty()
-        ? QList<ImportTeam>{{QStringLiteral(" "), QStringLiteral("No teams in File")}}
-        : m_teams;
+    const QList<ImportTeam> shown =
+        m_teams.isEmpty() ? QList<ImportTeam>{{QStringLiteral(" "), QStringLiteral("No teams in File")}} : m_teams;
     m_grid->setRowCount(int(shown.size()));
     for (int r = 0; r < shown.size(); ++r) {
         auto *tick = new QTableWidgetItem;
-        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (m_teams.isEmpty() ? Qt::NoItemFlags
-                                                                                      : Qt::ItemIsUserCheckable));
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                       | (m_teams.isEmpty() ? Qt::NoItemFlags : Qt::ItemIsUserCheckable));
         tick->setCheckState(m_teams.size() == 1 ? Qt::Checked : Qt::Unchecked);
         m_grid->setItem(r, 0, tick);
         auto *code = new QTableWidgetItem(shown[r].code);
