@@ -14,6 +14,7 @@
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "reports/athletes/ui/admin_reports_window.h"
+#include "import/entry_fees/ui/entry_fee_windows.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -64,6 +65,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterImportAccountCommands();
     // File > Export: the rosters, the registration batch and the e-mail lists.
     RegisterExportCommands();
+    // File > Import > Entry Fees.
+    RegisterEntryFeeCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

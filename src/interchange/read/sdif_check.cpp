@@ -1,5 +1,6 @@
 #include "interchange/read/sdif_check.h"
 
+#include "interchange/read/file_report_rows.h"
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
 #include "platform/prompt/prompter.h"
@@ -292,6 +293,9 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         return false;
     const int kind = ctx.a0.CheckValue == QLatin1String("  ") ? 1 : 0;
     const SdifFileDescriptionRecord &a0 = ctx.a0;
+    // The file report titles follow the purpose, which also tells entries from results.
+    if (!lines.isEmpty())
+        ctx.entriesFile = GetSdifReportTitles(a0);
     obs.description(TrimBlanks(a0.SoftwareName).toString() + QStringLiteral("   version: ")
                         + TrimBlanks(a0.SoftwareVersion).toString() + QStringLiteral(" on ")
                         + QLocale::system().toString(a0.CreationDate, QLocale::ShortFormat),
@@ -330,6 +334,8 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         if (!ok) {
         } else if (code == QLatin1String("A0")) {
             ok = LoadA0Rec(ctx, line) && CheckA0Rec(ctx, kind, forReports);
+            if (ok)
+                ctx.entriesFile = GetSdifReportTitles(ctx.a0);
         } else if (code == QLatin1String("B1")) {
             ok = LoadB1Rec(ctx, line) && CheckB1Rec(ctx, kind);
             if (ok)

@@ -247,6 +247,27 @@ private:
         return formatPlain(v);
     }
 
+    // An event's age code (low age x 100 + high age, 99 for no upper limit)
+    // as "11-12", "10", "8 & Under", "13 & Over" or "Open"; empty for none.
+    static QString ageRangeText(const QVariant &v)
+    {
+        if (v.isNull())
+            return {};
+        const qlonglong code = v.toLongLong();
+        const qlonglong low = code / 100, high = code % 100;
+        if (code <= 0)
+            return {};
+        if ((low == 0 && high == 99) || code == 9999)
+            return QStringLiteral("Open");
+        if (low == 0)
+            return QStringLiteral("%1 & Under").arg(high);
+        if (high == 99)
+            return QStringLiteral("%1 & Over").arg(low);
+        if (low == high)
+            return QString::number(low);
+        return QStringLiteral("%1-%2").arg(low).arg(high);
+    }
+
     QString applyFormat(const QVariant &v, const QString &format) const
     {
         if (format.isEmpty())
@@ -278,6 +299,8 @@ private:
             return plainText(v).toUpper();
         if (format == "trim")
             return plainText(v).trimmed();
+        if (format == "ageRange")
+            return ageRangeText(v);
         return plainText(v);
     }
 

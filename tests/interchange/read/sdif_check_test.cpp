@@ -33,62 +33,7 @@ class CertifyTest : public test::InterchangeTest
 protected:
     // A plain SDIF results file: meet, team, two swimmers with D3 lines, a
     // relay with its swimmer, splits and the terminator with matching counts.
-    static InterchangeBuilder sdif(K kind = K::Sd3)
-    {
-        InterchangeBuilder b(kind);
-        b.a0()
-            .line("B1", {{3, "1"}, {12, "Spring Open"}, {122, "03152024"}, {150, "Y"}})
-            .line("C1", {{3, "1"}, {12, "PC"}, {14, "RSC"}, {18, "Riverside Swim Club"}})
-            .line("D0",
-                  {{3, "1"},
-                   {12, "Smith, John A"},
-                   {56, "07041990"},
-                   {66, "M"},
-                   {67, "M"},
-                   {68, " 100"},
-                   {72, "1"},
-                   {73, "  1"},
-                   {77, "UNOV"},
-                   {81, "03152024"},
-                   {116, "1:02.34"},
-                   {124, "Y"}})
-            .line("D3", {{3, "ABC123"}})
-            .line("D0",
-                  {{3, "1"},
-                   {12, "Jones, Mary"},
-                   {66, "F"},
-                   {67, "F"},
-                   {68, "  50"},
-                   {72, "2"},
-                   {73, "  2"},
-                   {77, "1112"},
-                   {116, "DQ"}})
-            .line("D3", {{3, "DEF456"}})
-            .line("E0",
-                  {{3, "1"},
-                   {12, "A"},
-                   {15, "RSC"},
-                   {21, "M"},
-                   {22, " 200"},
-                   {26, "6"},
-                   {31, "UNOV"},
-                   {73, "1:45.00"},
-                   {81, "Y"}})
-            .line("F0", {{3, "1"}, {18, "RSC"}, {23, "Smith, John A"}, {76, "M"}, {79, "1"}, {80, "26.10"}, {88, "Y"}})
-            .line("G0",
-                  {{3, "1"},
-                   {16, "Smith, John A"},
-                   {56, "1"},
-                   {57, " 2"},
-                   {59, "  50"},
-                   {63, "C"},
-                   {64, "30.12"},
-                   {72, "1:02.34"},
-                   {144, "F"}})
-            .line("Z0",
-                  {{3, "1"}, {12, "02"}, {44, "  1"}, {50, "   1"}, {58, "     2"}, {70, "    1"}, {81, "     1"}});
-        return b;
-    }
+    static InterchangeBuilder sdif(K kind = K::Sd3) { return InterchangeBuilder::certifiableSdif(kind); }
 
     bool certify(const InterchangeBuilder &b, bool forReports = false, const QString &name = {})
     {

@@ -89,11 +89,8 @@ ImportProgressScreen::ImportProgressScreen(QWidget *parent) : QDialog(parent)
     m_status->setSizeGripEnabled(false);
     outer->addWidget(m_status);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        m_cancel = true;
-        reject();
-    });
+    connect(ok, &QPushButton::clicked, this, [this] { okPressed(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelPressed(); });
 }
 
 void ImportProgressScreen::setForReports(bool forReports)

@@ -4,7 +4,7 @@
 // teams, individual results, relays and splits, a percentage bar, a status
 // line and Cancel, which stops the pass after the line it is on. The import
 // driver may run the pass with the screen hidden; it is written all the same.
-#include "interchange/read/sdif_check.h"
+#include "interchange/read/file_reports.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,7 +15,7 @@ class QStatusBar;
 
 namespace zt {
 
-class ImportProgressScreen : public QDialog, public CertificationObserver
+class ImportProgressScreen : public QDialog, public FileReportObserver
 {
     Q_OBJECT
 public:
@@ -35,8 +35,22 @@ public:
     void description(const QString &software, const QString &contents) override;
     // Lets pending window events run (a click on Cancel among them).
     bool cancelled() override;
+    void processedCount(int index, int count) override { setProcessedCount(index, count); }
 
     bool cancelRequested() const { return m_cancel; }
+
+protected:
+    // OK accepts and Cancel stops the pass and closes; the file report
+    // screen does more.
+    virtual void okPressed() { accept(); }
+    virtual void cancelPressed()
+    {
+        m_cancel = true;
+        reject();
+    }
+    void requestCancel() { m_cancel = true; }
+    void clearCancel() { m_cancel = false; }
+    QStatusBar *statusBar() const { return m_status; }
 
 private:
     QLabel *m_file;

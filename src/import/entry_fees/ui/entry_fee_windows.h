@@ -1,0 +1,115 @@
+#pragma once
+// The windows of an entry-fee import: the team choice, the fee questions
+// and the posting window over the fee list, and the File > Import > Entry
+// Fees road that shows them one after another.
+#include "import/entry_fees/fee_list.h"
+#include "import/entry_fees/fee_questions.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace zt {
+
+// Asks "Discontinue the import process ?"; true on Yes.
+bool AskDiscontinueImport();
+
+// frmImpSelectTeam: the teams of the file's C1 lines with a tick column;
+// exactly one may be ticked.
+class TeamSelectionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TeamSelectionDialog(const QStringList &lines, const QString &fileType, QWidget *parent = nullptr);
+
+    bool Accept = false;
+    QString TeamAbbr;
+
+    // Ticks row `row` (from 0) as a click in its tick cell does.
+    void toggleRow(int row);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ok();
+    void exit();
+
+    QList<ImportTeam> m_teams;
+    QTableWidget *m_grid = nullptr;
+    bool m_closing = false;
+};
+
+// frmImpEntryFeeQuestions: the surcharge, event fees, processing fee and
+// what to charge; the entries panel or, for a swimming results file, the
+// results panel.
+class FeeQuestionsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    FeeQuestionsDialog(const QStringList &lines, const QString &fileType, const QString &maker,
+                       QWidget *parent = nullptr);
+
+    bool Accept = false;
+    // The answers, filled by OK; fileType, maker and teamAbbr are left to the caller.
+    EntryFeeOptions options;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ok();
+    QLineEdit *amountBox(const QString &name, const QString &text);
+
+    bool m_results = false;
+    bool m_closing = false;
+    QLineEdit *m_amt[6] = {};
+    QCheckBox *m_chk[6] = {};
+};
+
+// frmImpEntryFee: the fee list of the chosen team with the posting fields;
+// account numbers are typed in the Acct# column, Print lists it, Post to
+// Accounts charges it.
+class EntryFeePostingWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    EntryFeePostingWindow(const QStringList &lines, const EntryFeeOptions &options, QWidget *parent = nullptr);
+
+    const FeeList &feeList() const { return m_list; }
+    // Types `text` into the account cell of row `row` (from 0) and leaves it.
+    void typeAccount(int row, const QString &text);
+    bool posted() const { return m_posted; }
+
+    bool SaveData();
+    void CreateReport();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillGrid();
+    void showRow(int row);
+    bool checkAccount(int row, const QString &text);
+
+    FeeList m_list;
+    QTableWidget *m_grid = nullptr;
+    QComboBox *m_code = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_desc = nullptr;
+    bool m_closing = false;
+    bool m_posted = false;
+    bool m_forwardKey = false, m_backKey = false;
+};
+
+// Installs File > Import > Entry Fees.
+void RegisterEntryFeeCommands();
+
+} // namespace zt

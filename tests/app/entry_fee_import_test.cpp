@@ -1,0 +1,148 @@
+// A meet's entry fees charged through File > Import > Entry Fees: the meet
+// file chosen, its one team taken, the fee questions answered, an account
+// number typed for the swimmer the club could not match, the fee list
+// printed and posted, with the charges and balances checked in the club
+// database.
+#include "treasurer_fixture.h"
+
+#include "interchange/interchange_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "platform/report/report_output.h"
+
+#include <QAbstractItemView>
+#include <QFileInfo>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zt::test {
+namespace {
+
+using ui::Button;
+
+class EntryFeeImport : public TreasurerTest
+{
+protected:
+    QStringList column(const QString &sql) const
+    {
+        QStringList out;
+        for (const QVariantList &r : gDataDB->select(sql).rows) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+    // The account cell's editor that is open now (a closed one may linger until deleted).
+    static QLineEdit *openEditor(QTableWidget &grid)
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        for (QLineEdit *e : grid.viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    static QStringList gridRow(QTableWidget &grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < 10; ++c)
+            cells << grid.item(row, c)->text();
+        return cells;
+    }
+};
+
+TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
+{
+    startWithNewClub();
+    ASSERT_TRUE(gDataDB);
+    gDataDB->execute("INSERT INTO Family (family_no, acct_no, primary_lastname, primary_firstname1, curbal_2) "
+                     "VALUES (1, 101, 'Smith', 'Pat', 20000), (2, 102, 'Jones', 'Kim', 0)");
+    gDataDB->execute("INSERT INTO athletezt (ath_no, family_no, last_name, first_name, initial, ath_sex) "
+                     "VALUES (1, 1, 'Smith', 'John', 'A', 'M'), (2, 2, 'Jones', 'Mary', ' ', 'F')");
+
+    // An entries file of one team: Smith (matched) with two events, and
+    // Jones under a first name the club does not have.
+    InterchangeBuilder b(InterchangeKind::Ob3);
+    b.ob3A1(2)
+        .line("B1", {{3, "Spring Invitational"}})
+        .line("B2", {{101, "  5.00"}})
+        .line("C1", {{3, "RSC  "}, {8, "Riverside Swim Club"}})
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {29, "John"}, {69, "A"}})
+        .line("E1", {{3, "M00042Smith"}, {33, "  6.00"}, {39, "   1"}})
+        .line("E1", {{3, "M00042Smith"}, {33, "  6.00"}, {39, "   2"}})
+        .line("D1", {{3, "F"}, {4, "00043"}, {9, "Jones"}, {29, "Maryann"}})
+        .line("E1", {{3, "F00043Jones"}, {33, "  6.00"}, {39, "   3"}});
+    const QString path = dataFolder() + "/spring.ob3";
+    b.write(path);
+    prompts.choose(path);
+
+    modals.on("frmImpDX", [](QWidget &screen) { click(screen, "cmdImp_0"); });
+    modals.on("frmImpSelectTeam", [](QWidget &d) {
+        auto *grid = child<QTableWidget>(d, "TDBGridList");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 1)->text(), "RSC  ");
+        EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked); // the only team comes ticked
+        click(d, "cmdPost_0");
+    });
+    modals.on("frmImpEntryFeeQuestions", [](QWidget &d) {
+        EXPECT_EQ(child<QLineEdit>(d, "txtAmt_0")->text(), "5.00"); // the file's surcharge
+        EXPECT_EQ(child<QLineEdit>(d, "txtAmt_1")->text(), "6.00"); // the file's event fee
+        type(d, "txtAmt_3", "1.505");
+        emit child<QLineEdit>(d, "txtAmt_3")->editingFinished();
+        EXPECT_EQ(child<QLineEdit>(d, "txtAmt_3")->text(), "1.50"); // cut, not rounded
+        click(d, "cmdSave_0");
+    });
+    QString pdf;
+    modals.on("frmImpEntryFee", [&](QWidget &w) {
+        auto *grid = child<QTableWidget>(w, "TDBGridList");
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(gridRow(*grid, 0),
+                  (QStringList{"1", "?", "Jones, Maryann", "5.00", "1", "6.00", "0", "0.00", "1.50", "12.50"}));
+        EXPECT_EQ(gridRow(*grid, 1),
+                  (QStringList{"2", "101", "Smith, John A", "5.00", "2", "12.00", "0", "0.00", "1.50", "18.50"}));
+        EXPECT_EQ(child<QLineEdit>(w, "txtTran")->text().trimmed(), "Spring Invitational");
+
+        // A number that is no account is refused; 102 has no Maryann, taken after Yes.
+        grid->setCurrentCell(0, 1);
+        QLineEdit *editor = openEditor(*grid);
+        ASSERT_NE(editor, nullptr);
+        editor->setText("999");
+        prompts.press(Button::Ok); // "Invalid Account #."
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->item(0, 1)->text(), "?");
+        editor = openEditor(*grid);
+        ASSERT_NE(editor, nullptr);
+        editor->setText(" 0102");
+        prompts.press(Button::Yes); // proceed with this account anyway
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(grid->item(0, 1)->text(), "102");
+
+        click(w, "SSCTool_5"); // Print
+        ASSERT_EQ(reportsShown.size(), 1);
+        pdf = dataFolder() + "/fee_list.pdf";
+        EXPECT_TRUE(report::writePdf(reportsShown[0], pdf));
+
+        prompts.press(Button::Ok); // the counts message
+        click(w, "cmdPost_0");
+    });
+    trigger("mnuImport_1");
+    QApplication::processEvents();
+
+    EXPECT_TRUE(prompts.shown().size() >= 4);
+    EXPECT_TRUE(std::any_of(prompts.shown().begin(), prompts.shown().end(),
+                            [](const ui::ShownPrompt &p) { return p.text == "2 charges posted and 0 Skipped."; }));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(
+        column("SELECT f.acct_no, t.trans_abbr, t.trans_description, t.debit_amount FROM \"Transaction\" t "
+               "JOIN Family f ON f.family_no = t.family_no ORDER BY f.acct_no"),
+        (QStringList{"101|E|Spring Invitational for John|185000", "102|E|Spring Invitational for Maryann|125000"}));
+    EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family ORDER BY acct_no"),
+              (QStringList{"101|205000", "102|125000"}));
+}
+
+} // namespace
+} // namespace zt::test

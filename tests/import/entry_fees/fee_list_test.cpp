@@ -1,0 +1,243 @@
+// The swimming fee list from the examples of its rules: OB3 scans with
+// events and relays already charged and relay shares, DX2 scans with
+// scratches, the four-leg counter and relay swimmers of their own.
+#include "import/entry_fees/fee_list.h"
+#include "interchange/interchange_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+using K = InterchangeKind;
+using test::InterchangeBuilder;
+
+Money m(const char *text)
+{
+    return Money::fromDouble(QString::fromLatin1(text).toDouble());
+}
+
+// Accounts by last name; asked questions are kept.
+struct Accounts
+{
+    QMap<QString, qint32> byLast;
+    QStringList asked;
+    FeeAccountLookup lookup()
+    {
+        return [this](const QString &regId, const QString &last, const QString &first, const QString &middle,
+                      const QString &sex) -> std::optional<qint32> {
+            asked << QStringList{regId, last.trimmed(), first.trimmed(), middle, sex}.join('|');
+            const auto it = byLast.find(last.trimmed());
+            return it == byLast.end() ? std::nullopt : std::optional<qint32>(*it);
+        };
+    }
+};
+
+const FeeRow *rowOf(const FeeList &list, const QString &name)
+{
+    for (const FeeRow &r : list.rows)
+        if (r.athleteName == name)
+            return &r;
+    return nullptr;
+}
+
+InterchangeBuilder ob3()
+{
+    InterchangeBuilder b(K::Ob3);
+    b.ob3A1(1)
+        .line("B1", {{3, "Spring Invitational"}})
+        .line("C1", {{3, "LAK"}})
+        .line("D1", {{3, "F"}, {4, "00007"}, {9, "Other"}, {29, "Team"}})
+        .line("C1", {{3, "RSC  "}})
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {29, "John"}, {69, "A"}, {70, "REG42"}})
+        .line("E1", {{3, "M00042Smith"}, {33, "  6.00"}, {39, "   1"}})
+        .line("E1", {{3, "M00042Smith"}, {33, "  6.00"}, {39, "   1"}}) // the same event again
+        .line("E1", {{3, "M00042Smith"}, {33, "  0.00"}, {39, "   2"}}) // no file fee: the typed one
+        .line("D1", {{3, "F"}, {4, "00043"}, {9, "Jones"}, {29, "Mary"}})
+        .line("D1", {{3, "F"}, {4, "00044"}, {9, "Brown"}, {29, "Ann"}})
+        .line("D1", {{3, "M"}, {4, "00045"}, {9, "Adams"}, {29, "Ben"}})
+        .line("F1", {{3, "RSC A"}, {33, " 12.50"}, {39, "   9"}})
+        .line("F3",
+              {{3, "M00042Smith"},
+               {15, "1"},
+               {16, "F00043Jones"},
+               {28, "2"},
+               {29, "F00044Brown"},
+               {41, "3"},
+               {42, "M00045Adams"},
+               {54, "4"},
+               {55, "M00099Nobod"},
+               {67, "1"},
+               {68, "M00042Smith"},
+               {80, "5"}})
+        .line("F3", {{3, "M00042Smith"}, {15, "1"}}); // the same relay again
+    return b;
+}
+
+TEST(SwimmingFeeList, Ob3EventsRelaysAndFees)
+{
+    EntryFeeOptions o;
+    o.fileType = "OB3";
+    o.teamAbbr = " rsc";
+    o.surcharge = m("5.00");
+    o.processFee = m("1.00");
+    o.indivEventFee = m("4.00");
+    o.relayEventFee = m("8.00");
+    Accounts accounts;
+    accounts.byLast["Smith"] = 1042;
+    const FeeList list = BuildSwimmingFeeList(ob3().lines(), o, accounts.lookup());
+
+    EXPECT_EQ(list.description.trimmed(), "Spring Invitational");
+    ASSERT_EQ(list.rows.size(), 4);                    // the other team's athlete has no row
+    EXPECT_EQ(list.rows[0].athleteName, "Adams, Ben"); // sorted by name
+    const FeeRow *smith = rowOf(list, "Smith, John A");
+    ASSERT_TRUE(smith);
+    EXPECT_EQ(smith->accountText, "1042");
+    EXPECT_EQ(smith->indivEvents, 2);
+    EXPECT_EQ(smith->indivFees, m("10.00")); // 6.00 from the file, 4.00 typed
+    EXPECT_EQ(smith->relayEvents, 1);        // leg 5 is an alternate
+    EXPECT_EQ(rowOf(list, "Jones, Mary")->accountText, "?");
+    EXPECT_TRUE(accounts.asked.contains(QString("REG42").leftJustified(14) + "|Smith|John|A|M"));
+
+    // 12.50 over four legs: three of 3.12 and the fourth 3.14, 12.50 in all.
+    Money relays;
+    for (const FeeRow &r : list.rows)
+        relays += r.relayFees;
+    EXPECT_EQ(relays, m("12.50"));
+    EXPECT_EQ(rowOf(list, "Adams, Ben")->relayFees, m("3.14"));
+    EXPECT_EQ(FeeMoneyText(rowOf(list, "Jones, Mary")->total()), "9.12");
+
+    // Typed fees override the file's; a results file without event fees charges none.
+    o.overrideFees = true;
+    EXPECT_EQ(rowOf(BuildSwimmingFeeList(ob3().lines(), o, {}), "Smith, John A")->indivFees, m("8.00"));
+    o.maker = "HD";
+    const FeeList results = BuildSwimmingFeeList(ob3().lines(), o, {});
+    EXPECT_EQ(rowOf(results, "Smith, John A")->indivFees, Money());
+    EXPECT_EQ(rowOf(results, "Smith, John A")->indivEvents, 2);
+    EXPECT_EQ(rowOf(results, "Smith, John A")->surcharge, m("5.00"));
+}
+
+TEST(SwimmingFeeList, Ob3AthleteWithoutEntries)
+{
+    InterchangeBuilder b(K::Ob3);
+    b.ob3A1(1).line("C1", {{3, "RSC"}}).line("D1", {{3, "F"}, {4, "00043"}, {9, "Jones"}, {29, "Mary"}});
+    EntryFeeOptions o;
+    o.fileType = "OB3";
+    o.teamAbbr = "RSC";
+    o.surcharge = m("5.00");
+    o.processFee = m("1.00");
+    EXPECT_EQ(FeeMoneyText(BuildSwimmingFeeList(b.lines(), o, {}).rows[0].total()), "1.00");
+    o.inclSurForNoEntries = true;
+    EXPECT_EQ(FeeMoneyText(BuildSwimmingFeeList(b.lines(), o, {}).rows[0].total()), "6.00");
+    o.teamAbbr = "XYZ";
+    const FeeList none = BuildSwimmingFeeList(b.lines(), o, {});
+    EXPECT_TRUE(none.placeholder);
+    EXPECT_EQ(none.rows[0].athleteName, "Unknown Athlete");
+    EXPECT_EQ(none.rows[0].accountText, "0");
+}
+
+TEST(SwimmingFeeList, Dx2ScratchesLegsAndRelaySwimmers)
+{
+    InterchangeBuilder b(K::Dx2);
+    b.a0("02", "41")
+        .line("B1", {{12, "Spring Open"}})
+        .line("C1", {{14, "RSC"}})
+        .line("D0", {{12, "Smith, John A"}, {66, "M"}, {147, "600"}})
+        .line("D3", {{3, "REG42"}})
+        .line("D0", {{12, "Smith, John A"}, {66, "M"}, {116, "SCR"}, {147, "600"}})
+        .line("D0", {{12, "Jones, Mary"}, {66, "F"}, {98, "scr"}})
+        .line("E0", {{146, "1200"}})
+        .line("F0", {{23, "Smith, John A"}, {76, "M"}})
+        .line("F0", {{23, "Jones, Mary"}, {76, "F"}})
+        .line("F0", {{23, "Lee, Kim"}, {76, "F"}})
+        .line("F0", {{23, "Wu, Tom"}, {76, "M"}})
+        .line("F0", {{23, "Fifth, Leg"}, {76, "M"}}) // an alternate
+        .line("E0", {{73, "SCR"}})
+        .line("F0", {{23, "Park, Sun"}, {76, "M"}}) // a scratched relay charges nobody
+        .line("Z0", {})
+        .line("D0", {{12, "After, End"}, {66, "M"}});
+    EntryFeeOptions o;
+    o.teamAbbr = "RSC";
+    o.surcharge = m("2.00");
+    o.processFee = m("1.00");
+    o.indivEventFee = m("4.00");
+    o.relayEventFee = m("10.00");
+    Accounts accounts;
+    FeeList list = BuildSwimmingFeeList(b.lines(), o, accounts.lookup());
+    ASSERT_EQ(list.rows.size(), 4);
+    const FeeRow *smith = rowOf(list, "Smith, John A");
+    EXPECT_EQ(smith->indivEvents, 1); // the scratch is not counted
+    EXPECT_EQ(smith->indivFees, m("4.00"));
+    EXPECT_EQ(smith->relayFees, m("2.50"));
+    const FeeRow *jones = rowOf(list, "Jones, Mary");
+    EXPECT_EQ(jones->indivEvents, 0); // opened by a scratch: surcharge and processing fee only
+    EXPECT_EQ(jones->surcharge, m("2.00"));
+    const FeeRow *lee = rowOf(list, "Lee, Kim");
+    ASSERT_TRUE(lee); // a relay swimmer without a swim of her own
+    EXPECT_EQ(lee->relayEvents, 1);
+    EXPECT_EQ(lee->indivEvents, 0);
+    EXPECT_FALSE(rowOf(list, "Fifth, Leg"));
+    EXPECT_FALSE(rowOf(list, "Park, Sun"));
+    EXPECT_FALSE(rowOf(list, "After, End"));
+    EXPECT_EQ(accounts.asked.first(), "REG42         |Smith|John|A|M");
+    EXPECT_TRUE(accounts.asked.contains(" |Lee|Kim| |F"));
+
+    // A results file takes the file's fees in cents.
+    o.maker = "HD";
+    o.inclIndivEventFee = o.inclRelayEventFee = o.inclScratches = true;
+    list = BuildSwimmingFeeList(b.lines(), o, {});
+    smith = rowOf(list, "Smith, John A");
+    EXPECT_EQ(smith->indivEvents, 2);
+    EXPECT_EQ(smith->indivFees, m("12.00"));
+    EXPECT_EQ(smith->relayFees, m("3.00"));
+}
+
+} // namespace
+} // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(PrintedFeeList, EightyNineCharacterLines)
+{
+    FeeList list;
+    FeeRow row;
+    row.accountText = "1234";
+    row.athleteName = "Lee, Anna";
+    row.surcharge = m("5.00");
+    row.indivEvents = 2;
+    row.indivFees = m("8.00");
+    row.processFee = m("1.00");
+    FeeRow unknown;
+    unknown.athleteName = "Abcdefghijklmnopqrstuvwxyz0123456789";
+    unknown.relayEvents = 1;
+    unknown.relayFees = m("3.125");
+    list.rows << row << unknown;
+    const QList<FeeListLine> lines = PrintedFeeList(list);
+    ASSERT_EQ(lines.size(), 6);
+    // clang-format off
+    const QStringList expected = {
+        "     Acct# Athlete Name                Surcharg  Indiv Evts  Relay Evts ProcFee     Total",
+        "    ------ --------------------------- -------- ----------- ----------- ------- ---------",
+        "  1   1234 Lee, Anna                       5.00   2    8.00   0    0.00    1.00     14.00",
+        "  2      ? Abcdefghijklmnopqrstuvwxyz01    0.00   0    0.00   1    3.12    0.00      3.12",
+        "                                       -------- ----------- ----------- ------- ---------",
+        "                              Totals:      5.00   2    8.00   1    3.12    1.00     17.12",
+    };
+    // clang-format on
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[i].text, expected[i]) << i;
+        EXPECT_EQ(lines[i].text.size(), 89) << i;
+        EXPECT_EQ(lines[i].bold, i < 2 || i > 3) << i;
+    }
+
+    // The placeholder of a team without athletes: account 0, counts empty, totals zero.
+    EntryFeeOptions o;
+    o.teamAbbr = "NONE";
+    const QList<FeeListLine> none = PrintedFeeList(BuildSwimmingFeeList({}, o, {}));
+    EXPECT_EQ(none[2].text,
+              "  1      0 Unknown Athlete                 0.00        0.00        0.00    0.00      0.00");
+}
+
+} // namespace
+} // namespace zt

@@ -1,0 +1,170 @@
+// The file report screen: choosing a file (plain or in a zip), the refusals,
+// the header and the certification counts, and OK printing the report.
+#include "interchange/interchange_builder.h"
+#include "interchange/read/import_tables.h"
+#include "interchange/read/ui/file_report_screen.h"
+#include "reports/engine/engine_fixture.h"
+#include "schema/system_db.h"
+#include "support/modal_script.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+// QString in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace zt {
+namespace {
+
+using K = InterchangeKind;
+using test::InterchangeBuilder;
+
+class FileReportScreenTest : public test::EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        m_oldHome = qgetenv("ZENTALLY_HOME");
+        qputenv("ZENTALLY_HOME", folder.path().toUtf8());
+        ASSERT_TRUE(CreateZTFamilyTable(*club));
+        ASSERT_TRUE(CreateZTAthleteTable(*club));
+        ASSERT_TRUE(CreateZTTransactionTable(*club));
+        db::Database sys = db::Database::create(folder.file(SystemDatabaseFileName), db::OpenMode::Shared);
+        ASSERT_TRUE(CreateSysCountryTable(sys) && CreateSysStateTable(sys) && CreateSysLSCTable(sys));
+    }
+    void TearDown() override
+    {
+        CloseImportTables();
+        qputenv("ZENTALLY_HOME", m_oldHome);
+        EXPECT_EQ(modals.pending(), 0);
+        EngineFixture::TearDown();
+    }
+
+    // A results file that passes the certification.
+    static InterchangeBuilder sd3() { return InterchangeBuilder::certifiableSdif(); }
+
+    static QString label(QWidget &w, const QString &name)
+    {
+        auto *l = w.findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    // The texts of the message boxes shown (the file pickers left out).
+    QStringList messages() const
+    {
+        QStringList t;
+        for (const ui::ShownPrompt &p : prompts.shown())
+            if (p.kind == ui::ShownPrompt::Kind::Message)
+                t << p.text;
+        return t;
+    }
+
+    static void press(QWidget &w, const char *name) { w.findChild<QPushButton *>(name)->click(); }
+
+    // Shows the screen; `inside` acts on it once the file is taken. `header`
+    // answers the header dialog when one is shown.
+    int run(const std::function<void(FileReportScreen &)> &inside, const char *header = nullptr)
+    {
+        FileReportScreen screen;
+        modals.then([&](QDialog &) {
+            screen.activate();
+            if (screen.isVisible() && inside)
+                inside(screen);
+        });
+        if (header)
+            modals.then([header](QDialog &d) { d.findChild<QPushButton *>(header)->click(); });
+        return ui::runModal(screen);
+    }
+
+    test::ModalScript modals;
+    QByteArray m_oldHome;
+};
+
+TEST_F(FileReportScreenTest, ReportsACertifiedSdifFile)
+{
+    const QString path = folder.file("spring.sd3");
+    sd3().write(path);
+    prompts.choose(path);
+    run(
+        [&](FileReportScreen &screen) {
+            EXPECT_EQ(label(screen, "lblChecked_2"), "2");
+            EXPECT_EQ(label(screen, "lblChecked_3"), "1");
+            EXPECT_EQ(label(screen, "lblDxfile"), path);
+            EXPECT_EQ(label(screen, "lblSDIF_1"), "DATA Reported");
+            press(screen, "cmdImp_0");
+            EXPECT_EQ(label(screen, "lblImported_2"), "2");
+            EXPECT_EQ(screen.findChild<QStatusBar *>()->currentMessage(), " Report Build Successful ");
+            press(screen, "cmdImp_1");
+        },
+        "cmdOk");
+    ASSERT_EQ(shownReports.size(), 2); // the swims and the relay
+    EXPECT_TRUE(allTexts(shownReports[0]).join('\n').contains("Smith, John A"));
+    EXPECT_EQ(modals.opened(), (QStringList{"frmImpDX", "frmDXDisplay"}));
+    EXPECT_FALSE(importTables().hasLscs()); // Cancel closed the look-ups
+}
+
+TEST_F(FileReportScreenTest, RefusalsCloseTheScreen)
+{
+    // No file chosen.
+    prompts.cancel().press(ui::Button::Ok);
+    EXPECT_EQ(run({}), QDialog::Rejected);
+    EXPECT_EQ(messages(), QStringList{"No valid import file selected."});
+
+    // A backup archive of another program.
+    prompts.choose(folder.file("swhdbk0315.ZIP")).press(ui::Button::Ok).press(ui::Button::Ok);
+    EXPECT_EQ(run({}), QDialog::Rejected);
+    EXPECT_TRUE(messages()[1].startsWith("The file you selected is a Ombrel HEATDESK for Windows (WIN-HD) Backup"));
+    EXPECT_EQ(messages()[2], "No valid import file selected.");
+
+    // Cancel in the header dialog: closed without a message.
+    const QString path = folder.file("spring.sd3");
+    sd3().write(path);
+    prompts.choose(path);
+    EXPECT_EQ(run({}, "cmdCancel"), QDialog::Rejected);
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_TRUE(shownReports.isEmpty());
+}
+
+TEST_F(FileReportScreenTest, ShowsAnOb3HeaderAndPrintsIt)
+{
+    InterchangeBuilder b(K::Ob3);
+    b.ob3A1(1)
+        .line("C1", {{3, "PC"}, {5, "RSC"}, {9, "Riverside Swim Club"}})
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {29, "John"}, {89, "07042010"}, {97, " 13"}})
+        .line("E1",
+              {{3, "M00042Smith"},
+               {15, "M"},
+               {16, "   100"},
+               {22, "A"},
+               {23, " 13 14"},
+               {33, " 12.50"},
+               {39, " 12A"},
+               {52, "   65.32"},
+               {60, "Y"}});
+    const QString path = folder.file("winter.ob3");
+    b.write(path);
+    prompts.choose(path);
+    run([&](FileReportScreen &screen) {
+        EXPECT_EQ(label(screen, "lblInfo_3"), "File meet name : (Not Applicable)");
+        EXPECT_EQ(label(screen, "lblDxfile"), "File selected : winter.ob3");
+        EXPECT_EQ(screen.findChild<QStatusBar *>()->currentMessage(), " Import File Checked - Click OK to Print");
+        if (qEnvironmentVariableIsSet("ZT_SCREENSHOT_WAIT"))
+            QTest::qWait(qEnvironmentVariableIntValue("ZT_SCREENSHOT_WAIT"));
+        press(screen, "cmdImp_0");
+        EXPECT_EQ(screen.findChild<QStatusBar *>()->currentMessage(), " Report Successful ");
+        EXPECT_EQ(label(screen, "lblImported_2"), "2"); // the athlete and the event
+        if (qEnvironmentVariableIsSet("ZT_SCREENSHOT_WAIT"))
+            QTest::qWait(qEnvironmentVariableIntValue("ZT_SCREENSHOT_WAIT"));
+        press(screen, "cmdImp_1");
+    });
+    ASSERT_EQ(shownReports.size(), 1); // no relays
+}
+
+} // namespace
+} // namespace zt
