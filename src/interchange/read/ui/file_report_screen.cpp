@@ -2,6 +2,7 @@
 
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
+#include "core/event_words.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "interchange/read/file_reports.h"
@@ -17,7 +18,6 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/event_words.h"
 #include "shell/window_keys.h"
 
 #include <QApplication>
