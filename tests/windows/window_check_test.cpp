@@ -242,8 +242,15 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     }
 
     // A window class of the sources that no subsystem lists is never looked at.
-    for (const QString &declared : declaredWindows())
-        EXPECT_TRUE(listed.contains(declared)) << declared.toStdString() << " is not in the window catalog";
+    // Two are looked at by their own tests instead: the web browser, whose
+    // library (the web engine) only the program links, and the update
+    // download window, which starts the version query as it is shown.
+    const QStringList ownTests{QStringLiteral("frmWebBrowser"), QStringLiteral("frmZTFTPDownload")};
+    for (const QString &declared : declaredWindows()) {
+        if (!ownTests.contains(declared)) {
+            EXPECT_TRUE(listed.contains(declared)) << declared.toStdString() << " is not in the window catalog";
+        }
+    }
     EXPECT_TRUE(listed.contains(QStringLiteral("frmHelp")));
 }
 

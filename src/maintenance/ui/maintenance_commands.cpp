@@ -13,6 +13,7 @@
 #include "shell/menu_commands.h"
 #include "shell/open_database.h"
 #include "shell/startup.h"
+#include "shell/window_catalog.h"
 
 namespace zt {
 
@@ -83,6 +84,12 @@ QString &gDownloadFileForInstall()
 
 void RegisterMaintenanceCommands()
 {
+    // The window check looks at the install window as it opens before a
+    // package is chosen. The download window is not listed: showing it
+    // starts the version query.
+    registerWindow({QStringLiteral("frmInstallUpdate"),
+                    [](frmMDI &frame) -> QWidget * { return new frmInstallUpdate(&frame); },
+                    {}});
     startupDeps().checkWebPagesDatabase = [] { return maintenance::CheckWebPagesDatabase(programFolder()); };
     CommandRegistry &registry = commandRegistry();
     registry.setHandler(CommandId::InstallUpdate, [](const CommandContext &c) {

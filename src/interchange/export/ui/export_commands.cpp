@@ -2,13 +2,25 @@
 
 #include "interchange/export/ui/export_dialog.h"
 #include "platform/ui/modal.h"
+#include "shell/main_window.h"
 #include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
 
 namespace zt {
 
 void RegisterExportCommands()
 {
     using Mode = frmExportAthletes::Mode;
+    // The window check opens the dialog in each of its four modes.
+    const std::pair<const char *, Mode> looks[] = {{"Roster", Mode::Roster},
+                                                   {"AccountEmail", Mode::AccountEmail},
+                                                   {"AthleteEmail", Mode::AthleteEmail},
+                                                   {"Registration", Mode::Registration}};
+    for (const auto &[key, mode] : looks)
+        registerWindow({QStringLiteral("frmExportAthletes.%1").arg(QLatin1String(key)),
+                        [mode](frmMDI &frame) -> QWidget * { return new frmExportAthletes(mode, &frame); },
+                        // The batch number follows the four registration choices.
+                        {QStringLiteral("CSSpin1")}});
     const std::pair<CommandId, Mode> commands[] = {
         {CommandId::ExportAccounts, Mode::Roster},
         {CommandId::ExportAccountEmail, Mode::AccountEmail},
