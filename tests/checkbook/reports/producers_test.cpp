@@ -422,8 +422,9 @@ TEST(ChkBudgetAmount, TypedAmountsAreCheckedAndReadAsCurrency)
     for (const Case &c : cases) {
         const auto got = ParseBudgetAmount(QString::fromLatin1(c.text));
         ASSERT_EQ(got.has_value(), c.amount.has_value()) << c.text;
-        if (got)
+        if (got) {
             EXPECT_EQ(*got, Money::fromDouble(*c.amount)) << c.text;
+        }
     }
 }
 
