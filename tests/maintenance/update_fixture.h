@@ -15,7 +15,7 @@
 
 namespace zt::test {
 
-struct PackageSpec
+struct PackageContents
 {
     QString version = QStringLiteral("5.2A");
     QDate revDate = QDate(2026, 11, 30);
@@ -67,27 +67,27 @@ inline void writeAll(const QString &path, const QByteArray &data)
         f.write(data);
 }
 
-// Writes the unsigned archive of `spec` to `zipPath`.
-inline bool writeUpdateZip(const QString &zipPath, const PackageSpec &spec)
+// Writes the unsigned archive of `contents` to `zipPath`.
+inline bool writeUpdateZip(const QString &zipPath, const PackageContents &contents)
 {
     std::vector<ZipEntry> entries;
-    if (spec.withVersionFile)
+    if (contents.withVersionFile)
         entries.push_back({"vrexa.ztt",
-                           spec.versionLine.isEmpty()
-                               ? maintenance::MakeVersionLine(spec.version, spec.revDate) + "\r\nnotes"
-                               : spec.versionLine});
-    if (spec.withProgram)
-        entries.push_back({"Zentally.ex_", "#!/bin/sh\necho new program " + spec.version.toLatin1() + "\n"});
-    for (const ZipEntry &e : spec.extra)
+                           contents.versionLine.isEmpty()
+                               ? maintenance::MakeVersionLine(contents.version, contents.revDate) + "\r\nnotes"
+                               : contents.versionLine});
+    if (contents.withProgram)
+        entries.push_back({"Zentally.ex_", "#!/bin/sh\necho new program " + contents.version.toLatin1() + "\n"});
+    for (const ZipEntry &e : contents.extra)
         entries.push_back(e);
-    return writeZip(zipPath, entries, spec.comment);
+    return writeZip(zipPath, entries, contents.comment);
 }
 
-// Writes the signed package of `spec` to `packagePath`.
-inline bool writeUpdatePackage(const QString &packagePath, const PackageSpec &spec, const SigningKey &key)
+// Writes the signed package of `contents` to `packagePath`.
+inline bool writeUpdatePackage(const QString &packagePath, const PackageContents &contents, const SigningKey &key)
 {
     const QString zipPath = packagePath + QStringLiteral(".unsigned");
-    if (!writeUpdateZip(zipPath, spec))
+    if (!writeUpdateZip(zipPath, contents))
         return false;
     writeAll(packagePath, maintenance::SignPackageBytes(readAll(zipPath), key.secretKey()));
     QFile::remove(zipPath);

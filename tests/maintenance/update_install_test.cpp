@@ -56,11 +56,11 @@ protected:
         return files;
     }
 
-    QString package(const PackageSpec &spec, const SigningKey &signer)
+    QString package(const PackageContents &contents, const SigningKey &signer)
     {
         QDir().mkpath(dir.file(QStringLiteral("packages")));
         const QString path = dir.file(QStringLiteral("packages/ZentallyUpdate.zip"));
-        EXPECT_TRUE(writeUpdatePackage(path, spec, signer));
+        EXPECT_TRUE(writeUpdatePackage(path, contents, signer));
         return path;
     }
 
@@ -77,9 +77,9 @@ protected:
 
 TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
 {
-    PackageSpec spec;
-    spec.extra.push_back({"LSCUSS.TXT", "lists v2"});
-    const PreparedUpdate update = prepare(package(spec, key));
+    PackageContents contents;
+    contents.extra.push_back({"LSCUSS.TXT", "lists v2"});
+    const PreparedUpdate update = prepare(package(contents, key));
     ASSERT_TRUE(update.ok) << update.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(update.version.version, QStringLiteral("5.2A"));
     EXPECT_EQ(update.version.revDate, QDate(2026, 11, 30));
@@ -136,24 +136,24 @@ TEST_F(InstalledProgram, RefusedPackagesChangeNothing)
     struct Case
     {
         const char *what;
-        PackageSpec spec;
+        PackageContents contents;
         bool otherKey = false;
         bool tamper = false;
         QStringList messages;
     };
-    PackageSpec outside;
+    PackageContents outside;
     outside.extra.push_back({"run.sh", "rm -rf ~"});
-    PackageSpec climbing;
+    PackageContents climbing;
     climbing.extra.push_back({"../zentally", "evil"});
-    PackageSpec database;
+    PackageContents database;
     database.extra.push_back({"ZTSystem.db", "evil"});
-    PackageSpec downgrade;
+    PackageContents downgrade;
     downgrade.version = QStringLiteral("5.1Fa");
-    PackageSpec noMarker;
+    PackageContents noMarker;
     noMarker.comment = "Just a zip";
-    PackageSpec noProgram;
+    PackageContents noProgram;
     noProgram.withProgram = false;
-    PackageSpec noVersion;
+    PackageContents noVersion;
     noVersion.withVersionFile = false;
     const Case cases[] = {
         {"tampered", {}, false, true, {signature}},
@@ -184,7 +184,7 @@ TEST_F(InstalledProgram, RefusedPackagesChangeNothing)
         {"no version file", noVersion, false, false, {QStringLiteral("Error extracting version information.")}},
     };
     for (const Case &c : cases) {
-        const QString path = package(c.spec, c.otherKey ? SigningKey() : key);
+        const QString path = package(c.contents, c.otherKey ? SigningKey() : key);
         if (c.tamper) {
             QByteArray bytes = readAll(path);
             bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0x20);
