@@ -2,7 +2,7 @@
 // file chosen, its one team taken, the fee questions answered, an account
 // number typed for the swimmer the club could not match, the fee list
 // printed and posted, with the charges and balances checked in the club
-// database.
+// database; for a track club, the same from a TDX file with the typed fees.
 #include "treasurer_fixture.h"
 
 #include "interchange/interchange_builder.h"
@@ -142,6 +142,63 @@ TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
         (QStringList{"101|E|Spring Invitational for John|185000", "102|E|Spring Invitational for Maryann|125000"}));
     EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family ORDER BY acct_no"),
               (QStringList{"101|205000", "102|125000"}));
+}
+
+TEST_F(EntryFeeImport, ChargesATrackMeetsTypedFees)
+{
+    startWithNewClub();
+    ASSERT_TRUE(gDataDB);
+    gSport = 2; // a track club
+    gDataDB->execute("INSERT INTO Family (family_no, acct_no, primary_lastname, primary_firstname1, curbal_2) "
+                     "VALUES (1, 101, 'Smith', 'Pat', 0)");
+    gDataDB->execute("INSERT INTO athletezt (ath_no, family_no, last_name, first_name, initial, ath_sex) "
+                     "VALUES (1, 1, 'Smith', 'John', 'A', 'M')");
+
+    // An entries file from the roster program: Smith in two events and a
+    // relay of four.
+    InterchangeBuilder b(InterchangeKind::Tdx);
+    b.tdxA1(2)
+        .line("B1", {{3, "Track Classic"}})
+        .line("C1", {{3, "RTC"}, {7, "Riverside Track Club"}})
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {24, "John"}, {36, "A"}})
+        .line("E1", {{3, "M00042Smith"}})
+        .line("E1", {{3, "M00042Smith"}})
+        .line("F1")
+        .line("F3", {{3, "M00042Smith"}, {15, "4"}});
+    const QString path = dataFolder() + "/classic.tdx";
+    b.write(path);
+    prompts.choose(path);
+
+    modals.on("frmDXDisplay", [](QWidget &d) { click(d, "cmdOk"); });
+    modals.on("frmImpSelectTeam", [](QWidget &d) { click(d, "cmdPost_0"); });
+    modals.on("frmImpEntryFeeQuestions", [](QWidget &d) {
+        type(d, "txtAmt_0", "2.00"); // surcharge
+        type(d, "txtAmt_1", "4.00"); // individual event
+        type(d, "txtAmt_2", "7.50"); // relay
+        click(d, "cmdSave_0");
+    });
+    modals.on("frmImpEntryFee", [&](QWidget &w) {
+        auto *grid = child<QTableWidget>(w, "TDBGridList");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(gridRow(*grid, 0),
+                  (QStringList{"1", "101", "Smith, John A", "2.00", "2", "8.00", "1", "1.87", "0.00", "11.87"}));
+        EXPECT_EQ(child<QLineEdit>(w, "txtTran")->text(), "Track Classic");
+        prompts.press(Button::Ok); // the counts message
+        click(w, "cmdPost_0");
+    });
+    trigger("mnuImport_1");
+    QApplication::processEvents();
+
+    EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family"), (QStringList{"101|118700"}));
+
+    // A DX2 file through the track road never reaches a window.
+    InterchangeBuilder::certifiableSdif(InterchangeKind::Dx2).write(dataFolder() + "/meet.dx2");
+    prompts.choose(dataFolder() + "/meet.dx2");
+    prompts.press(Button::Ok); // the reader's refusal
+    prompts.press(Button::Ok); // "A valid entry fee import file was not selected."
+    trigger("mnuImport_1");
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().text, "A valid entry fee import file was not selected.");
 }
 
 } // namespace

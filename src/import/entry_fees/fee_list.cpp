@@ -3,6 +3,8 @@
 #include "interchange/read/field_kinds.h"
 #include "platform/text/val.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace zt {
@@ -71,16 +73,22 @@ public:
         : m_lines(lines), m_o(o), m_accountOf(accountOf), m_team(trimmedUpper(o.teamAbbr))
     { }
 
-    FeeList run()
+    FeeList run(bool track)
     {
         const bool ob3 = m_o.fileType == QLatin1String("OB3");
+        const bool tdx = m_o.fileType == QLatin1String("TDX");
         for (const QString &line : m_lines) {
             if (line.startsWith(QLatin1String("B1"))) {
-                m_list.description = ob3 ? cols(line, 3, 45) : cols(line, 12, 30);
+                if (track)
+                    m_list.description = tdx ? TrimBlanks(cols(line, 3, 45)).toString() : QString();
+                else
+                    m_list.description = ob3 ? cols(line, 3, 45) : cols(line, 12, 30);
                 break;
             }
         }
-        if (ob3)
+        if (track)
+            trackScan();
+        else if (ob3)
             ob3Scan();
         else
             dx2Scan();
@@ -115,12 +123,17 @@ private:
         return m_list.rows.last();
     }
 
+    // The row of an athlete key, letter case aside; a meet of thousands of
+    // athletes looks each entry's athlete up by it.
     FeeRow *rowByKey(const QString &key)
     {
-        for (FeeRow &r : m_list.rows)
-            if (r.impKey.compare(key, Qt::CaseInsensitive) == 0)
-                return &r;
-        return nullptr;
+        const auto it = m_byKey.constFind(key.toUpper());
+        return it == m_byKey.constEnd() ? nullptr : &m_list.rows[*it];
+    }
+    void keyRow(FeeRow &row, const QString &key)
+    {
+        row.impKey = key;
+        m_byKey.insert(key.toUpper(), m_list.rows.size() - 1);
     }
 
     void ob3Scan()
@@ -148,7 +161,7 @@ private:
                 row.impFirst = first;
                 row.impLast = last;
                 row.impMiddle = middle;
-                row.impKey = key;
+                keyRow(row, key);
                 row.athleteName = TrimBlanks(TrimBlanks(last).toString() + QLatin1String(", ")
                                              + TrimBlanks(first).toString() + u' ' + middle)
                                       .toString();
@@ -190,6 +203,68 @@ private:
                     if (leg < 1 || leg > 4)
                         continue;
                     FeeRow *row = rowByKey(cols(line, 13 * (k - 1) + 3, 11));
+                    if (!row)
+                        continue;
+                    row->surcharge = m_o.surcharge;
+                    ++row->relayEvents;
+                    row->relayFees += shares.next();
+                    row->processFee = m_o.processFee;
+                }
+            }
+        }
+    }
+
+    // A TDX file names no fees: every individual entry and every relay leg
+    // of the team is charged the typed fee, repeated entries included.
+    void trackScan()
+    {
+        const bool results = m_o.maker == QLatin1String("HD");
+        bool inTeam = false;
+        Money relayFee;
+        for (const QString &line : m_lines) {
+            const QString code = line.left(2);
+            if (code == QLatin1String("C1")) {
+                inTeam = isOurTeam(cols(line, 3, 4));
+                continue;
+            }
+            if (!inTeam)
+                continue;
+            if (code == QLatin1String("D1")) {
+                const QString key = cols(line, 3, 11);
+                if (rowByKey(key))
+                    continue;
+                const QString last = cols(line, 9, 15) + cols(line, 99, 5);
+                const QString first = cols(line, 24, 12) + cols(line, 104, 8);
+                const QString middle = cols(line, 36, 1), sex = cols(line, 3, 1);
+                FeeRow &row = open(cols(line, 37, 12), last, first, middle, sex, true);
+                row.impFirst = first;
+                row.impLast = last;
+                row.impMiddle = middle;
+                keyRow(row, key);
+                row.athleteName = TrimBlanks(TrimBlanks(last).toString() + QLatin1String(", ")
+                                             + TrimBlanks(first).toString() + u' ' + middle)
+                                      .toString();
+                row.surcharge = m_o.inclSurForNoEntries ? m_o.surcharge : Money();
+                row.sortKey = sortKeyOf(last, first, middle);
+            } else if (code == QLatin1String("E1")) {
+                FeeRow *row = rowByKey(cols(line, 3, 11));
+                if (!row)
+                    continue;
+                row->surcharge = m_o.surcharge;
+                ++row->indivEvents;
+                row->indivFees += results && !m_o.inclIndivEventFee ? Money() : m_o.indivEventFee;
+                row->processFee = m_o.processFee;
+            } else if (code == QLatin1String("F1")) {
+                relayFee = results && !m_o.inclRelayEventFee ? Money() : m_o.relayEventFee;
+            } else if (code == QLatin1String("F3")) {
+                RelayShares shares;
+                shares.start(relayFee);
+                for (int n = 1; n <= 8; ++n) {
+                    const QString legText = cols(line, 13 * n + 2, 1);
+                    const int leg = legText.size() == 1 && legText[0].isDigit() ? legText[0].digitValue() : 0;
+                    if (leg < 1 || leg > 4)
+                        continue;
+                    FeeRow *row = rowByKey(cols(line, 13 * n - 10, 11));
                     if (!row)
                         continue;
                     row->surcharge = m_o.surcharge;
@@ -314,6 +389,7 @@ private:
     const FeeAccountLookup &m_accountOf;
     const QString m_team;
     FeeList m_list;
+    QHash<QString, qsizetype> m_byKey; // upper-case athlete key -> row, until the rows are sorted
 };
 
 } // namespace
@@ -321,7 +397,12 @@ private:
 FeeList BuildSwimmingFeeList(const QStringList &lines, const EntryFeeOptions &options,
                              const FeeAccountLookup &accountOf)
 {
-    return Scan(lines, options, accountOf).run();
+    return Scan(lines, options, accountOf).run(false);
+}
+
+FeeList BuildTrackFeeList(const QStringList &lines, const EntryFeeOptions &options, const FeeAccountLookup &accountOf)
+{
+    return Scan(lines, options, accountOf).run(true);
 }
 
 QString FeeMoneyText(const Money &amount)

@@ -18,7 +18,7 @@ namespace zt {
 // The answers the fee list is built with.
 struct EntryFeeOptions
 {
-    QString fileType = QStringLiteral("DX2"); // "OB3" or any other kind (DX2)
+    QString fileType = QStringLiteral("DX2"); // "OB3", "TDX" or any other kind (DX2)
     QString maker;                            // "HD": a results file; anything else: entries
     QString teamAbbr;                         // the chosen team's code
     Money surcharge, processFee, indivEventFee, relayEventFee;
@@ -59,6 +59,13 @@ struct FeeList
 // other three leave, so the legs add up to the relay fee exactly.
 FeeList BuildSwimmingFeeList(const QStringList &lines, const EntryFeeOptions &options,
                              const FeeAccountLookup &accountOf);
+
+// Builds the fee list of the track file `lines` (TDX). The file gives no
+// fees: every individual entry and every relay leg of the team is charged
+// the typed fee (results files only when their include switch is on), a
+// repeated entry or relay as often as it appears. Relay shares are split
+// as in the swimming list.
+FeeList BuildTrackFeeList(const QStringList &lines, const EntryFeeOptions &options, const FeeAccountLookup &accountOf);
 
 // An amount as the fee list shows and prints it: two decimals, further
 // decimals cut off.

@@ -27,7 +27,8 @@ QString EntryFeeDescription(const QString &description, const QString &impFirst)
     return prefix + suffix;
 }
 
-FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const FeePosting &posting, const QDate &today)
+FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const FeePosting &posting, const QDate &today,
+                               const std::function<void(qsizetype rowsDone)> &onRow)
 {
     const QString code = posting.code.trimmed();
     const int bucket = GetInvoiceRow(code);
@@ -41,7 +42,11 @@ FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const Fe
                          QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
                                         "trans_description, tax_amount, debit_amount, credit_amount, "
                                         "entered_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    qsizetype done = 0;
     for (const FeeRow &row : list.rows) {
+        if (onRow && done > 0)
+            onRow(done);
+        ++done;
         const QString text = row.accountText.trimmed();
         const qint32 acctNo = qint32(Val(text));
         if (text == QLatin1String("?") || acctNo == 0)
@@ -60,6 +65,8 @@ FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const Fe
         gUpdateBalances(club, familyNo, bucket, amount);
         ++result.posted;
     }
+    if (onRow && done > 0)
+        onRow(done);
     tx.commit();
     result.skipped = int(list.rows.size()) - result.posted;
     return result;

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace zt {
 
 struct FeePosting
@@ -32,8 +34,10 @@ QString EntryFeeDescription(const QString &description, const QString &impFirst)
 
 // Posts the list. A code that names no invoice category is refused before
 // anything is written (NumberedError 3265); any database failure rolls the
-// whole posting back and is thrown.
-FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const FeePosting &posting, const QDate &today);
+// whole posting back and is thrown. `onRow`, when given, is told how many
+// rows have been gone through, after each row.
+FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const FeePosting &posting, const QDate &today,
+                               const std::function<void(qsizetype rowsDone)> &onRow = {});
 
 // "<posted> charges posted and <skipped> Skipped."
 QString PostedChargesMessage(const FeePostingResult &result);

@@ -1,6 +1,7 @@
-// The swimming fee list from the examples of its rules: OB3 scans with
-// events and relays already charged and relay shares, DX2 scans with
-// scratches, the four-leg counter and relay swimmers of their own.
+// The fee lists from the examples of their rules: OB3 scans with events
+// and relays already charged and relay shares, DX2 scans with scratches,
+// the four-leg counter and relay swimmers of their own, and track (TDX)
+// scans that charge the typed fees for every entry and relay leg.
 #include "import/entry_fees/fee_list.h"
 #include "interchange/interchange_builder.h"
 
@@ -237,6 +238,147 @@ TEST(PrintedFeeList, EightyNineCharacterLines)
     const QList<FeeListLine> none = PrintedFeeList(BuildSwimmingFeeList({}, o, {}));
     EXPECT_EQ(none[2].text,
               "  1      0 Unknown Athlete                 0.00        0.00        0.00    0.00      0.00");
+}
+
+// A track meet's file: another team around ours, an entry before its
+// athlete, a repeated athlete and event, a relay before any relay fee, a
+// relay with an alternate, a blank slot and an athlete of no row, and our
+// team's block opened a second time.
+InterchangeBuilder tdx()
+{
+    InterchangeBuilder b(K::Tdx);
+    b.tdxA1(2)
+        .line("B1", {{3, "  Track Classic"}})
+        .line("C1", {{3, "OTH"}})
+        .line("D1", {{3, "F"}, {4, "00007"}, {9, "Other"}, {24, "Team"}})
+        .line("C1", {{3, "rtc "}})
+        .line("E1", {{3, "M00042Smith"}}) // before its athlete: nothing
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {24, "John"}, {36, "A"}, {37, "REG42"}})
+        .line("D1", {{3, "M"}, {4, "00042"}, {9, "Smith"}, {24, "John"}, {36, "A"}}) // the same athlete
+        .line("E1", {{3, "M00042Smith"}})
+        .line("E1", {{3, "M00042Smith"}}) // the same event again counts again
+        .line("D1", {{3, "F"}, {4, "00043"}, {9, "Jones"}, {24, "Mary"}})
+        .line("D1", {{3, "F"}, {4, "00044"}, {9, "brown"}, {24, "Ann"}})
+        .line("D1", {{3, "M"}, {4, "00045"}, {9, "Adams"}, {24, "Ben"}})
+        .line("D1", {{3, "M"}, {4, "00046"}, {9, "Lone"}, {24, "Sam"}}) // no entries
+        .line("F3", {{3, "M00045Adams"}, {15, "1"}})                    // before any F1: no share
+        .line("F1")
+        .line("F3",
+              {{3, "M00042Smith"},
+               {15, "1"},
+               {16, "F00043Jones"},
+               {28, "2"},
+               {29, "F00044brown"},
+               {41, "3"},
+               {42, "M00045Adams"},
+               {54, "4"},
+               {55, "M00099Nobod"},
+               {67, "1"},
+               {68, "M00046Lone "},
+               {80, "5"}}) // an alternate: nothing, not even the surcharge
+        .line("C1", {{3, "OTH"}})
+        .line("E1", {{3, "F00043Jones"}}) // outside our block
+        .line("C1", {{3, "RTC"}})
+        .line("E1", {{3, "F00043Jones"}});
+    return b;
+}
+
+TEST(TrackFeeList, EntriesRelaysAndTypedFees)
+{
+    EntryFeeOptions o;
+    o.fileType = "TDX";
+    o.maker = "SX";
+    o.teamAbbr = "RTC";
+    o.surcharge = m("3.00");
+    o.processFee = m("1.00");
+    o.indivEventFee = m("5.00");
+    o.relayEventFee = m("7.50");
+    Accounts accounts;
+    accounts.byLast["Smith"] = 1042;
+    const FeeList list = BuildTrackFeeList(tdx().lines(), o, accounts.lookup());
+
+    EXPECT_EQ(list.description, "Track Classic");
+    QStringList names;
+    for (const FeeRow &r : list.rows)
+        names << r.athleteName;
+    EXPECT_EQ(names, (QStringList{"Adams, Ben", "brown, Ann", "Jones, Mary", "Lone, Sam", "Smith, John A"}));
+    EXPECT_TRUE(accounts.asked.contains(QString("REG42").leftJustified(12) + "|Smith|John|A|M"));
+
+    struct Want
+    {
+        const char *name, *account;
+        int indivEvents;
+        const char *indivFees;
+        int relayEvents;
+        const char *relayFees, *surcharge, *total;
+    };
+    // 7.50 over the four legs in whole cents: 1.87 three times, the fourth
+    // leg 1.89, so the relay is charged exactly 7.50.
+    // clang-format off
+    const Want wants[] = {
+        {"Smith, John A", "1042", 2, "10.00", 1, "1.87", "3.00", "15.87"},
+        {"Jones, Mary",   "?",    1, "5.00",  1, "1.87", "3.00", "10.87"},
+        {"brown, Ann",    "?",    0, "0.00",  1, "1.87", "3.00", "5.87"},
+        {"Adams, Ben",    "?",    0, "0.00",  2, "1.89", "3.00", "5.89"},
+        {"Lone, Sam",     "?",    0, "0.00",  0, "0.00", "0.00", "1.00"},
+    };
+    // clang-format on
+    for (const Want &w : wants) {
+        SCOPED_TRACE(w.name);
+        const FeeRow *r = rowOf(list, QString::fromLatin1(w.name));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->accountText, w.account);
+        EXPECT_EQ(r->indivEvents, w.indivEvents);
+        EXPECT_EQ(FeeMoneyText(r->indivFees), w.indivFees);
+        EXPECT_EQ(r->relayEvents, w.relayEvents);
+        EXPECT_EQ(FeeMoneyText(r->relayFees), w.relayFees);
+        EXPECT_EQ(FeeMoneyText(r->surcharge), w.surcharge);
+        EXPECT_EQ(FeeMoneyText(r->processFee), "1.00");
+        EXPECT_EQ(FeeMoneyText(r->total()), w.total);
+    }
+
+    // A surcharge for those without entries too.
+    o.inclSurForNoEntries = true;
+    EXPECT_EQ(FeeMoneyText(rowOf(BuildTrackFeeList(tdx().lines(), o, {}), "Lone, Sam")->total()), "4.00");
+}
+
+TEST(TrackFeeList, ResultsFilesChargeEventFeesOnlyWhenAsked)
+{
+    EntryFeeOptions o;
+    o.fileType = "TDX";
+    o.maker = "HD";
+    o.teamAbbr = "RTC";
+    o.surcharge = m("3.00");
+    o.indivEventFee = m("5.00");
+    o.relayEventFee = m("10.00");
+    const FeeList without = BuildTrackFeeList(tdx().lines(), o, {});
+    const FeeRow *smith = rowOf(without, "Smith, John A");
+    EXPECT_EQ(smith->indivEvents, 2);
+    EXPECT_EQ(smith->relayEvents, 1);
+    EXPECT_EQ(FeeMoneyText(smith->total()), "3.00");
+
+    o.inclIndivEventFee = o.inclRelayEventFee = true;
+    const FeeList with = BuildTrackFeeList(tdx().lines(), o, {});
+    EXPECT_EQ(FeeMoneyText(rowOf(with, "Smith, John A")->total()), "15.50"); // 3.00 + 2 x 5.00 + 2.50
+}
+
+TEST(TrackFeeList, NoAthletesOfTheTeamLeaveThePlaceholder)
+{
+    EntryFeeOptions o;
+    o.fileType = "TDX";
+    o.teamAbbr = "XYZ";
+    const FeeList none = BuildTrackFeeList(tdx().lines(), o, {});
+    ASSERT_EQ(none.rows.size(), 1);
+    EXPECT_TRUE(none.placeholder);
+    EXPECT_EQ(none.rows[0].athleteName, "Unknown Athlete");
+    EXPECT_EQ(none.rows[0].accountText, "0");
+    EXPECT_EQ(FeeMoneyText(none.rows[0].total()), "0.00");
+
+    // Without a B1 line the description stays empty.
+    InterchangeBuilder b(K::Tdx);
+    b.tdxA1(2).line("C1", {{3, "RTC"}});
+    o.teamAbbr = "RTC";
+    EXPECT_TRUE(BuildTrackFeeList(b.lines(), o, {}).description.isEmpty());
 }
 
 } // namespace

@@ -1,15 +1,24 @@
 // Posting the entry fees: what lands in Transaction and in the balances,
-// what is skipped, the description, and that a failure posts nothing.
+// what is skipped, the description, and that a failure posts nothing, also
+// when the program is killed in the middle of a large meet.
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "import/entry_fees/fee_posting.h"
+#include "interchange/interchange_builder.h"
+#include "platform/db/transaction.h"
 #include "schema/club_table_creators.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zt {
 namespace {
+
+using test::InterchangeBuilder;
 
 FeeRow feeRow(const QString &account, const QString &first, const char *total)
 {
@@ -119,6 +128,80 @@ TEST_F(FeePostingTest, AllOrNothing)
     EXPECT_TRUE(transactions().isEmpty());
     EXPECT_EQ(balance(1), 10000);
     EXPECT_EQ(balance(2), 0);
+}
+
+// A 5,000-swimmer meet's posting killed part-way: the club afterwards
+// holds every charge with its balance, or none of them. ZT_LONG_TESTS=1
+// runs many more trials.
+TEST_F(FeePostingTest, KilledPostingOfALargeMeetIsAllOrNothing)
+{
+    constexpr int kSwimmers = 5000;
+    InterchangeBuilder b(InterchangeKind::Ob3);
+    b.ob3A1(2).line("C1", {{3, "RSC"}});
+    for (int i = 0; i < kSwimmers; ++i) {
+        const QString number = QString::number(i).rightJustified(5, '0');
+        b.line("D1", {{3, "F"}, {4, number}, {9, "Swimmer"}, {29, "First" + number}});
+        b.line("E1", {{3, "F" + number + "Swimm"}, {33, "  6.00"}, {39, "   1"}});
+    }
+    EntryFeeOptions o;
+    o.fileType = "OB3";
+    o.teamAbbr = "RSC";
+    o.processFee = Money::fromCents(150);
+    const FeeList list = BuildSwimmingFeeList(
+        b.lines(), o, [](const QString &, const QString &, const QString &first, const QString &, const QString &) {
+            return std::optional<qint32>(1000 + first.trimmed().mid(5).toInt());
+        });
+    ASSERT_EQ(list.rows.size(), kSwimmers);
+    {
+        db::Transaction tx(*club);
+        for (int i = 0; i < kSwimmers; ++i)
+            club->execute("INSERT INTO Family (family_no, acct_no, curbal_2) VALUES (?, ?, 10000)", {10 + i, 1000 + i});
+        tx.commit();
+    }
+    const QString path = club->path();
+    club.reset();
+
+    auto postAndCheck = [&](qsizetype killAt) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                db::Database d(path, db::OpenMode::Shared);
+                PostEntryFees(d, list, FeePosting{"E", QDate(2024, 3, 20), "Big Meet"}, QDate(2024, 3, 21),
+                              [killAt](qsizetype done) {
+                                  if (killAt > 0 && done >= killAt)
+                                      ::kill(::getpid(), SIGKILL);
+                              });
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killAt > 0)
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed";
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        db::Database d(path, db::OpenMode::Exclusive);
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok");
+        const qint64 charges = d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong();
+        const qint64 raised = d.scalar("SELECT COUNT(*) FROM Family WHERE acct_no >= 1000 AND curbal_2 = 85000")
+                                  .toLongLong(); // 1.00 + 6.00 + 1.50
+        if (killAt > 0) {
+            EXPECT_EQ(charges, 0) << "killed at row " << killAt;
+            EXPECT_EQ(raised, 0) << "killed at row " << killAt;
+        } else {
+            EXPECT_EQ(charges, kSwimmers);
+            EXPECT_EQ(raised, kSwimmers);
+        }
+    };
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 40 : 3;
+    for (int trial = 0; trial < trials; ++trial)
+        postAndCheck(1 + qsizetype(trial) * 1777 % kSwimmers);
+    postAndCheck(kSwimmers); // after the last row, before the commit
+    postAndCheck(0);         // and a posting left to finish lands whole
 }
 
 } // namespace

@@ -28,6 +28,14 @@ struct Road
 {
     bool track;
     QString extension; // ".OB3" or ".TDX"
+    ImportMode mode = ImportMode::AccountsAthletes;
+    TrackEntryFeeHandOn entryFees; // what takes an entry-fee file once its header is confirmed
+
+    QString title() const
+    {
+        return mode == ImportMode::EntryFees ? QStringLiteral("Import Entry Fees")
+                                             : QStringLiteral("Import Accounts/Athletes");
+    }
 };
 
 // The teams of a roster: code and name of each C1 line.
@@ -77,7 +85,7 @@ QString chooseTeam(QWidget *owner, const QStringList &lines, bool track)
 
 // Unpacks a chosen zip into a private folder and lets the user pick one of
 // its roster files; empty when nothing usable was picked.
-QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool track)
+QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool track, const QString &title)
 {
     bool hasOb3 = false;
     const QStringList files = folder.unpack(zipPath, false, &hasOb3, track);
@@ -85,7 +93,7 @@ QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool t
         return {};
     ui::msgBox(folder.pickMessage(false, hasOb3, track));
     ui::FileRequest request;
-    request.title = QStringLiteral("Import Accounts/Athletes");
+    request.title = title;
     request.start = folder.path();
     request.filter = track
         ? QStringLiteral("Entry Fee/Roster files (*.tdx)")
@@ -105,11 +113,14 @@ bool runDriver(QWidget *owner, const Road &road)
     ImportDriverState &state = importDriverState();
     const QString favorite = gSysDB ? GetFavoriteDirectory(*gSysDB, kImportDir) : QString();
     ui::FileRequest request;
-    request.title = QStringLiteral("Import Accounts/Athletes");
+    request.title = road.title();
     request.start = favorite.isEmpty() ? gDBFolder : favorite;
-    request.filter = road.track
-        ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
-        : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
+    if (road.mode == ImportMode::EntryFees)
+        request.filter = QStringLiteral("Entry Fee files (*.zip *.tdx *.dx2);;Zipped Files (*.zip);;TDX  (*.tdx)");
+    else
+        request.filter = road.track
+            ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
+            : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
     const std::optional<QString> chosen = ui::prompter().file(request);
     if (!chosen)
         return false;
@@ -121,12 +132,12 @@ bool runDriver(QWidget *owner, const Road &road)
     // A zip's members live in a private folder that goes with this import.
     InterchangeZipFolder zipFolder;
     if (chosen->right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0) {
-        const QString refusal = importBackupRefusal(*chosen, road.track, ImportMode::AccountsAthletes);
+        const QString refusal = importBackupRefusal(*chosen, road.track, road.mode);
         if (!refusal.isEmpty()) {
             ui::msgBox(refusal);
             return false;
         }
-        state.ImportFile = fileFromZip(zipFolder, *chosen, road.track);
+        state.ImportFile = fileFromZip(zipFolder, *chosen, road.track, road.title());
         if (state.ImportFile.isEmpty())
             return false;
     } else {
@@ -148,8 +159,7 @@ bool runDriver(QWidget *owner, const Road &road)
         return false;
     }
 
-    const ImportAcceptance acceptance =
-        AcceptImportFile(ImportMode::AccountsAthletes, road.track, state.ImportExt, lines);
+    const ImportAcceptance acceptance = AcceptImportFile(road.mode, road.track, state.ImportExt, lines);
     if (acceptance.outcome != ImportAcceptance::Accepted) {
         if (!acceptance.message.isEmpty())
             ui::msgBox(acceptance.message);
@@ -168,6 +178,9 @@ bool runDriver(QWidget *owner, const Road &road)
     ui::runModal(headerDialog);
     if (!headerDialog.DXFileok)
         return false;
+
+    if (road.mode == ImportMode::EntryFees)
+        return road.entryFees(lines, state.ImportMaker);
 
     const QString team = chooseTeam(owner, lines, road.track);
     if (team.isEmpty())
@@ -202,6 +215,11 @@ bool OpenSwimDXFile(QWidget *owner)
 bool OpenTrackDXFile(QWidget *owner)
 {
     return runDriver(owner, Road{true, QStringLiteral(".TDX")});
+}
+
+bool OpenTrackEntryFeeFile(QWidget *owner, const TrackEntryFeeHandOn &handOn)
+{
+    return runDriver(owner, Road{true, QStringLiteral(".TDX"), ImportMode::EntryFees, handOn});
 }
 
 void RegisterImportAccountCommands()

@@ -8,7 +8,10 @@
 #include "core/state_reset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 namespace zt {
 
@@ -29,6 +32,14 @@ inline const bool kImportDriverStateResets = registerStateReset(&resetImportDriv
 // stopped earlier (cancelled, refused, unreadable, declined).
 bool OpenSwimDXFile(QWidget *owner);
 bool OpenTrackDXFile(QWidget *owner);
+
+// File > Import > Entry Fees of a track club: the same road for a TDX
+// meet file (entries from the roster program, results from the meet
+// program); once its header is confirmed, `handOn` gets the file's lines
+// and producer and runs the team choice, the fee questions and the
+// posting, answering whether the import reached its end.
+using TrackEntryFeeHandOn = std::function<bool(const QStringList &lines, const QString &maker)>;
+bool OpenTrackEntryFeeFile(QWidget *owner, const TrackEntryFeeHandOn &handOn);
 
 // Installs File > Import > Accounts/Athletes.
 void RegisterImportAccountCommands();

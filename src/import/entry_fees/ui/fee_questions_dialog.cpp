@@ -161,6 +161,10 @@ void FeeQuestionsDialog::ok()
         options.processFee = boxAmount(m_amt[3]);
         options.inclSurForNoEntries = m_chk[0]->isChecked();
         options.overrideFees = m_chk[5]->isChecked();
+        // A track file names no fees, results or entries alike: the fees
+        // typed here are the ones charged.
+        if (gSport == 2)
+            options.inclIndivEventFee = options.inclRelayEventFee = true;
     } else {
         options.inclScratches = m_chk[1]->isChecked();
         options.surcharge = m_chk[2]->isChecked() ? boxAmount(m_amt[4]) : Money();

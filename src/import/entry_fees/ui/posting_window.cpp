@@ -99,7 +99,8 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
                 return std::nullopt;
             return m.acctNo;
         };
-    m_list = BuildSwimmingFeeList(lines, options, lookup);
+    m_list = options.fileType == QLatin1String("TDX") ? BuildTrackFeeList(lines, options, lookup)
+                                                      : BuildSwimmingFeeList(lines, options, lookup);
 
     auto *print = new QToolButton;
     print->setObjectName(QStringLiteral("SSCTool_5"));
