@@ -55,10 +55,11 @@ void makeMeet()
     for (int i = 0; i < kSwimmers; ++i) {
         const QString number = QString::number(i).rightJustified(5, u'0');
         const QString key = QStringLiteral("F") + number + QStringLiteral("Swimm");
-        b.line(QStringLiteral("D1"), {{3, QStringLiteral("F")},
-                                      {4, number},
-                                      {9, QStringLiteral("Swimmer")},
-                                      {29, QStringLiteral("First") + number}});
+        b.line(QStringLiteral("D1"),
+               {{3, QStringLiteral("F")},
+                {4, number},
+                {9, QStringLiteral("Swimmer")},
+                {29, QStringLiteral("First") + number}});
         for (int e = 1; e <= 3; ++e)
             b.line(QStringLiteral("E1"), {{3, key}, {33, QStringLiteral("  6.00")}, {39, QString::number(e)}});
         gBy.insert(QStringLiteral("First") + number, gAccounts[i % gAccounts.size()]);
@@ -100,9 +101,8 @@ void BM_Post_Layer(benchmark::State &state)
         db::Database club(freshCopy(), db::OpenMode::Exclusive);
         club.setPageCache(db::ClubPageCacheKiB);
         state.ResumeTiming();
-        const FeePostingResult r =
-            PostEntryFees(club, gList, FeePosting{gCode, QDate(2025, 3, 20), QStringLiteral("Big Meet")},
-                          QDate(2025, 3, 21));
+        const FeePostingResult r = PostEntryFees(
+            club, gList, FeePosting{gCode, QDate(2025, 3, 20), QStringLiteral("Big Meet")}, QDate(2025, 3, 21));
         if (r.posted != kSwimmers)
             state.SkipWithError("not every charge was posted");
     }

@@ -209,12 +209,12 @@ void resetImportDriverState()
 
 bool OpenSwimDXFile(QWidget *owner)
 {
-    return runDriver(owner, Road{false, QStringLiteral(".OB3")});
+    return runDriver(owner, Road{false, QStringLiteral(".OB3"), ImportMode::AccountsAthletes, {}});
 }
 
 bool OpenTrackDXFile(QWidget *owner)
 {
-    return runDriver(owner, Road{true, QStringLiteral(".TDX")});
+    return runDriver(owner, Road{true, QStringLiteral(".TDX"), ImportMode::AccountsAthletes, {}});
 }
 
 bool OpenTrackEntryFeeFile(QWidget *owner, const TrackEntryFeeHandOn &handOn)
