@@ -1,7 +1,7 @@
 // The account and escrow balances: current balances against balances as of
 // an earlier day, the restrictions that drop accounts, and the rows the
 // layouts read.
-#include "financial_fixture.h"
+#include "account_reports_fixture.h"
 #include "reports/financial/account_balances.h"
 
 namespace zt::test {
@@ -11,7 +11,7 @@ using namespace zt::financial;
 
 const QDate kToday(2026, 3, 20);
 
-class Balances : public FinancialFixture
+class Balances : public AccountReportsFixture
 {
 protected:
     QString raccount(qint32 familyNo, const QString &field)

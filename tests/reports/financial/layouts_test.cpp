@@ -1,7 +1,7 @@
 // Every layout of the financial reports renders from the rows its producer
 // writes: the captions, the amounts and the options that show or hide
 // columns. ZT_FIN_PDF_DIR keeps the PDF files to look at.
-#include "financial_fixture.h"
+#include "account_reports_fixture.h"
 #include "reports/athletes/athlete_rows.h"
 #include "reports/athletes/report_text.h"
 #include "reports/engine/report_parameters.h"
@@ -15,12 +15,12 @@ namespace {
 
 using namespace zt::financial;
 
-class FinancialLayouts : public FinancialFixture
+class FinancialLayouts : public AccountReportsFixture
 {
 protected:
     void SetUp() override
     {
-        FinancialFixture::SetUp();
+        AccountReportsFixture::SetUp();
         // Enough accounts and lines for a second page.
         for (int i = 0; i < 24; ++i) {
             const qint32 f = account(100 + i, QStringLiteral("Family%1").arg(i, 2, 10, QChar('0')), "Pat",

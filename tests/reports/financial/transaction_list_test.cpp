@@ -1,6 +1,6 @@
 // The financial transaction list: which postings become lines, the sort
 // keys of each order, and split postings expanded with their remainder.
-#include "financial_fixture.h"
+#include "account_reports_fixture.h"
 #include "reports/financial/transaction_lines.h"
 
 namespace zt::test {
@@ -8,12 +8,12 @@ namespace {
 
 using namespace zt::financial;
 
-class TransactionList : public FinancialFixture
+class TransactionList : public AccountReportsFixture
 {
 protected:
     void SetUp() override
     {
-        FinancialFixture::SetUp();
+        AccountReportsFixture::SetUp();
         nine = account(9, "Zeller", "Zoe");
         ten = account(10, "Abbot", "Al",
                       {{"use_secondaryforbilling", true}, {"sec_lastname", "Moss"}, {"sec_firstname1", "Mia"}});

@@ -29,7 +29,7 @@ inline Money Amt(double units)
     return Money::fromDouble(units);
 }
 
-class FinancialFixture : public ::testing::Test
+class AccountReportsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
