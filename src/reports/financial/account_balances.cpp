@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "reports/athletes/report_text.h"
 #include "reports/financial/financial_texts.h"
+#include "reports/financial/report_words.h"
 
 #include <unordered_map>
 
@@ -92,7 +93,7 @@ void writeNoActivity(TableCursor &lines, qint32 familyNo, const QDate &asOf)
     lines.setValue(QStringLiteral("family_no"), familyNo);
     lines.setValue(QStringLiteral("posting_date"), asOf);
     lines.setValue(QStringLiteral("trans_abbr"), QStringLiteral(" "));
-    lines.setValue(QStringLiteral("trans_description"), ReportPhrase("l_NoActivity", "No Activity"));
+    lines.setValue(QStringLiteral("trans_description"), reports::FinancialPhrase(QStringLiteral("l_NoActivity")));
     lines.setValue(QStringLiteral("debit_amount"), QVariant::fromValue(Money()));
     lines.setValue(QStringLiteral("credit_amount"), QVariant::fromValue(Money()));
     lines.update();
@@ -105,8 +106,8 @@ BalancesReport PlanBalances(const BalancesChoice &choice, const QDate &today)
     BalancesReport r;
     r.asOf = choice.customDate && choice.asOfDate.isValid() && choice.asOfDate != today;
     r.layout = r.asOf ? QStringLiteral("ZTTransBalOldDate") : QStringLiteral("ZTTransBal");
-    r.title = choice.escrowOnly ? ReportPhrase("l_EscrowBalances", "Escrow Balances")
-                                : ReportPhrase("l_AccountBalances", "Account Balances");
+    r.title = choice.escrowOnly ? reports::FinancialPhrase(QStringLiteral("l_EscrowBalances"))
+                                : reports::FinancialPhrase(QStringLiteral("l_AccountBalances"));
     r.title += QStringLiteral(" as of ") + FormatShortDate(r.asOf ? choice.asOfDate : today);
     r.teamLine = AccountFilterCaption(choice.filter);
     r.lastPaymentOption = choice.lastPayment ? (choice.agingDays ? 2 : 1) : 0;

@@ -1,40 +1,21 @@
 #include "reports/financial/financial_texts.h"
+#include "reports/financial/report_words.h"
 
 #include "core/amount_text.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
-#include "languages/translation_db.h"
 
 namespace zt::financial {
 
-namespace {
-
-QString rowText(const lang::LanguageRow &row, const char *column, const char *english)
-{
-    const QString text = row.value(QString::fromLatin1(column)).toString();
-    return text.trimmed().isEmpty() ? QString::fromLatin1(english) : text;
-}
-
-} // namespace
-
-QString ReportPhrase(const char *column, const char *english)
-{
-    return rowText(lang::gPhrasesRS, column, english);
-}
-
-QString ReportWord(const char *column, const char *english)
-{
-    return rowText(lang::gWordsRS, column, english);
-}
-
 QString AccountFilterCaption(const reports::ReportFilter &filter)
 {
-    QString caption = filter.accountFacility.trimmed().isEmpty() ? ReportPhrase("l_AllFacilities", "All Facilities")
-                                                                 : GetFacilityName(filter.accountFacility).trimmed();
+    QString caption = filter.accountFacility.trimmed().isEmpty()
+        ? reports::FinancialPhrase(QStringLiteral("l_AllFacilities"))
+        : GetFacilityName(filter.accountFacility).trimmed();
     if (filter.accountStatus == reports::ReportFilter::ActiveOnly)
-        caption += QStringLiteral(" - ") + ReportPhrase("l_activeonly", "Active Only");
+        caption += QStringLiteral(" - ") + reports::FinancialPhrase(QStringLiteral("l_activeonly"));
     else if (filter.accountStatus == reports::ReportFilter::InactiveOnly)
-        caption += QStringLiteral(" - ") + ReportPhrase("l_inactiveonly", "Inactive Only");
+        caption += QStringLiteral(" - ") + reports::FinancialPhrase(QStringLiteral("l_inactiveonly"));
     return caption;
 }
 

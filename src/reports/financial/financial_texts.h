@@ -1,7 +1,7 @@
 #pragma once
-// The texts the financial reports build themselves: phrases of the current
-// report language, the heading line of the account filters, the amount
-// typed as a balance threshold, and the date-range check.
+// The texts the financial reports build themselves: the heading line of
+// the account filters, the amount typed as a balance threshold, and the
+// date-range check.
 #include "platform/db/money.h"
 #include "reports/athletes/report_filter.h"
 
@@ -12,11 +12,6 @@
 namespace zt::financial {
 
 inline constexpr auto kEndBeforeStart = "The Date Range has the end date earlier than the start date.";
-
-// A phrase (or word) of the current report language; `english` when the
-// language row has none.
-QString ReportPhrase(const char *column, const char *english);
-QString ReportWord(const char *column, const char *english);
 
 // "All Facilities" or the chosen facility's name, then " - Active Only" or
 // " - Inactive Only" by the account status (nothing for both).

@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "reports/athletes/report_text.h"
 #include "reports/financial/financial_texts.h"
+#include "reports/financial/report_words.h"
 
 #include <unordered_map>
 
@@ -93,8 +94,8 @@ QString TransactionListLayout(const TransListChoice &choice)
 
 QString TransactionListTitle(const TransListChoice &choice)
 {
-    return ReportPhrase("l_TransactionList", "Transaction List") + QStringLiteral(" - ") + FormatShortDate(choice.from)
-        + QStringLiteral(" to ") + FormatShortDate(choice.to);
+    return reports::FinancialPhrase(QStringLiteral("l_TransactionList")) + QStringLiteral(" - ")
+        + FormatShortDate(choice.from) + QStringLiteral(" to ") + FormatShortDate(choice.to);
 }
 
 QString TransactionListCaption(const TransListChoice &choice)
@@ -138,7 +139,7 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
     const auto splits = expandSplits ? readSplits(club, c) : decltype(readSplits(club, c))();
     const QString searchUpper = c.search.toUpper();
     const bool searching = !c.search.trimmed().isEmpty();
-    const QString other = ReportWord("l_other", "Other");
+    const QString other = reports::FinancialWord(QStringLiteral("l_other"));
 
     db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
     for (const QVariantList &a : accounts.rows) {

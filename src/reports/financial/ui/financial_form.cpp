@@ -14,7 +14,9 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
+#include "reports/financial/facility_summary.h"
 #include "reports/financial/financial_texts.h"
+#include "reports/financial/report_words.h"
 #include "setup_lists/age_groups_form.h"
 #include "shell/filters.h"
 #include "shell/pick_lists.h"
@@ -640,8 +642,8 @@ void frmRptFinancial::CreateAthleteBalances()
             return;
         }
         const QString sortBy = gAthPunct1 ? QStringLiteral("YS") : QStringLiteral("NS");
-        const QString heading =
-            reports::gGroupFilterCaption(f, ReportWord("l_group", "Group"), ReportWord("l_subgroup", "Subgroup"));
+        const QString heading = reports::gGroupFilterCaption(f, reports::FinancialWord(QStringLiteral("l_group")),
+                                                             reports::FinancialWord(QStringLiteral("l_subgroup")));
         runLayout(plan.layout, plan.title, sortBy, heading, m_chkAcctBal[0]->isChecked(), 0, false);
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
@@ -674,16 +676,25 @@ void frmRptFinancial::CreateTransactionList()
 
 void frmRptFinancial::CreateTotalBalances()
 {
-    const QDate from = m_dates[2]->date(), to = m_dates[3]->date();
-    if (!m_optFinSummary[0]->isChecked()) {
-        if (const QString fault = DateRangeFault(from, to); !fault.isEmpty()) {
-            ui::msgBox(fault);
-            return;
-        }
+    reports::FacilitySummaryRequest request;
+    request.choice = reports::FacilitySummaryChoice(checkedIndex(m_optFinSummary));
+    request.from = m_dates[2]->date();
+    request.to = m_dates[3]->date();
+    request.includePhones = m_chkAcctBal[0]->isChecked();
+    if (const QString fault = reports::FacilitySummaryFault(request); !fault.isEmpty()) {
+        ui::msgBox(fault);
+        return;
     }
-    // The summary by facility (RBALANCES and its three layouts) is the next
-    // piece of work on this form; until it lands the tab says so.
-    ui::msgBox(QStringLiteral("The financial summary by facility is not available yet."));
+    bool any = false;
+    if (!guarded(QStringLiteral("CreateTotalBalances"),
+                 [&] { any = reports::CreateTotalBalances(clubDb(), workDb(), request); }))
+        return;
+    if (!any)
+        return; // a club without accounts: nothing to print
+    const reports::FacilitySummaryLayout report = reports::FacilitySummaryReport(request);
+    guarded(QStringLiteral("CreateTotalBalances"), [&] {
+        runLayout(report.layout, report.title, QStringLiteral(" "), QString(), request.includePhones, 0, false);
+    });
 }
 
 void OpenFinancialReports(QWidget *owner)

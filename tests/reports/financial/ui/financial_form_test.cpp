@@ -117,6 +117,10 @@ TEST_F(FinancialForm, EveryReportPrintsFromTheMainWindowsReportsMenu)
         tabs(form)->setCurrentIndex(frmRptFinancial::TransactionsTab);
         click(form, "optTranSort_3");
         click(form, "cmdPrint_0"); // transaction list by category
+        tabs(form)->setCurrentIndex(frmRptFinancial::SummariesTab);
+        click(form, "cmdPrint_0"); // current balances by facility
+        click(form, "optFinSummary_1");
+        click(form, "cmdPrint_0"); // charges and credits by facility
         tabs(form)->setCurrentIndex(frmRptFinancial::PostingListsTab);
         click(form, "cmdPrint_0"); // standard posting roster
         click(form, "optRoster_1");
@@ -125,10 +129,11 @@ TEST_F(FinancialForm, EveryReportPrintsFromTheMainWindowsReportsMenu)
     });
     trigger("mnuReport_1");
     EXPECT_EQ(modals.pending(), 0);
-    ASSERT_EQ(reportsShown.size(), 5);
-    const char *names[5] = {"account_balances.pdf", "athlete_balances.pdf", "transactions_by_category.pdf",
-                            "posting_roster.pdf", "posting_by_age.pdf"};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(reportsShown.size(), 7);
+    const char *names[7] = {"account_balances.pdf",  "athlete_balances.pdf", "transactions_by_category.pdf",
+                            "facility_balances.pdf", "facility_charges.pdf", "posting_roster.pdf",
+                            "posting_by_age.pdf"};
+    for (int i = 0; i < 7; ++i)
         keepPdf(reportsShown[i], QString::fromLatin1(names[i]));
     const QString balances = pageText(reportsShown[0]);
     EXPECT_TRUE(balances.contains("Account Balances as of " + FormatShortDate(QDate::currentDate())));
@@ -139,8 +144,11 @@ TEST_F(FinancialForm, EveryReportPrintsFromTheMainWindowsReportsMenu)
     const QString list = pageText(reportsShown[2]);
     EXPECT_TRUE(list.contains("Monthly dues"));
     EXPECT_TRUE(list.contains("Payment received"));
-    EXPECT_TRUE(pageText(reportsShown[3]).contains("Posting List - "));
-    EXPECT_TRUE(pageText(reportsShown[4]).contains("Brook, Kim"));
+    EXPECT_TRUE(pageText(reportsShown[3]).contains("Current Balances"));
+    EXPECT_TRUE(pageText(reportsShown[4]).contains("Charges And Credits"));
+    EXPECT_TRUE(pageText(reportsShown[4]).contains("100.00")) << pageText(reportsShown[4]).toStdString();
+    EXPECT_TRUE(pageText(reportsShown[5]).contains("Posting List - "));
+    EXPECT_TRUE(pageText(reportsShown[6]).contains("Brook, Kim"));
     EXPECT_EQ(gAsOfDate, QDate::currentDate());
 }
 
