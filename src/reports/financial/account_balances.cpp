@@ -11,6 +11,7 @@
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace zt::financial {
@@ -53,7 +54,8 @@ void addPostingSums(db::Database &club, const QString &table, const QDate &asOf,
 
 // The account's lines up to the as-of day: its starting balances, then its
 // postings of both tables in date order, marked "H" or "C".
-bool writeAsOfLines(db::Database &club, TableCursor &family, TableCursor &lines, qint32 familyNo, const QDate &asOf)
+bool writeAsOfLines(db::Statement &postings, TableCursor &family, TableCursor &lines, qint32 familyNo,
+                    const QDate &asOf)
 {
     bool any = false;
     for (int n = 1; n <= 5; ++n) {
@@ -63,13 +65,7 @@ bool writeAsOfLines(db::Database &club, TableCursor &family, TableCursor &lines,
         AddStartingBalanceLine(lines, n, dayOne, family);
         any = true;
     }
-    db::Statement st(
-        club,
-        QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, credit_amount, "
-                       "'H' AS mark, 0 AS part FROM History WHERE family_no = ? AND posting_date < ? "
-                       "UNION ALL SELECT posting_date, trans_abbr, trans_description, debit_amount, "
-                       "credit_amount, 'C', 1 FROM \"Transaction\" WHERE family_no = ? AND posting_date < ? "
-                       "ORDER BY 1, 7"));
+    db::Statement &st = postings;
     const QDate end = asOf.addDays(1);
     st.bindAll({familyNo, end, familyNo, end});
     while (st.next()) {
@@ -199,6 +195,15 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
     TableCursor athletes(club, QStringLiteral("AthleteZT"), QStringLiteral("familyno"));
     StatementTables tables{family, accountRows, lines, trans, athletes, hist};
 
+    // One account's lines up to the as-of day, prepared once for the loop.
+    std::optional<db::Statement> postings;
+    if (r.asOf)
+        postings.emplace(club,
+                         QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, "
+                                        "credit_amount, 'H' AS mark, 0 AS part FROM History WHERE family_no = ? "
+                                        "AND posting_date < ? UNION ALL SELECT posting_date, trans_abbr, "
+                                        "trans_description, debit_amount, credit_amount, 'C', 1 FROM "
+                                        "\"Transaction\" WHERE family_no = ? AND posting_date < ? ORDER BY 1, 7"));
     AsOfModeScope asOfMode(r.asOf);
     for (const QVariantList &a : accounts.rows) {
         const qint32 familyNo = qint32(a[0].toLongLong());
@@ -225,7 +230,7 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
         if (r.asOf) {
             if (family.seek(SeekOp::Equal, {familyNo})) {
                 gFillReportInvoiceAccount(familyNo, tables, mode, balances);
-                if (!writeAsOfLines(club, family, lines, familyNo, choice.asOfDate))
+                if (!writeAsOfLines(*postings, family, lines, familyNo, choice.asOfDate))
                     writeNoActivity(lines, familyNo, choice.asOfDate);
                 written = true;
             }

@@ -11,6 +11,7 @@
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 
+#include <QHash>
 #include <unordered_map>
 
 namespace zt::financial {
@@ -140,6 +141,14 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
     const QString searchUpper = c.search.toUpper();
     const bool searching = !c.search.trimmed().isEmpty();
     const QString other = reports::FinancialWord(QStringLiteral("l_other"));
+    // Each code's category row and description, looked up once.
+    QHash<QString, std::pair<int, QString>> categories;
+    const auto category = [&](const QString &abbr) -> const std::pair<int, QString> & {
+        auto found = categories.find(abbr);
+        if (found == categories.end())
+            found = categories.insert(abbr, {GetInvoiceRow(abbr), GetInvoiceDesc(abbr)});
+        return *found;
+    };
 
     db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
     for (const QVariantList &a : accounts.rows) {
@@ -156,7 +165,7 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
 
         const auto addFrom = [&](const std::vector<Posting> &postings, const QString &mark) {
             for (const Posting &p : postings) {
-                const int row = GetInvoiceRow(p.abbr);
+                const auto &[row, currentDesc] = category(p.abbr);
                 if (c.categoryRow != 0 && row != c.categoryRow)
                     continue;
                 if (searching && !p.description.toUpper().contains(searchUpper))
@@ -165,9 +174,8 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
                 const Money creditTotal = c.kind == TransListChoice::ChargesOnly ? Money() : p.credit;
                 if (debitTotal.isZero() && creditTotal.isZero() && c.kind != TransListChoice::ChargesAndCredits)
                     continue;
-                const QString categoryDesc = mark == QLatin1String("H") && !p.storedDesc.trimmed().isEmpty()
-                    ? p.storedDesc
-                    : GetInvoiceDesc(p.abbr);
+                const QString categoryDesc =
+                    mark == QLatin1String("H") && !p.storedDesc.trimmed().isEmpty() ? p.storedDesc : currentDesc;
                 const auto write = [&](const QString &desc, int keyWidth, Money tax, Money debit, Money credit) {
                     TransLine l;
                     l.familyNo = familyNo;
