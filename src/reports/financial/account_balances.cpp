@@ -54,8 +54,8 @@ void addPostingSums(db::Database &club, const QString &table, const QDate &asOf,
 
 // The account's lines up to the as-of day: its starting balances, then its
 // postings of both tables in date order, marked "H" or "C".
-bool writeAsOfLines(db::Statement &postings, TableCursor &family, TableCursor &lines, qint32 familyNo,
-                    const QDate &asOf)
+bool writeAsOfLines(db::Statement &postings, db::Statement &insert, TableCursor &family, TableCursor &lines,
+                    qint32 familyNo, const QDate &asOf)
 {
     bool any = false;
     for (int n = 1; n <= 5; ++n) {
@@ -69,15 +69,9 @@ bool writeAsOfLines(db::Statement &postings, TableCursor &family, TableCursor &l
     const QDate end = asOf.addDays(1);
     st.bindAll({familyNo, end, familyNo, end});
     while (st.next()) {
-        lines.addNew();
-        lines.setValue(QStringLiteral("family_no"), familyNo);
-        lines.setValue(QStringLiteral("posting_date"), st.value(0));
-        lines.setValue(QStringLiteral("trans_abbr"), st.text(1).left(1));
-        lines.setValue(QStringLiteral("trans_description"), st.text(2).left(50));
-        lines.setValue(QStringLiteral("debit_amount"), QVariant::fromValue(st.money(3)));
-        lines.setValue(QStringLiteral("credit_amount"), QVariant::fromValue(st.money(4)));
-        lines.setValue(QStringLiteral("curr_hist"), st.text(5));
-        lines.update();
+        insert.bindAll({familyNo, st.value(0), st.text(1).left(1), st.text(2).left(50),
+                        QVariant::fromValue(st.money(3)), QVariant::fromValue(st.money(4)), st.text(5)});
+        insert.execute();
         any = true;
     }
     return any;
@@ -196,14 +190,19 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
     StatementTables tables{family, accountRows, lines, trans, athletes, hist};
 
     // One account's lines up to the as-of day, prepared once for the loop.
-    std::optional<db::Statement> postings;
-    if (r.asOf)
+    std::optional<db::Statement> postings, insertLine;
+    if (r.asOf) {
+        insertLine.emplace(work,
+                           QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
+                                          "trans_description, debit_amount, credit_amount, curr_hist) "
+                                          "VALUES (?,?,?,?,?,?,?)"));
         postings.emplace(club,
                          QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, "
                                         "credit_amount, 'H' AS mark, 0 AS part FROM History WHERE family_no = ? "
                                         "AND posting_date < ? UNION ALL SELECT posting_date, trans_abbr, "
                                         "trans_description, debit_amount, credit_amount, 'C', 1 FROM "
                                         "\"Transaction\" WHERE family_no = ? AND posting_date < ? ORDER BY 1, 7"));
+    }
     AsOfModeScope asOfMode(r.asOf);
     for (const QVariantList &a : accounts.rows) {
         const qint32 familyNo = qint32(a[0].toLongLong());
@@ -230,7 +229,7 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
         if (r.asOf) {
             if (family.seek(SeekOp::Equal, {familyNo})) {
                 gFillReportInvoiceAccount(familyNo, tables, mode, balances);
-                if (!writeAsOfLines(*postings, family, lines, familyNo, choice.asOfDate))
+                if (!writeAsOfLines(*postings, *insertLine, family, lines, familyNo, choice.asOfDate))
                     writeNoActivity(lines, familyNo, choice.asOfDate);
                 written = true;
             }
