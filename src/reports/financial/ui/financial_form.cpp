@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,8 @@ QDateEdit *dateEdit(const QString &name, QWidget *parent)
     d->setCalendarPopup(true);
     d->setDisplayFormat(ShortDateFormat());
     d->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
+    // Room for the longest date and the drop-down button.
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(FormatShortDate(QDate(2049, 12, 28))) + 48);
     return d;
 }
 
@@ -103,12 +106,12 @@ db::Database &clubDb()
 }
 
 void runLayout(const QString &layout, const QString &title, const QString &sortBy, QString teamLine, bool phones,
-               int lastPayment, bool escrow)
+               int lastPayment, bool escrow, bool groupPerPage = false)
 {
     ui::WaitCursor wait;
     reports::gSetReportParameters(title, sortBy, teamLine, QString(), QString(), QString(), false, phones, lastPayment,
                                   escrow, false);
-    reports::gRunReport(reports::ReportLayoutPath(layout), QString(), false, false, 0, false);
+    reports::gRunReport(reports::ReportLayoutPath(layout), QString(), groupPerPage, false, 0, false);
 }
 
 } // namespace
@@ -159,6 +162,22 @@ frmRptFinancial::frmRptFinancial(QWidget *parent) : QDialog(parent)
 }
 
 frmRptFinancial::~frmRptFinancial() = default;
+
+void frmRptFinancial::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Placed over its owner, the form may still reach past the screen's edge.
+    if (QScreen *s = screen()) {
+        const QRect room = s->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+        if (frame.topLeft() != frameGeometry().topLeft())
+            move(frame.topLeft());
+    }
+}
 
 QWidget *frmRptFinancial::buildBalancesTab()
 {
@@ -357,6 +376,7 @@ QWidget *frmRptFinancial::buildBottom()
                                 buttons, panel);
         m_facility[size_t(facility)] = new ui::MultiColumnCombo(box);
         m_facility[size_t(facility)]->setObjectName(ControlElementName(kFacilityCombo, facility));
+        m_facility[size_t(facility)]->setMinimumWidth(110);
         auto *label = new QLabel(QStringLiteral("Facility :"), box);
         label->setBuddy(m_facility[size_t(facility)]);
         box->layout()->addWidget(label);
@@ -397,8 +417,8 @@ QWidget *frmRptFinancial::buildBottom()
         m_groups[size_t(i)]->setMinimumWidth(90);
         auto *label = new QLabel(groupLabels[i], m_fraAth[5]);
         label->setBuddy(m_groups[size_t(i)]);
-        groupLayout->addWidget(label, i / 2, (i % 2) * 2);
-        groupLayout->addWidget(m_groups[size_t(i)], i / 2, (i % 2) * 2 + 1);
+        groupLayout->addWidget(label, i, 0);
+        groupLayout->addWidget(m_groups[size_t(i)], i, 1);
     }
     for (int i = 2; i < 6; ++i)
         m_fraAth[size_t(i)]->setObjectName(ControlElementName(QStringLiteral("fraAth"), i));
@@ -454,6 +474,15 @@ void frmRptFinancial::FormLoad()
     for (int n = 1; n <= 5; ++n)
         option(m_optInvCat, n)
             ->setText(GetInvoiceDesc(GetInvoiceAbbr(n)).replace(QLatin1Char('&'), QLatin1String("&&")));
+    // The form takes the size of its widest filters (the athlete ones) from
+    // the start, so that it neither jumps nor runs off the screen when the
+    // filters change with the tab and option.
+    for (int i = 1; i < 6; ++i)
+        m_fraAth[size_t(i)]->show();
+    m_fraAth[0]->hide();
+    m_fraTranSort->hide();
+    adjustSize();
+    setMinimumSize(size());
     EnableTabOptions();
 }
 
@@ -644,7 +673,9 @@ void frmRptFinancial::CreateAthleteBalances()
         const QString sortBy = gAthPunct1 ? QStringLiteral("YS") : QStringLiteral("NS");
         const QString heading = reports::gGroupFilterCaption(f, reports::FinancialWord(QStringLiteral("l_group")),
                                                              reports::FinancialWord(QStringLiteral("l_subgroup")));
-        runLayout(plan.layout, plan.title, sortBy, heading, m_chkAcctBal[0]->isChecked(), 0, false);
+        // "Each Group on Separate Page" counts for the athlete balances.
+        runLayout(plan.layout, plan.title, sortBy, heading, m_chkAcctBal[0]->isChecked(), 0, false,
+                  c.balances && m_chkAcctBal[3]->isChecked());
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }

@@ -56,6 +56,9 @@ public:
     financial::TransListChoice transListChoice() const;
     financial::AthleteListChoice athleteListChoice() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildBalancesTab();
     QWidget *buildTransactionsTab();

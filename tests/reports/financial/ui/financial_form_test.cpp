@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -82,9 +83,11 @@ protected:
             return;
         QApplication::processEvents();
         w.grab().save(qEnvironmentVariable("ZT_FIN_SHOT_DIR") + '/' + name);
-        // On a real display the whole screen too, window frame and all.
-        if (QScreen *screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() == "xcb")
+        // On a real display the whole screen too, window frame and all, once drawn.
+        if (QScreen *screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() == "xcb") {
+            QTest::qWait(300);
             screen->grabWindow(0).save(qEnvironmentVariable("ZT_FIN_SHOT_DIR") + "/screen_" + name);
+        }
     }
     void keepPdf(const report::RenderedReport &r, const QString &name)
     {
