@@ -91,6 +91,16 @@ int optionIndex(const QList<QRadioButton *> &buttons)
     return 0;
 }
 
+// A plain widget holding `layout`: the controls of a column read as one
+// block, top to bottom, before the next column.
+QWidget *block(QLayout *layout)
+{
+    auto *w = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    w->setLayout(layout);
+    return w;
+}
+
 db::Database &workDb()
 {
     if (!reports::gRptDB)
@@ -159,6 +169,39 @@ frmRptFinancial::frmRptFinancial(QWidget *parent) : QDialog(parent)
     layout->addWidget(bottom, 1);
     layout->addLayout(buttons);
     InstallWindowKeys(this, [this] { close(); });
+
+    // Tab follows the reading order: each tab's columns top to bottom, left
+    // to right, then the filters below and the buttons.
+    QList<QWidget *> order{exit, m_tabs};
+    const auto add = [&order](const auto &widgets) {
+        for (QWidget *w : widgets)
+            order << w;
+    };
+    add(m_optAcctBal);
+    order << m_chkAcctBal[0] << m_chkAcctBal[1] << m_chkAcctBal[5] << m_chkAcctBal[2] << m_chkAcctBal[3]
+          << m_chkAcctBal[4] << m_invoiceBal << m_chkAcctBal[6] << m_dates[4];
+    add(m_sortAttendBalances);
+    add(m_optTransList);
+    add(m_optTransCharge);
+    add(m_optInvCat);
+    order << m_dates[0] << m_dates[1] << m_search;
+    add(m_optFinSummary);
+    order << m_dates[2] << m_dates[3];
+    add(m_optRoster);
+    order << m_customAgeGroups << findChild<QPushButton *>(QStringLiteral("cmdCustomAgeGroups")) << m_ageUpDate;
+    add(m_sortAttendPosting);
+    add(m_optAcctActive);
+    order << m_facility[0];
+    add(m_optTranSort);
+    add(m_optAthActive);
+    order << m_facility[1];
+    add(m_optSort);
+    add(m_sex);
+    order << m_age[0] << m_age[1];
+    add(m_groups);
+    order << print << closeButton;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 frmRptFinancial::~frmRptFinancial() = default;
@@ -236,7 +279,7 @@ QWidget *frmRptFinancial::buildBalancesTab()
     sort->setObjectName(QStringLiteral("SSFSortBy_0"));
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(choice, 0, Qt::AlignTop);
-    layout->addLayout(checks);
+    layout->addWidget(block(checks), 0, Qt::AlignTop);
     layout->addWidget(sort, 0, Qt::AlignTop);
     return page;
 }
@@ -286,9 +329,9 @@ QWidget *frmRptFinancial::buildTransactionsTab()
     left->addWidget(list);
     left->addWidget(kinds);
     auto *layout = new QHBoxLayout(page);
-    layout->addLayout(left);
+    layout->addWidget(block(left), 0, Qt::AlignTop);
     layout->addWidget(cats, 0, Qt::AlignTop);
-    layout->addLayout(range);
+    layout->addWidget(block(range), 1);
     return page;
 }
 
@@ -357,7 +400,7 @@ QWidget *frmRptFinancial::buildPostingTab()
     ages->addStretch();
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(choice, 0, Qt::AlignTop);
-    layout->addLayout(ages);
+    layout->addWidget(block(ages));
     layout->addWidget(sort, 0, Qt::AlignTop);
     layout->addStretch();
     return page;
@@ -441,7 +484,7 @@ QWidget *frmRptFinancial::buildBottom()
     middle->addWidget(m_fraAth[3]);
     middle->addWidget(m_fraAth[4]);
     middle->addStretch();
-    layout->addLayout(middle);
+    layout->addWidget(block(middle));
     layout->addWidget(m_fraAth[5], 0, Qt::AlignTop);
     layout->addStretch();
     return panel;
