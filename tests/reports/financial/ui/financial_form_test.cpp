@@ -225,6 +225,13 @@ TEST_F(FinancialForm, TheBrowsersReportsMenuOpensItAndEachTabShowsItsFilters)
         child<QDateEdit>(form, "SSDateTrans_1")->setDate(QDate(2020, 2, 2));
         prompts.press(ui::Button::Ok); // nothing in range
         click(form, "cmdPrint_0");
+        // No athlete in the age range: the message, and ages count on today again.
+        tabs(form)->setCurrentIndex(frmRptFinancial::PostingListsTab);
+        child<QDateEdit>(form, "SSDAgeUpDate")->setDate(QDate(2020, 1, 1));
+        child<QLineEdit>(form, "txtAge_0")->setText("90");
+        prompts.press(ui::Button::Ok); // "No Athletes meet the Filter criteria"
+        click(form, "cmdPrint_0");
+        EXPECT_EQ(gAsOfDate, QDate::currentDate());
         // Escrows as of an earlier day: the credit held before it was paid out.
         tabs(form)->setCurrentIndex(frmRptFinancial::BalancesTab);
         click(form, "optAcctBal_1");
@@ -246,6 +253,7 @@ TEST_F(FinancialForm, TheBrowsersReportsMenuOpensItAndEachTabShowsItsFilters)
     EXPECT_TRUE(texts.contains("None of the accounts selected meet the invoice restrictions."))
         << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("The Date Range has the end date earlier than the start date."));
+    EXPECT_TRUE(texts.contains("No Athletes meet the Filter criteria"));
     EXPECT_TRUE(
         texts.contains("None of the accounts have transactions within the date range and filter criteria selected."));
     ASSERT_EQ(reportsShown.size(), 1);
