@@ -15,6 +15,7 @@
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "reports/athletes/ui/admin_reports_window.h"
+#include "reports/financial/ui/financial_form.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -59,6 +60,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterConversionCommands();
     // Reports > Administrative, Labels and the browser's list prints.
     RegisterAthleteReportCommands();
+    // Reports > Account Financials, from the main window and the account browser.
+    RegisterFinancialReportCommands();
     // Set-up > Language Preferences: the translation editor.
     RegisterLanguageCommands();
     // File > Import > Accounts/Athletes.

@@ -282,7 +282,9 @@ db::TableDef rbalancesTable()
         currency("sales_tax"),
         text("sort_field", 80),
     };
-    t.indexes = {primaryKey("facilityname", {"facility_name"})};
+    // One row per facility code: two facilities that share a name (or two
+    // codes missing from the facility list) keep a row each.
+    t.indexes = {index("facilityabbr", {"facility_abbr"})};
     return withReportDefaults(t);
 }
 

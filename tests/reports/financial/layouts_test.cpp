@@ -1,0 +1,157 @@
+// Every layout of the financial reports renders from the rows its producer
+// writes: the captions, the amounts and the options that show or hide
+// columns. ZT_FIN_PDF_DIR keeps the PDF files to look at.
+#include "account_reports_fixture.h"
+#include "reports/athletes/athlete_rows.h"
+#include "reports/athletes/report_text.h"
+#include "reports/engine/report_parameters.h"
+#include "reports/engine/report_runner.h"
+#include "reports/financial/account_balances.h"
+#include "reports/financial/athlete_balances.h"
+#include "reports/financial/transaction_lines.h"
+
+namespace zt::test {
+namespace {
+
+using namespace zt::financial;
+
+class FinancialLayouts : public AccountReportsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AccountReportsFixture::SetUp();
+        // Enough accounts and lines for a second page.
+        for (int i = 0; i < 24; ++i) {
+            const qint32 f = account(100 + i, QStringLiteral("Family%1").arg(i, 2, 10, QChar('0')), "Pat",
+                                     {{"curbal_1", 45.0 * i},
+                                      {"curbal_2", i % 4 == 0 ? -25.0 : 0.0},
+                                      {"prevbaldayone_1", 10.0},
+                                      {"primary_homephone", "555-0100"},
+                                      {"primary_offphone", "555-0199"}});
+            families.append(f);
+            post(f, QDate(2026, 3, 2), "D", 45, 0, "March dues");
+            post(f, QDate(2026, 2, 2), "D", 45, 0, "February dues", "History");
+            if (i % 3 == 0)
+                post(f, QDate(2026, 3, 9), "D", 0, 90, "Payment, thank you");
+            for (int k = 0; k < 2; ++k)
+                insert("AthleteZT",
+                       {{"family_no", f},
+                        {"last_name", QStringLiteral("Family%1").arg(i, 2, 10, QChar('0'))},
+                        {"first_name", QStringLiteral("Kid%1").arg(k)},
+                        {"birth_date", QDate(2012 + k + i % 5, 5, 1)},
+                        {"ath_sex", k ? "F" : "M"},
+                        {"group_abbr", k ? "SR" : "JR"}});
+        }
+        // One balance too wide for a narrow column.
+        club->execute("UPDATE Family SET curbal_1 = ? WHERE family_no = ?",
+                      {QVariant::fromValue(Amt(12345678.90)), families[1]});
+        gGroupArray = {{"SR", "Senior", 1, 0}, {"JR", "Junior", 2, 0}, {}};
+    }
+    report::RenderedReport run(const QString &layout, const QString &title, QString teamLine, int lastPayment = 0,
+                               bool phones = true)
+    {
+        reports::gSetReportParameters(title, "NS", teamLine, {}, {}, {}, false, phones, lastPayment, false, false);
+        const qsizetype before = shown.size();
+        reports::gRunReport(reports::ReportLayoutPath(layout), {}, false, false, 0, false);
+        EXPECT_EQ(shown.size(), before + 1) << layout.toStdString();
+        if (shown.size() == before)
+            return {};
+        keepPdf(shown.last(), layout);
+        return shown.last();
+    }
+    QList<qint32> families;
+};
+
+TEST_F(FinancialLayouts, BalancesNowAndAsOfADayPrintEachAccountWithItsLines)
+{
+    BalancesChoice c;
+    c.lastPayment = c.agingDays = true;
+    BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+    report::RenderedReport out = run(r.layout, r.title, r.teamLine, r.lastPaymentOption);
+    QString text = pageText(out);
+    EXPECT_GE(out.pages.size(), 2);
+    for (const char *expected : {"Account Balances as of 3/20/2026", "All Facilities - Active Only", "Family00",
+                                 "March dues", "555-0100", "Last Payment", "12,345,678.90", "Aging"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
+
+    c.customDate = true;
+    c.asOfDate = QDate(2026, 2, 28);
+    r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+    out = run(r.layout, r.title, r.teamLine, 0, false);
+    text = pageText(out);
+    EXPECT_TRUE(text.contains("Account Balances as of 2/28/2026"));
+    EXPECT_TRUE(text.contains("February dues"));
+    EXPECT_FALSE(text.contains("March dues"));
+    EXPECT_FALSE(text.contains("555-0100"));
+    EXPECT_FALSE(text.contains("Last Payment"));
+
+    c = {};
+    c.escrowOnly = true;
+    r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+    out = run(r.layout, r.title, r.teamLine);
+    EXPECT_TRUE(pageText(out).contains("25.00 CR"));
+}
+
+TEST_F(FinancialLayouts, TransactionListsPrintInTheirOrderWithCategoryTotals)
+{
+    TransListChoice c;
+    c.from = QDate(2026, 2, 1);
+    c.to = QDate(2026, 3, 31);
+    for (const auto sort : {TransListChoice::ByName, TransListChoice::ByCategory}) {
+        c.sort = sort;
+        WriteTransactionLines(*work, BuildTransactionLines(*club, c));
+        const report::RenderedReport out =
+            run(TransactionListLayout(c), TransactionListTitle(c), TransactionListCaption(c));
+        const QString text = pageText(out);
+        EXPECT_TRUE(text.contains("Transaction List - 2/1/2026 to 3/31/2026"));
+        EXPECT_TRUE(text.contains("2,160.00")) << text.toStdString(); // 48 dues of 45.00
+        EXPECT_TRUE(text.contains("720.00"));                         // 8 payments of 90.00
+        EXPECT_EQ(text.contains("Total Dues"), sort == TransListChoice::ByCategory);
+    }
+}
+
+TEST_F(FinancialLayouts, AthleteBalancesAndPostingRostersPrintTheirAthletes)
+{
+    gAsOfDate = QDate(2026, 3, 20);
+    struct Case
+    {
+        AthleteListChoice choice;
+        const char *expected;
+    };
+    AthleteListChoice balances;
+    balances.balances = true;
+    balances.groupSort = 1;
+    balances.thresholdOn = true;
+    balances.threshold = Amt(500);
+    AthleteListChoice roster;
+    roster.groupSort = 1;
+    AthleteListChoice byAge;
+    byAge.ageGroupRoster = true;
+    byAge.groupSort = 2; // ignored
+    for (const auto &[c, expected] :
+         {Case{balances, "Athlete Balances - All Facilities"}, Case{roster, "Posting List - All Facilities"},
+          Case{byAge, "Posting List - All Facilities"}}) {
+        AthleteListPlan plan = PlanAthleteList(c);
+        plan.request.includeAccount = c.balances;
+        plan.request.orderBy = reports::gAthleteSortOrder({});
+        ASSERT_TRUE(reports::GetAthletesForReports(*club, *work, {}, plan.request));
+        const report::RenderedReport out = run(plan.layout, plan.title, {});
+        const QString text = pageText(out);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << plan.layout.toStdString();
+        if (c.balances) {
+            // Accounts at 45.00 x i: only those above 500.00 are listed.
+            EXPECT_TRUE(text.contains("540.00"));
+            EXPECT_FALSE(text.contains("Family11"));
+            EXPECT_TRUE(text.contains("Senior"));
+        } else if (c.ageGroupRoster) {
+            EXPECT_TRUE(text.contains("Age 13"));
+            EXPECT_FALSE(text.contains("Senior"));
+        } else {
+            EXPECT_TRUE(text.contains("Junior"));
+        }
+    }
+}
+
+} // namespace
+} // namespace zt::test
