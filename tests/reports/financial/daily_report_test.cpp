@@ -232,6 +232,30 @@ TEST_F(DailyReportTest, SectionsListEditsNewAccountsAndNewAthletesOfTheFacility)
     EXPECT_EQ(slice(lines, kNoPostings.size()), kSections) << show(lines);
 }
 
+TEST_F(DailyReportTest, ContactPartPastThePrintedWidthGoesOnAContinuationLine)
+{
+    // 60 characters before the contact part, then 20 + 2 + 20 + 2 + 50 of it.
+    const QString home(20, '1'), office(20, '2'), email = QString(38, 'x') + "@example.org";
+    addAccount("7", "Cole", "Cy",
+               {{"start_date", march5},
+                {"primary_homephone", home},
+                {"primary_offphone", office},
+                {"primary_email", email},
+                {"primary_city", "Springfield"}});
+    DailyReportRequest req = day(march5, march5);
+    req.newAccounts = true;
+    const Lines lines = BuildDailyReport(*club, req, today).lines;
+    const Lines tail = slice(lines, lines.size() - 3);
+    ASSERT_EQ(tail.size(), 3u) << show(lines);
+    const QString full =
+        "3/5/2024" + QString(13, ' ') + "7 Cole, Cy" + QString(29, ' ') + home + ", " + office + ", " + email;
+    ASSERT_EQ(full.size(), 154);
+    EXPECT_EQ(tail[0].text, full.left(140)) << show(lines);
+    EXPECT_EQ(tail[0].lookAhead, 0); // the first account's, held by the title
+    EXPECT_EQ(tail[1].text, QString(60, ' ') + full.mid(140));
+    EXPECT_EQ(tail[2].text, QString(22, ' ') + ", , Springfield, , ");
+}
+
 TEST_F(DailyReportTest, FacilityLimitsTheBalancesToo)
 {
     addAccount("1", "Adams", "Ann", {{"facility_abbr", "NP"}, {"curbal_1", QVariant::fromValue(M(100))}});

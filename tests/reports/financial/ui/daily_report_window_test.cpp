@@ -60,6 +60,16 @@ protected:
         posting(brandt, QDate(2026, 3, 1), QDate(2026, 3, 5), "Spring dues", 120, 0);
         posting(brandt, QDate(2026, 3, 5), QDate(2026, 3, 5), "Payment, thank you", 0, 45);
         posting(ortiz, QDate(2026, 3, 2), QDate(2026, 3, 4), "Entered the day before", 99, 0);
+        // An edit of Ortiz's posting and an athlete of Brandt's, both of 5 March.
+        for (const char *oldNew : {"Old", "New"})
+            club.execute("INSERT INTO TranEdit (family_no, old_new, posting_date, trans_abbr, trans_description, "
+                         "debit_amount, credit_amount, edit_date) VALUES (?,?,?,?,?,?,0,?)",
+                         {ortiz, oldNew, QDate(2026, 3, 2), dues, "Corrected amount",
+                          QVariant::fromValue(Money::fromDouble(oldNew[0] == 'O' ? 99 : 89)),
+                          QDateTime(QDate(2026, 3, 5), QTime(10, 15))});
+        club.execute("INSERT INTO athletezt (family_no, last_name, first_name, facility_abbr, birth_date, begin_date) "
+                     "VALUES (?,?,?,?,?,?)",
+                     {brandt, "Brandt", "Mia", facility, QDate(2012, 4, 2), QDate(2026, 3, 5)});
         trigger("mnuFamily");
         browser = window->findChild<frmFamily *>();
         ASSERT_NE(browser, nullptr);
@@ -94,7 +104,8 @@ TEST_F(DailyReportWindow, TheBrowsersDailyCommandPrintsTheDaysPostings)
         click(d, "cmdPrint_0");
         EXPECT_EQ(reportsShown.size(), 0);
         to->setDate(QDate(2026, 3, 5));
-        child<QCheckBox>(d, "chkDaily_1")->setChecked(true);
+        for (const char *box : {"chkDaily_0", "chkDaily_1", "chkDaily_2"})
+            child<QCheckBox>(d, box)->setChecked(true);
         click(d, "cmdPrint_0");
         // The dialog stays open for another report.
         EXPECT_TRUE(d.isVisible());
@@ -110,7 +121,9 @@ TEST_F(DailyReportWindow, TheBrowsersDailyCommandPrintsTheDaysPostings)
     for (const QString &expected :
          {"Daily Report - " + range + " to " + range, QStringLiteral("Spring dues"),
           QStringLiteral("Payment, thank you"), QStringLiteral("Brandt, Karl"), QStringLiteral("120.00"),
-          QStringLiteral("45.00"), QStringLiteral("New Accounts"), QStringLiteral("Ortiz, Lena")})
+          QStringLiteral("45.00"), QStringLiteral("New Accounts"), QStringLiteral("Ortiz, Lena"),
+          QStringLiteral("Modified Transactions"), QStringLiteral("89.00"), QStringLiteral("New Athletes"),
+          QStringLiteral("Brandt, Mia")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Entered the day before")) << text.toStdString();
     keepPdf(r, "daily_report.pdf");
