@@ -16,6 +16,7 @@
 #include "maintenance/ui/maintenance_commands.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/financial/ui/financial_form.h"
+#include "reports/financial/ui/daily_report_commands.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
 #include "setup_lists/setup_commands.h"
@@ -70,6 +71,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterExportCommands();
     // File > Import > Entry Fees.
     RegisterEntryFeeCommands();
+    // The account browser's Daily Report.
+    RegisterDailyReportCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

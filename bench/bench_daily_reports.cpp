@@ -1,0 +1,206 @@
+// The financial summary by facility and the daily report over the whole
+// large club (5,000 accounts, 250,000 open and closed-out postings), each
+// beside raw SQLite reading the same rows and totalling or laying them out
+// the same way. Prints the ratios (goal: at most 2). Run by hand:
+//   build-dir/bench/bench_daily_reports [--club=<path>] [--benchmark_filter=...]
+#include "bench_support.h"
+#include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "real_club.h"
+#include "reports/financial/daily_report.h"
+#include "reports/financial/facility_summary.h"
+#include "shell/code_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <unordered_map>
+
+using namespace zt;
+
+namespace {
+
+std::unique_ptr<db::Database> g_club;
+const QDate kStart(1990, 1, 1);
+const QDate kEnd(2040, 12, 31);
+
+QByteArray sqlDate(const QDate &d)
+{
+    return d.toString(Qt::ISODate).toLatin1() + " 00:00:00";
+}
+
+void BM_FacilitySummary(benchmark::State &state)
+{
+    reports::FacilitySummaryRequest r;
+    r.choice = reports::FacilitySummaryChoice::ChargesAndCredits;
+    r.from = kStart;
+    r.to = kEnd;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reports::SumFacilityTotals(*g_club, r));
+}
+BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond);
+
+// Raw: the accounts' codes and balances in name order, then each posting
+// table's range summed per account and exact code (the same grouped reads),
+// added into a map of facilities.
+void BM_RawFacilitySummary(benchmark::State &state)
+{
+    sqlite3 *h = g_club->handle();
+    sqlite3_stmt *accounts = nullptr, *sums[2] = {};
+    sqlite3_prepare_v2(h,
+                       "SELECT family_no, facility_abbr, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM "
+                       "family ORDER BY primary_lastname, primary_firstname1",
+                       -1, &accounts, nullptr);
+    const char *tables[2] = {"\"Transaction\"", "\"History\""};
+    for (int t = 0; t < 2; ++t)
+        sqlite3_prepare_v2(
+            h,
+            (std::string("SELECT family_no, trans_abbr, SUM(COALESCE(debit_amount, 0)), "
+                         "SUM(COALESCE(credit_amount, 0)), SUM(COALESCE(tax_amount, 0)) FROM ")
+             + tables[t]
+             + " WHERE posting_date >= ? AND posting_date < ? GROUP BY family_no, trans_abbr COLLATE BINARY")
+                .c_str(),
+            -1, &sums[t], nullptr);
+    const QByteArray from = sqlDate(kStart), to = sqlDate(kEnd.addDays(1));
+    for (auto _ : state) {
+        std::map<std::string, std::array<qint64, 22>> facilities;
+        std::unordered_map<qint64, std::array<qint64, 22> *> ofAccount;
+        while (sqlite3_step(accounts) == SQLITE_ROW) {
+            const char *code = reinterpret_cast<const char *>(sqlite3_column_text(accounts, 1));
+            auto &f = facilities[code ? code : ""];
+            ofAccount[sqlite3_column_int64(accounts, 0)] = &f;
+            for (int k = 0; k < 5; ++k) {
+                const qint64 b = sqlite3_column_int64(accounts, 2 + k);
+                f[std::size_t(b > 0 ? 4 * k + 3 : 4 * k + 4)] += b;
+            }
+        }
+        sqlite3_reset(accounts);
+        for (sqlite3_stmt *s : sums) {
+            sqlite3_bind_text(s, 1, from.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, to.constData(), -1, SQLITE_STATIC);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                auto *f = ofAccount[sqlite3_column_int64(s, 0)];
+                if (!f)
+                    continue;
+                const char *code = reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
+                const int k = 1 + (code ? code[0] : 0) % 5;
+                (*f)[std::size_t(4 * k - 3)] += sqlite3_column_int64(s, 2);
+                (*f)[std::size_t(4 * k - 2)] += sqlite3_column_int64(s, 3);
+                if (k == 4)
+                    (*f)[21] += sqlite3_column_int64(s, 4);
+            }
+            sqlite3_reset(s);
+        }
+        benchmark::DoNotOptimize(facilities);
+    }
+    sqlite3_finalize(accounts);
+    for (sqlite3_stmt *s : sums)
+        sqlite3_finalize(s);
+}
+BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond);
+
+void BM_DailyReport(benchmark::State &state)
+{
+    reports::DailyReportRequest r;
+    r.from = kStart;
+    r.to = kEnd;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reports::BuildDailyReport(*g_club, r, kEnd));
+}
+BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
+
+// Raw: both joins in name, date and category order, one fixed-column line
+// and sort key per posting (with the account name from the row), sorted
+// together, and the category totals.
+void BM_RawDailyReport(benchmark::State &state)
+{
+    sqlite3 *h = g_club->handle();
+    sqlite3_stmt *rows[2] = {};
+    const char *tables[2] = {"\"Transaction\"", "\"History\""};
+    for (int t = 0; t < 2; ++t)
+        sqlite3_prepare_v2(h,
+                           (std::string("SELECT t.posting_date, t.trans_abbr, t.trans_description, t.debit_amount, "
+                                        "t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1 FROM ")
+                            + tables[t]
+                            + " t INNER JOIN family f ON t.family_no = f.family_no WHERE t.entered_date >= ? AND "
+                              "t.entered_date < ? ORDER BY f.primary_lastname, f.primary_firstname1, "
+                              "t.posting_date, t.trans_abbr")
+                               .c_str(),
+                           -1, &rows[t], nullptr);
+    const QByteArray from = sqlDate(kStart), to = sqlDate(kEnd.addDays(1));
+    const auto text = [](sqlite3_stmt *s, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
+    };
+    for (auto _ : state) {
+        std::vector<std::pair<QString, QString>> lines;
+        qint64 charges[6] = {}, credits[6] = {};
+        for (sqlite3_stmt *s : rows) {
+            sqlite3_bind_text(s, 1, from.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, to.constData(), -1, SQLITE_STATIC);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString last = text(s, 6), first = text(s, 7), code = text(s, 1);
+                const qint64 debit = sqlite3_column_int64(s, 3), credit = sqlite3_column_int64(s, 4);
+                const QString line = text(s, 5).rightJustified(6, ' ', true) + ' '
+                    + (last + QStringLiteral(", ") + first).leftJustified(24, ' ', true) + ' '
+                    + text(s, 0).left(10).leftJustified(11) + ' ' + code.leftJustified(15) + ' '
+                    + text(s, 2).leftJustified(38, ' ', true)
+                    + QString::number(double(debit) / 10000, 'f', 2).rightJustified(11)
+                    + QString::number(double(credit) / 10000, 'f', 2).rightJustified(11);
+                const QString key = last.toUpper().leftJustified(20, ' ', true)
+                    + first.toUpper().leftJustified(20, ' ', true) + text(s, 0).left(10) + code;
+                lines.emplace_back(key, line);
+                const int k = code.isEmpty() ? 0 : code[0].unicode() % 6;
+                charges[k] += debit;
+                credits[k] += credit;
+            }
+            sqlite3_reset(s);
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(charges);
+        benchmark::DoNotOptimize(credits);
+    }
+    for (sqlite3_stmt *s : rows)
+        sqlite3_finalize(s);
+}
+BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ui::ScriptedPrompter prompts;
+    ui::setPrompter(&prompts);
+    QString clubPath;
+    std::vector<char *> args = bench::takeClubOption(argc, argv, clubPath);
+    QTemporaryDir scratch;
+    if (clubPath.isEmpty()) {
+        clubPath = scratch.filePath(QStringLiteral("Big.zdb"));
+        std::printf("writing a large club to %s ...\n", qPrintable(clubPath));
+        bench::makeRealClub(clubPath, bench::RealClubSize{});
+    }
+    g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
+    LoadCodeLists(*g_club);
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char *ours, const char *raw, const char *what) {
+        const double a = reporter.times[ours], b = reporter.times[raw];
+        if (a > 0 && b > 0)
+            std::printf("%s: %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", what, a, b, a / b);
+    };
+    ratio("BM_FacilitySummary", "BM_RawFacilitySummary", "facility summary, charges and credits, whole club");
+    ratio("BM_DailyReport", "BM_RawDailyReport", "daily report, every posting of the club");
+    g_club.reset();
+    return 0;
+}

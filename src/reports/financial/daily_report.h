@@ -1,0 +1,64 @@
+#pragma once
+// The daily report: the postings entered in a date range (open and closed
+// out, in name, posting date and category order) with their totals, the
+// charges, credits and current balances per invoice category, and on request
+// the postings edited, the accounts opened and the athletes added in the
+// range. Built as fixed-column text lines for the plain landscape report.
+#include "platform/array/grid_array.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt::reports {
+
+// The choices of the daily report dialog.
+struct DailyReportRequest
+{
+    QDate from;                  // entered dates (edit, start and begin dates for the
+    QDate to;                    // sections), both days included whatever their time of day
+    QString facility;            // facility code; empty: every facility
+    bool editedPostings = false; // "Include Transactions that have been Edited"
+    bool newAccounts = false;    // "Include New Accounts Added"
+    bool newAthletes = false;    // "Include New Athletes Added"
+};
+
+// One printed line: bold, and the number of lines from this one on that
+// belong on one page (0 and 1 ask for nothing).
+struct DailyReportLine
+{
+    QString text;
+    bool bold = false;
+    int lookAhead = 0;
+    bool operator==(const DailyReportLine &) const = default;
+};
+
+struct DailyReport
+{
+    QString title;   // "Daily Report - <from> to <to>"
+    QString heading; // "Date Printed - <today>"
+    std::vector<DailyReportLine> lines;
+};
+
+// The date the dialog starts with: the day on which the last posting still
+// open was entered; `today` when there is none.
+QDate DailyReportDefaultDate(db::Database &club, const QDate &today);
+
+// "The Date Range has the end date earlier than the start date." for a range
+// that ends before it starts; empty when the range is sound.
+QString DailyReportFault(const DailyReportRequest &request);
+
+// Builds the report; the balances are those of the moment, `today` goes into
+// the heading. Throws DbError.
+DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &request, const QDate &today);
+
+// The lines as the plain report takes them: rows 1..n, columns text, bold
+// and look-ahead. Empty (no rows) for no line.
+GridArray PlainReportLines(const std::vector<DailyReportLine> &lines);
+
+} // namespace zt::reports

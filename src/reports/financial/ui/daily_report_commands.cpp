@@ -1,0 +1,29 @@
+#include "reports/financial/ui/daily_report_commands.h"
+
+#include "core/globals.h"
+#include "platform/ui/modal.h"
+#include "reports/financial/ui/daily_report_dialog.h"
+#include "shell/main_window.h"
+#include "shell/menu_commands.h"
+#include "shell/window_catalog.h"
+
+namespace zt {
+
+void RegisterDailyReportCommands()
+{
+    registerWindow({QStringLiteral("frmRptDailyReport"),
+                    [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        return new frmRptDailyReport(*gDataDB, &frame);
+                    },
+                    {}});
+    commandRegistry().setHandler(CommandId::DailyReport, [](const CommandContext &c) {
+        if (!gDataDB)
+            return;
+        frmRptDailyReport dialog(*gDataDB, c.owner());
+        ui::runModal(dialog);
+    });
+}
+
+} // namespace zt

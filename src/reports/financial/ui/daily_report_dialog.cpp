@@ -1,0 +1,156 @@
+#include "reports/financial/ui/daily_report_dialog.h"
+
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/multi_column_combo.h"
+#include "reports/engine/plain_reports.h"
+#include "shell/form_helpers.h"
+#include "shell/pick_lists.h"
+#include "shell/window_keys.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDialog(parent), m_club(club)
+{
+    setObjectName(QStringLiteral("frmRptDailyReport"));
+    setWindowTitle(QStringLiteral("Daily Report"));
+    // A fixed-size dialog with a close box only: no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto *exit = new QToolButton;
+    exit->setObjectName(QStringLiteral("SSCTool_6"));
+    exit->setText(QStringLiteral("Exit"));
+    exit->setToolTip(QStringLiteral("Exit this Form"));
+    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+
+    auto *range = new QGroupBox(QStringLiteral("Date Range"));
+    range->setObjectName(QStringLiteral("fraTrans_2"));
+    auto *rangeGrid = new QGridLayout(range);
+    const char *captions[2] = {"&From :", "&To :"};
+    for (int i = 0; i < 2; ++i) {
+        m_dates[i] = new QDateEdit;
+        m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
+        m_dates[i]->setCalendarPopup(true);
+        m_dates[i]->setDisplayFormat(ShortDateFormat());
+        m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
+        // Room for the longest date text and the calendar button.
+        m_dates[i]->setMinimumWidth(
+            m_dates[i]->fontMetrics().horizontalAdvance(QString(LongestDateTextLength(), QLatin1Char('0'))) + 40);
+        auto *label = new QLabel(QString::fromLatin1(captions[i]));
+        label->setBuddy(m_dates[i]);
+        rangeGrid->addWidget(label, i, 0);
+        rangeGrid->addWidget(m_dates[i], i, 1);
+    }
+
+    const char *checks[3] = {"Include Transactions that have been &Edited", "Include New &Accounts Added",
+                             "Include New Ath&letes Added"};
+    auto *sections = new QVBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        m_chkDaily[i] = new QCheckBox(QString::fromLatin1(checks[i]));
+        m_chkDaily[i]->setObjectName(QStringLiteral("chkDaily_%1").arg(i));
+        sections->addWidget(m_chkDaily[i]);
+    }
+
+    auto *facility = new ui::MultiColumnCombo;
+    facility->setObjectName(QStringLiteral("cboFacility_0"));
+    auto *facilityLabel = new QLabel(QStringLiteral("Fa&cility :"));
+    facilityLabel->setBuddy(facility);
+    auto *facilityRow = new QHBoxLayout;
+    facilityRow->addWidget(facilityLabel);
+    facilityRow->addWidget(facility, 1);
+    sections->addLayout(facilityRow);
+    sections->addStretch();
+
+    auto *create = new QPushButton(QStringLiteral("Create Report"));
+    create->setObjectName(QStringLiteral("cmdPrint_0"));
+    create->setDefault(true);
+    auto *close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("cmdPrint_1"));
+    connect(create, &QPushButton::clicked, this, [this] { DailyReport(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(range, 0, Qt::AlignTop);
+    middle->addLayout(sections, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(create);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(exit, 0, Qt::AlignLeft);
+    layout->addLayout(middle);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget *chain[] = {m_dates[0], m_dates[1], m_chkDaily[0], m_chkDaily[1], m_chkDaily[2],
+                        facility,   create,     close,         exit};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    InstallWindowKeys(this, [this] { reject(); });
+
+    LoadFacilityCombo(*this, 0, true);
+}
+
+void frmRptDailyReport::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    PlaceForm(*this, 0.4f, 0.3f);
+    // Both dates start on the day the last open posting was entered.
+    QDate start = QDate::currentDate();
+    ErrorGuard guard(QStringLiteral("frmRptDailyReport.Form_Activate"));
+    guard.step([&] { start = reports::DailyReportDefaultDate(m_club, QDate::currentDate()); });
+    m_dates[0]->setDate(start);
+    m_dates[1]->setDate(start);
+    m_dates[0]->setFocus();
+}
+
+reports::DailyReportRequest frmRptDailyReport::request() const
+{
+    reports::DailyReportRequest r;
+    r.from = m_dates[0]->date();
+    r.to = m_dates[1]->date();
+    auto *facility = findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"));
+    if (facility && facility->listIndex() > 0) // the blank first row stands for every facility
+        r.facility = facility->value();
+    r.editedPostings = m_chkDaily[0]->isChecked();
+    r.newAccounts = m_chkDaily[1]->isChecked();
+    r.newAthletes = m_chkDaily[2]->isChecked();
+    return r;
+}
+
+void frmRptDailyReport::DailyReport()
+{
+    const reports::DailyReportRequest r = request();
+    if (const QString fault = reports::DailyReportFault(r); !fault.isEmpty()) {
+        ui::msgBox(fault);
+        return;
+    }
+    ErrorGuard guard(QStringLiteral("frmRptDailyReport.DailyReport"));
+    std::optional<reports::DailyReport> report =
+        guard.value<reports::DailyReport>([&] { return reports::BuildDailyReport(m_club, r, QDate::currentDate()); });
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    if (!report)
+        return;
+    reports::gPlainReport(reports::PlainReportLines(report->lines), report->title, report->heading, true, false);
+}
+
+} // namespace zt

@@ -1,0 +1,40 @@
+#pragma once
+// "Daily Report": the small modal dialog from which the treasurer prints the
+// postings entered in a date range, the category balances and, when ticked,
+// the postings edited and the accounts and athletes added in that range.
+#include "reports/financial/daily_report.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+class frmRptDailyReport : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmRptDailyReport(db::Database &club, QWidget *parent = nullptr);
+
+    // The dialog's choices as the report reads them.
+    reports::DailyReportRequest request() const;
+    // "Create Report": checks the range, builds the lines and prints them;
+    // the dialog stays open for the next report.
+    void DailyReport();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    db::Database &m_club;
+    QDateEdit *m_dates[2] = {};
+    QCheckBox *m_chkDaily[3] = {};
+    bool m_firstActivation = true;
+};
+
+} // namespace zt
