@@ -43,10 +43,19 @@ inline QByteArray registrationsXml(const QList<Fields> &registrants)
 // A registrant with the fields every import needs, then `more`.
 inline Fields registrant(const QString &last, const QString &first, const Fields &more = {})
 {
-    Fields f{{"LASTNAME", last},       {"FIRSTNAME", first},  {"SEX", "f"},
-             {"BIRTH", "2007-03-05"},  {"DAYP1", "555-0100"}, {"PRIMARYLAST", last},
-             {"PRIMARYFIRST1", "Pat"}, {"ADDR", "1 Main St"}, {"CITY", "Springfield"},
-             {"STATE", "IL"},          {"ZIP", "62704"},      {"CONFIRMEDON", "2024-08-20T10:00:00"}};
+    Fields f{{"LASTNAME", last},
+             {"FIRSTNAME", first},
+             {"SEX", "f"},
+             {"BIRTH", "2007-03-05"},
+             {"DAYP1", "555-0100"},
+             {"PRIMARYLAST", last},
+             {"PRIMARYFIRST1", "Pat"},
+             {"ADDR", "1 Main St"},
+             {"SECADDR", ""},
+             {"CITY", "Springfield"},
+             {"STATE", "IL"},
+             {"ZIP", "62704"},
+             {"CONFIRMEDON", "2024-08-20T10:00:00"}};
     for (const auto &m : more) {
         bool replaced = false;
         for (auto &e : f)
