@@ -95,8 +95,7 @@ qint64 productNumber(const QString &piece)
 } // namespace
 
 bool AuthenticationLogon(SoapClient &client, const QString &userName, const QString &password,
-                         const QString &applicationCode, const QString &databaseId, LogonResult *result,
-                         QString *error)
+                         const QString &applicationCode, const QString &databaseId, LogonResult *result, QString *error)
 {
     *result = {};
     const Elements elements{{QStringLiteral("userName"), userName},
@@ -106,8 +105,7 @@ bool AuthenticationLogon(SoapClient &client, const QString &userName, const QStr
         client, kAuthentication, QStringLiteral("Logon"), nullptr, elements,
         [&](pugi::xml_node root, QString *readError) {
             result->ticket = requiredTicket(root);
-            for (const pugi::xml_node item :
-                 SelectAll(root, u"ResponseRoot/ServiceDataObject/SystemList/SystemItem")) {
+            for (const pugi::xml_node item : SelectAll(root, u"ResponseRoot/ServiceDataObject/SystemList/SystemItem")) {
                 const pugi::xml_attribute id = item.attribute("id");
                 if (databaseId.isEmpty() || (id && QString::fromUtf8(id.value()) == databaseId)) {
                     result->serverName = GetElementText(item, QStringLiteral("ServerName"));
@@ -116,7 +114,8 @@ bool AuthenticationLogon(SoapClient &client, const QString &userName, const QStr
                 }
             }
             if (!result->ticket.isEmpty() && (result->serverName.isEmpty() || result->databaseName.isEmpty()))
-                *readError = QStringLiteral("Database ID %1 not returned in SOAP_AuthenticationWS_Logon.").arg(databaseId);
+                *readError =
+                    QStringLiteral("Database ID %1 not returned in SOAP_AuthenticationWS_Logon.").arg(databaseId);
             if (result->ticket.isEmpty())
                 *readError = QStringLiteral("Unable to obtain authentication ticket in SOAP_AuthenticationWS_Logon.");
             return !result->ticket.isEmpty() && !result->serverName.isEmpty() && !result->databaseName.isEmpty();
@@ -128,8 +127,7 @@ bool AuthenticationSystemConnect(SoapClient &client, const QString &ticket, cons
                                  const QString &databaseName, QString *systemTicket, QString *error)
 {
     systemTicket->clear();
-    const Elements elements{{QStringLiteral("serverName"), serverName},
-                            {QStringLiteral("databaseName"), databaseName}};
+    const Elements elements{{QStringLiteral("serverName"), serverName}, {QStringLiteral("databaseName"), databaseName}};
     return runOperation(
         client, kAuthentication, QStringLiteral("SystemConnect"), &ticket, elements,
         [&](pugi::xml_node root, QString *readError) {
@@ -150,8 +148,7 @@ bool AuthenticationLogonAndConnect(SoapClient &client, const QString &userName, 
     LogonResult logon;
     if (!AuthenticationLogon(client, userName, password, applicationCode, databaseId, &logon, error))
         return false;
-    return AuthenticationSystemConnect(client, logon.ticket, logon.serverName, logon.databaseName, systemTicket,
-                                       error);
+    return AuthenticationSystemConnect(client, logon.ticket, logon.serverName, logon.databaseName, systemTicket, error);
 }
 
 bool SettingsEventsSelect(SoapClient &client, const QString &systemTicket, bool fullResponse, QString *eventsXml,
@@ -194,8 +191,8 @@ ProductSelection BuildProductSelection(const QString &eventIds)
 }
 
 bool IntegrationRegistrationInformationSelect(SoapClient &client, const QString &startDate, const QString &endDate,
-                                              const QString &eventIds, const QString &systemTicket,
-                                              bool fullResponse, QString *registrationsXml, QString *error)
+                                              const QString &eventIds, const QString &systemTicket, bool fullResponse,
+                                              QString *registrationsXml, QString *error)
 {
     registrationsXml->clear();
     ProductSelection products;

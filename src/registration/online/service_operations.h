@@ -57,7 +57,7 @@ ProductSelection BuildProductSelection(const QString &eventIds);
 // The registrations of the date range for the products of `eventIds`: the
 // answer's RegistrationInformationList written out whole (or the root, as above).
 bool IntegrationRegistrationInformationSelect(SoapClient &client, const QString &startDate, const QString &endDate,
-                                              const QString &eventIds, const QString &systemTicket,
-                                              bool fullResponse, QString *registrationsXml, QString *error);
+                                              const QString &eventIds, const QString &systemTicket, bool fullResponse,
+                                              QString *registrationsXml, QString *error);
 
 } // namespace zt::online

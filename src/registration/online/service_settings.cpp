@@ -44,7 +44,8 @@ ServiceSettings LoadServiceSettings(const QString &settingsFile)
     s.userName = settings->value(QStringLiteral("UserName")).toString();
     s.connectTimeoutSeconds =
         seconds(settings->value(QStringLiteral("ConnectTimeoutSeconds")), s.connectTimeoutSeconds, 300);
-    s.totalTimeoutSeconds = seconds(settings->value(QStringLiteral("TotalTimeoutSeconds")), s.totalTimeoutSeconds, 3600);
+    s.totalTimeoutSeconds =
+        seconds(settings->value(QStringLiteral("TotalTimeoutSeconds")), s.totalTimeoutSeconds, 3600);
     return s;
 }
 

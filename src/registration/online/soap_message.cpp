@@ -1,6 +1,5 @@
 #include "registration/online/soap_message.h"
 
-
 namespace zt::online {
 
 namespace {
@@ -49,7 +48,10 @@ bool collect(pugi::xml_node from, const QList<QByteArray> &steps, qsizetype inde
 struct StringWriter : pugi::xml_writer
 {
     QByteArray text;
-    void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), qsizetype(size)); }
+    void write(const void *data, size_t size) override
+    {
+        text.append(static_cast<const char *>(data), qsizetype(size));
+    }
 };
 
 } // namespace
@@ -146,9 +148,9 @@ QString GetElementText(pugi::xml_node element, const QString &name)
         return NodeText(child);
     if (const pugi::xml_attribute attribute = element.attribute(name.toUtf8().constData()))
         return qs(attribute.value());
-    throw ProcessingFault{kFaultMissingValue,
-                          QStringLiteral("The answer holds no element or attribute \"%1\" in \"%2\".")
-                              .arg(name, qs(element.name()))};
+    throw ProcessingFault{
+        kFaultMissingValue,
+        QStringLiteral("The answer holds no element or attribute \"%1\" in \"%2\".").arg(name, qs(element.name()))};
 }
 
 QString SerializeNode(pugi::xml_node node)
@@ -231,11 +233,8 @@ bool CheckResults(const HttpAnswer &answer, QByteArray *responseText, QString *e
 }
 
 SoapClient::SoapClient(SoapTransport &transport, ServiceEndpoint endpoint, NetProgress progress)
-    : m_transport(transport)
-    , m_endpoint(std::move(endpoint))
-    , m_progress(std::move(progress))
-{
-}
+    : m_transport(transport), m_endpoint(std::move(endpoint)), m_progress(std::move(progress))
+{ }
 
 bool SoapClient::post(const QString &service, const QString &operation, const pugi::xml_document &document,
                       QByteArray *responseText, QString *error)

@@ -64,10 +64,8 @@ struct ListDeleter
 
 SoapTransport::~SoapTransport() = default;
 
-CurlSoapTransport::CurlSoapTransport(TransportOptions options)
-    : m_options(std::move(options))
-{
-}
+CurlSoapTransport::CurlSoapTransport(TransportOptions options) : m_options(std::move(options))
+{ }
 
 bool CurlSoapTransport::post(const HttpRequest &request, HttpAnswer *answer, TransportFailure *failure,
                              const NetProgress &progress)

@@ -56,7 +56,7 @@ struct TransportOptions
 {
     int connectTimeoutSeconds = 20;
     int totalTimeoutSeconds = 180;
-    QString caFile;                          // certificates to trust besides the system's (the tests' own)
+    QString caFile;                           // certificates to trust besides the system's (the tests' own)
     qint64 maxAnswerBytes = qint64(64) << 20; // a longer answer is refused
 };
 

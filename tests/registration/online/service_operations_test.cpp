@@ -81,8 +81,8 @@ TEST_F(ServiceOperations, LogOnAndConnectSendsTheFourHeadersAndCarriesTheTicket)
         QStringLiteral("<AuthenticationHeader xmlns=\"http://service.example.org/AuthenticationWS/\">"
                        "<ticket>LOGON-TICKET-7f3a</ticket></AuthenticationHeader>")))
         << connect.body.toStdString();
-    EXPECT_TRUE(connect.body.contains(QStringLiteral(
-        "<serverName>reg-sql-04</serverName><databaseName>Club_Otters</databaseName></SystemConnect>")))
+    EXPECT_TRUE(connect.body.contains(
+        QStringLiteral("<serverName>reg-sql-04</serverName><databaseName>Club_Otters</databaseName></SystemConnect>")))
         << connect.body.toStdString();
 }
 
@@ -194,10 +194,9 @@ TEST_F(ServiceOperations, ProductsAndRegistrationsComeBackAsTheirListElements)
     EXPECT_TRUE(events.endsWith(QStringLiteral("</EventList>")));
 
     QString registrations;
-    ASSERT_TRUE(IntegrationRegistrationInformationSelect(*m_client, QStringLiteral("8/20/2026"),
-                                                         QStringLiteral("12/13/2026 11:59:59 PM"),
-                                                         QStringLiteral("4021"), QStringLiteral("SYSTEM-TICKET-91c2"),
-                                                         false, &registrations, &error))
+    ASSERT_TRUE(IntegrationRegistrationInformationSelect(
+        *m_client, QStringLiteral("8/20/2026"), QStringLiteral("12/13/2026 11:59:59 PM"), QStringLiteral("4021"),
+        QStringLiteral("SYSTEM-TICKET-91c2"), false, &registrations, &error))
         << error.toStdString();
     EXPECT_TRUE(registrations.startsWith(QStringLiteral("<RegistrationInformationList><Registration>")));
     EXPECT_TRUE(registrations.contains(QStringLiteral("<LASTNAME>O'Neil</LASTNAME>")));
@@ -276,8 +275,9 @@ TEST_F(ServiceOperations, OnlyAVerifiedHttpsServiceIsSpokenTo)
     EXPECT_TRUE(error.startsWith(QStringLiteral("1001: "))) << error.toStdString();
 
     // Plain http is refused before anything goes out.
-    SoapClient plain(*m_transport, {QStringLiteral("http://127.0.0.1:%1").arg(s_service->port()),
-                                    SoapServiceFixture::namespaceUri()});
+    SoapClient plain(
+        *m_transport,
+        {QStringLiteral("http://127.0.0.1:%1").arg(s_service->port()), SoapServiceFixture::namespaceUri()});
     EXPECT_FALSE(AuthenticationLogon(plain, QStringLiteral("u"), QStringLiteral("p"), kApplicationCode, QString(),
                                      &result, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("1001: "))) << error.toStdString();
@@ -294,7 +294,8 @@ TEST(ServiceSettingsStore, SettingsRoundTripAndAreChecked)
     s.baseAddress = QStringLiteral("http://reg.example.org");
     EXPECT_TRUE(ServiceSettingsProblem(s).contains(QStringLiteral("https")));
     s.baseAddress = QStringLiteral("https://reg.example.org");
-    EXPECT_EQ(ServiceSettingsProblem(s), QStringLiteral("The namespace of the online registration service is not set."));
+    EXPECT_EQ(ServiceSettingsProblem(s),
+              QStringLiteral("The namespace of the online registration service is not set."));
     s.namespaceUri = QStringLiteral("http://reg.example.org/ws/");
     s.userName = QStringLiteral("club@example.org");
     s.totalTimeoutSeconds = 60;

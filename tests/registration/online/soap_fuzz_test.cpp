@@ -37,10 +37,30 @@ QList<QByteArray> seedAnswers()
 QByteArray mutate(QByteArray text, std::mt19937 &random)
 {
     static const QByteArray pieces[] = {
-        "<", ">", "&", "&amp;", "&#0;", "&#x110000;", "\"", "'", "</soap:Body>", "<soap:Fault>", "</Root>",
-        "<Root authenticationTicket=\"", "<![CDATA[", "]]>", "<!--", "<?xml version=\"1.0\"?>", "\xff\xfe", "\xc3",
-        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>", "&b;", "xmlns:soap=\"x\"",
-        "<SystemItem id=\"\"/>", "<faultstring/>", "\0",
+        "<",
+        ">",
+        "&",
+        "&amp;",
+        "&#0;",
+        "&#x110000;",
+        "\"",
+        "'",
+        "</soap:Body>",
+        "<soap:Fault>",
+        "</Root>",
+        "<Root authenticationTicket=\"",
+        "<![CDATA[",
+        "]]>",
+        "<!--",
+        "<?xml version=\"1.0\"?>",
+        "\xff\xfe",
+        "\xc3",
+        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>",
+        "&b;",
+        "xmlns:soap=\"x\"",
+        "<SystemItem id=\"\"/>",
+        "<faultstring/>",
+        "\0",
     };
     const auto pick = [&](qsizetype n) { return n <= 0 ? qsizetype(0) : qsizetype(random() % quint64(n)); };
     const int changes = 1 + int(random() % 4);
@@ -71,9 +91,7 @@ QByteArray mutate(QByteArray text, std::mt19937 &random)
             text.insert(pick(text.size() + 1), QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
             break;
         }
-        default:
-            text.truncate(pick(text.size() + 1));
-            break;
+        default: text.truncate(pick(text.size() + 1)); break;
         }
     }
     return text;

@@ -4,7 +4,9 @@
 // says what each operation answers (a status and an answer file from
 // tests/registration/online/answers, or a hang), reads back the requests the
 // service received, and gets the settings and transport options that reach
-// it. The service stops when the object goes away.
+// it. The service stops when the object goes away. Any test executable can
+// use it (#include "registration/online/soap_service.h"); the answer files
+// are read from the source tree.
 #include "registration/online/service_settings.h"
 #include "support/test_support.h"
 
@@ -41,8 +43,8 @@ public:
         const QString cert = m_dir.file(QStringLiteral("cert.pem")), key = m_dir.file(QStringLiteral("key.pem"));
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                        QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
@@ -82,8 +84,7 @@ public:
     // A file of tests/registration/online in the source tree.
     static QString sourceFile(const QString &name)
     {
-        return QDir(qEnvironmentVariable("ZT_SOURCE_DIR", QStringLiteral(ZT_SOURCE_DIR_DEFAULT)))
-            .filePath(QStringLiteral("tests/registration/online/") + name);
+        return QDir(fixturePath(QStringLiteral("../registration/online"))).absoluteFilePath(name);
     }
     static QString answersFolder() { return sourceFile(QStringLiteral("answers")); }
 
@@ -120,7 +121,8 @@ public:
     // The answers of a log-on, connect, product list and registrations that all succeed.
     void setHappyRoutes() const
     {
-        setRoutes({QStringLiteral("Logon 200 logon_two_systems.xml"), QStringLiteral("SystemConnect 200 connect_ok.xml"),
+        setRoutes({QStringLiteral("Logon 200 logon_two_systems.xml"),
+                   QStringLiteral("SystemConnect 200 connect_ok.xml"),
                    QStringLiteral("EventsSelect 200 events_three.xml"),
                    QStringLiteral("RegistrationInformationSelect 200 registrations_two.xml")});
     }
