@@ -16,6 +16,7 @@
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFrame>
@@ -86,6 +87,7 @@ frmOnlineRegistrationActive::frmOnlineRegistrationActive(std::unique_ptr<Registr
 
     m_run.RegRowCount = 0;
     RunHandler(kWindow + QStringLiteral(".Form_Load"), [&] { LoadFacilityCombo(*this, 0, false); });
+    m_facility->setDisplayColumn(1); // the facility's name; its code is the value
     m_ussBody = gRegBody == QLatin1String("USS");
     m_start->setDate(QDate::currentDate().addMonths(-1));
     m_end->setDate(QDate::currentDate());
@@ -211,8 +213,14 @@ void frmOnlineRegistrationActive::buildControls()
     m_table->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(64, 64, 64); }"));
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setSectionsClickable(true);
-    for (int c = 0; c <= kGridLastColumn; ++c)
-        m_table->setColumnWidth(c, px(RegistrantGridModel::columnTwips(c)));
+    // The specified widths, widened where a heading would not fit this screen's font.
+    const QFontMetrics heading(m_table->horizontalHeader()->font());
+    for (int c = 0; c <= kGridLastColumn; ++c) {
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        m_table->setColumnWidth(c,
+                                qMax(px(RegistrantGridModel::columnTwips(c)),
+                                     heading.horizontalAdvance(caption) + 2 * heading.averageCharWidth() + 8));
+    }
     m_table->horizontalHeader()->setStretchLastSection(false);
     grid->addWidget(m_table, 1);
     auto *clears = new QHBoxLayout;
@@ -240,6 +248,8 @@ void frmOnlineRegistrationActive::buildControls()
     import->addStretch();
     import->addWidget(m_ok);
     import->addWidget(m_cancelButton);
+    import->addStretch(0); // centres "Close" once the import controls are gone
+    m_importRow = import;
     grid->addLayout(import);
     outer->addWidget(m_grid, 1);
 
@@ -288,9 +298,13 @@ void frmOnlineRegistrationActive::setView(View v)
     m_downloadOnline->setVisible(v == View::LogIn);
     m_download->setVisible(products);
     m_info->setVisible(false);
-    if (registrants)
-        resize(qMax(px(10450), sizeHint().width()), px(8400));
-    else
+    if (registrants) {
+        int columns = 0;
+        for (int c = 0; c <= kGridLastColumn; ++c)
+            columns += m_table->columnWidth(c);
+        const int frame = m_table->frameWidth() * 2 + m_table->verticalScrollBar()->sizeHint().width() + 40;
+        resize(std::max({px(10450), columns + frame, sizeHint().width()}), px(8400));
+    } else
         resize(qMax(px(10335), sizeHint().width()), qMax(px(5050), sizeHint().height()));
 }
 
@@ -569,6 +583,9 @@ void frmOnlineRegistrationActive::OKButton_Click()
         reports::gCreateImportReport(summary.list, QStringLiteral("Online Import of Accounts/Athletes"));
 
     m_cancelButton->setText(QStringLiteral("Close"));
+    for (int i = 0; i < m_importRow->count(); ++i)
+        if (m_importRow->itemAt(i)->spacerItem())
+            m_importRow->setStretch(i, 1);
     for (QWidget *w :
          {static_cast<QWidget *>(m_ok), static_cast<QWidget *>(m_print), static_cast<QWidget *>(m_clear[0]),
           static_cast<QWidget *>(m_clear[1]), static_cast<QWidget *>(m_clear[2]),

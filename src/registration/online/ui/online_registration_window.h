@@ -15,6 +15,7 @@
 class QCheckBox;
 class QDateEdit;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -108,6 +109,7 @@ private:
     QPushButton *m_print = nullptr, *m_ok = nullptr, *m_cancelButton = nullptr;
     QLabel *m_facilityLabel = nullptr;
     ui::MultiColumnCombo *m_facility = nullptr;
+    QHBoxLayout *m_importRow = nullptr;
 };
 
 } // namespace zt::online
