@@ -13,6 +13,12 @@ ServiceDownloads::ServiceDownloads(ServiceSettings settings, std::unique_ptr<Soa
 
 ServiceDownloads::~ServiceDownloads() = default;
 
+void ServiceDownloads::setService(const ServiceSettings &settings)
+{
+    m_settings.baseAddress = settings.baseAddress;
+    m_settings.namespaceUri = settings.namespaceUri;
+}
+
 StepOutcome ServiceDownloads::refused() const
 {
     return {false, false, ServiceSettingsProblem(m_settings)};

@@ -23,6 +23,8 @@ public:
                                       const QString &product, const QString &registrationsFile) = 0;
     // Asked between the received bytes of a step whether to go on.
     virtual void setProgress(NetProgress progress) { (void)progress; }
+    // The service's address and namespace as the user set them last.
+    virtual void setService(const ServiceSettings &settings) { (void)settings; }
 };
 
 // The steps over the registration service at the address of `settings`,
@@ -36,6 +38,7 @@ public:
     StepOutcome registrations(const LogIn &logIn, const QString &startText, const QString &endText,
                               const QString &product, const QString &registrationsFile) override;
     void setProgress(NetProgress progress) override { m_progress = std::move(progress); }
+    void setService(const ServiceSettings &settings) override;
 
 private:
     StepOutcome refused() const;

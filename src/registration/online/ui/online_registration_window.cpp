@@ -12,6 +12,7 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
+#include "settings/secret_store.h"
 #include "shell/code_lists.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
@@ -73,8 +74,11 @@ const QLocale &serviceLocale()
 } // namespace
 
 frmOnlineRegistrationActive::frmOnlineRegistrationActive(std::unique_ptr<RegistrationDownloads> downloads,
-                                                         QWidget *parent)
-    : QDialog(parent), m_downloads(std::move(downloads))
+                                                         QWidget *parent, const QString &settingsFile)
+    : QDialog(parent),
+      m_downloads(std::move(downloads)),
+      m_settingsFile(settingsFile),
+      m_settings(LoadServiceSettings(settingsFile))
 {
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("Team Registration Online"));
@@ -94,6 +98,13 @@ frmOnlineRegistrationActive::frmOnlineRegistrationActive(std::unique_ptr<Registr
     if (gSysDB)
         RunHandler(kWindow + QStringLiteral(".Form_Activate"), [&] { m_lookups = LoadRegionLookups(*gSysDB); });
     setView(View::LogIn);
+
+    // The last log-in: the user name from the settings, its password from the keyring.
+    m_address->setText(m_settings.baseAddress);
+    m_namespace->setText(m_settings.namespaceUri);
+    m_user->setText(m_settings.userName);
+    if (!m_settings.userName.isEmpty())
+        m_password->setText(secretStore().read(secretKey()).value_or(QString()));
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -126,6 +137,20 @@ void frmOnlineRegistrationActive::buildControls()
     m_password->setEchoMode(QLineEdit::Password);
     m_userLabel->setBuddy(m_user);
     m_passwordLabel->setBuddy(m_password);
+    auto serviceBox = [&](const QString &name, const QString &caption, int row) {
+        QLabel *l = label(name.startsWith(QLatin1String("txtServiceAddress")) ? QStringLiteral("lblServiceAddress")
+                                                                              : QStringLiteral("lblNamespace"),
+                          caption, m_top);
+        auto *box = new QLineEdit(m_top);
+        box->setObjectName(name);
+        box->setMaxLength(200);
+        l->setBuddy(box);
+        top->addWidget(l, row, 0);
+        top->addWidget(box, row, 1, 1, 3);
+        return box;
+    };
+    m_address = serviceBox(QStringLiteral("txtServiceAddress"), QStringLiteral("Service &Address:"), 9);
+    m_namespace = serviceBox(QStringLiteral("txtNamespace"), QStringLiteral("&Namespace:"), 10);
     top->addWidget(m_userLabel, 0, 0);
     top->addWidget(m_user, 0, 1, 1, 3);
     top->addWidget(m_passwordLabel, 1, 0);
@@ -188,7 +213,7 @@ void frmOnlineRegistrationActive::buildControls()
     buttons->addWidget(m_download);
     buttons->addWidget(m_cancel0);
     buttons->addStretch();
-    top->addLayout(buttons, 8, 0, 1, 4);
+    top->addLayout(buttons, 11, 0, 1, 4);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(2, 1);
     outer->addWidget(m_top);
@@ -279,7 +304,9 @@ void frmOnlineRegistrationActive::buildControls()
     setTabOrder(m_demoButton, m_events);
     setTabOrder(m_events, m_selectAll);
     setTabOrder(m_selectAll, m_clearAll);
-    setTabOrder(m_clearAll, m_downloadOnline);
+    setTabOrder(m_clearAll, m_address);
+    setTabOrder(m_address, m_namespace);
+    setTabOrder(m_namespace, m_downloadOnline);
     setTabOrder(m_downloadOnline, m_download);
     setTabOrder(m_download, m_cancel0);
 }
@@ -359,8 +386,21 @@ bool frmOnlineRegistrationActive::stepProgress()
     return !m_progress->wasCanceled();
 }
 
+QString frmOnlineRegistrationActive::secretKey() const
+{
+    return OnlineServiceSecretKey(gDBPath, m_settings.baseAddress, m_settings.userName);
+}
+
+void frmOnlineRegistrationActive::applyServiceBoxes()
+{
+    m_settings.baseAddress = m_address->text().trimmed();
+    m_settings.namespaceUri = m_namespace->text().trimmed();
+    m_downloads->setService(m_settings);
+}
+
 bool frmOnlineRegistrationActive::productStep(const LogIn &login)
 {
+    applyServiceBoxes();
     StepOutcome outcome;
     {
         ui::WaitCursor wait;
@@ -436,8 +476,16 @@ void frmOnlineRegistrationActive::cmdDownload_Click(int index)
     if (!entryChecks())
         return;
     if (index == 1) {
-        if (productStep(LogIn{m_user->text(), m_password->text()}))
+        if (productStep(LogIn{m_user->text(), m_password->text()})) {
+            // Kept for the next opening: the user name in the settings, the
+            // password in the keyring (never in a file or the club database).
+            m_settings.userName = m_user->text();
+            RunHandler(kWindow + QStringLiteral(".SaveLogIn"), [&] {
+                SaveServiceSettings(m_settings, m_settingsFile);
+                secretStore().write(secretKey(), m_password->text());
+            });
             setView(View::ProductChoice);
+        }
         return;
     }
     QList<int> ticked;

@@ -7,6 +7,7 @@
 #include "registration/online/registrant_array.h"
 #include "registration/online/registration_downloads.h"
 #include "registration/online/registration_parse.h"
+#include "registration/online/service_settings.h"
 
 #include <QDialog>
 
@@ -37,7 +38,10 @@ class frmOnlineRegistrationActive : public QDialog
 public:
     // `downloads` does the two download steps (the service, or a test's
     // canned answers); the window keeps it for its life.
-    explicit frmOnlineRegistrationActive(std::unique_ptr<RegistrationDownloads> downloads, QWidget *parent = nullptr);
+    // `settingsFile` (an INI file) holds the service's address, namespace
+    // and last user name in place of the program's settings (tests).
+    explicit frmOnlineRegistrationActive(std::unique_ptr<RegistrationDownloads> downloads, QWidget *parent = nullptr,
+                                         const QString &settingsFile = {});
     ~frmOnlineRegistrationActive() override;
 
     // The three views.
@@ -99,6 +103,11 @@ private:
     QLabel *m_caption = nullptr;
     QLabel *m_userLabel = nullptr, *m_passwordLabel = nullptr;
     QLineEdit *m_user = nullptr, *m_password = nullptr;
+    QLineEdit *m_address = nullptr, *m_namespace = nullptr;
+    QString m_settingsFile;
+    ServiceSettings m_settings;
+    QString secretKey() const;
+    void applyServiceBoxes();
     QDateEdit *m_start = nullptr, *m_end = nullptr;
     QPushButton *m_downloadOnline = nullptr, *m_download = nullptr, *m_cancel0 = nullptr, *m_demoButton = nullptr;
     QListWidget *m_events = nullptr;

@@ -11,6 +11,7 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
+#include "settings/secret_store.h"
 #include "shell/code_lists.h"
 #include "support/test_support.h"
 
@@ -118,11 +119,15 @@ protected:
         };
         service.documents["12"] =
             registrations({"Cole,Cy,M,2009-10-01,", "adams,Amy,F,2010-09-03,Asthma", "Baker,Bo,M,not a date,"});
-        window = std::make_unique<frmOnlineRegistrationActive>(std::make_unique<CannedDownloads>(service));
+        setSecretStore(&secrets);
+        window = std::make_unique<frmOnlineRegistrationActive>(std::make_unique<CannedDownloads>(service), nullptr,
+                                                               settingsFile());
     }
+    QString settingsFile() const { return folder.file("online.ini"); }
     void TearDown() override
     {
         window.reset();
+        setSecretStore(nullptr);
         EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
         reports::CloseReportDatabase();
         reports::resetReportState();
@@ -163,6 +168,7 @@ protected:
     QString lastMessage() const { return prompts.shown().isEmpty() ? QString() : prompts.shown().last().text; }
 
     TempDir folder;
+    MemorySecretStore secrets;
     ui::ScriptedPrompter prompts;
     ui::ScopedPrompter scoped{prompts};
     db::Database *club = nullptr;
@@ -209,6 +215,16 @@ TEST_F(OnlineWindow, EntriesAreCheckedBeforeAnythingIsSent)
     EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
     EXPECT_TRUE(find<QLabel>("lblList")->text().startsWith("Your Organization has more than one set"));
     shoot("online-products");
+
+    // The next opening offers the same log-in: the password from the keyring alone.
+    QFile ini(settingsFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("secret1"));
+    {
+        frmOnlineRegistrationActive again(std::make_unique<CannedDownloads>(service), nullptr, settingsFile());
+        EXPECT_EQ(again.findChild<QLineEdit *>("txtUserName")->text(), "  coach  ");
+        EXPECT_EQ(again.findChild<QLineEdit *>("txtPassword")->text(), "secret1");
+    }
 
     // Nothing ticked: nothing is asked for.
     window->cmdClearProducts_Click(0);
@@ -351,8 +367,13 @@ TEST_F(OnlineWindow, WholeRoadAgainstTheServiceOnTheLoopbackAddress)
     SoapServiceFixture soap;
     ASSERT_TRUE(soap.ok());
     soap.setHappyRoutes();
-    window = std::make_unique<frmOnlineRegistrationActive>(std::make_unique<ServiceDownloads>(
-        soap.settings(), std::make_unique<CurlSoapTransport>(soap.transportOptions())));
+    window = std::make_unique<frmOnlineRegistrationActive>(
+        std::make_unique<ServiceDownloads>(online::ServiceSettings{},
+                                           std::make_unique<CurlSoapTransport>(soap.transportOptions())),
+        nullptr, settingsFile());
+    // The address and namespace are typed into the log-in view.
+    find<QLineEdit>("txtServiceAddress")->setText(soap.settings().baseAddress);
+    find<QLineEdit>("txtNamespace")->setText(soap.settings().namespaceUri);
     logIn();
     window->cmdDownload_Click(1);
     ASSERT_EQ(window->view(), frmOnlineRegistrationActive::View::ProductChoice) << lastMessage().toStdString();
@@ -387,8 +408,12 @@ TEST_F(OnlineWindow, AServiceThatNeverAnswersCanBeWaitedOutAndTheViewStays)
     SoapServiceFixture soap;
     ASSERT_TRUE(soap.ok());
     soap.setRoutes({"Logon hang -"});
-    window = std::make_unique<frmOnlineRegistrationActive>(std::make_unique<ServiceDownloads>(
-        soap.settings(2), std::make_unique<CurlSoapTransport>(soap.transportOptions(2))));
+    window = std::make_unique<frmOnlineRegistrationActive>(
+        std::make_unique<ServiceDownloads>(soap.settings(2),
+                                           std::make_unique<CurlSoapTransport>(soap.transportOptions(2))),
+        nullptr, settingsFile());
+    find<QLineEdit>("txtServiceAddress")->setText(soap.settings().baseAddress);
+    find<QLineEdit>("txtNamespace")->setText(soap.settings().namespaceUri);
     logIn();
     prompts.press(ui::Button::Ok);
     window->cmdDownload_Click(1);
