@@ -143,7 +143,7 @@ void frmOnlineRegistrationActive::buildControls()
                           caption, m_top);
         auto *box = new QLineEdit(m_top);
         box->setObjectName(name);
-        box->setMaxLength(200);
+        box->setMaxLength(80);
         l->setBuddy(box);
         top->addWidget(l, row, 0);
         top->addWidget(box, row, 1, 1, 3);
