@@ -148,6 +148,12 @@ TEST_F(DownloadSteps, AFailedStepShowsItsTextAndLeavesTheFileAsItWas)
         EXPECT_EQ(step.message, c.message);
         EXPECT_EQ(readAll(file), QStringLiteral("earlier products"));
     }
+
+    // A good answer that cannot be written says so.
+    s_service->setHappyRoutes();
+    const StepOutcome step = GetProductsFile(*m_client, m_logIn, dir.file(QStringLiteral("gone/products.xml")));
+    EXPECT_FALSE(step.ok);
+    EXPECT_TRUE(step.message.contains(QStringLiteral("cannot be written"))) << step.message.toStdString();
 }
 
 TEST_F(DownloadSteps, RegistrationAnswersThatReportAFailureAreRefused)
