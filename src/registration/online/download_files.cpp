@@ -18,14 +18,14 @@ bool writeAnswer(const QString &file, const QString &text, QString *problem)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
-        *problem = QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file),
-                                                                         out.errorString());
+        *problem =
+            QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file), out.errorString());
         return false;
     }
     const QByteArray bytes = text.toUtf8() + "\r\n";
     if (out.write(bytes) != bytes.size() || !out.commit()) {
-        *problem = QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file),
-                                                                         out.errorString());
+        *problem =
+            QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(file), out.errorString());
         return false;
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -50,7 +50,8 @@ std::optional<LogIn> DemoLogIn(QString *problem, const QString &resourceFile)
     }
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Demo"));
-    LogIn logIn{settings.value(QStringLiteral("User")).toString(), settings.value(QStringLiteral("Password")).toString()};
+    LogIn logIn{settings.value(QStringLiteral("User")).toString(),
+                settings.value(QStringLiteral("Password")).toString()};
     if (logIn.userName.isEmpty() || logIn.password.isEmpty()) {
         *problem = QStringLiteral("The demonstration log-in in the program's resources is incomplete.");
         return std::nullopt;
@@ -59,10 +60,8 @@ std::optional<LogIn> DemoLogIn(QString *problem, const QString &resourceFile)
     return logIn;
 }
 
-DownloadFolder::DownloadFolder()
-    : m_folder(QStringLiteral("SX5temp"))
-{
-}
+DownloadFolder::DownloadFolder() : m_folder(QStringLiteral("SX5temp"))
+{ }
 
 QString DownloadFolder::productsFile() const
 {
@@ -113,11 +112,11 @@ bool ParseProductFile(const QString &productsFile, QList<Product> *products, QSt
             if (field.type() != pugi::node_element)
                 continue;
             const QByteArray name = field.name();
-            QString *target = name == "EventName"         ? &product.name
-                : name == "StartDate"                     ? &product.startDate
-                : name == "EndDate"                       ? &product.endDate
-                : name == "ActiveRegistrants"             ? &product.activeRegistrants
-                                                          : nullptr;
+            QString *target = name == "EventName" ? &product.name
+                : name == "StartDate"             ? &product.startDate
+                : name == "EndDate"               ? &product.endDate
+                : name == "ActiveRegistrants"     ? &product.activeRegistrants
+                                                  : nullptr;
             if (target)
                 *target = NodeText(field);
         }

@@ -25,6 +25,8 @@ struct Transfer
     QByteArray *sink = nullptr;
     qint64 limit = 0;
     const NetProgress *progress = nullptr;
+    qint64 done = 0;
+    qint64 total = 0;
     bool cancelled = false;
     bool tooLong = false;
 };
@@ -44,11 +46,47 @@ size_t onData(char *data, size_t size, size_t count, void *user)
 int onProgress(void *user, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->progress && *t->progress && !(*t->progress)(qint64(downNow), qint64(downTotal))) {
-        t->cancelled = true;
-        return 1;
+    t->done = qint64(downNow);
+    t->total = qint64(downTotal);
+    return t->cancelled ? 1 : 0;
+}
+
+// Runs the transfer, asking the progress callback at least ten times a
+// second whether to go on, so that a window stays painted and its Cancel
+// button answers while the service is silent.
+CURLcode performPolled(CURL *c, Transfer *transfer)
+{
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        return curl_easy_perform(c);
+    curl_multi_add_handle(multi, c);
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished)
+            break;
+        if (transfer->progress && *transfer->progress && !(*transfer->progress)(transfer->done, transfer->total)) {
+            transfer->cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
-    return 0;
+    curl_multi_remove_handle(multi, c);
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 struct CurlDeleter
@@ -122,7 +160,7 @@ bool CurlSoapTransport::post(const HttpRequest &request, HttpAnswer *answer, Tra
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = performPolled(c, &transfer);
     if (code == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -13,8 +13,9 @@
 
 namespace zt::online {
 
-// Bytes received so far and the expected total (0 unknown). Returning false
-// cancels the request.
+// Bytes received so far and the expected total (0 unknown). The real
+// transport calls it at least ten times a second while it waits, so a window
+// can repaint and answer its Cancel button. Returning false cancels the request.
 using NetProgress = std::function<bool(qint64 done, qint64 total)>;
 
 struct HttpRequest

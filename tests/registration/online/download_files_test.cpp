@@ -70,10 +70,9 @@ TEST_F(DownloadSteps, FilesLiveInAPrivateFolderThatGoesAwayWithItsOwner)
         EXPECT_TRUE(products.endsWith(QStringLiteral("</EventList>\r\n")));
         EXPECT_EQ(QFileInfo(folder.productsFile()).permissions() & 0x0077, QFileDevice::Permissions());
 
-        const StepOutcome registrations =
-            GetRegistrationsFile(*m_client, m_logIn, ServiceStartDateText(QDate(2026, 8, 20)),
-                                 ServiceEndDateText(QDate(2026, 12, 13)), QStringLiteral("4021"),
-                                 folder.registrationsFile());
+        const StepOutcome registrations = GetRegistrationsFile(
+            *m_client, m_logIn, ServiceStartDateText(QDate(2026, 8, 20)), ServiceEndDateText(QDate(2026, 12, 13)),
+            QStringLiteral("4021"), folder.registrationsFile());
         ASSERT_TRUE(registrations.ok) << registrations.message.toStdString();
         EXPECT_TRUE(readAll(folder.registrationsFile()).contains(QStringLiteral("<LASTNAME>O'Neil</LASTNAME>")));
 
@@ -91,9 +90,31 @@ TEST_F(DownloadSteps, FilesLiveInAPrivateFolderThatGoesAwayWithItsOwner)
     EXPECT_EQ(actions.join(QLatin1Char(',')),
               QStringLiteral("Logon,SystemConnect,EventsSelect,Logon,SystemConnect,RegistrationInformationSelect"));
     EXPECT_TRUE(sent()[3].body.contains(QStringLiteral("<password>s3cret</password>")));
-    EXPECT_TRUE(sent()[5].body.contains(QStringLiteral(
-        "<startDate>8/20/2026</startDate><endDate>12/13/2026 11:59:59 PM</endDate><productItemID>4021</productItemID>")))
+    EXPECT_TRUE(sent()[5].body.contains(QStringLiteral("<startDate>8/20/2026</startDate><endDate>12/13/2026 11:59:59 "
+                                                       "PM</endDate><productItemID>4021</productItemID>")))
         << sent()[5].body.toStdString();
+}
+
+TEST_F(DownloadSteps, EachProductOfARunGetsItsOwnRegistrations)
+{
+    DownloadFolder folder;
+    s_service->setRoutes({QStringLiteral("Logon 200 logon_two_systems.xml"),
+                          QStringLiteral("SystemConnect 200 connect_ok.xml"),
+                          QStringLiteral("RegistrationInformationSelect 200 registrations_two.xml once"),
+                          QStringLiteral("RegistrationInformationSelect 200 registrations_second_product.xml once")});
+    QStringList lastNames;
+    for (const QString &product : {QStringLiteral("4021"), QStringLiteral("4022")}) {
+        const StepOutcome step =
+            GetRegistrationsFile(*m_client, m_logIn, QStringLiteral("8/20/2026"),
+                                 QStringLiteral("12/13/2026 11:59:59 PM"), product, folder.registrationsFile());
+        ASSERT_TRUE(step.ok) << step.message.toStdString();
+        // Each step replaces the file whole.
+        const QString text = readAll(folder.registrationsFile());
+        EXPECT_EQ(text.count(QStringLiteral("<Registration>")), product == QLatin1String("4021") ? 2 : 1);
+        lastNames << text.section(QStringLiteral("<LASTNAME>"), 1, 1).section(QLatin1Char('<'), 0, 0);
+    }
+    EXPECT_EQ(lastNames, (QStringList{QStringLiteral("O'Neil"), QStringLiteral("Natarajan")}));
+    EXPECT_TRUE(sent().last().body.contains(QStringLiteral("<productItemID>4022</productItemID>")));
 }
 
 TEST_F(DownloadSteps, AFailedStepShowsItsTextAndLeavesTheFileAsItWas)
@@ -127,6 +148,12 @@ TEST_F(DownloadSteps, AFailedStepShowsItsTextAndLeavesTheFileAsItWas)
         EXPECT_EQ(step.message, c.message);
         EXPECT_EQ(readAll(file), QStringLiteral("earlier products"));
     }
+
+    // A good answer that cannot be written says so.
+    s_service->setHappyRoutes();
+    const StepOutcome step = GetProductsFile(*m_client, m_logIn, dir.file(QStringLiteral("gone/products.xml")));
+    EXPECT_FALSE(step.ok);
+    EXPECT_TRUE(step.message.contains(QStringLiteral("cannot be written"))) << step.message.toStdString();
 }
 
 TEST_F(DownloadSteps, RegistrationAnswersThatReportAFailureAreRefused)
@@ -151,8 +178,8 @@ TEST_F(DownloadSteps, RegistrationAnswersThatReportAFailureAreRefused)
         s_service->setRoutes({QStringLiteral("Logon 200 logon_two_systems.xml"),
                               QStringLiteral("SystemConnect 200 connect_ok.xml"),
                               QStringLiteral("RegistrationInformationSelect 200 ") + c.answer});
-        const StepOutcome step =
-            GetRegistrationsFile(*m_client, m_logIn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("7"), file);
+        const StepOutcome step = GetRegistrationsFile(*m_client, m_logIn, QStringLiteral("a"), QStringLiteral("b"),
+                                                      QStringLiteral("7"), file);
         EXPECT_EQ(step.ok, c.ok);
         EXPECT_EQ(step.message, c.message);
         EXPECT_EQ(QFile::exists(file), c.ok);
@@ -174,13 +201,14 @@ TEST(ProductList, ProductsAreReadInFileOrder)
 {
     TempDir dir;
     const QString file = dir.file(QStringLiteral("products.xml"));
-    writeText(file, "<EventList>"
-                    "<EventItem EventItemID=\"4021\"><EventName>Fall</EventName><StartDate>8/20/2026</StartDate>"
-                    "<EndDate>12/15/2026</EndDate><ActiveRegistrants>57</ActiveRegistrants></EventItem>"
-                    "<EventItem Id=\"4022\" Other=\"x\"><StartDate>1/5/2027</StartDate><Notes>n</Notes>"
-                    "<EventName>Winter</EventName></EventItem>"
-                    "<Product Number=\"4030\"><EventName>Summer &amp; Camp</EventName></Product>"
-                    "</EventList>\r\n");
+    writeText(file,
+              "<EventList>"
+              "<EventItem EventItemID=\"4021\"><EventName>Fall</EventName><StartDate>8/20/2026</StartDate>"
+              "<EndDate>12/15/2026</EndDate><ActiveRegistrants>57</ActiveRegistrants></EventItem>"
+              "<EventItem Id=\"4022\" Other=\"x\"><StartDate>1/5/2027</StartDate><Notes>n</Notes>"
+              "<EventName>Winter</EventName></EventItem>"
+              "<Product Number=\"4030\"><EventName>Summer &amp; Camp</EventName></Product>"
+              "</EventList>\r\n");
     QList<Product> products;
     QString message;
     ASSERT_TRUE(ParseProductFile(file, &products, &message)) << message.toStdString();

@@ -258,8 +258,9 @@ TEST_F(ServiceOperations, TheUserCanCancelAWaitingRequest)
                                      &result, &error));
     EXPECT_TRUE(client.cancelled());
     EXPECT_TRUE(error.startsWith(QStringLiteral("1003: "))) << error.toStdString();
-    EXPECT_GT(calls, 1);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Asked often while the service is silent, so the cancel takes effect at once.
+    EXPECT_GT(calls, 2);
+    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST_F(ServiceOperations, OnlyAVerifiedHttpsServiceIsSpokenTo)

@@ -1,4 +1,5 @@
 #include "fake_transport.h"
+#include "registration/online/download_files.h"
 #include "registration/online/service_operations.h"
 #include "soap_service.h"
 
@@ -143,6 +144,40 @@ TEST(SoapFuzz, MutatedAnswersNeverCrashOrHang)
             EXPECT_TRUE(answered) << "a failure without a text, trial " << trial;
     }
     // A bounded run: a few dozen trials take well under a minute even under the sanitizers.
+    EXPECT_LT(timer.elapsed(), qint64(trials()) * 1000);
+}
+
+// Mutated product lists read from the products file: no crash, no hang,
+// and either products or a message.
+TEST(SoapFuzz, MutatedProductFilesNeverCrashOrHang)
+{
+    QFile seedFile(SoapServiceFixture::answersFolder() + QStringLiteral("/events_three.xml"));
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    pugi::xml_document seedDocument;
+    ASSERT_TRUE(ParseXml(seedFile.readAll(), &seedDocument));
+    const QByteArray seed = SerializeNode(SelectFirst(ExtractSoapBody(seedDocument),
+                                                      u"EventsSelectResponse/EventsSelectResult/Root/ResponseRoot/"
+                                                      u"ServiceDataObject/EventList"))
+                                .toUtf8();
+    ASSERT_TRUE(seed.startsWith("<EventList>"));
+    const unsigned randomSeed = std::random_device{}();
+    std::mt19937 random(randomSeed);
+    SCOPED_TRACE("seed " + std::to_string(randomSeed));
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("products.xml"));
+    QElapsedTimer timer;
+    timer.start();
+    for (int trial = 0; trial < trials(); ++trial) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(mutate(seed, random) + "\r\n");
+        out.close();
+        QList<Product> products;
+        QString message;
+        const bool ok = ParseProductFile(file, &products, &message);
+        EXPECT_EQ(ok, message.isEmpty());
+        EXPECT_EQ(ok, !products.isEmpty());
+    }
     EXPECT_LT(timer.elapsed(), qint64(trials()) * 1000);
 }
 
