@@ -14,6 +14,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "registration/online/ui/online_registration_commands.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/financial/ui/daily_report_commands.h"
@@ -73,6 +74,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterEntryFeeCommands();
     // The account browser's Daily Report.
     RegisterDailyReportCommands();
+    // Team Registration Online.
+    RegisterOnlineRegistrationCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -1,0 +1,401 @@
+#include "registration/online/registrant_import.h"
+
+#include "core/account_helpers.h"
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "interchange/read/athlete_matcher.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+#include "platform/prompt/prompter.h"
+#include "registration/online/registration_id.h"
+
+#include <QDateTime>
+
+namespace zt::online {
+
+namespace {
+
+const QString kContext = QStringLiteral("frmOnlineRegistrationActive.ImportOnlineRegistrations");
+
+QString quoted(const QString &text)
+{
+    QString q = text;
+    return q.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+// The athlete field a registrant column is written to.
+QString athleteField(int column, const QString &name)
+{
+    if (column == GROUP)
+        return QStringLiteral("SXGROUP_ABBR");
+    if (column == SUBGR)
+        return QStringLiteral("SXSUBGROUP_ABBR");
+    return name;
+}
+
+// A registrant cell in the form its club field takes: dates, yes/no flags
+// and the ethnicity number are typed, an absent value is Null.
+QVariant fieldValue(int column, const QVariant &cell, const QDate &birth)
+{
+    const bool empty = !cell.isValid() || cell.isNull();
+    switch (column) {
+    case BIRTH_DATE: return birth;
+    case IS_BLIND:
+    case IS_DEAF:
+    case HAS_PHYSICALDISAB:
+    case IS_COGNITIVE:
+    case IS_FINAFED: return !empty && cell.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    case ETHNIC_CHOICE: return empty ? QVariant() : QVariant(cell.toInt());
+    case INITIAL:
+        // The field holds one character; the whole initial as sent would not fit.
+        return empty ? QVariant() : QVariant(cell.toString().left(1));
+    default: return empty ? QVariant() : cell;
+    }
+}
+
+struct Fields
+{
+    QStringList names;
+    QVariantList values;
+    void set(const QString &name, const QVariant &value)
+    {
+        const qsizetype at = names.indexOf(name, 0);
+        if (at >= 0) {
+            values[at] = value;
+            return;
+        }
+        names.append(name);
+        values.append(value);
+    }
+    QString assignments() const
+    {
+        QStringList a;
+        for (const QString &n : names)
+            a.append(db::quoteIdent(n) + QStringLiteral(" = ?"));
+        return a.join(QStringLiteral(", "));
+    }
+    QString columns() const
+    {
+        QStringList a;
+        for (const QString &n : names)
+            a.append(db::quoteIdent(n));
+        return a.join(QStringLiteral(", "));
+    }
+    QString marks() const { return QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")); }
+};
+
+qint64 insertRow(db::Database &club, const QString &table, const Fields &f)
+{
+    club.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, f.columns(), f.marks()), f.values);
+    return club.lastInsertRowId();
+}
+
+void updateRow(db::Database &club, const QString &table, const QString &key, qint64 id, const Fields &f)
+{
+    if (f.names.isEmpty())
+        return;
+    QVariantList values = f.values;
+    values.append(id);
+    club.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, f.assignments(), key), values);
+}
+
+QString text(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+// What one registrant gives to the result list and the counters.
+struct Outcome
+{
+    bool counted = false; // an athlete was added or edited
+    bool added = false;
+    bool listed = false;
+    QString name, action, sortKey;
+    bool codesOffered = false;
+};
+
+class Importer
+{
+public:
+    Importer(db::Database &club, const RegistrantRun &run, const QString &facility, bool ussBody)
+        : m_club(club), m_run(run), m_facility(facility), m_uss(ussBody), m_ageUp(GetSysAgeUp(club))
+    { }
+
+    Outcome registrant(int r);
+
+private:
+    QString cell(int r, int column) const { return m_run.text(r, column); }
+    std::optional<qint64> findAccount(const QString &lastField, const QString &firstField, const QString &last,
+                                      const QString &first);
+
+    db::Database &m_club;
+    const RegistrantRun &m_run;
+    QString m_facility;
+    bool m_uss;
+    std::optional<QDate> m_ageUp;
+};
+
+std::optional<qint64> Importer::findAccount(const QString &lastField, const QString &firstField, const QString &last,
+                                            const QString &first)
+{
+    const QVariant found =
+        m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE ucase(%1) = ? AND ucase(%2) = ? "
+                                     "ORDER BY rowid LIMIT 1")
+                          .arg(lastField, firstField),
+                      {last.toUpper(), first.toUpper()});
+    if (!found.isValid())
+        return std::nullopt;
+    return found.toLongLong();
+}
+
+Outcome Importer::registrant(int r)
+{
+    Outcome out;
+    const QString last = cell(r, LAST_NAME);
+    const QString first = cell(r, FIRST_NAME);
+    QString initial = cell(r, INITIAL);
+    if (initial.isEmpty() && !cell(r, MIDDLE_NAME).isEmpty())
+        initial = cell(r, MIDDLE_NAME).left(1);
+    const QString sex = cell(r, ATH_SEX);
+    const QString skippedName =
+        first.trimmed() + QLatin1Char(' ') + initial.trimmed() + QLatin1Char(' ') + last.trimmed();
+    auto skip = [&](const QString &name, const char *action) {
+        out.listed = true;
+        out.name = name;
+        out.action = QString::fromLatin1(action);
+        out.sortKey = ImportSortKey(last, first);
+        return out;
+    };
+
+    if (last.isEmpty())
+        return skip(first.trimmed() + QLatin1Char(' ') + initial.trimmed(), "Athlete skipped, No athlete last name");
+    const QDate birth = ServiceDate(cell(r, BIRTH_DATE));
+    if (!birth.isValid())
+        return skip(skippedName, "Athlete skipped, No athlete birthday");
+
+    // The athlete: the first with the same names and sex, unless both
+    // initials are set and differ.
+    const db::ResultSet athlete =
+        m_club.select(QStringLiteral("SELECT ath_no, family_no, COALESCE(initial, '') FROM athletezt "
+                                     "WHERE ucase(last_name) = ? AND ucase(first_name) = ? AND ucase(ath_sex) = ? "
+                                     "ORDER BY rowid LIMIT 1"),
+                      {last.toUpper(), first.toUpper(), sex.toUpper()});
+    bool isNew = athlete.isEmpty();
+    if (!isNew) {
+        const QString found = athlete.rows.at(0).at(2).toString();
+        isNew = !found.isEmpty() && !initial.isEmpty() && found != initial;
+    }
+
+    qint64 familyNo = 0;
+    Fields account;
+    if (isNew) {
+        QString p1Last = cell(r, PRIMARY_LASTNAME);
+        const QString p2Last = cell(r, PRIMARY_LASTNAME2);
+        if (p1Last.isEmpty() && !p2Last.isEmpty())
+            p1Last = p2Last;
+        if (p1Last.isEmpty())
+            return skip(skippedName, "Athlete skipped, No parent last names");
+        const QString p1First = cell(r, PRIMARY_FIRSTNAME1);
+        const QString p2First = cell(r, PRIMARY_FIRSTNAME2);
+        const bool p1 = !p1Last.isEmpty() && !p1First.isEmpty();
+        const bool p2 = !p2Last.isEmpty() && !p2First.isEmpty();
+        if (!p1 && !p2)
+            return skip(skippedName, "Athlete skipped, No parent with a last and first name");
+        std::optional<qint64> found;
+        if (p1)
+            found =
+                findAccount(QStringLiteral("primary_lastname"), QStringLiteral("primary_firstname1"), p1Last, p1First);
+        if (!found && p2)
+            found =
+                findAccount(QStringLiteral("primary_lastname2"), QStringLiteral("primary_firstname2"), p2Last, p2First);
+        if (found) {
+            familyNo = *found;
+            out.action = QStringLiteral("Family edited and Athlete added");
+        } else {
+            // Taken inside the import's transaction, which holds the write
+            // lock: no other workstation can take the same number meanwhile.
+            Fields created;
+            created.set(QStringLiteral("start_date"), QDateTime::currentDateTime());
+            created.set(QStringLiteral("acct_no"), GetLastAccountNumber(m_club) + 1);
+            created.set(QStringLiteral("facility_abbr"), m_facility);
+            familyNo = insertRow(m_club, QStringLiteral("family"), created);
+            out.action = QStringLiteral("Family added and Athlete added");
+        }
+    } else {
+        const qint64 athleteFamily = athlete.rows.at(0).at(1).toLongLong();
+        const QVariant found =
+            m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE family_no = ?"), {athleteFamily});
+        if (!found.isValid()) {
+            const db::ResultSet names = m_club.select(
+                QStringLiteral("SELECT first_name, last_name FROM athletezt WHERE ath_no = ?"), {athlete.rows[0][0]});
+            ui::msgBox(QStringLiteral("Problem updating family for ") + text(names.rows[0][0]).trimmed()
+                       + QLatin1Char(' ') + text(names.rows[0][1]).trimmed());
+            return out;
+        }
+        familyNo = athleteFamily;
+        out.action = QStringLiteral("Family edited and Athlete edited");
+    }
+
+    // The account: every answered contact field; empty answers overwrite nothing.
+    for (int j = 1; j <= kRegLastColumn; ++j) {
+        const RegTarget t = RegColumnTarget(j);
+        if ((t == RegTarget::Account || t == RegTarget::Both) && !cell(r, j).isEmpty())
+            account.set(m_run.RegFieldNames.at(j), m_run.RegistrantArray.value(r, j));
+    }
+    account.set(QStringLiteral("is_inactive"), false);
+    updateRow(m_club, QStringLiteral("family"), QStringLiteral("family_no"), familyNo, account);
+    const db::ResultSet address = m_club.select(
+        QStringLiteral("SELECT COALESCE(primary_city, ''), COALESCE(primary_state, ''), COALESCE(primary_zip, ''), "
+                       "COALESCE(primary_homephone, '') FROM family WHERE family_no = ?"),
+        {familyNo});
+    bool addressComplete = true;
+    for (const QVariant &v : address.rows.at(0))
+        addressComplete = addressComplete && !v.toString().trimmed().isEmpty();
+
+    // The athlete.
+    Fields ath;
+    if (isNew) {
+        const QDate ageOn = m_ageUp && m_ageUp->isValid() ? *m_ageUp : QDate::currentDate();
+        ath.set(QStringLiteral("birth_date"), birth);
+        ath.set(QStringLiteral("ath_age"), AgeOnDate(birth, ageOn));
+        ath.set(QStringLiteral("team_no"), 0);
+        if (m_run.HasRegDetails && m_uss)
+            ath.set(QStringLiteral("reg_id"), USSID(quoted(last), quoted(first), initial, birth).left(17));
+        ath.set(QStringLiteral("begin_date"), QDateTime::currentDateTime());
+        ath.set(QStringLiteral("class_year"), QStringLiteral(" "));
+        ath.set(QStringLiteral("family_no"), familyNo);
+        ath.set(QStringLiteral("facility_abbr"), m_facility);
+        ath.set(QStringLiteral("pay_code"), QStringLiteral("STD"));
+    } else {
+        ath.set(QStringLiteral("family_no"), familyNo);
+    }
+    for (int j = 1; j <= kRegLastColumn; ++j) {
+        const RegTarget t = RegColumnTarget(j);
+        const QString name = m_run.RegFieldNames.at(j);
+        const QString value = cell(r, j);
+        if (j == GROUP || j == SUBGR) {
+            if (value.isEmpty())
+                continue;
+            AddImportGroupCode(m_club, j == GROUP ? 2 : 3, value,
+                               value + (j == GROUP ? QStringLiteral(" Group") : QStringLiteral(" Subgroup")));
+            out.codesOffered = true;
+        } else if (t != RegTarget::Athlete && t != RegTarget::Both) {
+            continue;
+        }
+        if (j == FACILITY_ABBR && value.isEmpty())
+            continue;
+        if ((j == NRCDX_STATUS || j == SEASONAL_CODE) && value.isEmpty()) {
+            if (isNew)
+                ath.set(name, QStringLiteral("N"));
+            continue;
+        }
+        ath.set(athleteField(j, name), fieldValue(j, m_run.RegistrantArray.value(r, j), birth));
+    }
+    ath.set(QStringLiteral("is_inactive"), false);
+    qint64 athNo = 0;
+    if (isNew) {
+        athNo = insertRow(m_club, QStringLiteral("athletezt"), ath);
+    } else {
+        athNo = athlete.rows.at(0).at(0).toLongLong();
+        updateRow(m_club, QStringLiteral("athletezt"), QStringLiteral("ath_no"), athNo, ath);
+    }
+    m_club.execute(QStringLiteral("UPDATE athletezt SET initial = substr(middle_name, 1, 1) WHERE ath_no = ? AND "
+                                  "COALESCE(initial, '') = '' AND COALESCE(middle_name, '') <> ''"),
+                   {athNo});
+
+    const db::ResultSet row = m_club.select(
+        QStringLiteral("SELECT COALESCE(first_name, ''), COALESCE(middle_name, ''), COALESCE(initial, ''), "
+                       "COALESCE(last_name, ''), COALESCE(reg_id, '') FROM athletezt WHERE ath_no = ?"),
+        {athNo});
+    const QVariantList &a = row.rows.at(0);
+    if (m_run.HasRegDetails && !a[3].toString().trimmed().isEmpty() && !a[4].toString().trimmed().isEmpty()
+        && addressComplete)
+        m_club.execute(QStringLiteral("UPDATE athletezt SET Reg_Date = ?, Batch_no = 0 WHERE ath_no = ?"),
+                       {GetRegDate(m_club), athNo});
+
+    QString name = a[0].toString().trimmed();
+    if (!a[1].toString().trimmed().isEmpty())
+        name += QLatin1Char(' ') + a[1].toString().trimmed();
+    else if (!initial.isEmpty())
+        name += QLatin1Char(' ') + a[2].toString().trimmed();
+    name += QLatin1Char(' ') + a[3].toString().trimmed();
+    out.counted = out.listed = true;
+    out.added = isNew;
+    out.name = name;
+    out.sortKey = ImportSortKey(a[3].toString(), a[0].toString());
+    return out;
+}
+
+} // namespace
+
+bool MayImportOnline()
+{
+    return gUserLevel != 3;
+}
+
+QString ImportSortKey(const QString &last, const QString &first)
+{
+    return last.trimmed().toUpper().leftJustified(20, QLatin1Char(' '), true)
+        + first.trimmed().toUpper().leftJustified(20, QLatin1Char(' '), true);
+}
+
+QString ImportSummaryQuestion(const OnlineImportSummary &summary)
+{
+    return QStringLiteral("Added %1 new Athlete(s).\rEdited %2 Athlete(s).\r\rWould you like to create a report "
+                          "listing the added/edited athletes and those not added ?")
+        .arg(summary.added)
+        .arg(summary.edited);
+}
+
+bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, const QString &facility, bool ussBody,
+                               OnlineImportSummary &summary)
+{
+    if (!MayImportOnline()) {
+        ui::msgBox(QString::fromLatin1(kImportReportOnlyRefusal));
+        return false;
+    }
+    if (facility.trimmed().isEmpty()) {
+        ui::msgBox(QString::fromLatin1(kNoFacilityMessage));
+        return false;
+    }
+    summary = OnlineImportSummary{};
+    ErrorGuard guard(kContext);
+    std::optional<db::Transaction> tx;
+    std::optional<Importer> importer;
+    guard.step([&] {
+        tx.emplace(club);
+        importer.emplace(club, run, facility.trimmed(), ussBody);
+    });
+    if (guard.abandoned() || !importer)
+        return false;
+
+    for (int r = 0; r < run.RegRowCount && !guard.abandoned(); ++r) {
+        if (!run.ticked(r))
+            continue;
+        Outcome out;
+        guard.step([&] {
+            db::Savepoint one(club);
+            out = importer->registrant(r);
+            one.release();
+        });
+        if (!out.listed)
+            continue;
+        if (out.counted)
+            ++(out.added ? summary.added : summary.edited);
+        summary.codesOffered = summary.codesOffered || out.codesOffered;
+        const int row = summary.list.rowUpper() + 1;
+        summary.list.redimRows(1, row);
+        summary.list.setValue(row, 0, out.name);
+        summary.list.setValue(row, 1, out.action);
+        summary.list.setValue(row, 2, out.sortKey);
+    }
+    // What was imported before an abandoned run is kept, so the commit has
+    // a guard of its own.
+    ErrorGuard commit(kContext);
+    const bool committed = commit.step([&] { tx->commit(); }) == ErrorGuard::Outcome::Done;
+    return committed && !guard.abandoned();
+}
+
+} // namespace zt::online

@@ -1,0 +1,206 @@
+// The import of ticked registrants into a fixture club: which account and
+// athlete each one finds or makes, what is copied, new account numbers,
+// siblings, identifiers, group codes and the result list.
+#include "registration_fixture.h"
+
+#include "core/error_reporter.h"
+#include "registration/online/registrant_import.h"
+
+namespace zt::test {
+namespace {
+
+using namespace zt::online;
+
+class Import : public RegistrationTest
+{
+protected:
+    bool import(bool uss = false) { return ImportOnlineRegistrations(*club, run, "MAI", uss, summary); }
+    QStringList results() const
+    {
+        QStringList l;
+        for (int r = 1; r <= summary.list.rowUpper(); ++r)
+            l << summary.list.value(r, 0).toString() + " | " + summary.list.value(r, 1).toString();
+        return l;
+    }
+    QVariant athleteField(const QString &last, const QString &first, const QString &field)
+    {
+        return cell("SELECT " + field + " FROM athletezt WHERE last_name = ? AND first_name = ?", {last, first});
+    }
+    OnlineImportSummary summary;
+};
+
+TEST_F(Import, NothingTickedChangesNothing)
+{
+    ASSERT_TRUE(parse({registrant("Adams", "Amy")}));
+    run.RegGridArray.setValue(0, GridImport, false);
+    ASSERT_TRUE(import());
+    EXPECT_EQ(summary.added + summary.edited, 0);
+    EXPECT_EQ(summary.list.rowUpper(), 0);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM family").toInt(), 0);
+    EXPECT_EQ(ImportSummaryQuestion(summary),
+              "Added 0 new Athlete(s).\rEdited 0 Athlete(s).\r\rWould you like to "
+              "create a report listing the added/edited athletes and those not added ?");
+}
+
+TEST_F(Import, SkippedRegistrantsAreListedWithTheirReason)
+{
+    ASSERT_TRUE(parse({registrant("", "Nola", {{"INITIAL", "Q"}}), registrant("O'Day", "Bea", {{"BIRTH", "someday"}}),
+                       registrant("Parker", "Pia", {{"PRIMARYLAST", ""}}),
+                       registrant("Quinn", "Quy", {{"PRIMARYFIRST1", ""}, {"PRIMARYLAST2", "Quinn"}})}));
+    ASSERT_TRUE(import());
+    EXPECT_EQ(results(),
+              QStringList({"Nola Q | Athlete skipped, No athlete last name",
+                           "Bea  O'Day | Athlete skipped, No athlete birthday",
+                           "Pia  Parker | Athlete skipped, No parent last names",
+                           "Quy  Quinn | Athlete skipped, No parent with a last and first name"}));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 0);
+}
+
+TEST_F(Import, NewFamiliesTakeConsecutiveNumbersAndSiblingsShareTheirAccount)
+{
+    account(250, "Zed", "Zoe");
+    ASSERT_TRUE(parse({registrant("Adams", "Amy"), registrant("Adams", "Al", {{"SEX", "M"}}),
+                       registrant("Baker", "Bo", {{"PRIMARYFIRST1", "Lee"}})}));
+    run.RegGridArray.setValue(2, GridImport, "1"); // any value but "0" and False counts as ticked
+    ASSERT_TRUE(import());
+    EXPECT_EQ(summary.added, 3);
+    EXPECT_EQ(results(),
+              QStringList({"Amy Adams | Family added and Athlete added", "Al Adams | Family edited and Athlete added",
+                           "Bo Baker | Family added and Athlete added"}));
+    EXPECT_EQ(cell("SELECT acct_no FROM family WHERE primary_lastname = 'Adams'").toInt(), 251);
+    EXPECT_EQ(cell("SELECT acct_no FROM family WHERE primary_lastname = 'Baker'").toInt(), 252);
+    EXPECT_EQ(cell("SELECT COUNT(DISTINCT family_no) FROM athletezt WHERE last_name = 'Adams'").toInt(), 1);
+    EXPECT_EQ(cell("SELECT facility_abbr FROM family WHERE acct_no = 251").toString(), "MAI");
+    EXPECT_EQ(athleteField("Adams", "Amy", "pay_code").toString(), "STD");
+    EXPECT_EQ(athleteField("Adams", "Amy", "class_year").toString(), " ");
+    EXPECT_EQ(athleteField("Adams", "Amy", "NRCDX_status").toString(), "N");
+    EXPECT_EQ(athleteField("Adams", "Amy", "seasonal_code").toString(), "N");
+    EXPECT_EQ(athleteField("Adams", "Amy", "birth_date").toString(), "2007-03-05 00:00:00");
+}
+
+TEST_F(Import, ParentsMatchTheirOwnSlotOfAnAccount)
+{
+    const qint32 second = account(10, "Other", "Ann", "Rossi|Marco");
+    ASSERT_TRUE(parse(
+        {registrant("Rossi", "Gia",
+                    {{"PRIMARYLAST", "Nobody"},
+                     {"PRIMARYFIRST1", "Here"},
+                     {"PRIMARYLAST2", "ROSSI"},
+                     {"PRIMARYFIRST2", "marco"}}),
+         registrant("Rossi", "Lia", {{"PRIMARYLAST", ""}, {"PRIMARYFIRST1", "Marco"}, {"PRIMARYLAST2", "Rossi"}})}));
+    ASSERT_TRUE(import());
+    EXPECT_EQ(athleteField("Rossi", "Gia", "family_no").toInt(), second);
+    // Only the second parent's last name and the first parent's first name:
+    // the first-parent search runs with them and finds nothing of slot 1.
+    EXPECT_NE(athleteField("Rossi", "Lia", "family_no").toInt(), second);
+    EXPECT_EQ(cell("SELECT primary_lastname FROM family WHERE family_no = ?", {second}).toString(), "Nobody");
+}
+
+TEST_F(Import, ExistingAthletesAreUpdatedByTheCopyRules)
+{
+    const qint32 fam = account(7, "Smith", "Pat");
+    club->execute("UPDATE family SET primary_email = 'keep@example.org', is_inactive = 1 WHERE family_no = ?", {fam});
+    athlete(fam, "SMITH", "anna", "F");
+    club->execute("UPDATE athletezt SET is_inactive = 1, DoctorName = 'Dr Old'");
+    ASSERT_TRUE(parse({registrant("Smith", "Anna",
+                                  {{"PRIMARYLAST", "Other"},
+                                   {"PRIMARYFIRST1", "Person"},
+                                   {"EMAIL", ""},
+                                   {"CITY", "Newtown"},
+                                   {"BLIND", "true"},
+                                   {"ETHNIC", "XQ"},
+                                   {"MIDDLE", "Beth"}})}));
+    ASSERT_TRUE(import(true));
+    EXPECT_EQ(results(), QStringList({"Anna Beth Smith | Family edited and Athlete edited"}));
+    EXPECT_EQ(summary.edited, 1);
+    // the athlete's own account, whatever the parents' names say
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM family").toInt(), 1);
+    EXPECT_EQ(cell("SELECT primary_email FROM family").toString(), "keep@example.org"); // empty never overwrites
+    EXPECT_EQ(cell("SELECT primary_city FROM family").toString(), "Newtown");
+    EXPECT_EQ(cell("SELECT primary_lastname FROM family").toString(), "Other");
+    EXPECT_EQ(cell("SELECT is_inactive FROM family").toInt(), 0);
+    EXPECT_EQ(athleteField("Smith", "Anna", "is_inactive").toInt(), 0);
+    EXPECT_EQ(athleteField("Smith", "Anna", "ath_email").toString(), ""); // absent answer clears it
+    EXPECT_EQ(athleteField("Smith", "Anna", "DoctorName").toString(), "");
+    EXPECT_EQ(athleteField("Smith", "Anna", "NRCDX_status").toString(), "R"); // empty keeps the old code
+    EXPECT_EQ(athleteField("Smith", "Anna", "reg_id").toString(), "OLDID");
+    EXPECT_EQ(athleteField("Smith", "Anna", "is_blind").toInt(), 1);
+    EXPECT_EQ(athleteField("Smith", "Anna", "ethnic_choice").toInt(), 12);
+    EXPECT_EQ(athleteField("Smith", "Anna", "initial").toString(), "B");
+    EXPECT_FALSE(athleteField("Smith", "Anna", "Reg_Date").isNull()); // registration data and a full address
+    EXPECT_EQ(athleteField("Smith", "Anna", "Batch_no").toInt(), 0);
+}
+
+TEST_F(Import, InitialsDecideBetweenAddingAndEditing)
+{
+    const qint32 fam = account(7, "Smith", "Pat");
+    athlete(fam, "Smith", "Anna", "F", "A");
+    ASSERT_TRUE(
+        parse({registrant("Smith", "Anna", {{"INITIAL", "B"}}), registrant("Lee", "Ian"), registrant("Lee", "Ian")}));
+    ASSERT_TRUE(import());
+    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(summary.edited, 1); // the same registrant ticked twice
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE last_name = 'Smith'").toInt(), 2);
+
+    run = RegistrantRun{};
+    ASSERT_TRUE(parse({registrant("Smith", "Anna")})); // no initial: the first match is edited
+    ASSERT_TRUE(import());
+    EXPECT_EQ(summary.edited, 1);
+}
+
+TEST_F(Import, IdentifierGroupCodesAndRegistrationDate)
+{
+    ASSERT_TRUE(parse({registrant("O'Neil", "Mary Ann", {{"CITIZEN", "Ireland"}, {"GROUP_2", "blue"}}),
+                       registrant("Blue", "Bea", {{"GROUP_2", "BLUE"}, {"SUBGR", "x1"}, {"ZIP", ""}})}));
+    ASSERT_TRUE(import(true));
+    EXPECT_EQ(athleteField("O'Neil", "Mary Ann", "reg_id").toString(), "030507MAR*ONEI");
+    EXPECT_EQ(athleteField("O'Neil", "Mary Ann", "sxgroup_abbr").toString(), "BLU");
+    EXPECT_FALSE(athleteField("O'Neil", "Mary Ann", "Reg_Date").isNull());
+    EXPECT_TRUE(summary.codesOffered);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM GROUPCODES WHERE abbr = 'BLU' AND type = 2").toInt(), 1);
+    EXPECT_EQ(cell("SELECT \"desc\" FROM GROUPCODES WHERE abbr = 'BLU'").toString(), "BLU Group");
+    EXPECT_EQ(cell("SELECT \"desc\" FROM GROUPCODES WHERE abbr = 'X1' AND type = 3").toString(), "X1 Subgroup");
+    // The second family has no ZIP: no registration date, and no error.
+    EXPECT_TRUE(athleteField("Blue", "Bea", "Reg_Date").isNull());
+
+    // Without the national body, no identifier.
+    run = RegistrantRun{};
+    ASSERT_TRUE(parse({registrant("Other", "Olive", {{"BLIND", "TRUE"}})}));
+    ASSERT_TRUE(import(false));
+    EXPECT_EQ(athleteField("Other", "Olive", "reg_id").toString(), "");
+}
+
+TEST_F(Import, ReportOnlyUsersCannotImport)
+{
+    ASSERT_TRUE(parse({registrant("Adams", "Amy")}));
+    gUserLevel = 3;
+    prompts.press(ui::Button::Ok);
+    EXPECT_FALSE(import());
+    EXPECT_EQ(prompts.shown().last().text, "Access Denied to Report Only Users");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 0);
+}
+
+TEST_F(Import, AFacilityMustBeChosen)
+{
+    ASSERT_TRUE(parse({registrant("Adams", "Amy")}));
+    prompts.press(ui::Button::Ok);
+    EXPECT_FALSE(ImportOnlineRegistrations(*club, run, "  ", false, summary));
+    EXPECT_EQ(prompts.shown().last().text, "You must select a facility code for these athletes.");
+}
+
+TEST_F(Import, AFailedRegistrantLandsWholeOrNotAtAll)
+{
+    ASSERT_TRUE(parse({registrant("Adams", "Amy"), registrant("Baker", "Bo"), registrant("Cole", "Cy")}));
+    // Make the second registrant's athlete fail to be written after its account was made.
+    club->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.last_name = 'Baker' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    prompts.press(ui::Button::Ignore); // go on with the next registrant
+    const bool done = import();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM family WHERE primary_lastname = 'Baker'").toInt(), 0);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 2);
+}
+
+} // namespace
+} // namespace zt::test
