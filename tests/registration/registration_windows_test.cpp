@@ -128,7 +128,9 @@ TEST_F(RegistrationWindows, RegistersAnAthleteFromTheEditorAndPrintsTheReport)
 
 TEST_F(RegistrationWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
 {
-    const qint32 ath = addAthlete("Ben", {{"batch_no", 2}, {"NRCDX_status", "R"}, {"HSGrad_Year", 0}});
+    // A citizenship code the country list does not hold is kept as it is.
+    const qint32 ath =
+        addAthlete("Ben", {{"batch_no", 2}, {"NRCDX_status", "R"}, {"HSGrad_Year", 0}, {"citizen_of", "ZZZ"}});
     const auto status = [&] { return field(ath, "NRCDX_status").toString(); };
 
     // Three ethnicity boxes, then "Yes" for a federation without one, then Esc.
@@ -192,6 +194,7 @@ TEST_F(RegistrationWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
     EXPECT_EQ(field(ath, "RegEMail").toString(), "typed@example.org");
     EXPECT_EQ(field(ath, "USSNewsLetter").toInt(), 0);
     EXPECT_EQ(field(ath, "batch_no").toInt(), 2);
+    EXPECT_EQ(field(ath, "citizen_of").toString(), "ZZZ");
 
     // A graduation year out of range is refused as the box is left.
     modals.then([&](QDialog &d) {

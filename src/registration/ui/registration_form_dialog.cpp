@@ -79,6 +79,8 @@ frmUSSEmail::frmUSSEmail(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
+    // Wide enough for the caption in the title bar.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120);
     InstallWindowKeys(this, [this] { cmdSave_Click(1); });
 }
 
@@ -121,9 +123,6 @@ void frmRegis::buildControls()
     m_date->setObjectName(QStringLiteral("SSDateCombo1"));
     m_country = new ui::MultiColumnCombo(this);
     m_country->setObjectName(kCountryCombo);
-    m_fina = new ui::MultiColumnCombo(this);
-    m_fina->setObjectName(QStringLiteral("cboFina"));
-    m_fina->setListBoxWidth(200);
     m_batch = new QLabel(this);
     m_batch->setObjectName(QStringLiteral("lblBatch"));
 
@@ -167,20 +166,12 @@ void frmRegis::buildControls()
     }
     m_status[0]->setChecked(true);
 
-    auto *yearFrame = new QWidget(this);
-    auto *yearLayout = new QVBoxLayout(yearFrame);
-    yearLayout->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 2; ++i) {
-        m_year[size_t(i)] = option(QString(), element("optYear", i), yearFrame);
-        yearLayout->addWidget(m_year[size_t(i)]);
-    }
-    yearLayout->addStretch();
-
     auto *fina = new QGroupBox(QStringLiteral("FINA Federation"), this);
     fina->setObjectName(QStringLiteral("SSFrame1"));
     auto *finaLayout = new QGridLayout(fina);
     auto *memberLabel = new QLabel(QStringLiteral("Are you a member of another FINA Federation ?"), fina);
     memberLabel->setObjectName(QStringLiteral("Label1"));
+    memberLabel->setWordWrap(true);
     auto *memberPanel = new QWidget(fina);
     auto *memberLayout = new QHBoxLayout(memberPanel);
     memberLayout->setContentsMargins(0, 0, 0, 0);
@@ -188,6 +179,10 @@ void frmRegis::buildControls()
     m_finaYesNo[0] = option(QStringLiteral("No"), element("SSOFina", 0), memberPanel);
     memberLayout->addWidget(m_finaYesNo[1]);
     memberLayout->addWidget(m_finaYesNo[0]);
+    m_fina = new ui::MultiColumnCombo(fina);
+    m_fina->setObjectName(QStringLiteral("cboFina"));
+    m_fina->setListBoxWidth(200);
+    m_fina->setMinimumWidth(m_fina->fontMetrics().horizontalAdvance(QStringLiteral("GBR  Great Britain  ")));
     auto *federationLabel = new QLabel(QStringLiteral("Federation"), fina);
     federationLabel->setObjectName(QStringLiteral("Label2"));
     federationLabel->setBuddy(m_fina);
@@ -272,6 +267,15 @@ void frmRegis::buildControls()
     });
     connect(m_country, &QComboBox::currentIndexChanged, this, &frmRegis::markChanged);
 
+    auto *yearFrame = new QWidget(this);
+    auto *yearLayout = new QHBoxLayout(yearFrame);
+    yearLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        m_year[size_t(i)] = option(QString(), element("optYear", i), yearFrame);
+        yearLayout->addWidget(m_year[size_t(i)]);
+    }
+    yearLayout->addStretch();
+
     auto *print = new QPushButton(QStringLiteral("Print Form"), this);
     print->setObjectName(QStringLiteral("cmdPrint"));
     print->setToolTip(QStringLiteral("Print Recruiting Report"));
@@ -289,8 +293,7 @@ void frmRegis::buildControls()
     auto *options = new QHBoxLayout;
     options->addWidget(seasonal);
     options->addWidget(statusFrame);
-    options->addWidget(yearFrame);
-    options->addStretch();
+    options->addWidget(fina, 1);
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(ethnic);
     boxes->addWidget(disability);
@@ -302,6 +305,8 @@ void frmRegis::buildControls()
     grad->addWidget(m_gradYear);
     grad->addStretch();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(yearFrame);
+    buttons->addSpacing(12);
     buttons->addWidget(print);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -310,7 +315,6 @@ void frmRegis::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(options);
-    layout->addWidget(fina);
     layout->addLayout(boxes);
     layout->addWidget(m_donation);
     layout->addWidget(m_newsletter);
@@ -408,17 +412,22 @@ RegistrationEntries frmRegis::entries() const
 
 namespace {
 
-// Chooses the row of `code`; none when the list does not hold it.
+// Chooses the row of `code`; none for a blank code. A code the list does not
+// hold is added as a row of its own, so that OK keeps it as it was.
 void chooseCode(ui::MultiColumnCombo *combo, const QString &code)
 {
-    int found = -1;
-    if (!code.trimmed().isEmpty())
-        for (int i = 0; i < combo->listCount(); ++i)
-            if (combo->column(i, 0).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
-                found = i;
-                break;
-            }
-    combo->setListIndex(found);
+    const QString wanted = code.trimmed();
+    if (wanted.isEmpty()) {
+        combo->setListIndex(-1);
+        return;
+    }
+    for (int i = 0; i < combo->listCount(); ++i)
+        if (combo->column(i, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            combo->setListIndex(i);
+            return;
+        }
+    combo->addRow(QStringList{wanted, QString()});
+    combo->setListIndex(combo->listCount() - 1);
 }
 
 } // namespace
