@@ -88,6 +88,7 @@ frmSysRegistration::frmSysRegistration(QWidget *parent) : QDialog(parent)
     auto *mailLayout = new QFormLayout(mailing);
     m_mailTo = textBox("txtMailTo", 40, mailing);
     m_address = textBox("txtAddress", 50, mailing);
+    m_address->setMinimumWidth(m_address->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('n'))));
     m_city = textBox("txtCity", 20, mailing);
     m_state = new ui::MultiColumnCombo(mailing);
     m_state->setObjectName(kStateCombo);

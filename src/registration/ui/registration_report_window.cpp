@@ -86,13 +86,17 @@ frmRptRegistration::frmRptRegistration(QWidget *parent) : QDialog(parent)
     hint->setWordWrap(true);
     m_forms = new QCheckBox(QStringLiteral("Print Application Forms instead of Report"), options);
     m_forms->setObjectName(QStringLiteral("SSChkRegApp"));
-    optionLayout->addWidget(batchLabel, 0, 1);
-    optionLayout->addWidget(m_batch, 0, 2);
-    optionLayout->addWidget(lastLabel, 1, 1);
-    optionLayout->addWidget(m_lastBatch, 1, 2);
-    optionLayout->addWidget(hint, 2, 1, 2, 2);
-    optionLayout->addWidget(m_forms, 4, 0, 1, 3);
-    optionLayout->setColumnStretch(2, 1);
+    // The batch under the status boxes, so that Tab reads down the frame.
+    auto *batchRow = new QHBoxLayout;
+    batchRow->addWidget(batchLabel);
+    batchRow->addWidget(m_batch);
+    batchRow->addSpacing(16);
+    batchRow->addWidget(lastLabel);
+    batchRow->addWidget(m_lastBatch);
+    batchRow->addStretch();
+    optionLayout->addLayout(batchRow, 4, 0);
+    optionLayout->addWidget(hint, 5, 0);
+    optionLayout->addWidget(m_forms, 6, 0);
 
     auto *filters = new QGroupBox(QStringLiteral("Report Filters"), this);
     filters->setObjectName(QStringLiteral("SSFrameTeam"));
@@ -158,6 +162,8 @@ frmRptRegistration::frmRptRegistration(QWidget *parent) : QDialog(parent)
     layout->addWidget(options);
     layout->addWidget(filters);
     layout->addLayout(buttons);
+    // Wide enough for the hint to stand on three lines.
+    setMinimumWidth(hint->fontMetrics().horizontalAdvance(hint->text()) / 3 + 80);
     InstallWindowKeys(this, [this] { reject(); });
 }
 
