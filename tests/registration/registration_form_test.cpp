@@ -4,7 +4,7 @@
 // read and written both ways.
 #include "core/ethnicity_codes.h"
 #include "registration/registration_form.h"
-#include "registration_fixture.h"
+#include "registration_form_fixture.h"
 
 namespace zt::test {
 namespace {
@@ -174,7 +174,7 @@ TEST(RegistrationChecks, PrintAndOkRefuseInTheirOrder)
         EXPECT_EQ(GraduationYearValid(QString::fromLatin1(c.typed), 2024), c.passes) << c.typed;
 }
 
-class RegistrationSave : public RegistrationFixture
+class RegistrationSave : public RegistrationFormFixture
 { };
 
 TEST_F(RegistrationSave, WritesTheEntriesAndDecidesTheBatch)

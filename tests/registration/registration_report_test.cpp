@@ -4,7 +4,7 @@
 // rows (written as PDF to $ZT_REPORT_PDF_DIR when set).
 #include "registration/registration_report.h"
 #include "registration/ui/registration_report_window.h"
-#include "registration_fixture.h"
+#include "registration_form_fixture.h"
 #include "shell/code_lists.h"
 #include "shell/pick_lists.h"
 
@@ -46,12 +46,12 @@ TEST(RegistrationReportText, FlagsTitlesAndLayouts)
     EXPECT_EQ(StatusLetters({}), "");
 }
 
-class RegistrationReport : public RegistrationFixture
+class RegistrationReport : public RegistrationFormFixture
 {
 protected:
     void SetUp() override
     {
-        RegistrationFixture::SetUp();
+        RegistrationFormFixture::SetUp();
         openSystemAndReports();
         club->execute("UPDATE \"OPTIONS\" SET LSCFee = ?, LSCSeasonalFee = ?, RegPayTo = 'Oregon Swimming', "
                       "RegMailTo = 'Registration Office', RegAddr = '1 Pool Lane', RegCity = 'Salem', "

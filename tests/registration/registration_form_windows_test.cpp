@@ -7,7 +7,7 @@
 #include "registration/ui/registration_form_commands.h"
 #include "registration/ui/registration_form_dialog.h"
 #include "registration/ui/registration_prefs_dialog.h"
-#include "registration_fixture.h"
+#include "registration_form_fixture.h"
 #include "shell/code_lists.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
@@ -35,12 +35,12 @@ template <class T = QWidget> T *control(QWidget &w, const char *name, int index)
     return control<T>(w, ControlElementName(QString::fromLatin1(name), index));
 }
 
-class RegistrationWindows : public RegistrationFixture
+class RegistrationFormWindows : public RegistrationFormFixture
 {
 protected:
     void SetUp() override
     {
-        RegistrationFixture::SetUp();
+        RegistrationFormFixture::SetUp();
         openSystemAndReports();
         gRegBody = "USS";
         gSport = 0;
@@ -51,12 +51,12 @@ protected:
     void TearDown() override
     {
         frmFamAddEditAth::registrationForm() = nullptr;
-        RegistrationFixture::TearDown();
+        RegistrationFormFixture::TearDown();
     }
     ModalScript modals;
 };
 
-TEST_F(RegistrationWindows, RegistersAnAthleteFromTheEditorAndPrintsTheReport)
+TEST_F(RegistrationFormWindows, RegistersAnAthleteFromTheEditorAndPrintsTheReport)
 {
     const qint32 ath = addAthlete("Ada", {{"batch_no", 4}, {"NRCDX_status", "N"}, {"citizen_of", "USA"}});
     bool sawForm = false;
@@ -126,7 +126,7 @@ TEST_F(RegistrationWindows, RegistersAnAthleteFromTheEditorAndPrintsTheReport)
     EXPECT_TRUE(report.contains("UR")) << report.join('|').toStdString();
 }
 
-TEST_F(RegistrationWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
+TEST_F(RegistrationFormWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
 {
     // A citizenship code the country list does not hold is kept as it is.
     const qint32 ath =
@@ -218,7 +218,7 @@ TEST_F(RegistrationWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
     EXPECT_EQ(modals.pending(), 0);
 }
 
-TEST_F(RegistrationWindows, PreferencesShowAndStoreTheSettingsRow)
+TEST_F(RegistrationFormWindows, PreferencesShowAndStoreTheSettingsRow)
 {
     club->execute("UPDATE \"OPTIONS\" SET RegState = NULL, default_State = 'FL', LSCFee = NULL, LSCSeasonalFee = NULL");
     modals.then([&](QDialog &d) {

@@ -28,7 +28,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace zt::test {
 
-class RegistrationFixture : public ::testing::Test
+class RegistrationFormFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
