@@ -165,7 +165,11 @@ TEST_F(RegistrationFormWindows, RefusalsAndWaysOutLeaveTheRowAsItWas)
         QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);
         EXPECT_FALSE(d.isVisible());
     });
-    OpenRegistrationForm(nullptr, ath);
+    // The account browser's Athlete Registration opens the form on its current athlete.
+    CommandContext browser;
+    browser.athlete = ath;
+    runCommand(CommandId::AthleteRegistration, browser);
+    EXPECT_EQ(gCurAthlete, ath);
     EXPECT_EQ(status(), "R");
 
     // Cancel in the e-mail choice takes no address; the newsletter check then refuses OK.
