@@ -15,6 +15,7 @@
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "registration/online/ui/online_registration_commands.h"
+#include "registration/ui/registration_form_commands.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/financial/ui/daily_report_commands.h"
@@ -76,6 +77,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterDailyReportCommands();
     // Team Registration Online.
     RegisterOnlineRegistrationCommands();
+    // The athlete registration form, the registration report and the registration preferences.
+    RegisterRegistrationFormCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

@@ -123,8 +123,12 @@ public:
         order.append(QStringLiteral("m.rowid"));
         QString from = db::quoteIdent(main) + QStringLiteral(" AS m");
         if (!detail.isEmpty()) {
-            from += QStringLiteral(" LEFT JOIN %1 AS d ON m.%2 = d.%2")
-                        .arg(db::quoteIdent(detail), db::quoteIdent(layout.joinField));
+            // "*" joins every main row with every detail row: a one-row table
+            // of settings printed beside each row.
+            const QString on = layout.joinField == QLatin1String("*")
+                ? QStringLiteral("1")
+                : QStringLiteral("m.%1 = d.%1").arg(db::quoteIdent(layout.joinField));
+            from += QStringLiteral(" LEFT JOIN %1 AS d ON %2").arg(db::quoteIdent(detail), on);
             order.append(QStringLiteral("d.rowid"));
         }
         m_sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(select.join(", "), from, order.join(", "));

@@ -108,6 +108,21 @@ TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
     EXPECT_EQ(r.pages[2].texts(), (QStringList{"Cole Family", "Due 0.00"}));
 }
 
+TEST_F(Runner, AStarJoinPrintsTheOneSettingsRowBesideEveryRow)
+{
+    rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"mail_to\") VALUES (1, 'Adams'), (2, 'Baker')");
+    rpt().execute("INSERT INTO \"REGISTRATION\" (\"RegPayTo\") VALUES ('Oregon Swimming')");
+    const QString path = writeLayout("Forms", R"({
+      "tables": [ { "name": "RACCOUNT" }, { "name": "REGISTRATION" } ],
+      "main": "RACCOUNT", "join": { "table": "REGISTRATION", "on": "*" },
+      "detail": { "height": 12, "items": [ { "type": "text", "text": "{mail_to} pays {registration.RegPayTo}" } ] }
+    })");
+    gRunReport(path, "Forms", false, false, 0, false);
+    ASSERT_EQ(shownReports.size(), 1);
+    EXPECT_EQ(allTexts(shownReports.first()),
+              (QStringList{"Adams pays Oregon Swimming", "Baker pays Oregon Swimming"}));
+}
+
 TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
 {
     struct Step

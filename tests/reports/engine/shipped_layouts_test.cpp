@@ -165,7 +165,8 @@ TEST(ShippedLayouts, EveryLayoutReadsAndNamesOnlyWhatExists)
         }
         for (const report::SortKey &k : layout.sort)
             refs.checkRef(k.field);
-        refs.checkRef(layout.joinField);
+        if (layout.joinField != QLatin1String("*")) // "*": every row of a one-row table
+            refs.checkRef(layout.joinField);
         if (layout.plain)
             for (const QString &f : {layout.plain->textField, layout.plain->boldField, layout.plain->lookAheadField})
                 refs.checkRef(f);

@@ -1,0 +1,96 @@
+#include "registration/registration_prefs.h"
+
+#include "core/error_guard.h"
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/table_def.h"
+#include "platform/db/transaction.h"
+
+#include <memory>
+#include <QList>
+#include <QPair>
+#include <QVariant>
+
+namespace zt::registration {
+
+namespace {
+
+// Databases that gained the seasonal fee through the upgrade keep it as a
+// single-precision number; new ones as a currency amount.
+bool isSingle(db::Database &club, const QString &field)
+{
+    for (const db::FieldDef &f : club.fields(QStringLiteral("OPTIONS")))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return f.type == db::JetType::Single || f.type == db::JetType::Double;
+    return false;
+}
+
+Money feeOf(const QVariant &value, bool single)
+{
+    if (value.isNull())
+        return {};
+    return single ? Money::fromDouble(value.toDouble()).roundedToCents() : Money::fromRaw(value.toLongLong());
+}
+
+QVariant feeValue(Money fee, bool single)
+{
+    return single ? QVariant(fee.toDouble()) : QVariant::fromValue(fee);
+}
+
+} // namespace
+
+RegistrationPrefs LoadRegistrationPrefs(db::Database &club)
+{
+    if (club.scalar(QStringLiteral("SELECT COUNT(*) FROM \"OPTIONS\"")).toLongLong() == 0)
+        club.execute(QStringLiteral("INSERT INTO \"OPTIONS\" (default_RegType, default_State) VALUES ('', '')"));
+    const db::ResultSet set = club.select(
+        QStringLiteral("SELECT RegState, default_State, RegDate, LSCFee, LSCSeasonalFee, RegCity, RegZip, RegMailTo, "
+                       "RegPayTo, RegAddr FROM \"OPTIONS\" ORDER BY rowid LIMIT 1"));
+    const QVariantList &r = set.rows.first();
+    const auto text = [&](int i) { return r.at(i).isNull() ? QString("") : r.at(i).toString(); };
+    RegistrationPrefs p;
+    p.state = text(0).isEmpty() ? text(1) : text(0);
+    if (!r.at(2).isNull())
+        p.regDate = db::dateFromText(r.at(2).toString());
+    p.lscFee = feeOf(r.at(3), isSingle(club, QStringLiteral("LSCFee")));
+    p.lscSeasonalFee = feeOf(r.at(4), isSingle(club, QStringLiteral("LSCSeasonalFee")));
+    p.city = text(5);
+    p.zip = text(6);
+    p.mailTo = text(7);
+    p.payTo = text(8);
+    p.address = text(9);
+    return p;
+}
+
+bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &prefs)
+{
+    ErrorGuard guard(QStringLiteral("frmSysRegistration.SaveOptions"));
+    std::unique_ptr<db::Transaction> tx;
+    guard.step([&] { tx = std::make_unique<db::Transaction>(club); });
+    if (guard.abandoned())
+        return false;
+    QList<QPair<QString, QVariant>> writes = {{"RegState", prefs.state}};
+    if (prefs.regDate.isValid())
+        writes.append({"RegDate", prefs.regDate});
+    writes.append({"LSCFee", feeValue(prefs.lscFee, isSingle(club, QStringLiteral("LSCFee")))});
+    writes.append({"LSCSeasonalFee", feeValue(prefs.lscSeasonalFee, isSingle(club, QStringLiteral("LSCSeasonalFee")))});
+    writes.append({"RegPayTo", prefs.payTo});
+    writes.append({"RegMailTo", prefs.mailTo});
+    writes.append({"RegCity", prefs.city});
+    writes.append({"RegAddr", prefs.address});
+    writes.append({"RegZip", prefs.zip});
+    for (const auto &[field, value] : writes) {
+        guard.step([&] {
+            club.execute(
+                QStringLiteral("UPDATE \"OPTIONS\" SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM \"OPTIONS\")")
+                    .arg(db::quoteIdent(field)),
+                {value});
+        });
+        if (guard.abandoned())
+            return false;
+    }
+    guard.step([&] { tx->commit(); });
+    return !guard.abandoned() && !tx->isActive();
+}
+
+} // namespace zt::registration
