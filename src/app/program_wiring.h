@@ -14,6 +14,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "registration/ui/registration_browser.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/ui/report_windows.h"
 #include "settings/settings_commands.h"
@@ -67,6 +68,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterExportCommands();
     // File > Import > Entry Fees.
     RegisterEntryFeeCommands();
+    // Global > Registration Status, and the registration list browser.
+    RegisterRegistrationCheckCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }
