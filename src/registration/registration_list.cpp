@@ -40,9 +40,10 @@ void storeAthleteLine(const QString &line, GridArray &lines, int row, int lineNo
     for (int c = 0; c < 7; ++c) {
         const int piece = 2 * c + 1;
         if (piece >= pieces.size())
-            throw NumberedError(9, QStringLiteral("Subscript out of range: line %1 of the list holds fewer than "
-                                                  "seven quoted values")
-                                       .arg(lineNo));
+            throw NumberedError(9,
+                                QStringLiteral("Subscript out of range: line %1 of the list holds fewer than "
+                                               "seven quoted values")
+                                    .arg(lineNo));
         lines.setValue(row, c, pieces.at(piece));
     }
 }
@@ -56,9 +57,10 @@ bool GetRegistrationFields(QString &buf, std::array<QString, 9> &fields, int cou
         if (end < 0)
             return false;
         if (end < 2)
-            throw NumberedError(5, QStringLiteral("Invalid procedure call or argument: header field %1 is not "
-                                                  "enclosed in quotes")
-                                       .arg(i));
+            throw NumberedError(5,
+                                QStringLiteral("Invalid procedure call or argument: header field %1 is not "
+                                               "enclosed in quotes")
+                                    .arg(i));
         fields[std::size_t(i)] = buf.mid(1, end - 2);
         buf = buf.mid(end + 1);
     }
@@ -216,7 +218,8 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
     std::unique_ptr<db::Statement> mark, remove;
     guard.step([&] {
         transaction = std::make_unique<db::Transaction>(work);
-        mark = std::make_unique<db::Statement>(work, QStringLiteral("UPDATE \"RATHINFO\" SET MAILTO = ? WHERE rowid = ?"));
+        mark =
+            std::make_unique<db::Statement>(work, QStringLiteral("UPDATE \"RATHINFO\" SET MAILTO = ? WHERE rowid = ?"));
         remove = std::make_unique<db::Statement>(work, QStringLiteral("DELETE FROM \"RATHINFO\" WHERE rowid = ?"));
     });
     if (guard.abandoned())

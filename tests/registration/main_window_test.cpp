@@ -10,8 +10,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 
 namespace zt::test {
 namespace {
@@ -78,8 +78,9 @@ TEST_F(RegistrationFromMainWindow, GlobalStatusUpdateFromTheAccountBrowser)
     item->trigger();
     EXPECT_EQ(prompts.shown().at(before).text, "No changes requested");
     EXPECT_TRUE(prompts.shown().at(before + 1).text.startsWith("Operation is not reversible!"));
-    EXPECT_EQ(report, "The changes have been made.\n\n Changed all Athletes with Status: New  To: Renewal\n\n\n\n"
-                      "Athletes changed: 2");
+    EXPECT_EQ(report,
+              "The changes have been made.\n\n Changed all Athletes with Status: New  To: Renewal\n\n\n\n"
+              "Athletes changed: 2");
     EXPECT_EQ(statuses(), (QStringList{"Mia:R:0", "Noah:R:0", "Zoë:N:5", "Ida:R:5"}));
 }
 
@@ -87,11 +88,11 @@ TEST_F(RegistrationFromMainWindow, ListCheckAndBrowserFromAdministrativeReports)
 {
     startSwimClub();
     const QString team = gTeamAbbr.trimmed();
-    const QString path = WriteRegList(files.file("pv.re1"),
-                                      {kListHeader, RegLine("041212MIABRAND", "BRANDT", "Mia", "F", team),
-                                       RegLine("093014NOABRAND", "Brant", "Noah", "M", team),
-                                       RegLine("010110ZOEMULLE", QStringLiteral("Müller"), QStringLiteral("Zoë"),
-                                               "F", team)});
+    const QString path =
+        WriteRegList(files.file("pv.re1"),
+                     {kListHeader, RegLine("041212MIABRAND", "BRANDT", "Mia", "F", team),
+                      RegLine("093014NOABRAND", "Brant", "Noah", "M", team),
+                      RegLine("010110ZOEMULLE", QStringLiteral("Müller"), QStringLiteral("Zoë"), "F", team)});
     int browsedRows = -1;
     QString browsedTitle;
     QStringList rowsLeft;

@@ -95,8 +95,9 @@ TEST_F(RegistrationList, RefusesBrokenHeadersWithAMessage)
 
 TEST_F(RegistrationList, ShortHeaderLoadsWithEmptyFields)
 {
-    const QString path = WriteRegList(dir.file("short.re1"), {"Export of the USA Swimming Registration List",
-                                                               RegLine("1", "Ames", "Bo", "M", "RSC")});
+    const QString path =
+        WriteRegList(dir.file("short.re1"),
+                     {"Export of the USA Swimming Registration List", RegLine("1", "Ames", "Bo", "M", "RSC")});
     prompts.press(Button::Yes);
     GridArray lines;
     QString title;
@@ -148,18 +149,18 @@ TEST_F(RegistrationList, MatchCodesOnTheCheckedRows)
         RegLine("B1", "Jones", "Jo", "M", ""),
         RegLine("a10", "Kent", "Ki", "M", "RSC"),
     });
-    addAthlete("A1", "AMES", "M", "RSC  ");          // 0: agrees, team trimmed
-    addAthlete("A2", "Nobody", "M", "RSC");          // 1: not on the list
-    addAthlete("  ", "Blank", "M", "RSC");           // 1: no ID
-    addAthlete("A3", "Ames", "f", "RSC");            // 3: sex compared exactly, before the name
+    addAthlete("A1", "AMES", "M", "RSC  ");                 // 0: agrees, team trimmed
+    addAthlete("A2", "Nobody", "M", "RSC");                 // 1: not on the list
+    addAthlete("  ", "Blank", "M", "RSC");                  // 1: no ID
+    addAthlete("A3", "Ames", "f", "RSC");                   // 3: sex compared exactly, before the name
     addAthlete("A4", QStringLiteral("mÜller"), "F", "RSC"); // 0: names compared without case
-    addAthlete("A5", "Sorensen", "M", "RSC");        // 2
-    addAthlete("A6", "Fox", "F", "RSC", "ABC");      // 4
-    addAthlete("A7", "Gray", "M", "RSC", "", "MAST"); // 0: the third team
-    addAthlete("A8", "Hill", "F", "RSC");            // 3: the first A8 line is male
-    addAthlete("A9", "Short", "F", "RSC");           // 2, cut to the width of MAILTO
-    addAthlete("B1", "Jones", "M", "RSC");           // 0: an empty list team meets the empty TEAM2
-    addAthlete("A10", "Kent", "M", "RSC");           // 1: IDs compared exactly
+    addAthlete("A5", "Sorensen", "M", "RSC");               // 2
+    addAthlete("A6", "Fox", "F", "RSC", "ABC");             // 4
+    addAthlete("A7", "Gray", "M", "RSC", "", "MAST");       // 0: the third team
+    addAthlete("A8", "Hill", "F", "RSC");                   // 3: the first A8 line is male
+    addAthlete("A9", "Short", "F", "RSC");                  // 2, cut to the width of MAILTO
+    addAthlete("B1", "Jones", "M", "RSC");                  // 0: an empty list team meets the empty TEAM2
+    addAthlete("A10", "Kent", "M", "RSC");                  // 1: IDs compared exactly
 
     prompts.choose(path).press(Button::Yes);
     QList<int> percents;
@@ -205,8 +206,9 @@ TEST_F(RegistrationList, EndsAndRefusalsOfTheCheck)
     for (const ui::ShownPrompt &p : prompts.shown())
         if (p.kind == ui::ShownPrompt::Kind::Message)
             texts.append(p.text);
-    EXPECT_EQ(texts, (QStringList{kNoRegistrationFile, kNotValidFilename, kNoRegistrationFile,
-                                  "Process Registration List produced on: 03/15/2025 for LSC: \"PV\""}));
+    EXPECT_EQ(texts,
+              (QStringList{kNoRegistrationFile, kNotValidFilename, kNoRegistrationFile,
+                           "Process Registration List produced on: 03/15/2025 for LSC: \"PV\""}));
     EXPECT_EQ(prompts.shown().first().title, "Registration Check");
     EXPECT_EQ(left(), (QList<QStringList>{{"A1", "ID Not Found"}}));
 
@@ -248,8 +250,8 @@ TEST_F(RegistrationList, FortyThousandLineList)
     QStringList athletes;
     athletes.reserve(40000);
     for (int i = 0; i < 40000; ++i)
-        athletes.append(RegLine(QStringLiteral("ID%1").arg(i, 6, 10, QLatin1Char('0')),
-                                QStringLiteral("Nåme%1").arg(i), "F", i % 2 ? "M" : "F", "RSC"));
+        athletes.append(RegLine(QStringLiteral("ID%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Nåme%1").arg(i),
+                                "F", i % 2 ? "M" : "F", "RSC"));
     const QString path = list(athletes, "big.re1");
     for (int i = 0; i < 40000; i += 97)
         addAthlete(QStringLiteral("ID%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("NÅME%1").arg(i),
@@ -267,7 +269,8 @@ TEST_F(RegistrationList, FortyThousandLineList)
     ASSERT_TRUE(CheckRegistrationIDs(*work, progress));
     EXPECT_EQ(progressCalls, 400);
     EXPECT_EQ(lastCount, 40000);
-    EXPECT_EQ(left(), (QList<QStringList>{{"ID039999", "Last Name Mismatch: Nåme39999"}, {"ID040000", "ID Not Found"}}));
+    EXPECT_EQ(left(),
+              (QList<QStringList>{{"ID039999", "Last Name Mismatch: Nåme39999"}, {"ID040000", "ID Not Found"}}));
 
     GridArray lines;
     QString title;

@@ -76,13 +76,15 @@ TEST(StatusUpdateRequest, QuestionAndReportTexts)
     r.to = 2;
     r.group = "SR";
     r.facility = "POL";
-    EXPECT_EQ(StatusUpdateQuestion(r), "Operation is not reversible!  Backup is recommended first.\n\n"
-                                       "The following Registration changes will be made:\n\n"
-                                       " Change all Athletes with Status: New  To: Renewal\n\n"
-                                       "Applied to: Group: SR\n");
-    EXPECT_EQ(StatusUpdateReport(r, 3), "The changes have been made.\n\n"
-                                        " Changed all Athletes with Status: New  To: Renewal\n\n"
-                                        "Applied to: Group: SR\n\nAthletes changed: 3");
+    EXPECT_EQ(StatusUpdateQuestion(r),
+              "Operation is not reversible!  Backup is recommended first.\n\n"
+              "The following Registration changes will be made:\n\n"
+              " Change all Athletes with Status: New  To: Renewal\n\n"
+              "Applied to: Group: SR\n");
+    EXPECT_EQ(StatusUpdateReport(r, 3),
+              "The changes have been made.\n\n"
+              " Changed all Athletes with Status: New  To: Renewal\n\n"
+              "Applied to: Group: SR\n\nAthletes changed: 3");
     r.group.clear();
     r.subgroup = "B";
     EXPECT_EQ(StatusAppliedLine(r), "Applied to:  SubGroup: B");

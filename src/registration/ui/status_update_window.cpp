@@ -30,8 +30,8 @@ namespace {
 const QString kForm = QStringLiteral("frmRegStatusUpdate");
 
 // A framed column of options, none checked, named `name`_0, `name`_1, ...
-QGroupBox *optionFrame(const QString &title, const QString &frameName, const QString &name,
-                       const QStringList &captions, QList<QRadioButton *> &options, QWidget *parent)
+QGroupBox *optionFrame(const QString &title, const QString &frameName, const QString &name, const QStringList &captions,
+                       QList<QRadioButton *> &options, QWidget *parent)
 {
     auto *frame = new QGroupBox(title, parent);
     frame->setObjectName(frameName);
@@ -77,11 +77,10 @@ frmRegStatusUpdate::frmRegStatusUpdate(QWidget *parent) : QDialog(parent)
     statuses->addWidget(optionFrame(QStringLiteral("To Status"), QStringLiteral("SSFrame2_1"), QStringLiteral("SSOTo"),
                                     registration::StatusToCaptions(), m_to, this));
 
-    auto *athlete = optionFrame(QStringLiteral("Athlete Status"), QStringLiteral("fraAth_1"),
-                                QStringLiteral("optAthActive"),
-                                {QStringLiteral("Active Only"), QStringLiteral("Inactive Only"),
-                                 QStringLiteral("Active && Inactive")},
-                                m_athActive, this);
+    auto *athlete = optionFrame(
+        QStringLiteral("Athlete Status"), QStringLiteral("fraAth_1"), QStringLiteral("optAthActive"),
+        {QStringLiteral("Active Only"), QStringLiteral("Inactive Only"), QStringLiteral("Active && Inactive")},
+        m_athActive, this);
     m_athActive[0]->setChecked(true);
     auto *athleteLayout = static_cast<QVBoxLayout *>(athlete->layout());
     auto *facility = new ui::MultiColumnCombo(athlete);
