@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -62,6 +63,7 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->hide();
     m_grid->installEventFilter(this);
     m_model = new GridArrayModel(this);
     m_grid->setModel(m_model);
@@ -84,10 +86,27 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
     layout->addWidget(bottom);
 
     InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::None});
-    // The design width; the height is the screen's, less a little.
+    // The design width, or what the columns need at this font; the height
+    // is the screen's, less the title bar and a little.
+    int columns = 0;
+    for (int c = 0; c < 7; ++c)
+        columns += columnWidth(c);
+    const int frame = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QMargins margins = layout->contentsMargins();
+    const int width = std::max(TwipsToPixels(9465), columns + frame + margins.left() + margins.right());
     const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const int height = screen ? screen->availableGeometry().height() - TwipsToPixels(75) : TwipsToPixels(6780);
-    resize(TwipsToPixels(9465), height);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int height =
+        screen ? screen->availableGeometry().height() - TwipsToPixels(75) - titleBar : TwipsToPixels(6780);
+    resize(width, height);
+}
+
+int frmRegBrowse::columnWidth(int column) const
+{
+    // Never narrower than the heading, so that "Initial" and "Team Abbr" show whole.
+    const QString heading = QString::fromLatin1(kColumns[column].heading);
+    const int headingWidth = m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 12;
+    return std::max(TwipsToPixels(kColumns[column].twips), headingWidth);
 }
 
 void frmRegBrowse::ConfigureRegGrid()
@@ -101,15 +120,11 @@ void frmRegBrowse::ConfigureRegGrid()
     }
     if (!m_array)
         return;
+    m_model->reload();
     for (int c = 0; c < 7; ++c) {
         m_grid->setColumnHidden(c, false);
-        m_grid->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
+        m_grid->setColumnWidth(c, columnWidth(c));
     }
-    if (m_model->columnCount() > 7)
-        m_grid->setColumnHidden(7, true);
-    m_model->reload();
-    for (int c = 0; c < 7; ++c)
-        m_grid->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
     if (m_model->columnCount() > 7)
         m_grid->setColumnHidden(7, true);
 }

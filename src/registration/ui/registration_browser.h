@@ -34,6 +34,8 @@ protected:
     void done(int result) override;
 
 private:
+    int columnWidth(int column) const;
+
     GridArray *m_array = nullptr;
     QString m_title;
     QLabel *m_caption = nullptr;
