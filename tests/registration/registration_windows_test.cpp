@@ -80,10 +80,10 @@ TEST_F(RegistrationWindows, BrowserShowsTheListReadOnlyAndLetsGoOfIt)
 {
     GridArray lines;
     QString title;
-    ASSERT_TRUE(registration::LoadRegistrationFile(list({RegLine("ID1", "Ames", "Bo", "M", "RSC"),
-                                           RegLine("ID2", QStringLiteral("Müller"), "Di", "F", "RSC"),
-                                           RegLine("ID3", "Cole", "Cy", "M", "MAST")}),
-                                     lines, title, false));
+    ASSERT_TRUE(registration::LoadRegistrationFile(
+        list({RegLine("ID1", "Ames", "Bo", "M", "RSC"), RegLine("ID2", QStringLiteral("Müller"), "Di", "F", "RSC"),
+              RegLine("ID3", "Cole", "Cy", "M", "MAST")}),
+        lines, title, false));
     frmRegBrowse browser;
     browser.setRegArray(&lines);
     browser.setRegTitle(title);
