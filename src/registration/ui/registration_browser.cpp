@@ -87,7 +87,9 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
 
     InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::None});
     // The design width, or what the columns need at this font; the height
-    // is the screen's, less the title bar and a little.
+    // is the screen's, less a little. The size set here is the inside of the
+    // window: its title bar and borders (taken as 40 pixels) come on top and
+    // must fit as well.
     int columns = 0;
     for (int c = 0; c < 7; ++c)
         columns += columnWidth(c);
@@ -95,9 +97,9 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
     const QMargins margins = layout->contentsMargins();
     const int width = std::max(TwipsToPixels(9465), columns + frame + margins.left() + margins.right());
     const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int windowFrame = 40;
     const int height =
-        screen ? screen->availableGeometry().height() - TwipsToPixels(75) - titleBar : TwipsToPixels(6780);
+        screen ? screen->availableGeometry().height() - TwipsToPixels(75) - windowFrame : TwipsToPixels(6780);
     resize(width, height);
 }
 
