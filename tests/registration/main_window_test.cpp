@@ -4,6 +4,7 @@
 #include "accounts/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "platform/db/database.h"
+#include "platform/report/report_output.h"
 #include "registration/registration_list.h"
 #include "registration_fixture.h"
 #include "reports/engine/report_work_db.h"
@@ -121,6 +122,9 @@ TEST_F(RegistrationFromMainWindow, ListCheckAndBrowserFromAdministrativeReports)
     trigger("mnuReport_0");
     EXPECT_EQ(rowsLeft, (QStringList{"|ID Not Found", "093014NOABRAND|Last Name Mismatch: Brant"}));
     ASSERT_EQ(reportsShown.size(), 1);
+    const QString pdfFolder = qEnvironmentVariable("ZT_REPORT_PDF_DIR");
+    if (!pdfFolder.isEmpty())
+        report::writePdf(reportsShown.first(), pdfFolder + QStringLiteral("/ZTAthRegException.pdf"));
     EXPECT_EQ(browsedRows, 4);
     EXPECT_EQ(browsedTitle, "USA Swimming Registration List, 03/15/2025 - SWIMS Version 2.1");
 }
