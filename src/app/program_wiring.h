@@ -16,6 +16,7 @@
 #include "maintenance/ui/maintenance_commands.h"
 #include "registration/online/ui/online_registration_commands.h"
 #include "registration/ui/registration_form_commands.h"
+#include "registration/ui/registration_browser.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/financial/ui/daily_report_commands.h"
@@ -79,6 +80,8 @@ inline void WireMainWindow(frmMDI &window)
     RegisterOnlineRegistrationCommands();
     // The athlete registration form, the registration report and the registration preferences.
     RegisterRegistrationFormCommands();
+    // Global > Registration Status, and the registration list browser.
+    RegisterRegistrationCheckCommands();
     // The start-up panel runs at the first activation; the shut-down follows the close.
     InstallStartup(window);
 }

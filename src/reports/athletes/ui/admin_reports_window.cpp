@@ -11,6 +11,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
+#include "registration/ui/registration_browser.h"
 #include "reports/athletes/account_rows.h"
 #include "reports/athletes/athlete_rows.h"
 #include "reports/athletes/label_filters.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -145,6 +147,10 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addWidget(m_tabs);
     layout->addWidget(filters);
+    m_regProgress = new QProgressBar(this);
+    m_regProgress->setObjectName(QStringLiteral("SSPImp"));
+    m_regProgress->hide();
+    layout->addWidget(m_regProgress);
     layout->addLayout(buttons);
 
     InstallWindowKeys(this, [this] { close(); });
@@ -375,10 +381,19 @@ QWidget *frmRptAthletes::buildRegistrationTab()
     browse->addWidget(new QLabel(QStringLiteral("Browse a Registration .re1 File :"), page));
     auto *button = new QPushButton(QStringLiteral("..."), page);
     button->setObjectName(QStringLiteral("cmdBrowseReg"));
-    button->setEnabled(false); // the registration list check is not part of this program yet
+    button->setToolTip(QStringLiteral("Browse a Registration .re1 File"));
+    connect(button, &QPushButton::clicked, this, [this] {
+        RunHandler(QStringLiteral("frmRptAthletes.cmdBrowseReg_Click"),
+                   [this] { BrowseRegistrationList(this, m_regInfo, m_regProgress); });
+    });
     browse->addWidget(button);
     browse->addStretch();
     layout->addLayout(browse);
+    m_regInfo = new QLabel(page);
+    m_regInfo->setObjectName(QStringLiteral("SSPInfo"));
+    m_regInfo->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_regInfo->hide();
+    layout->addWidget(m_regInfo);
     layout->addStretch();
     return page;
 }
@@ -644,10 +659,6 @@ void frmRptAthletes::runReport()
     }
     if (tab == AdminTab::Attendance && m_attendance[2]->isChecked() && !GetMonthToReport())
         return;
-    if (tab == AdminTab::RegistrationCheck) {
-        ui::msgBox(QStringLiteral("The registration list check is not available in this version."));
-        return;
-    }
     const ReportWord words = [](const QString &c) { return reportText(QStringLiteral("Words"), c); };
     const ReportWord phrases = [](const QString &c) { return reportText(QStringLiteral("Phrases"), c); };
     const AdminReportChoice chosen = choice();
@@ -760,7 +771,21 @@ void frmRptAthletes::runReport()
                 return;
         }
         break;
-    case AdminReport::RegistrationExceptions: return;
+    case AdminReport::RegistrationExceptions:
+        athletes.noPrefName = false;
+        if (!GetAthletesForReports(club, work, f, athletes)) {
+            ui::msgBox(kNoAthletes);
+            return;
+        }
+        {
+            // The check prints only when it ran to its end.
+            const bool checked = registration::CheckRegistrationIDs(work, PanelProgress(m_regInfo, m_regProgress));
+            m_regInfo->hide();
+            m_regProgress->hide();
+            if (!checked)
+                return;
+        }
+        break;
     }
 
     // Report parameters and run.

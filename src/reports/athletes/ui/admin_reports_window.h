@@ -13,7 +13,9 @@
 class QAbstractButton;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -80,6 +82,9 @@ private:
     std::array<ui::MultiColumnCombo *, 5> m_groups{};
     std::array<ui::MultiColumnCombo *, 2> m_facility{};
     bool m_saved = false;
+    // The registration check's status and progress panels, hidden until used.
+    QLabel *m_regInfo = nullptr;
+    QProgressBar *m_regProgress = nullptr;
 };
 
 // Opens the window modally on the tab the caller's flag asks for.
