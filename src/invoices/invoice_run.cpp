@@ -80,6 +80,40 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
     return result;
 }
 
+bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, int mode)
+{
+    ErrorGuard guard(QStringLiteral("frmFamily.PrintAccountReport"));
+    IndentReset indentReset;
+    // The escrow row is read at every print, so a report never depends on
+    // which report ran before it in the session.
+    guard.step([&] {
+        const QList<QVariantList> rows =
+            club.select(QStringLiteral("SELECT invoice_addressindent, EntryFeeEscrow_row FROM OPTIONS LIMIT 1")).rows;
+        if (mode == kStatementInvoice)
+            gStatementAddressIndent = rows.isEmpty() ? 0 : qint16(rows.first().value(0).toInt());
+        gEntryFeeEscrowRow = rows.isEmpty() ? 0 : qint16(rows.first().value(1).toInt());
+    });
+    guard.step([&] {
+        rpt.execute(QStringLiteral("DELETE FROM RAccount"));
+        rpt.execute(QStringLiteral("DELETE FROM RTransaction"));
+    });
+    if (guard.abandoned())
+        return false;
+    const bool history = mode == kStatementHistory;
+    db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
+    db::TableCursor source(club, history ? QStringLiteral("History") : QStringLiteral("Transaction"),
+                           history ? QStringLiteral("familyno") : QStringLiteral("familynodate"));
+    db::TableCursor athletes(club, QStringLiteral("AthleteZT"), QStringLiteral("familyno"));
+    db::TableCursor accounts(rpt, QStringLiteral("RACCOUNT"));
+    db::TableCursor lines(rpt, QStringLiteral("RTRANSACTION"));
+    StatementTables tables{family, accounts, lines, source, athletes, source};
+    db::Transaction work(rpt);
+    bool found = false;
+    guard.step([&] { found = gAddReportInvoiceAccount(familyNo, tables, mode); });
+    guard.step([&] { work.commit(); });
+    return found && !guard.abandoned();
+}
+
 void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day)
 {
     db::Transaction tx(club);

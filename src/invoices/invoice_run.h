@@ -38,6 +38,15 @@ struct InvoiceRunResult
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
                                          const InvoiceRestrictions &restrictions, int sortOrder);
 
+// Empties RACCOUNT and RTRANSACTION of `rpt` and writes the statement of
+// the one account `familyNo` for the account browser's prints: mode
+// kStatementInvoice with its open lines in posting-date order, or
+// kStatementHistory with its History lines since gHistSinceDate. Loads the
+// escrow row from OPTIONS, and for a statement the address indent too (put
+// back to 0 at the end). False when the account is not in Family or the user
+// abandoned after an error (reported as "frmFamily.PrintAccountReport").
+bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, int mode);
+
 // Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
 void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
 

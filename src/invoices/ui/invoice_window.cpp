@@ -1,21 +1,34 @@
 #include "invoices/ui/invoice_window.h"
 
+#include "accounts/browser_grids.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+#include "core/name_text.h"
 #include "invoices/close_out.h"
+#include "invoices/invoice_accounts.h"
 #include "invoices/invoice_run.h"
-#include "invoices/statement/report_texts.h"
+#include "invoices/statement/statement_builder.h"
+#include "invoices/ui/account_prints.h"
 #include "platform/db/database.h"
-#include "platform/db/table_cursor.h"
+#include "platform/grid/keyed_query_model.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/twips.h"
 #include "platform/text/val.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/multi_column_combo.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
+#include "settings/options_row.h"
+#include "setup_lists/invoice_messages_form.h"
+#include "shell/filters.h"
+#include "shell/form_helpers.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
+#include "shell/pick_lists.h"
 #include "shell/window_catalog.h"
 #include "shell/window_keys.h"
 
@@ -29,8 +42,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
+#include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTableView>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,14 +55,78 @@ namespace zt {
 
 namespace {
 
-enum Column {
-    ColTick,
-    ColAcct,
-    ColName,
-    ColBalance,
-    ColEmail,
-    ColCount
-};
+constexpr int kSelectColumn = 1;
+// Room left for the title bar and borders the window manager adds.
+constexpr int kFrameAllowance = 40;
+
+bool BillsSecondary(const GridRow &r)
+{
+    return r.flag(QStringLiteral("use_secondaryforbilling"))
+        && !r.text(QStringLiteral("sec_lastname")).trimmed().isEmpty();
+}
+
+// A balance cell: two decimals, and a blank for nothing due.
+QString BalanceCellText(const QVariant &stored)
+{
+    const QString text = EscrowText(stored);
+    return text == QLatin1String("0.00") ? QString() : text;
+}
+
+// The 16 columns of the account list: the Select tick in the user's
+// selection column, the account's billing contact and its five balances.
+QList<GridColumn> InvoiceGridColumns(const QString &selectField)
+{
+    const auto col = [](const QString &caption, const QString &field, int width, Qt::Alignment align) {
+        GridColumn c;
+        c.caption = caption;
+        c.field = field;
+        c.widthTwips = width;
+        c.cellAlign = align;
+        return c;
+    };
+    const auto tick = [&](const QString &caption, const QString &field, int width) {
+        GridColumn c = col(caption, field, width, Qt::AlignCenter);
+        c.checkBox = true;
+        return c;
+    };
+    QList<GridColumn> columns;
+    columns << col(QString(), QString(), 150, Qt::AlignCenter);
+    columns << tick(QStringLiteral("Select"), selectField, 600);
+    columns << col(QStringLiteral("Acct #"), QStringLiteral("acct_no"), 700, Qt::AlignCenter);
+    GridColumn last = col(QStringLiteral("Last Name"), QString(), 1600, Qt::AlignLeft);
+    last.text = [](const GridRow &r) {
+        return ProperCaseName(
+            r.text(BillsSecondary(r) ? QStringLiteral("sec_lastname") : QStringLiteral("primary_lastname")));
+    };
+    columns << last;
+    GridColumn first = col(QStringLiteral("First Name"), QString(), 1900, Qt::AlignLeft);
+    first.text = [](const GridRow &r) {
+        if (BillsSecondary(r))
+            return JoinFirstNames(ProperCaseName(r.text(QStringLiteral("sec_firstname1"))),
+                                  ProperCaseName(r.text(QStringLiteral("sec_firstname2"))));
+        return AccountFirstNamesText(r);
+    };
+    columns << first;
+    columns << tick(QStringLiteral("Inact"), QStringLiteral("is_inactive"), 500);
+    columns << col(QStringLiteral("Facility"), QStringLiteral("facility_abbr"), 600, Qt::AlignCenter);
+    GridColumn escrow = col(QStringLiteral("Escrow"), QStringLiteral("entryfee_escrow"), 700, Qt::AlignCenter);
+    escrow.text = [](const GridRow &r) { return EscrowText(r.value(QStringLiteral("entryfee_escrow"))); };
+    columns << escrow;
+    columns << tick(QStringLiteral("Email"), QStringLiteral("email_billing"), 500);
+    GridColumn email = col(QStringLiteral("Email Address"), QString(), 1800, Qt::AlignLeft);
+    email.text = [](const GridRow &r) { return BillingEmailText(r); };
+    columns << email;
+    for (int n = 1; n <= 5; ++n) {
+        const QString abbr = GetInvoiceAbbr(n);
+        const QString field = QStringLiteral("curbal_%1").arg(n);
+        GridColumn bal = col(abbr.trimmed().isEmpty() ? QStringLiteral(" ") : GetInvoiceReportName(abbr), field, 900,
+                             Qt::AlignCenter);
+        bal.text = [field](const GridRow &r) { return BalanceCellText(r.value(field)); };
+        columns << bal;
+    }
+    columns << col(QString(), QString(), 45, Qt::AlignCenter);
+    return columns;
+}
 
 QPushButton *AddButton(QBoxLayout *row, const QString &name, const QString &caption)
 {
@@ -83,160 +163,364 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
 {
     setObjectName(QStringLiteral("frmRptInvoices"));
     setWindowTitle(QStringLiteral("Invoices"));
-    m_selectField = QStringLiteral("IsSelected_%1").arg(std::clamp(gUserRow + 1, 1, 9));
+    m_sortOrder = kInvoiceNameOrder;
+    m_selectField = SelectionColumn(gUserRow);
+    m_loading = true;
 
     auto *top = new QVBoxLayout(this);
-    m_model = new QStandardItemModel(0, ColCount, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Sel"), QStringLiteral("Acct#"), QStringLiteral("Name"),
-                                        QStringLiteral("Balance"), QStringLiteral("E-mail")});
+
+    // Tool row: Find, exit, the tick commands and the filters.
+    auto *tools = new QHBoxLayout;
+    const auto toolButton = [&](int index, const QString &text, const QString &tip) {
+        auto *b = new QToolButton;
+        b->setObjectName(QStringLiteral("SSCTool_%1").arg(index));
+        b->setText(text);
+        b->setToolTip(tip);
+        tools->addWidget(b);
+        return b;
+    };
+    connect(toolButton(4, QStringLiteral("Find"), QStringLiteral("Find")), &QToolButton::clicked, this,
+            [this] { RunHandler(QStringLiteral("frmRptInvoices.SSCTool_Click"), [&] { Find(); }); });
+    connect(toolButton(6, QStringLiteral("Exit"), QStringLiteral("Exit this Form")), &QToolButton::clicked, this,
+            &QDialog::accept);
+    tools->addSpacing(8);
+    connect(AddButton(tools, QStringLiteral("cmdSelectAll_0"), QStringLiteral("Select All")), &QPushButton::clicked,
+            this, [this] { setAllTicks(true); });
+    connect(AddButton(tools, QStringLiteral("cmdSelectAll_1"), QStringLiteral("De-Select All")), &QPushButton::clicked,
+            this, [this] { setAllTicks(false); });
+    tools->addSpacing(8);
+    tools->addWidget(new QLabel(QStringLiteral("Facility")));
+    auto *facility = new ui::MultiColumnCombo;
+    facility->setObjectName(ControlElementName(kFacilityCombo, 0));
+    facility->setMinimumWidth(70);
+    tools->addWidget(facility);
+    const QString statusCaptions[3] = {QStringLiteral("Active Only"), QStringLiteral("Inactive Only"),
+                                       QStringLiteral("Active && Inactive")};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QRadioButton(statusCaptions[i]);
+        m_status[i]->setObjectName(QStringLiteral("optAcctActive_%1").arg(i));
+        tools->addWidget(m_status[i]);
+    }
+    m_status[0]->setChecked(true);
+    tools->addStretch();
+    top->addLayout(tools);
+
+    // Letter row.
+    auto *letters = new QHBoxLayout;
+    letters->setSpacing(1);
+    for (int i = 0; i < 26; ++i) {
+        auto *b = new QPushButton(QString(QChar(u'A' + i)));
+        b->setObjectName(QStringLiteral("cmdLetter_%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMaximumWidth(28);
+        letters->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            RunHandler(QStringLiteral("frmRptInvoices.cmdLetter_Click"), [&] { cmdLetter_Click(i); });
+        });
+    }
+    letters->addStretch();
+    top->addLayout(letters);
+
+    // The account list.
+    m_model = new KeyedQueryModel(this);
+    m_model->setErrorHandling(RunHandler, QStringLiteral("frmRptInvoices.GetFamilies"),
+                              QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"));
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("TDBGridFamily"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(m_grid, 1);
 
-    auto *tickRow = new QHBoxLayout;
-    connect(AddButton(tickRow, QStringLiteral("cmdSelectAll"), QStringLiteral("&Select All")), &QPushButton::clicked,
-            this, [this] { setAllTicks(true); });
-    connect(AddButton(tickRow, QStringLiteral("cmdDeselectAll"), QStringLiteral("&De-Select All")),
-            &QPushButton::clicked, this, [this] { setAllTicks(false); });
-    tickRow->addStretch();
-    top->addLayout(tickRow);
+    // The tabs: the invoice options and commands, and the close-out.
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("vsIndexTab"));
+    auto *invoicePage = new QWidget;
+    invoicePage->setObjectName(QStringLiteral("vsInvoice_0"));
+    auto *invoiceLayout = new QGridLayout(invoicePage);
+    auto *sortFrame = new QGroupBox(QStringLiteral("Sort"));
+    auto *sortLayout = new QVBoxLayout(sortFrame);
+    const QString sortCaptions[2] = {QStringLiteral("Invoice Code"), QStringLiteral("Posting Date")};
+    for (int i = 0; i < 2; ++i) {
+        m_sort[i] = new QRadioButton(sortCaptions[i]);
+        m_sort[i]->setObjectName(QStringLiteral("optInvSort_%1").arg(i));
+        sortLayout->addWidget(m_sort[i]);
+        connect(m_sort[i], &QRadioButton::toggled, this, [i](bool on) {
+            if (on)
+                gInvSortOrder = qint16(i);
+        });
+    }
+    const QString optionCaptions[5] = {QStringLiteral("Skip if Balance Due is Less Than or Equal To"),
+                                       QStringLiteral("Skip if No Transactions and Balance Due is Zero"),
+                                       QStringLiteral("Show Athlete Names on Invoice"),
+                                       QStringLiteral("Include Message with Invoice"),
+                                       QStringLiteral("Include Groups")};
+    bool *const optionValues[5] = {&gInvSkipIfBalDueLessThan, &gInvSkipIfNoTrans, &gInvShowAthletes, &gInvInclMsg,
+                                   &gInvShowAthleteGroups};
+    for (int i = 0; i < 5; ++i) {
+        m_option[i] = new QCheckBox(optionCaptions[i]);
+        m_option[i]->setObjectName(QStringLiteral("chkInvoice_%1").arg(i));
+        m_option[i]->setChecked(*optionValues[i]);
+        bool *value = optionValues[i];
+        connect(m_option[i], &QCheckBox::toggled, this, [value](bool on) { *value = on; });
+    }
+    (gInvSortOrder == 1 ? m_sort[1] : m_sort[0])->setChecked(true);
+    auto *messageButtons = new QHBoxLayout;
+    connect(AddButton(messageButtons, QStringLiteral("cmdSelectMessage"), QStringLiteral("Select Message")),
+            &QPushButton::clicked, this, [this] { chooseMessage(false); });
+    connect(AddButton(messageButtons, QStringLiteral("cmdSelectEmailMessage"), QStringLiteral("Select Email Message")),
+            &QPushButton::clicked, this, [this] { chooseMessage(true); });
+    messageButtons->addStretch();
+    auto *checks = new QVBoxLayout;
+    for (int i : {1, 2, 4, 3})
+        checks->addWidget(m_option[i]);
+    checks->addLayout(messageButtons);
+    auto *methodFrame = new QGroupBox(QStringLiteral("Method"));
+    auto *methodLayout = new QVBoxLayout(methodFrame);
+    const QString methodCaptions[3] = {QStringLiteral("Mail Only"), QStringLiteral("Email Only"),
+                                       QStringLiteral("Mail && Email")};
+    for (int i = 0; i < 3; ++i) {
+        m_method[i] = new QRadioButton(methodCaptions[i]);
+        m_method[i]->setObjectName(QStringLiteral("optEmail_%1").arg(i));
+        methodLayout->addWidget(m_method[i]);
+    }
+    m_method[2]->setChecked(true);
+    auto *commands = new QVBoxLayout;
+    connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create Report")), &QPushButton::clicked,
+            this, [this] { CreateIinvoices(); });
+    connect(AddButton(commands, QStringLiteral("cmdPrint_1"), QStringLiteral("&Close")), &QPushButton::clicked, this,
+            &QDialog::accept);
+    commands->addStretch();
+    auto *status = new QLabel;
+    status->setObjectName(QStringLiteral("lblStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    status->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    // In reading order, which is also the Tab order.
+    invoiceLayout->addWidget(sortFrame, 0, 0, Qt::AlignTop);
+    // The check boxes and the command buttons each read as one column.
+    auto *checksColumn = new QWidget;
+    checks->setContentsMargins(0, 0, 0, 0);
+    checksColumn->setLayout(checks);
+    invoiceLayout->addWidget(checksColumn, 0, 1);
+    invoiceLayout->addWidget(methodFrame, 0, 2, Qt::AlignTop);
+    auto *commandColumn = new QWidget;
+    commands->setContentsMargins(0, 0, 0, 0);
+    commandColumn->setLayout(commands);
+    invoiceLayout->addWidget(commandColumn, 0, 3);
+    invoiceLayout->addWidget(status, 1, 0, 1, 4);
+    invoiceLayout->setColumnStretch(1, 1);
+    tabs->addTab(invoicePage, QStringLiteral("&Invoices"));
+    auto *closeOutPage = new QWidget;
+    closeOutPage->setObjectName(QStringLiteral("vsInvoice_1"));
+    auto *closeOutLayout = new QHBoxLayout(closeOutPage);
+    connect(AddButton(closeOutLayout, QStringLiteral("cmdPrint_2"), QStringLiteral("Close-Out Selected Accounts")),
+            &QPushButton::clicked, this, [this] { DoCloseOut(); });
+    closeOutLayout->addStretch();
+    tabs->addTab(closeOutPage, QStringLiteral("Invoice Close-&Out"));
+    tabs->setCurrentIndex(0);
+    top->addWidget(tabs);
 
-    auto *options = new QGroupBox(QStringLiteral("Invoice Options"));
-    auto *grid = new QGridLayout(options);
-    m_skipBalance = new QCheckBox(QStringLiteral("Skip if Balance Due is Less Than or Equal To"));
-    m_skipBalance->setObjectName(QStringLiteral("chkInvoice_0"));
-    m_skipBalance->setChecked(gInvSkipIfBalDueLessThan);
+    // Bottom row: the balance threshold, which the invoices and the close-out share.
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_option[0]);
     m_balance = new QLineEdit(QStringLiteral("0.00"));
     m_balance->setObjectName(QStringLiteral("txtInvoiceBal"));
     m_balance->setMaximumWidth(90);
-    m_skipNoTrans = new QCheckBox(QStringLiteral("Skip if No Transactions and Balance Due is Zero"));
-    m_skipNoTrans->setObjectName(QStringLiteral("chkInvoice_1"));
-    m_skipNoTrans->setChecked(gInvSkipIfNoTrans);
-    m_sortCode = new QRadioButton(QStringLiteral("Invoice Code"));
-    m_sortCode->setObjectName(QStringLiteral("optInvSort_0"));
-    m_sortDate = new QRadioButton(QStringLiteral("Posting Date"));
-    m_sortDate->setObjectName(QStringLiteral("optInvSort_1"));
-    (gInvSortOrder == 0 ? m_sortCode : m_sortDate)->setChecked(true);
-    m_showAthletes = new QCheckBox(QStringLiteral("Show Athletes"));
-    m_showAthletes->setObjectName(QStringLiteral("chkShowAthletes"));
-    m_showAthletes->setChecked(gInvShowAthletes);
-    m_showGroups = new QCheckBox(QStringLiteral("Include Groups"));
-    m_showGroups->setObjectName(QStringLiteral("chkShowGroups"));
-    m_showGroups->setChecked(gInvShowAthleteGroups);
-    // In reading order, which is also the Tab order.
-    grid->addWidget(m_skipBalance, 0, 0);
-    grid->addWidget(m_balance, 0, 1);
-    grid->addWidget(m_skipNoTrans, 1, 0, 1, 2);
-    grid->addWidget(m_showAthletes, 2, 0);
-    grid->addWidget(m_showGroups, 2, 1);
-    auto *sortRow = new QHBoxLayout;
-    sortRow->addWidget(new QLabel(QStringLiteral("Sort lines by:")));
-    sortRow->addWidget(m_sortCode);
-    sortRow->addWidget(m_sortDate);
-    sortRow->addStretch();
-    grid->addLayout(sortRow, 3, 0, 1, 2);
-    grid->setColumnStretch(2, 1);
-    top->addWidget(options);
+    m_balance->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9.\\-]*")), m_balance));
+    connect(m_balance, &QLineEdit::editingFinished, this, [this] { normaliseThreshold(); });
+    bottom->addWidget(m_balance);
+    bottom->addStretch();
+    top->addLayout(bottom);
 
-    auto *commands = new QHBoxLayout;
-    connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create &Report")), &QPushButton::clicked,
-            this, [this] { CreateIinvoices(); });
-    connect(AddButton(commands, QStringLiteral("cmdCloseOut"), QStringLiteral("Close-&Out Selected Accounts")),
-            &QPushButton::clicked, this, [this] { DoCloseOut(); });
-    commands->addStretch();
-    connect(AddButton(commands, QStringLiteral("cmdExit"), QStringLiteral("&Close")), &QPushButton::clicked, this,
-            &QDialog::accept);
-    top->addLayout(commands);
-
-    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-        if (item->column() == ColTick)
-            onItemChanged(item->row());
+    // Filters query the list again.
+    for (QRadioButton *b : {m_status[0], m_status[1], m_status[2], m_method[0], m_method[1], m_method[2]})
+        connect(b, &QRadioButton::clicked, this, [this] { GetFamilies(false); });
+    connect(facility, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            GetFamilies(false);
     });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+        RunHandler(QStringLiteral("frmRptInvoices.TDBGridFamily_HeadClick"), [&] { FamilyHeaderClick(c); });
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { currentCellChanged(current); });
+
     InstallWindowKeys(this, [this] { accept(); });
-    connect(this, &QDialog::finished, this, [this] { takeOptions(); });
-    resize(760, 560);
-    loadAccounts();
-}
 
-void frmRptInvoices::loadAccounts()
-{
-    m_loading = true;
-    m_model->removeRows(0, m_model->rowCount());
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
-        db::TableCursor family(m_club, QStringLiteral("Family"), QStringLiteral("familyno"));
-        QList<QList<QStandardItem *>> rows;
-        for (; family.hasRow(); family.moveNext()) {
-            const qint32 familyNo = qint32(family.int64(QStringLiteral("family_no")));
-            if (familyNo == 0 || family.boolean(QStringLiteral("is_inactive")))
-                continue;
-            QString name;
-            QString key;
-            gAccountName(family, name, key, true, true);
-            Money balance;
-            for (int n = 1; n <= 5; ++n)
-                balance += family.money(QStringLiteral("curbal_%1").arg(n));
-            auto *tick = new QStandardItem;
-            tick->setCheckable(true);
-            tick->setCheckState(family.boolean(m_selectField) ? Qt::Checked : Qt::Unchecked);
-            tick->setData(familyNo, Qt::UserRole);
-            auto *acct = new QStandardItem(QString::number(family.int64(QStringLiteral("acct_no"))));
-            acct->setData(key, Qt::UserRole);
-            auto *bal = new QStandardItem(QString::number(balance.toDouble(), 'f', 2));
-            bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            rows.append({tick, acct, new QStandardItem(name), bal,
-                         new QStandardItem(family.text(QStringLiteral("primary_email")))});
-        }
-        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-            return a[ColAcct]->data(Qt::UserRole).toString().toUpper()
-                < b[ColAcct]->data(Qt::UserRole).toString().toUpper();
-        });
-        for (const auto &r : rows)
-            m_model->appendRow(r);
-    });
-    m_grid->resizeColumnsToContents();
-    m_grid->setColumnWidth(ColName, std::max(m_grid->columnWidth(ColName), 240));
+    // As tall as the screen less 500 twips and the window's frame, a little left of the centre.
+    const QRect screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(std::min(1000, std::max(640, screen.width() - 20)),
+           std::max(480, screen.height() - TwipsToPixels(500) - kFrameAllowance));
+    PlaceForm(*this, 0.3f, 0.5f);
+
+    RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
+    GetFamilies(true);
+    buildGrid();
+    FamilyHeaderClick(3);
     m_loading = false;
 }
 
-void frmRptInvoices::onItemChanged(int row)
+void frmRptInvoices::buildGrid()
 {
-    if (m_loading)
+    RunHandler(QStringLiteral("frmRptInvoices.ConfigureFamilyGrid"), [&] {
+        m_model->setColumns(InvoiceGridColumns(m_selectField));
+        m_grid->setFont(QFont(QStringLiteral("Arial"), 8));
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+        m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->verticalHeader()->hide();
+        m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+        m_grid->horizontalHeader()->setSectionsClickable(true);
+        m_grid->horizontalHeader()->setHighlightSections(false);
+        m_grid->setWordWrap(false);
+        const QList<GridColumn> &columns = m_model->columns();
+        for (int c = 0; c < columns.size(); ++c)
+            m_grid->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
+        // The widths are the layout's; a heading wider than its column widens it.
+        WidenColumnsToHeadings(*m_grid);
+    });
+}
+
+void frmRptInvoices::GetFamilies(bool clearTicks)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
+        if (clearTicks)
+            SetEveryTick(m_club, m_selectField, false);
+        const auto status = AccountStatusFilter(m_status[1]->isChecked() ? 1 : m_status[2]->isChecked() ? 2 : 0);
+        const auto method = BillingMethodFilter(m_method[0]->isChecked() ? 0 : m_method[1]->isChecked() ? 1 : 2);
+        m_familySql = InvoiceAccountQuery(status, method, FacilityFilterSql(*this, 0));
+        KeyedQueryModel::Source source;
+        source.db = &m_club;
+        source.table = QStringLiteral("Family");
+        source.keyField = QStringLiteral("family_no");
+        source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM (%1) ORDER BY %2")
+                            .arg(m_familySql.sql, m_sortOrder);
+        source.params = m_familySql.params;
+        source.rowSql = QStringLiteral("SELECT family_no, * FROM Family WHERE family_no IN (%1)");
+        m_model->setSource(source);
+    });
+    m_loading = loading;
+}
+
+void frmRptInvoices::FamilyHeaderClick(int column)
+{
+    if (const std::optional<QString> order = InvoiceColumnOrder(column)) {
+        m_sortOrder = *order;
+        SetFamHeaderColor(column);
+    }
+    GetFamilies(false);
+}
+
+void frmRptInvoices::SetFamHeaderColor(int column)
+{
+    m_sortColumn = column;
+    m_model->setHighlightedColumn(column);
+}
+
+void frmRptInvoices::currentCellChanged(const QModelIndex &current)
+{
+    if (m_busy || m_loading || !current.isValid() || current.column() != kSelectColumn || m_model->rowCount() == 0)
         return;
-    QStandardItem *tick = m_model->item(row, ColTick);
-    if (m_busy) {
-        // A run is working on the ticks: the click does not count.
-        m_loading = true;
-        tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        m_loading = false;
+    RunHandler(QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"), [&] {
+        try {
+            m_model->ToggleFlag(current.row(), kSelectColumn);
+        } catch (...) {
+            // The list goes on showing what is stored.
+            m_model->refetch();
+            throw;
+        }
+    });
+    // Back to column 0, so a second click on the same cell flips the tick again.
+    const bool loading = m_loading;
+    m_loading = true;
+    m_grid->setCurrentIndex(m_model->index(current.row(), 0));
+    m_loading = loading;
+}
+
+void frmRptInvoices::selectRow(int row)
+{
+    if (row < 0)
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    m_grid->setCurrentIndex(m_model->index(row, 0));
+    m_grid->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+    m_loading = loading;
+}
+
+namespace {
+
+// Whether a primary last name sorts at or after `text`, as the list's
+// search compares them (without regard to case); Null never does.
+bool NameNotBefore(const QVariant &name, const QString &text)
+{
+    return !name.isNull() && QString::compare(name.toString(), text, Qt::CaseInsensitive) >= 0;
+}
+
+} // namespace
+
+void frmRptInvoices::cmdLetter_Click(int index)
+{
+    const QString letter = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").mid(index, 1);
+    selectRow(m_model->findFirst([&](int r) { return NameNotBefore(m_model->searchValue(r, 0), letter); }));
+}
+
+void frmRptInvoices::Find()
+{
+    if (m_model->rowCount() == 0) {
+        ui::msgBox(QStringLiteral("No Accounts available."));
         return;
     }
-    RunHandler(QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"), [&] {
-        m_club.execute(QStringLiteral("UPDATE Family SET \"%1\" = ? WHERE family_no = ?").arg(m_selectField),
-                       {tick->checkState() == Qt::Checked, tick->data(Qt::UserRole)});
-    });
+    // A cancelled box searches with an empty answer. The answer is compared
+    // in memory, so an apostrophe in it is just a character.
+    const QString answer =
+        ui::inputBox(QStringLiteral("Enter the Account Name to look for: "), ui::programTitle()).value_or(QString());
+    selectRow(m_model->findFirst([&](int r) { return NameNotBefore(m_model->searchValue(r, 0), answer); }));
 }
 
 void frmRptInvoices::setAllTicks(bool on)
 {
-    RunHandler(QStringLiteral("frmRptInvoices.SelectAll"), [&] {
-        m_club.execute(
-            QStringLiteral("UPDATE Family SET \"%1\" = ? WHERE family_no <> 0 AND NOT is_inactive").arg(m_selectField),
-            {on});
-    });
-    loadAccounts();
+    RunHandler(QStringLiteral("frmRptInvoices.cmdSelectAll_Click"), [&] { SetEveryTick(m_club, m_selectField, on); });
+    m_model->refetch();
 }
 
-QList<qint32> frmRptInvoices::tickedAccounts() const
+void frmRptInvoices::normaliseThreshold()
+{
+    m_balance->setText(FormatMoney(settings::LeadingAmount(m_balance->text())));
+}
+
+void frmRptInvoices::chooseMessage(bool forEmail)
+{
+    frmInvMessage dialog(forEmail, this);
+    ui::runModal(dialog);
+}
+
+bool frmRptInvoices::SaveOptions()
+{
+    if (!gSysDB)
+        return true;
+    ErrorGuard guard(QStringLiteral("frmRptInvoices.SaveOptions"));
+    guard.step([&] { SaveInvoiceOptions(*gSysDB); });
+    return !guard.abandoned();
+}
+
+void frmRptInvoices::done(int result)
+{
+    // Every close keeps the options, whichever way the window is closed.
+    if (!m_saved) {
+        m_saved = true;
+        SaveOptions();
+    }
+    QDialog::done(result);
+}
+
+QList<qint32> frmRptInvoices::tickedAccounts()
 {
     QList<qint32> ticked;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->item(r, ColTick)->checkState() == Qt::Checked)
-            ticked << m_model->item(r, ColTick)->data(Qt::UserRole).toInt();
+    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"),
+               [&] { ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder); });
     return ticked;
 }
 
@@ -253,34 +537,23 @@ bool frmRptInvoices::checkTicks(const QList<qint32> &ticked)
     return true;
 }
 
-void frmRptInvoices::takeOptions()
-{
-    gInvSkipIfBalDueLessThan = m_skipBalance->isChecked();
-    gInvSkipIfNoTrans = m_skipNoTrans->isChecked();
-    gInvSortOrder = m_sortDate->isChecked() ? 1 : 0;
-    gInvShowAthletes = m_showAthletes->isChecked();
-    gInvShowAthleteGroups = m_showGroups->isChecked();
-}
-
 void frmRptInvoices::CreateIinvoices()
 {
     const QList<qint32> ticked = tickedAccounts();
     if (!checkTicks(ticked) || !reports::gRptDB)
         return;
-    takeOptions();
     m_busy = true;
-    const InvoiceRestrictions restrictions{m_skipBalance->isChecked(), Val(m_balance->text()),
-                                           m_skipNoTrans->isChecked()};
+    const InvoiceRestrictions restrictions{m_option[0]->isChecked(), Val(m_balance->text()), m_option[1]->isChecked()};
     const InvoiceRunResult run = CreateInvoiceStatements(m_club, *reports::gRptDB, ticked, restrictions, gInvSortOrder);
     for (int i = 0; i < run.missing.size(); ++i)
         ui::msgBox(QStringLiteral("Problem getting account information"));
     if (run.qualified == 0) {
         m_busy = false;
         ui::msgBox(QStringLiteral("None of the accounts selected meet the invoice restrictions."));
-        loadAccounts();
+        m_model->refetch();
         return;
     }
-    PrintStatements(m_club, run.built, m_sortDate->isChecked() ? 1 : 0,
+    PrintStatements(m_club, run.built, m_sort[1]->isChecked() ? 1 : 0,
                     QStringLiteral("frmRptInvoices.CreateIinvoices"));
     m_busy = false;
 }
@@ -298,11 +571,11 @@ void frmRptInvoices::DoCloseOut()
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const CloseOutResult result =
-        CloseOutAccounts(m_club, ticked, m_skipBalance->isChecked(), Val(m_balance->text()), QDate::currentDate());
+        CloseOutAccounts(m_club, ticked, m_option[0]->isChecked(), Val(m_balance->text()), QDate::currentDate());
     QApplication::restoreOverrideCursor();
     m_busy = false;
     ui::msgBox(CloseOutMessage(result));
-    loadAccounts();
+    m_model->refetch();
     commandRegistry().reportDataChanged({DataChange::Kind::Balances});
     if (result.abandoned)
         reject();
@@ -320,18 +593,13 @@ void RegisterInvoiceCommands()
 {
     commandRegistry().setHandler(CommandId::Invoices,
                                  [](const CommandContext &c) { OpenInvoicesWindow(c.parent ? c.parent : c.owner()); });
-    // The account browser's print in its transactions view: the current
-    // account's statement on the invoice layout.
+    // The account browser's print in its two transaction views: the current
+    // account's statement, or its history report.
     commandRegistry().setHandler(CommandId::CreateInvoice, [](const CommandContext &c) {
-        const qint32 account = c.account ? c.account : gCurAccount;
-        if (!gDataDB || !reports::gRptDB || !account)
-            return;
-        const InvoiceRunResult run = CreateInvoiceStatements(*gDataDB, *reports::gRptDB, {account}, {}, 1);
-        if (run.built.isEmpty()) {
-            ui::msgBox(QStringLiteral("Problem getting account information"));
-            return;
-        }
-        PrintStatements(*gDataDB, run.built, gInvSortOrder, QStringLiteral("frmFamily.PrintAccountReport"));
+        PrintAccountReport(c.account ? c.account : gCurAccount, kStatementInvoice);
+    });
+    commandRegistry().setHandler(CommandId::HistoryReport, [](const CommandContext &c) {
+        PrintAccountReport(c.account ? c.account : gCurAccount, kStatementHistory);
     });
     registerWindow({QStringLiteral("frmRptInvoices"),
                     [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },

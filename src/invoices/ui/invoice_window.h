@@ -1,17 +1,22 @@
 #pragma once
-// frmRptInvoices, "Invoices": the accounts of the open club with the
-// logged-on user's ticks, the invoice restrictions and options, and the
-// commands "Create Report" (one printed statement per ticked account) and
-// "Close-Out Selected Accounts".
+// frmRptInvoices, "Invoices": the accounts of the open club, narrowed by
+// status, billing method and facility, ordered by a heading and ticked in
+// the logged-on user's selection column; the invoice options of the
+// workstation, and the commands "Create Report" (one printed statement per
+// ticked account) and "Close-Out Selected Accounts".
+#include "core/sql_filter.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLineEdit;
+class QModelIndex;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace zt {
+
+class KeyedQueryModel;
 
 namespace db {
 class Database;
@@ -26,27 +31,49 @@ public:
     void CreateIinvoices();
     void DoCloseOut();
 
+    // Builds the account query from the filters and shows it in the list's
+    // order; with `clearTicks` first unticks every account of the user.
+    void GetFamilies(bool clearTicks);
+    // A click on the heading of grid column `column`.
+    void FamilyHeaderClick(int column);
+    // The letter buttons (0 "A" to 25 "Z") and the tool button "Find".
+    void cmdLetter_Click(int index);
+    void Find();
+    // Writes the invoice options of the workstation; false when abandoned.
+    bool SaveOptions();
+
+    // The account query in force (no ordering) and the list's order.
+    const SqlFilter &accountQuery() const { return m_familySql; }
+    const QString &sortOrder() const { return m_sortOrder; }
+
+    void done(int result) override;
+
 private:
-    void loadAccounts();
+    void buildGrid();
+    void currentCellChanged(const QModelIndex &current);
     void setAllTicks(bool on);
-    void onItemChanged(int row);
-    QList<qint32> tickedAccounts() const;
+    void SetFamHeaderColor(int column);
+    void selectRow(int row);
+    QList<qint32> tickedAccounts();
     bool checkTicks(const QList<qint32> &ticked);
-    void takeOptions();
+    void normaliseThreshold();
+    void chooseMessage(bool forEmail);
 
     db::Database &m_club;
     QString m_selectField;
-    QStandardItemModel *m_model = nullptr;
+    SqlFilter m_familySql;
+    QString m_sortOrder;
+    int m_sortColumn = 0;
+    KeyedQueryModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
-    QCheckBox *m_skipBalance = nullptr;
+    QRadioButton *m_status[3] = {};
+    QRadioButton *m_method[3] = {};
+    QCheckBox *m_option[5] = {};
+    QRadioButton *m_sort[2] = {};
     QLineEdit *m_balance = nullptr;
-    QCheckBox *m_skipNoTrans = nullptr;
-    QRadioButton *m_sortCode = nullptr;
-    QRadioButton *m_sortDate = nullptr;
-    QCheckBox *m_showAthletes = nullptr;
-    QCheckBox *m_showGroups = nullptr;
     bool m_loading = false;
     bool m_busy = false;
+    bool m_saved = false;
 };
 
 // Writes the report-parameter row, prints the statements now in RACCOUNT and
@@ -57,8 +84,8 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
 // Shows the Invoices window modally over `parent`.
 void OpenInvoicesWindow(QWidget *parent);
 
-// Installs the account browser's Invoices command and its print of the
-// current account's statement.
+// Installs the account browser's Invoices command and its prints of the
+// current account's statement and history.
 void RegisterInvoiceCommands();
 
 } // namespace zt

@@ -4,15 +4,25 @@
 #include "accounts/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "core/lookups.h"
+#include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
+#include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
+#include "setup_lists/invoice_messages_form.h"
 #include "shell/menu_commands.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
+#include <QValidator>
 
 using namespace zt;
 using namespace zt::test;
@@ -29,12 +39,14 @@ protected:
         ASSERT_EQ(GetInvoiceAbbr(1), "D");
         const auto account = [&](int acct, const char *last, const char *first, const char *street, double bal) {
             club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, primary_address1, "
-                         "primary_city, primary_state, primary_zip, curbal_1) VALUES (?, ?, ?, ?, 'Springfield', "
-                         "'IL', '62701', ?)",
+                         "primary_city, primary_state, primary_zip, curbal_1, facility_abbr) VALUES (?, ?, ?, ?, "
+                         "'Springfield', 'IL', '62701', ?, 'B')",
                          {acct, QString::fromLatin1(last), QString::fromLatin1(first), QString::fromLatin1(street),
                           QVariant::fromValue(Money::fromDouble(bal))});
             return qint32(club.lastInsertRowId());
         };
+        // The club's one facility is chosen in the Invoices window: the accounts are its.
+        ASSERT_EQ(club.scalar("SELECT COUNT(*) FROM PoolCodes").toInt(), 1);
         lee = account(57, "Lee", "Ann", "12 Elm Street", 75);
         ash = account(7, "Ash", "Zed", "4 Oak Road", 20);
         const auto post = [&](qint32 f, QDate d, const char *desc, double debit, double credit) {
@@ -49,7 +61,9 @@ protected:
         post(ash, QDate(2024, 9, 1), "September dues", 20, 0);
     }
 
-    void openInvoices(const std::function<void(QWidget &)> &step)
+    // Opens the Invoices window from the account browser, runs `step` on it
+    // and closes it with "&Close" (unless the step closed it itself).
+    void openInvoices(const std::function<void(QWidget &)> &step, bool closeWithButton = true)
     {
         trigger("mnuFamily");
         auto *browser = window->findChild<frmFamily *>();
@@ -61,22 +75,43 @@ protected:
         modals.on(QStringLiteral("frmRptInvoices"), [&](QWidget &w) {
             opened = true;
             step(w);
-            click(w, QStringLiteral("cmdExit"));
+            if (closeWithButton)
+                click(w, QStringLiteral("cmdPrint_1"));
         });
         command->trigger();
         EXPECT_TRUE(opened);
     }
 
-    static void tickAll(QWidget &w)
+    static void tickAll(QWidget &w) { click(w, QStringLiteral("cmdSelectAll_0")); }
+
+    // A click on the "Select" cell of `row`: the current cell moves there.
+    static void clickSelect(QWidget &w, int row)
     {
         auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            grid->model()->setData(grid->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+        grid->setCurrentIndex(grid->model()->index(row, 1));
     }
 
     qint32 lee = 0;
     qint32 ash = 0;
 };
+
+KeyedQueryModel &listOf(QWidget &w)
+{
+    return *qobject_cast<KeyedQueryModel *>(w.findChild<QTableView *>(QStringLiteral("TDBGridFamily"))->model());
+}
+
+QList<qint32> listedAccounts(QWidget &w)
+{
+    QList<qint32> keys;
+    for (int r = 0; r < listOf(w).rowCount(); ++r)
+        keys << qint32(listOf(w).key(r));
+    return keys;
+}
+
+int currentRow(QWidget &w)
+{
+    return w.findChild<QTableView *>(QStringLiteral("TDBGridFamily"))->currentIndex().row();
+}
 
 QStringList pageTexts(const report::Page &p)
 {
@@ -148,20 +183,259 @@ TEST_F(InvoiceWindow, ClosesOutTheTickedAccounts)
     startWithNewClub();
     addFixtureClub();
     openInvoices([&](QWidget &w) {
-        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
         // Tick Lee only (the list is sorted by name: Ash, Lee).
-        grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        clickSelect(w, 1);
         prompts.press(ui::Button::No);
-        click(w, QStringLiteral("cmdCloseOut"));
+        click(w, QStringLiteral("cmdPrint_2"));
         EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History").toInt(), 0);
         prompts.press(ui::Button::Yes).press(ui::Button::Ok);
-        click(w, QStringLiteral("cmdCloseOut"));
+        click(w, QStringLiteral("cmdPrint_2"));
     });
     EXPECT_EQ(prompts.shown().last().text, "1 accounts had 2 transactions moved to history.");
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History WHERE family_no = ?", {lee}).toInt(), 2);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 1);
     EXPECT_EQ(gDataDB->scalar("SELECT prevbal_1 FROM Family WHERE family_no = ?", {lee}).toLongLong(), 750000);
     EXPECT_EQ(gDataDB->scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {lee}).toInt(), 1);
+}
+
+TEST_F(InvoiceWindow, ListFiltersOrdersFindsAndTicks)
+{
+    startWithNewClub();
+    addFixtureClub();
+    db::Database &club = *gDataDB;
+    club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, is_inactive, curbal_3, "
+                 "facility_abbr) VALUES (20, 'Best', 'Bo', 1, 90000, 'B')");
+    const qint32 best = qint32(club.lastInsertRowId());
+    club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, email_billing, "
+                 "use_secondaryforbilling, sec_lastname, sec_firstname1, sec_email, facility_abbr) "
+                 "VALUES (30, 'O''Brien', 'Al', 1, 1, 'KELLY', 'PAT', 'pat@example.org', 'B')");
+    const qint32 obrien = qint32(club.lastInsertRowId());
+    club.execute("UPDATE Family SET IsSelected_1 = 1");
+    club.execute("UPDATE Family SET IsSelected_2 = 1 WHERE family_no = ?", {ash});
+    openInvoices([&](QWidget &w) {
+        auto &invoices = static_cast<frmRptInvoices &>(w);
+        KeyedQueryModel &list = listOf(w);
+        // Opening clears this user's ticks everywhere, and only this user's.
+        EXPECT_EQ(club.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1").toInt(), 0);
+        EXPECT_EQ(club.scalar("SELECT IsSelected_2 FROM Family WHERE family_no = ?", {ash}).toInt(), 1);
+        // Active accounts by last name, the Last Name heading marked.
+        EXPECT_EQ(listedAccounts(w), (QList<qint32>{ash, lee, obrien}));
+        EXPECT_EQ(list.highlightedColumn(), 3);
+        // Billing to the secondary contact shows that contact; a zero balance is blank, a zero escrow "0.00".
+        const int o = list.rowOfKey(obrien);
+        EXPECT_EQ(list.cellText(o, 3), "Kelly");
+        EXPECT_EQ(list.cellText(o, 4), "Pat");
+        EXPECT_EQ(list.cellText(o, 9), "pat@example.org");
+        EXPECT_EQ(list.cellText(o, 7), "0.00");
+        EXPECT_EQ(list.cellText(o, 10), "");
+        EXPECT_EQ(list.cellText(list.rowOfKey(lee), 10), "75.00");
+
+        QHeaderView *header = child<QTableView>(w, QStringLiteral("TDBGridFamily"))->horizontalHeader();
+        emit header->sectionClicked(2);
+        EXPECT_EQ(invoices.sortOrder(), "acct_no");
+        EXPECT_EQ(listedAccounts(w), (QList<qint32>{ash, obrien, lee}));
+        emit header->sectionClicked(12);
+        EXPECT_EQ(invoices.sortOrder(), "curbal_3 DESC,primary_lastname");
+        EXPECT_EQ(list.highlightedColumn(), 12);
+        emit header->sectionClicked(1); // the Select heading sorts nothing
+        EXPECT_EQ(invoices.sortOrder(), "curbal_3 DESC,primary_lastname");
+        EXPECT_EQ(list.highlightedColumn(), 12);
+        emit header->sectionClicked(3);
+
+        // The club's one facility is chosen at opening; the first entry stands for every facility.
+        auto *facility = child<QComboBox>(w, QStringLiteral("cboFacility_0"));
+        EXPECT_EQ(facility->currentIndex(), 1);
+        EXPECT_EQ(invoices.accountQuery().params, QVariantList{QStringLiteral("B")});
+        facility->setCurrentIndex(0);
+        EXPECT_TRUE(invoices.accountQuery().params.isEmpty());
+        // Inactive accounts billed by e-mail: none.
+        click(w, QStringLiteral("optAcctActive_1"));
+        click(w, QStringLiteral("optEmail_1"));
+        EXPECT_EQ(invoices.accountQuery().sql,
+                  "select * from family where family_no <> 0 and is_inactive and email_billing");
+        EXPECT_TRUE(listedAccounts(w).isEmpty());
+        prompts.press(ui::Button::Ok);
+        click(w, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(prompts.shown().last().text, "No Accounts available.");
+        click(w, QStringLiteral("cmdLetter_0"));
+        clickSelect(w, 0);
+        click(w, QStringLiteral("optEmail_0"));
+        EXPECT_EQ(listedAccounts(w), (QList<qint32>{best}));
+        click(w, QStringLiteral("optAcctActive_2"));
+        click(w, QStringLiteral("optEmail_2"));
+        EXPECT_EQ(listedAccounts(w), (QList<qint32>{ash, best, lee, obrien}));
+
+        // Each click on a Select cell flips the tick once, stored at once; so does an arrow key into it.
+        const int l = list.rowOfKey(lee);
+        clickSelect(w, l);
+        EXPECT_EQ(club.scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {lee}).toInt(), 1);
+        clickSelect(w, l);
+        EXPECT_EQ(club.scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {lee}).toInt(), 0);
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        grid->setCurrentIndex(list.index(l, 0));
+        QTest::keyClick(grid, Qt::Key_Right);
+        EXPECT_EQ(club.scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {lee}).toInt(), 1);
+        EXPECT_EQ(grid->currentIndex().column(), 0);
+
+        // Letters and Find go to the first last name at or after the text; an apostrophe is just a letter.
+        click(w, QStringLiteral("cmdLetter_11")); // L
+        EXPECT_EQ(currentRow(w), l);
+        prompts.type(QStringLiteral("o'b"));
+        click(w, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(currentRow(w), list.rowOfKey(obrien));
+        prompts.cancel();
+        click(w, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(currentRow(w), 0);
+
+        // Select All reaches accounts the filters hide; the runs take only listed ones.
+        click(w, QStringLiteral("cmdSelectAll_0"));
+        click(w, QStringLiteral("optAcctActive_0"));
+        EXPECT_EQ(club.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1").toInt(), 4);
+        click(w, QStringLiteral("cmdPrint_0"));
+        click(w, QStringLiteral("cmdSelectAll_1"));
+        EXPECT_EQ(club.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1").toInt(), 0);
+    });
+    ASSERT_EQ(reportsShown.size(), 1);
+    EXPECT_EQ(reportsShown.first().pages.size(), 3); // Ash, Lee, O'Brien: not the inactive Best
+    EXPECT_TRUE(club.scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {best}).isNull());
+}
+
+TEST_F(InvoiceWindow, OptionsAreKeptForTheWorkstation)
+{
+    startWithNewClub();
+    addFixtureClub();
+    // A new installation: nothing ticked, "Invoice Code", the threshold "0.00".
+    openInvoices(
+        [&](QWidget &w) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_FALSE(child<QCheckBox>(w, QStringLiteral("chkInvoice_%1").arg(i))->isChecked()) << i;
+            EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("optInvSort_0"))->isChecked());
+            EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("optEmail_2"))->isChecked());
+            auto *threshold = child<QLineEdit>(w, QStringLiteral("txtInvoiceBal"));
+            EXPECT_EQ(threshold->text(), "0.00");
+            int pos = 0;
+            QString letters = QStringLiteral("12a");
+            EXPECT_EQ(threshold->validator()->validate(letters, pos), QValidator::Invalid);
+            // clang-format off
+            const std::pair<const char *, const char *> typed[] = {
+                {"-5", "-5.00"}, {"-", "0.00"}, {"12.5", "12.50"}, {"", "0.00"}, {" 7.125", "7.12"}};
+            // clang-format on
+            for (const auto &[text, shown] : typed) {
+                type(w, QStringLiteral("txtInvoiceBal"), QString::fromLatin1(text));
+                emit threshold->editingFinished();
+                EXPECT_EQ(threshold->text(), QString::fromLatin1(shown)) << text;
+            }
+            click(w, QStringLiteral("chkInvoice_2"));
+            click(w, QStringLiteral("optInvSort_1"));
+            EXPECT_TRUE(gInvShowAthletes); // at once, before the window closes
+            EXPECT_EQ(gInvSortOrder, 1);
+            // The message buttons open the message window for printed and for e-mailed invoices.
+            for (const char *button : {"cmdSelectMessage", "cmdSelectEmailMessage"}) {
+                const bool forEmail = QString::fromLatin1(button).contains("Email");
+                modals.on(QStringLiteral("frmInvMessage"), [forEmail](QWidget &d) {
+                    EXPECT_EQ(static_cast<frmInvMessage &>(d).ForEmail(), forEmail);
+                    static_cast<QDialog &>(d).reject();
+                });
+                click(w, QString::fromLatin1(button));
+            }
+            QTest::keyClick(&w, Qt::Key_Escape);
+        },
+        false);
+    EXPECT_EQ(gSysDB->scalar("SELECT InvShow_Athletes FROM LocalOptions").toInt(), 1);
+    EXPECT_EQ(gSysDB->scalar("SELECT InvSort_Order FROM LocalOptions").toInt(), 1);
+    // Read back after a restart of the program.
+    exitProgram();
+    // The second start opens the recent database after the log-in, with the values read afresh.
+    logInAs(0);
+    startProgram();
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_TRUE(gInvShowAthletes);
+    openInvoices([&](QWidget &w) {
+        EXPECT_TRUE(child<QCheckBox>(w, QStringLiteral("chkInvoice_2"))->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("optInvSort_1"))->isChecked());
+        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("txtInvoiceBal"))->text(), "0.00");
+    });
+}
+
+TEST_F(InvoiceWindow, BrowserPrintsTheHistoryReport)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QDate today = QDate::currentDate();
+    const auto history = [&](qint32 f, int daysAgo, const char *category, const char *desc, double debit,
+                             double credit) {
+        gDataDB->execute("INSERT INTO History (family_no, posting_date, trans_abbr, trans_abbrdesc, trans_description, "
+                         "debit_amount, credit_amount) VALUES (?, ?, 'D', ?, ?, ?, ?)",
+                         {f, today.addDays(-daysAgo), QString::fromLatin1(category), QString::fromLatin1(desc),
+                          debit ? QVariant::fromValue(Money::fromDouble(debit)) : QVariant(),
+                          credit ? QVariant::fromValue(Money::fromDouble(credit)) : QVariant()});
+    };
+    history(lee, 40, "Travel", "Bus to the county meet", 30, 0);
+    history(lee, 20, "Dues", "Summer dues", 120, 0);
+    history(lee, 10, "Dues", "Payment, thank you", 0, 50);
+    history(lee, 500, "Dues", "Before the since date", 999, 0);
+
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    // Ash, first in the list, has no history: the print is refused.
+    browser->SwitchView(2);
+    prompts.press(ui::Button::Ok);
+    browser->SSCAthTool_Click(5);
+    EXPECT_EQ(prompts.shown().last().text, "There are no Transactions.");
+    EXPECT_TRUE(reportsShown.isEmpty());
+
+    gCurAccount = lee;
+    for (const int order : {0, 1}) {
+        gHistSortOrder = qint16(order);
+        browser->SwitchView(2);
+        browser->SSCAthTool_Click(5);
+    }
+    ASSERT_EQ(reportsShown.size(), 2);
+    for (int order : {0, 1}) {
+        const report::RenderedReport &r = reportsShown[order];
+        ASSERT_EQ(r.pages.size(), 1);
+        const QStringList page = pageTexts(r.pages.first());
+        for (const char *t :
+             {"History Transactions", "Ann Lee", "12 Elm Street", "Summer dues", "120.00", "50.00", "150.00"})
+            EXPECT_TRUE(page.contains(QString::fromLatin1(t))) << t << "\n" << page.join('|').toStdString();
+        EXPECT_FALSE(page.contains("Before the since date"));
+        // By category: the dues before the earlier travel line; by date the other way round.
+        const qsizetype travel = page.indexOf("Bus to the county meet");
+        const qsizetype dues = page.indexOf("Summer dues");
+        EXPECT_EQ(order == 0, dues < travel) << order;
+        TempDir scratch;
+        const QString dir = qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR")
+                                                                            : scratch.path();
+        ASSERT_TRUE(report::writePdf(r, dir + QStringLiteral("/history%1.pdf").arg(order)));
+    }
+    EXPECT_FALSE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {lee}).isNull());
+    EXPECT_TRUE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {ash}).isNull());
+}
+
+TEST_F(InvoiceWindow, BrowserPrintsTheAccountList)
+{
+    startWithNewClub();
+    addFixtureClub();
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    // The account toolbar's print opens the reports window on its lists, which prints the accounts.
+    modals.on(QStringLiteral("frmRptAthletes"), [&](QWidget &w) {
+        EXPECT_EQ(child<QTabWidget>(w, QStringLiteral("vsIndexTab"))->currentIndex(), 0);
+        prompts.press(ui::Button::Yes); // "Include Primary Address Information?"
+        click(w, QStringLiteral("cmdPrint_0"));
+        static_cast<QDialog &>(w).reject();
+    });
+    browser->SSCTool_Click(5);
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QString all = pageTexts(reportsShown.first().pages.first()).join('|');
+    EXPECT_TRUE(all.contains("Lee")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Ash")) << all.toStdString();
+    TempDir scratch;
+    const QString dir =
+        qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR") : scratch.path();
+    ASSERT_TRUE(report::writePdf(reportsShown.first(), dir + QStringLiteral("/accountlist.pdf")));
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "invoices/invoice_accounts.h"
+
+#include "core/globals.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+
+#include <algorithm>
+
+namespace zt {
+
+SqlFilter InvoiceAccountQuery(AccountStatusFilter status, BillingMethodFilter method, const SqlFilter &facility)
+{
+    SqlFilter q{QStringLiteral("select * from family where family_no <> 0"), {}};
+    switch (status) {
+    case AccountStatusFilter::Active: q.sql += QStringLiteral(" and not is_inactive"); break;
+    case AccountStatusFilter::Inactive: q.sql += QStringLiteral(" and is_inactive"); break;
+    case AccountStatusFilter::Both: break;
+    }
+    switch (method) {
+    case BillingMethodFilter::MailOnly: q.sql += QStringLiteral(" and not email_billing"); break;
+    case BillingMethodFilter::EmailOnly: q.sql += QStringLiteral(" and email_billing"); break;
+    case BillingMethodFilter::Both: break;
+    }
+    q += facility;
+    return q;
+}
+
+std::optional<QString> InvoiceColumnOrder(int column)
+{
+    switch (column) {
+    case 2: return QStringLiteral("acct_no");
+    case 3: return kInvoiceNameOrder;
+    case 4: return QStringLiteral("primary_firstname1,primary_lastname");
+    case 6: return QStringLiteral("facility_abbr,primary_lastname");
+    case 7: return QStringLiteral("entryfee_escrow DESC,primary_lastname");
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return QStringLiteral("curbal_%1 DESC,primary_lastname").arg(column - 9);
+    default: return std::nullopt;
+    }
+}
+
+QString SelectionColumn(int userRow)
+{
+    return QStringLiteral("IsSelected_%1").arg(std::clamp(userRow + 1, 1, 9));
+}
+
+void SetEveryTick(db::Database &club, const QString &selectField, bool on)
+{
+    club.execute(QStringLiteral("UPDATE family SET %1 = ?").arg(db::quoteIdent(selectField)), {on});
+}
+
+QList<qint32> TickedInvoiceAccounts(db::Database &club, const SqlFilter &query, const QString &selectField,
+                                    const QString &order)
+{
+    const db::ResultSet rs = club.select(QStringLiteral("SELECT family_no FROM (%1) WHERE %2 ORDER BY %3")
+                                             .arg(query.sql, db::quoteIdent(selectField), order),
+                                         query.params);
+    QList<qint32> ticked;
+    ticked.reserve(rs.rows.size());
+    for (const QVariantList &row : rs.rows)
+        ticked << row.value(0).toInt();
+    return ticked;
+}
+
+void SaveInvoiceOptions(db::Database &sysDb)
+{
+    db::Transaction tx(sysDb);
+    QVariant first = sysDb.scalar(QStringLiteral("SELECT MIN(rowid) FROM \"LocalOptions\""));
+    if (first.isNull()) {
+        sysDb.execute(QStringLiteral("INSERT INTO \"LocalOptions\" DEFAULT VALUES"));
+        first = sysDb.lastInsertRowId();
+    }
+    sysDb.execute(QStringLiteral("UPDATE \"LocalOptions\" SET \"InvMsg_ptr\" = ?, \"InvEmailMsg_ptr\" = ?, "
+                                 "\"InvIncl_Msg\" = ?, \"InvSkipIf_BalDueLessThan\" = ?, \"InvSkipIf_NoTrans\" = ?, "
+                                 "\"InvShow_Athletes\" = ?, \"InvShow_AthleteGroups\" = ?, \"InvSort_Order\" = ? "
+                                 "WHERE rowid = ?"),
+                  {gInvMsgPtr, gInvEmailMsgPtr, gInvInclMsg, gInvSkipIfBalDueLessThan, gInvSkipIfNoTrans,
+                   gInvShowAthletes, gInvShowAthleteGroups, gInvSortOrder, first});
+    tx.commit();
+}
+
+} // namespace zt

@@ -1,0 +1,72 @@
+#include "invoices/ui/account_prints.h"
+
+#include "core/error_reporter.h"
+#include "core/globals.h"
+#include "invoices/invoice_run.h"
+#include "invoices/statement/statement_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/prompt/prompter.h"
+#include "reports/engine/report_parameters.h"
+#include "reports/engine/report_runner.h"
+#include "reports/engine/report_state.h"
+#include "reports/engine/report_work_db.h"
+#include "shell/menu_commands.h"
+
+#include <QApplication>
+
+#include <functional>
+
+namespace zt {
+
+namespace {
+
+// A step of the print: a failure is shown as "Error: " and its description,
+// and the print goes on with its next step.
+void Step(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const DbError &e) {
+        ui::msgBox(QStringLiteral("Error: ") + e.description());
+    } catch (const NumberedError &e) {
+        ui::msgBox(QStringLiteral("Error: ") + e.description());
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+void PrintAccountReport(qint32 familyNo, int mode)
+{
+    if (!gDataDB || !reports::gRptDB)
+        return;
+    const bool statement = mode == kStatementInvoice;
+    const QString layout = statement ? QStringLiteral("ZTInvoiceMultiple")
+        : gHistSortOrder == 1        ? QStringLiteral("ZTTranHistoryByDate")
+                                     : QStringLiteral("ZTTranHistory");
+    const QString title = statement ? QStringLiteral(" ") : QStringLiteral("History Transactions");
+    if (!BuildAccountReport(*gDataDB, *reports::gRptDB, familyNo, mode)) {
+        ui::msgBox(QStringLiteral("Problem getting account information"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Step([&] {
+        // The club's return address on a statement is indented as its address block is.
+        reports::gInvAddressIndent = statement
+            ? gDataDB->scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt()
+            : 0;
+        QString teamLine;
+        reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0, false, false);
+        reports::gInvAddressIndent = 0;
+        reports::gRunReport(reports::ReportLayoutPath(layout), QString(), false, statement, gInvSortOrder, false);
+    });
+    reports::gInvAddressIndent = 0;
+    QApplication::restoreOverrideCursor();
+    // The account carries the day of the last report printed for it.
+    Step([&] { StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate()); });
+    commandRegistry().reportDataChanged({DataChange::Kind::AccountFields, familyNo});
+}
+
+} // namespace zt

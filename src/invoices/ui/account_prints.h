@@ -1,0 +1,14 @@
+#pragma once
+// The account browser's prints of one account: its statement on the invoice
+// layout, or its history report.
+#include <QtGlobal>
+
+namespace zt {
+
+// Prints the statement (mode 1, kStatementInvoice) or the history report
+// (mode 2, kStatementHistory) of account `familyNo` of the open club and
+// stamps the account with today's invoice date. The history layout follows
+// gHistSortOrder: 1 by posting date, anything else by category.
+void PrintAccountReport(qint32 familyNo, int mode);
+
+} // namespace zt
