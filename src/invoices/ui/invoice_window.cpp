@@ -5,6 +5,7 @@
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/report_texts.h"
+#include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
 #include "platform/prompt/prompter.h"
@@ -58,16 +59,26 @@ QPushButton *AddButton(QBoxLayout *row, const QString &name, const QString &capt
 
 } // namespace
 
+namespace {
+
+// The report-parameter row of an invoice run: the return address indented as
+// the statements' addresses are, the messages, the category texts.
+void WriteInvoiceParameters(db::Database &club)
+{
+    reports::gInvAddressIndent =
+        club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
+    QString teamLine;
+    reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {}, gInvShowAthleteGroups,
+                                  false, 0, false, false);
+    reports::gInvAddressIndent = 0;
+}
+
+} // namespace
+
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context)
 {
     const bool printed = RunHandler(context, [&] {
-        // The return address of the parameter row is indented as the statements' addresses are.
-        reports::gInvAddressIndent =
-            club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
-        QString teamLine;
-        reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {},
-                                      gInvShowAthleteGroups, false, 0, false, false);
-        reports::gInvAddressIndent = 0;
+        WriteInvoiceParameters(club);
         reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), QString(), false, true,
                             sortChoice, false);
     });
@@ -77,6 +88,15 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
         RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     }
+}
+
+void EmailStatements(db::Database &club, QWidget *parent)
+{
+    const bool written =
+        RunHandler(QStringLiteral("frmRptInvoices.CreateIinvoices"), [&] { WriteInvoiceParameters(club); });
+    reports::gInvAddressIndent = 0;
+    if (written)
+        RunInvoiceEmails(club, parent);
 }
 
 frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(parent), m_club(club)
@@ -146,6 +166,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     auto *commands = new QHBoxLayout;
     connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create &Report")), &QPushButton::clicked,
             this, [this] { CreateIinvoices(); });
+    connect(AddButton(commands, QStringLiteral("cmdPrint_3"), QStringLiteral("&Email Invoices")), &QPushButton::clicked,
+            this, [this] { CreateIinvoices(true); });
     connect(AddButton(commands, QStringLiteral("cmdCloseOut"), QStringLiteral("Close-&Out Selected Accounts")),
             &QPushButton::clicked, this, [this] { DoCloseOut(); });
     commands->addStretch();
@@ -262,11 +284,15 @@ void frmRptInvoices::takeOptions()
     gInvShowAthleteGroups = m_showGroups->isChecked();
 }
 
-void frmRptInvoices::CreateIinvoices()
+void frmRptInvoices::CreateIinvoices(bool forEmail)
 {
     const QList<qint32> ticked = tickedAccounts();
     if (!checkTicks(ticked) || !reports::gRptDB)
         return;
+    if (forEmail && gInvEmailMsgPtr == 0) {
+        ui::msgBox(QStringLiteral("You must select an Invoice Email Message as your Favorite."));
+        return;
+    }
     takeOptions();
     m_busy = true;
     const InvoiceRestrictions restrictions{m_skipBalance->isChecked(), Val(m_balance->text()),
@@ -280,8 +306,11 @@ void frmRptInvoices::CreateIinvoices()
         loadAccounts();
         return;
     }
-    PrintStatements(m_club, run.built, m_sortDate->isChecked() ? 1 : 0,
-                    QStringLiteral("frmRptInvoices.CreateIinvoices"));
+    if (forEmail)
+        EmailStatements(m_club, this);
+    else
+        PrintStatements(m_club, run.built, m_sortDate->isChecked() ? 1 : 0,
+                        QStringLiteral("frmRptInvoices.CreateIinvoices"));
     m_busy = false;
 }
 
