@@ -11,6 +11,7 @@
 #include "platform/report/report_output.h"
 #include "settings/secret_store.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -32,6 +33,12 @@ public:
     using SmtpClient::SmtpClient;
     bool send(const net::MailMessage &m, QString &error) override
     {
+        if (pressCancel) {
+            // The treasurer presses Cancel while the first message is on its way.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible())
+                    progress->cancel();
+        }
         if (!m_shot && qEnvironmentVariableIsSet("ZT_EMAIL_SHOT")) {
             m_shot = true;
             QTest::qWait(600);
@@ -39,6 +46,8 @@ public:
         }
         return SmtpClient::send(m, error);
     }
+
+    static inline bool pressCancel = false;
 
 private:
     bool m_shot = false;
@@ -54,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        WatchedClient::pressCancel = false;
         setMailTransportFactory({});
         setSecretStore(nullptr);
         TreasurerTest::TearDown();
@@ -206,4 +216,18 @@ TEST_F(EmailRunWindow, NoChosenEmailMessageStopsTheRun)
     EXPECT_EQ(prompts.shown().last().text, "You must select an Invoice Email Message as your Favorite.");
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_TRUE(reportsShown.isEmpty());
+}
+
+TEST_F(EmailRunWindow, CancelInTheProgressWindowStopsTheRun)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    WatchedClient::pressCancel = true;
+    emailFromInvoicesWindow();
+    EXPECT_TRUE(server.messages().isEmpty());
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QStringList lines = reportLines(reportsShown.first());
+    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
 }
