@@ -21,6 +21,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Writes a self-signed certificate and its key for servers that tests run on
+// the loopback address (valid for 127.0.0.1 only, two days). False when
+// openssl cannot make them.
+bool MakeLoopbackCertificate(const QString &certFile, const QString &keyFile);
+
 // Stands in for a full disk: while it lives, every write of this process
 // beyond `bytes` into any file fails ("file too large") instead of stopping
 // the process.

@@ -9,8 +9,10 @@
 #include "invoices/close_out.h"
 #include "invoices/invoice_accounts.h"
 #include "invoices/invoice_run.h"
+#include "invoices/statement/report_texts.h"
 #include "invoices/statement/statement_builder.h"
 #include "invoices/ui/account_prints.h"
+#include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/prompt/prompter.h"
@@ -138,16 +140,26 @@ QPushButton *AddButton(QBoxLayout *row, const QString &name, const QString &capt
 
 } // namespace
 
+namespace {
+
+// The report-parameter row of an invoice run: the return address indented as
+// the statements' addresses are, the messages, the category texts.
+void WriteInvoiceParameters(db::Database &club)
+{
+    reports::gInvAddressIndent =
+        club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
+    QString teamLine;
+    reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {}, gInvShowAthleteGroups,
+                                  false, 0, false, false);
+    reports::gInvAddressIndent = 0;
+}
+
+} // namespace
+
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context)
 {
     const bool printed = RunHandler(context, [&] {
-        // The return address of the parameter row is indented as the statements' addresses are.
-        reports::gInvAddressIndent =
-            club.scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt();
-        QString teamLine;
-        reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {},
-                                      gInvShowAthleteGroups, false, 0, false, false);
-        reports::gInvAddressIndent = 0;
+        WriteInvoiceParameters(club);
         reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), QString(), false, true,
                             sortChoice, false);
     });
@@ -157,6 +169,15 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
         RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     }
+}
+
+void EmailStatements(db::Database &club, QWidget *parent)
+{
+    const bool written =
+        RunHandler(QStringLiteral("frmRptInvoices.CreateIinvoices"), [&] { WriteInvoiceParameters(club); });
+    reports::gInvAddressIndent = 0;
+    if (written)
+        RunInvoiceEmails(club, parent);
 }
 
 frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(parent), m_club(club)
@@ -286,6 +307,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     auto *commands = new QVBoxLayout;
     connect(AddButton(commands, QStringLiteral("cmdPrint_0"), QStringLiteral("Create Report")), &QPushButton::clicked,
             this, [this] { CreateIinvoices(); });
+    connect(AddButton(commands, QStringLiteral("cmdPrint_3"), QStringLiteral("&Email Invoices")), &QPushButton::clicked,
+            this, [this] { CreateIinvoices(true); });
     connect(AddButton(commands, QStringLiteral("cmdPrint_1"), QStringLiteral("&Close")), &QPushButton::clicked, this,
             &QDialog::accept);
     commands->addStretch();
@@ -537,11 +560,15 @@ bool frmRptInvoices::checkTicks(const QList<qint32> &ticked)
     return true;
 }
 
-void frmRptInvoices::CreateIinvoices()
+void frmRptInvoices::CreateIinvoices(bool forEmail)
 {
     const QList<qint32> ticked = tickedAccounts();
     if (!checkTicks(ticked) || !reports::gRptDB)
         return;
+    if (forEmail && gInvEmailMsgPtr == 0) {
+        ui::msgBox(QStringLiteral("You must select an Invoice Email Message as your Favorite."));
+        return;
+    }
     m_busy = true;
     const InvoiceRestrictions restrictions{m_option[0]->isChecked(), Val(m_balance->text()), m_option[1]->isChecked()};
     const InvoiceRunResult run = CreateInvoiceStatements(m_club, *reports::gRptDB, ticked, restrictions, gInvSortOrder);
@@ -553,8 +580,11 @@ void frmRptInvoices::CreateIinvoices()
         m_model->refetch();
         return;
     }
-    PrintStatements(m_club, run.built, m_sort[1]->isChecked() ? 1 : 0,
-                    QStringLiteral("frmRptInvoices.CreateIinvoices"));
+    if (forEmail)
+        EmailStatements(m_club, this);
+    else
+        PrintStatements(m_club, run.built, m_sort[1]->isChecked() ? 1 : 0,
+                        QStringLiteral("frmRptInvoices.CreateIinvoices"));
     m_busy = false;
 }
 

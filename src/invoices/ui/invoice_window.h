@@ -27,8 +27,9 @@ class frmRptInvoices : public QDialog
 public:
     explicit frmRptInvoices(db::Database &club, QWidget *parent = nullptr);
 
-    // The two runs, also reached by the window's buttons.
-    void CreateIinvoices();
+    // The runs, also reached by the window's buttons: statements printed, or
+    // e-mailed when forEmail.
+    void CreateIinvoices(bool forEmail = false);
     void DoCloseOut();
 
     // Builds the account query from the filters and shows it in the list's
@@ -80,6 +81,10 @@ private:
 // RTRANSACTION on the invoice layout (lines in category order for sortChoice
 // 0, else by posting date) and then stamps `built` with today's invoice date.
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context);
+
+// Writes the report-parameter row (with the chosen e-mail message) and sends
+// the statements now in RACCOUNT and RTRANSACTION by e-mail.
+void EmailStatements(db::Database &club, QWidget *parent);
 
 // Shows the Invoices window modally over `parent`.
 void OpenInvoicesWindow(QWidget *parent);

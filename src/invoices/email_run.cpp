@@ -1,0 +1,176 @@
+#include "invoices/email_run.h"
+
+#include "platform/db/database.h"
+#include "platform/db/table_cursor.h"
+
+namespace zt {
+
+namespace {
+
+QString fit(const QString &text, int width)
+{
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+const QString kSuccessful = QStringLiteral("Successful");
+const QString kNoEmail = QStringLiteral("No Email");
+const QString kNotSent = QStringLiteral("Not sent");
+
+} // namespace
+
+EmailRunObserver::~EmailRunObserver() = default;
+void EmailRunObserver::sending(int, const QString &)
+{ }
+bool EmailRunObserver::cancelled()
+{
+    return false;
+}
+void EmailRunObserver::unableToConnect(const QString &)
+{ }
+
+int MailPortFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 25;
+    qsizetype digits = 0;
+    while (digits < t.size() && digits < 9 && t[digits].isDigit())
+        ++digits;
+    return digits ? t.left(digits).toInt() : 0;
+}
+
+InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringList &plainServers)
+{
+    const db::ResultSet r = club.select(QStringLiteral(
+        "SELECT invoice_smtpserver, invoice_emailpop3server, invoice_email, invoice_emaillogin, "
+        "invoice_emailpoplogin, invoice_emailusername, invoice_emailport, default_country FROM OPTIONS"));
+    InvoiceMailSettings s;
+    if (r.isEmpty())
+        return s;
+    const auto text = [&](const char *field) {
+        const QVariant v = r.value(0, QString::fromLatin1(field));
+        return v.isNull() ? QString() : v.toString();
+    };
+    s.smtp.server = text("invoice_smtpserver");
+    s.smtp.pop3Server = text("invoice_emailpop3server");
+    s.smtp.senderAddress = text("invoice_email");
+    s.smtp.login = r.value(0, QStringLiteral("invoice_emaillogin")).toBool();
+    s.smtp.popLogin = r.value(0, QStringLiteral("invoice_emailpoplogin")).toBool();
+    s.smtp.userName = text("invoice_emailusername");
+    s.smtp.port = MailPortFromText(text("invoice_emailport"));
+    s.smtp.security = net::SecurityForPort(s.smtp.port);
+    for (const QString &plain : plainServers)
+        if (!plain.trimmed().isEmpty() && plain.trimmed().compare(s.smtp.server.trimmed(), Qt::CaseInsensitive) == 0)
+            s.smtp.security = net::MailSecurity::None;
+    s.currency = InvoiceCurrencySymbol(text("default_country"));
+    return s;
+}
+
+EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
+                          const QString &currency, const InvoiceCaptions &captions, int escrowRow,
+                          EmailRunObserver &observer)
+{
+    EmailRunResult result;
+    db::TableCursor parameters(rpt, QStringLiteral("RPTWINSX"));
+    const InvoiceRunTexts texts = parameters.hasRow() ? ReadInvoiceRunTexts(parameters) : InvoiceRunTexts{};
+    const QString heading = BuildEmailHeading(texts);
+    const QStringList messageLines = LoadInvoiceMessageLines(texts);
+    db::TableCursor lines(rpt, QStringLiteral("RTRANSACTION"), QStringLiteral("familyno"));
+    db::TableCursor accounts(rpt, QStringLiteral("RACCOUNT"));
+    transport.setCancelCheck([&observer] { return observer.cancelled(); });
+
+    bool connected = false;
+    bool stopped = false;
+    int counter = 0;
+    for (; accounts.hasRow(); accounts.moveNext()) {
+        const InvoiceAccount account = ReadInvoiceAccount(accounts);
+        EmailStatusRow row{account.mailTo.trimmed(), account.email, QString(), account.acctNo, account.familyNo};
+        if (account.email.trimmed().isEmpty()) {
+            row.address = QStringLiteral(" ");
+            row.status = kNoEmail;
+            result.rows.append(row);
+            continue;
+        }
+        if (stopped || observer.cancelled()) {
+            result.cancelled = result.cancelled || !result.connectFailed;
+            stopped = true;
+            row.status = kNotSent;
+            result.rows.append(row);
+            continue;
+        }
+        QString html = AppendInvoiceTop(heading, texts, account, captions, currency);
+        AppendInvoiceBody(html, texts, account, GatherInvoiceTransactions(lines, account.familyNo), messageLines,
+                          captions, escrowRow, currency);
+        if (!connected) {
+            QString error;
+            if (!transport.connect(error)) {
+                result.connectFailed = !observer.cancelled();
+                if (result.connectFailed)
+                    observer.unableToConnect(error);
+                else
+                    result.cancelled = true;
+                stopped = true;
+                row.status = kNotSent;
+                result.rows.append(row);
+                continue;
+            }
+            connected = true;
+        }
+        ++counter;
+        observer.sending(counter, row.name);
+        const net::MailMessage message{{senderAddress, account.returnName.trimmed()},
+                                       {account.email, row.name},
+                                       texts.subject + QStringLiteral(" - ")
+                                           + InvoiceAccountLabel(captions, account.acctNo),
+                                       html};
+        QString error;
+        if (transport.send(message, error)) {
+            row.status = kSuccessful;
+            result.sent.append(account.familyNo);
+        } else if (observer.cancelled()) {
+            row.status = kNotSent;
+            result.cancelled = true;
+            stopped = true;
+        } else {
+            row.status = error.isEmpty() ? QStringLiteral("Failed") : error;
+        }
+        result.rows.append(row);
+    }
+    if (connected)
+        transport.disconnect();
+    return result;
+}
+
+GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
+{
+    int count = 0;
+    for (const EmailStatusRow &r : rows)
+        count += r.status.trimmed().size() > 10 ? 2 : 1;
+    GridArray lines(1, count + 2, 0, 2);
+    for (int i = 1; i <= count + 2; ++i) {
+        lines.setValue(i, 0, QStringLiteral(" "));
+        lines.setValue(i, 1, false);
+    }
+    lines.setValue(1, 0,
+                   QStringLiteral("  Acct# Sent To") + QString(23, QLatin1Char(' ')) + QStringLiteral("Status     ")
+                       + QStringLiteral("Email Address"));
+    lines.setValue(1, 1, true);
+    lines.setValue(2, 0,
+                   QString(7, QLatin1Char('-')) + QLatin1Char(' ') + QString(29, QLatin1Char('-')) + QLatin1Char(' ')
+                       + QString(10, QLatin1Char('-')) + QLatin1Char(' ') + QString(40, QLatin1Char('-')));
+    lines.setValue(2, 1, true);
+    int line = 3;
+    for (const EmailStatusRow &r : rows) {
+        const bool long_ = r.status.trimmed().size() > 10;
+        const QString acct = r.acctNo.right(7).rightJustified(7, QLatin1Char(' '));
+        lines.setValue(line++, 0,
+                       acct + QLatin1Char(' ') + fit(r.name, 29) + QLatin1Char(' ')
+                           + fit(long_ ? QStringLiteral("Error") : r.status, 10) + QLatin1Char(' ')
+                           + fit(r.address, 40));
+        if (long_)
+            lines.setValue(line++, 0, QString(9, QLatin1Char(' ')) + fit(r.status, 79));
+    }
+    return lines;
+}
+
+} // namespace zt

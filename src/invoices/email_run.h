@@ -1,0 +1,73 @@
+#pragma once
+// The invoice e-mail run without its window: every statement of RACCOUNT
+// with an e-mail address goes out as one HTML message over one mail
+// connection, and each account gets its line in the status list that the
+// "Email Status" report prints.
+#include "invoices/html_invoice.h"
+#include "platform/array/grid_array.h"
+#include "platform/net/smtp_client.h"
+
+#include <QList>
+#include <QString>
+
+namespace zt::db {
+class Database;
+}
+
+namespace zt {
+
+// The club's mail settings of the OPTIONS row, as the run uses them.
+struct InvoiceMailSettings
+{
+    net::SmtpSettings smtp; // the password is not read here: it comes from the keyring
+    QString currency;       // "$", "R" or empty, from the club's country
+};
+// Reads the mail settings: port = the port text's leading number (25 when it
+// is blank), TLS as the port implies unless the user turned it off for this
+// server (`plainServers`, names compared without regard to case).
+InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringList &plainServers = {});
+// The port text's leading number; 25 when the text is blank, 0 when it starts with no digit.
+int MailPortFromText(const QString &text);
+
+struct EmailStatusRow
+{
+    QString name;    // mail_to, trimmed
+    QString address; // e_mail as read
+    QString status;  // "Successful", "No Email", "Not sent", or the server's explanation
+    QString acctNo;
+    qint32 familyNo = 0;
+};
+
+// What the run tells its window.
+class EmailRunObserver
+{
+public:
+    virtual ~EmailRunObserver();
+    // Before message `counter` goes to `name`.
+    virtual void sending(int counter, const QString &name);
+    // Asked between accounts and while the server is waited on; true stops the run.
+    virtual bool cancelled();
+    // The connection could not be opened (`error` says why).
+    virtual void unableToConnect(const QString &error);
+};
+
+struct EmailRunResult
+{
+    QList<EmailStatusRow> rows;
+    QList<qint32> sent; // family_no of the accounts whose message went out
+    bool connectFailed = false;
+    bool cancelled = false;
+};
+
+// Sends the statements of RACCOUNT (in stored order) over `transport`, from
+// `senderAddress`. After a failed connection or a cancel, the accounts not
+// reached are listed as "Not sent" ("No Email" when they have no address).
+// Throws DbError when the work tables cannot be read.
+EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
+                          const QString &currency, const InvoiceCaptions &captions, int escrowRow,
+                          EmailRunObserver &observer);
+
+// The lines of the "Email Status" report (rows 1.., columns text, bold, look-ahead).
+GridArray EmailStatusLines(const QList<EmailStatusRow> &rows);
+
+} // namespace zt

@@ -1,0 +1,114 @@
+#include "invoices/ui/email_run_window.h"
+
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "invoices/invoice_run.h"
+#include "languages/translation_db.h"
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_work_db.h"
+#include "settings/invoice_settings.h"
+#include "shell/menu_commands.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QSettings>
+
+namespace zt {
+
+namespace {
+
+MailTransportFactory &transportFactory()
+{
+    static MailTransportFactory factory;
+    return factory;
+}
+
+// The progress window: one step per statement, Cancel stops after the
+// message on its way (or at once while the server is waited on).
+class ProgressObserver : public EmailRunObserver
+{
+public:
+    ProgressObserver(QWidget *parent, int total)
+        : m_dialog(QStringLiteral("Preparing the invoice e-mails..."), QStringLiteral("Cancel"), 0, total, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("dlgEmailProgress"));
+        m_dialog.setWindowTitle(QStringLiteral("Email Invoices"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setMinimumWidth(420);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+        m_dialog.show();
+        QCoreApplication::processEvents();
+    }
+    void sending(int counter, const QString &name) override
+    {
+        m_dialog.setLabelText(QStringLiteral("(%1) Sending Email to %2").arg(counter).arg(name));
+        m_dialog.setValue(std::min(counter - 1, m_dialog.maximum()));
+        QCoreApplication::processEvents();
+    }
+    bool cancelled() override
+    {
+        QCoreApplication::processEvents();
+        return m_dialog.wasCanceled();
+    }
+    void unableToConnect(const QString &) override
+    {
+        m_dialog.hide();
+        ui::msgBox(QStringLiteral("Unable to connect"));
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+void setMailTransportFactory(MailTransportFactory factory)
+{
+    transportFactory() = std::move(factory);
+}
+
+EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
+{
+    EmailRunResult result;
+    const QString context = QStringLiteral("frmRptInvoices.SendEmails");
+    RunHandler(context, [&] {
+        db::Database &rpt = *reports::gRptDB;
+        // Servers for which the user turned TLS off, one by one.
+        const QStringList plainServers =
+            QSettings().value(QStringLiteral("InvoiceMail/ServersWithoutTls")).toStringList();
+        InvoiceMailSettings mail = ReadInvoiceMailSettings(club, plainServers);
+        mail.smtp.login = mail.smtp.login || mail.smtp.popLogin;
+        if (mail.smtp.login) {
+            const settings::InvoiceSettingsEntry entry = settings::LoadInvoiceSettings(club);
+            const std::optional<QString> password = settings::InvoiceMailPasswordForRun(club, gDBPath, entry);
+            if (!password)
+                return;
+            mail.smtp.password = *password;
+        }
+        std::unique_ptr<net::MailTransport> transport =
+            transportFactory() ? transportFactory()(mail.smtp) : std::make_unique<net::SmtpClient>(mail.smtp);
+        const int total = rpt.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toInt();
+        const qint16 escrowRow =
+            qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
+        {
+            ProgressObserver progress(parent, total);
+            result = SendEmails(rpt, *transport, mail.smtp.senderAddress, mail.currency,
+                                LoadInvoiceCaptions(lang::gWordsRS, lang::gPhrasesRS), escrowRow, progress);
+        }
+        // Only the statements that went out carry the invoice date.
+        if (!result.sent.isEmpty()) {
+            StampInvoiceDate(club, result.sent, QDate::currentDate());
+            commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
+        }
+        reports::gPlainReport(EmailStatusLines(result.rows), QStringLiteral("Email Status"), QStringLiteral(" "), false,
+                              false);
+    });
+    return result;
+}
+
+} // namespace zt

@@ -1,0 +1,193 @@
+// The invoice e-mail run against a mail server of the test's own: one
+// message per account with an address, the envelope and HTML body that land,
+// the status list and its report lines, a refused recipient, a refused
+// log-in and a server that is down ("Not sent" for every account not
+// reached), and a cancel in the middle of the run.
+#include "invoices/email_run.h"
+#include "invoices/invoice_captions.h"
+#include "invoices/invoice_run.h"
+#include "invoices/statement/statement_fixture.h"
+#include "platform/net/mail_server_fixture.h"
+#include "reports/engine/report_tables.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+class Observer : public EmailRunObserver
+{
+public:
+    void sending(int counter, const QString &name) override
+    {
+        sent << QStringLiteral("(%1) %2").arg(counter).arg(name);
+        cancel = cancelAfter >= 0 && counter > cancelAfter;
+    }
+    bool cancelled() override { return cancel; }
+    void unableToConnect(const QString &) override { ++connectFailures; }
+    QStringList sent;
+    int cancelAfter = -1; // Cancel pressed as the message after this many starts
+    bool cancel = false;
+    int connectFailures = 0;
+};
+
+class EmailRunTest : public StatementFixture
+{
+protected:
+    void SetUp() override
+    {
+        StatementFixture::SetUp();
+        db::createTable(*rpt, reports::reportTableDef(QStringLiteral("RPTWINSX")));
+        rpt->execute("INSERT INTO RPTWINSX (invoice_emailsubject, emailmsgline_1, invoice_addr1) "
+                     "VALUES ('Club invoice', 'Dear families & friends,', 'PO Box 9')");
+        ann = addAccount({{"acct_no", 57},
+                          {"primary_lastname", "O'Brien"},
+                          {"primary_firstname1", "Zoë"},
+                          {"primary_email", "zoe@family.example"},
+                          {"curbal_1", 75.0}});
+        post(ann, QDate(2024, 9, 1), "D", 75, 0, QStringLiteral("Dues <September> & fees"));
+        none = addAccount({{"acct_no", 58}, {"primary_lastname", "Nomail"}, {"curbal_1", 10.0}});
+        bob = addAccount({{"acct_no", 1234567890},
+                          {"primary_lastname", "Bee"},
+                          {"primary_firstname1", "Bob"},
+                          {"primary_email", "bob@family.example"},
+                          {"curbal_1", 20.0}});
+        const InvoiceRunResult run = CreateInvoiceStatements(*club, *rpt, {ann, none, bob}, {}, 0);
+        ASSERT_EQ(run.built.size(), 3);
+    }
+
+    EmailRunResult sendTo(net::MailTransport &transport, Observer &observer)
+    {
+        return SendEmails(*rpt, transport, QStringLiteral("treasurer@club.example"), QStringLiteral("$"),
+                          EnglishInvoiceCaptions(), 0, observer);
+    }
+
+    static QStringList statuses(const EmailRunResult &r)
+    {
+        QStringList s;
+        for (const EmailStatusRow &row : r.rows)
+            s << row.acctNo + QLatin1Char(':') + row.status;
+        return s;
+    }
+
+    qint32 ann = 0, none = 0, bob = 0;
+};
+
+} // namespace
+
+TEST_F(EmailRunTest, OneMessagePerAccountWithAnAddress)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    Observer observer;
+    const EmailRunResult r = sendTo(client, observer);
+    EXPECT_EQ(statuses(r), QStringList({"57:Successful", "58:No Email", "1234567890:Successful"}));
+    EXPECT_EQ(r.sent, QList<qint32>({ann, bob}));
+    EXPECT_EQ(observer.sent, QStringList({"(1) Zoë O'Brien", "(2) Bob Bee"}));
+    EXPECT_EQ(server.log().count(QStringLiteral("CONNECT smtp")), 1);
+
+    const QList<QByteArray> messages = server.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("MAIL FROM:<treasurer@club.example>\r\nRCPT TO:<zoe@family.example>\r\n"));
+    EXPECT_EQ(MessageHeader(messages[0], "Subject"), "Club invoice - Account#: 57");
+    EXPECT_TRUE(MessageHeader(messages[0], "To").startsWith("=?UTF-8?B?")) << "the accented name is encoded";
+    EXPECT_TRUE(MessageHeader(messages[0], "To").endsWith("<zoe@family.example>"));
+    const QString html = MessageHtml(messages[0]);
+    EXPECT_TRUE(html.startsWith("<HTML><BODY><table width=100%><tr><td><font face=verdana,helvetica size=2>"
+                                "Dear families &amp; friends,<br></font>"));
+    EXPECT_TRUE(html.contains(">Zoë O&#39;Brien</TD>")) << html.toStdString();
+    EXPECT_TRUE(html.contains(">Dues &lt;September&gt; &amp; fees</TD>"));
+    EXPECT_TRUE(html.contains("<b>Please Pay This Amount: $75.00</b>"));
+    EXPECT_TRUE(html.endsWith("</BODY></HTML>"));
+    EXPECT_EQ(MessageHeader(messages[1], "Subject"), "Club invoice - Account#: 1234567890");
+}
+
+TEST_F(EmailRunTest, RefusedRecipientIsAnErrorLineAndTheRunGoesOn)
+{
+    MailServerOptions serverOptions;
+    serverOptions.refuseRecipient = QStringLiteral("zoe@");
+    MailServerFixture server(serverOptions);
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    Observer observer;
+    const EmailRunResult r = sendTo(client, observer);
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_GT(r.rows[0].status.size(), 10);
+    EXPECT_EQ(r.rows[2].status, "Successful");
+    EXPECT_EQ(r.sent, QList<qint32>({bob}));
+    const GridArray lines = EmailStatusLines(r.rows);
+    ASSERT_EQ(lines.rowUpper(), 6);
+    EXPECT_EQ(lines.value(3, 0).toString(),
+              QStringLiteral("     57 Zoë O'Brien                   Error      zoe@family.example") + QString(22, ' '));
+    EXPECT_EQ(lines.value(4, 0).toString(), QString(9, ' ') + r.rows[0].status.left(79).leftJustified(79));
+}
+
+TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    net::SmtpSettings wrong = server.settings();
+    wrong.password = QStringLiteral("guess");
+    net::SmtpSettings down = server.settings();
+    down.port = 1;
+    for (const net::SmtpSettings &s : {wrong, down}) {
+        net::SmtpClient client(s);
+        Observer observer;
+        const EmailRunResult r = sendTo(client, observer);
+        EXPECT_TRUE(r.connectFailed);
+        EXPECT_EQ(observer.connectFailures, 1);
+        EXPECT_TRUE(r.sent.isEmpty());
+        EXPECT_EQ(statuses(r), QStringList({"57:Not sent", "58:No Email", "1234567890:Not sent"}));
+    }
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST_F(EmailRunTest, CancelLeavesTheRestNotSent)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    Observer observer;
+    observer.cancelAfter = 1;
+    const EmailRunResult r = sendTo(client, observer);
+    EXPECT_EQ(observer.sent.size(), 2) << "the second message was on its way when Cancel came";
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.sent, QList<qint32>({ann}));
+    EXPECT_EQ(statuses(r), QStringList({"57:Successful", "58:No Email", "1234567890:Not sent"}));
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(EmailStatusReport, FixedColumnsOf89)
+{
+    const QList<EmailStatusRow> rows{{"Ann Lee", "ann@x.example", "Successful", "57", 1},
+                                     {"A name longer than twenty-nine characters", " ", "No Email", "1234567890", 2},
+                                     {"Cy", "cy@x.example", "0123456789", "3", 3},
+                                     {"Di", "di@x.example", "0123456789A", "4", 4}};
+    const GridArray lines = EmailStatusLines(rows);
+    ASSERT_EQ(lines.rowUpper(), 2 + 5);
+    EXPECT_EQ(lines.value(1, 0).toString(), "  Acct# Sent To                       Status     Email Address");
+    EXPECT_TRUE(lines.value(1, 1).toBool());
+    EXPECT_EQ(lines.value(2, 0).toString().size(), 89);
+    const QStringList expected{
+        "     57 Ann Lee                       Successful ann@x.example                           ",
+        "4567890 A name longer than twenty-nin No Email" + QString(43, ' '),
+        "      3 Cy                            0123456789 cy@x.example                            ",
+        "      4 Di                            Error      di@x.example                            ",
+        "         0123456789A" + QString(68, ' ')};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines.value(3 + i, 0).toString(), expected[i]);
+        EXPECT_EQ(lines.value(3 + i, 0).toString().size(), i < 4 ? 89 : 9 + 79) << i;
+        EXPECT_FALSE(lines.value(3 + i, 1).toBool());
+    }
+    EXPECT_EQ(EmailStatusLines({}).rowUpper(), 2);
+}
+
+TEST(MailPortText, LeadingNumberOr25)
+{
+    EXPECT_EQ(MailPortFromText(""), 25);
+    EXPECT_EQ(MailPortFromText("   "), 25);
+    EXPECT_EQ(MailPortFromText("2525"), 2525);
+    EXPECT_EQ(MailPortFromText(" 587 (TLS)"), 587);
+    EXPECT_EQ(MailPortFromText("smtp"), 0);
+}

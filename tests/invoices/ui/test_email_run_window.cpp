@@ -1,0 +1,233 @@
+// The invoice e-mail run from the account browser's Invoices command of the
+// wired program, against a mail server of the test's own: the messages that
+// land, the "Email Status" report (kept as PDF), the invoice date on the
+// accounts whose message went out only, and a server that is down.
+#include "accounts/account_browser.h"
+#include "app/treasurer_fixture.h"
+#include "core/globals.h"
+#include "invoices/ui/email_run_window.h"
+#include "platform/db/database.h"
+#include "platform/net/mail_server_fixture.h"
+#include "platform/report/report_output.h"
+#include "settings/secret_store.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+// Sends through the SMTP client with the test's certificate trusted, and can
+// keep a picture of the screen while the first message goes out.
+class WatchedClient : public net::SmtpClient
+{
+public:
+    using SmtpClient::SmtpClient;
+    bool send(const net::MailMessage &m, QString &error) override
+    {
+        if (pressCancel) {
+            // The treasurer presses Cancel while the first message is on its way.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible())
+                    progress->cancel();
+        }
+        if (!m_shot && qEnvironmentVariableIsSet("ZT_EMAIL_SHOT")) {
+            m_shot = true;
+            QTest::qWait(600);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_EMAIL_SHOT"));
+        }
+        return SmtpClient::send(m, error);
+    }
+
+    static inline bool pressCancel = false;
+
+private:
+    bool m_shot = false;
+};
+
+class EmailRunWindow : public TreasurerTest
+{
+protected:
+    void SetUp() override
+    {
+        TreasurerTest::SetUp();
+        setSecretStore(&secrets);
+    }
+    void TearDown() override
+    {
+        WatchedClient::pressCancel = false;
+        setMailTransportFactory({});
+        setSecretStore(nullptr);
+        TreasurerTest::TearDown();
+    }
+
+    void clubWithMail(const MailServerFixture &server, int port)
+    {
+        startWithNewClub();
+        db::Database &club = *gDataDB;
+        club.execute("UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
+                     "invoice_email = 'treasurer@club.example', invoice_emaillogin = 1, "
+                     "invoice_emailusername = ?, default_country = 'USA'",
+                     {MailServerFixture::user()});
+        secrets.write(InvoiceMailSecretKey(gDBPath, QStringLiteral("127.0.0.1"), MailServerFixture::user()),
+                      MailServerFixture::password());
+        club.execute("INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) "
+                     "VALUES ('October statement', 'Dear swimming families,')");
+        gInvEmailMsgPtr = qint32(club.lastInsertRowId());
+        const auto account = [&](int acct, const char *last, const char *first, const char *email, double bal) {
+            club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, primary_address1, "
+                         "primary_city, primary_state, primary_zip, primary_email, curbal_1) "
+                         "VALUES (?, ?, ?, '12 Elm Street', 'Springfield', 'IL', '62701', ?, ?)",
+                         {acct, QString::fromUtf8(last), QString::fromUtf8(first), QString::fromLatin1(email),
+                          QVariant::fromValue(Money::fromDouble(bal))});
+            return qint32(club.lastInsertRowId());
+        };
+        lee = account(57, "Lee & Sons", "Ann", "ann@family.example", 75);
+        ash = account(7, "Ash", "Zoë", "zoe@family.example", 20);
+        kim = account(9, "Kim", "Bo", "", 30);
+        // The club's port field holds four digits; the test's server listens
+        // on a port the system gave it, put in place of the stored 2525.
+        const net::SmtpSettings trusted = server.settings();
+        setMailTransportFactory(
+            [this, trusted, port](const net::SmtpSettings &s) -> std::unique_ptr<net::MailTransport> {
+                settingsSeen = s;
+                net::SmtpSettings withTestCa = s;
+                withTestCa.port = port;
+                withTestCa.caFile = trusted.caFile;
+                withTestCa.connectTimeoutSeconds = 3;
+                withTestCa.messageTimeoutSeconds = 10;
+                return std::make_unique<WatchedClient>(withTestCa);
+            });
+    }
+
+    void emailFromInvoicesWindow()
+    {
+        trigger("mnuFamily");
+        auto *browser = window->findChild<frmFamily *>();
+        ASSERT_NE(browser, nullptr);
+        auto *command = browser->findChild<QAction *>(QStringLiteral("mnuInvoices"));
+        ASSERT_NE(command, nullptr);
+        bool opened = false;
+        modals.on(QStringLiteral("frmRptInvoices"), [&](QWidget &w) {
+            opened = true;
+            auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                grid->model()->setData(grid->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+            if (qEnvironmentVariableIsSet("ZT_INVOICE_SHOT")) {
+                QTest::qWait(800);
+                QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_INVOICE_SHOT"));
+            }
+            click(w, QStringLiteral("cmdPrint_3"));
+            EXPECT_EQ(w.findChild<QProgressDialog *>(), nullptr) << "the progress window is gone after the run";
+            click(w, QStringLiteral("cmdExit"));
+        });
+        command->trigger();
+        EXPECT_TRUE(opened);
+    }
+
+    QStringList reportLines(const report::RenderedReport &r)
+    {
+        QStringList texts;
+        for (const report::Page &p : r.pages)
+            for (const report::PageItem &i : p.items)
+                texts << i.text;
+        return texts;
+    }
+
+    MemorySecretStore secrets;
+    net::SmtpSettings settingsSeen;
+    qint32 lee = 0, ash = 0, kim = 0;
+};
+
+} // namespace
+
+TEST_F(EmailRunWindow, InvoicesGoOutAndTheStatusReportTellsWhoGotOne)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    emailFromInvoicesWindow();
+
+    const QList<QByteArray> messages = server.messages();
+    ASSERT_EQ(messages.size(), 2);
+    // The window lists the accounts by name: Ash, Kim (no address), Lee.
+    EXPECT_TRUE(messages[0].contains("RCPT TO:<zoe@family.example>"));
+    EXPECT_EQ(MessageHeader(messages[0], "Subject"), "October statement - Account#: 7");
+    EXPECT_TRUE(messages[1].contains("RCPT TO:<ann@family.example>"));
+    const QString html = MessageHtml(messages[1]);
+    EXPECT_TRUE(html.contains("Dear swimming families,<br>"));
+    EXPECT_TRUE(html.contains(">Ann Lee &amp; Sons</TD>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<b>Please Pay This Amount: $75.00</b>"));
+    EXPECT_TRUE(server.log().filter("AUTHOK").first().endsWith(" TLS"));
+    // What the run took from the club's settings and the keyring.
+    EXPECT_EQ(settingsSeen.port, 2525);
+    EXPECT_EQ(settingsSeen.security, net::MailSecurity::StartTls);
+    EXPECT_EQ(settingsSeen.password, MailServerFixture::password());
+    EXPECT_EQ(settingsSeen.senderAddress, "treasurer@club.example");
+
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QStringList lines = reportLines(reportsShown.first());
+    EXPECT_TRUE(lines.contains("Email Status")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.filter("Successful").size() == 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^\\s+9 .*No Email")).size() == 1) << lines.join('|').toStdString();
+    // Only the accounts whose message went out carry the invoice date.
+    EXPECT_FALSE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {lee}).isNull());
+    EXPECT_FALSE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {ash}).isNull());
+    EXPECT_TRUE(gDataDB->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {kim}).isNull());
+
+    TempDir scratch;
+    const QString dir =
+        qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR") ? qEnvironmentVariable("ZT_INVOICE_PDF_DIR") : scratch.path();
+    ASSERT_TRUE(report::writePdf(reportsShown.first(), dir + QStringLiteral("/email_status.pdf")));
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/email_status.pdf")).size(), 1000);
+}
+
+TEST_F(EmailRunWindow, ServerDownSaysUnableToConnectAndStampsNobody)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, 1);       // nothing listens there
+    prompts.press(ui::Button::Ok); // "Unable to connect"
+    emailFromInvoicesWindow();
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().text, "Unable to connect");
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QStringList lines = reportLines(reportsShown.first());
+    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+}
+
+TEST_F(EmailRunWindow, NoChosenEmailMessageStopsTheRun)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    gInvEmailMsgPtr = 0;
+    prompts.press(ui::Button::Ok);
+    emailFromInvoicesWindow();
+    EXPECT_EQ(prompts.shown().last().text, "You must select an Invoice Email Message as your Favorite.");
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_TRUE(reportsShown.isEmpty());
+}
+
+TEST_F(EmailRunWindow, CancelInTheProgressWindowStopsTheRun)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    WatchedClient::pressCancel = true;
+    emailFromInvoicesWindow();
+    EXPECT_TRUE(server.messages().isEmpty());
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QStringList lines = reportLines(reportsShown.first());
+    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+}
