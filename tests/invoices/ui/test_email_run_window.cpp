@@ -17,7 +17,6 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTableView>
 #include <QTest>
 
 using namespace zt;
@@ -83,9 +82,10 @@ protected:
                      "VALUES ('October statement', 'Dear swimming families,')");
         gInvEmailMsgPtr = qint32(club.lastInsertRowId());
         const auto account = [&](int acct, const char *last, const char *first, const char *email, double bal) {
+            // The club's one facility ('B') is the one the Invoices window opens on.
             club.execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, primary_address1, "
-                         "primary_city, primary_state, primary_zip, primary_email, curbal_1) "
-                         "VALUES (?, ?, ?, '12 Elm Street', 'Springfield', 'IL', '62701', ?, ?)",
+                         "primary_city, primary_state, primary_zip, primary_email, curbal_1, facility_abbr) "
+                         "VALUES (?, ?, ?, '12 Elm Street', 'Springfield', 'IL', '62701', ?, ?, 'B')",
                          {acct, QString::fromUtf8(last), QString::fromUtf8(first), QString::fromLatin1(email),
                           QVariant::fromValue(Money::fromDouble(bal))});
             return qint32(club.lastInsertRowId());
@@ -118,16 +118,14 @@ protected:
         bool opened = false;
         modals.on(QStringLiteral("frmRptInvoices"), [&](QWidget &w) {
             opened = true;
-            auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
-            for (int r = 0; r < grid->model()->rowCount(); ++r)
-                grid->model()->setData(grid->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+            click(w, QStringLiteral("cmdSelectAll_0"));
             if (qEnvironmentVariableIsSet("ZT_INVOICE_SHOT")) {
                 QTest::qWait(800);
                 QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_INVOICE_SHOT"));
             }
             click(w, QStringLiteral("cmdPrint_3"));
             EXPECT_EQ(w.findChild<QProgressDialog *>(), nullptr) << "the progress window is gone after the run";
-            click(w, QStringLiteral("cmdExit"));
+            click(w, QStringLiteral("cmdPrint_1")); // Close
         });
         command->trigger();
         EXPECT_TRUE(opened);
