@@ -160,20 +160,6 @@ void BM_RawImport(benchmark::State &state)
 BENCHMARK(BM_ProgramImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Keeps the median of each benchmark's repetitions.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,7 +189,7 @@ int main(int argc, char **argv)
         return 1;
     }
     gClub = club;
-    MedianReporter reporter;
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double a = reporter.medians["BM_ProgramImport"], b = reporter.medians["BM_RawImport"];
     std::printf("\nimporting %d new athletes: program %.0f ms, raw SQLite %.0f ms, ratio %.2f (goal at most 2)\n",

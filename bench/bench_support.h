@@ -1,6 +1,7 @@
 #pragma once
-// Pieces the benchmark programs share: a reporter that keeps each
-// benchmark's time for the ratios printed at the end, and the split of the
+// Pieces the benchmark programs share: reporters that keep each
+// benchmark's time (or the median of its repetitions) for the ratios
+// printed at the end, and the split of the
 // program's own --club= option from the benchmark library's arguments.
 #include <QString>
 
@@ -27,6 +28,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+};
+
+// Keeps the median of each benchmark's repetitions under its function name.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.aggregate_name == "median")
+                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
 };
 
 // The arguments without any "--club=<path>"; the path given there (the last

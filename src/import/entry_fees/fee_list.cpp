@@ -136,6 +136,46 @@ private:
         m_byKey.insert(key.toUpper(), m_list.rows.size() - 1);
     }
 
+    // A D1 line's athlete (OB3 and TDX alike): a row of its own unless its
+    // key already has one.
+    void openKeyedAthlete(const QString &key, const QString &regId, const QString &last, const QString &first,
+                          const QString &middle, const QString &sex)
+    {
+        if (rowByKey(key))
+            return;
+        FeeRow &row = open(regId, last, first, middle, sex, true);
+        row.impFirst = first;
+        row.impLast = last;
+        row.impMiddle = middle;
+        keyRow(row, key);
+        row.athleteName =
+            TrimBlanks(TrimBlanks(last).toString() + QLatin1String(", ") + TrimBlanks(first).toString() + u' ' + middle)
+                .toString();
+        row.surcharge = m_o.inclSurForNoEntries ? m_o.surcharge : Money();
+        row.sortKey = sortKeyOf(last, first, middle);
+    }
+
+    // An F3 line's eight member slots (OB3 and TDX alike): each slot with
+    // leg 1 to 4 whose athlete has a row is charged its share of `fee`.
+    void chargeRelayLegs(const QString &line, Money fee)
+    {
+        RelayShares shares;
+        shares.start(fee);
+        for (int n = 1; n <= 8; ++n) {
+            const QString legText = cols(line, 13 * n + 2, 1);
+            const int leg = legText.size() == 1 && legText[0].isDigit() ? legText[0].digitValue() : 0;
+            if (leg < 1 || leg > 4)
+                continue;
+            FeeRow *row = rowByKey(cols(line, 13 * n - 10, 11));
+            if (!row)
+                continue;
+            row->surcharge = m_o.surcharge;
+            ++row->relayEvents;
+            row->relayFees += shares.next();
+            row->processFee = m_o.processFee;
+        }
+    }
+
     void ob3Scan()
     {
         bool inTeam = false;
@@ -155,18 +195,8 @@ private:
                 if (rowByKey(key))
                     continue;
                 chargedEvents.clear();
-                const QString first = cols(line, 29, 20), last = cols(line, 9, 20), middle = cols(line, 69, 1);
-                const QString sex = cols(line, 3, 1);
-                FeeRow &row = open(cols(line, 70, 14), last, first, middle, sex, true);
-                row.impFirst = first;
-                row.impLast = last;
-                row.impMiddle = middle;
-                keyRow(row, key);
-                row.athleteName = TrimBlanks(TrimBlanks(last).toString() + QLatin1String(", ")
-                                             + TrimBlanks(first).toString() + u' ' + middle)
-                                      .toString();
-                row.surcharge = m_o.inclSurForNoEntries ? m_o.surcharge : Money();
-                row.sortKey = sortKeyOf(last, first, middle);
+                openKeyedAthlete(key, cols(line, 70, 14), cols(line, 9, 20), cols(line, 29, 20), cols(line, 69, 1),
+                                 cols(line, 3, 1));
             } else if (code == QLatin1String("E1")) {
                 FeeRow *row = rowByKey(cols(line, 3, 11));
                 const QString event = cols(line, 39, 4);
@@ -195,21 +225,7 @@ private:
                 if (chargedRelays.contains(relayKey))
                     continue;
                 chargedRelays << relayKey;
-                RelayShares shares;
-                shares.start(relayFee);
-                for (int k = 1; k <= 8; ++k) {
-                    const QString legText = cols(line, 13 * (k - 1) + 15, 1);
-                    const int leg = legText.size() == 1 && legText[0].isDigit() ? legText[0].digitValue() : 0;
-                    if (leg < 1 || leg > 4)
-                        continue;
-                    FeeRow *row = rowByKey(cols(line, 13 * (k - 1) + 3, 11));
-                    if (!row)
-                        continue;
-                    row->surcharge = m_o.surcharge;
-                    ++row->relayEvents;
-                    row->relayFees += shares.next();
-                    row->processFee = m_o.processFee;
-                }
+                chargeRelayLegs(line, relayFee);
             }
         }
     }
@@ -230,22 +246,8 @@ private:
             if (!inTeam)
                 continue;
             if (code == QLatin1String("D1")) {
-                const QString key = cols(line, 3, 11);
-                if (rowByKey(key))
-                    continue;
-                const QString last = cols(line, 9, 15) + cols(line, 99, 5);
-                const QString first = cols(line, 24, 12) + cols(line, 104, 8);
-                const QString middle = cols(line, 36, 1), sex = cols(line, 3, 1);
-                FeeRow &row = open(cols(line, 37, 12), last, first, middle, sex, true);
-                row.impFirst = first;
-                row.impLast = last;
-                row.impMiddle = middle;
-                keyRow(row, key);
-                row.athleteName = TrimBlanks(TrimBlanks(last).toString() + QLatin1String(", ")
-                                             + TrimBlanks(first).toString() + u' ' + middle)
-                                      .toString();
-                row.surcharge = m_o.inclSurForNoEntries ? m_o.surcharge : Money();
-                row.sortKey = sortKeyOf(last, first, middle);
+                openKeyedAthlete(cols(line, 3, 11), cols(line, 37, 12), cols(line, 9, 15) + cols(line, 99, 5),
+                                 cols(line, 24, 12) + cols(line, 104, 8), cols(line, 36, 1), cols(line, 3, 1));
             } else if (code == QLatin1String("E1")) {
                 FeeRow *row = rowByKey(cols(line, 3, 11));
                 if (!row)
@@ -257,21 +259,7 @@ private:
             } else if (code == QLatin1String("F1")) {
                 relayFee = results && !m_o.inclRelayEventFee ? Money() : m_o.relayEventFee;
             } else if (code == QLatin1String("F3")) {
-                RelayShares shares;
-                shares.start(relayFee);
-                for (int n = 1; n <= 8; ++n) {
-                    const QString legText = cols(line, 13 * n + 2, 1);
-                    const int leg = legText.size() == 1 && legText[0].isDigit() ? legText[0].digitValue() : 0;
-                    if (leg < 1 || leg > 4)
-                        continue;
-                    FeeRow *row = rowByKey(cols(line, 13 * n - 10, 11));
-                    if (!row)
-                        continue;
-                    row->surcharge = m_o.surcharge;
-                    ++row->relayEvents;
-                    row->relayFees += shares.next();
-                    row->processFee = m_o.processFee;
-                }
+                chargeRelayLegs(line, relayFee);
             }
         }
     }
