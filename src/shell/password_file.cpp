@@ -262,6 +262,12 @@ std::optional<LoadedPasswordFile> LoadPasswordFile(const QString &dbPath)
         return loaded;
     }
     const bool databaseExists = QFileInfo::exists(dbPath);
+    if (databaseExists && db::writeAccess(dbPath) == db::WriteAccess::FolderReadOnly) {
+        // A club this user may only read, in a folder where no user file
+        // can be made: the log-in uses the default users without one.
+        loaded.lines = DefaultPasswordArray();
+        return loaded;
+    }
     const auto created = CreateDefaultPassWordFile(loaded.path);
     if (!created)
         return std::nullopt;
@@ -332,6 +338,14 @@ bool LogOffUser()
     const QString path = PasswordFilePath(gDBPath);
     if (!PasswordFileExists(path) || !validSlot(gUserRow))
         return true;
+    try {
+        // Nothing to clear, nothing written: a user who may only read the
+        // club never marked the slot and may not be able to write the file.
+        if (!IsLoggedOnMark(ReadPasswordFile(path)[markLine(gUserRow)]))
+            return true;
+    } catch (const std::exception &) {
+        // The write below reports what is wrong with the file.
+    }
     try {
         rewriteLocked(path, DefaultPasswordArray(),
                       [](PasswordArray &current) { current[markLine(gUserRow)] = QStringLiteral(" "); });

@@ -179,5 +179,56 @@ TEST_F(RegistrationReport, TheWindowPrintsTheReportAndTheApplicationForms)
     EXPECT_EQ(reports::gRptDB->scalar("SELECT SortBy FROM RPTWINSX").toString(), "ND      ");
 }
 
+// The application forms print in the order of the report of the same run,
+// last name, first name and initial, whatever order the athletes were added in.
+TEST_F(RegistrationReport, ApplicationFormsPrintInNameOrder)
+{
+    LoadCodeLists(*club);
+    joinTheOnlyFacility();
+    club->execute("UPDATE athletezt SET NRCDX_status = 'X'"); // the fixture's athletes stay out
+    const auto add = [&](const char *last, const char *first, const char *initial) {
+        insert("athletezt",
+               {{"family_no", familyNo},
+                {"last_name", last},
+                {"first_name", first},
+                {"initial", initial},
+                {"ath_sex", "M"},
+                {"birth_date", QDate(2010, 1, 2)},
+                {"NRCDX_status", "N"},
+                {"batch_no", 0}});
+    };
+    add("Thomas", "Jack", "A");
+    add("Evans", "James", "B");
+    add("Evans", "Jack", "C");
+    add("Evans", "Jack", "A");
+    frmRptRegistration window;
+    window.FormLoad(QDate(2024, 3, 10));
+    window.findChild<QSpinBox *>("CSSpinBatch")->setValue(0);
+    const auto printed = [&] {
+        window.findChild<QPushButton *>("SSCPrint_0")->click();
+        QStringList order;
+        for (const report::Page &page : shown.last().pages) {
+            QStringList names;
+            for (const QString &text : page.texts())
+                if (text == "Thomas" || text == "Evans" || text == "Jack" || text == "James" || text == "A"
+                    || text == "B" || text == "C")
+                    names << text;
+            order << names.join(' ');
+        }
+        return order;
+    };
+    const QStringList report = printed();
+    window.findChild<QCheckBox *>("SSChkRegApp")->setChecked(true);
+    const QStringList forms = printed();
+    ASSERT_EQ(forms.size(), 4) << forms.join(" | ").toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const QStringList want = QStringList{"Evans Jack A", "Evans Jack C", "Evans James B", "Thomas Jack A"};
+        EXPECT_TRUE(forms[i].startsWith(want[i].section(' ', 0, 0)) && forms[i].contains(want[i].section(' ', 1, 1))
+                    && forms[i].contains(want[i].section(' ', 2, 2)))
+            << i << ": " << forms[i].toStdString();
+    }
+    EXPECT_FALSE(report.isEmpty());
+}
+
 } // namespace
 } // namespace zt::test
