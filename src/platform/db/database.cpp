@@ -68,6 +68,7 @@ struct Database::Impl
     QString path;
     OpenMode mode = OpenMode::Exclusive;
     bool readOnly = false;
+    bool lookOnly = false; // inspect(): a busy file is not waited for
     QHash<QString, std::shared_ptr<Statement>> cache;
 
     ~Impl() { closeAll(); }
@@ -116,7 +117,7 @@ struct Database::Impl
         }
         sqlite3_extended_result_codes(db, 1);
         detail::refuseQuotedStrings(db);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        sqlite3_busy_timeout(db, lookOnly ? 0 : BusyTimeoutMs);
         try {
             // Reading the schema is the first touch of the file's contents:
             // a damaged or foreign file fails here.
@@ -176,6 +177,7 @@ Database Database::inspect(const QString &path)
     db.d->path = info.absoluteFilePath();
     db.d->mode = OpenMode::ReadOnly;
     db.d->readOnly = true;
+    db.d->lookOnly = true;
     db.d->connect(false);
     return db;
 }

@@ -67,7 +67,8 @@ public:
 
     // Opens an existing file for a look only, before deciding how to open
     // it: for reading, without a lock and without writing anything beside
-    // it. Throws as the constructor does (53, 75, 3049).
+    // it; a file that another connection is writing is not waited for.
+    // Throws as the constructor does (53, 75, 3049, 3218 when it is busy).
     static Database inspect(const QString &path);
 
     // Another connection to this connection's file, in the given mode; it
