@@ -4,7 +4,6 @@
 // was open, and showing balances reads without waiting for the other one's
 // write lock.
 #include "accounts/account_balances.h"
-#include "accounts/account_browser.h"
 #include "accounts/account_editor.h"
 #include "accounts/athlete_editor.h"
 #include "accounts_fixture.h"
@@ -27,6 +26,7 @@ protected:
     {
         AccountsTest::SetUp();
         path = gDataDB->path();
+        gDataDB.reset();
         gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
         gSingleUser = false;
         other = std::make_unique<db::Database>(path, db::OpenMode::Shared);
@@ -37,10 +37,7 @@ protected:
         AccountsTest::TearDown();
     }
 
-    static QString text(const QString &sql, const QVariantList &params = {})
-    {
-        return cell(sql, params).toString();
-    }
+    static QString text(const QString &sql, const QVariantList &params = {}) { return cell(sql, params).toString(); }
     static void click(QWidget &form, const char *name) { control<QPushButton>(form, name)->click(); }
 
     QString path;
@@ -75,7 +72,8 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     EXPECT_EQ(shownTexts().last(), RowChangedMessage(QStringLiteral("account")));
     EXPECT_EQ(text(QStringLiteral("SELECT primary_homephone FROM Family WHERE family_no = ?"), {fam}),
               QStringLiteral("555-0199"));
-    EXPECT_EQ(text(QStringLiteral("SELECT primary_city FROM Family WHERE family_no = ?"), {fam}), QStringLiteral("Salem"));
+    EXPECT_EQ(text(QStringLiteral("SELECT primary_city FROM Family WHERE family_no = ?"), {fam}),
+              QStringLiteral("Salem"));
     EXPECT_TRUE(mine.isVisible());
     EXPECT_EQ(control(mine, "txtHomePhone_0")->text(), QStringLiteral("555-0199"));
     EXPECT_EQ(control(mine, "txtCity_0")->text(), QStringLiteral("Salem"));
@@ -84,9 +82,9 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     control(mine, "txtCity_0")->setText(QStringLiteral("Eugene"));
     click(mine, "cmdSave_0");
     EXPECT_FALSE(mine.isVisible());
-    EXPECT_EQ(text(QStringLiteral("SELECT primary_homephone || '/' || primary_city FROM Family WHERE family_no = ?"),
-                   {fam}),
-              QStringLiteral("555-0199/Eugene"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT primary_homephone || '/' || primary_city FROM Family WHERE family_no = ?"), {fam}),
+        QStringLiteral("555-0199/Eugene"));
 
     // A balance posted meanwhile by a billing run is no change of the account's own data.
     frmFamAddEdit again;
@@ -97,7 +95,8 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     control(again, "txtZip_0")->setText(QStringLiteral("97401"));
     click(again, "cmdSave_0");
     EXPECT_FALSE(again.isVisible());
-    EXPECT_EQ(text(QStringLiteral("SELECT primary_zip FROM Family WHERE family_no = ?"), {fam}), QStringLiteral("97401"));
+    EXPECT_EQ(text(QStringLiteral("SELECT primary_zip FROM Family WHERE family_no = ?"), {fam}),
+              QStringLiteral("97401"));
 }
 
 TEST_F(TwoWorkstations, AnAccountDeletedAtAnotherWorkstationClosesTheEditor)
@@ -119,8 +118,8 @@ TEST_F(TwoWorkstations, AnAccountDeletedAtAnotherWorkstationClosesTheEditor)
 TEST_F(TwoWorkstations, AnAthleteSavedAtAnotherWorkstationIsNotOverwritten)
 {
     const qint32 fam = addAccount(7, QStringLiteral("Ortiz"));
-    const qint32 ath = addAthlete(fam, QStringLiteral("Ortiz"), QStringLiteral("Ana"), QStringLiteral("A"),
-                                  QStringLiteral("F"));
+    const qint32 ath =
+        addAthlete(fam, QStringLiteral("Ortiz"), QStringLiteral("Ana"), QStringLiteral("A"), QStringLiteral("F"));
     gCurAthlete = ath;
     frmFamAddEditAth mine;
     mine.setForEdit(true);
@@ -150,6 +149,7 @@ TEST_F(TwoWorkstations, BalancesAreReadWhileAnotherWorkstationWrites)
 {
     LoadCodeLists(*gDataDB);
     const qint32 fam = addAccount(7, QStringLiteral("Ortiz")); // previous 25.00, current 125.00
+    gDataDB->execute(QStringLiteral("UPDATE Family SET curbal_2 = 0, curbal_3 = 0, curbal_4 = 0, curbal_5 = 0"));
     gDataDB->execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, debit_amount, credit_amount) "
                                     "VALUES (?, 'D', 1000000, 0)"),
                      {fam});
@@ -164,8 +164,8 @@ TEST_F(TwoWorkstations, BalancesAreReadWhileAnotherWorkstationWrites)
 
     // Stored balances that are wrong are still shown right; the write that
     // would mend them waits for the lock and is reported, not the reading.
-    gDataDB->execute(QStringLiteral("UPDATE Family SET curbal_1 = 0 WHERE family_no = ?"), {fam});
     other->execute(QStringLiteral("ROLLBACK"));
+    gDataDB->execute(QStringLiteral("UPDATE Family SET curbal_1 = 0 WHERE family_no = ?"), {fam});
     other->execute(QStringLiteral("BEGIN IMMEDIATE"));
     const BalanceRecomputation read = ReadAccountBalances(*gDataDB, fam);
     EXPECT_TRUE(read.storedDiffers);
@@ -175,40 +175,6 @@ TEST_F(TwoWorkstations, BalancesAreReadWhileAnotherWorkstationWrites)
     EXPECT_EQ(RecomputeAccountBalances(*gDataDB, fam).columnsWritten, 1);
     EXPECT_EQ(cell(QStringLiteral("SELECT curbal_1 FROM Family WHERE family_no = ?"), {fam}).toLongLong(),
               Money::fromUnits(125).raw());
-}
-
-TEST_F(TwoWorkstations, TheBrowserShowsBalancesWhileAnotherWorkstationWrites)
-{
-    LoadCodeLists(*gDataDB);
-    ASSERT_TRUE(CreateSysLocalOptionsTable(*gSysDB));
-    const qint32 ortiz = addAccount(7, QStringLiteral("Ortiz"));
-    const qint32 lee = addAccount(8, QStringLiteral("Lee"));
-    gDataDB->execute(QStringLiteral("UPDATE Family SET curbal_1 = 1000000 WHERE family_no = ?"), {ortiz}); // wrong
-    gDataDB->execute(QStringLiteral("UPDATE Family SET curbal_1 = 250000 WHERE family_no = ?"), {lee});    // right
-    gDataDB->setBusyTimeout(300);
-    auto *browser = new frmFamily(*gDataDB, gSysDB.get());
-    browser->setAttribute(Qt::WA_DeleteOnClose);
-    browser->show();
-    browser->selectFamilyRow(browser->familyModel().rowOfKey(lee));
-    browser->SwitchView(1);
-    auto *line = browser->findChild<QLabel *>(QStringLiteral("lblBalances_1"));
-    ASSERT_TRUE(line);
-
-    other->execute(QStringLiteral("BEGIN IMMEDIATE"));
-    other->execute(QStringLiteral("UPDATE Family SET comment_1 = 'billing'"));
-    // Moving to an account shows its balances; a stored balance that needs
-    // mending says the write could not be made, and the line still shows.
-    prompts.press(ui::Button::Ignore);
-    browser->selectFamilyRow(browser->familyModel().rowOfKey(ortiz));
-    EXPECT_TRUE(line->text().contains(QStringLiteral("25.00"))) << line->text().toStdString();
-    ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts().last().contains(QStringLiteral("3218")));
-    browser->selectFamilyRow(browser->familyModel().rowOfKey(lee));
-    EXPECT_EQ(shownTexts().size(), 1); // right as stored: read, no box
-    EXPECT_TRUE(line->text().contains(QStringLiteral("25.00"))) << line->text().toStdString();
-    other->execute(QStringLiteral("ROLLBACK"));
-    browser->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace zt::test {
@@ -184,7 +185,6 @@ TEST_F(RegistrationReport, TheWindowPrintsTheReportAndTheApplicationForms)
 TEST_F(RegistrationReport, ApplicationFormsPrintInNameOrder)
 {
     LoadCodeLists(*club);
-    joinTheOnlyFacility();
     club->execute("UPDATE athletezt SET NRCDX_status = 'X'"); // the fixture's athletes stay out
     const auto add = [&](const char *last, const char *first, const char *initial) {
         insert("athletezt",
@@ -201,6 +201,7 @@ TEST_F(RegistrationReport, ApplicationFormsPrintInNameOrder)
     add("Evans", "James", "B");
     add("Evans", "Jack", "C");
     add("Evans", "Jack", "A");
+    joinTheOnlyFacility();
     frmRptRegistration window;
     window.FormLoad(QDate(2024, 3, 10));
     window.findChild<QSpinBox *>("CSSpinBatch")->setValue(0);
@@ -208,26 +209,24 @@ TEST_F(RegistrationReport, ApplicationFormsPrintInNameOrder)
         window.findChild<QPushButton *>("SSCPrint_0")->click();
         QStringList order;
         for (const report::Page &page : shown.last().pages) {
-            QStringList names;
-            for (const QString &text : page.texts())
-                if (text == "Thomas" || text == "Evans" || text == "Jack" || text == "James" || text == "A"
-                    || text == "B" || text == "C")
-                    names << text;
-            order << names.join(' ');
+            order << page.texts().join('|');
         }
         return order;
     };
     const QStringList report = printed();
     window.findChild<QCheckBox *>("SSChkRegApp")->setChecked(true);
     const QStringList forms = printed();
-    ASSERT_EQ(forms.size(), 4) << forms.join(" | ").toStdString();
-    for (int i = 0; i < 4; ++i) {
-        const QStringList want = QStringList{"Evans Jack A", "Evans Jack C", "Evans James B", "Thomas Jack A"};
-        EXPECT_TRUE(forms[i].startsWith(want[i].section(' ', 0, 0)) && forms[i].contains(want[i].section(' ', 1, 1))
-                    && forms[i].contains(want[i].section(' ', 2, 2)))
-            << i << ": " << forms[i].toStdString();
+    QStringList names;
+    static const QRegularExpression name("Last Name:\\|([^|]*)\\|First Name:\\|([^|]*)\\|MI:\\|([^|]*)\\|");
+    for (const QString &form : forms) {
+        const QRegularExpressionMatch m = name.match(form);
+        names << (m.hasMatch() ? m.captured(1) + ' ' + m.captured(2) + ' ' + m.captured(3) : QString());
     }
-    EXPECT_FALSE(report.isEmpty());
+    EXPECT_EQ(names, (QStringList{"EVANS JACK A", "EVANS JACK C", "EVANS JAMES B", "THOMAS JACK A"}));
+    ASSERT_EQ(report.size(), 1);
+    const QString list = report.first();
+    EXPECT_LT(list.indexOf("Evans, Jack"), list.indexOf("Evans, James")) << list.toStdString();
+    EXPECT_LT(list.indexOf("Evans, James"), list.indexOf("Thomas, Jack")) << list.toStdString();
 }
 
 } // namespace
