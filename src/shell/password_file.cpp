@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -262,9 +263,13 @@ std::optional<LoadedPasswordFile> LoadPasswordFile(const QString &dbPath)
         return loaded;
     }
     const bool databaseExists = QFileInfo::exists(dbPath);
-    if (databaseExists && db::writeAccess(dbPath) == db::WriteAccess::FolderReadOnly) {
-        // A club this user may only read, in a folder where no user file
-        // can be made: the log-in uses the default users without one.
+    if (databaseExists
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(loaded.path).absolutePath()).constData(), W_OK | X_OK,
+                       AT_EACCESS)
+            != 0) {
+        // A club in a folder where this user can make no user file (the
+        // club then opens for reading only): the log-in uses the default
+        // users without one.
         loaded.lines = DefaultPasswordArray();
         return loaded;
     }
