@@ -5,8 +5,8 @@ namespace zt {
 QString RowChangedMessage(const QString &what)
 {
     return QStringLiteral("This %1 was changed at another workstation after you opened it.\r"
-                          "Your changes have not been saved. The window now shows the %1 as it is stored: "
-                          "make your changes again and save.")
+                          "Your changes have not been saved: the window shows the %1 again as it is stored. "
+                          "Make your changes again and save.")
         .arg(what);
 }
 
