@@ -69,7 +69,7 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     control(mine, "txtCity_0")->setText(QStringLiteral("Eugene"));
     prompts.press(ui::Button::Ok);
     click(mine, "cmdSave_0");
-    EXPECT_EQ(shownTexts().last(), RowChangedMessage(QStringLiteral("account")));
+    EXPECT_EQ(shownTexts().value(shownTexts().size() - 1), RowChangedMessage(QStringLiteral("account")));
     EXPECT_EQ(text(QStringLiteral("SELECT primary_homephone FROM Family WHERE family_no = ?"), {fam}),
               QStringLiteral("555-0199"));
     EXPECT_EQ(text(QStringLiteral("SELECT primary_city FROM Family WHERE family_no = ?"), {fam}),
@@ -110,7 +110,7 @@ TEST_F(TwoWorkstations, AnAccountDeletedAtAnotherWorkstationClosesTheEditor)
     control(mine, "txtCity_0")->setText(QStringLiteral("Eugene"));
     prompts.press(ui::Button::Ok);
     click(mine, "cmdSave_0");
-    EXPECT_EQ(shownTexts().last(), RowGoneMessage(QStringLiteral("account")));
+    EXPECT_EQ(shownTexts().value(shownTexts().size() - 1), RowGoneMessage(QStringLiteral("account")));
     EXPECT_FALSE(mine.isVisible());
     EXPECT_EQ(count(QStringLiteral("Family")), 0);
 }
@@ -129,7 +129,7 @@ TEST_F(TwoWorkstations, AnAthleteSavedAtAnotherWorkstationIsNotOverwritten)
     control(mine, "txtSchoolName")->setText(QStringLiteral("Lincoln"));
     prompts.press(ui::Button::Ok);
     click(mine, "cmdSave_0");
-    EXPECT_EQ(shownTexts().last(), RowChangedMessage(QStringLiteral("athlete")));
+    EXPECT_EQ(shownTexts().value(shownTexts().size() - 1), RowChangedMessage(QStringLiteral("athlete")));
     EXPECT_TRUE(mine.isVisible());
     EXPECT_EQ(control(mine, "txtMed_0")->text(), QStringLiteral("Dr. Reyes"));
     EXPECT_EQ(text(QStringLiteral("SELECT COALESCE(school_name, '') FROM AthleteZT WHERE ath_no = ?"), {ath}),
