@@ -90,6 +90,9 @@ Money ClearedBaseChange(const TransInput &in)
 qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
 {
     db::Transaction tx(club);
+    // A row or split of an account that no longer exists would be reachable from nowhere.
+    if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {in.acctNo}).isValid())
+        throw AccountNotFound();
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);
     if (applyClearedChange && !ClearedQuestion(in).isEmpty())
