@@ -176,7 +176,7 @@ int ageOf(const db::Statement &st, const QDateTime &now)
     return AgeOnDate(QVariant(st.date(ABirth)), QVariant(now));
 }
 
-void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines, QList<qint32> &ticked)
+void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines)
 {
     const RunInputs &in = w.in;
     FeeTables fees;
@@ -195,7 +195,6 @@ void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vec
             return;
         const qint32 familyNo = qint32(accounts.int64(0));
         const QString acctNo = accounts.isNull(1) ? QString() : QString::number(accounts.int64(1));
-        ticked.append(familyNo);
         athletes.bind(1, familyNo);
         std::vector<RankedAthlete> ranked;
         QHash<qint32, std::size_t> lineOf;
@@ -272,7 +271,7 @@ void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vec
     }
 }
 
-void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines, QList<qint32> &ticked)
+void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines)
 {
     const RunInputs &in = w.in;
     const Money unit = CurrencyFromText(in.amountText).value_or(Money());
@@ -290,7 +289,6 @@ void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines, QLi
         if (!w.step())
             return;
         const qint32 familyNo = qint32(accounts.int64(0));
-        ticked.append(familyNo);
         athletes.bind(1, familyNo);
         int count = 0;
         Line l;
@@ -323,8 +321,7 @@ void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines, QLi
     }
 }
 
-void buildByAthlete(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines,
-                    QList<qint32> &ticked)
+void buildByAthlete(Walker &w, const ListQuery &q, const QDateTime &now, std::vector<Line> &lines)
 {
     const RunInputs &in = w.in;
     const Money amount = CurrencyFromText(in.amountText).value_or(Money());
@@ -338,7 +335,6 @@ void buildByAthlete(Walker &w, const ListQuery &q, const QDateTime &now, std::ve
         if (!w.step())
             return;
         const qint32 athNo = qint32(athletes.int64(AAthNo));
-        ticked.append(athNo);
         if (athletes.boolean(AInactive))
             continue;
         const QString group = textOf(athletes, AGroup), subgroup = textOf(athletes, ASub);
@@ -541,9 +537,9 @@ BuiltRun BuildRun(db::Database &dataDb, const RunInputs &in, const QDateTime &no
     }
     std::vector<Line> lines;
     switch (in.style) {
-    case PostStyle::Standard: buildStandard(w, q, now, lines, run.tickedKeys); break;
-    case PostStyle::ByAccount: buildByAccount(w, q, lines, run.tickedKeys); break;
-    case PostStyle::ByAthlete: buildByAthlete(w, q, now, lines, run.tickedKeys); break;
+    case PostStyle::Standard: buildStandard(w, q, now, lines); break;
+    case PostStyle::ByAccount: buildByAccount(w, q, lines); break;
+    case PostStyle::ByAthlete: buildByAthlete(w, q, now, lines); break;
     }
     run.cancelled = w.cancelled;
     if (run.cancelled) {
@@ -608,15 +604,6 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
     }
     for (const auto &[familyNo, change] : changes)
         gUpdateBalances(dataDb, familyNo, bucket, change);
-    const QString table = in.style == PostStyle::ByAthlete ? QStringLiteral("athletezt") : QStringLiteral("Family");
-    const QString key = in.style == PostStyle::ByAthlete ? QStringLiteral("ath_no") : QStringLiteral("family_no");
-    db::Statement untick(dataDb,
-                         QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ?")
-                             .arg(db::quoteIdent(table), db::quoteIdent(SelectColumn(in.list.userSlot)), key));
-    for (qint32 k : run.tickedKeys) {
-        untick.bind(1, k);
-        untick.execute();
-    }
     tx.commit();
     return posted;
 }

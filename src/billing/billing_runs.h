@@ -2,9 +2,9 @@
 // The three billing runs as work without a window. A run takes its inputs as
 // a value, is checked (CheckRun), builds its posting lines (BuildRun) and,
 // once the user has accepted the posting list, posts them (PostRun): every
-// transaction row, the balance updates and the clearing of the ticks that
-// chose the billed rows land in one database transaction, so a run is
-// posted whole or not at all and cannot be posted twice from the same ticks.
+// transaction row and the balance updates land in one database transaction,
+// so a run is posted whole or not at all. The ticks that chose the billed
+// rows stay as they are, so the same accounts can be billed again at once.
 //
 // The posting list is a grid array of lines 1..N and columns 0..9:
 //   0 account number, 1 amount text, 2 name, 3 group, 4 pay code, 5 remark
@@ -130,9 +130,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 struct BuiltRun
 {
-    GridArray lines;          // rows 1..N, sorted on the sort key; no rows when nothing to charge
-    QString header;           // "Transaction Description :  ..."
-    QList<qint32> tickedKeys; // family_no (or ath_no by athlete) of every ticked row walked
+    GridArray lines; // rows 1..N, sorted on the sort key; no rows when nothing to charge
+    QString header;  // "Transaction Description :  ..."
     bool cancelled = false;
     qint64 lineCount() const { return lines.hasRows() ? lines.rowUpper() : 0; }
 };
@@ -142,8 +141,8 @@ struct BuiltRun
 BuiltRun BuildRun(db::Database &dataDb, const RunInputs &in, const QDateTime &now, const Progress &progress = {});
 
 // Posts the lines in one transaction: one Transaction row per line (a
-// standard run skips "SKP" lines), each account's current balance of the
-// category changed with it, and the user's ticks of the walked rows cleared.
+// standard run skips "SKP" lines) and each account's current balance of the
+// category changed with it. The user's ticks are left as they are.
 // Returns the number of rows posted. `progress` may not cancel once writing
 // began; it only reports. Throws DbError (nothing is then written).
 qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, const QDate &today,

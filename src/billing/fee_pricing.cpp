@@ -4,13 +4,6 @@
 
 namespace zt::billing {
 
-bool IsReservedPayCode(const QString &code)
-{
-    const QString c = code.trimmed().toUpper();
-    return c == QLatin1String("STD") || c == QLatin1String("SKP") || c == QLatin1String("NON")
-        || c == QLatin1String("NONE");
-}
-
 PayClass ClassifyPayCode(const QString &payCode)
 {
     const QString c = payCode.trimmed().toUpper();

@@ -23,9 +23,6 @@ enum class PayClass {
     Special,  // any other code: the fees of that special fee code
 };
 
-// The codes with a fixed meaning; they cannot be special fee codes.
-bool IsReservedPayCode(const QString &code);
-
 // The class of a pay code, read upper-cased and trimmed.
 PayClass ClassifyPayCode(const QString &payCode);
 

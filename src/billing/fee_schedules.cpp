@@ -189,8 +189,6 @@ QString SpecialCodeFromAnswer(const QString &answer)
 
 QString SpecialCodeRefusal(const QString &code, const QStringList &loadedCodes, int editedRow)
 {
-    if (IsReservedPayCode(code))
-        return QStringLiteral("%1 is a reserved code and cannot be a Special Fee Code.").arg(code);
     for (int i = 0; i < loadedCodes.size(); ++i) {
         if (i + 1 != editedRow && loadedCodes[i].trimmed().toUpper() == code)
             return QStringLiteral("The ") + code + QStringLiteral(" Special Fee Code is already being used.");
@@ -207,8 +205,6 @@ void AddSpecialCode(db::Database &dataDb, const QString &code)
 
 bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QString &newCode)
 {
-    if (IsReservedPayCode(oldCode) || IsReservedPayCode(newCode))
-        return false;
     db::Transaction tx(dataDb);
     if (dataDb.execute(QStringLiteral("UPDATE SpecialPayCodes SET pay_code = ? WHERE pay_code = ?"), {newCode, oldCode})
         == 0)
@@ -220,8 +216,6 @@ bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QStri
 
 bool DeleteSpecialCode(db::Database &dataDb, const QString &code)
 {
-    if (IsReservedPayCode(code))
-        return false;
     return dataDb.execute(QStringLiteral("DELETE FROM SpecialPayCodes WHERE pay_code = ?"), {code}) > 0;
 }
 

@@ -47,17 +47,19 @@ bool StoreSpecFee(db::Database &dataDb, const QString &code, int rank, Money fee
 QString SpecialCodeFromAnswer(const QString &answer);
 
 // The message that refuses a new or renamed special code, or empty when it
-// may be used: reserved codes, and codes already in `loadedCodes` (compared
-// upper-cased, except the row being renamed, `editedRow`, a 1-based index).
+// may be used: a code already in `loadedCodes` (compared upper-cased, except
+// the row being renamed, `editedRow`, a 1-based index). No code is reserved:
+// the run classes "STD", "SKP", "NON" and "NONE" by the athlete's own code
+// before it looks for special fees, so a row of that name is never priced
+// from and harms nothing.
 QString SpecialCodeRefusal(const QString &code, const QStringList &loadedCodes, int editedRow);
 
 // Adds a code with five zero fees. Throws DbError (3022 when it exists).
 void AddSpecialCode(db::Database &dataDb, const QString &code);
 // Renames a code and carries the new code into every athlete that has the
-// old one, in one transaction; false when the old code is not found or is
-// reserved. Throws DbError.
+// old one, in one transaction; false when the old code is not found. Throws DbError.
 bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QString &newCode);
-// Deletes a code (athletes keep it); false when not found or reserved.
+// Deletes a code (athletes keep it); false when not found.
 bool DeleteSpecialCode(db::Database &dataDb, const QString &code);
 
 // The printed lists: rows 1..n+2, column 0 the text, column 1 bold; row 1

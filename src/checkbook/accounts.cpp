@@ -37,9 +37,14 @@ qint32 CreateAccount(db::Database &club, const QString &name, const QString &typ
     return acctNo;
 }
 
-void RenameAccount(db::Database &club, qint32 acctNo, const QString &name)
+bool RenameAccount(db::Database &club, qint32 acctNo, const QString &name)
 {
-    club.execute(QStringLiteral("UPDATE ChkAccount SET acct_name = ? WHERE acct_no = ?"), {name, acctNo});
+    return club.execute(QStringLiteral("UPDATE ChkAccount SET acct_name = ? WHERE acct_no = ?"), {name, acctNo}) > 0;
+}
+
+bool AccountExists(db::Database &club, qint32 acctNo)
+{
+    return club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {acctNo}).isValid();
 }
 
 void DeleteAccount(db::Database &club, qint32 acctNo)

@@ -17,8 +17,10 @@ QString accountTypeWord(const QString &letter);
 // "Opening Balance" row (cleared for a bank account, a credit for a positive
 // amount and a debit for a negative one). Gives the new acct_no.
 qint32 CreateAccount(db::Database &club, const QString &name, const QString &type, const QDate &date, Money amount);
-// Changes only the account's name.
-void RenameAccount(db::Database &club, qint32 acctNo, const QString &name);
+// Changes only the account's name; false when the account is gone.
+bool RenameAccount(db::Database &club, qint32 acctNo, const QString &name);
+// Whether the account still has its row.
+bool AccountExists(db::Database &club, qint32 acctNo);
 
 // Deletes the account with its register rows, splits and memorized
 // transactions. Memorized splits of other accounts that transfer to it are

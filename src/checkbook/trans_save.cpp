@@ -104,6 +104,9 @@ db::RowImage ReadChkTransImage(db::Database &club, qint32 acctNo, qint32 key)
 qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
 {
     db::Transaction tx(club);
+    // A row or split of an account that no longer exists would be reachable from nowhere.
+    if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {in.acctNo}).isValid())
+        throw AccountNotFound();
     if (in.key != 0)
         in.loaded.check(club);
     const Money pay = StoredAmount(in.paymentText);

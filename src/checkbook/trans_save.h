@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QString>
 
+#include <stdexcept>
+
 namespace zt::checkbook {
 
 struct TransInput
@@ -55,9 +57,18 @@ bool IsDuplicateCheckNumber(db::Database &club, qint32 acctNo, qint32 number, qi
 QString ClearedQuestion(const TransInput &in);
 Money ClearedBaseChange(const TransInput &in);
 
+// What SaveTrans throws when the account has been deleted meanwhile:
+// nothing is written. Its text is the message the user sees.
+class AccountNotFound : public std::runtime_error
+{
+public:
+    AccountNotFound() : std::runtime_error("Account not found") { }
+};
+
 // Writes everything in one transaction and gives the row's key. The change
 // of the reconciliation base is applied only when applyClearedChange (the
 // user answered Yes to ClearedQuestion). Sets gLastCheckNumber by the caller.
+// Throws AccountNotFound when the account is gone.
 qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange);
 
 } // namespace zt::checkbook

@@ -236,6 +236,9 @@ Money AmountFromText(const QString &text)
 
 Money SalesTaxIncluded(Money amount, Money ratePercent)
 {
+    // A rate that is not above 0 holds no tax (and -100 % would divide by zero).
+    if (ratePercent <= Money())
+        return Money();
     const double divisor = ratePercent.toDouble() / 100.0 + 1.0;
     // Rounded to four decimals with ties to the even digit (the default
     // rounding mode of nearbyint).

@@ -50,7 +50,8 @@ Money AmountFromText(const QString &text);
 // (the club's rate in percent, gSalesTaxRate), in whole cents:
 // q = amount / (1 + rate / 100) rounded to four decimals (ties to even),
 // result = the largest whole number of cents not above amount - q + 0.009.
-// 10.00 at 8.25 % -> 0.77; -10.00 at 8.25 % -> -0.76; any amount at 0 % -> 0.
+// 10.00 at 8.25 % -> 0.77; -10.00 at 8.25 % -> -0.76; any amount at a rate
+// of 0 % or less -> 0.
 Money SalesTaxIncluded(Money amount, Money ratePercent);
 
 // The text trimmed of blanks and filled on the left with fill up to width;

@@ -82,6 +82,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     bool connected = false;
     bool stopped = false;
     int counter = 0;
+    QString notSent = kNotSent;
     for (; accounts.hasRow(); accounts.moveNext()) {
         const InvoiceAccount account = ReadInvoiceAccount(accounts);
         EmailStatusRow row{account.mailTo.trimmed(), account.email, QString(), account.acctNo, account.familyNo};
@@ -94,7 +95,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         if (stopped || observer.cancelled()) {
             result.cancelled = result.cancelled || !result.connectFailed;
             stopped = true;
-            row.status = kNotSent;
+            row.status = notSent;
             result.rows.append(row);
             continue;
         }
@@ -105,12 +106,16 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             QString error;
             if (!transport.connect(error)) {
                 result.connectFailed = !observer.cancelled();
-                if (result.connectFailed)
+                if (result.connectFailed) {
                     observer.unableToConnect(error);
-                else
+                    // Every account not reached says why.
+                    if (!error.isEmpty())
+                        notSent = kNotSent + QStringLiteral(": ") + error;
+                } else {
                     result.cancelled = true;
+                }
                 stopped = true;
-                row.status = kNotSent;
+                row.status = notSent;
                 result.rows.append(row);
                 continue;
             }
@@ -162,13 +167,20 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
     int line = 3;
     for (const EmailStatusRow &r : rows) {
         const bool long_ = r.status.trimmed().size() > 10;
+        // "Not sent: why" shows "Not sent" with the reason on the line below.
+        const bool notSentWhy = r.status.startsWith(kNotSent + QLatin1Char(':'));
         const QString acct = r.acctNo.right(7).rightJustified(7, QLatin1Char(' '));
         lines.setValue(line++, 0,
                        acct + QLatin1Char(' ') + fit(r.name, 29) + QLatin1Char(' ')
-                           + fit(long_ ? QStringLiteral("Error") : r.status, 10) + QLatin1Char(' ')
-                           + fit(r.address, 40));
+                           + fit(notSentWhy  ? kNotSent
+                                     : long_ ? QStringLiteral("Error")
+                                             : r.status,
+                                 10)
+                           + QLatin1Char(' ') + fit(r.address, 40));
         if (long_)
-            lines.setValue(line++, 0, QString(9, QLatin1Char(' ')) + fit(r.status, 79));
+            lines.setValue(line++, 0,
+                           QString(9, QLatin1Char(' '))
+                               + fit(notSentWhy ? r.status.mid(kNotSent.size() + 1).trimmed() : r.status, 79));
     }
     return lines;
 }

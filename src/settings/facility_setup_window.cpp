@@ -322,6 +322,24 @@ QWidget *frmFacilitySetup::buildEmailTab()
     mailGrid->addWidget(m_return[9], 5, 1);
     mailGrid->addWidget(m_lblInv[13], 5, 2);
     mailGrid->addWidget(m_return[8], 5, 3);
+    // Invoices go out over TLS; a server that cannot encrypt is allowed only
+    // by name, on purpose, after the warning.
+    m_noTls = new QCheckBox(settings::kAllowWithoutTlsCaption);
+    m_noTls->setObjectName(QStringLiteral("chkNoTls"));
+    mailGrid->addWidget(m_noTls, 6, 0, 1, 4);
+    connect(m_noTls, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on)
+            return;
+        const QString server = m_return[5]->text().trimmed();
+        if (ui::msgBox(QStringLiteral("Warning: without encryption the invoices, the addresses and the mail password "
+                                      "cross the network as plain text, where others can read them.\n\n"
+                                      "Allow this only for a mail server on your own network that cannot use TLS.\n\n"
+                                      "Send to %1 without encryption ?")
+                           .arg(server.isEmpty() ? QStringLiteral("this server") : server),
+                       ui::Buttons::YesNo, ui::Icon::Exclamation, QStringLiteral("No Encryption"))
+            != ui::Button::Yes)
+            m_noTls->setChecked(false);
+    });
     return mail;
 }
 
@@ -370,6 +388,7 @@ bool frmFacilitySetup::LoadFields()
     m_return[9]->setText(e.port);
     m_login[0]->setChecked(e.login);
     m_login[1]->setChecked(e.popLogin);
+    m_noTls->setChecked(e.allowWithoutTls);
     EnableLoginFields();
     m_trigger->setText(e.triggerAmount);
     m_salesTax->setText(e.salesTax);
@@ -398,6 +417,7 @@ settings::InvoiceSettingsEntry frmFacilitySetup::entry() const
     e.port = m_return[9]->text();
     e.login = m_login[0]->isChecked();
     e.popLogin = m_login[1]->isChecked();
+    e.allowWithoutTls = m_noTls->isChecked();
     return e;
 }
 

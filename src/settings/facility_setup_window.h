@@ -85,6 +85,7 @@ private:
     QCheckBox *m_showInvNumber;
     QCheckBox *m_twoPayables;
     QCheckBox *m_login[2];
+    QCheckBox *m_noTls = nullptr;
     QLabel *m_lblInv[15];
     GridArray m_facilities;
     GridArray m_categories;

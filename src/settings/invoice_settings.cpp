@@ -8,6 +8,10 @@
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
 
+#include <QSettings>
+
+#include <algorithm>
+
 namespace zt::settings {
 
 namespace {
@@ -31,7 +35,41 @@ qint64 entryFeeRowOf(const QString &text)
     return row == 0 ? 2 : row;
 }
 
+const QString kServersWithoutTlsKey = QStringLiteral("InvoiceMail/ServersWithoutTls");
+
+bool sameServer(const QString &a, const QString &b)
+{
+    return !a.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+QStringList ServersWithoutTls()
+{
+    return QSettings().value(kServersWithoutTlsKey).toStringList();
+}
+
+bool IsServerWithoutTls(const QString &server)
+{
+    const QStringList servers = ServersWithoutTls();
+    return std::any_of(servers.cbegin(), servers.cend(), [&](const QString &s) { return sameServer(s, server); });
+}
+
+void SetServerWithoutTls(const QString &server, bool allowed)
+{
+    if (server.trimmed().isEmpty() || IsServerWithoutTls(server) == allowed)
+        return;
+    QStringList servers = ServersWithoutTls();
+    if (allowed)
+        servers << server.trimmed();
+    else
+        servers.erase(
+            std::remove_if(servers.begin(), servers.end(), [&](const QString &s) { return sameServer(s, server); }),
+            servers.end());
+    QSettings settings;
+    settings.setValue(kServersWithoutTlsKey, servers);
+    settings.sync();
+}
 
 InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
 {
@@ -54,6 +92,7 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
         e.port = QStringLiteral("25");
     e.login = FlagOf(f("invoice_emaillogin"));
     e.popLogin = FlagOf(f("invoice_emailpoplogin"));
+    e.allowWithoutTls = IsServerWithoutTls(e.smtpServer);
     const Money trigger = MoneyOf(f("entryfee_trigger"));
     e.triggerAmount = trigger.isNegative() ? amountText(trigger) : QStringLiteral("0.00");
     const Money tax = MoneyOf(f("salestax_rate"));
@@ -68,9 +107,19 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
 
 QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry)
 {
-    if (auto kept = secretStore().read(InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName)))
+    const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
+    if (auto kept = secretStore().read(key))
         return *kept;
-    return TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
+    // A password an older database still holds in clear goes into the
+    // keyring at once, and the club database keeps it no longer (without a
+    // keyring it lasts for this run, as a typed one does).
+    const QString clear =
+        TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
+    if (!clear.isEmpty()) {
+        secretStore().write(key, clear);
+        WriteSettingsRow(dataDb, club::Options, {{QStringLiteral("invoice_emailpassword"), QString()}});
+    }
+    return clear;
 }
 
 BoxCheck CheckInvoiceBox(const QString &control, const QString &text)
@@ -170,6 +219,8 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
     };
     WriteSettingsRow(dataDb, club::Options, values);
 
+    SetServerWithoutTls(entry.smtpServer, entry.allowWithoutTls);
+
     const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
     bool keptForGood = true;
     if (password.isEmpty())
@@ -230,7 +281,8 @@ bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &en
         || LeadingAmount(entry.salesTax) != MoneyOf(f("salestax_rate"))
         || entry.showInvoiceNumber != FlagOf(f("show_invoicenumber"))
         || LeadingWhole(entry.invoiceNumber) != WholeOf(f("invoice_number"))
-        || entry.twoPayables != FlagOf(f("two_invoicepayto"));
+        || entry.twoPayables != FlagOf(f("two_invoicepayto"))
+        || entry.allowWithoutTls != IsServerWithoutTls(entry.smtpServer);
 }
 
 } // namespace zt::settings

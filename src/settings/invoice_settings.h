@@ -10,6 +10,7 @@
 #include "platform/db/money.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,7 +38,20 @@ struct InvoiceSettingsEntry
     QString port;
     bool login = false;
     bool popLogin = false;
+    // The SMTP server may be used without TLS (kept per user, see ServersWithoutTls).
+    bool allowWithoutTls = false;
 };
+
+// The caption of the set-up's check box that lets the named SMTP server be used without TLS.
+inline const QString kAllowWithoutTlsCaption = QStringLiteral("Send to this server without encryption (no TLS)");
+
+// The mail servers that this user allowed without TLS: the list
+// "InvoiceMail/ServersWithoutTls" of the program's settings file.
+QStringList ServersWithoutTls();
+// Whether `server` is in that list (names compared without regard to case or outer blanks).
+bool IsServerWithoutTls(const QString &server);
+// Puts `server` into the list or takes it out.
+void SetServerWithoutTls(const QString &server, bool allowed);
 
 // A refused entry: the message and the objectName of the box to focus.
 struct EntryProblem
@@ -48,13 +62,14 @@ struct EntryProblem
 
 // The settings row shown as the window shows it on opening (empty numbers
 // as "0" for the indent and "2" for the row, the trigger and tax rate with
-// two decimals or "0.00", port "25" when empty). Throws DbError 3021 when
-// OPTIONS has no row.
+// two decimals or "0.00", port "25" when empty), and whether the server is
+// one allowed without TLS. Throws DbError 3021 when OPTIONS has no row.
 InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb);
 
 // The mail password kept for the club database at `dataDbPath` and the
 // entry's server and user: the secret store's, else a password still held in
-// clear by an older database (moved to the secret store at the next save).
+// clear by an older database, which is moved into the secret store and
+// blanked in the club database on this first read. Throws DbError.
 QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry);
 
 // The range check of one box (objectName "txtAddressIndent", "txtSalesTax",
@@ -83,6 +98,7 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
 // Writes the entry into the OPTIONS row (the entry-fee row 0 becoming 2),
 // keeps `password` in the secret store under the club database, server and
 // user (an empty one is forgotten), empties the clear-text password field,
+// puts the server into the list of servers without TLS or takes it out,
 // and refreshes gEntryFeeTrigger, gSalesTaxRate, gTwoInvoicePayTo and
 // gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. False when a
 // password could be kept only in memory until the program ends (no desktop
@@ -101,7 +117,8 @@ std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QSt
 
 // Whether the entry (and the kept password against the stored one) differs
 // from the stored row, in the way the save prompt compares them: texts
-// trimmed, numbers by value, ticks against stored flags. Throws DbError.
+// trimmed, numbers by value, ticks against stored flags (and the no-TLS tick
+// against the list). Throws DbError.
 bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,
                             const QString &storedPassword);
 

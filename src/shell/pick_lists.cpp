@@ -102,8 +102,10 @@ void LoadPayCodeCombo(QWidget &window, int element)
 {
     ui::MultiColumnCombo &combo = PickList(window, kPayCodeCombo, element);
     combo.addRow(QStringLiteral("STD"));
+    // A special fee code may be named STD too; the list shows the code once.
     for (qsizetype i = 0; i + 1 < gPayCodeArray.size(); ++i)
-        combo.addRow(gPayCodeArray[i].pay_code);
+        if (gPayCodeArray[i].pay_code.trimmed().compare(QLatin1String("STD"), Qt::CaseInsensitive) != 0)
+            combo.addRow(gPayCodeArray[i].pay_code);
     combo.setColWidths(QStringLiteral("3"));
     combo.setListBoxWidth(100);
     combo.setListIndex(0);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -207,10 +208,11 @@ void frmFamTranSplit::load()
     setWindowTitle(checkbook ? QStringLiteral("Checkbook Transaction Split")
                              : QStringLiteral("Split Invoice Transaction"));
     m_categories->setVisible(checkbook);
-    resize(checkbook ? 720 : 520, 420);
-    PlaceForm(*this, 0.2f, 0.5f);
     UpdateSplitTotals();
     ConfigureSplitGrid();
+    setMinimumWidth(sizeForColumns().width());
+    resize(std::max(checkbook ? 720 : 520, minimumWidth()), 420);
+    PlaceForm(*this, 0.2f, 0.5f);
 }
 
 void frmFamTranSplit::ConfigureSplitGrid()
@@ -235,9 +237,55 @@ void frmFamTranSplit::ConfigureSplitGrid()
     m_grid->setColumnHidden(5, true);
     m_grid->setColumnHidden(6, true);
     m_grid->setColumnHidden(1, mode() != QLatin1Char('C'));
-    const int widths[] = {12, 55, 55, 26, 1};
+    // The sliver after the Amount column is narrower than a header's usual least section.
+    m_grid->horizontalHeader()->setMinimumSectionSize(4);
+    m_grid->viewport()->installEventFilter(this);
+    FitSplitColumns();
+}
+
+void frmFamTranSplit::FitSplitColumns()
+{
+    if (!m_model)
+        return;
+    // The shown columns share the grid's width as 12 : 55 : 55 : 26 : 1, each
+    // at least as wide as what it shows, so that the Amount column is always
+    // in view without scrolling sideways.
+    const int weights[] = {12, 55, 55, 26, 1};
+    const QFontMetrics cells(m_grid->font());
+    const int least[] = {cells.horizontalAdvance(QStringLiteral("15")) + 12, 80, 80,
+                         cells.horizontalAdvance(QStringLiteral("-999,999.99")) + 12, 4};
+    int weightSum = 0;
     for (int c = 0; c < 5; ++c)
-        m_grid->setColumnWidth(c, widths[c] * 6);
+        if (!m_grid->isColumnHidden(c))
+            weightSum += weights[c];
+    const int room = m_grid->viewport()->width();
+    int used = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (m_grid->isColumnHidden(c))
+            continue;
+        const int width = std::max(least[c], room * weights[c] / weightSum);
+        m_grid->setColumnWidth(c, width);
+        used += width;
+    }
+    m_grid->setColumnWidth(4, std::max(least[4], room - used));
+}
+
+QSize frmFamTranSplit::sizeForColumns() const
+{
+    // Room for every shown column at its least width beside the window's frame.
+    const QFontMetrics cells(m_grid->font());
+    int least = cells.horizontalAdvance(QStringLiteral("15")) + 12 + 80
+        + cells.horizontalAdvance(QStringLiteral("-999,999.99")) + 12 + 4;
+    if (mode() == QLatin1Char('C'))
+        least += 80;
+    return QSize(least + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth() + 24, 0);
+}
+
+bool frmFamTranSplit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        FitSplitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmFamTranSplit::UpdateSplitTotals()

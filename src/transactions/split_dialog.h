@@ -49,10 +49,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void UpdateSplitTotals();
     void ConfigureSplitGrid();
+    // Shares the grid's width among the shown columns.
+    void FitSplitColumns();
+    // The least size at which every shown column fits.
+    QSize sizeForColumns() const;
     void followUp(int row, int column);
     QChar mode() const { return FormType == QLatin1String("C") ? QLatin1Char('C') : QLatin1Char('I'); }
 

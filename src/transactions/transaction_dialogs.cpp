@@ -161,20 +161,27 @@ void registerTransactionWindows()
         {QStringLiteral("frmFamilySetupTranDescEdit"),
          [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDescEdit(true, QStringLiteral(" "), &frame); },
          {}});
-    registerWindow({QStringLiteral("frmFamTranSplit"),
-                    [](frmMDI &frame) -> QWidget * {
-                        static GridArray splitRows;
-                        ClearSplitRows(splitRows);
-                        auto *d = new frmFamTranSplit(&frame);
-                        d->DebitAmount = Money::fromCents(5000);
-                        d->InvSub = &splitRows;
-                        d->FormType = QStringLiteral("I");
-                        d->load();
-                        return d;
-                    },
-                    {},
-                    true,
-                    /*enterPressesOk=*/false}); // Enter moves through the grid
+    // The split editor in both of its forms: over invoice subcategories and
+    // over checkbook categories (one column more).
+    for (const char *form : {"I", "C"}) {
+        const QString type = QString::fromLatin1(form);
+        registerWindow({type == QLatin1String("I") ? QStringLiteral("frmFamTranSplit.invoice")
+                                                   : QStringLiteral("frmFamTranSplit.checkbook"),
+                        [type](frmMDI &frame) -> QWidget * {
+                            static GridArray splitRows;
+                            ClearSplitRows(splitRows);
+                            splitRows.setValue(1, 3, QStringLiteral("125,000.00"));
+                            auto *d = new frmFamTranSplit(&frame);
+                            d->DebitAmount = Money::fromCents(12500000);
+                            d->InvSub = &splitRows;
+                            d->FormType = type;
+                            d->load();
+                            return d;
+                        },
+                        {},
+                        true,
+                        /*enterPressesOk=*/false}); // Enter moves through the grid
+    }
 }
 
 } // namespace

@@ -78,13 +78,13 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     modals.on(QStringLiteral("frmChkAccount"), [this](QWidget &list) {
         modals.on(QStringLiteral("frmChkAccountAddEdit"), [](QWidget &d) {
             type(d, QStringLiteral("txtAcctName"), QStringLiteral("Savings"));
-            child<QComboBox>(d, QStringLiteral("cboAcctType"))->setCurrentIndex(1);
+            child<QComboBox>(d, QStringLiteral("cboAcctType"))->setCurrentIndex(0); // Asset
             type(d, QStringLiteral("txtBalance"), QStringLiteral("0"));
             click(d, QStringLiteral("cmdOK"));
         });
         modals.on(QStringLiteral("frmChkAccountAddEdit"), [](QWidget &d) {
             type(d, QStringLiteral("txtAcctName"), QStringLiteral("Operating"));
-            type(d, QStringLiteral("txtBalance"), QStringLiteral("1,000.00"));
+            type(d, QStringLiteral("txtBalance"), QStringLiteral("1000.00"));
             click(d, QStringLiteral("cmdOK"));
         });
         click(list, QStringLiteral("cmdAdd"));
@@ -205,20 +205,19 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(1150));
     EXPECT_EQ(prompts.pending(), 0);
 
-    // Changing the cleared check asks first; No goes back to the editor with nothing stored.
+    // Changing the cleared check asks first; No saves the change and leaves the beginning balance.
     grid.setCurrentIndex(reg()->model().index(reg()->model().rowOfKey(qint32(check)), 0));
-    modals.on(QStringLiteral("frmChkRegisterAddEdit"), [this, check](QWidget &d) {
+    modals.on(QStringLiteral("frmChkRegisterAddEdit"), [this](QWidget &d) {
         type(d, QStringLiteral("txtAmount_0"), QStringLiteral("120"));
         prompts.press(Button::No); // "... Cleared check/deposit has been changed. ... Proceed with changes (Y/N) ?"
         click(d, QStringLiteral("cmdSave_0"));
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}), Money::fromUnits(100));
-        click(d, QStringLiteral("cmdSave_1"));
+        EXPECT_FALSE(d.isVisible());
     });
     trigger("mnuEdit");
     EXPECT_TRUE(prompts.shown().last().text.contains("Cleared check/deposit has been changed."));
+    EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}), Money::fromUnits(120));
     EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(1150));
-    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(750));
+    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(730));
 
     // The automatic deposit finds no member payments in this new club and posts nothing.
     const int rows = cell("SELECT COUNT(*) FROM ChkTrans").toInt();
@@ -254,7 +253,7 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
         cell("SELECT splittran_ptr FROM ChkTrans WHERE check_desc = 'Automatic Deposit'").toLongLong();
     EXPECT_EQ(money("SELECT credit_amount FROM ChkTrans WHERE splittran_ptr = ?", {autoKey}), Money::fromUnits(40));
     EXPECT_EQ(splits(autoKey), QStringList({QString::number(category("Dues", "I")) + ":40"}));
-    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(790));
+    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {operating}), Money::fromUnits(770));
 
     // Closing the club closes the register first.
     EXPECT_EQ(OpenDatabaseWindowCount(), 1);

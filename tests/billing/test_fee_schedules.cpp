@@ -65,7 +65,7 @@ TEST_F(FeeSchedules, StandardFeesPairEveryGroupWithEverySubgroupAndStoreOneFeeAt
     EXPECT_EQ(LoadStdFees(*club, QStringLiteral("SR"), true).value(2, 3).toString(), QStringLiteral("45.00"));
 }
 
-TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedButReservedCodesStay)
+TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedAndNoneIsReserved)
 {
     specialFees("HALF", {"50"});
     const qint32 f = addAccount(1, "Lee");
@@ -78,8 +78,10 @@ TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedButReserve
     EXPECT_EQ(SpecialCodeRefusal(QStringLiteral("HALF"), loaded, 0),
               QStringLiteral("The HALF Special Fee Code is already being used."));
     EXPECT_TRUE(SpecialCodeRefusal(QStringLiteral("HALF"), loaded, 1).isEmpty()); // the renamed row itself
-    for (const char *reserved : {"STD", "SKP", "NON", "NONE"})
-        EXPECT_FALSE(SpecialCodeRefusal(QString::fromLatin1(reserved), {}, 0).isEmpty()) << reserved;
+    for (const char *code : {"STD", "NON", "NONE"})
+        EXPECT_EQ(SpecialCodeRefusal(QString::fromLatin1(code), loaded, 0), QString()) << code;
+    EXPECT_EQ(SpecialCodeRefusal(QStringLiteral("SKP"), loaded, 0),
+              QStringLiteral("The SKP Special Fee Code is already being used."));
 
     AddSpecialCode(*club, QStringLiteral("AB"));
     EXPECT_EQ(LoadSpecFees(*club).value(1, 0).toString(), QStringLiteral("AB"));
@@ -90,11 +92,17 @@ TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedButReserve
     EXPECT_TRUE(StoreSpecFee(*club, QStringLiteral("H'F"), 5, Amt("9.5")));
     EXPECT_FALSE(StoreSpecFee(*club, QStringLiteral("GONE"), 1, Amt("1")));
 
-    EXPECT_FALSE(RenameSpecialCode(*club, QStringLiteral("SKP"), QStringLiteral("SKIP")));
-    EXPECT_FALSE(DeleteSpecialCode(*club, QStringLiteral("SKP")));
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM SpecialPayCodes WHERE pay_code = 'SKP'"), QStringLiteral("1"));
+    // The shipped SKP row is renamed like any other, into the athletes that carry it, and deleted.
+    const qint32 skipper = addAthlete(f, "Lee", "Bo", 9, "SKP");
+    EXPECT_TRUE(RenameSpecialCode(*club, QStringLiteral("SKP"), QStringLiteral("SKIP")));
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt WHERE ath_no = ?", {skipper}), QStringLiteral("SKIP"));
+    EXPECT_TRUE(DeleteSpecialCode(*club, QStringLiteral("SKIP")));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM SpecialPayCodes WHERE pay_code IN ('SKP', 'SKIP')"), QStringLiteral("0"));
+    AddSpecialCode(*club, QStringLiteral("STD"));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM SpecialPayCodes WHERE pay_code = 'STD'"), QStringLiteral("1"));
     EXPECT_TRUE(DeleteSpecialCode(*club, QStringLiteral("H'F")));
-    EXPECT_EQ(cell("SELECT pay_code FROM athletezt"), QStringLiteral("H'F")); // athletes keep a deleted code
+    EXPECT_EQ(cell("SELECT pay_code FROM athletezt WHERE ath_no <> ?", {skipper}),
+              QStringLiteral("H'F")); // athletes keep a deleted code
 }
 
 TEST(FeeReportLines, FixedColumnsAsPrinted)

@@ -85,9 +85,8 @@ TEST_F(KilledPosting, AllOrNothingWithBalancesThatMatch)
                            "WHERE t.family_no = f.family_no)")
                       .toLongLong(),
                   0);
-        // The ticks went only with a posting that landed.
-        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong(),
-                  posted == 0 ? kAccounts : 0);
+        // The ticks stay, whether the posting landed or not.
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong(), kAccounts);
         EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
     EXPECT_EQ(landed, 0) << "every kill came before the commit";

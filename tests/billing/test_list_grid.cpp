@@ -7,6 +7,7 @@
 #include "core/date_text.h"
 #include "core/lookups.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -183,4 +184,31 @@ TEST(ListOrders, HeaderClicksGiveTheirOrderClauses)
                              "first_name"));
     for (int c : {0, 1, 2, 7, 16})
         EXPECT_FALSE(billing::AthleteListOrder(c, flags).has_value()) << c;
+}
+
+TEST_F(ListGrid, FindAsksForTheAccountNameAndCancelGoesToTheFirstRow)
+{
+    open();
+    auto *find = window->findChild<QAbstractButton *>(QStringLiteral("SSCTool_4"));
+    ASSERT_NE(find, nullptr);
+    // An empty list: said at once, nothing asked.
+    prompts.press(ui::Button::Ok);
+    find->click();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("No Accounts available."));
+    window.reset();
+
+    addAccount(1, "Ash", "Kim", false);
+    addAccount(2, "O'Brien", "Bo", false);
+    addAccount(3, "Wu", "Al", false);
+    open();
+    find = window->findChild<QAbstractButton *>(QStringLiteral("SSCTool_4"));
+    prompts.type(QStringLiteral("o'b"));
+    find->click();
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Enter the Account Name to look for: "));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    // Cancel stands on the first row that has a last name.
+    prompts.cancel();
+    find->click();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
 }

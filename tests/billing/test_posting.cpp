@@ -92,7 +92,7 @@ TEST_F(Posting, ChecksRefuseInOrderBeforeAnythingIsBuilt)
     EXPECT_EQ(CheckSelections(sel)->message, QStringLiteral("There are no Subgroups Selected."));
 }
 
-TEST_F(Posting, StandardRunPostsChargesAndAdjustmentsWithBalancesAndClearsTicks)
+TEST_F(Posting, StandardRunPostsChargesAndAdjustmentsWithBalancesAndKeepsTheTicks)
 {
     gInvCodeArray[1].invoice_abbr = QStringLiteral("D");
     groupFees("AG", " ", {"100", "80"});
@@ -118,9 +118,10 @@ TEST_F(Posting, StandardRunPostsChargesAndAdjustmentsWithBalancesAndClearsTicks)
                     "2024-09-02 00:00:00")
                 .arg(f)}));
     EXPECT_EQ(balance(f), Amt("155"));
-    EXPECT_EQ(cell("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {f}), QStringLiteral("0"));
-    // The ticks went with the posting: the same run cannot bill the account again.
-    EXPECT_EQ(CheckRun(*club, in)->message, QStringLiteral("No Accounts selected."));
+    // The ticks survive the posting: the same accounts can be billed again at once.
+    EXPECT_EQ(cell("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {f}), QStringLiteral("1"));
+    EXPECT_EQ(runAndPost(in), 4);
+    EXPECT_EQ(balance(f), Amt("305"));
     EXPECT_EQ(PostedCountMessage(1), QStringLiteral("1 transaction posted."));
     EXPECT_EQ(PostedCountMessage(0), QStringLiteral("0 transactions posted."));
 }
@@ -178,7 +179,7 @@ TEST_F(Posting, ByAthleteNamesEachAthleteAndCutsTheDescription)
               (QStringList{"Spring uniform and te for Christopher|250000",
                            "Spring uniform and team equipment fee for Bobby|250000"}));
     EXPECT_EQ(balance(lee), Amt("50"));
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE IsSelected_1 <> 0"), QStringLiteral("0"));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE IsSelected_1 <> 0"), QStringLiteral("3")); // ticks kept
 }
 
 TEST(DescriptionRule, CutsByTheSuffixLength)

@@ -65,16 +65,14 @@ TEST(RankPricing, TableOfFeeRules)
     }
 }
 
-TEST(RankPricing, PayCodeClassesAndReservedCodes)
+TEST(RankPricing, PayCodeClasses)
 {
     EXPECT_EQ(ClassifyPayCode(QStringLiteral(" skp ")), PayClass::Skip);
     EXPECT_EQ(ClassifyPayCode(QStringLiteral("none")), PayClass::NoCharge);
     EXPECT_EQ(ClassifyPayCode(QStringLiteral("Non")), PayClass::NoCharge);
     EXPECT_EQ(ClassifyPayCode(QStringLiteral("std")), PayClass::Standard);
     EXPECT_EQ(ClassifyPayCode(QString()), PayClass::Special);
-    for (const char *code : {"STD", "skp", "NON", "none"})
-        EXPECT_TRUE(IsReservedPayCode(QString::fromLatin1(code))) << code;
-    EXPECT_FALSE(IsReservedPayCode(QStringLiteral("SKIP")));
+    EXPECT_EQ(ClassifyPayCode(QStringLiteral("SKIP")), PayClass::Special);
     // A fee counts only above 0, and only its whole cents.
     const auto fees = UsableFees({Money::fromRaw(123456), Money::fromRaw(-10000), Money(), Money::fromCents(1), {}});
     EXPECT_EQ(fees[0], Money::fromRaw(123400));
@@ -189,5 +187,4 @@ TEST_F(StandardRun, FiltersInactiveAthletesAndUnselectedGroups)
     in.groupSel.setValue(2, 1, QStringLiteral("AG"));
     const BuiltRun run = build(in);
     EXPECT_EQ(shown(run.lines), QStringList{"1|10.00|Lake, Ay  10|AG|STD| "});
-    EXPECT_EQ(run.tickedKeys, QList<qint32>{a});
 }

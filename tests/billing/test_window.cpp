@@ -98,6 +98,10 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         });
         prompts.press(ui::Button::Ok); // "3 transactions posted."
         click(w, QStringLiteral("cmdPrint_0"));
+        // The ticks survive the posting, in the list and in the club database.
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 2);
+        auto *list = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        EXPECT_EQ(list->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 
         // By account, Cancel in the posting list: nothing is posted.
         tabs->setCurrentIndex(1);
@@ -232,4 +236,28 @@ TEST_F(BillingWindow, PrintsThePostingListAndBothFeeSchedules)
         ASSERT_TRUE(report::writePdf(reportsShown[i], path)) << path.toStdString();
         EXPECT_GT(QFileInfo(path).size(), 1000);
     }
+}
+
+TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
+{
+    startWithNewClub();
+    addFixtureClub();
+    bool openAfterAbandon = true;
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        tickRows(w, 2);
+        type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
+        // The special fee schedule cannot be read: the run fails while it builds its lines.
+        gDataDB->execute("ALTER TABLE SpecialPayCodes RENAME TO SpecialPayCodesGone");
+        prompts.press(ui::Button::Abort);
+        click(w, QStringLiteral("cmdPrint_0"));
+        openAfterAbandon = w.isVisible();
+        if (openAfterAbandon)
+            click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+    EXPECT_FALSE(openAfterAbandon);
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().title, QStringLiteral("Program Error"));
+    EXPECT_TRUE(postings().isEmpty());
+    gDataDB->execute("ALTER TABLE SpecialPayCodesGone RENAME TO SpecialPayCodes");
 }

@@ -170,9 +170,16 @@ TEST(MoneyText, SalesTaxIncludedVectors)
         qint64 taxCents;
     } cases[] = {
         {1000, 82500, 77}, // q = 9.2379, e = 0.7711
-        {10700, 70000, 700}, {2500, 60000, 142},  {1000, 0, 0},
-        {123456, 0, 0},      {-1000, 82500, -76}, // e = -0.7531: rounds toward minus infinity
+        {10700, 70000, 700},
+        {2500, 60000, 142},
+        {1000, 0, 0},
+        {123456, 0, 0},
+        {-1000, 82500, -76}, // e = -0.7531: rounds toward minus infinity
         {0, 82500, 0},
+        // A rate not above 0 holds no tax; -100 % must not divide by zero.
+        {1000, -1000000, 0},
+        {1000, -500000, 0},
+        {1000, -10000, 0},
     };
     for (const auto &c : cases) {
         const Money tax = SalesTaxIncluded(Money::fromCents(c.amountCents), Money::fromRaw(c.rateRaw));

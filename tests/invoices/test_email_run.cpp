@@ -138,7 +138,11 @@ TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
         EXPECT_TRUE(r.connectFailed);
         EXPECT_EQ(observer.connectFailures, 1);
         EXPECT_TRUE(r.sent.isEmpty());
-        EXPECT_EQ(statuses(r), QStringList({"57:Not sent", "58:No Email", "1234567890:Not sent"}));
+        // Every account not reached says why.
+        ASSERT_EQ(r.rows.size(), 3);
+        const QString why = r.rows[0].status;
+        EXPECT_TRUE(why.startsWith("Not sent: ") && why.size() > 10) << why.toStdString();
+        EXPECT_EQ(statuses(r), QStringList({"57:" + why, "58:No Email", "1234567890:" + why}));
     }
     EXPECT_TRUE(server.messages().isEmpty());
 }
@@ -160,12 +164,14 @@ TEST_F(EmailRunTest, CancelLeavesTheRestNotSent)
 
 TEST(EmailStatusReport, FixedColumnsOf89)
 {
-    const QList<EmailStatusRow> rows{{"Ann Lee", "ann@x.example", "Successful", "57", 1},
-                                     {"A name longer than twenty-nine characters", " ", "No Email", "1234567890", 2},
-                                     {"Cy", "cy@x.example", "0123456789", "3", 3},
-                                     {"Di", "di@x.example", "0123456789A", "4", 4}};
+    const QList<EmailStatusRow> rows{
+        {"Ann Lee", "ann@x.example", "Successful", "57", 1},
+        {"A name longer than twenty-nine characters", " ", "No Email", "1234567890", 2},
+        {"Cy", "cy@x.example", "0123456789", "3", 3},
+        {"Di", "di@x.example", "0123456789A", "4", 4},
+        {"Ed", "ed@x.example", "Not sent: the server offers no encrypted connection", "5", 5}};
     const GridArray lines = EmailStatusLines(rows);
-    ASSERT_EQ(lines.rowUpper(), 2 + 5);
+    ASSERT_EQ(lines.rowUpper(), 2 + 7);
     EXPECT_EQ(lines.value(1, 0).toString(), "  Acct# Sent To                       Status     Email Address");
     EXPECT_TRUE(lines.value(1, 1).toBool());
     EXPECT_EQ(lines.value(2, 0).toString().size(), 89);
@@ -174,10 +180,13 @@ TEST(EmailStatusReport, FixedColumnsOf89)
         "4567890 A name longer than twenty-nin No Email" + QString(43, ' '),
         "      3 Cy                            0123456789 cy@x.example                            ",
         "      4 Di                            Error      di@x.example                            ",
-        "         0123456789A" + QString(68, ' ')};
+        "         0123456789A" + QString(68, ' '),
+        // Not sent, with the reason below.
+        "      5 Ed                            Not sent   ed@x.example                            ",
+        "         the server offers no encrypted connection" + QString(38, ' ')};
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines.value(3 + i, 0).toString(), expected[i]);
-        EXPECT_EQ(lines.value(3 + i, 0).toString().size(), i < 4 ? 89 : 9 + 79) << i;
+        EXPECT_EQ(lines.value(3 + i, 0).toString().size(), (i == 4 || i == 6) ? 9 + 79 : 89) << i;
         EXPECT_FALSE(lines.value(3 + i, 1).toBool());
     }
     EXPECT_EQ(EmailStatusLines({}).rowUpper(), 2);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTest>
 
@@ -34,6 +35,7 @@ TEST(InvoiceBoxChecks, RangesAndShownText)
         {"txtSalesTax", "7.125", "", "7.12"},
         {"txtSalesTax", "25.01", "The Sales Tax amount must be from 0.00% to 25.00%", ""},
         {"txtSalesTax", "-1", "The Sales Tax amount must be from 0.00% to 25.00%", ""},
+        {"txtSalesTax", "-100", "The Sales Tax amount must be from 0.00% to 25.00%", ""},
         {"txtTriggerAmt", "-999", "", "-999.00"},
         {"txtTriggerAmt", "", "", "0.00"},
         {"txtTriggerAmt", "-999.01", "The Entry Fee Trigger amount must be from -999.00 to 0.00", ""},
@@ -341,6 +343,54 @@ TEST_F(FacilitySetupWindow, TheEmailRunAsksForAMissingPasswordAndKeepsItForTheRu
     entry.userName.clear();
     EXPECT_EQ(settings::InvoiceMailPasswordForRun(*gDataDB, gDBPath, entry), QString());
     EXPECT_EQ(prompter.shown().size(), 2);
+}
+
+} // namespace
+} // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+TEST_F(FacilitySetupWindow, AClearTextPasswordMovesIntoTheKeyringOnItsFirstRead)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, invoice_smtpserver, invoice_emailusername, "
+                     "invoice_emailpassword) VALUES ('English', 'smtp.x', 'me', 'old''pw')");
+    const settings::InvoiceSettingsEntry entry = settings::LoadInvoiceSettings(*gDataDB);
+    EXPECT_EQ(settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, entry), "old'pw");
+    EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.x", "me")), QString("old'pw"));
+    EXPECT_EQ(option("invoice_emailpassword"), "");
+    // Read again, it comes from the keyring.
+    EXPECT_EQ(settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, entry), "old'pw");
+}
+
+TEST_F(FacilitySetupWindow, TheServerWithoutTlsIsAllowedByNameAfterItsWarning)
+{
+    settings::SetServerWithoutTls("smtp.lan", false);
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport, invoice_smtpserver) "
+                     "VALUES ('English', 2, '25', 'smtp.lan')");
+    open();
+    auto *box = ctl<QCheckBox>("chkNoTls");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), settings::kAllowWithoutTlsCaption);
+    EXPECT_FALSE(box->isChecked());
+    // No to the warning leaves it off.
+    prompter.press(ui::Button::No);
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(boxTexts().value(0).startsWith("Warning: without encryption"));
+    EXPECT_TRUE(boxTexts().value(0).contains("Send to smtp.lan without encryption ?"));
+    prompter.press(ui::Button::Yes);
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    click("cmdSave_0");
+    EXPECT_TRUE(settings::IsServerWithoutTls(" SMTP.lan "));
+    EXPECT_TRUE(QSettings().value("InvoiceMail/ServersWithoutTls").toStringList().contains("smtp.lan"));
+
+    open();
+    EXPECT_TRUE(ctl<QCheckBox>("chkNoTls")->isChecked());
+    ctl<QCheckBox>("chkNoTls")->click(); // turning it off asks nothing
+    click("cmdSave_0");
+    EXPECT_FALSE(settings::IsServerWithoutTls("smtp.lan"));
 }
 
 } // namespace

@@ -189,6 +189,7 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     settle();
 
     const QRect available = window->screen()->availableGeometry();
+    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit")};
     const QString shots = shotsFolder();
     QStringList listed;
     for (const WindowEntry &entry : windowCatalog()) {
@@ -204,6 +205,9 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w)
                          << tabOrderProblems(w, entry.tabOrderExceptions);
+                // Editing grids whose every column is typed into show them all without scrolling sideways.
+                if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
+                    problems << columnsOutOfView(w);
                 // Enter presses OK wherever a dialog has one.
                 if (qobject_cast<QDialog *>(&w) && entry.enterPressesOk) {
                     for (QPushButton *b : w.findChildren<QPushButton *>()) {

@@ -355,6 +355,31 @@ QStringList narrowBoxes(QWidget &window)
     return problems;
 }
 
+QStringList columnsOutOfView(QWidget &window)
+{
+    QStringList problems;
+    for (QTableView *grid : window.findChildren<QTableView *>()) {
+        if (!grid->isVisible() || !grid->model())
+            continue;
+        QHeaderView *header = grid->horizontalHeader();
+        const int room = grid->viewport()->width();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            // Where the column stands with the grid scrolled to its left edge.
+            const int right = header->sectionPosition(c) + header->sectionSize(c);
+            if (right > room)
+                problems << QStringLiteral("%1: column %2 %3 ends at %4 beyond the grid's width %5")
+                                .arg(nameOf(grid))
+                                .arg(c)
+                                .arg(quoted(grid->model()->headerData(c, Qt::Horizontal).toString()))
+                                .arg(right)
+                                .arg(room);
+        }
+    }
+    return problems;
+}
+
 QList<QWidget *> tabChain(QWidget &window)
 {
     QList<QWidget *> chain;

@@ -34,6 +34,10 @@ QStringList clippedTexts(QWidget &window);
 // through kVisibleCharsProperty) needs.
 QStringList narrowBoxes(QWidget &window);
 
+// Columns of the window's grids that do not fit in the grid's width, so that
+// what they show is seen only after scrolling sideways.
+QStringList columnsOutOfView(QWidget &window);
+
 // The Tab order against the reading order (top to bottom, left to right,
 // each container read as a whole). `exceptions` names controls whose place
 // is set on purpose; they are left out of the comparison.

@@ -63,6 +63,7 @@ namespace zt {
 namespace {
 
 const QString kNoCharges = QStringLiteral("None of the accounts selected have any charges.");
+const QString kNoAccounts = QStringLiteral("No Accounts available.");
 
 QString name(const char *control, int index)
 {
@@ -292,7 +293,7 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     m_famHeadCol = 3;
     m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
-        RunHandler(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
+        runOrClose(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
     });
     m_loading = false;
 
@@ -330,7 +331,7 @@ QWidget *frmZudurArorera::buildListPanel()
         tools->addWidget(m_active[i]);
         connect(m_active[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on && !m_loading)
-                RunHandler(QStringLiteral("frmZudurArorera.optAcctActive_Click"), [this] { GetList(false); });
+                runOrClose(QStringLiteral("frmZudurArorera.optAcctActive_Click"), [this] { GetList(false); });
         });
     }
     m_active[0]->setChecked(true);
@@ -369,7 +370,7 @@ QWidget *frmZudurArorera::buildListPanel()
     m_list->horizontalHeader()->setSectionsClickable(true);
     m_list->horizontalHeader()->setHighlightSections(false);
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        RunHandler(QStringLiteral("frmZudurArorera.TDBGridFamily_HeadClick"), [&] { listHeaderClicked(column); });
+        runOrClose(QStringLiteral("frmZudurArorera.TDBGridFamily_HeadClick"), [&] { listHeaderClicked(column); });
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { listCurrentChanged(current); });
@@ -389,14 +390,17 @@ QWidget *frmZudurArorera::buildListPanel()
     });
     connect(m_facility, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            RunHandler(QStringLiteral("frmZudurArorera.cboFacility_Click"), [this] { GetList(false); });
+            runOrClose(QStringLiteral("frmZudurArorera.cboFacility_Click"), [this] { GetList(false); });
     });
     connect(find, &QToolButton::clicked, this, [this] {
-        const std::optional<QString> answer =
-            ui::inputBox(QStringLiteral("Enter the last name to find:"), QStringLiteral("Find"));
-        if (!answer || answer->trimmed().isEmpty())
+        if (m_listModel->rowCount() == 0) {
+            ui::msgBox(kNoAccounts);
             return;
-        const int row = m_listModel->findName(answer->trimmed());
+        }
+        const std::optional<QString> answer =
+            ui::inputBox(QStringLiteral("Enter the Account Name to look for: "), QStringLiteral("Find"));
+        // Cancel or an empty answer goes to the first row that has a last name.
+        const int row = m_listModel->findName(answer ? answer->trimmed() : QString());
         if (row >= 0)
             m_list->selectRow(row);
     });
@@ -721,6 +725,12 @@ void frmZudurArorera::listCurrentChanged(const QModelIndex &current)
     m_ticking = false;
 }
 
+void frmZudurArorera::runOrClose(const QString &context, const std::function<void()> &handler)
+{
+    if (!RunHandler(context, handler) && gErrAnswer == kErrAbandon)
+        reject();
+}
+
 void frmZudurArorera::tabChanged(int tab)
 {
     if (tab <= 2) {
@@ -811,8 +821,11 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     ErrorGuard guard(context);
     std::optional<billing::Refusal> refusal;
     guard.step([&] { refusal = billing::CheckRun(*gDataDB, in); });
-    if (guard.abandoned())
+    // Abandon in an error box of the run closes the window; what was posted stays posted.
+    if (guard.abandoned()) {
+        reject();
         return;
+    }
     if (refusal) {
         ui::msgBox(refusal->message);
         if (QWidget *w = findChild<QWidget *>(refusal->focus))
@@ -836,7 +849,11 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
             });
         });
     }
-    if (guard.abandoned() || run.cancelled)
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    if (run.cancelled)
         return;
     if (run.lineCount() == 0) {
         m_list->viewport()->update();
@@ -863,6 +880,10 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
                 });
             });
         }
+        if (guard.abandoned()) {
+            reject();
+            return;
+        }
         if (posted)
             ui::msgBox(billing::PostedCountMessage(*posted));
     }
@@ -872,6 +893,8 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
             ConfigureListGrid(false);
         GetList(false);
     });
+    if (guard.abandoned())
+        reject();
 }
 
 void frmZudurArorera::pickGroups(int k, bool subgroups)
@@ -1020,10 +1043,6 @@ void frmZudurArorera::SSCSpecTool_Click(int index)
     const QString code = billing::SpecialCodeFromAnswer(*answer);
     if (code.isEmpty())
         return;
-    if (index == 1 && billing::IsReservedPayCode(oldCode)) {
-        ui::msgBox(QStringLiteral("%1 is a reserved code and cannot be renamed.").arg(oldCode.trimmed()));
-        return;
-    }
     const QString refusal = billing::SpecialCodeRefusal(code, loaded, index == 0 ? 0 : current);
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);
@@ -1045,10 +1064,6 @@ void frmZudurArorera::DeleteOneSpecCode()
     const QString code = m_fees.hasRows() ? m_fees.value(current, 0).toString() : QString();
     if (code.trimmed().isEmpty())
         return;
-    if (billing::IsReservedPayCode(code)) {
-        ui::msgBox(QStringLiteral("%1 is a reserved code and cannot be deleted.").arg(code.trimmed()));
-        return;
-    }
     if (ui::msgBox(QStringLiteral("Warning: This action will delete the ") + code
                        + QStringLiteral(".\n\nDo you still want to remove this code ?"),
                    ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Delete Special Fee Code"))

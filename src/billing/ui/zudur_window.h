@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -69,6 +71,8 @@ private:
     QWidget *buildBillingTab(int k);
     QWidget *buildStdFeesTab();
     QWidget *buildSpecFeesTab();
+    // Runs a handler of the window; Abandon in its error box closes the window.
+    void runOrClose(const QString &context, const std::function<void()> &handler);
     void tabChanged(int tab);
     void ShowListPanels(bool show);
     void GetList(bool clearTicks);

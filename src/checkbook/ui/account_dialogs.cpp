@@ -1,11 +1,13 @@
 #include "checkbook/ui/account_dialogs.h"
 
 #include "checkbook/accounts.h"
+#include "core/amount_text.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/money_edit.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/code_lists.h"
 #include "shell/form_helpers.h"
@@ -47,12 +49,17 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     FitBoxToText(*m_name);
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("cboAcctType"));
-    m_type->addItem(QStringLiteral("Bank"), QStringLiteral("B"));
     m_type->addItem(QStringLiteral("Asset"), QStringLiteral("A"));
+    m_type->addItem(QStringLiteral("Bank"), QStringLiteral("B"));
     m_type->addItem(QStringLiteral("Liability"), QStringLiteral("L"));
-    m_amount = new QLineEdit(QStringLiteral("0.00"));
+    m_type->setCurrentIndex(1);
+    // Up to 8 characters of a plain amount; leaving the box cuts it to two decimals.
+    m_amount = new ui::MoneyEdit;
     m_amount->setObjectName(QStringLiteral("txtBalance"));
-    m_amount->setMaxLength(15);
+    m_amount->setAllowedCharacters(QStringLiteral(" 0123456789-."));
+    m_amount->setMaxTypedLength(8);
+    m_amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
+    m_amount->setText(QStringLiteral("0.00"));
     m_date = new QDateEdit(QDate::currentDate());
     m_date->setObjectName(QStringLiteral("SSDateBegin"));
     m_date->setCalendarPopup(true);
@@ -60,7 +67,7 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     form->addRow(QStringLiteral("Account Name :"), m_name);
     form->addRow(QStringLiteral("Account Type :"), m_type);
     form->addRow(QStringLiteral("Beginning Balance :"), m_amount);
-    form->addRow(QStringLiteral("Beginning Date :"), m_date);
+    form->addRow(QStringLiteral("Beginning Balance Date :"), m_date);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
@@ -71,13 +78,6 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_amount, &QLineEdit::editingFinished, this, [this] {
-        try {
-            m_amount->setText(FormatMoney(AmountFromText(m_amount->text())));
-        } catch (const std::exception &) {
-            m_amount->setText(QStringLiteral("0.00"));
-        }
-    });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -85,8 +85,14 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
         setWindowTitle(QStringLiteral("Add New Account"));
     } else {
         setWindowTitle(QStringLiteral("Edit Account Name"));
-        m_name->setText(
-            club.scalar(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr}).toString());
+        const db::ResultSet account =
+            club.select(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr});
+        if (account.isEmpty()) {
+            // Gone meanwhile: said at once; the dialog shows empty, and only Cancel leads anywhere.
+            ui::msgBox(QStringLiteral("Account not found"));
+            return;
+        }
+        m_name->setText(account.rows[0][0].toString());
         for (int r = 1; r < form->rowCount(); ++r)
             form->setRowVisible(r, false);
     }
@@ -99,20 +105,17 @@ bool frmChkAccountAddEdit::SaveAcct()
         m_name->setFocus();
         return false;
     }
-    Money amount;
+    // The amount as the box shows it once left: two decimals, further ones cut.
+    m_amount->reformat();
+    const Money amount = CurrencyFromText(m_amount->text()).value_or(Money());
     try {
-        amount = AmountFromText(m_amount->text());
-    } catch (const std::exception &) {
-        ui::msgBox(QStringLiteral("The beginning balance is not a valid amount."));
-        m_amount->setFocus();
-        return false;
-    }
-    try {
-        if (m_acctPtr == 0)
+        if (m_acctPtr == 0) {
             m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
                                                  m_date->date(), amount);
-        else
-            checkbook::RenameAccount(m_club, m_acctPtr, m_name->text());
+        } else if (!checkbook::RenameAccount(m_club, m_acctPtr, m_name->text())) {
+            ui::msgBox(QStringLiteral("Account not found"));
+            return false;
+        }
         gLoadInvSubArray(m_club);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("frmChkAccountAddEdit.SaveAcct"), e);

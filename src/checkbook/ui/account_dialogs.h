@@ -14,6 +14,10 @@ class QTableWidget;
 
 namespace zt {
 
+namespace ui {
+class MoneyEdit;
+}
+
 class frmChkAccountAddEdit : public QDialog
 {
     Q_OBJECT
@@ -29,7 +33,7 @@ private:
     qint32 m_acctPtr = 0;
     QLineEdit *m_name = nullptr;
     QComboBox *m_type = nullptr;
-    QLineEdit *m_amount = nullptr;
+    ui::MoneyEdit *m_amount = nullptr;
     QDateEdit *m_date = nullptr;
 };
 

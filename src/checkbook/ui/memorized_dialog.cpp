@@ -8,14 +8,17 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "setup_lists/category_forms.h"
+#include "shell/help_about.h"
 #include "transactions/split_dialog.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,10 +45,6 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     m_grid->setColumnWidth(0, 200);
     m_grid->setColumnWidth(1, 200);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (m_picking)
-            PickMemTran();
-    });
     auto *bar = new QHBoxLayout;
     auto *select = new QLabel(QStringLiteral("Double Click to Select"));
     select->setObjectName(QStringLiteral("lblSelect"));
@@ -57,28 +56,17 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
         bar->addWidget(b);
         return b;
     };
-    const auto edit = [this](qint32 memPtr) {
-        const QString acctType =
-            m_club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {m_acctNo}).toString();
-        frmChkMemListAddEdit editor(m_club, m_acctNo, acctType, memPtr, this);
-        ui::runModal(editor);
-        if (editor.Accept())
-            GetTrans(editor.MemPtrNew());
-    };
-    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("&Add")), &QPushButton::clicked, this, [edit] { edit(0); });
-    connect(button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit")), &QPushButton::clicked, this, [this, edit] {
-        if (MemPtr() == 0)
-            ui::msgBox(QStringLiteral("Nothing to edit !"));
-        else
-            edit(MemPtr());
-    });
-    connect(button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete")), &QPushButton::clicked, this,
+    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("Add")), &QPushButton::clicked, this,
+            [this] { EditMemTran(0); });
+    connect(button(QStringLiteral("cmdEdit"), QStringLiteral("Edit")), &QPushButton::clicked, this,
+            [this] { EditCurrent(); });
+    connect(button(QStringLiteral("cmdDelete"), QStringLiteral("Delete")), &QPushButton::clicked, this,
             [this] { DeleteMemTran(); });
-    connect(button(QStringLiteral("cmdSplit"), QStringLiteral("S&plit")), &QPushButton::clicked, this,
+    connect(button(QStringLiteral("cmdSplit"), QStringLiteral("Split")), &QPushButton::clicked, this,
             [this] { SplitMemTran(); });
     if (m_picking) {
         // Enter picks the current template.
-        QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("&Select"));
+        QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("Se&lect"));
         pick->setDefault(true);
         connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
     }
@@ -86,13 +74,37 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
             &QDialog::reject);
     bar->addStretch();
     bar->addWidget(select);
-    new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteMemTran(); });
-    new QShortcut(QKeySequence(Qt::Key_F3), this, [edit] { edit(0); });
-    new QShortcut(QKeySequence(Qt::Key_F4), this, [this, edit] {
-        if (MemPtr() != 0)
-            edit(MemPtr());
-    });
+    // The menus, with the keys that work wherever the focus is.
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    const auto command = [this, menu](const QString &name, const QString &caption, const QKeySequence &key, auto slot) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    command(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), QKeySequence(Qt::Key_F3), [this] { EditMemTran(0); });
+    command(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), QKeySequence(Qt::Key_F4), [this] { EditCurrent(); });
+    command(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), QKeySequence(Qt::Key_F7),
+            [this] { DeleteMemTran(); });
+    // The list has no printed form: the entry is there, and does nothing.
+    command(QStringLiteral("mnuReport"), QStringLiteral("&Report"), {}, [] {})->setEnabled(false);
+    command(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), {},
+            [this] { ShowCategoryList(QStringLiteral("C"), this); });
+    command(QStringLiteral("mnuSubCategories"), QStringLiteral("&Subcategories"), {},
+            [this] { ShowCategoryList(QStringLiteral("S"), this); });
+    command(QStringLiteral("mnuSplit"), QStringLiteral("S&plit"), {}, [this] { SplitMemTran(); });
+    command(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
+            [this] { ShowHelpFile(this); });
+    // A double click, or Enter in the list, picks in the pick list and edits otherwise.
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { ListDoubleClick(); });
+    m_grid->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
     layout->addLayout(bar);
     layout->addWidget(m_grid);
     resize(800, 420);
@@ -201,6 +213,44 @@ void frmChkMemList::SplitMemTran()
                        + QStringLiteral(" WHERE mem_ptr = ?"),
                    values);
     GetTrans();
+}
+
+void frmChkMemList::EditMemTran(qint32 memPtr)
+{
+    const QString acctType =
+        m_club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {m_acctNo}).toString();
+    frmChkMemListAddEdit editor(m_club, m_acctNo, acctType, memPtr, this);
+    ui::runModal(editor);
+    if (editor.Accept())
+        GetTrans(editor.MemPtrNew());
+}
+
+void frmChkMemList::EditCurrent()
+{
+    if (MemPtr() == 0)
+        ui::msgBox(QStringLiteral("Nothing to edit !"));
+    else
+        EditMemTran(MemPtr());
+}
+
+void frmChkMemList::ListDoubleClick()
+{
+    if (m_picking)
+        PickMemTran();
+    else
+        EditCurrent();
+}
+
+bool frmChkMemList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ListDoubleClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmChkMemList::PickMemTran()

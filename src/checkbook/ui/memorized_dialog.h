@@ -24,6 +24,15 @@ public:
     void DeleteMemTran();
     void SplitMemTran();
     void PickMemTran();
+    // Opens the editor on a template (0 adds one) and reloads the list after it.
+    void EditMemTran(qint32 memPtr);
+    // Edit: the current template, or "Nothing to edit !" in an empty list.
+    void EditCurrent();
+    // A double click or Enter in the list: picks in the pick list, edits otherwise.
+    void ListDoubleClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     db::Database &m_club;

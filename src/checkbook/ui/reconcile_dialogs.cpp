@@ -64,6 +64,12 @@ public:
         beginResetModel();
         endResetModel();
     }
+    // The ticks and colours changed, the rows stayed where they are.
+    void repaint()
+    {
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
     int sortColumn = 11;
 
 private:
@@ -109,15 +115,26 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Mon
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("TDBGridRec"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // No row highlight: a ticked row is yellow, the current cell has the focus frame.
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     const int widths[6] = {90, 80, 60, 110, 90, 240};
     for (int c = 0; c < 6; ++c)
         m_grid->setColumnWidth(c, widths[c]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // A click ticks its row when it moves the current cell there (a click on
+    // the current cell changes nothing); Space ticks the current row.
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index == m_currentBeforePress)
+            return;
+        const int firstShown = std::max(0, m_grid->rowAt(0));
         clickRow(index.row() + 1, QApplication::keyboardModifiers() == Qt::ShiftModifier);
+        // As after every tick by mouse, the first row on show becomes the
+        // current one: a second click on the same row ticks it again.
+        m_grid->setCurrentIndex(m_model->index(firstShown, index.column()));
     });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortBy(c); });
     auto *finish = new QPushButton(QStringLiteral("&Finished"));
@@ -138,12 +155,27 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Mon
     CalcReconcileTotals();
 }
 
+bool frmChkReconcileList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_currentBeforePress = m_grid->currentIndex();
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (m_grid->currentIndex().isValid())
+                clickRow(m_grid->currentIndex().row() + 1, false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void frmChkReconcileList::CalcReconcileTotals()
 {
     m_totals = checkbook::CalcReconcileTotals(m_rec, m_begin, m_end);
     for (int i = 0; i < 9; ++i)
         m_amounts[i]->setText(AddThousandsCommas(FormatMoney(m_totals[i])));
-    m_model->refresh();
+    m_model->repaint();
 }
 
 void frmChkReconcileList::clickRow(int row, bool shift)

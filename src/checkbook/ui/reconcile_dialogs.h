@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 class QDateEdit;
 class QLabel;
@@ -33,6 +34,9 @@ public:
     // "&Finished".
     void Finish();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void CalcReconcileTotals();
 
@@ -46,6 +50,8 @@ private:
     ReconcileModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_amounts[9] = {};
+    // The current cell when the mouse button went down: a click on it ticks nothing.
+    QPersistentModelIndex m_currentBeforePress;
 };
 
 class frmChkReconcile : public QDialog

@@ -1,5 +1,6 @@
 #include "checkbook/ui/register_window.h"
 
+#include "checkbook/accounts.h"
 #include "checkbook/register_work.h"
 #include "checkbook/split_array.h"
 #include "checkbook/trans_save.h"
@@ -226,6 +227,22 @@ void frmChkRegister::currentChanged()
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
 }
 
+bool frmChkRegister::accountGone(bool say)
+{
+    bool gone = false;
+    try {
+        gone = !checkbook::AccountExists(m_club, m_acctNo);
+    } catch (const std::exception &) {
+        return false; // unknown: the command itself reports what fails
+    }
+    if (!gone)
+        return false;
+    if (say)
+        ui::msgBox(QStringLiteral("Account not found"));
+    close();
+    return true;
+}
+
 bool frmChkRegister::refuseMirror()
 {
     if (m_currTransPtr > 0 && checkbook::IsTransferChild(m_club, m_acctNo, m_currTransPtr)) {
@@ -237,6 +254,8 @@ bool frmChkRegister::refuseMirror()
 
 void frmChkRegister::AddTrans()
 {
+    if (accountGone(true))
+        return;
     const int r = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
     const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
@@ -249,6 +268,8 @@ void frmChkRegister::AddTrans()
 
 void frmChkRegister::EditTrans()
 {
+    if (accountGone(true))
+        return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to edit !"));
         return;
@@ -263,6 +284,8 @@ void frmChkRegister::EditTrans()
 
 void frmChkRegister::DeleteTrans()
 {
+    if (accountGone(true))
+        return;
     if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
@@ -285,6 +308,8 @@ void frmChkRegister::DeleteTrans()
 
 void frmChkRegister::MemorizeTrans()
 {
+    if (accountGone(true))
+        return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to memorize !"));
         return;
@@ -307,6 +332,8 @@ void frmChkRegister::MemorizeTrans()
 
 void frmChkRegister::SplitView()
 {
+    if (accountGone(true))
+        return;
     if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
         return;
     const checkbook::RegisterRow &row = m_model->row(m_model->rowOfKey(m_currTransPtr));
@@ -335,6 +362,8 @@ void frmChkRegister::SplitView()
 
 void frmChkRegister::ShowMemorized()
 {
+    if (accountGone(true))
+        return;
     frmChkMemList list(m_club, m_acctNo, false, this);
     ui::runModal(list);
 }
@@ -361,13 +390,15 @@ void frmChkRegister::SwitchAccount()
         m_acctNo = list.CurrAcctNo();
         GetTrans(true);
         gLastCheckNumber = checkbook::GetLastCheckNumber(m_club, m_acctNo);
-    } else {
-        GetTrans(); // the list may have renamed or rebalanced accounts
+    } else if (!accountGone(false)) { // deleted in the list: the register goes with it
+        GetTrans();                   // the list may have rebalanced accounts
     }
 }
 
 void frmChkRegister::Reconcile()
 {
+    if (accountGone(true))
+        return;
     if (!m_model->isBank()) {
         ui::msgBox(QStringLiteral("Only Bank Accounts can be reconciled."));
         return;
@@ -379,6 +410,8 @@ void frmChkRegister::Reconcile()
 
 void frmChkRegister::AutoDeposit()
 {
+    if (accountGone(true))
+        return;
     if (!m_model->isBank()) {
         ui::msgBox(QStringLiteral("Auto Deposit is only available for Bank Accounts."));
         return;
@@ -396,6 +429,11 @@ frmChkRegister *ShowCheckbookRegister(frmMDI &window)
     frmChkRegister *open = frmChkRegister::instance();
     frmChkAccount list(*gDataDB, open ? open->CurrAcctNo() : 0, &window);
     ui::runModal(list);
+    // A register whose account was deleted in the list goes with its account.
+    if (open && !checkbook::AccountExists(*gDataDB, open->CurrAcctNo())) {
+        open->close();
+        open = nullptr;
+    }
     if (!list.Accept() || list.CurrAcctNo() <= 0)
         return open;
     if (open) {

@@ -48,6 +48,9 @@ public:
     static frmChkRegister *instance();
 
 private:
+    // True when the account is gone; the register then closes (after saying
+    // "Account not found" when `say`).
+    bool accountGone(bool say);
     bool refuseMirror();
     void currentChanged();
 

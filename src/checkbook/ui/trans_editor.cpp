@@ -286,12 +286,17 @@ bool frmChkRegisterAddEdit::SaveTrans()
         in.oldDeposit = m_oldDeposit;
         in.loaded = m_image;
         const QString question = checkbook::ClearedQuestion(in);
-        // No keeps the dialog open with nothing stored.
-        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
-            return false;
-        m_key = checkbook::SaveTrans(m_club, in, true);
+        // No leaves the beginning balance of the next reconciliation as it is;
+        // the row is saved either way.
+        const bool moveBase = question.isEmpty() || ui::msgBox(question, ui::Buttons::YesNo) == ui::Button::Yes;
+        m_key = checkbook::SaveTrans(m_club, in, moveBase);
         if (number > 0)
             gLastCheckNumber = number;
+    } catch (const checkbook::AccountNotFound &e) {
+        // The account was deleted while the editor was open: nothing to save into.
+        ui::msgBox(QString::fromUtf8(e.what()));
+        reject();
+        return false;
     } catch (const db::RowChangedError &e) {
         storedRowChanged(e.gone());
         return false;

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QProgressDialog>
-#include <QSettings>
 
 namespace zt {
 
@@ -55,10 +54,10 @@ public:
         QCoreApplication::processEvents();
         return m_dialog.wasCanceled();
     }
-    void unableToConnect(const QString &) override
+    void unableToConnect(const QString &error) override
     {
         m_dialog.hide();
-        ui::msgBox(QStringLiteral("Unable to connect"));
+        ui::msgBox(UnableToConnectMessage(error));
     }
 
 private:
@@ -66,6 +65,22 @@ private:
 };
 
 } // namespace
+
+QString UnableToConnectMessage(const QString &error)
+{
+    QString text = QStringLiteral("Unable to connect");
+    if (error.trimmed().isEmpty())
+        return text;
+    QString why = error.trimmed();
+    why[0] = why[0].toUpper();
+    text += QStringLiteral(":\n\n") + why + (why.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+    if (error == net::kNoEncryptedConnection)
+        text += QStringLiteral("\n\nInvoices go out only over an encrypted connection. A server on your own network "
+                               "that cannot encrypt may be allowed in Facility and Invoice Setup, Emailing Invoices: "
+                               "\"")
+            + settings::kAllowWithoutTlsCaption + QStringLiteral("\".");
+    return text;
+}
 
 void setMailTransportFactory(MailTransportFactory factory)
 {
@@ -79,8 +94,7 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
     RunHandler(context, [&] {
         db::Database &rpt = *reports::gRptDB;
         // Servers for which the user turned TLS off, one by one.
-        const QStringList plainServers =
-            QSettings().value(QStringLiteral("InvoiceMail/ServersWithoutTls")).toStringList();
+        const QStringList plainServers = settings::ServersWithoutTls();
         InvoiceMailSettings mail = ReadInvoiceMailSettings(club, plainServers);
         mail.smtp.login = mail.smtp.login || mail.smtp.popLogin;
         if (mail.smtp.login) {

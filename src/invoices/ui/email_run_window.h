@@ -16,6 +16,10 @@ namespace zt {
 using MailTransportFactory = std::function<std::unique_ptr<net::MailTransport>(const net::SmtpSettings &)>;
 void setMailTransportFactory(MailTransportFactory factory); // empty restores the SMTP client
 
+// The box shown when the mail connection cannot be opened: "Unable to
+// connect", then why, and for a server without TLS where it may be allowed.
+QString UnableToConnectMessage(const QString &error);
+
 // Sends the statements now in RACCOUNT and RTRANSACTION, stamps the accounts
 // reached with today's invoice date and prints the status report. Returns the
 // run's outcome (empty when the user gave no password).

@@ -220,6 +220,9 @@ QString failureText(CURLcode code, const char *errorBuffer)
         return QStringLiteral("Cancelled");
     if (code == CURLE_OPERATION_TIMEDOUT)
         return QStringLiteral("The mail server did not answer in time");
+    // STARTTLS asked for and not offered (or refused) by the server.
+    if (code == CURLE_USE_SSL_FAILED)
+        return kNoEncryptedConnection;
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
 }

@@ -39,6 +39,9 @@ struct SmtpSettings
 // The security a port implies: TLS from the first byte on 465, else STARTTLS.
 MailSecurity SecurityForPort(int port);
 
+// Why a connection with STARTTLS failed when the server does not offer it.
+inline const QString kNoEncryptedConnection = QStringLiteral("the server offers no encrypted connection");
+
 struct MailAddress
 {
     QString address;

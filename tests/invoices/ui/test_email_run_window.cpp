@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/net/mail_server_fixture.h"
 #include "platform/report/report_output.h"
+#include "settings/invoice_settings.h"
 #include "settings/secret_store.h"
 
 #include <QApplication>
@@ -193,10 +194,11 @@ TEST_F(EmailRunWindow, ServerDownSaysUnableToConnectAndStampsNobody)
     MailServerFixture server;
     ASSERT_TRUE(server.ok());
     clubWithMail(server, 1);       // nothing listens there
-    prompts.press(ui::Button::Ok); // "Unable to connect"
+    prompts.press(ui::Button::Ok); // "Unable to connect: ..."
     emailFromInvoicesWindow();
     ASSERT_FALSE(prompts.shown().isEmpty());
-    EXPECT_EQ(prompts.shown().last().text, "Unable to connect");
+    EXPECT_TRUE(prompts.shown().last().text.startsWith("Unable to connect:\n\n"))
+        << prompts.shown().last().text.toStdString();
     ASSERT_EQ(reportsShown.size(), 1);
     const QStringList lines = reportLines(reportsShown.first());
     EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
@@ -228,4 +230,34 @@ TEST_F(EmailRunWindow, CancelInTheProgressWindowStopsTheRun)
     const QStringList lines = reportLines(reportsShown.first());
     EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+}
+
+TEST_F(EmailRunWindow, AServerWithoutTlsIsNamedAsTheReasonAndUsedOnceAllowed)
+{
+    settings::SetServerWithoutTls(QStringLiteral("127.0.0.1"), false);
+    MailServerOptions options;
+    options.noTls = true;
+    MailServerFixture server(options);
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    prompts.press(ui::Button::Ok);
+    emailFromInvoicesWindow();
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    const QString box = prompts.shown().last().text;
+    EXPECT_TRUE(box.startsWith("Unable to connect:\n\nThe server offers no encrypted connection."))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(settings::kAllowWithoutTlsCaption)) << box.toStdString();
+    EXPECT_TRUE(server.log().filter("AUTH").isEmpty()) << "no password sent in the clear";
+    ASSERT_EQ(reportsShown.size(), 1);
+    const QStringList lines = reportLines(reportsShown.first());
+    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("the server offers no encrypted connection").size(), 2) << lines.join('|').toStdString();
+    EXPECT_TRUE(server.messages().isEmpty());
+
+    // Allowed by name (as the set-up's check box keeps it): the invoices go out.
+    settings::SetServerWithoutTls(QStringLiteral("127.0.0.1"), true);
+    emailFromInvoicesWindow();
+    EXPECT_EQ(settingsSeen.security, net::MailSecurity::None);
+    EXPECT_EQ(server.messages().size(), 2);
+    settings::SetServerWithoutTls(QStringLiteral("127.0.0.1"), false);
 }

@@ -175,6 +175,7 @@ TEST(SmtpClientServer, CertificateIsVerifiedAndTlsIsRequired)
     ASSERT_TRUE(plain.ok());
     SmtpClient refused(plain.settings());
     EXPECT_FALSE(refused.connect(error));
+    EXPECT_EQ(error, "the server offers no encrypted connection"); // the reason, not a library's words
     EXPECT_TRUE(plain.log().filter(QStringLiteral("AUTH")).isEmpty()) << "no password sent in the clear";
     // Only when the user turned TLS off for this server does it go out plainly.
     SmtpSettings optedOut = plain.settings();

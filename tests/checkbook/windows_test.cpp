@@ -1,0 +1,310 @@
+// The checkbook's dialogs as the treasurer meets them: the account editor's
+// fields, the cleared question answered No, the reconcile list ticked by
+// keyboard and by mouse, the memorized list's menus and keys, and a
+// register whose account is deleted in the account list.
+#include "books_fixture.h"
+#include "checkbook/accounts.h"
+#include "checkbook/reconcile.h"
+#include "checkbook/ui/account_dialogs.h"
+#include "checkbook/ui/memorized_dialog.h"
+#include "checkbook/ui/reconcile_dialogs.h"
+#include "checkbook/ui/register_window.h"
+#include "checkbook/ui/trans_editor.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "support/modal_script.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace zt::test {
+namespace {
+
+using namespace checkbook;
+
+class CheckbookWindows : public BooksFixture
+{
+protected:
+    void TearDown() override
+    {
+        EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
+        EXPECT_EQ(prompts.pending(), 0) << "answers scripted but never asked for";
+        BooksFixture::TearDown();
+    }
+    template <class T> static T *child(QWidget &w, const QString &name)
+    {
+        T *c = w.findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static void type(QWidget &w, const QString &name, const QString &text)
+    {
+        auto *box = child<QLineEdit>(w, name);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (const ui::ShownPrompt &p : prompts.shown())
+            out << p.text;
+        return out;
+    }
+    Money beginBalance(qint32 acct) { return money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {acct}); }
+
+    ui::ScriptedPrompter prompts;
+    ui::ScopedPrompter scoped{prompts};
+};
+
+TEST_F(CheckbookWindows, AccountEditorTakesTheTypesInOrderAndAPlainAmountCutToCents)
+{
+    frmChkAccountAddEdit editor(*club, 0);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto *types = child<QComboBox>(editor, QStringLiteral("cboAcctType"));
+    QStringList shownTypes;
+    for (int i = 0; i < types->count(); ++i)
+        shownTypes << types->itemText(i) + ';' + types->itemData(i).toString();
+    EXPECT_EQ(shownTypes, (QStringList{"Asset;A", "Bank;B", "Liability;L"}));
+    EXPECT_EQ(types->currentData().toString(), "B"); // a new account is a bank account
+    QStringList labels;
+    for (QLabel *l : editor.findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains("Beginning Balance Date :")) << labels.join('|').toStdString();
+
+    type(editor, QStringLiteral("txtAcctName"), QStringLiteral("Petty cash"));
+    // Letters and signs other than "-" are not typed; at most 8 characters.
+    type(editor, QStringLiteral("txtBalance"), QStringLiteral("$12.345x6789"));
+    EXPECT_EQ(child<QLineEdit>(editor, QStringLiteral("txtBalance"))->text(), "12.34567");
+    child<QLineEdit>(editor, QStringLiteral("txtAcctName"))->setFocus(); // leaving the box
+    EXPECT_EQ(child<QLineEdit>(editor, QStringLiteral("txtBalance"))->text(), "12.34");
+    ASSERT_TRUE(editor.SaveAcct());
+    EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {editor.AcctPtr()}), M(12.34));
+    EXPECT_EQ(club->scalar("SELECT acct_type FROM ChkAccount WHERE acct_no = ?", {editor.AcctPtr()}).toString(), "B");
+
+    // -5 typed and saved at once (the box not left) is -5.00.
+    frmChkAccountAddEdit second(*club, 0);
+    second.show();
+    type(second, QStringLiteral("txtAcctName"), QStringLiteral("Loan"));
+    type(second, QStringLiteral("txtBalance"), QStringLiteral("-5"));
+    ASSERT_TRUE(second.SaveAcct());
+    EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {second.AcctPtr()}), M(-5));
+}
+
+TEST_F(CheckbookWindows, EditingAnAccountThatIsGoneSaysAccountNotFound)
+{
+    const qint32 gone = CreateAccount(*club, "Old", "B", {2026, 1, 1}, M(0));
+    DeleteAccount(*club, gone);
+    prompts.press(ui::Button::Ok).press(ui::Button::Ok);
+    frmChkAccountAddEdit editor(*club, gone);
+    EXPECT_EQ(editor.windowTitle(), "Edit Account Name");
+    EXPECT_EQ(shownTexts(), QStringList{"Account not found"});
+    type(editor, QStringLiteral("txtAcctName"), QStringLiteral("New name"));
+    EXPECT_FALSE(editor.SaveAcct());
+    EXPECT_EQ(shownTexts(), (QStringList{"Account not found", "Account not found"}));
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkAccount WHERE acct_no = ?", {gone}).toInt(), 0);
+}
+
+TEST_F(CheckbookWindows, NoToTheClearedQuestionSavesTheRowAndKeepsTheBeginningBalance)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+    gLoadInvSubArray(*club);
+    const qint32 check = save(bank, {2026, 1, 5}, "Store", 40, 0);
+    const Money base = beginBalance(bank);
+
+    frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), check, {});
+    editor.show();
+    auto *status = child<QComboBox>(editor, QStringLiteral("cboReconciled"));
+    status->setCurrentIndex(status->findText("C"));
+    type(editor, QStringLiteral("txtPayee"), QStringLiteral("Hardware store"));
+    prompts.press(ui::Button::No); // "... You have marked a check/deposit as cleared. ..."
+    ASSERT_TRUE(editor.SaveTrans());
+    EXPECT_TRUE(shownTexts().value(0).contains("You have marked a check/deposit as cleared."));
+    EXPECT_EQ(club->scalar("SELECT check_stat || check_desc FROM ChkTrans WHERE splittran_ptr = ?", {check}).toString(),
+              "CHardware store");
+    EXPECT_EQ(beginBalance(bank), base);
+    EXPECT_EQ(BooksFaults(*club), QStringList());
+}
+
+TEST_F(CheckbookWindows, SavingIntoADeletedAccountIsRefusedAndWritesNothing)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), 0, QDate(2026, 2, 1));
+    editor.show();
+    DeleteAccount(*club, bank); // meanwhile, on another workstation
+    type(editor, QStringLiteral("txtPayee"), QStringLiteral("Store"));
+    type(editor, QStringLiteral("txtAmount_0"), QStringLiteral("25"));
+    prompts.press(ui::Button::Ok);
+    EXPECT_FALSE(editor.SaveTrans());
+    EXPECT_EQ(shownTexts(), QStringList{"Account not found"});
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?", {bank}).toInt(), 0);
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkSplitTran WHERE acct_no = ?", {bank}).toInt(), 0);
+}
+
+TEST_F(CheckbookWindows, TheRegisterGoesWithItsDeletedAccount)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(100));
+    const qint32 savings = CreateAccount(*club, "Savings", "A", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    ModalScript modals;
+
+    // Deleted in the account list that the register opened: the register closes with it.
+    QPointer<frmChkRegister> reg = new frmChkRegister(*club, bank);
+    reg->show();
+    modals.then([this](QDialog &list) {
+        prompts.press(ui::Button::Yes).press(ui::Button::Yes); // "Delete account named ...", "... positive ?"
+        child<QAbstractButton>(list, QStringLiteral("cmdDelete"))->click();
+        list.reject();
+    });
+    reg->SwitchAccount();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(reg.isNull());
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkAccount WHERE acct_no = ?", {bank}).toInt(), 0);
+
+    // Deleted meanwhile on another workstation: F3 says so, opens nothing and the register closes.
+    reg = new frmChkRegister(*club, savings);
+    reg->show();
+    DeleteAccount(*club, savings);
+    prompts.press(ui::Button::Ok);
+    reg->AddTrans();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(reg.isNull());
+    EXPECT_EQ(shownTexts().last(), "Account not found");
+    EXPECT_EQ(modals.opened(), QStringList{"frmChkAccount"});
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no IN (?, ?)", {bank, savings}).toInt(), 0);
+}
+
+class ReconcileListTest : public CheckbookWindows
+{
+protected:
+    void SetUp() override
+    {
+        CheckbookWindows::SetUp();
+        bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+        gLoadInvSubArray(*club);
+        for (int i = 1; i <= 3; ++i)
+            keys << save(bank, {2026, 1, 5 + i}, QStringLiteral("Payee %1").arg(i), 10 * i, 0);
+        rec = BuildReconcileArray(*club, bank);
+        list = std::make_unique<frmChkReconcileList>(*club, rec, M(1000), M(990), bank, QDate(2026, 2, 1));
+        list->show();
+        grid = child<QTableView>(*list, QStringLiteral("TDBGridRec"));
+    }
+    QString stat(int arrayRow)
+    {
+        return club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {rec.value(arrayRow, RecKey)})
+            .toString();
+    }
+    void clickCell(int row, int column)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    qint32 bank = 0;
+    QList<qint32> keys;
+    GridArray rec;
+    std::unique_ptr<frmChkReconcileList> list;
+    QTableView *grid = nullptr;
+};
+
+TEST_F(ReconcileListTest, SpaceTicksTheCurrentRowFromTheKeyboard)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_TRUE(rec.value(2, RecClear).toBool());
+    EXPECT_EQ(stat(2), "*");
+    EXPECT_EQ(grid->currentIndex().row(), 1); // the current row stays for the next key
+    EXPECT_EQ(list->totals()[1], M(-20));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_FALSE(rec.value(2, RecClear).toBool());
+    EXPECT_EQ(stat(2), " ");
+    EXPECT_FALSE(rec.value(1, RecClear).toBool());
+}
+
+TEST_F(ReconcileListTest, AClickTicksOnlyWhenItMovesTheCurrentCell)
+{
+    grid->setCurrentIndex(grid->model()->index(2, 5));
+    // A click on the current cell ticks nothing.
+    clickCell(2, 5);
+    EXPECT_FALSE(rec.value(3, RecClear).toBool());
+    EXPECT_EQ(stat(3), " ");
+    // A click on another row ticks it, wherever in the row.
+    clickCell(1, 3);
+    EXPECT_TRUE(rec.value(2, RecClear).toBool());
+    EXPECT_EQ(stat(2), "*");
+    // The current row is then the first one on show, so the same cell clicked again unticks it.
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    clickCell(1, 3);
+    EXPECT_FALSE(rec.value(2, RecClear).toBool());
+    EXPECT_EQ(stat(2), " ");
+}
+
+class MemorizedList : public CheckbookWindows
+{
+protected:
+    void SetUp() override
+    {
+        CheckbookWindows::SetUp();
+        bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+        gLoadInvSubArray(*club);
+    }
+    qint32 bank = 0;
+};
+
+TEST_F(MemorizedList, MenusKeysAndTheDoubleClickOfTheManagementList)
+{
+    frmChkMemList list(*club, bank, false);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    auto *bar = list.findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    for (QAction *a : bar->actions())
+        menus << a->text();
+    EXPECT_EQ(menus,
+              (QStringList{"&Add", "&Edit", "&Delete", "&Report", "Cate&gories", "&Subcategories", "S&plit", "&Help"}));
+
+    // An empty list: F4 answers as Edit does; F7 and Split say so too.
+    prompts.press(ui::Button::Ok).press(ui::Button::Ok).press(ui::Button::Ok);
+    QTest::keyClick(&list, Qt::Key_F4);
+    QTest::keyClick(&list, Qt::Key_F7);
+    if (auto *split = child<QAction>(list, QStringLiteral("mnuSplit")))
+        split->trigger();
+    EXPECT_EQ(shownTexts(),
+              (QStringList{"Nothing to edit !", "Nothing to delete !", "There are no Memorized Transactions !"}));
+
+    // With a template, a double click edits it (management mode picks nothing).
+    club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, debit_amount) VALUES (?, 'Rent', ?)",
+                  {bank, QVariant::fromValue(M(500))});
+    list.GetTrans();
+    ModalScript modals;
+    modals.then([](QDialog &editor) {
+        EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text(), "Rent");
+        editor.reject();
+    });
+    auto *grid = child<QTableWidget>(list, QStringLiteral("TDBGridChk"));
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(modals.opened(), QStringList{"frmChkMemListAddEdit"});
+    EXPECT_FALSE(list.Accept());
+    EXPECT_TRUE(list.isVisible());
+}
+
+} // namespace
+} // namespace zt::test
