@@ -10,11 +10,13 @@
 // key. A window that no step expects, or that never becomes the active one,
 // fails the test and is closed so that the road can end.
 #include "platform/ui/progress_display.h"
+#include "platform/ui/qt_prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -105,6 +107,19 @@ public:
         QTest::keyClick(w.window()->windowHandle(), key, modifiers);
     }
 
+    // Runs `road` from the program's event loop, as a click or a menu
+    // command runs (what the road leaves for "when control returns to the
+    // event loop" then waits as long as it does for the user).
+    static void runFromEventLoop(const std::function<void()> &road)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            road();
+            loop.quit();
+        });
+        loop.exec();
+    }
+
     // What the steps met, in order ("message ...", "dialog ...").
     const QStringList &answered() const { return m_answered; }
     qsizetype pending() const { return qsizetype(m_steps.size()); }
@@ -155,18 +170,19 @@ private:
         Step &step = m_steps.front();
         if (!step.matches(*top)) {
             if (shown > kGiveUpMs)
-                giveUp(*top, QStringLiteral("waited for the %1, but %2 is the window on top")
-                                 .arg(step.what, describe(*top)));
+                giveUp(*top,
+                       QStringLiteral("waited for the %1, but %2 is the window on top").arg(step.what, describe(*top)));
             return;
         }
         if (shown < kSettleMs)
             return;
         if (!top->isActiveWindow()) {
             if (shown > kGiveUpMs)
-                giveUp(*top, QStringLiteral("the %1 is on top but not the active window (%2 is)")
-                                 .arg(step.what, QApplication::activeWindow()
-                                                     ? describe(*QApplication::activeWindow())
-                                                     : QStringLiteral("none")));
+                giveUp(*top,
+                       QStringLiteral("the %1 is on top but not the active window (%2 is)")
+                           .arg(step.what,
+                                QApplication::activeWindow() ? describe(*QApplication::activeWindow())
+                                                             : QStringLiteral("none")));
             return;
         }
         Step taken = std::move(step);
@@ -189,8 +205,18 @@ private:
     {
         ADD_FAILURE() << why.toStdString();
         m_top = nullptr;
-        // Closed as Esc would close it, so that the road goes on to its end.
-        QMetaObject::invokeMethod(&top, "reject", Qt::QueuedConnection);
+        // Closed as Esc would close it (a window that stays, hidden), so that
+        // the road goes on to its end.
+        QPointer<QWidget> target(&top);
+        QMetaObject::invokeMethod(
+            &m_timer,
+            [target] {
+                if (target)
+                    QMetaObject::invokeMethod(target, "reject");
+                if (target && target->isVisible())
+                    target->hide();
+            },
+            Qt::QueuedConnection);
     }
 
     std::deque<Step> m_steps;
@@ -198,6 +224,39 @@ private:
     QPointer<QWidget> m_top;
     QElapsedTimer m_since;
     QTimer m_timer;
+};
+
+// The program's real message and input boxes, with the file and folder
+// pickers answered from a list (the pickers are not what these tests look at).
+class RealBoxes final : public ui::Prompter
+{
+public:
+    RealBoxes &choose(const QString &path)
+    {
+        m_paths.push_back(path);
+        return *this;
+    }
+    ui::Button message(const ui::MessageRequest &r) override { return m_real.message(r); }
+    std::optional<QString> input(const ui::InputRequest &r) override { return m_real.input(r); }
+    std::optional<QString> file(const ui::FileRequest &r) override { return next(r.title); }
+    std::optional<QString> folder(const ui::FolderRequest &r) override { return next(r.title); }
+    qsizetype pending() const { return qsizetype(m_paths.size()); }
+
+private:
+    std::optional<QString> next(const QString &title)
+    {
+        if (m_paths.empty()) {
+            ADD_FAILURE() << "a picker the test did not expect: " << title.toStdString();
+            return std::nullopt;
+        }
+        QString path = m_paths.front();
+        m_paths.pop_front();
+        return path;
+    }
+
+    ui::QtPrompter m_real;
+    std::deque<QString> m_paths;
+    ui::ScopedPrompter m_installed{*this};
 };
 
 } // namespace zt::test

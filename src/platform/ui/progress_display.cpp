@@ -172,8 +172,8 @@ ProgressDisplay::ProgressDisplay(QWidget *parent, const QString &title, const QS
 ProgressDisplay::ProgressDisplay(const ProgressPanel &panel)
     : m_progress([this](const Progress::State &s) { return onChange(s); }), m_panel(panel)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{panel.cancel, panel.bar, panel.stage, panel.detail,
-                                                       panel.itemBar})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{panel.cancel, panel.bar, panel.stage, panel.detail, panel.itemBar})
         if (w) {
             m_panelWindow = w->window();
             break;

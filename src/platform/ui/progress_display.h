@@ -50,9 +50,9 @@ public:
 
     struct Options
     {
-        QString title;             // the window's title; the program's when empty
-        QString stage;             // the first stage text
-        bool cancel = true;        // whether Cancel is offered
+        QString title;              // the window's title; the program's when empty
+        QString stage;              // the first stage text
+        bool cancel = true;         // whether Cancel is offered
         int delayMs = kShowDelayMs; // 0 shows the window at once
     };
 

@@ -6,6 +6,7 @@
 #include "import_fixture.h"
 #include "platform/db/database.h"
 #include "shell/code_lists.h"
+#include "support/real_dialogs.h"
 #include "support/zip_fixture.h"
 
 #include <QCheckBox>
@@ -155,6 +156,43 @@ TEST_F(ImportProgram, TheSameRosterInsideAZip)
     checkClub();
     ASSERT_FALSE(picker.unpacked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(picker.unpacked)) << "the unpacked files are removed after the import";
+}
+
+// The same road with the program's real windows, answered only once each is
+// the active window and a progress window has had time to cover it: both
+// unmatched athletes reach their choice, each choice takes its click, and
+// every athlete of the file is handled.
+TEST_F(ImportProgram, EveryChoiceDialogIsOnTopAndTakesItsClickWhileTheScanWaits)
+{
+    clubWithKnownAthlete();
+    modals.stop();
+    const QString file = dataFolder() + "/roster.ob3";
+    roster().write(file);
+    RealBoxes boxes;
+    boxes.choose(file);
+    RealDialogs dialogs;
+    const auto addNow = [](QWidget &d) {
+        pickFacility(d);
+        RealDialogs::click(d, "cmdPost_0");
+    };
+    dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
+        .dialog("frmImpSelectTeam",
+                [](QWidget &d) {
+                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
+                    RealDialogs::click(d, "OK");
+                })
+        .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })       // Add New Athletes
+        .dialog("frmImpAccountsChoice", addNow)                                                 // New Nia
+        .dialog("frmImpAccountsChoice", addNow)                                                 // Other Olive
+        .dialog("frmImpAccountsChoice", [](QWidget &d) { RealDialogs::click(d, "cmdPost_1"); }) // Skip Sue
+        .message("4 athletes scanned.", "No");
+    RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
+
+    EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
+    EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+        << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
 }
 
 TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)

@@ -21,8 +21,7 @@ namespace {
 using test::RealDialogs;
 
 // Work that reports until `until` holds or `ms` have passed.
-template <typename Until>
-void workFor(const Progress &p, int ms, Until until)
+template <typename Until> void workFor(const Progress &p, int ms, Until until)
 {
     QElapsedTimer t;
     t.start();
@@ -42,9 +41,10 @@ void postClick(QWidget *w)
 {
     const QPointF at = w->rect().center();
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(w, new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                                                       t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                       Qt::NoModifier));
+        QCoreApplication::postEvent(w,
+                                    new QMouseEvent(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                    t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
 }
 
 bool shown(const ProgressDisplay &d)
@@ -97,7 +97,8 @@ TEST_F(ProgressDisplayTest, WindowShowsOnlyOnceTheWorkHasLastedAndGoesWithIt)
         EXPECT_TRUE(bar->isVisible());
         EXPECT_EQ(bar->value() * 100 / bar->maximum(), 75);
     }
-    EXPECT_TRUE(RealDialogs::visibleWindows(&main).isEmpty()) << RealDialogs::visibleWindows(&main).join(", ").toStdString();
+    EXPECT_TRUE(RealDialogs::visibleWindows(&main).isEmpty())
+        << RealDialogs::visibleWindows(&main).join(", ").toStdString();
 }
 
 TEST_F(ProgressDisplayTest, CancelStopsTheWorkAndNoOtherClickGetsThrough)
@@ -138,9 +139,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
 
     bool hiddenUnderBox = false, hiddenUnderDialog = false;
     RealDialogs dialogs;
-    dialogs
-        .message(QStringLiteral("Athlete not found"),
-                 QStringLiteral("OK"))
+    dialogs.message(QStringLiteral("Athlete not found"), QStringLiteral("OK"))
         .dialog(QStringLiteral("dlgChoice"), [&](QWidget &w) {
             hiddenUnderDialog = !shown(d);
             RealDialogs::click(w, QStringLiteral("Add Now"));
