@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QWindow>
 
 #include <algorithm>
@@ -172,13 +173,13 @@ ProgressDisplay::ProgressDisplay(QWidget *parent, const QString &title, const QS
 ProgressDisplay::ProgressDisplay(const ProgressPanel &panel)
     : m_progress([this](const Progress::State &s) { return onChange(s); }), m_panel(panel)
 {
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{panel.cancel, panel.bar, panel.stage, panel.detail, panel.itemBar})
+    for (QWidget *w : std::initializer_list<QWidget *>{panel.cancel, panel.bar, panel.stage, panel.status, panel.detail,
+                                                       panel.itemBar})
         if (w) {
             m_panelWindow = w->window();
             break;
         }
-    if (m_panel.cancel)
+    if (m_panel.cancel && m_panel.cancelStops)
         m_cancelConnection =
             QObject::connect(m_panel.cancel, &QAbstractButton::clicked, [this] { m_cancelled = true; });
     activeDisplays().push_back(this);
@@ -196,6 +197,9 @@ ProgressDisplay::~ProgressDisplay()
 
 void ProgressDisplay::close()
 {
+    // A window's own controls keep what the work told last.
+    if (!m_ownWindow && !m_closed)
+        showState();
     m_closed = true;
     hideWindow();
 }
@@ -276,13 +280,18 @@ void ProgressDisplay::showState()
         m_window->setProgress(s.done, s.total);
         return;
     }
-    if (m_panel.stage)
+    // A window's own status stays until the work tells a stage.
+    if (m_panel.stage && !s.stage.isEmpty())
         m_panel.stage->setText(s.stage);
+    if (m_panel.status && !s.stage.isEmpty() && m_panel.status->currentMessage() != s.stage)
+        m_panel.status->showMessage(s.stage);
     if (m_panel.detail)
         m_panel.detail->setText(s.detail);
     if (m_panel.bar) {
         m_panel.bar->setRange(0, 100);
         m_panel.bar->setValue(s.percent());
+        if (m_panel.barOnlyWithTotal)
+            m_panel.bar->setVisible(s.total > 0);
     }
     if (m_panel.itemBar && s.itemPercent >= 0) {
         m_panel.itemBar->setRange(0, 100);

@@ -23,6 +23,7 @@
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
+class QStatusBar;
 class QWidget;
 
 namespace zt {
@@ -36,10 +37,16 @@ namespace zt::ui {
 struct ProgressPanel
 {
     QLabel *stage = nullptr;           // the stage text
+    QStatusBar *status = nullptr;      // the stage text, as the status line's message
     QLabel *detail = nullptr;          // the item being worked on
     QProgressBar *bar = nullptr;       // done of total, in percent
     QProgressBar *itemBar = nullptr;   // how far into the item, in percent
-    QAbstractButton *cancel = nullptr; // stops the work; Esc in its window too
+    QAbstractButton *cancel = nullptr; // takes clicks while the work runs; Esc in its window too
+    // Whether a click on `cancel` stops the work at once; when not, the
+    // window's own handler decides (it may ask first) and calls cancel().
+    bool cancelStops = true;
+    // Whether `bar` shows only while the work tells a total.
+    bool barOnlyWithTotal = false;
 };
 
 class ProgressDisplay
