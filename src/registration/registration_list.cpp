@@ -93,7 +93,7 @@ bool GetRegistrationFile(QString &fName)
 }
 
 bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &fTitle, bool forReport,
-                          const RegistrationProgress &progress)
+                          const Progress &progress)
 {
     ErrorGuard guard(kForm + QStringLiteral(".LoadRegistrationFile"));
     QStringList lines;
@@ -136,14 +136,13 @@ bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &f
 
     const int n = int(lines.size()) - 1;
     lineArray.redim(0, n, 0, kRegColumns - 1);
-    if (progress.status)
-        progress.status(QString::fromLatin1(kLoadingCaption));
+    progress.stage(QString::fromLatin1(kLoadingCaption));
     for (int r = 0; r < n; ++r) {
         guard.step([&] { storeAthleteLine(lines.at(r + 1), lineArray, r, r + 2); });
         if (guard.abandoned())
             return false;
-        if ((r + 1) % 100 == 0 && progress.linesRead)
-            progress.linesRead(r + 1);
+        if ((r + 1) % 100 == 0)
+            progress.step(r + 1);
     }
     return true;
 }
@@ -198,7 +197,7 @@ QString RegistrationException(int code, const QString &misMatched)
     return text.left(kExceptionWidth);
 }
 
-bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const RegistrationProgress &progress)
+bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Progress &progress)
 {
     ErrorGuard guard(kForm + QStringLiteral(".CheckRegistrationFile"));
     db::ResultSet athletes;
@@ -208,10 +207,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
     });
     if (guard.abandoned())
         return false;
-    if (progress.status)
-        progress.status(QString::fromLatin1(kProcessingCaption));
-    if (progress.percent)
-        progress.percent(0);
+    progress.stage(QString::fromLatin1(kProcessingCaption), athletes.size());
     const RegistrationIndex index(lines);
     // One transaction for the whole pass; an abandoned pass keeps the rows it wrote.
     std::unique_ptr<db::Transaction> transaction;
@@ -244,8 +240,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
                 mark->execute();
             }
         });
-        if (progress.percent)
-            progress.percent(int((i + 1) * 100 / total));
+        progress.step(i + 1);
     }
     mark.reset();
     remove.reset();
@@ -259,7 +254,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
     return completed;
 }
 
-bool CheckRegistrationIDs(db::Database &work, const RegistrationProgress &progress)
+bool CheckRegistrationIDs(db::Database &work, const Progress &progress)
 {
     QString fName;
     bool chosen = false;

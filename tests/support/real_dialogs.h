@@ -15,10 +15,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +79,26 @@ public:
         return *this;
     }
 
+    // The next window is an input box whose prompt holds `prompt`; `typed`
+    // is typed into it (replacing its text) and Enter pressed.
+    RealDialogs &input(const QString &prompt, const QString &typed)
+    {
+        Step s;
+        s.what = QStringLiteral("input box \"%1\"").arg(prompt);
+        s.matches = [prompt](QWidget &w) {
+            auto *box = qobject_cast<QInputDialog *>(&w);
+            return box && box->labelText().contains(prompt);
+        };
+        s.act = [typed](QWidget &w) {
+            typeKey(w, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : typed)
+                QTest::keyClick(w.window()->windowHandle(), c.toLatin1());
+            typeKey(w, Qt::Key_Return);
+        };
+        m_steps.push_back(std::move(s));
+        return *this;
+    }
+
     // The next window is the dialog named `objectName`; `act` does what the
     // user does in it (click() and typeKey() below).
     RealDialogs &dialog(const QString &objectName, Act act)
@@ -118,6 +142,23 @@ public:
             loop.quit();
         });
         loop.exec();
+    }
+
+    // With ZT_DIALOG_SHOTS naming a folder (a run on a real display), a
+    // picture of the whole screen as the user sees it, taken with the
+    // desktop's own tool just before a step acts.
+    static void shoot(const QString &what)
+    {
+        const QString dir = qEnvironmentVariable("ZT_DIALOG_SHOTS");
+        if (dir.isEmpty())
+            return;
+        static int shot = 0;
+        QString name = what;
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        QProcess::execute(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"),
+             QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(++shot, 3, 10, QLatin1Char('0')).arg(name.left(60)))});
     }
 
     // What the steps met, in order ("message ...", "dialog ...").
@@ -189,6 +230,7 @@ private:
         m_steps.pop_front();
         m_answered << taken.what;
         m_top = nullptr;
+        shoot(taken.what);
         // Acted on from the event loop, not inside this timer's call, so
         // that a dialog the action opens is answered by this timer as well.
         QPointer<QWidget> target(top);

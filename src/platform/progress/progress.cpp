@@ -64,6 +64,12 @@ bool Progress::keepGoing() const
     return tell();
 }
 
+void Progress::detach() const
+{
+    if (m_shared)
+        m_shared->listener = nullptr;
+}
+
 bool Progress::stopped() const
 {
     return m_shared && m_shared->stopped;

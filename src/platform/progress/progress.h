@@ -51,6 +51,9 @@ public:
     State state() const;
     // Whether anyone listens.
     explicit operator bool() const { return bool(m_shared); }
+    // Tells the listener no more (it is going away): copies still held by
+    // the work report nowhere from now on, and keep a stop already said.
+    void detach() const;
 
 private:
     bool tell() const;

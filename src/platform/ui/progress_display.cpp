@@ -188,6 +188,7 @@ ProgressDisplay::ProgressDisplay(const ProgressPanel &panel)
 
 ProgressDisplay::~ProgressDisplay()
 {
+    m_progress.detach();
     close();
     QObject::disconnect(m_cancelConnection);
     auto &all = activeDisplays();
@@ -281,14 +282,16 @@ void ProgressDisplay::showState()
         return;
     }
     // A window's own status stays until the work tells a stage.
-    if (m_panel.stage && !s.stage.isEmpty())
+    m_stageTold = m_stageTold || !s.stage.isEmpty();
+    if (m_panel.stage && m_stageTold)
         m_panel.stage->setText(s.stage);
-    if (m_panel.status && !s.stage.isEmpty() && m_panel.status->currentMessage() != s.stage)
+    if (m_panel.status && m_stageTold && m_panel.status->currentMessage() != s.stage)
         m_panel.status->showMessage(s.stage);
     if (m_panel.detail)
         m_panel.detail->setText(s.detail);
     if (m_panel.bar) {
-        m_panel.bar->setRange(0, 100);
+        // No total yet: the bar shows that work goes on.
+        m_panel.bar->setRange(0, s.total > 0 || m_panel.barOnlyWithTotal ? 100 : 0);
         m_panel.bar->setValue(s.percent());
         if (m_panel.barOnlyWithTotal)
             m_panel.bar->setVisible(s.total > 0);

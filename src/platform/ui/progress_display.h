@@ -136,6 +136,7 @@ private:
     bool m_cancelled = false;
     bool m_closed = false;
     bool m_pumping = false;
+    bool m_stageTold = false;
 };
 
 } // namespace zt::ui

@@ -136,6 +136,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
     ProgressDisplay d(&main, QString(), QStringLiteral("Importing athletes..."));
     workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
     ASSERT_TRUE(shown(d));
+    RealDialogs::shoot(QStringLiteral("progress window while the work runs"));
 
     bool hiddenUnderBox = false, hiddenUnderDialog = false;
     RealDialogs dialogs;
@@ -160,6 +161,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
     EXPECT_FALSE(shown(d)) << "not back the moment the box closes";
     workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
     EXPECT_TRUE(shown(d)) << "back once the work has gone on for its delay";
+    RealDialogs::shoot(QStringLiteral("progress window back after the box"));
 }
 
 TEST_F(ProgressDisplayTest, PanelOfAWindowShowsTheWorkAndTakesOnlyItsCancel)
