@@ -5,6 +5,7 @@
 #include "app/treasurer_fixture.h"
 #include "import_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "shell/code_lists.h"
 #include "support/real_dialogs.h"
 #include "support/zip_fixture.h"
@@ -14,6 +15,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <iostream>
 
 namespace zt::test {
 namespace {
@@ -193,6 +197,71 @@ TEST_F(ImportProgram, EveryChoiceDialogIsOnTopAndTakesItsClickWhileTheScanWaits)
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
     EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
         << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
+}
+
+// A roster long enough for the scan's progress window to show: it is gone
+// while each choice dialog is open, the choice takes its click, and the scan
+// handles every athlete to the end of the file.
+TEST_F(ImportProgram, ALongScansProgressWindowNeverCoversAChoice)
+{
+    clubWithKnownAthlete();
+    modals.stop();
+    QList<RosterAthlete> athletes;
+    {
+        db::Transaction tx(*gDataDB);
+        for (int i = 0; i < 3000; ++i) {
+            const QString last = QStringLiteral("Known%1").arg(i, 4, 10, QLatin1Char('0'));
+            gDataDB->execute("INSERT INTO athletezt (family_no, last_name, first_name, initial, ath_sex, "
+                             "facility_abbr) VALUES (1, ?, 'Kim', '', 'F', 'MAI')",
+                             {last});
+            athletes << RosterAthlete{last, "Kim"};
+        }
+        tx.commit();
+    }
+    athletes << RosterAthlete{"New", "Nia"} << RosterAthlete{"Other", "Olive"};
+    const QString file = dataFolder() + "/long.ob3";
+    ob3Roster(athletes).write(file);
+
+    // What the screen showed, looked at every 20 ms.
+    bool progressSeen = false, progressOverChoice = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        bool progress = false, choice = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            progress = progress || (w->objectName() == "frmWait" && w->isVisible());
+            choice = choice || (w->objectName() == "frmImpAccountsChoice" && w->isVisible());
+        }
+        if (progress && !progressSeen)
+            QTimer::singleShot(300, [] { RealDialogs::shoot("progress window of the scan"); });
+        progressSeen = progressSeen || progress;
+        progressOverChoice = progressOverChoice || (progress && choice);
+    });
+    watch.start(20);
+
+    RealBoxes boxes;
+    boxes.choose(file);
+    RealDialogs dialogs;
+    const auto addNow = [](QWidget &d) {
+        pickFacility(d);
+        RealDialogs::click(d, "cmdPost_0");
+    };
+    dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
+        .dialog("frmImpSelectTeam",
+                [](QWidget &d) {
+                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
+                    RealDialogs::click(d, "OK");
+                })
+        .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })
+        .dialog("frmImpAccountsChoice", addNow)
+        .dialog("frmImpAccountsChoice", addNow)
+        .message("3002 athletes scanned.", "No");
+    RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
+
+    EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
+    EXPECT_FALSE(progressOverChoice) << "the progress window showed while a choice dialog was open";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
+    if (!progressSeen)
+        std::cout << "(the scan was quicker than the progress window's delay)\n";
 }
 
 TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)

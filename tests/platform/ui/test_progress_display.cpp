@@ -136,6 +136,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
     ProgressDisplay d(&main, QString(), QStringLiteral("Importing athletes..."));
     workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
     ASSERT_TRUE(shown(d));
+    workFor(d.progress(), 300);
     RealDialogs::shoot(QStringLiteral("progress window while the work runs"));
 
     bool hiddenUnderBox = false, hiddenUnderDialog = false;
@@ -161,6 +162,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
     EXPECT_FALSE(shown(d)) << "not back the moment the box closes";
     workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
     EXPECT_TRUE(shown(d)) << "back once the work has gone on for its delay";
+    workFor(d.progress(), 300);
     RealDialogs::shoot(QStringLiteral("progress window back after the box"));
 }
 
