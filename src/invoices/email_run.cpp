@@ -67,7 +67,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     const QStringList messageLines = LoadInvoiceMessageLines(texts);
     db::TableCursor lines(rpt, QStringLiteral("RTRANSACTION"), QStringLiteral("familyno"));
     db::TableCursor accounts(rpt, QStringLiteral("RACCOUNT"));
-    transport.setCancelCheck([&progress] { return !progress.keepGoing(); });
+    transport.setProgress(progress);
 
     bool connected = false;
     bool stopped = false;
