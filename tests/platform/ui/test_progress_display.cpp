@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zt::ui {
 namespace {
 
@@ -164,6 +166,44 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
     EXPECT_TRUE(shown(d)) << "back once the work has gone on for its delay";
     workFor(d.progress(), 300);
     RealDialogs::shoot(QStringLiteral("progress window back after the box"));
+}
+
+// Work begun inside other work (a report printed during an import): only
+// the inner work's display shows, in a window of its own or in a window's
+// controls; the outer window is back once the inner work has ended.
+TEST_F(ProgressDisplayTest, WorkBegunInsideOtherWorkShowsInsteadOfIt)
+{
+    auto *stage = new QLabel(&main);
+    main.layout()->addWidget(stage);
+    for (const bool innerHasWindow : {true, false}) {
+        SCOPED_TRACE(innerHasWindow ? "inner window" : "inner panel");
+        ProgressDisplay outer(&main, QString(), QStringLiteral("Importing athletes..."));
+        workFor(outer.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(outer); });
+        ASSERT_TRUE(shown(outer));
+        {
+            ProgressPanel panel;
+            panel.stage = stage;
+            std::optional<ProgressDisplay> inner;
+            if (innerHasWindow)
+                inner.emplace(&main, QString(), QStringLiteral("Preparing the report..."));
+            else
+                inner.emplace(panel);
+            inner->progress().stage(QStringLiteral("Preparing the report..."));
+            workFor(outer.progress(), 100);
+            EXPECT_FALSE(shown(outer)) << "the outer window gives way";
+            if (innerHasWindow) {
+                workFor(inner->progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(*inner); });
+                EXPECT_TRUE(shown(*inner));
+            } else {
+                workFor(inner->progress(), 100);
+                EXPECT_EQ(stage->text(), QStringLiteral("Preparing the report..."));
+            }
+            EXPECT_FALSE(shown(outer));
+        }
+        workFor(outer.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(outer); });
+        EXPECT_TRUE(shown(outer)) << "back once the inner work has ended";
+        stage->clear();
+    }
 }
 
 TEST_F(ProgressDisplayTest, PanelOfAWindowShowsTheWorkAndTakesOnlyItsCancel)
