@@ -479,7 +479,7 @@ TEST_F(OnlineWindow, AFailedStepsMessageIsOnTopAndOkClosesIt)
     RealBoxes boxes;
     {
         RealDialogs dialogs;
-        dialogs.message("", "OK");
+        dialogs.message(""); // Enter
         find<QLineEdit>("txtServiceAddress")->setText(QStringLiteral("https://127.0.0.1:%1").arg(port));
         RealDialogs::runFromEventLoop([&] { window->cmdDownload_Click(1); });
         EXPECT_EQ(dialogs.pending(), 0);
