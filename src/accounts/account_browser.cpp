@@ -11,7 +11,7 @@
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
-#include "platform/ui/wait_strip.h"
+#include "platform/ui/progress_display.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
@@ -434,8 +434,7 @@ void frmFamily::buildWindow()
 
 void frmFamily::Form_Load()
 {
-    frmWait wait(this);
-    wait.setCaption(QStringLiteral("Opening Athletes..."));
+    ui::ProgressDisplay wait(this, ui::ProgressDisplay::waitOnly(QStringLiteral("Opening Athletes...")));
     gFormOpenFlags[0] = true;
     m_curAcctNoText = QStringLiteral(" ");
 

@@ -24,7 +24,7 @@ struct BackupRequest
     QString header;                         // the 160-character comment
     QString errorLogPath;                   // added to the archive when it exists
     QString workFolder;                     // private folder for the snapshot
-    zip::ProgressFn progress;
+    Progress progress;
 };
 // Copies the database into a snapshot (VACUUM INTO: consistent even while
 // other users write) and zips it, under the database's file name, with the
@@ -64,7 +64,7 @@ struct RestorePlan
     // Asked after the extracted copy passed its checks, when the target exists
     // (always with replaceOpen); false cancels.
     std::function<bool()> confirmOverwrite;
-    zip::ProgressFn progress;
+    Progress progress;
     zip::ExtractLimits limits;
 };
 

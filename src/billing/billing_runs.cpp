@@ -163,7 +163,7 @@ struct Walker
     bool step()
     {
         ++done;
-        if (progress && (done % 64 == 0 || done == total) && !progress(done, total))
+        if ((done % 64 == 0 || done == total) && !progress.step(done, total))
             cancelled = true;
         return !cancelled;
     }
@@ -599,8 +599,8 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
             changes[*it].second += change;
         }
         ++posted;
-        if (progress && (r % 256 == 0 || r == total))
-            progress(r, total);
+        if (r % 256 == 0 || r == total)
+            progress.step(r, total);
     }
     for (const auto &[familyNo, change] : changes)
         gUpdateBalances(dataDb, familyNo, bucket, change);

@@ -13,6 +13,7 @@
 //   description on a maximum-charge adjustment line).
 #include "platform/array/grid_array.h"
 #include "platform/db/money.h"
+#include "platform/progress/progress.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -124,10 +125,6 @@ std::optional<Refusal> CheckSelections(const RunInputs &in);
 // are refused here too, before any line is built. Throws DbError.
 std::optional<Refusal> CheckRun(db::Database &dataDb, const RunInputs &in);
 
-// Told the count of list rows done out of the total while lines are built;
-// returns false to cancel.
-using Progress = std::function<bool(qint64 done, qint64 total)>;
-
 struct BuiltRun
 {
     GridArray lines; // rows 1..N, sorted on the sort key; no rows when nothing to charge
@@ -137,7 +134,8 @@ struct BuiltRun
 };
 
 // Builds the run's posting lines from the club database; `now` is the
-// moment ages are taken on. Call after CheckRun passed. Throws DbError.
+// moment ages are taken on. `progress` is told the list rows done of the
+// total; a stop there cancels the run. Call after CheckRun passed. Throws DbError.
 BuiltRun BuildRun(db::Database &dataDb, const RunInputs &in, const QDateTime &now, const Progress &progress = {});
 
 // Posts the lines in one transaction: one Transaction row per line (a

@@ -32,14 +32,14 @@ public:
 private:
     void status(const QString &text, bool wait, const QString &detail)
     {
-        if (obs.status)
-            obs.status(text, wait, detail);
+        obs.progress.stage(wait ? text + QStringLiteral("  Please wait...") : text);
+        obs.progress.detail(detail);
+        obs.progress.step(m_position, m_total);
     }
     void setBar(int position)
     {
         m_position = position;
-        if (obs.progress)
-            obs.progress(position, m_total);
+        obs.progress.step(position, m_total);
     }
     void mark(const QString &table)
     {
@@ -49,7 +49,7 @@ private:
     // Lets the window breathe and honours a cancel.
     void tick()
     {
-        if (obs.keepGoing && !obs.keepGoing())
+        if (!obs.progress.keepGoing())
             throw Cancelled{};
     }
     void step(const QString &name, const std::function<void()> &work)

@@ -8,6 +8,7 @@
 // inside one transaction. Either way a failure or a cancel leaves no trace:
 // no new file, the open club's checkbook as it was.
 #include "dos_conversion/conversion_steps.h"
+#include "platform/progress/progress.h"
 
 #include <functional>
 #include <QDateTime>
@@ -19,14 +20,12 @@ namespace zt::dos {
 // What the window shows while a conversion runs; every member may be empty.
 struct ConversionObserver
 {
-    // The status text (with "  Please wait..." when `wait`) and its detail.
-    std::function<void(const QString &status, bool wait, const QString &detail)> status;
-    // The total progress: position of total.
-    std::function<void(int position, int total)> progress;
+    // The status text as the stage (with "  Please wait..." while a step
+    // runs) and what it is about as the detail; the steps done of the total;
+    // asked at fixed points whether to go on (a stop cancels the run).
+    Progress progress;
     // A table of the list imported or converted (true), or all marks cleared (empty name, false).
     std::function<void(const QString &table, bool done)> markTable;
-    // Asked at fixed points: false cancels the run.
-    std::function<bool()> keepGoing;
 };
 
 struct ConversionRequest

@@ -39,7 +39,7 @@ QString CopySql(QVariantList &descParams)
 } // namespace
 
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                double threshold, QDate day, const CloseOutProgress &progress)
+                                double threshold, QDate day, const Progress &progress)
 {
     CloseOutResult result;
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
@@ -85,7 +85,7 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
             continue;
         ++result.accountsClosed;
         result.transactionsMoved += moved;
-        if (progress && !progress(result))
+        if (!progress.step(result.accountsClosed, ticked.size()))
             break;
     }
     result.abandoned = guard.abandoned();

@@ -4,6 +4,8 @@
 // into its previous balances and today's close-out date stamped, all in one
 // database transaction per account, so that a failure or a kill leaves every
 // account either closed out or untouched.
+#include "platform/progress/progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -23,16 +25,15 @@ struct CloseOutResult
     bool abandoned = false;
 };
 
-// Called after each account closed out with the counts so far; false stops the run.
-using CloseOutProgress = std::function<bool(const CloseOutResult &soFar)>;
-
 // Closes out `ticked` (family_no, in the order given) on `day`. With
 // `skipAtOrBelowThreshold` an account whose balance due (both payees) is at
 // or below `threshold` is left open. Errors are reported as
 // "frmRptInvoices.DoCloseOut": a failed account is rolled back whole, and
 // the answer retries it, goes on with the next or abandons the run.
+// `progress` is told the accounts closed of those ticked; a stop there ends
+// the run after the account closed last.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                double threshold, QDate day, const CloseOutProgress &progress = {});
+                                double threshold, QDate day, const Progress &progress = {});
 
 // The closing message: "None of the accounts selected had transactions to
 // move to history." or "<n> accounts had <m> transactions moved to history."

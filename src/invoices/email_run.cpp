@@ -18,16 +18,6 @@ const QString kNotSent = QStringLiteral("Not sent");
 
 } // namespace
 
-EmailRunObserver::~EmailRunObserver() = default;
-void EmailRunObserver::sending(int, const QString &)
-{ }
-bool EmailRunObserver::cancelled()
-{
-    return false;
-}
-void EmailRunObserver::unableToConnect(const QString &)
-{ }
-
 int MailPortFromText(const QString &text)
 {
     const QString t = text.trimmed();
@@ -68,7 +58,7 @@ InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringLis
 
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          EmailRunObserver &observer)
+                          const Progress &progress)
 {
     EmailRunResult result;
     db::TableCursor parameters(rpt, QStringLiteral("RPTWINSX"));
@@ -77,7 +67,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     const QStringList messageLines = LoadInvoiceMessageLines(texts);
     db::TableCursor lines(rpt, QStringLiteral("RTRANSACTION"), QStringLiteral("familyno"));
     db::TableCursor accounts(rpt, QStringLiteral("RACCOUNT"));
-    transport.setCancelCheck([&observer] { return observer.cancelled(); });
+    transport.setProgress(progress);
 
     bool connected = false;
     bool stopped = false;
@@ -92,7 +82,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             result.rows.append(row);
             continue;
         }
-        if (stopped || observer.cancelled()) {
+        if (stopped || !progress.keepGoing()) {
             result.cancelled = result.cancelled || !result.connectFailed;
             stopped = true;
             row.status = notSent;
@@ -105,9 +95,9 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         if (!connected) {
             QString error;
             if (!transport.connect(error)) {
-                result.connectFailed = !observer.cancelled();
+                result.connectFailed = progress.keepGoing();
                 if (result.connectFailed) {
-                    observer.unableToConnect(error);
+                    result.connectError = error;
                     // Every account not reached says why.
                     if (!error.isEmpty())
                         notSent = kNotSent + QStringLiteral(": ") + error;
@@ -122,7 +112,8 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             connected = true;
         }
         ++counter;
-        observer.sending(counter, row.name);
+        progress.detail(QStringLiteral("(%1) Sending Email to %2").arg(counter).arg(row.name));
+        progress.step(counter - 1);
         const net::MailMessage message{{senderAddress, account.returnName.trimmed()},
                                        {account.email, row.name},
                                        texts.subject + QStringLiteral(" - ")
@@ -132,7 +123,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         if (transport.send(message, error)) {
             row.status = kSuccessful;
             result.sent.append(account.familyNo);
-        } else if (observer.cancelled()) {
+        } else if (!progress.keepGoing()) {
             row.status = kNotSent;
             result.cancelled = true;
             stopped = true;

@@ -6,6 +6,7 @@
 #include "invoices/html_invoice.h"
 #include "platform/array/grid_array.h"
 #include "platform/net/smtp_client.h"
+#include "platform/progress/progress.h"
 
 #include <QList>
 #include <QString>
@@ -38,34 +39,25 @@ struct EmailStatusRow
     qint32 familyNo = 0;
 };
 
-// What the run tells its window.
-class EmailRunObserver
-{
-public:
-    virtual ~EmailRunObserver();
-    // Before message `counter` goes to `name`.
-    virtual void sending(int counter, const QString &name);
-    // Asked between accounts and while the server is waited on; true stops the run.
-    virtual bool cancelled();
-    // The connection could not be opened (`error` says why).
-    virtual void unableToConnect(const QString &error);
-};
-
 struct EmailRunResult
 {
     QList<EmailStatusRow> rows;
     QList<qint32> sent; // family_no of the accounts whose message went out
     bool connectFailed = false;
+    QString connectError; // why the connection could not be opened
     bool cancelled = false;
 };
 
 // Sends the statements of RACCOUNT (in stored order) over `transport`, from
-// `senderAddress`. After a failed connection or a cancel, the accounts not
-// reached are listed as "Not sent" ("No Email" when they have no address).
+// `senderAddress`, telling `progress` of each message before it goes ("(n)
+// Sending Email to <name>", n - 1 done) and asking it between accounts and
+// while the server is waited on whether to go on. After a failed connection
+// or a cancel, the accounts not reached are listed as "Not sent" ("No Email"
+// when they have no address).
 // Throws DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          EmailRunObserver &observer);
+                          const Progress &progress = {});
 
 // The lines of the "Email Status" report (rows 1.., columns text, bold, look-ahead).
 GridArray EmailStatusLines(const QList<EmailStatusRow> &rows);

@@ -28,7 +28,7 @@ struct Transfer
 {
     QByteArray *sink = nullptr;
     QFile *file = nullptr;
-    const NetProgress *progress = nullptr;
+    const Progress *progress = nullptr;
     bool cancelled = false;
     bool writeFailed = false;
 };
@@ -49,7 +49,7 @@ size_t onData(char *data, size_t size, size_t count, void *user)
 int onProgress(void *user, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->progress && *t->progress && !(*t->progress)(qint64(downNow), qint64(downTotal))) {
+    if (t->progress && !t->progress->step(qint64(downNow), qint64(downTotal))) {
         t->cancelled = true;
         return 1;
     }
@@ -119,8 +119,7 @@ VersionReply ParseVersionReply(const QString &reply)
     return result;
 }
 
-NetError FetchVersionReply(const UpdateServers &servers, const QString &query, QString *reply,
-                           const NetProgress &progress)
+NetError FetchVersionReply(const UpdateServers &servers, const QString &query, QString *reply, const Progress &progress)
 {
     ensureCurl();
     reply->clear();
@@ -228,7 +227,7 @@ enum Stage {
 };
 } // namespace
 
-NetError FtpSession::perform(const QString &path, int timeoutSeconds, int stage, const NetProgress &progress,
+NetError FtpSession::perform(const QString &path, int timeoutSeconds, int stage, const Progress &progress,
                              QByteArray *sink, const QString &file)
 {
     if (!m_handle) {
@@ -304,7 +303,7 @@ NetError FtpSession::perform(const QString &path, int timeoutSeconds, int stage,
     return error;
 }
 
-NetError FtpSession::logOn(const NetProgress &progress)
+NetError FtpSession::logOn(const Progress &progress)
 {
     if (m_connected)
         return {};
@@ -313,7 +312,7 @@ NetError FtpSession::logOn(const NetProgress &progress)
     return perform(QStringLiteral("/"), m_servers.connectTimeoutSeconds * 2, LogOn, progress, nullptr, {});
 }
 
-NetError FtpSession::list(QList<ListedFile> *files, const NetProgress &progress)
+NetError FtpSession::list(QList<ListedFile> *files, const Progress &progress)
 {
     files->clear();
     QByteArray listing;
@@ -323,7 +322,7 @@ NetError FtpSession::list(QList<ListedFile> *files, const NetProgress &progress)
     return error;
 }
 
-NetError FtpSession::download(const QString &remoteName, const QString &localFile, const NetProgress &progress)
+NetError FtpSession::download(const QString &remoteName, const QString &localFile, const Progress &progress)
 {
     const QString part = localFile + QStringLiteral(".part");
     NetError error =

@@ -5,6 +5,8 @@
 // of the package with progress). Certificates and host names are always
 // verified; every request has connect and total time-outs. Failures carry
 // the numbers that the window tells apart.
+#include "platform/progress/progress.h"
+
 #include <QDate>
 #include <QString>
 
@@ -59,14 +61,13 @@ struct VersionReply
 };
 VersionReply ParseVersionReply(const QString &reply);
 
-// Progress of a request: bytes so far and the expected total (0 unknown).
-// Returning false cancels the request.
-using NetProgress = std::function<bool(qint64 done, qint64 total)>;
+// A request tells its Progress the bytes so far of the expected total (0
+// unknown); a stop there cancels the request.
 
 // Sends the version query (HTTPS only) and returns the reply's text (UTF-8,
 // Windows-1252 when it is not valid UTF-8). 26005 when the site cannot be reached.
 NetError FetchVersionReply(const UpdateServers &servers, const QString &query, QString *reply,
-                           const NetProgress &progress = {});
+                           const Progress &progress = {});
 
 // A listed file.
 struct ListedFile
@@ -96,18 +97,18 @@ public:
 
     // Logs on (TLS first, then the account). Errors: 26005 / 25062 when the
     // server cannot be reached, others with libcurl's number and text.
-    NetError logOn(const NetProgress &progress = {});
+    NetError logOn(const Progress &progress = {});
     // Lists the root folder "/" (time-out 20 s).
-    NetError list(QList<ListedFile> *files, const NetProgress &progress = {});
+    NetError list(QList<ListedFile> *files, const Progress &progress = {});
     // Downloads "/<remoteName>" into `localFile` (time-out 600 s): the bytes go
     // to "<localFile>.part", which is renamed when complete and removed otherwise.
-    NetError download(const QString &remoteName, const QString &localFile, const NetProgress &progress = {});
+    NetError download(const QString &remoteName, const QString &localFile, const Progress &progress = {});
     // Ends the connection; a bounded number of tries, then the handle is dropped.
     void logOff();
 
 private:
     struct Handle;
-    NetError perform(const QString &path, int timeoutSeconds, int stage, const NetProgress &progress, QByteArray *sink,
+    NetError perform(const QString &path, int timeoutSeconds, int stage, const Progress &progress, QByteArray *sink,
                      const QString &file);
     UpdateServers m_servers;
     std::unique_ptr<Handle> m_handle;

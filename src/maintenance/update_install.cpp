@@ -194,10 +194,7 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
         if (hooks.message)
             hooks.message(text);
     };
-    const auto status = [&](const QString &text) {
-        if (hooks.status)
-            hooks.status(text);
-    };
+    const auto status = [&](const QString &text) { hooks.progress.stage(text); };
     if (!update.ok) {
         tell(QStringLiteral("Not a valid Zentally update."));
         return result;

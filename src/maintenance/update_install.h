@@ -11,6 +11,7 @@
 // System, translation and club databases are never written.
 #include "backup/backup_header.h"
 #include "maintenance/version_file.h"
+#include "platform/progress/progress.h"
 
 #include <QDateTime>
 #include <QString>
@@ -63,8 +64,8 @@ struct InstallHooks
 {
     // Shows a message with an OK button (the messages are also kept in the result).
     std::function<void(const QString &)> message;
-    // Shows the step captions ("Copying New Reports", "12 Reports Copied", ...).
-    std::function<void(const QString &)> status;
+    // Told the step captions ("Copying New Reports", "12 Reports Copied", ...) as stages.
+    Progress progress;
     // Asked after "Error zipping old reports.": true to go on without the backup.
     std::function<bool()> continueWithoutBackup;
     // Closes the report work database before it is deleted.

@@ -200,7 +200,7 @@ QSet<QString> wantedIds(db::Database &work)
 // the check can ever look at, so memory follows the club's athletes, not
 // the size of the list. Each line is tested as the loader tests it.
 bool keepCheckedLines(ListLineReader &reader, const QSet<QString> &ids, GridArray &kept, ErrorGuard &guard,
-                      const RegistrationProgress &progress)
+                      const Progress &progress)
 {
     kept = GridArray(0, -1, 0, kRegColumns - 1);
     QSet<QString> seen;
@@ -228,8 +228,8 @@ bool keepCheckedLines(ListLineReader &reader, const QSet<QString> &ids, GridArra
                     kept.setValue(row, c, values[std::size_t(c)].toString());
             }
         }
-        if (read % 100 == 0 && progress.linesRead)
-            progress.linesRead(read);
+        if (read % 100 == 0)
+            progress.step(read);
     }
     return true;
 }
@@ -279,7 +279,7 @@ bool GetRegistrationFile(QString &fName)
 }
 
 bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &fTitle, bool forReport,
-                          const RegistrationProgress &progress)
+                          const Progress &progress)
 {
     ErrorGuard guard(kForm + QStringLiteral(".LoadRegistrationFile"));
     std::unique_ptr<ListLineReader> reader = openList(fName, fTitle, forReport, guard);
@@ -301,8 +301,7 @@ bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &f
     if (!reader)
         return false;
     lineArray.redim(0, n, 0, kRegColumns - 1);
-    if (progress.status)
-        progress.status(QString::fromLatin1(kLoadingCaption));
+    progress.stage(QString::fromLatin1(kLoadingCaption));
     QString line;
     for (int r = 0; r < n; ++r) {
         bool more = false;
@@ -314,8 +313,8 @@ bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &f
         guard.step([&] { storeAthleteLine(line, lineArray, r, r + 2); });
         if (guard.abandoned())
             return false;
-        if ((r + 1) % 100 == 0 && progress.linesRead)
-            progress.linesRead(r + 1);
+        if ((r + 1) % 100 == 0)
+            progress.step(r + 1);
     }
     return true;
 }
@@ -370,7 +369,7 @@ QString RegistrationException(int code, const QString &misMatched)
     return text.left(kExceptionWidth);
 }
 
-bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const RegistrationProgress &progress)
+bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Progress &progress)
 {
     ErrorGuard guard(kForm + QStringLiteral(".CheckRegistrationFile"));
     db::ResultSet athletes;
@@ -380,10 +379,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
     });
     if (guard.abandoned())
         return false;
-    if (progress.status)
-        progress.status(QString::fromLatin1(kProcessingCaption));
-    if (progress.percent)
-        progress.percent(0);
+    progress.stage(QString::fromLatin1(kProcessingCaption), athletes.size());
     const RegistrationIndex index(lines);
     // One transaction for the whole pass; an abandoned pass keeps the rows it wrote.
     std::unique_ptr<db::Transaction> transaction;
@@ -416,8 +412,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
                 mark->execute();
             }
         });
-        if (progress.percent)
-            progress.percent(int((i + 1) * 100 / total));
+        progress.step(i + 1);
     }
     mark.reset();
     remove.reset();
@@ -431,7 +426,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Reg
     return completed;
 }
 
-bool CheckRegistrationIDs(db::Database &work, const RegistrationProgress &progress)
+bool CheckRegistrationIDs(db::Database &work, const Progress &progress)
 {
     QString fName;
     bool chosen = false;
@@ -455,8 +450,7 @@ bool CheckRegistrationIDs(db::Database &work, const RegistrationProgress &progre
     guard.step([&] { ids = wantedIds(work); });
     if (guard.abandoned())
         return false;
-    if (progress.status)
-        progress.status(QString::fromLatin1(kLoadingCaption));
+    progress.stage(QString::fromLatin1(kLoadingCaption));
     GridArray lines;
     if (!keepCheckedLines(*reader, ids, lines, guard, progress))
         return false;

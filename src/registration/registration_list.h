@@ -9,6 +9,7 @@
 // Loaded, it is a GridArray of rows 0 to n (n athlete lines, the last row
 // left empty) and columns 0 to 7 (the eighth left empty).
 #include "platform/array/grid_array.h"
+#include "platform/progress/progress.h"
 
 #include <QHash>
 #include <QString>
@@ -46,14 +47,9 @@ inline constexpr auto kProcessingCaption = "Processing Athletes";
 // The width of RATHINFO.MAILTO, which holds a row's exception text.
 inline constexpr int kExceptionWidth = 40;
 
-// What the long steps tell the window showing their progress; every part
-// is optional.
-struct RegistrationProgress
-{
-    std::function<void(const QString &caption)> status; // the status panel's caption
-    std::function<void(int lines)> linesRead;           // every 100th line while loading
-    std::function<void(int percent)> percent;           // after every athlete compared
-};
+// The long steps tell their Progress the status panel's caption as the
+// stage, the lines read (every 100th, no total) while loading, and the
+// athletes compared of the total.
 
 // Splits the header: fields 0 to count - 1 each run up to the next ";" and
 // lose the quotes around them; field `count` is the rest of the line. `buf`
@@ -77,7 +73,7 @@ bool GetRegistrationFile(QString &fName);
 // false. Read errors go to the error reporter as
 // "frmRptAthletes.LoadRegistrationFile".
 bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &fTitle, bool forReport,
-                          const RegistrationProgress &progress = {});
+                          const Progress &progress = {});
 
 // The first row of each ID, for the check's look-ups.
 class RegistrationIndex
@@ -107,10 +103,10 @@ QString RegistrationException(int code, const QString &misMatched);
 // every row was processed; errors go to the error reporter as
 // "frmRptAthletes.CheckRegistrationFile", and an abandoned check keeps what
 // it wrote so far.
-bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const RegistrationProgress &progress = {});
+bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Progress &progress = {});
 
 // The whole check: asks for a list, loads and confirms it, and compares.
 // True only when the comparison ran to its end.
-bool CheckRegistrationIDs(db::Database &work, const RegistrationProgress &progress = {});
+bool CheckRegistrationIDs(db::Database &work, const Progress &progress = {});
 
 } // namespace zt::registration

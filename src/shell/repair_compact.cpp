@@ -4,8 +4,8 @@
 #include "core/globals.h"
 #include "platform/db/maintenance.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
-#include "platform/ui/wait_strip.h"
 #include "reports/engine/report_state.h"
 #include "shell/connection.h"
 #include "shell/main_window.h"
@@ -75,17 +75,17 @@ bool RepairDB()
         return false;
     }
 
-    frmWait wait(mainWindow());
+    ui::ProgressDisplay wait(mainWindow(), ui::ProgressDisplay::waitOnly(QStringLiteral("Repairing Database...")));
     ErrorGuard guard(QStringLiteral("basUtil.RepairDB"));
     {
         ui::WaitCursor busy;
-        wait.setCaption(QStringLiteral("Repairing Database..."));
+        wait.progress().stage(QStringLiteral("Repairing Database..."));
         guard.step([&] {
             if (!db::integrityOk(path))
                 db::repair(path);
         });
         if (!guard.abandoned()) {
-            wait.setCaption(QStringLiteral("Compacting Database..."));
+            wait.progress().stage(QStringLiteral("Compacting Database..."));
             guard.step([&] { db::compact(path); });
         }
     }
@@ -99,7 +99,7 @@ bool RepairDB()
     if (guard.abandoned())
         return false;
 
-    wait.setCaption(QStringLiteral("Opening Files..."));
+    wait.progress().stage(QStringLiteral("Opening Files..."));
     if (!OpenLocalDB())
         return false;
     if (deps.loadDatabaseSettings)

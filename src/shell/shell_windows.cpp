@@ -46,14 +46,20 @@ void RegisterShellWindows()
         {QStringLiteral("frmHelpAbout"), [](frmMDI &frame) -> QWidget * { return new frmHelpAbout(&frame); }, {}});
     registerWindow(
         {QStringLiteral("frmTechSupport"), [](frmMDI &frame) -> QWidget * { return new frmTechSupport(&frame); }, {}});
+    // Esc presses Cancel (the work stops when it next reports) and Enter
+    // does nothing: the window goes when its work ends.
     registerWindow({QStringLiteral("frmWait"),
                     [](frmMDI &frame) -> QWidget * {
                         auto *strip = new frmWait(&frame);
-                        strip->setCaption(QStringLiteral("Loading Accounts"));
+                        strip->setCaption(QStringLiteral("Importing athletes..."));
+                        strip->setDetail(QStringLiteral("(12) Sending Email to Ann Lee & Sons"));
                         strip->setProgress(40, 100);
+                        strip->setCancellable(true);
                         return strip;
                     },
-                    {}});
+                    {},
+                    false,
+                    false});
 }
 
 } // namespace zt

@@ -170,7 +170,7 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
 }
 
 int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
-                 const std::function<void(int)> &progress)
+                 const Progress &progress)
 {
     const int row = GetInvoiceRow(posting.code.trimmed());
     if (row < 1 || row > 5)
@@ -202,8 +202,7 @@ int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow
         add.execute();
         gUpdateBalances(dataDb, familyNo, row, posting.credit ? -amount : amount);
         ++count;
-        if (progress)
-            progress(count);
+        progress.step(count, toPost.size());
     }
     ClearSpeedAddAmounts(dataDb, userRow);
     tx.commit();

@@ -5,6 +5,7 @@
 // posting list and posting of those amounts.
 #include "platform/array/grid_array.h"
 #include "platform/db/money.h"
+#include "platform/progress/progress.h"
 
 #include <QDate>
 #include <QList>
@@ -100,11 +101,11 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
 // `filter` with a non-zero amount in the user's column, changes its current
 // balance of the category by the amount (a credit lowers it) and then sets
 // the user's column of every account to 0: the posting lands whole or not
-// at all. `progress`, when given, is called after each account with the
-// count so far. Returns the number of transactions posted. Throws DbError,
+// at all. `progress` is told the accounts posted of the total (it cannot
+// stop the posting once writing began). Returns the number of transactions posted. Throws DbError,
 // NumberedError 3265 for a code of no category.
 int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
-                 const std::function<void(int)> &progress = {});
+                 const Progress &progress = {});
 
 // "n transactions posted." or "1 transaction posted.".
 QString PostedMessage(int count);

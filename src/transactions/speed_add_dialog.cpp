@@ -9,6 +9,7 @@
 #include "core/name_text.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
@@ -396,10 +397,13 @@ bool frmFamSpeedAdd::StartBilling()
     // its amounts are cleared only when the first one commits.
     m_posting = true;
     const auto posted = qScopeGuard([this] { m_posting = false; });
-    guard.step([&] {
-        count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p,
-                             [](int) { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    });
+    ui::ProgressDisplay::Options look;
+    look.title = windowTitle();
+    look.stage = QStringLiteral("Posting...");
+    look.cancel = false;
+    ui::ProgressDisplay progress(this, look);
+    guard.step([&] { count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p, progress.progress()); });
+    progress.close();
     if (guard.abandoned()) {
         m_closing = true;
         reject();

@@ -62,11 +62,11 @@ TEST_F(KilledPosting, AllOrNothingWithBalancesThatMatch)
                 db::Database d(path, db::OpenMode::Shared);
                 LoadCodeLists(d);
                 const BuiltRun run = BuildRun(d, in, kNow);
-                PostRun(d, in, run, QDate(2024, 9, 2), [killAt](qint64 done, qint64) {
-                    if (done >= killAt)
-                        ::kill(::getpid(), SIGKILL);
-                    return true;
-                });
+                PostRun(d, in, run, QDate(2024, 9, 2), Progress([killAt](const Progress::State &s) {
+                            if (s.done >= killAt)
+                                ::kill(::getpid(), SIGKILL);
+                            return true;
+                        }));
             } catch (...) {
             }
             ::_exit(3); // not reached when the kill lands

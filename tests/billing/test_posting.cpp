@@ -218,11 +218,11 @@ TEST_F(Posting, CancelWhileBuildingLeavesNoLinesAndNothingPosted)
         addAthlete(addAccount(i, QStringLiteral("Name%1").arg(i)), QStringLiteral("Name%1").arg(i), "Kid", 10);
     const RunInputs in = inputs(PostStyle::Standard);
     qint64 seen = 0, total = 0;
-    const BuiltRun run = BuildRun(*club, in, kNow, [&](qint64 done, qint64 all) {
-        seen = done;
-        total = all;
-        return done < 64; // the user presses Cancel at the first report
-    });
+    const BuiltRun run = BuildRun(*club, in, kNow, Progress([&](const Progress::State &s) {
+        seen = s.done;
+        total = s.total;
+        return s.done < 64; // the user presses Cancel at the first report
+    }));
     EXPECT_TRUE(run.cancelled);
     EXPECT_EQ(run.lineCount(), 0);
     EXPECT_EQ(total, 200);

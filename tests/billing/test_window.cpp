@@ -9,6 +9,7 @@
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
+#include "support/real_dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -143,6 +144,42 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         messages << p.text;
     EXPECT_TRUE(messages.contains(QStringLiteral("3 transactions posted."))) << messages.join('/').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("1 transaction posted.")));
+}
+
+// With the program's real windows: the posting list and the count after a
+// run, and the error of a run that fails while its list is built, are each
+// the active window over the billing window and take their clicks; the run
+// that failed posts nothing.
+TEST_F(BillingWindow, EveryWindowAndMessageOfARunIsOnTopAndTakesItsClick)
+{
+    startWithNewClub();
+    addFixtureClub();
+    modals.stop();
+    RealBoxes boxes;
+    RealDialogs dialogs;
+    dialogs
+        .dialog(QStringLiteral("frmZudurArorera"),
+                [&](QWidget &w) {
+                    tickRows(w, 2);
+                    type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
+                    RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
+                    // The athletes cannot be read when the next run builds its list.
+                    gDataDB->execute("ALTER TABLE athletezt RENAME TO athletes_elsewhere");
+                    tickRows(w, 2); // the posting cleared the ticks
+                    type(w, QStringLiteral("txtTran_0"), QStringLiteral("More dues"));
+                    RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
+                    RealDialogs::click(w, QStringLiteral("SSCTool_6"));
+                })
+        .dialog(QStringLiteral("frmQuickBillChargeList"),
+                [](QWidget &d) { RealDialogs::click(d, QStringLiteral("cmdPost_0")); })
+        .message(QStringLiteral("3 transactions posted."), QStringLiteral("OK"))
+        .message(QStringLiteral("frmZudurArorera.CreateStdBilling"), QStringLiteral("Abort"));
+    RealDialogs::runFromEventLoop([&] { trigger("mnuQuickBill"); });
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.answered().join(", ").toStdString();
+    EXPECT_EQ(postings().size(), 3);
+    EXPECT_EQ(balance(lee), Money::fromUnits(180));
+    EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+        << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
 }
 
 TEST_F(BillingWindow, OpensFromTheAccountBrowserAndIsRefusedToReportOnlyUsersOnEveryRoad)

@@ -77,7 +77,10 @@ TEST_F(DosConversion, FullConversionWritesEveryTable)
             marked << t;
     };
     int last = 0, total = 0;
-    o.progress = [&](int position, int of) { last = position, total = of; };
+    o.progress = Progress([&](const Progress::State &s) {
+        last = int(s.done), total = int(s.total);
+        return true;
+    });
     const ConversionResult result = ConvertDatabase(r, o);
     ASSERT_TRUE(result.ok) << result.failedStep.toStdString() << ": " << result.message.toStdString();
     EXPECT_EQ(total, 39);
@@ -351,7 +354,7 @@ TEST_F(DosConversion, CancelLeavesNothingBehind)
 {
     ConversionObserver o;
     int asked = 0;
-    o.keepGoing = [&] { return ++asked < 3; };
+    o.progress = Progress([&](const Progress::State &) { return ++asked < 3; });
     const ConversionResult result = ConvertDatabase(fullRequest(), o);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);

@@ -3,6 +3,7 @@
 #include "dos_conversion/ui/convert_window.h"
 #include "dos_sample.h"
 #include "platform/db/database.h"
+#include "support/real_dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -68,6 +69,31 @@ TEST_F(FileMenuConversion, FullConversionOpensTheConvertedClub)
     EXPECT_EQ(count(QStringLiteral("AthleteZT")), 2);
     EXPECT_EQ(count(QStringLiteral("ChkAccount")), 2);
     EXPECT_TRUE(QFile::exists(harbour));
+}
+
+// With the program's real windows: the name asked before the run, the notes
+// and the success message after it, and the preferences of the new club are
+// each the active window over the conversion window and take their keys and
+// clicks; the converted club is open at the end.
+TEST_F(FileMenuConversion, EveryQuestionOfAConversionIsOnTopAndAnswered)
+{
+    startWithNewClub();
+    writeDosFolder();
+    modals.stop();
+    RealBoxes boxes;
+    RealDialogs dialogs;
+    dialogs.dialog("frmZTConvert", [](QWidget &d) { RealDialogs::click(d, "cmdOpenNew"); })
+        .input("", "Sharks")
+        .message("converted otherwise than it stood", "OK")
+        .message("Zentally has successfully converted your DOS ZT database.")
+        .dialog("frmSystem", [](QWidget &d) { RealDialogs::click(d, "SSComSave_1"); });
+    RealDialogs::runFromEventLoop([&] { trigger("mnuFile_1"); });
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.answered().join(", ").toStdString();
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, dataFolder() + QStringLiteral("/Sharks.zdb"));
+    EXPECT_EQ(count(QStringLiteral("Family")), 3);
+    EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+        << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
 }
 
 TEST_F(FileMenuConversion, CheckbookOnlyReplacesTheOpenClubsCheckbook)

@@ -15,20 +15,21 @@ using namespace zt::test;
 
 namespace {
 
-class Observer : public EmailRunObserver
+// What the run tells its progress display, and a Cancel pressed as the
+// message after `cancelAfter` starts.
+class Observer
 {
 public:
-    void sending(int counter, const QString &name) override
-    {
-        sent << QStringLiteral("(%1) %2").arg(counter).arg(name);
-        cancel = cancelAfter >= 0 && counter > cancelAfter;
-    }
-    bool cancelled() override { return cancel; }
-    void unableToConnect(const QString &) override { ++connectFailures; }
     QStringList sent;
-    int cancelAfter = -1; // Cancel pressed as the message after this many starts
+    int cancelAfter = -1;
     bool cancel = false;
-    int connectFailures = 0;
+    Progress progress{[this](const Progress::State &s) {
+        if (!s.detail.isEmpty() && (sent.isEmpty() || sent.last() != s.detail)) {
+            sent << s.detail;
+            cancel = cancelAfter >= 0 && sent.size() > cancelAfter;
+        }
+        return !cancel;
+    }};
 };
 
 class EmailRunTest : public StatementFixture
@@ -59,7 +60,7 @@ protected:
     EmailRunResult sendTo(net::MailTransport &transport, Observer &observer)
     {
         return SendEmails(*rpt, transport, QStringLiteral("treasurer@club.example"), QStringLiteral("$"),
-                          EnglishInvoiceCaptions(), 0, observer);
+                          EnglishInvoiceCaptions(), 0, observer.progress);
     }
 
     static QStringList statuses(const EmailRunResult &r)
@@ -84,7 +85,7 @@ TEST_F(EmailRunTest, OneMessagePerAccountWithAnAddress)
     const EmailRunResult r = sendTo(client, observer);
     EXPECT_EQ(statuses(r), QStringList({"57:Successful", "58:No Email", "1234567890:Successful"}));
     EXPECT_EQ(r.sent, QList<qint32>({ann, bob}));
-    EXPECT_EQ(observer.sent, QStringList({"(1) Zoë O'Brien", "(2) Bob Bee"}));
+    EXPECT_EQ(observer.sent, QStringList({"(1) Sending Email to Zoë O'Brien", "(2) Sending Email to Bob Bee"}));
     EXPECT_EQ(server.log().count(QStringLiteral("CONNECT smtp")), 1);
 
     const QList<QByteArray> messages = server.messages();
@@ -136,7 +137,7 @@ TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
         Observer observer;
         const EmailRunResult r = sendTo(client, observer);
         EXPECT_TRUE(r.connectFailed);
-        EXPECT_EQ(observer.connectFailures, 1);
+        EXPECT_FALSE(r.connectError.isEmpty());
         EXPECT_TRUE(r.sent.isEmpty());
         // Every account not reached says why.
         ASSERT_EQ(r.rows.size(), 3);

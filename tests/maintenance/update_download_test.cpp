@@ -104,12 +104,12 @@ TEST(UpdateServer, PassiveDownloadWithProgress)
     const QString local = dir.file(QStringLiteral("ZentallyUpdate.zip"));
     qint64 last = -1;
     int calls = 0;
-    const NetError got = session.download(files[0].name, local, [&](qint64 done, qint64) {
-        EXPECT_GE(done, last);
-        last = done;
-        ++calls;
-        return true;
-    });
+    const NetError got = session.download(files[0].name, local, Progress([&](const Progress::State &s) {
+                                              EXPECT_GE(s.done, last);
+                                              last = s.done;
+                                              ++calls;
+                                              return true;
+                                          }));
     ASSERT_FALSE(got) << got.description.toStdString();
     EXPECT_EQ(readAll(local), package) << "byte for byte";
     EXPECT_EQ(last, package.size());
@@ -118,7 +118,8 @@ TEST(UpdateServer, PassiveDownloadWithProgress)
 
     // Cancel leaves no file behind (an earlier download of the name is replaced only when complete).
     writeAll(local, "earlier");
-    const NetError cancelled = session.download(files[0].name, local, [](qint64 done, qint64) { return done == 0; });
+    const NetError cancelled =
+        session.download(files[0].name, local, Progress([](const Progress::State &s) { return s.done == 0; }));
     EXPECT_EQ(cancelled.number, kCancelledByUser);
     EXPECT_EQ(readAll(local), QByteArray("earlier"));
     EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral(".part")));

@@ -89,7 +89,10 @@ TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
     QStringList captions;
     bool reportDbClosed = false;
     InstallHooks hooks;
-    hooks.status = [&](const QString &s) { captions << s; };
+    hooks.progress = Progress([&](const Progress::State &s) {
+        captions << s.stage;
+        return true;
+    });
     hooks.closeReportDatabase = [&] { reportDbClosed = true; };
     const InstallResult result = InstallUpdate(update, target, hooks);
     ASSERT_TRUE(result.installed) << result.messages.join(QLatin1Char('|')).toStdString();

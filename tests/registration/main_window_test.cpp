@@ -52,6 +52,33 @@ protected:
     TempDir files;
 };
 
+// Team Registration Online opens from File > Import as from the menu bar;
+// only the File > Import command turns report-only users away.
+TEST_F(RegistrationFromMainWindow, TeamRegistrationOnlineFromFileImportAndTheMenuBar)
+{
+    startSwimClub();
+    for (const char *name : {"mnuImport_2", "mnuTeamRegOnline"}) {
+        ASSERT_TRUE(item(name)->isEnabled()) << name;
+        modals.on(QStringLiteral("frmOnlineRegistrationActive"), [](QWidget &w) { click(w, "cmdCancel_0"); });
+        trigger(name);
+        EXPECT_EQ(modals.pending(), 0) << name;
+    }
+
+    exitProgram();
+    logInAs(6, 1);
+    startProgram();
+    ASSERT_TRUE(gDBOpen);
+    gSport = 0;
+    window->EnableMenusForSport(true);
+    ASSERT_TRUE(item("mnuImport_2")->isEnabled());
+    prompts.press(ui::Button::Ok);
+    trigger("mnuImport_2");
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Access Denied to Report Only Users"));
+    modals.on(QStringLiteral("frmOnlineRegistrationActive"), [](QWidget &w) { click(w, "cmdCancel_0"); });
+    trigger("mnuTeamRegOnline");
+    EXPECT_EQ(modals.pending(), 0);
+}
+
 TEST_F(RegistrationFromMainWindow, GlobalStatusUpdateFromTheAccountBrowser)
 {
     startSwimClub();

@@ -51,8 +51,11 @@ TEST_F(RegistrationList, LoadsAccentedNamesFromWindows1252)
     GridArray lines;
     QString title;
     QStringList captions;
-    RegistrationProgress progress;
-    progress.status = [&](const QString &c) { captions.append(c); };
+    const Progress progress([&](const Progress::State &s) {
+        if (captions.isEmpty() || captions.last() != s.stage)
+            captions.append(s.stage);
+        return true;
+    });
     ASSERT_TRUE(LoadRegistrationFile(path, lines, title, false, progress));
     EXPECT_TRUE(prompts.shown().isEmpty()); // the browse road asks nothing
     EXPECT_EQ(title, "USA Swimming Registration List, 03/15/2025 - SWIMS Version 2.1");
@@ -165,8 +168,11 @@ TEST_F(RegistrationList, MatchCodesOnTheCheckedRows)
 
     prompts.choose(path).press(Button::Yes);
     QList<int> percents;
-    RegistrationProgress progress;
-    progress.percent = [&](int p) { percents.append(p); };
+    const Progress progress([&](const Progress::State &s) {
+        if (s.stage == QLatin1String(kProcessingCaption))
+            percents.append(s.percent());
+        return true;
+    });
     ASSERT_TRUE(CheckRegistrationIDs(*work, progress));
     EXPECT_EQ(prompts.shown().at(1).text, "Process Registration List produced on: 03/15/2025 for LSC: \"PV\"");
     const QString cut = (QStringLiteral("Last Name Mismatch: ") + longName).left(40);
@@ -261,11 +267,13 @@ TEST_F(RegistrationList, FortyThousandLineList)
     addAthlete("ID040000", "Past", "F", "RSC");
 
     int progressCalls = 0, lastCount = 0;
-    RegistrationProgress progress;
-    progress.linesRead = [&](int n) {
-        ++progressCalls;
-        lastCount = n;
-    };
+    const Progress progress([&](const Progress::State &s) {
+        if (s.stage == QLatin1String(kLoadingCaption) && s.done > 0) {
+            ++progressCalls;
+            lastCount = int(s.done);
+        }
+        return true;
+    });
     prompts.choose(path).press(Button::Yes);
     ASSERT_TRUE(CheckRegistrationIDs(*work, progress));
     EXPECT_EQ(progressCalls, 400);

@@ -195,10 +195,11 @@ TEST_F(SpeedAdd, KilledPostingOfFiveThousandAccountsLandsWholeOrNotAtAll)
     if (child == 0) {
         try {
             db::Database d(path, db::OpenMode::Shared);
-            PostSpeedAdd(d, {StatusFilter::ActiveOnly, {}}, 0, charge(), [](int done) {
-                if (done == 2500)
-                    ::kill(::getpid(), SIGKILL);
-            });
+            PostSpeedAdd(d, {StatusFilter::ActiveOnly, {}}, 0, charge(), Progress([](const Progress::State &s) {
+                             if (s.done == 2500)
+                                 ::kill(::getpid(), SIGKILL);
+                             return true;
+                         }));
         } catch (...) {
         }
         ::_exit(3); // not reached when the kill lands

@@ -9,7 +9,7 @@
 #include "core/globals.h"
 #include "core/program_folder.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/wait_strip.h"
+#include "platform/ui/progress_display.h"
 #include "shell/connection.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
@@ -27,10 +27,7 @@ namespace {
 // After a backup: the database that the backup closed is opened again.
 void reopenAfterBackup(frmMDI *window)
 {
-    frmWait wait(window);
-    wait.setCaption(QStringLiteral("Opening Files..."));
-    QApplication::processEvents();
-    QApplication::processEvents();
+    ui::ProgressDisplay wait(window, ui::ProgressDisplay::waitOnly(QStringLiteral("Opening Files...")));
     if (OpenLocalDB()) {
         if (startupDeps().loadDatabaseSettings)
             startupDeps().loadDatabaseSettings();

@@ -259,11 +259,12 @@ bool frmBackup::BackupZTDatabase()
         return false;
     }
 
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     zip::Result result;
     {
         ui::WaitCursor busy;
         m_bars->reset();
+        ui::ProgressDisplay shown(m_bars->panel());
         const WorkFolder work(QStringLiteral("ZentallyBackup"));
         backup::BackupRequest request;
         request.databasePath = gDBPath;
@@ -273,7 +274,7 @@ bool frmBackup::BackupZTDatabase()
                                         gTeamName, QString::fromLatin1(kVersionText));
         request.errorLogPath = programFile(QStringLiteral("ZTERROR.LOG"));
         request.workFolder = work.path();
-        request.progress = m_bars->receiver();
+        request.progress = shown.progress();
         result = backup::BackupDatabase(request);
     }
     if (!result.ok()) {

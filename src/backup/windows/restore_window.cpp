@@ -359,7 +359,8 @@ bool frmRestore::RestoreZTDatabase()
     plan.errorLogPath = programFile(QStringLiteral("ZTERROR.LOG"));
     plan.replaceOpen = option() == backup::RestoreOption::ReplaceOpen;
     plan.isClubDatabase = [](db::Database &d) { return IsZTDatabase(d); };
-    plan.progress = m_bars->receiver();
+    ui::ProgressDisplay shown(m_bars->panel());
+    plan.progress = shown.progress();
     plan.confirmOverwrite = [&] {
         m_extracting->hide();
         const QString question = plan.replaceOpen

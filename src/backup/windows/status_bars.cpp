@@ -1,6 +1,5 @@
 #include "backup/windows/status_bars.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -32,19 +31,14 @@ void ZipStatusBars::reset()
     }
 }
 
-bool ZipStatusBars::display(const zip::Progress &p)
+ui::ProgressPanel ZipStatusBars::panel()
 {
     m_text[0]->setText(tr("Total"));
-    m_bar[0]->setValue(p.totalPercent);
-    m_text[1]->setText(p.item);
-    m_bar[1]->setValue(p.itemPercent);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return true;
-}
-
-zip::ProgressFn ZipStatusBars::receiver()
-{
-    return [this](const zip::Progress &p) { return display(p); };
+    ui::ProgressPanel p;
+    p.bar = m_bar[0];
+    p.detail = m_text[1];
+    p.itemBar = m_bar[1];
+    return p;
 }
 
 } // namespace zt

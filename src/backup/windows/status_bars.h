@@ -1,7 +1,7 @@
 #pragma once
 // The two status bars under a zip window's buttons: the upper one follows
 // the whole operation, the lower one the file being worked on.
-#include "platform/zip/zip_archive.h"
+#include "platform/ui/progress_display.h"
 
 #include <QWidget>
 
@@ -17,10 +17,9 @@ public:
     explicit ZipStatusBars(QWidget *parent = nullptr);
     // Both bars at 0 with no text.
     void reset();
-    // Shows `p` and lets the window repaint; always true (no cancel).
-    bool display(const zip::Progress &p);
-    // A progress receiver for the zip layer that feeds these bars.
-    zip::ProgressFn receiver();
+    // The bars as the display of a zip operation: the whole in the upper
+    // one, the file being worked on (named beside it) in the lower one.
+    ui::ProgressPanel panel();
 
 private:
     QLabel *m_text[2];

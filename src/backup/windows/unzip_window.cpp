@@ -122,13 +122,14 @@ void frmUnZip::ClearZipDirectory()
 
 bool frmUnZip::UnZIPFile()
 {
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     zip::Result result;
     {
         ui::WaitCursor busy;
         zip::Reader reader(m_zipFile);
         zip::ExtractOptions options;
-        options.progress = m_bars->receiver();
+        ui::ProgressDisplay shown(m_bars->panel());
+        options.progress = shown.progress();
         result = reader.isOpen() ? reader.extract({QStringLiteral("*.*")}, m_folder, options)
                                  : zip::Result{reader.code(), reader.message(), {}};
     }

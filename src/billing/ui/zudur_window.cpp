@@ -18,6 +18,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
 #include "reports/engine/report_work_db.h"
 #include "setup_lists/groups_select.h"
@@ -45,7 +46,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -835,19 +835,8 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
 
     billing::BuiltRun run;
     {
-        QProgressDialog progress(QStringLiteral("Building the posting list..."), QStringLiteral("Cancel"), 0, 100,
-                                 this);
-        progress.setObjectName(QStringLiteral("BillingProgress"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        guard.step([&] {
-            run = billing::BuildRun(*gDataDB, in, QDateTime::currentDateTime(), [&](qint64 done, qint64 total) {
-                progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-                progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            });
-        });
+        ui::ProgressDisplay progress(this, windowTitle(), QStringLiteral("Building the posting list..."));
+        guard.step([&] { run = billing::BuildRun(*gDataDB, in, QDateTime::currentDateTime(), progress.progress()); });
     }
     if (guard.abandoned()) {
         reject();
@@ -869,16 +858,14 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     if (list.Accept) {
         std::optional<qint64> posted;
         {
-            QProgressDialog progress(QStringLiteral("Posting..."), QString(), 0, int(run.lineCount()), this);
-            progress.setObjectName(QStringLiteral("PostingProgress"));
-            progress.setWindowModality(Qt::WindowModal);
-            progress.setMinimumDuration(400);
-            posted = guard.value<qint64>([&] {
-                return billing::PostRun(*gDataDB, in, run, QDate::currentDate(), [&](qint64 done, qint64) {
-                    progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-                    return true;
-                });
-            });
+            // Posting is one transaction: it cannot be stopped half-way.
+            ui::ProgressDisplay::Options options;
+            options.title = windowTitle();
+            options.stage = QStringLiteral("Posting...");
+            options.cancel = false;
+            ui::ProgressDisplay progress(this, options);
+            posted = guard.value<qint64>(
+                [&] { return billing::PostRun(*gDataDB, in, run, QDate::currentDate(), progress.progress()); });
         }
         if (guard.abandoned()) {
             reject();

@@ -126,9 +126,13 @@ bool frmZTConvertRestore::RestoreZTDatabase()
     m_bars->reset();
     zip::Reader reader(m_archive);
     zip::ExtractOptions options;
-    options.progress = [this](const zip::Progress &p) { return m_bars->display(p); };
-    const zip::Result r = reader.isOpen() ? reader.extract({QStringLiteral("*")}, m_unzipFolder, options)
-                                          : zip::Result{reader.code(), reader.message(), {}};
+    zip::Result r;
+    {
+        ui::ProgressDisplay shown(m_bars->panel());
+        options.progress = shown.progress();
+        r = reader.isOpen() ? reader.extract({QStringLiteral("*")}, m_unzipFolder, options)
+                            : zip::Result{reader.code(), reader.message(), {}};
+    }
     if (!r.ok()) {
         ui::msgBox(QStringLiteral("There was an error extracting the backup file.  Error: ") + QString::number(r.code)
                    + (r.message.isEmpty() ? QString() : QStringLiteral(" (") + r.message + QLatin1Char(')')));

@@ -8,6 +8,7 @@
 #include "dos_conversion/ui/new_database_name.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "schema/reference_lists.h"
 #include "settings/system_prefs.h"
 #include "settings/system_prefs_dialog.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -95,6 +95,7 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelAsked = true; });
+    // (the progress display of a run takes the same click as its Cancel)
 
     m_totalLabel = new QLabel(QStringLiteral("Total Conversion Progress"), this);
     m_totalLabel->setObjectName(QStringLiteral("lblTotal"));
@@ -132,9 +133,11 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 28);
 
     InstallWindowKeys(this, [this] {
-        if (m_running)
+        if (m_running) {
             m_cancelAsked = true;
-        else
+            if (m_display)
+                m_display->cancel();
+        } else
             reject();
     });
     QDir().mkpath(m_dataFolder);
@@ -251,7 +254,7 @@ void frmZTConvert::LoadControls(const QString &folder, bool checkbookOnly)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    QApplication::processEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void frmZTConvert::ShowConversionProgress(const QString &status, bool wait, const QString &detail)
@@ -280,16 +283,6 @@ void frmZTConvert::MarkTableInList(const QString &table, bool done)
     m_tables->viewport()->repaint();
 }
 
-bool frmZTConvert::keepGoing()
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_lastEvents >= 50) {
-        m_lastEvents = now;
-        QApplication::processEvents();
-    }
-    return !m_cancelAsked;
-}
-
 void frmZTConvert::ConvertDatabase(const QString &name, dos::ConversionRequest request)
 {
     if (request.tables.isEmpty())
@@ -310,15 +303,22 @@ void frmZTConvert::ConvertDatabase(const QString &name, dos::ConversionRequest r
         if (auto *main = qobject_cast<frmMDI *>(w->window()))
             main->EnableFileMenu(false);
 
+    // The status line's two panels, the total bar and Cancel show the run.
+    ui::ProgressPanel panel;
+    panel.stage = m_panel2;
+    panel.detail = m_panel1;
+    panel.bar = m_total;
+    panel.cancel = m_cancel;
     dos::ConversionObserver o;
-    o.status = [this](const QString &s, bool wait, const QString &detail) { ShowConversionProgress(s, wait, detail); };
-    o.progress = [this](int position, int total) {
-        m_total->setValue(total > 0 ? qMin(100, position * 100 / total) : 0);
-    };
     o.markTable = [this](const QString &t, bool done) { MarkTableInList(t, done); };
-    o.keepGoing = [this] { return keepGoing(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_result = dos::ConvertDatabase(request, o);
+    {
+        ui::ProgressDisplay display(panel);
+        m_display = &display;
+        o.progress = display.progress();
+        m_result = dos::ConvertDatabase(request, o);
+        m_display = nullptr;
+    }
     QApplication::restoreOverrideCursor();
     m_running = false;
     m_cancel->hide();

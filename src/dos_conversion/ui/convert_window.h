@@ -20,6 +20,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace zt {
+namespace ui {
+class ProgressDisplay;
+}
 
 class WorkFolder;
 
@@ -54,7 +57,6 @@ private:
     void ConvertDatabase(const QString &name, dos::ConversionRequest request);
     void ShowConversionProgress(const QString &status, bool wait, const QString &detail);
     void MarkTableInList(const QString &table, bool done);
-    bool keepGoing();
     void finishSuccessfully(const QString &name, const dos::ConversionRequest &request);
     void reportFailure();
 
@@ -71,7 +73,7 @@ private:
     QLabel *m_panel2 = nullptr;
     bool m_running = false;
     bool m_cancelAsked = false;
-    qint64 m_lastEvents = 0;
+    ui::ProgressDisplay *m_display = nullptr; // while a conversion runs
     dos::ConversionResult m_result;
     std::unique_ptr<WorkFolder> m_unzipped;
 };

@@ -33,7 +33,7 @@ FileAthlete readD1(const QString &line, bool track)
 } // namespace
 
 ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
-                                      const ScanProgress &progress)
+                                      const Progress &progress)
 {
     ImportScanResult result;
     const bool track = input.settings.sport != 0;
@@ -49,7 +49,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     const QStringList &lines = input.lines;
     const qsizetype total = lines.size();
     for (qsizetype i = 0; i < total; ++i) {
-        if (progress && !progress(i, total)) {
+        if (!progress.step(i, total)) {
             result.cancelled = true;
             break;
         }
@@ -136,8 +136,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         if (j < total)
             i = j - 1;
     }
-    if (progress)
-        progress(total, total);
+    progress.step(total, total);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "import/accounts/athlete_import.h"
 #include "interchange/read/records.h"
 #include "platform/db/database.h"
+#include "platform/progress/progress.h"
 
 #include <QList>
 #include <QString>
@@ -56,8 +57,6 @@ struct ImportScanInput
 // Shown the athlete (loaded into `rec`) and asked where it goes; writes
 // through AddImportedAthlete itself.
 using AccountChooser = std::function<ChoiceOutcome(const ImportAthleteRecord &rec, const ImportSettings &settings)>;
-// Told after each line how far the walk is; returns false to stop it.
-using ScanProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
 // The action texts of the result list.
 namespace import_action {
@@ -69,10 +68,11 @@ inline const QString Updated = QStringLiteral("Administrative data updated");
 inline const QString UpdateFailed = QStringLiteral("Not updated because of an error");
 } // namespace import_action
 
-// Runs the scan. Errors of an update are reported through the central
-// reporter under "frmImpAccounts.StartScan"; "abandon" ends the scan.
+// Runs the scan, telling `progress` after each line how far the walk is; a
+// stop there ends the walk (cancelled) and the results so far are given. Errors of an update are reported through the
+// central reporter under "frmImpAccounts.StartScan"; "abandon" ends the scan.
 ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
-                                      const ScanProgress &progress = {});
+                                      const Progress &progress = {});
 
 // The results message with its question, or "No athletes found in the
 // import file." when none was counted.

@@ -875,7 +875,7 @@ bool writeMember(const QString &path, const QStringList &lines)
 } // namespace
 
 RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const RosterOptions &o, bool swimming,
-                       const QString &folder, const ProgressFn &progress)
+                       const QString &folder, const Progress &progress)
 {
     RunResult result;
     const std::vector<ExportRow> rows = LoadExportAthletes(db, filters);
@@ -883,14 +883,13 @@ RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const Ros
         ui::msgBox(QStringLiteral("No athletes to export."));
         return result;
     }
-    if (progress)
-        progress(0);
+    progress.step(0, qint64(rows.size()));
     QStringList lines =
         swimming ? QStringList{Ob3A1Line(o), Ob3C1Line(o.club)} : QStringList{TdxA1Line(o), TdxC1Line(o.club)};
     for (size_t i = 0; i < rows.size(); ++i) {
         lines << (swimming ? Ob3AthleteLines(rows[i], o) : TdxAthleteLines(rows[i], o));
-        if (progress && (i % 256 == 0 || i + 1 == rows.size()))
-            progress(int((i + 1) * 100 / rows.size()));
+        if (i % 256 == 0 || i + 1 == rows.size())
+            progress.step(qint64(i + 1));
     }
     result.exported = int(rows.size());
     const QString stem = swimming ? SwimRosterStem(o.club) : TrackRosterStem(o.club);
@@ -908,7 +907,7 @@ RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const Ros
 }
 
 RunResult ExportRegistration(db::Database &db, const ExportFilters &filters, const RegistrationOptions &o,
-                             const QString &folder, const ProgressFn &progress)
+                             const QString &folder, const Progress &progress)
 {
     RunResult result;
     if (o.statuses.isEmpty()) {
@@ -926,11 +925,9 @@ RunResult ExportRegistration(db::Database &db, const ExportFilters &filters, con
         ui::msgBox(QStringLiteral("No athletes to export."));
         return result;
     }
-    if (progress)
-        progress(0);
+    progress.step(0, qint64(rows.size()));
     const RegistrationBatch batch = BuildRegistrationBatch(rows, o);
-    if (progress)
-        progress(100);
+    progress.step(qint64(rows.size()));
     result.archive = GetFileName(folder, RegBatchStem(o.club), QStringLiteral(".ZIP"));
     if (result.archive.isEmpty())
         return result;

@@ -5,6 +5,7 @@
 // pack and report them. Nothing here shows a window; the runs speak to the
 // user through the prompter only.
 #include "platform/db/database.h"
+#include "platform/progress/progress.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -133,10 +134,6 @@ RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, con
 
 // ---- runs ----
 
-// Where a run stands, in percent; returning false is not offered (the runs
-// are short), the window only shows it.
-using ProgressFn = std::function<void(int percent)>;
-
 struct RunResult
 {
     bool written = false; // the archive is complete in the chosen folder
@@ -148,9 +145,10 @@ struct RunResult
 // TFILE001.TDX (any other sport), packs it into the next free
 // "<team>-[<LSC>-]SwimRoster" or "<team>-TrackRoster" zip of `folder` and
 // tells the user. The file is built in a private scratch folder that is
-// removed afterwards.
+// removed afterwards. `progress` is told the athletes written of the total
+// (the runs are short: the window only shows it).
 RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const RosterOptions &o, bool swimming,
-                       const QString &folder, const ProgressFn &progress = {});
+                       const QString &folder, const Progress &progress = {});
 
 // Writes the registration batch into the next free
 // "[<LSC>-]<team>-RegBatch" zip of `folder`. The batch numbers are stamped
@@ -158,7 +156,7 @@ RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const Ros
 // commits only when the archive is complete; any failure leaves every batch
 // number as it was.
 RunResult ExportRegistration(db::Database &db, const ExportFilters &filters, const RegistrationOptions &o,
-                             const QString &folder, const ProgressFn &progress = {});
+                             const QString &folder, const Progress &progress = {});
 
 // The archive stems.
 QString SwimRosterStem(const ClubInfo &club);

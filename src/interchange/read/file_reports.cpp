@@ -230,7 +230,7 @@ qsizetype FindSwimmerD1Line(const QStringList &lines, const QString &athleteNumb
 }
 
 bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &path, const QStringList &lines,
-               const FileReportPrinter &printer, FileReportObserver *observer)
+               const FileReportPrinter &printer, FileReportObserver *observer, const Progress &progress)
 {
     NullObserver none;
     FileReportObserver &screen = observer ? *observer : none;
@@ -238,12 +238,12 @@ bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &pat
     Counter counter(ctx, screen);
     Ob3Walk walk(ctx, rows, lines, counter);
     rows.ob3Meet = {};
-    screen.progress(0, true);
+    progress.step(0, 100);
 
     auto stop = [&](const QString &message) {
         showError(message);
         importTables().closeCountryAndStates();
-        screen.status(QStringLiteral(" Report Incomplete "));
+        progress.stage(QStringLiteral(" Report Incomplete "));
         return false;
     };
 
@@ -253,7 +253,7 @@ bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &pat
     const qsizetype lineCount = lines.size();
     while (walk.index + 1 < lineCount) {
         ++walk.index;
-        screen.progress(int(double(walk.index) / double(lineCount) * 100), true);
+        progress.step(int(double(walk.index) / double(lineCount) * 100), 100);
         const qsizetype start = walk.index;
         bool ok = true;
         guard.step([&] {
@@ -264,10 +264,10 @@ bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &pat
             return false;
         if (!ok)
             return stop(processingErrorText(path, walk.index, lines[walk.index]));
-        if (screen.cancelled())
+        if (!progress.keepGoing())
             return stop(QStringLiteral("Import aborted by user.\r\n"));
     }
-    screen.progress(100, true);
+    progress.step(100, 100);
 
     QString code;
     guard.step([&] {
@@ -280,18 +280,17 @@ bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &pat
     guard.step([&] { printLayouts(printer, code, path, walk.hasRelays); });
     if (guard.abandoned())
         return false;
-    screen.progress(0, false);
-    screen.status(QStringLiteral(" Report Successful "));
+    progress.stage(QStringLiteral(" Report Successful "));
     return true;
 }
 
 bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &path, const QStringList &lines,
-                const FileReportPrinter &printer, FileReportObserver *observer)
+                const FileReportPrinter &printer, FileReportObserver *observer, const Progress &progress)
 {
     NullObserver none;
     FileReportObserver &screen = observer ? *observer : none;
     Counter counter(ctx, screen);
-    screen.progress(0, true);
+    progress.step(0, 100);
 
     QString code = GetReportFileNames(true, false, gAthPunct1);
     if (printer.layoutExists) {
@@ -302,7 +301,7 @@ bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &pa
             missing = QStringLiteral("Couldn't find Relay report file: ") + gFileReportTitles.relayLayout;
         if (!missing.isEmpty()) {
             ui::msgBox(missing);
-            screen.progress(0, false);
+            progress.stage(progress.state().stage); // the bar goes, the status stays
             return false;
         }
     }
@@ -312,8 +311,7 @@ bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &pa
     bool userStop = false;
     int slot = 0;
     auto finish = [&](bool result) {
-        screen.progress(0, false);
-        screen.status(userStop ? QStringLiteral(" Report Incomplete ") : QStringLiteral(" Report Build Successful "));
+        progress.stage(userStop ? QStringLiteral(" Report Incomplete ") : QStringLiteral(" Report Build Successful "));
         return result;
     };
 
@@ -323,7 +321,7 @@ bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &pa
     const qsizetype lineCount = ctx.lineCount;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const qsizetype record = i + 1;
-        screen.progress(record < lineCount ? int(double(record) / double(lineCount) * 100) : 100, true);
+        progress.step(record < lineCount ? int(double(record) / double(lineCount) * 100) : 100, 100);
         const QString &line = lines[i];
         const QString kind = codeOf(line);
         guard.step([&] {
@@ -365,7 +363,7 @@ bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &pa
         });
         if (guard.abandoned())
             return finish(false);
-        if (screen.cancelled()) {
+        if (!progress.keepGoing()) {
             userStop = true;
             showError(QStringLiteral("Report aborted by user."));
             return finish(false);

@@ -278,12 +278,12 @@ bool CheckZ0Counts(InterchangeContext &ctx)
 }
 
 bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReports, const QString &fileName,
-               CertificationObserver *observer)
+               CertificationObserver *observer, const Progress &progress)
 {
     CertificationObserver quiet;
     CertificationObserver &obs = observer ? *observer : quiet;
     ctx.fileHasD3 = false;
-    obs.status(QStringLiteral(" Checking Import File "));
+    progress.stage(QStringLiteral(" Checking Import File "));
     ctx.emptyDate = kCertifiedEmptyDate;
     ctx.recordCounts.fill(0);
     ctx.lineCount = lines.size() - 1;
@@ -301,7 +301,7 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
                         + QLocale::system().toString(a0.CreationDate, QLocale::ShortFormat),
                     contentsOf(a0));
     ctx.message.clear();
-    obs.progress(0, true);
+    progress.step(0, 100);
     const bool sd3Name = fileName.toUpper().endsWith(QLatin1String("SD3"));
 
     auto count = [&](int index) {
@@ -309,8 +309,7 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         obs.checkedCount(index, ctx.recordCounts[index]);
     };
     auto refuseAlone = [&](const QString &text) {
-        obs.status(QStringLiteral("Error Checking Import File "));
-        obs.progress(0, false);
+        progress.stage(QStringLiteral("Error Checking Import File "));
         showError(text);
         return false;
     };
@@ -322,7 +321,7 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         const QString &line = lines[i];
         const int percent = ctx.lineCount > 0 ? int(qint64(i) * 100 / ctx.lineCount) : 100;
         if (percent != lastPercent) {
-            obs.progress(percent, true);
+            progress.step(percent, 100);
             lastPercent = percent;
         }
         bool ok = true;
@@ -386,20 +385,18 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
             ok = false;
         }
         if (!ok) {
-            obs.status(QStringLiteral("Error Checking Import File "));
-            obs.progress(0, false);
+            progress.stage(QStringLiteral("Error Checking Import File "));
             showError(refusalText(line, i, ctx.message));
             return false;
         }
-        if (obs.cancelled())
+        if (!progress.keepGoing())
             return refuseAlone(QStringLiteral("Checking canceled by user."));
     }
-    obs.status(
+    progress.stage(
         QStringLiteral(" Import File Checked - Click OK to ")
         + (forReports ? QStringLiteral("Format Report ")
                    + (ctx.recordCounts[3] > 0 ? QStringLiteral("  A Relay Report will also be Printed.") : QString())
                       : QStringLiteral("Import ")));
-    obs.progress(0, false);
     return true;
 }
 

@@ -4,28 +4,22 @@
 // validated, meets, teams, individual swims, relays and splits are counted,
 // and the terminator's counts are compared with what was counted. The first
 // bad line refuses the file with a message showing that line and the
-// problem. Progress, the counts and the file's description go to an
-// observer, which can also cancel the pass.
+// problem. The counts and the file's description go to an observer; the
+// status text and how far the pass is go to a Progress, which can also
+// cancel the pass.
 #include "interchange/read/interchange_context.h"
+#include "platform/progress/progress.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace zt {
 
-// Told of the pass as it runs (the file report screen shows all of it).
+// Told of what the pass finds as it runs (the file report screen shows it).
 class CertificationObserver
 {
 public:
     virtual ~CertificationObserver() = default;
-    // The status text (" Checking Import File ", " Import File Checked - ...").
-    virtual void status(const QString &text) { Q_UNUSED(text); }
-    // Progress in percent; shown while `visible`.
-    virtual void progress(int percent, bool visible)
-    {
-        Q_UNUSED(percent);
-        Q_UNUSED(visible);
-    }
     // Count `index` of ctx.recordCounts changed to `count`.
     virtual void checkedCount(int index, int count)
     {
@@ -38,18 +32,19 @@ public:
         Q_UNUSED(software);
         Q_UNUSED(contents);
     }
-    // Asked after every line: true stops the pass ("Checking canceled by user.").
-    virtual bool cancelled() { return false; }
 };
 
 // Certifies the line array of a DX2 or SDIF file (a DX2 file when its A0
 // line carries a check value: its records are loaded and counted but not
 // validated). `fileName` is the name of
 // the file when it is known (the file report screen): an .SD3 file with more
-// than one individual swim must then have D3 lines. Returns false after a
-// refusal, which has been shown. The counts stay in ctx for the reports.
+// than one individual swim must then have D3 lines. `progress` gets the
+// status texts (" Import File Checked - ...") as stages and the lines done in
+// percent while the pass runs (no total once it has ended); it is asked after
+// every line whether to go on ("Checking canceled by user."). Returns false
+// after a refusal, which has been shown. The counts stay in ctx for the reports.
 bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReports, const QString &fileName = {},
-               CertificationObserver *observer = nullptr);
+               CertificationObserver *observer = nullptr, const Progress &progress = {});
 
 // Whether `code` (trimmed) is empty or one of the codes of `list`: the
 // codes of a list with commas are the parts between them, otherwise each

@@ -6,13 +6,13 @@
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/invoice_settings.h"
 #include "shell/menu_commands.h"
 
 #include <QApplication>
-#include <QProgressDialog>
 
 namespace zt {
 
@@ -23,46 +23,6 @@ MailTransportFactory &transportFactory()
     static MailTransportFactory factory;
     return factory;
 }
-
-// The progress window: one step per statement, Cancel stops after the
-// message on its way (or at once while the server is waited on).
-class ProgressObserver : public EmailRunObserver
-{
-public:
-    ProgressObserver(QWidget *parent, int total)
-        : m_dialog(QStringLiteral("Preparing the invoice e-mails..."), QStringLiteral("Cancel"), 0, total, parent)
-    {
-        m_dialog.setObjectName(QStringLiteral("dlgEmailProgress"));
-        m_dialog.setWindowTitle(QStringLiteral("Email Invoices"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setMinimumWidth(420);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
-        m_dialog.show();
-        QCoreApplication::processEvents();
-    }
-    void sending(int counter, const QString &name) override
-    {
-        m_dialog.setLabelText(QStringLiteral("(%1) Sending Email to %2").arg(counter).arg(name));
-        m_dialog.setValue(std::min(counter - 1, m_dialog.maximum()));
-        QCoreApplication::processEvents();
-    }
-    bool cancelled() override
-    {
-        QCoreApplication::processEvents();
-        return m_dialog.wasCanceled();
-    }
-    void unableToConnect(const QString &error) override
-    {
-        m_dialog.hide();
-        ui::msgBox(UnableToConnectMessage(error));
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
 
 } // namespace
 
@@ -110,10 +70,19 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
         const qint16 escrowRow =
             qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
         {
-            ProgressObserver progress(parent, total);
+            // One step per statement; Cancel stops after the message on its
+            // way (or at once while the server is waited on).
+            ui::ProgressDisplay::Options options;
+            options.title = QStringLiteral("Email Invoices");
+            options.stage = QStringLiteral("Preparing the invoice e-mails...");
+            options.delayMs = 0;
+            ui::ProgressDisplay progress(parent, options);
+            progress.progress().stage(QStringLiteral("Preparing the invoice e-mails..."), total);
             result = SendEmails(rpt, *transport, mail.smtp.senderAddress, mail.currency,
-                                LoadInvoiceCaptions(lang::gWordsRS, lang::gPhrasesRS), escrowRow, progress);
+                                LoadInvoiceCaptions(lang::gWordsRS, lang::gPhrasesRS), escrowRow, progress.progress());
         }
+        if (result.connectFailed)
+            ui::msgBox(UnableToConnectMessage(result.connectError));
         // Only the statements that went out carry the invoice date.
         if (!result.sent.isEmpty()) {
             StampInvoiceDate(club, result.sent, QDate::currentDate());

@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "maintenance/ui/update_context.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_work_db.h"
 #include "shell/connection.h"
@@ -191,11 +192,10 @@ bool frmInstallUpdate::UpgradeZentally()
     }
     maintenance::InstallHooks hooks;
     hooks.message = [](const QString &text) { tell(text); };
-    hooks.status = [this](const QString &text) {
-        m_bottom->setText(text);
-        m_bottom->repaint();
-        QApplication::processEvents();
-    };
+    ui::ProgressPanel panel;
+    panel.stage = m_bottom;
+    ui::ProgressDisplay shown(panel);
+    hooks.progress = shown.progress();
     hooks.continueWithoutBackup = [] {
         return ui::msgBox(QStringLiteral("Could not backup old reports.  Continue?"), ui::Buttons::YesNo)
             == ui::Button::Yes;

@@ -4,17 +4,18 @@
 #include "core/program_folder.h"
 #include "maintenance/ui/update_context.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/progress_display.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,7 +78,7 @@ frmZTFTPDownload::frmZTFTPDownload(QWidget *parent) : QDialog(parent)
         LogOff();
         reject();
     });
-    connect(cmdReTry, &QPushButton::clicked, this, &frmZTFTPDownload::retry);
+    connect(cmdReTry, &QPushButton::clicked, this, [this] { runWork([this] { retry(); }); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdCancel);
@@ -99,7 +100,7 @@ void frmZTFTPDownload::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
-        QTimer::singleShot(0, this, &frmZTFTPDownload::FormActivate);
+        QTimer::singleShot(0, this, [this] { runWork([this] { FormActivate(); }); });
     }
 }
 
@@ -123,11 +124,26 @@ void frmZTFTPDownload::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void frmZTFTPDownload::runWork(const std::function<void()> &work)
+{
+    ui::ProgressPanel panel;
+    panel.stage = lblElapsed;
+    panel.bar = shpProg;
+    panel.cancel = cmdCancel;
+    ui::ProgressDisplay display(panel);
+    m_display = &display;
+    const auto done = qScopeGuard([this] { m_display = nullptr; });
+    work();
+}
+
 void frmZTFTPDownload::step(const QString &text)
 {
+    if (m_display) {
+        m_display->progress().stage(text);
+        return;
+    }
     lblElapsed->setText(text);
     lblElapsed->repaint();
-    QApplication::processEvents();
 }
 
 void frmZTFTPDownload::showButtons(bool on)
@@ -136,18 +152,15 @@ void frmZTFTPDownload::showButtons(bool on)
     cmdReTry->setVisible(on);
 }
 
-bool frmZTFTPDownload::onProgress(qint64 done, qint64 total)
+Progress frmZTFTPDownload::transfer()
 {
-    static QElapsedTimer sinceEvents;
-    const qint64 size = m_remoteSize > 0 ? m_remoteSize : total;
-    if (size > 0)
-        shpProg->setValue(int(qMin<qint64>(1000, done * 1000 / size)));
-    lblStatus->setText(done <= 0 ? bytes(size) : bytes(done) + QStringLiteral(" of ") + bytes(size));
-    if (!sinceEvents.isValid() || sinceEvents.elapsed() > 30) {
-        QApplication::processEvents();
-        sinceEvents.restart();
-    }
-    return !m_cancelled;
+    return Progress([this](const Progress::State &s) {
+        // The listed size where the server tells none.
+        const qint64 size = m_remoteSize > 0 ? m_remoteSize : s.total;
+        lblStatus->setText(s.done <= 0 ? bytes(size) : bytes(s.done) + QStringLiteral(" of ") + bytes(size));
+        const bool goOn = !m_display || m_display->progress().step(s.done, size);
+        return goOn && !m_cancelled;
+    });
 }
 
 void frmZTFTPDownload::FormActivate()
@@ -193,8 +206,7 @@ void frmZTFTPDownload::VersionCheck()
     const QString query =
         maintenance::VersionQueryString(QString::fromLatin1(kVersionText), updateContext().programDate());
     QString reply;
-    const maintenance::NetError error =
-        maintenance::FetchVersionReply(*m_servers, query, &reply, [this](qint64, qint64) { return onProgress(0, 0); });
+    const maintenance::NetError error = maintenance::FetchVersionReply(*m_servers, query, &reply, transfer());
     lblStatus->setText(QStringLiteral(" "));
     if (error.number == maintenance::kCannotConnect) {
         tell(QStringLiteral("Unable to connect to the Ombrel web site."));
@@ -263,8 +275,7 @@ bool frmZTFTPDownload::ListAndDownload()
     step(QStringLiteral("Log on Successful. Now looking for Service Pack file...Please wait"));
     for (int attempt = 1;; ++attempt) {
         QList<maintenance::ListedFile> files;
-        const maintenance::NetError error =
-            m_session->list(&files, [this](qint64, qint64) { return onProgress(0, 0); });
+        const maintenance::NetError error = m_session->list(&files, transfer());
         if (error) {
             if (attempt > 1) {
                 tell(QStringLiteral("Unable to download the Service Pack file."));
@@ -325,8 +336,7 @@ void frmZTFTPDownload::DownloadZentallyUpdate()
     shpProg->setValue(0);
     shpProg->show();
     cmdCancel->show();
-    const maintenance::NetError error = m_session->download(
-        m_remoteName, gDownloadFile, [this](qint64 done, qint64 total) { return onProgress(done, total); });
+    const maintenance::NetError error = m_session->download(m_remoteName, gDownloadFile, transfer());
     shpProg->hide();
     cmdCancel->hide();
     if (!error) {

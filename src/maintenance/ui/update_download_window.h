@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,6 +16,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace zt {
+namespace ui {
+class ProgressDisplay;
+}
 
 class frmZTFTPDownload : public QDialog
 {
@@ -43,8 +47,11 @@ private:
     void DownloadZentallyUpdate();
     void retry();
     void showButtons(bool on);
+    // Runs the window's work with its status lines, bar and Cancel as its progress.
+    void runWork(const std::function<void()> &work);
     void step(const QString &text);
-    bool onProgress(qint64 done, qint64 total);
+    // What a request reports through: the bytes done (of the listed size).
+    Progress transfer();
 
     std::optional<maintenance::UpdateServers> m_servers;
     std::unique_ptr<maintenance::FtpSession> m_session;
@@ -55,6 +62,7 @@ private:
     bool m_cancelled = false;
     qint64 m_remoteSize = 0;
     QString m_remoteName;
+    ui::ProgressDisplay *m_display = nullptr;
 
     QLabel *lblElapsed;
     QLabel *lblStatus;

@@ -5,6 +5,8 @@
 // the user turned that off for the server), an optional POP3 log-in before the
 // first message, time-outs on the connection and on each whole message, and
 // the MIME text of an HTML message with headers that cannot be forged.
+#include "platform/progress/progress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -78,14 +80,15 @@ public:
     // Sends one message over the open connection. False with `error` set.
     virtual bool send(const MailMessage &message, QString &error) = 0;
     virtual void disconnect() = 0;
-    // Asked while a conversation waits on the server; true stops it.
-    void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+    // Asked while a conversation waits on the server whether to go on; a
+    // stop there ends the conversation.
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
 protected:
-    bool cancelled() const { return m_cancelCheck && m_cancelCheck(); }
+    bool cancelled() const { return !m_progress.keepGoing(); }
 
 private:
-    std::function<bool()> m_cancelCheck;
+    Progress m_progress;
 };
 
 class SmtpClient : public MailTransport

@@ -581,8 +581,15 @@ private:
     void startPage(const Record &row)
     {
         ++m_pageIndex;
-        if (O.progress && !O.progress(m_pageIndex + 1, m_counts ? m_counts->pages : 0))
-            throw RenderCancelled();
+        if (O.progress) {
+            const int page = m_pageIndex + 1;
+            const int count = m_counts ? m_counts->pages : 0;
+            const bool goOn = count > 0 ? O.progress.detail(QStringLiteral("Page %1 of %2").arg(page).arg(count))
+                    && O.progress.step(page, count)
+                                        : O.progress.detail(QStringLiteral("Counting pages: %1").arg(page));
+            if (!goOn)
+                throw RenderCancelled();
+        }
         m_page = Page();
         m_lastRow = row;
         m_pageOrdinal = m_ordinal;

@@ -8,6 +8,7 @@
 // The rows are read twice: a first pass counts the pages (of the report and
 // of each first-level group) without keeping them, the second draws them
 // with "Page n of m" known, so a report of any length holds one page at a time.
+#include "platform/progress/progress.h"
 #include "platform/report/layout.h"
 #include "platform/report/page_model.h"
 #include "platform/report/report_data.h"
@@ -43,10 +44,10 @@ struct RenderOptions
     std::optional<QList<SortKey>> sortOverride; // replaces the layout's record sort
     int firstLabel = 1;                         // label sheets: the first free label (1-based) of the first sheet
     ValueFormats formats;
-    // Told of every page begun: its number, and the report's page count
-    // (0 while the first pass is still counting them). Returning false
-    // stops the rendering with RenderCancelled.
-    std::function<bool(int page, int pageCount)> progress;
+    // Told of every page begun ("Page 3 of 12", or "Counting pages: 3"
+    // while the first pass counts them) and of the pages done of the count;
+    // a stop there ends the rendering with RenderCancelled.
+    Progress progress;
 };
 
 // Receives the finished pages in order.

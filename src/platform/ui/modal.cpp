@@ -1,5 +1,7 @@
 #include "platform/ui/modal.h"
 
+#include "platform/ui/progress_display.h"
+
 #include <QDialog>
 
 namespace zt::ui {
@@ -16,6 +18,8 @@ int runModal(QDialog &dialog)
 {
     // A copy: the driver may install another one while the dialog runs.
     const ModalDriver driver = currentDriver();
+    // No progress window covers a dialog the work waits on.
+    ProgressDisplay::Suspend progressHidden;
     if (driver)
         return driver(dialog);
     return dialog.exec();

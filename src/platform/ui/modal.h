@@ -16,7 +16,7 @@ namespace zt::ui {
 using ModalDriver = std::function<int(QDialog &)>;
 
 // Shows `dialog` modally through the installed driver, else with exec();
-// returns the result code.
+// returns the result code. Every progress display is hidden meanwhile.
 int runModal(QDialog &dialog);
 
 // Installs `driver` as the current driver (an empty one restores exec()).

@@ -1,5 +1,7 @@
 #include "platform/ui/qt_prompter.h"
 
+#include "platform/ui/progress_display.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -36,11 +38,16 @@ QMessageBox::Icon toQt(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The window a box stands over: the active modal one, else the active one;
+// a window hidden meanwhile (a progress window) hands on to its parent's.
 QWidget *dialogParent()
 {
-    if (QWidget *w = QApplication::activeModalWidget())
-        return w;
-    return QApplication::activeWindow();
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible())
+        w = QApplication::activeWindow();
+    while (w && !w->isVisible())
+        w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
 }
 
 // Messages break their lines with CR (alone or before LF), which a Qt label
@@ -56,6 +63,7 @@ QString displayLines(QString text)
 
 Button QtPrompter::message(const MessageRequest &request)
 {
+    ProgressDisplay::Suspend progressHidden;
     QMessageBox box(toQt(request.icon), request.title, displayLines(request.text), QMessageBox::NoButton,
                     dialogParent());
     const QList<Button> set = buttonsOf(request.buttons);
@@ -78,6 +86,7 @@ Button QtPrompter::message(const MessageRequest &request)
 
 std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
+    ProgressDisplay::Suspend progressHidden;
     bool ok = false;
     const QString text =
         QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
@@ -89,6 +98,7 @@ std::optional<QString> QtPrompter::input(const InputRequest &request)
 
 std::optional<QString> QtPrompter::file(const FileRequest &request)
 {
+    ProgressDisplay::Suspend progressHidden;
     const QString path = request.mode == FileMode::Open
         ? QFileDialog::getOpenFileName(dialogParent(), request.title, request.start, request.filter)
         : QFileDialog::getSaveFileName(dialogParent(), request.title, request.start, request.filter, nullptr,
@@ -101,6 +111,7 @@ std::optional<QString> QtPrompter::file(const FileRequest &request)
 
 std::optional<QString> QtPrompter::folder(const FolderRequest &request)
 {
+    ProgressDisplay::Suspend progressHidden;
     const QString path = QFileDialog::getExistingDirectory(dialogParent(), request.title, request.start);
     if (path.isEmpty())
         return std::nullopt;

@@ -1,33 +1,46 @@
 #pragma once
-// The small "Please Wait" strip shown during long operations: one caption
-// line (panel SSPWait) and an optional progress bar. It is modeless, stays
-// above its parent, and repaints at once when its caption changes.
-#include <QWidget>
+// The program's one progress window ("Please Wait"): the stage of the work
+// (panel SSPWait), the item being worked on, a bar of done of total and, for
+// work that can be stopped, Cancel. ProgressDisplay (progress_display.h)
+// decides when it shows and hides; Esc and the window's close button press
+// Cancel where it is offered and are refused otherwise.
+#include <QDialog>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace zt {
 
-class frmWait : public QWidget
+class frmWait : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmWait(QWidget *parent = nullptr);
 
-    // Sets the stage text, shows the strip without waiting and lets pending
-    // paint events run so that the new caption is seen.
     void setCaption(const QString &stage);
     QString caption() const;
+    // The item line under the caption; empty hides it.
+    void setDetail(const QString &detail);
+    // The bar at done of total; a total of 0 or less hides it.
+    void setProgress(qint64 done, qint64 total);
+    // Whether Cancel is offered.
+    void setCancellable(bool on);
 
-    // Shows the progress bar at done of total; a total of 0 or less hides it.
-    void setProgress(int done, int total);
+    void reject() override;
+
+signals:
+    // Cancel, Esc or the close button, where Cancel is offered.
+    void cancelRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    void refresh();
-
     QLabel *m_caption;
+    QLabel *m_detail;
     QProgressBar *m_progress;
+    QPushButton *m_cancel;
 };
 
 } // namespace zt

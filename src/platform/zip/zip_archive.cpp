@@ -92,7 +92,7 @@ QString reserveTemporaryName(const QString &target)
 // found from the running sums of the items' sizes.
 struct WriteState
 {
-    ProgressFn progress;
+    Progress progress;
     QStringList names;
     QList<qint64> ends; // running sums of sizes, one per item
     bool cancelled = false;
@@ -110,11 +110,9 @@ void writeProgress(zip_t *, double fraction, void *data)
         ++i;
     const qint64 start = i == 0 ? 0 : state->ends[i - 1];
     const qint64 size = state->ends[i] - start;
-    Progress p;
-    p.item = state->names[i];
-    p.itemPercent = size > 0 ? int(std::clamp<qint64>((done - start) * 100 / size, 0, 100)) : 100;
-    p.totalPercent = int(qBound(0.0, fraction * 100.0, 100.0));
-    if (!state->progress(p))
+    const int itemPercent = size > 0 ? int(std::clamp<qint64>((done - start) * 100 / size, 0, 100)) : 100;
+    const int totalPercent = int(qBound(0.0, fraction * 100.0, 100.0));
+    if (!state->progress.detail(state->names[i], itemPercent) || !state->progress.step(totalPercent, 100))
         state->cancelled = true;
 }
 
@@ -230,8 +228,8 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
         return failure(ZIP_ER_RENAME, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
     }
     syncFolder(QFileInfo(target).absolutePath());
-    if (options.progress)
-        options.progress(Progress{state.names.last(), 100, 100});
+    options.progress.detail(state.names.last(), 100);
+    options.progress.step(100, 100);
     return {};
 }
 
@@ -362,11 +360,10 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
                     kFileError,
                     QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(target), out.errorString())));
             if (options.progress) {
-                Progress p;
-                p.item = c.base;
-                p.itemPercent = c.member->size > 0 ? int(qMin<qint64>(100, doneItem * 100 / c.member->size)) : 100;
-                p.totalPercent = total > 0 ? int(qMin<qint64>(100, doneTotal * 100 / total)) : 100;
-                if (!options.progress(p))
+                const int itemPercent =
+                    c.member->size > 0 ? int(qMin<qint64>(100, doneItem * 100 / c.member->size)) : 100;
+                const int totalPercent = total > 0 ? int(qMin<qint64>(100, doneTotal * 100 / total)) : 100;
+                if (!options.progress.detail(c.base, itemPercent) || !options.progress.step(totalPercent, 100))
                     return abandon(failure(kCancelled, {}));
             }
         }

@@ -6,6 +6,8 @@
 // members chosen by name or pattern, flat, by base name only, with sizes
 // capped. Every operation reports an error code: 0 is success, libzip's own
 // codes (1 to 32) keep their meaning, and the codes below 1000 and up are ours.
+#include "platform/progress/progress.h"
+
 #include <functional>
 #include <memory>
 #include <QByteArray>
@@ -27,17 +29,9 @@ enum Code : int {
     kFileError = 1005,      // a file outside the archive could not be read or written
 };
 
-// Where a long operation stands: the item being worked on, how far into it
-// and how far into the whole operation, in percent. The window shows the
-// whole in its upper bar and the item in its lower one.
-struct Progress
-{
-    QString item;
-    int itemPercent = 0;
-    int totalPercent = 0;
-};
-// Receives progress; returning false cancels the operation (code kCancelled).
-using ProgressFn = std::function<bool(const Progress &)>;
+// A long operation tells its Progress the item being worked on with how
+// far into it (its detail and item percent) and how far into the whole
+// operation (done of 100); a stop there cancels it (code kCancelled).
 
 struct Result
 {
@@ -51,7 +45,7 @@ struct WriteOptions
 {
     QByteArray comment;       // stored byte for byte as the archive comment
     int compressionLevel = 5; // deflate level 1 to 9
-    ProgressFn progress;
+    Progress progress;
 };
 
 // Writes a new archive `zipPath` holding the files of `items` (see ExpandItem:
@@ -83,7 +77,7 @@ struct ExtractLimits
 struct ExtractOptions
 {
     ExtractLimits limits;
-    ProgressFn progress;
+    Progress progress;
 };
 
 // An archive opened for reading. Open with Reader::open; a reader that failed

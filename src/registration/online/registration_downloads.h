@@ -22,7 +22,7 @@ public:
     virtual StepOutcome registrations(const LogIn &logIn, const QString &startText, const QString &endText,
                                       const QString &product, const QString &registrationsFile) = 0;
     // Asked between the received bytes of a step whether to go on.
-    virtual void setProgress(NetProgress progress) { (void)progress; }
+    virtual void setProgress(Progress progress) { (void)progress; }
     // The service's address and namespace as the user set them last.
     virtual void setService(const ServiceSettings &settings) { (void)settings; }
 };
@@ -37,13 +37,13 @@ public:
     StepOutcome products(const LogIn &logIn, const QString &productsFile) override;
     StepOutcome registrations(const LogIn &logIn, const QString &startText, const QString &endText,
                               const QString &product, const QString &registrationsFile) override;
-    void setProgress(NetProgress progress) override { m_progress = std::move(progress); }
+    void setProgress(Progress progress) override { m_progress = std::move(progress); }
     void setService(const ServiceSettings &settings) override;
 
 private:
     StepOutcome refused() const;
     ServiceSettings m_settings;
-    NetProgress m_progress;
+    Progress m_progress;
     std::unique_ptr<SoapTransport> m_transport;
 };
 

@@ -232,7 +232,7 @@ bool CheckResults(const HttpAnswer &answer, QByteArray *responseText, QString *e
     return ok;
 }
 
-SoapClient::SoapClient(SoapTransport &transport, ServiceEndpoint endpoint, NetProgress progress)
+SoapClient::SoapClient(SoapTransport &transport, ServiceEndpoint endpoint, Progress progress)
     : m_transport(transport), m_endpoint(std::move(endpoint)), m_progress(std::move(progress))
 { }
 

@@ -111,7 +111,7 @@ bool CheckResults(const HttpAnswer &answer, QByteArray *responseText, QString *e
 class SoapClient
 {
 public:
-    SoapClient(SoapTransport &transport, ServiceEndpoint endpoint, NetProgress progress = {});
+    SoapClient(SoapTransport &transport, ServiceEndpoint endpoint, Progress progress = {});
 
     const ServiceEndpoint &endpoint() const { return m_endpoint; }
 
@@ -128,7 +128,7 @@ public:
 private:
     SoapTransport &m_transport;
     ServiceEndpoint m_endpoint;
-    NetProgress m_progress;
+    Progress m_progress;
     bool m_cancelled = false;
 };
 

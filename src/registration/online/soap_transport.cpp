@@ -24,7 +24,7 @@ struct Transfer
 {
     QByteArray *sink = nullptr;
     qint64 limit = 0;
-    const NetProgress *progress = nullptr;
+    const Progress *progress = nullptr;
     qint64 done = 0;
     qint64 total = 0;
     bool cancelled = false;
@@ -77,7 +77,7 @@ CURLcode performPolled(CURL *c, Transfer *transfer)
         }
         if (finished)
             break;
-        if (transfer->progress && *transfer->progress && !(*transfer->progress)(transfer->done, transfer->total)) {
+        if (transfer->progress && !transfer->progress->step(transfer->done, transfer->total)) {
             transfer->cancelled = true;
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
@@ -106,7 +106,7 @@ CurlSoapTransport::CurlSoapTransport(TransportOptions options) : m_options(std::
 { }
 
 bool CurlSoapTransport::post(const HttpRequest &request, HttpAnswer *answer, TransportFailure *failure,
-                             const NetProgress &progress)
+                             const Progress &progress)
 {
     ensureCurl();
     *answer = {};

@@ -8,15 +8,17 @@
 #include <QList>
 #include <QString>
 
+#include "platform/progress/progress.h"
+
 #include <functional>
 #include <utility>
 
 namespace zt::online {
 
-// Bytes received so far and the expected total (0 unknown). The real
-// transport calls it at least ten times a second while it waits, so a window
-// can repaint and answer its Cancel button. Returning false cancels the request.
-using NetProgress = std::function<bool(qint64 done, qint64 total)>;
+// A request reports the bytes received so far of the expected total (0
+// unknown) through a Progress. The real transport tells it at least ten
+// times a second while it waits, so a window can repaint and answer its
+// Cancel button; a stop there cancels the request.
 
 struct HttpRequest
 {
@@ -50,7 +52,7 @@ public:
     // Sends `request` and waits for the answer. False with `failure` filled
     // when no HTTP answer arrived; any HTTP status is an answer.
     virtual bool post(const HttpRequest &request, HttpAnswer *answer, TransportFailure *failure,
-                      const NetProgress &progress) = 0;
+                      const Progress &progress) = 0;
 };
 
 struct TransportOptions
@@ -67,7 +69,7 @@ class CurlSoapTransport : public SoapTransport
 public:
     explicit CurlSoapTransport(TransportOptions options = {});
     bool post(const HttpRequest &request, HttpAnswer *answer, TransportFailure *failure,
-              const NetProgress &progress) override;
+              const Progress &progress) override;
 
 private:
     TransportOptions m_options;

@@ -5,6 +5,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "registration/ui/status_update_window.h"
 #include "shell/form_helpers.h"
 #include "shell/main_window.h"
@@ -163,36 +164,16 @@ void frmRegBrowse::done(int result)
     QDialog::done(result);
 }
 
-RegistrationProgress PanelProgress(QLabel *info, QProgressBar *bar)
+bool WithPanelProgress(QLabel *info, QProgressBar *bar, const std::function<bool(const Progress &)> &work)
 {
-    RegistrationProgress progress;
-    progress.status = [info](const QString &caption) {
-        if (!info)
-            return;
-        info->setText(caption);
-        info->show();
-        info->repaint();
-    };
-    progress.linesRead = [bar](int lines) {
-        if (!bar)
-            return;
-        bar->setRange(0, 0);
-        bar->setTextVisible(true);
-        bar->setFormat(QString::number(lines));
-        bar->show();
-        bar->repaint();
-    };
-    progress.percent = [bar](int percent) {
-        if (!bar)
-            return;
-        bar->setRange(0, 100);
-        bar->setTextVisible(true);
-        bar->setFormat(QStringLiteral("%p%"));
-        bar->setValue(percent);
-        bar->show();
-        bar->repaint();
-    };
-    return progress;
+    ui::ProgressPanel panel;
+    panel.stage = info;
+    panel.bar = bar;
+    for (QWidget *w : {static_cast<QWidget *>(info), static_cast<QWidget *>(bar)})
+        if (w)
+            w->show();
+    ui::ProgressDisplay display(panel);
+    return work(display.progress());
 }
 
 void BrowseRegistrationList(QWidget *owner, QLabel *info, QProgressBar *bar)
@@ -204,7 +185,8 @@ void BrowseRegistrationList(QWidget *owner, QLabel *info, QProgressBar *bar)
     }
     GridArray lines;
     QString title;
-    if (LoadRegistrationFile(fName, lines, title, false, PanelProgress(info, bar))) {
+    if (WithPanelProgress(info, bar,
+                          [&](const Progress &p) { return LoadRegistrationFile(fName, lines, title, false, p); })) {
         frmRegBrowse browser(owner);
         browser.setRegArray(&lines);
         browser.setRegTitle(title);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QTableView;
@@ -43,9 +45,9 @@ private:
     GridArrayModel *m_model = nullptr;
 };
 
-// The progress of a list load and check, shown on a status label and a
-// progress bar (each may be null); both are shown as the work reaches them.
-registration::RegistrationProgress PanelProgress(QLabel *info, QProgressBar *bar);
+// Runs a list load or check with a status label and a progress bar (each
+// may be null) as its progress display; both are shown while it runs.
+bool WithPanelProgress(QLabel *info, QProgressBar *bar, const std::function<bool(const Progress &)> &work);
 
 // The browse button of the administrative reports window: asks for a list,
 // loads it and shows it in frmRegBrowse. The panels are hidden afterwards.

@@ -7,6 +7,7 @@
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
-#include <QProgressDialog>
 
 namespace zt::reports {
 
@@ -317,24 +317,13 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
     report::RenderedReport rendered;
     {
         // A long report shows how far it has come and can be cancelled; the
-        // dialog is gone before the report is shown.
-        QProgressDialog progress(QStringLiteral("Preparing the report..."), QStringLiteral("Cancel"), 0, 0,
-                                 QApplication::activeWindow());
-        progress.setWindowTitle(Title);
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setMinimumDuration(1000);
-        progress.setAutoReset(false);
-        options.progress = [&progress](int page, int pageCount) {
-            if (pageCount > 0) {
-                progress.setLabelText(QStringLiteral("Page %1 of %2").arg(page).arg(pageCount));
-                progress.setMaximum(pageCount);
-                progress.setValue(page);
-            } else if (page % 10 == 0) {
-                progress.setLabelText(QStringLiteral("Counting pages: %1").arg(page));
-                QCoreApplication::processEvents();
-            }
-            return !progress.wasCanceled();
-        };
+        // window is gone before the report is shown.
+        ui::ProgressDisplay::Options look;
+        look.title = Title;
+        look.stage = QStringLiteral("Preparing the report...");
+        look.delayMs = 1000;
+        ui::ProgressDisplay progress(QApplication::activeWindow(), look);
+        options.progress = progress.progress();
         try {
             rendered = report::renderReport(layout, data, options);
         } catch (const report::RenderCancelled &) {

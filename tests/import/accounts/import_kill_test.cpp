@@ -27,7 +27,7 @@ QStringList bigRoster()
 
 // Imports `lines` into the club at `path`, adding every new athlete with a
 // new account; `onLine` is told of each line.
-void importAll(db::Database &club, const QStringList &lines, const ScanProgress &onLine)
+void importAll(db::Database &club, const QStringList &lines, const Progress &onLine)
 {
     ImportScanInput input{lines, QStringLiteral("RIV"), ImportOption::AddAndUpdate,
                           ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}};
@@ -55,11 +55,11 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
         if (child == 0) {
             try {
                 db::Database d(path, db::OpenMode::Shared);
-                importAll(d, lines, [killAt](qsizetype done, qsizetype) {
-                    if (done >= killAt)
-                        ::kill(::getpid(), SIGKILL);
-                    return true;
-                });
+                importAll(d, lines, Progress([killAt](const Progress::State &s) {
+                              if (s.done >= killAt)
+                                  ::kill(::getpid(), SIGKILL);
+                              return true;
+                          }));
             } catch (...) {
             }
             ::_exit(3);

@@ -5,7 +5,9 @@
 #include "app/treasurer_fixture.h"
 #include "import_fixture.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "shell/code_lists.h"
+#include "support/real_dialogs.h"
 #include "support/zip_fixture.h"
 
 #include <QCheckBox>
@@ -13,6 +15,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <iostream>
 
 namespace zt::test {
 namespace {
@@ -155,6 +160,108 @@ TEST_F(ImportProgram, TheSameRosterInsideAZip)
     checkClub();
     ASSERT_FALSE(picker.unpacked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(picker.unpacked)) << "the unpacked files are removed after the import";
+}
+
+// The same road with the program's real windows, answered only once each is
+// the active window and a progress window has had time to cover it: both
+// unmatched athletes reach their choice, each choice takes its click, and
+// every athlete of the file is handled.
+TEST_F(ImportProgram, EveryChoiceDialogIsOnTopAndTakesItsClickWhileTheScanWaits)
+{
+    clubWithKnownAthlete();
+    modals.stop();
+    const QString file = dataFolder() + "/roster.ob3";
+    roster().write(file);
+    RealBoxes boxes;
+    boxes.choose(file);
+    RealDialogs dialogs;
+    const auto addNow = [](QWidget &d) {
+        pickFacility(d);
+        RealDialogs::click(d, "cmdPost_0");
+    };
+    dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
+        .dialog("frmImpSelectTeam",
+                [](QWidget &d) {
+                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
+                    RealDialogs::click(d, "OK");
+                })
+        .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })       // Add New Athletes
+        .dialog("frmImpAccountsChoice", addNow)                                                 // New Nia
+        .dialog("frmImpAccountsChoice", addNow)                                                 // Other Olive
+        .dialog("frmImpAccountsChoice", [](QWidget &d) { RealDialogs::click(d, "cmdPost_1"); }) // Skip Sue
+        .message("4 athletes scanned.", "No");
+    RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
+
+    EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
+    EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+        << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
+}
+
+// A roster long enough for the scan's progress window to show: it is gone
+// while each choice dialog is open, the choice takes its click, and the scan
+// handles every athlete to the end of the file.
+TEST_F(ImportProgram, ALongScansProgressWindowNeverCoversAChoice)
+{
+    clubWithKnownAthlete();
+    modals.stop();
+    QList<RosterAthlete> athletes;
+    {
+        db::Transaction tx(*gDataDB);
+        for (int i = 0; i < 3000; ++i) {
+            const QString last = QStringLiteral("Known%1").arg(i, 4, 10, QLatin1Char('0'));
+            gDataDB->execute("INSERT INTO athletezt (family_no, last_name, first_name, initial, ath_sex, "
+                             "facility_abbr) VALUES (1, ?, 'Kim', '', 'F', 'MAI')",
+                             {last});
+            athletes << RosterAthlete{last, "Kim"};
+        }
+        tx.commit();
+    }
+    athletes << RosterAthlete{"New", "Nia"} << RosterAthlete{"Other", "Olive"};
+    const QString file = dataFolder() + "/long.ob3";
+    ob3Roster(athletes).write(file);
+
+    // What the screen showed, looked at every 20 ms.
+    bool progressSeen = false, progressOverChoice = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        bool progress = false, choice = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            progress = progress || (w->objectName() == "frmWait" && w->isVisible());
+            choice = choice || (w->objectName() == "frmImpAccountsChoice" && w->isVisible());
+        }
+        if (progress && !progressSeen)
+            QTimer::singleShot(300, [] { RealDialogs::shoot("progress window of the scan"); });
+        progressSeen = progressSeen || progress;
+        progressOverChoice = progressOverChoice || (progress && choice);
+    });
+    watch.start(20);
+
+    RealBoxes boxes;
+    boxes.choose(file);
+    RealDialogs dialogs;
+    const auto addNow = [](QWidget &d) {
+        pickFacility(d);
+        RealDialogs::click(d, "cmdPost_0");
+    };
+    dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
+        .dialog("frmImpSelectTeam",
+                [](QWidget &d) {
+                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
+                    RealDialogs::click(d, "OK");
+                })
+        .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })
+        .dialog("frmImpAccountsChoice", addNow)
+        .dialog("frmImpAccountsChoice", addNow)
+        .message("3002 athletes scanned.", "No");
+    RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
+
+    EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
+    EXPECT_FALSE(progressOverChoice) << "the progress window showed while a choice dialog was open";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
+    if (!progressSeen)
+        std::cout << "(the scan was quicker than the progress window's delay)\n";
 }
 
 TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)

@@ -6,6 +6,7 @@
 #include "reports/engine/engine_fixture.h"
 #include "schema/system_db.h"
 #include "support/modal_script.h"
+#include "support/real_dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -107,6 +108,31 @@ TEST_F(FileReportScreenTest, ReportsACertifiedSdifFile)
     EXPECT_TRUE(allTexts(shownReports[0]).join('\n').contains("Smith, John A"));
     EXPECT_EQ(modals.opened(), (QStringList{"frmImpDX", "frmDXDisplay"}));
     EXPECT_FALSE(importTables().hasLscs()); // Cancel closed the look-ups
+}
+
+// With the program's real windows: a file that fails its certification
+// shows its header and then its refusal, each the active window over the
+// screen and closed by its click; the screen then closes.
+TEST_F(FileReportScreenTest, ACertificationRefusalIsOnTopAndTakesItsClick)
+{
+    QStringList l = sd3().lines();
+    l.insert(l.size() - 1, QStringLiteral("XX not a record of this kind of file").leftJustified(160));
+    InterchangeBuilder bad(K::Sd3);
+    for (const QString &line : l)
+        bad.raw(line);
+    const QString path = folder.file("broken.sd3");
+    bad.write(path);
+
+    ui::ScopedModalDriver realWindows({});
+    test::RealBoxes boxes;
+    boxes.choose(path);
+    test::RealDialogs dialogs;
+    dialogs.dialog("frmDXDisplay", [](QWidget &d) { test::RealDialogs::click(d, "cmdOk"); })
+        .message("did not pass the initial SDIF certification check", "OK");
+    test::RealDialogs::runFromEventLoop([] { ShowFileReportScreen(nullptr); });
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(test::RealDialogs::visibleWindows().isEmpty())
+        << test::RealDialogs::visibleWindows().join(", ").toStdString();
 }
 
 TEST_F(FileReportScreenTest, RefusalsCloseTheScreen)

@@ -277,12 +277,13 @@ protected:
         ctx.importPurpose = "01";
         ctx.entriesFile = true;
         FileReportRows rows(work, ctx, words());
-        return OB3Report(ctx, rows, "/meets/spring.ob3", lines, printer, &observer);
+        return OB3Report(ctx, rows, "/meets/spring.ob3", lines, printer, &observer,
+                         Progress([this](const Progress::State &) { return ++observer.calls < observer.cancelAfter; }));
     }
 
+    // The user presses Cancel at the `cancelAfter`th time the walk reports.
     struct Observer : FileReportObserver
     {
-        bool cancelled() override { return ++calls >= cancelAfter; }
         int calls = 0, cancelAfter = 1000;
     } observer;
     QStringList lines;

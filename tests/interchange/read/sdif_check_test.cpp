@@ -14,18 +14,27 @@ const QString kHead =
     QStringLiteral("This file did not pass the initial SDIF certification check that is required for importing.  \r\n"
                    "The error is on line: ");
 
+// What the pass tells its screen; the user presses Cancel at the
+// `cancelAt`th time the pass reports.
 class Observer : public CertificationObserver
 {
 public:
-    void status(const QString &text) override { statuses << text; }
     void checkedCount(int index, int count) override { counts[index] = count; }
     void description(const QString &software, const QString &contents) override { info = {software, contents}; }
-    bool cancelled() override { return ++asked >= cancelAt; }
 
     QStringList statuses, info;
     int counts[6] = {};
     int asked = 0;
     int cancelAt = 1 << 30;
+    // A fresh one for each pass (a cancel does not carry over).
+    Progress progress()
+    {
+        return Progress([this](const Progress::State &s) {
+            if (statuses.isEmpty() || statuses.last() != s.stage)
+                statuses << s.stage;
+            return ++asked < cancelAt;
+        });
+    }
 };
 
 class CertifyTest : public test::InterchangeTest
@@ -39,7 +48,7 @@ protected:
     {
         lines = b.lines();
         LoadA0Rec(ctx, lines[0]);
-        return SDIFCheck(ctx, lines, forReports, name, &observer);
+        return SDIFCheck(ctx, lines, forReports, name, &observer, observer.progress());
     }
 
     // The line index (counted from 1) and problem of the refusal shown.

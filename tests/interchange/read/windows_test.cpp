@@ -78,7 +78,10 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
     ctx.onMeetLoaded = [&](const QString &name, const QDate &start) { screen.showMeet(name, start); };
     const QStringList lines = b.lines();
     LoadA0Rec(ctx, lines[0]);
-    ASSERT_TRUE(SDIFCheck(ctx, lines, true, {}, &screen)) << boxes.texts.join('|').toStdString();
+    const auto certify = [&] {
+        return screen.runPass([&](const Progress &p) { return SDIFCheck(ctx, lines, true, {}, &screen, p); });
+    };
+    ASSERT_TRUE(certify()) << boxes.texts.join('|').toStdString();
     EXPECT_EQ(label(screen, "lblChecked_0"), "1");
     EXPECT_EQ(label(screen, "lblChecked_2"), "3");
     EXPECT_EQ(label(screen, "lblInfo_1"), "Meet Results");
@@ -90,7 +93,7 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
 
     // A click on Cancel while the pass runs stops it after that line.
     QMetaObject::invokeMethod(screen.findChild<QPushButton *>("cmdImp_1"), "click", Qt::QueuedConnection);
-    EXPECT_FALSE(SDIFCheck(ctx, lines, true, {}, &screen));
+    EXPECT_FALSE(certify());
     EXPECT_EQ(boxes.texts.last(), "Checking canceled by user.");
 }
 

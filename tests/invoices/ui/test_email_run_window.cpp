@@ -9,13 +9,15 @@
 #include "platform/db/database.h"
 #include "platform/net/mail_server_fixture.h"
 #include "platform/report/report_output.h"
+#include "platform/ui/wait_strip.h"
 #include "settings/invoice_settings.h"
 #include "settings/secret_store.h"
+#include "support/real_dialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -36,8 +38,8 @@ public:
         if (pressCancel) {
             // The treasurer presses Cancel while the first message is on its way.
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible())
-                    progress->cancel();
+                if (auto *progress = qobject_cast<frmWait *>(w); progress && progress->isVisible())
+                    progress->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
         }
         if (!m_shot && qEnvironmentVariableIsSet("ZT_EMAIL_SHOT")) {
             m_shot = true;
@@ -125,7 +127,9 @@ protected:
                 QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_INVOICE_SHOT"));
             }
             click(w, QStringLiteral("cmdPrint_3"));
-            EXPECT_EQ(w.findChild<QProgressDialog *>(), nullptr) << "the progress window is gone after the run";
+            for (QWidget *top : QApplication::topLevelWidgets())
+                EXPECT_FALSE(qobject_cast<frmWait *>(top) && top->isVisible())
+                    << "the progress window is gone after the run";
             click(w, QStringLiteral("cmdPrint_1")); // Close
         });
         command->trigger();
@@ -203,6 +207,35 @@ TEST_F(EmailRunWindow, ServerDownSaysUnableToConnectAndStampsNobody)
     const QStringList lines = reportLines(reportsShown.first());
     EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+}
+
+// The same with the program's real boxes: the message is the active window
+// over the run and takes its click; the run then ends with its report.
+TEST_F(EmailRunWindow, UnableToConnectIsOnTopAndTakesItsClick)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, 1);
+    modals.stop();
+    RealBoxes boxes;
+    RealDialogs dialogs;
+    dialogs
+        .dialog(QStringLiteral("frmRptInvoices"),
+                [](QWidget &w) {
+                    RealDialogs::click(w, QStringLiteral("cmdSelectAll_0"));
+                    RealDialogs::click(w, QStringLiteral("cmdPrint_3"));
+                    RealDialogs::click(w, QStringLiteral("cmdPrint_1")); // Close
+                })
+        .message(QStringLiteral("Unable to connect"), QStringLiteral("OK"));
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    RealDialogs::runFromEventLoop([&] { browser->findChild<QAction *>(QStringLiteral("mnuInvoices"))->trigger(); });
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(reportsShown.size(), 1);
+    EXPECT_EQ(reportLines(reportsShown.first()).filter("Not sent").size(), 2);
+    EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+        << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
 }
 
 TEST_F(EmailRunWindow, NoChosenEmailMessageStopsTheRun)

@@ -206,7 +206,7 @@ TEST(SmtpClientServer, SilentOrMissingServerFailsInTimeAndCancelStopsTheWait)
         SmtpSettings s = silent.settings();
         s.connectTimeoutSeconds = 60;
         SmtpClient client(s);
-        client.setCancelCheck([&] { return clock.elapsed() > 500; });
+        client.setProgress(Progress([&](const Progress::State &) { return clock.elapsed() <= 500; }));
         QString error;
         EXPECT_FALSE(client.connect(error));
         EXPECT_EQ(error, "Cancelled");

@@ -381,18 +381,23 @@ TEST(RowSources, ProgressSeesEveryPageAndACancelLeavesNoFile)
 {
     const Layout l = parseLayout(StatementLayout, "Statement");
     RenderOptions o;
-    QList<QPair<int, int>> seen;
-    o.progress = [&](int page, int count) {
-        seen.append({page, count});
+    QStringList seen;
+    qint64 done = 0;
+    o.progress = Progress([&](const Progress::State &s) {
+        if (seen.isEmpty() || seen.last() != s.detail)
+            seen << s.detail;
+        done = s.done;
         return true;
-    };
+    });
     ASSERT_EQ(renderReport(l, threeAccounts(), o).pages.size(), 5);
-    const QList<QPair<int, int>> expected = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, // counting
-                                             {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    const QStringList expected = {"Counting pages: 1", "Counting pages: 2", "Counting pages: 3", "Counting pages: 4",
+                                  "Counting pages: 5", "Page 1 of 5",       "Page 2 of 5",       "Page 3 of 5",
+                                  "Page 4 of 5",       "Page 5 of 5"};
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(done, 5);
 
     test::TempDir dir;
-    o.progress = [](int page, int count) { return !(count > 0 && page == 3); };
+    o.progress = Progress([](const Progress::State &s) { return s.detail != QLatin1String("Page 3 of 5"); });
     EXPECT_THROW(writeReportPdf(l, threeAccounts(), o, dir.file("cancelled.pdf")), RenderCancelled);
     EXPECT_FALSE(QFile::exists(dir.file("cancelled.pdf")));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());

@@ -113,13 +113,13 @@ TEST(ZipArchive, RoundTripKeepsRawCommentFlatNamesAndSkipsMissingItems)
     writeFile(src.file("B.RPT"), "B");
     const QString zipPath = out.file("ZT-BkUpMyTeam-01.zip");
 
-    QList<Progress> seen;
+    QList<zt::Progress::State> seen;
     WriteOptions options;
     options.comment = rawComment();
-    options.progress = [&](const Progress &p) {
+    options.progress = zt::Progress([&](const zt::Progress::State &p) {
         seen << p;
         return true;
-    };
+    });
     // The log is named in capitals and found all the same; the missing item is skipped silently.
     const Result r = WriteArchive(
         zipPath,
@@ -128,7 +128,9 @@ TEST(ZipArchive, RoundTripKeepsRawCommentFlatNamesAndSkipsMissingItems)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(filesIn(out.path()), QStringList({"ZT-BkUpMyTeam-01.zip"})) << "no partial file is left beside it";
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_EQ(seen.last().totalPercent, 100);
+    EXPECT_EQ(seen.last().percent(), 100);
+    EXPECT_EQ(seen.last().detail, "B.RPT");
+    EXPECT_EQ(seen.last().itemPercent, 100);
 
     Reader reader(zipPath);
     ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
@@ -239,7 +241,7 @@ TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
     for (int i = 0; i < 5; ++i)
         writeFile(dir.file(QStringLiteral("parts/p%1.dat").arg(i)), QByteArray(100000, char('a' + i)));
     WriteOptions cancel;
-    cancel.progress = [](const Progress &p) { return p.totalPercent < 30; };
+    cancel.progress = zt::Progress([](const zt::Progress::State &p) { return p.percent() < 30; });
     EXPECT_EQ(WriteArchive(dir.file("backup.zip"), {dir.file("parts/*.dat")}, cancel).code, kCancelled);
     EXPECT_EQ(readFile(dir.file("backup.zip")), "the earlier archive");
     EXPECT_EQ(filesIn(dir.path()), QStringList({"backup.zip", "db.zdb"}));

@@ -190,7 +190,7 @@ TEST_F(DownloadSteps, RegistrationAnswersThatReportAFailureAreRefused)
     QElapsedTimer timer;
     timer.start();
     SoapClient client(*m_transport, s_service->settings().endpoint(),
-                      [&](qint64, qint64) { return timer.elapsed() < 200; });
+                      Progress([&](const Progress::State &) { return timer.elapsed() < 200; }));
     const StepOutcome step =
         GetRegistrationsFile(client, m_logIn, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("7"), file);
     EXPECT_FALSE(step.ok);

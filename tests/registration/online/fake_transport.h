@@ -28,7 +28,7 @@ public:
     void addFailure(online::TransportFailure::Kind kind) { m_replies.push_back({0, {}, kind}); }
 
     bool post(const online::HttpRequest &request, online::HttpAnswer *answer, online::TransportFailure *failure,
-              const online::NetProgress &) override
+              const Progress &) override
     {
         requests.append(request);
         *answer = {};

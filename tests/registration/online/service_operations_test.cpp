@@ -248,10 +248,10 @@ TEST_F(ServiceOperations, TheUserCanCancelAWaitingRequest)
     QElapsedTimer timer;
     timer.start();
     int calls = 0;
-    SoapClient client(*m_transport, s_service->settings().endpoint(), [&](qint64, qint64) {
+    SoapClient client(*m_transport, s_service->settings().endpoint(), Progress([&](const Progress::State &) {
         ++calls;
         return timer.elapsed() < 300;
-    });
+    }));
     LogonResult result;
     QString error;
     EXPECT_FALSE(AuthenticationLogon(client, QStringLiteral("u"), QStringLiteral("p"), kApplicationCode, QString(),

@@ -5,6 +5,7 @@
 #include "import/accounts/ui/account_choice_dialog.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/window_keys.h"
 
@@ -12,9 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -79,25 +78,8 @@ bool ImportAccountsDialog::StartScan()
     input.settings.sport = gSport;
 
     // A large file takes a while: a progress display with Cancel, shown
-    // only when the scan lasts.
-    QProgressDialog progress(QStringLiteral("Importing athletes..."), QStringLiteral("Cancel"), 0, 1000,
-                             parentWidget());
-    progress.setObjectName(QStringLiteral("importProgress"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    auto onProgress = [&](qsizetype done, qsizetype total) {
-        if (sinceEvents.elapsed() >= 100 || done == total) {
-            progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
-            QApplication::processEvents();
-            sinceEvents.restart();
-        }
-        return !progress.wasCanceled();
-    };
+    // only when the scan lasts, and hidden while a choice dialog is open.
+    ui::ProgressDisplay progress(parentWidget(), windowTitle(), QStringLiteral("Importing athletes..."));
     auto choose = [&](const ImportAthleteRecord &rec, const ImportSettings &settings) {
         AccountChoiceDialog dialog(rec, settings, parentWidget());
         ui::runModal(dialog);
@@ -107,7 +89,7 @@ bool ImportAccountsDialog::StartScan()
             return ChoiceOutcome::Added;
         return dialog.AthSkipped ? ChoiceOutcome::Skipped : ChoiceOutcome::None;
     };
-    const ImportScanResult result = RunAccountImportScan(*gDataDB, input, choose, onProgress);
+    const ImportScanResult result = RunAccountImportScan(*gDataDB, input, choose, progress.progress());
     progress.close();
     if (result.abandoned)
         return false;

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "interchange/export/email_lists.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "shell/window_keys.h"
 
@@ -299,11 +300,11 @@ void frmExportAthletes::OKButton()
         ui::msgBox(QStringLiteral("The folder ") + dest + QStringLiteral(" cannot be written. Choose another folder."));
         return;
     }
-    auto progress = [this](int percent) {
-        m_progress->setVisible(true);
-        m_progress->setValue(percent);
-        m_progress->repaint();
-    };
+    ui::ProgressPanel panel;
+    panel.bar = m_progress;
+    panel.barOnlyWithTotal = true;
+    ui::ProgressDisplay shown(panel);
+    const Progress &progress = shown.progress();
     try {
         ui::WaitCursor busy;
         if (m_mode == Mode::AthleteEmail) {
@@ -336,8 +337,11 @@ void frmExportAthletes::OKButton()
             exp::ExportRoster(*gDataDB, filters(), o, gSport == 0, dest, progress);
         }
     } catch (const std::exception &e) {
+        shown.close();
+        m_progress->setVisible(false);
         ui::msgBox(QStringLiteral("OKButton: ") + QString::fromLocal8Bit(e.what()));
     }
+    shown.close();
     m_progress->setVisible(false);
 }
 

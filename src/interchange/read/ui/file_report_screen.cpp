@@ -144,7 +144,7 @@ bool FileReportScreen::OpenDXFile()
         m_path = path;
         setFileLine(m_path);
         m_extension = m_path.right(4).toUpper();
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         m_ctx = InterchangeContext();
         m_ctx.isKnownLsc = [](const QString &code) { return importTables().isKnownLsc(code); };
@@ -175,7 +175,7 @@ bool FileReportScreen::OpenDXFile()
                                       "will be preserved intact."));
             continue;
         }
-        if (SDIFCheck(m_ctx, m_lines, forReports, chosenName, this))
+        if (runPass([&](const Progress &p) { return SDIFCheck(m_ctx, m_lines, forReports, chosenName, this, p); }))
             return true;
         CloseImportLookupTables();
         return false;
@@ -249,9 +249,11 @@ bool FileReportScreen::runReport()
     bool ok = false;
     try {
         FileReportRows rows(*reports::gRptDB, m_ctx, CurrentReportWords());
-        ok = m_extension == QLatin1String(".OB3")
-            ? OB3Report(m_ctx, rows, m_path, m_lines, LayoutFileReportPrinter(), this)
-            : SDIFReport(m_ctx, rows, m_path, m_lines, LayoutFileReportPrinter(), this);
+        ok = runPass([&](const Progress &p) {
+            return m_extension == QLatin1String(".OB3")
+                ? OB3Report(m_ctx, rows, m_path, m_lines, LayoutFileReportPrinter(), this, p)
+                : SDIFReport(m_ctx, rows, m_path, m_lines, LayoutFileReportPrinter(), this, p);
+        });
     } catch (const std::exception &) {
         ok = false;
     }

@@ -1,8 +1,8 @@
 #include "interchange/read/ui/import_progress_screen.h"
 
 #include "platform/text/twips.h"
+#include "platform/ui/progress_display.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -79,6 +80,7 @@ ImportProgressScreen::ImportProgressScreen(QWidget *parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("cmdImp_0"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdImp_1"));
+    m_cancelButton = cancel;
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addStretch();
@@ -132,14 +134,6 @@ void ImportProgressScreen::status(const QString &text)
     m_status->showMessage(text);
 }
 
-void ImportProgressScreen::progress(int percent, bool visible)
-{
-    m_progress->setValue(percent);
-    m_progress->setVisible(visible);
-    if (percent == 0 && visible) // a pass starts: its first line lets events run
-        m_sinceEvents.invalidate();
-}
-
 void ImportProgressScreen::checkedCount(int index, int count)
 {
     if (index >= 0 && index < 5)
@@ -152,15 +146,28 @@ void ImportProgressScreen::description(const QString &software, const QString &c
     m_info[1]->setText(contents);
 }
 
-bool ImportProgressScreen::cancelled()
+bool ImportProgressScreen::runPass(const std::function<bool(const Progress &)> &pass)
 {
-    // Window events run a few dozen times a second, not after every one of
-    // a big file's lines.
-    if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 30) {
-        QCoreApplication::processEvents();
-        m_sinceEvents.start();
-    }
-    return m_cancel;
+    ui::ProgressPanel panel;
+    panel.status = m_status;
+    panel.bar = m_progress;
+    panel.barOnlyWithTotal = true;
+    // Cancel goes to cancelPressed, which may ask first.
+    panel.cancel = m_cancelButton;
+    panel.cancelStops = false;
+    ui::ProgressDisplay display(panel);
+    if (m_cancel)
+        display.cancel();
+    m_pass = &display;
+    const auto done = qScopeGuard([this] { m_pass = nullptr; });
+    return pass(display.progress());
+}
+
+void ImportProgressScreen::requestCancel()
+{
+    m_cancel = true;
+    if (m_pass)
+        m_pass->cancel();
 }
 
 } // namespace zt

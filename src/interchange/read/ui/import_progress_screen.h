@@ -7,13 +7,18 @@
 #include "interchange/read/file_reports.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 
 namespace zt {
+namespace ui {
+class ProgressDisplay;
+}
 
 class ImportProgressScreen : public QDialog, public FileReportObserver
 {
@@ -29,13 +34,15 @@ public:
     void setInfo(int index, const QString &text);
     void setProcessedCount(int index, int count);
 
-    void status(const QString &text) override;
-    void progress(int percent, bool visible) override;
+    // The status line.
+    void status(const QString &text);
     void checkedCount(int index, int count) override;
     void description(const QString &software, const QString &contents) override;
-    // Lets pending window events run (a click on Cancel among them).
-    bool cancelled() override;
     void processedCount(int index, int count) override { setProcessedCount(index, count); }
+
+    // Runs a pass with the status line, the bar and Cancel as its progress:
+    // the window repaints and takes Cancel and Esc while it runs, nothing else.
+    bool runPass(const std::function<bool(const Progress &progress)> &pass);
 
     bool cancelRequested() const { return m_cancel; }
 
@@ -45,10 +52,11 @@ protected:
     virtual void okPressed() { accept(); }
     virtual void cancelPressed()
     {
-        m_cancel = true;
+        requestCancel();
         reject();
     }
-    void requestCancel() { m_cancel = true; }
+    // Stops the pass under way after the line it is on.
+    void requestCancel();
     void clearCancel() { m_cancel = false; }
     QStatusBar *statusBar() const { return m_status; }
 
@@ -60,8 +68,9 @@ private:
     QLabel *m_processedHead;
     QProgressBar *m_progress;
     QStatusBar *m_status;
+    QPushButton *m_cancelButton;
+    ui::ProgressDisplay *m_pass = nullptr;
     bool m_cancel = false;
-    QElapsedTimer m_sinceEvents;
 };
 
 } // namespace zt

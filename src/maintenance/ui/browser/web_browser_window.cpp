@@ -2,6 +2,7 @@
 
 #include "core/program_folder.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "maintenance/web_engine_check.h"
 #include "maintenance/web_pages.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
@@ -25,6 +26,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -148,6 +150,21 @@ frmWebBrowser::frmWebBrowser(QWidget *parent, const QString &startingAddress) : 
     });
     connect(brwWebBrowser, &QWebEngineView::loadFinished, this, &frmWebBrowser::pageLoaded);
     connect(brwWebBrowser->page()->profile(), &QWebEngineProfile::downloadRequested, this, &frmWebBrowser::download);
+    // A page process the engine could not start or lost: the window says so
+    // instead of staying blank.
+    connect(brwWebBrowser->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                ui::msgBox(QStringLiteral("The web page could not be shown: the web engine's page process ended "
+                                          "(%1, code %2).")
+                               .arg(status == QWebEnginePage::CrashedTerminationStatus ? QStringLiteral("crashed")
+                                        : status == QWebEnginePage::KilledTerminationStatus
+                                        ? QStringLiteral("stopped by the system")
+                                        : QStringLiteral("failed"))
+                               .arg(code),
+                           ui::Buttons::Ok, ui::Icon::Exclamation);
+            });
 
     loadFavorites();
     resize(1000, 700);
@@ -313,6 +330,12 @@ void frmWebBrowser::offerUpdate()
 void RegisterWebBrowserCommands()
 {
     commandRegistry().setHandler(CommandId::WebBrowser, [](const CommandContext &c) {
+        // The engine would end the whole program as it starts: say why instead.
+        if (const std::optional<QString> refusal =
+                maintenance::WebEngineRefusal(maintenance::CurrentWebEngineStart())) {
+            ui::msgBox(*refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+            return;
+        }
         frmWebBrowser form(c.window);
         form.setWindowState(form.windowState() | Qt::WindowMaximized);
         ui::runModal(form);

@@ -59,11 +59,15 @@ std::unique_ptr<online::RegistrationDownloads> serviceDownloads()
 
 void RegisterOnlineRegistrationCommands()
 {
-    // Report-only users may download and print; the import refuses them itself.
-    commandRegistry().setHandler(CommandId::TeamRegistrationOnline, [](const CommandContext &c) {
+    // The same window from the menu bar and from File > Import; the menu bar's
+    // is open to report-only users (they may download and print, the import
+    // refuses them itself), File > Import refuses them by its access rule.
+    const auto openWindow = [](const CommandContext &c) {
         online::frmOnlineRegistrationActive form(serviceDownloads(), c.owner());
         ui::runModal(form);
-    });
+    };
+    commandRegistry().setHandler(CommandId::TeamRegistrationOnline, openWindow);
+    commandRegistry().setHandler(CommandId::ImportTeamRegistration, openWindow);
     // Esc means nothing in this window and Enter downloads (or nothing).
     registerWindow(
         {QStringLiteral("frmOnlineRegistrationActive"),

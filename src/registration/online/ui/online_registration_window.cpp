@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "registration/online/registrant_import.h"
 #include "registration/online/registration_report.h"
@@ -30,9 +31,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -88,7 +89,6 @@ frmOnlineRegistrationActive::frmOnlineRegistrationActive(std::unique_ptr<Registr
     // in a private folder that goes when the window closes.
     m_work = std::make_unique<DownloadFolder>();
     buildControls();
-    m_downloads->setProgress([this](qint64, qint64) { return stepProgress(); });
 
     m_run.RegRowCount = 0;
     RunHandler(kWindow + QStringLiteral(".Form_Load"), [&] { LoadFacilityCombo(*this, 0, false); });
@@ -379,19 +379,15 @@ QString frmOnlineRegistrationActive::endDateText() const
     return ServiceEndDateText(m_end->date());
 }
 
-bool frmOnlineRegistrationActive::stepProgress()
+StepOutcome frmOnlineRegistrationActive::runStep(const std::function<StepOutcome()> &step)
 {
-    // A step that takes a while shows its progress and can be cancelled.
-    if (!m_progress) {
-        m_progress = new QProgressDialog(QStringLiteral("Waiting for the registration service..."),
-                                         QStringLiteral("Cancel"), 0, 0, this);
-        m_progress->setObjectName(QStringLiteral("prgDownload"));
-        m_progress->setWindowModality(Qt::WindowModal);
-        m_progress->setMinimumDuration(700);
-    }
-    m_progress->setValue(0);
-    QCoreApplication::processEvents();
-    return !m_progress->wasCanceled();
+    // A step that takes a while shows its progress and can be cancelled;
+    // its window is gone when the step ends, before any message about it.
+    ui::ProgressDisplay progress(this, windowTitle(), QStringLiteral("Waiting for the registration service..."));
+    m_downloads->setProgress(progress.progress());
+    const auto detach = qScopeGuard([this] { m_downloads->setProgress({}); });
+    ui::WaitCursor wait;
+    return step();
 }
 
 QString frmOnlineRegistrationActive::secretKey() const
@@ -418,13 +414,8 @@ void frmOnlineRegistrationActive::applyServiceBoxes()
 bool frmOnlineRegistrationActive::productStep(const LogIn &login)
 {
     applyServiceBoxes();
-    StepOutcome outcome;
-    {
-        ui::WaitCursor wait;
-        m_downloadLogin = login;
-        outcome = m_downloads->products(login, m_work->productsFile());
-    }
-    endStep();
+    m_downloadLogin = login;
+    const StepOutcome outcome = runStep([&] { return m_downloads->products(login, m_work->productsFile()); });
     if (!outcome.ok) {
         if (!outcome.cancelled && !outcome.message.isEmpty())
             ui::msgBox(outcome.message);
@@ -454,13 +445,9 @@ bool frmOnlineRegistrationActive::productStep(const LogIn &login)
 
 bool frmOnlineRegistrationActive::registrationsStep(const QString &product, bool &gotRows, bool &isEmpty)
 {
-    StepOutcome outcome;
     const QString path = m_work->registrationsFile();
-    {
-        ui::WaitCursor wait;
-        outcome = m_downloads->registrations(m_downloadLogin, startDateText(), endDateText(), product, path);
-    }
-    endStep();
+    const StepOutcome outcome = runStep(
+        [&] { return m_downloads->registrations(m_downloadLogin, startDateText(), endDateText(), product, path); });
     if (!outcome.ok) {
         if (!outcome.cancelled && !outcome.message.isEmpty())
             ui::msgBox(outcome.message);
@@ -478,14 +465,6 @@ bool frmOnlineRegistrationActive::registrationsStep(const QString &product, bool
     m_info->hide();
     gotRows = m_run.RegRowCount > before;
     return true;
-}
-
-void frmOnlineRegistrationActive::endStep()
-{
-    if (m_progress) {
-        m_progress->deleteLater();
-        m_progress = nullptr;
-    }
 }
 
 void frmOnlineRegistrationActive::cmdDownload_Click(int index)

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -20,7 +21,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressDialog;
 class QPushButton;
 class QTableView;
 
@@ -74,8 +74,8 @@ private:
     void buildControls();
     bool entryChecks();
     bool productStep(const LogIn &login);
-    bool stepProgress();
-    void endStep();
+    // Runs a download step with its progress display.
+    StepOutcome runStep(const std::function<StepOutcome()> &step);
     bool registrationsStep(const QString &product, bool &gotRows, bool &isEmpty);
     void showProducts();
     void showRegistrantView();
@@ -86,7 +86,6 @@ private:
 
     std::unique_ptr<RegistrationDownloads> m_downloads;
     std::unique_ptr<DownloadFolder> m_work;
-    QProgressDialog *m_progress = nullptr;
     RegionLookups m_lookups;
     RegistrantRun m_run;
     RegistrantGridModel *m_model = nullptr;

@@ -779,7 +779,9 @@ void frmRptAthletes::runReport()
         }
         {
             // The check prints only when it ran to its end.
-            const bool checked = registration::CheckRegistrationIDs(work, PanelProgress(m_regInfo, m_regProgress));
+            const bool checked = WithPanelProgress(m_regInfo, m_regProgress, [&](const Progress &p) {
+                return registration::CheckRegistrationIDs(work, p);
+            });
             m_regInfo->hide();
             m_regProgress->hide();
             if (!checked)

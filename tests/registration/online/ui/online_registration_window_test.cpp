@@ -13,6 +13,7 @@
 #include "schema/new_database.h"
 #include "settings/secret_store.h"
 #include "shell/code_lists.h"
+#include "support/real_dialogs.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+
+#include <netinet/in.h>
 #include <QTest>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zt::test {
 namespace {
@@ -441,6 +446,61 @@ TEST_F(OnlineWindow, WholeRoadAgainstTheServiceOnTheLoopbackAddress)
     for (const report::Page &p : shown.last().pages)
         texts += p.texts();
     EXPECT_TRUE(texts.contains("O'Neil, Mary Ann"));
+}
+
+// With the program's real boxes: a step that fails at once (nothing listens
+// at the address; the service drops the connection) shows its message as
+// the active window, OK closes it, and nothing else stays on the screen.
+TEST_F(OnlineWindow, AFailedStepsMessageIsOnTopAndOkClosesIt)
+{
+    // A port of the loopback address that nothing listens on: taken, then let go.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    ::close(fd);
+    const int port = ntohs(addr.sin_port);
+    SoapServiceFixture soap;
+    ASSERT_TRUE(soap.ok());
+    soap.setRoutes({"Logon 200 logon_two_systems.xml", "SystemConnect 200 connect_ok.xml",
+                    "EventsSelect 200 events_three.xml", "RegistrationInformationSelect close -"});
+    window = std::make_unique<frmOnlineRegistrationActive>(
+        std::make_unique<ServiceDownloads>(soap.settings(),
+                                           std::make_unique<CurlSoapTransport>(soap.transportOptions())),
+        nullptr, settingsFile());
+    window->show();
+    window->activateWindow();
+    find<QLineEdit>("txtNamespace")->setText(soap.settings().namespaceUri);
+    logIn();
+
+    RealBoxes boxes;
+    {
+        RealDialogs dialogs;
+        dialogs.message(""); // Enter
+        find<QLineEdit>("txtServiceAddress")->setText(QStringLiteral("https://127.0.0.1:%1").arg(port));
+        RealDialogs::runFromEventLoop([&] { window->cmdDownload_Click(1); });
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(window->view(), frmOnlineRegistrationActive::View::LogIn);
+        EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+            << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
+    }
+    {
+        RealDialogs dialogs;
+        find<QLineEdit>("txtServiceAddress")->setText(soap.settings().baseAddress);
+        window->cmdDownload_Click(1);
+        ASSERT_EQ(window->view(), frmOnlineRegistrationActive::View::ProductChoice);
+        dialogs.message("", "OK");
+        window->cmdClearProducts_Click(0);
+        find<QListWidget>("lstEvents")->item(0)->setCheckState(Qt::Checked);
+        RealDialogs::runFromEventLoop([&] { window->cmdDownload_Click(0); });
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(window->view(), frmOnlineRegistrationActive::View::ProductChoice);
+        EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
+            << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
+    }
 }
 
 TEST_F(OnlineWindow, AServiceThatNeverAnswersCanBeWaitedOutAndTheViewStays)
