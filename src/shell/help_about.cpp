@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +34,11 @@ const QString kSupportEmail = QStringLiteral("support@ombrel.example");
 HelpWindow *showHelpPage(QWidget *owner, const QUrl &page)
 {
     QWidget *top = owner ? owner->window() : nullptr;
+    if (auto *help = qobject_cast<HelpWindow *>(top)) {
+        // F1 in the help window: its own page, in the same window.
+        help->showPage(page);
+        return help;
+    }
     if (!g_helpWindow) {
         g_helpWindow = new HelpWindow(top);
     } else if (top != g_helpWindow && g_helpWindow->parentWidget() != top) {
@@ -53,11 +58,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::ShortcutOverride) || !watched->isWidgetType())
             return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
+        if (!press) {
+            // Claim F1 before any window's own shortcut or menu item for it,
+            // so that it always opens the page about the window in use.
+            event->accept();
+            return true;
+        }
         ShowHelpFor(static_cast<QWidget *>(watched));
         return true;
     }
@@ -173,43 +185,19 @@ HelpWindow *ShowHelpFile(QWidget *owner)
 
 QUrl helpPageFor(const QWidget *widget)
 {
-    // The page (and place on it) that tells about each window.
-    static const QHash<QString, QString> pages = {
-        {QStringLiteral("frmFamily"), QStringLiteral("accounts.html")},
-        {QStringLiteral("frmFamHistPref"), QStringLiteral("accounts.html")},
-        {QStringLiteral("frmFamAddEdit"), QStringLiteral("accounts.html#account")},
-        {QStringLiteral("frmFamAddEditAth"), QStringLiteral("accounts.html#athlete")},
-        {QStringLiteral("frmFamAddEditTran"), QStringLiteral("accounts.html#transactions")},
-        {QStringLiteral("frmFamTranSplit"), QStringLiteral("accounts.html#transactions")},
-        {QStringLiteral("frmFamilySetupTranDesc"), QStringLiteral("accounts.html#transactions")},
-        {QStringLiteral("frmFamilySetupTranDescEdit"), QStringLiteral("accounts.html#transactions")},
-        {QStringLiteral("frmFamPrevBal"), QStringLiteral("accounts.html#transactions")},
-        {QStringLiteral("frmFamSpeedAdd"), QStringLiteral("accounts.html#speedadd")},
-        {QStringLiteral("frmFamGlobal"), QStringLiteral("accounts.html#global")},
-        {QStringLiteral("frmFamGlobalTranDelete"), QStringLiteral("accounts.html#global")},
-        {QStringLiteral("frmSystem"), QStringLiteral("setup.html#system")},
-        {QStringLiteral("frmReptPref"), QStringLiteral("setup.html#reports")},
-        {QStringLiteral("frmDirectories"), QStringLiteral("setup.html#directories")},
-        {QStringLiteral("frmFacilitySetup"), QStringLiteral("setup.html#facilities")},
-        {QStringLiteral("frmFacilityAddEdit"), QStringLiteral("setup.html#facilities")},
-        {QStringLiteral("frmCodes"), QStringLiteral("setup.html#groups")},
-        {QStringLiteral("frmCodMt"), QStringLiteral("setup.html#groups")},
-        {QStringLiteral("frmAgeGroups"), QStringLiteral("setup.html#groups")},
-        {QStringLiteral("frmZTGroupsSelect"), QStringLiteral("setup.html#groups")},
-        {QStringLiteral("frmInvSubCat"), QStringLiteral("setup.html#categories")},
-        {QStringLiteral("frmInvSubCatAddEdit"), QStringLiteral("setup.html#categories")},
-        {QStringLiteral("frmFav"), QStringLiteral("setup.html#favorites")},
-        {QStringLiteral("frmInvMessage"), QStringLiteral("setup.html#favorites")},
-        {QStringLiteral("frmLogIn"), QStringLiteral("file.html#login")},
-        {QStringLiteral("frmLogInPasswords"), QStringLiteral("file.html#network")},
-        {QStringLiteral("frmLogInAdminPassWords"), QStringLiteral("file.html#network")},
-        {QStringLiteral("frmHelpAbout"), QStringLiteral("help.html#about")},
-        {QStringLiteral("frmTechSupport"), QStringLiteral("help.html#support")},
-    };
+    // Each window's page is named after the window ("frmZudurArorera.html"),
+    // so a window gets its page by shipping it; the nearest window (a
+    // dialog, or the work window inside the frame) with a page wins. The
+    // window's class comes first: two windows may share an object name.
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const auto page = pages.constFind(w->objectName());
-        if (page != pages.cend())
-            return QUrl(QStringLiteral("qrc:/help/") + page.value());
+        const QString className = QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
+        for (const QString &name : {className, w->objectName()}) {
+            if (!name.startsWith(QLatin1String("frm")))
+                continue;
+            const QString page = name + QStringLiteral(".html");
+            if (QFile::exists(QStringLiteral(":/help/") + page))
+                return QUrl(QStringLiteral("qrc:/help/") + page);
+        }
     }
     return helpContentsUrl();
 }

@@ -41,10 +41,8 @@ protected:
         }
         if (closeKey)
             m_close();
-        else if (m_keys.help == HelpKey::AboutWindow)
-            ShowHelpFor(widget);
         else
-            ShowHelpFile(m_window);
+            ShowHelpFor(widget);
         return true;
     }
 

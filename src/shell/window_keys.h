@@ -10,10 +10,10 @@ class QWidget;
 
 namespace zt {
 
-// What F1 opens: the help at its contents, the page about the window (the
-// contents when it has none), or nothing.
+// Whether the window takes F1 itself, opening the help at the page about
+// the window (the contents when it has none), or leaves it to the program's
+// own help key (which opens the same page once the main window is up).
 enum class HelpKey {
-    Contents,
     AboutWindow,
     None
 };
@@ -22,7 +22,7 @@ enum class HelpKey {
 struct WindowKeySet
 {
     bool escape = true; // Esc closes as Alt+C does
-    HelpKey help = HelpKey::Contents;
+    HelpKey help = HelpKey::AboutWindow;
 };
 
 // Installs the keys on `window` for as long as it lives; `close` runs on

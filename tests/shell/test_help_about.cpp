@@ -5,8 +5,11 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -52,23 +55,34 @@ TEST_F(HelpTest, F1OpensThePageAboutTheWindowInUse)
     QDialog editor;
     editor.setObjectName(QStringLiteral("frmFamAddEdit"));
     auto *inner = new QWidget(&editor);
+    inner->setObjectName(QStringLiteral("frmNoSuchWindow")); // no page: the window's own counts
     auto *edit = new QLineEdit(inner);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     QTest::keyClick(edit, Qt::Key_F1);
     ASSERT_NE(currentHelpWindow(), nullptr);
-    EXPECT_EQ(currentHelpWindow()->browser()->source(), QUrl(QStringLiteral("qrc:/help/accounts.html#account")));
-    EXPECT_TRUE(
-        currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Adding and changing an account")));
+    EXPECT_EQ(currentHelpWindow()->browser()->source(), QUrl(QStringLiteral("qrc:/help/frmFamAddEdit.html")));
+    EXPECT_TRUE(currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Add / Edit Account")));
+    EXPECT_TRUE(edit->text().isEmpty());
+}
 
-    // Every page a window names exists.
-    for (const char *name : {"frmFamily", "frmFamAddEditAth", "frmFamSpeedAdd", "frmSystem", "frmFacilitySetup",
-                             "frmCodes", "frmInvSubCat", "frmFav", "frmLogIn", "frmLogInPasswords", "frmTechSupport"}) {
-        QWidget named;
-        named.setObjectName(QLatin1String(name));
-        const QUrl page = helpPageFor(&named);
-        EXPECT_NE(page, helpContentsUrl()) << name;
-        EXPECT_TRUE(QFile::exists(QLatin1Char(':') + page.path())) << name;
+// Every link of every help page leads to a page that is shipped.
+TEST_F(HelpTest, EveryHelpLinkLeadsToAShippedPage)
+{
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#]*)"));
+    const QStringList pages = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")});
+    ASSERT_GT(pages.size(), 6);
+    for (const QString &page : pages) {
+        QFile file(QStringLiteral(":/help/") + page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = link.globalMatch(text); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (!target.isEmpty()) {
+                EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + target))
+                    << page.toStdString() << " links to " << target.toStdString();
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/treasurer_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "shell/help_about.h"
 #include "shell/window_catalog.h"
 #include "windows/window_rules.h"
 
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace zt::test {
 
@@ -256,6 +258,51 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
         }
     }
     EXPECT_TRUE(listed.contains(QStringLiteral("frmHelp")));
+}
+
+} // namespace zt::test
+
+namespace zt::test {
+
+// F1 in every window of the catalog, wherever the focus is as the window
+// opens, shows the help at that window's own page rather than the contents.
+TEST_F(WindowCheck, F1InEveryWindowOpensItsOwnHelpPage)
+{
+    startWithNewClub();
+    fillClub();
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+
+    for (const WindowEntry &entry : windowCatalog()) {
+        SCOPED_TRACE(entry.key.toStdString());
+        const QString openPath = gDBPath;
+        const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+        openAndLook(entry, [&](QWidget &w) {
+            QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+            QTest::keyClick(focus, Qt::Key_F1);
+            settle();
+            HelpWindow *help = currentHelpWindow();
+            if (!help)
+                help = qobject_cast<HelpWindow *>(&w);
+            ASSERT_NE(help, nullptr) << "F1 opened no help";
+            const QString name = entry.key.section(QLatin1Char('.'), 0, 0);
+            QString chain;
+            for (QWidget *x = focus; x; x = x->parentWidget())
+                chain += QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(':') + x->objectName()
+                    + QLatin1Char(' ');
+            EXPECT_EQ(help->browser()->source().toString().toStdString(),
+                      QStringLiteral("qrc:/help/%1.html").arg(name).toStdString())
+                << chain.toStdString();
+            // A page of its own: titled, and more than a heading.
+            EXPECT_FALSE(help->browser()->documentTitle().isEmpty());
+            EXPECT_GT(help->browser()->toPlainText().size(), 200);
+            if (help != &w)
+                delete help;
+            settle();
+        });
+    }
 }
 
 } // namespace zt::test
