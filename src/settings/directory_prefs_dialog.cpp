@@ -76,7 +76,7 @@ frmDirectories::frmDirectories(QWidget *parent) : QDialog(parent)
     main->addLayout(areas);
     main->addLayout(bottom);
     InstallWindowKeys(
-        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
 
     if (!gDBFolder.isEmpty())
         setCurrentFolder(QDir::toNativeSeparators(gDBFolder));

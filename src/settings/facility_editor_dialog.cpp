@@ -73,7 +73,7 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     main->addLayout(grid);
     main->addLayout(buttons);
     InstallWindowKeys(
-        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
 }
 
 void frmFacilityAddEdit::Prepare()

@@ -123,7 +123,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     main->addWidget(m_tabs);
     main->addLayout(strip);
     InstallWindowKeys(
-        this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+        this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::Contents});
 
     if (!LoadFields()) {
         m_unchecked = true;

@@ -135,7 +135,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallWindowKeys(
-        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
     settings::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
     if (!LoadFields()) {

@@ -179,7 +179,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         m_abbrBefore = m_teamAbbr->text();
     });
     InstallWindowKeys(
-        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::AboutWindow});
+        this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
     settings::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
 }
 

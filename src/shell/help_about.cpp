@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -35,7 +34,7 @@ HelpWindow *showHelpPage(QWidget *owner, const QUrl &page)
 {
     QWidget *top = owner ? owner->window() : nullptr;
     if (auto *help = qobject_cast<HelpWindow *>(top)) {
-        // F1 in the help window: its own page, in the same window.
+        // F1 in the help window: the contents, in the same window.
         help->showPage(page);
         return help;
     }
@@ -66,11 +65,11 @@ protected:
             return false;
         if (!press) {
             // Claim F1 before any window's own shortcut or menu item for it,
-            // so that it always opens the page about the window in use.
+            // so that it opens the help at its contents in every window alike.
             event->accept();
             return true;
         }
-        ShowHelpFor(static_cast<QWidget *>(watched));
+        ShowHelpFile(static_cast<QWidget *>(watched));
         return true;
     }
 };
@@ -181,30 +180,6 @@ void HelpWindow::showPage(const QUrl &page)
 HelpWindow *ShowHelpFile(QWidget *owner)
 {
     return showHelpPage(owner, helpContentsUrl());
-}
-
-QUrl helpPageFor(const QWidget *widget)
-{
-    // Each window's page is named after the window ("frmZudurArorera.html"),
-    // so a window gets its page by shipping it; the nearest window (a
-    // dialog, or the work window inside the frame) with a page wins. The
-    // window's class comes first: two windows may share an object name.
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QString className = QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
-        for (const QString &name : {className, w->objectName()}) {
-            if (!name.startsWith(QLatin1String("frm")))
-                continue;
-            const QString page = name + QStringLiteral(".html");
-            if (QFile::exists(QStringLiteral(":/help/") + page))
-                return QUrl(QStringLiteral("qrc:/help/") + page);
-        }
-    }
-    return helpContentsUrl();
-}
-
-HelpWindow *ShowHelpFor(QWidget *owner)
-{
-    return showHelpPage(owner, helpPageFor(owner));
 }
 
 HelpWindow *ShowReleaseNotes(QWidget *owner)

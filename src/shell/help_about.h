@@ -31,17 +31,12 @@ private:
 // Opens the help window at its contents, owned by the window of `owner`
 // (so that it stays usable over a modal dialog). Returns the help window.
 HelpWindow *ShowHelpFile(QWidget *owner);
-// The help page about the window that holds `widget` (the nearest window
-// or work window with a page of its own), else the contents.
-QUrl helpPageFor(const QWidget *widget);
-// Opens the help window at the page about `owner`'s window (F1).
-HelpWindow *ShowHelpFor(QWidget *owner);
 // Opens the help window at the release notes.
 HelpWindow *ShowReleaseNotes(QWidget *owner);
 // The help window when one is open, else nullptr.
 HelpWindow *currentHelpWindow();
 
-// Makes F1 open, in every window of the program, the page about that window.
+// Makes F1 open the help at its contents in every window of the program.
 void installHelpKey();
 
 // The About box's notice line; it ends with the year of the revision date.

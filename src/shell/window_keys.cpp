@@ -42,7 +42,7 @@ protected:
         if (closeKey)
             m_close();
         else
-            ShowHelpFor(widget);
+            ShowHelpFile(m_window);
         return true;
     }
 

@@ -10,11 +10,11 @@ class QWidget;
 
 namespace zt {
 
-// Whether the window takes F1 itself, opening the help at the page about
-// the window (the contents when it has none), or leaves it to the program's
-// own help key (which opens the same page once the main window is up).
+// Whether the window takes F1 itself, opening the help at its contents, or
+// leaves it to the program's own help key (which opens the same contents
+// once the main window is up).
 enum class HelpKey {
-    AboutWindow,
+    Contents,
     None
 };
 
@@ -22,7 +22,7 @@ enum class HelpKey {
 struct WindowKeySet
 {
     bool escape = true; // Esc closes as Alt+C does
-    HelpKey help = HelpKey::AboutWindow;
+    HelpKey help = HelpKey::Contents;
 };
 
 // Installs the keys on `window` for as long as it lives; `close` runs on

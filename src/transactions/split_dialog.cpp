@@ -365,7 +365,7 @@ void frmFamTranSplit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        ShowHelpFor(this);
+        ShowHelpFile(this);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -50,20 +50,23 @@ TEST_F(HelpTest, F1InAnyWindowOpensTheHelpAtItsContents)
     EXPECT_TRUE(edit->text().isEmpty());
 }
 
-TEST_F(HelpTest, F1OpensThePageAboutTheWindowInUse)
+// F1 opens the contents in a window that has a page of its own too; the
+// contents lead to that page.
+TEST_F(HelpTest, F1OpensTheContentsWhichLeadToTheWindowsOwnPage)
 {
     QDialog editor;
     editor.setObjectName(QStringLiteral("frmFamAddEdit"));
-    auto *inner = new QWidget(&editor);
-    inner->setObjectName(QStringLiteral("frmNoSuchWindow")); // no page: the window's own counts
-    auto *edit = new QLineEdit(inner);
+    auto *edit = new QLineEdit(&editor);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     QTest::keyClick(edit, Qt::Key_F1);
-    ASSERT_NE(currentHelpWindow(), nullptr);
-    EXPECT_EQ(currentHelpWindow()->browser()->source(), QUrl(QStringLiteral("qrc:/help/frmFamAddEdit.html")));
-    EXPECT_TRUE(currentHelpWindow()->browser()->toPlainText().contains(QStringLiteral("Add / Edit Account")));
+    HelpWindow *help = currentHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->browser()->source(), helpContentsUrl());
     EXPECT_TRUE(edit->text().isEmpty());
+    help->browser()->setSource(QUrl(QStringLiteral("frmFamAddEdit.html")));
+    EXPECT_EQ(help->browser()->source(), QUrl(QStringLiteral("qrc:/help/frmFamAddEdit.html")));
+    EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Add / Edit Account")));
 }
 
 // Every link of every help page leads to a page that is shipped.

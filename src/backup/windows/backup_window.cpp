@@ -181,7 +181,7 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     setTabOrder(m_browse, m_comment);
     setTabOrder(m_comment, ok);
     setTabOrder(ok, cancel);
-    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::Contents});
     setFolder(startFolder());
 }
 

@@ -160,7 +160,7 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent)
 
     setTabOrder(m_name, ok);
     setTabOrder(ok, cancel);
-    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::Contents});
 
     m_option[0]->setChecked(true);
     optionClicked(0);

@@ -83,7 +83,7 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
     main->addWidget(m_bars);
     main->addLayout(buttons);
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
-    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::AboutWindow});
+    InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::Contents});
 }
 
 bool frmUnZip::GetZipFile()

@@ -61,7 +61,7 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
         ->setObjectName(QStringLiteral("mnuExit"));
     QAction *help = menus->addAction(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    connect(help, &QAction::triggered, this, [this] { ShowHelpFor(this); });
+    connect(help, &QAction::triggered, this, [this] { ShowHelpFile(this); });
 
     auto *dbsLabel = new QLabel(QStringLiteral("DOS Zentally Databases available to convert."), this);
     dbsLabel->setObjectName(QStringLiteral("lblConvert_0"));
