@@ -39,6 +39,13 @@ QString DefaultDatabaseFolder();
 // Never throws.
 bool OpenLocalDB();
 
+// Work run for each club database that OpenLocalDB has just opened, with
+// its path: a subsystem removes there what its killed runs left beside the
+// club (a backup's unfinished archive, a restore's copy). One sweep per
+// `name`, registered at start-up (again: it replaces the first); a sweep
+// handles its own errors.
+void SetOpenSweep(const QString &name, std::function<void(const QString &dbPath)> sweep);
+
 // Whether the open database carries the club database's mark: a table named
 // FAMILY holding a field named ZT2003, both in any letter case. Throws
 // DbError when the tables cannot be read.
