@@ -16,6 +16,10 @@ class QPushButton;
 
 namespace zt {
 
+// What Check for Updates says when no update server is set: that it cannot
+// check, and where the addresses are set.
+QString NoUpdateServerText();
+
 class frmZTFTPDownload : public QDialog
 {
     Q_OBJECT
