@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -28,10 +29,10 @@ zip::Result fileFailure(const QString &message)
 }
 
 // Copies `source` into the new file `partial` beside `target`, with the
-// target's permissions (or the source's when there is no target yet).
-void copyBeside(const QString &source, const QString &partial, const QString &target)
+// permissions and group of `reference`.
+void copyBeside(const QString &source, const QString &partial, const QString &target, const QString &reference)
 {
-    db::createEmptyLike(partial, QFileInfo::exists(target) ? target : source);
+    db::createEmptyLike(partial, reference);
     try {
         QFile in(source);
         QFile out(partial);
@@ -55,6 +56,30 @@ void copyBeside(const QString &source, const QString &partial, const QString &ta
     }
 }
 
+// Removes the temporary copies "<path>.restore-..." that killed restores of
+// `path` left, each only when its lock is free.
+int SweepRestoreCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    QSet<QString> bases;
+    const QString stem = info.fileName() + QStringLiteral(".restore-");
+    for (QString name : QDir(info.absolutePath()).entryList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        for (const char *suffix : {".lck", "-journal"})
+            if (name.endsWith(QLatin1String(suffix)))
+                name.chop(int(qstrlen(suffix)));
+        bases.insert(QDir(info.absolutePath()).filePath(name));
+    }
+    int removed = 0;
+    for (const QString &base : std::as_const(bases))
+        removed += db::sweepLockedTemporary(base);
+    return removed;
+}
+
+bool isTwoDigits(QStringView text)
+{
+    return text.size() == 2 && text[0].isDigit() && text[1].isDigit();
+}
+
 } // namespace
 
 zip::Result BackupDatabase(const BackupRequest &request)
@@ -75,7 +100,10 @@ zip::Result BackupDatabase(const BackupRequest &request)
     zip::WriteOptions options;
     options.comment = HeaderBytes(request.header);
     options.progress = request.progress;
+    options.modeLike = request.databasePath;
     QStringList items{snapshot};
+    if (!request.userFilePath.isEmpty() && QFileInfo(request.userFilePath).isFile())
+        items << request.userFilePath;
     if (!request.errorLogPath.isEmpty())
         items << request.errorLogPath;
     zip::Result r = zip::WriteArchive(request.archivePath, items, options);
@@ -83,7 +111,8 @@ zip::Result BackupDatabase(const BackupRequest &request)
     return r;
 }
 
-zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPath, QString *archivePath)
+zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPath, QString *archivePath,
+                         const QString &userFilePath)
 {
     const QFileInfo info(databasePath);
     const QString name = DatabaseNameOf(databasePath);
@@ -92,7 +121,10 @@ zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPat
         *archivePath = path;
     zip::WriteOptions options;
     options.comment = HeaderBytes(SilentBackupHeader());
+    options.modeLike = info.absoluteFilePath();
     QStringList items{info.absoluteFilePath()};
+    if (!userFilePath.isEmpty() && QFileInfo(userFilePath).isFile())
+        items << userFilePath;
     if (!errorLogPath.isEmpty())
         items << errorLogPath;
     // The archive is written under a temporary name and renamed over the
@@ -118,19 +150,36 @@ QString CheckRestoredDatabase(const QString &path, const std::function<bool(db::
     return {};
 }
 
-void ReplaceDatabaseFile(const QString &source, const QString &target)
+void ReplaceDatabaseFile(const QString &source, const QString &target, const QString &modeReference)
 {
-    const QString partial = db::tempPathBeside(target, "restore");
+    // The temporary copy holds a lock of its own while it lives: the sweep at
+    // an open of the target takes only what a killed restore left.
+    QString partial;
+    int lockFd = -1;
+    for (int attempt = 0; attempt < 10 && lockFd < 0; ++attempt) {
+        partial = db::tempPathBeside(target, "restore");
+        lockFd = db::takeNewLock(partial + QStringLiteral(".lck"));
+    }
+    if (lockFd < 0)
+        throw db::FileError(75, QStringLiteral("Cannot create a file beside the database."), target);
+    struct LockGuard
+    {
+        QString lock;
+        int fd;
+        ~LockGuard()
+        {
+            QFile::remove(lock);
+            ::close(fd);
+        }
+    } lockGuard{partial + QStringLiteral(".lck"), lockFd};
+
+    QString reference = QFileInfo::exists(target) ? target : modeReference;
     // On the same file system the file itself moves beside the target, which
     // spares a second copy of the data; elsewhere it is copied there.
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(partial).constData()) == 0) {
-        const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            db::giveModeOf(fd, target);
-            ::close(fd);
-        }
+        db::giveModeOfPath(partial, reference);
     } else {
-        copyBeside(source, partial, target);
+        copyBeside(source, partial, target, reference.isEmpty() ? source : reference);
     }
     try {
         db::syncToDisk(partial);
@@ -158,27 +207,38 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
     zip::ExtractOptions options;
     options.limits = plan.limits;
     options.progress = plan.progress;
-    const zip::Result extracted = reader.isOpen() ? reader.extract({plan.memberName}, plan.workFolder, options)
+    QStringList members{plan.memberName};
+    if (!plan.userFileMember.isEmpty())
+        members << plan.userFileMember;
+    const zip::Result extracted = reader.isOpen() ? reader.extract(members, plan.workFolder, options)
                                                   : zip::Result{reader.code(), reader.message(), {}};
-    if (!extracted.ok() || extracted.files.size() != 1) {
-        for (const QString &f : extracted.files)
-            QFile::remove(f);
+    // The extraction writes each member under its base name.
+    QString copy, userCopy;
+    for (const QString &f : extracted.files) {
+        const QString name = QFileInfo(f).fileName();
+        if (name == QFileInfo(plan.memberName).fileName())
+            copy = f;
+        else if (name.compare(QFileInfo(plan.userFileMember).fileName(), Qt::CaseInsensitive) == 0)
+            userCopy = f;
+    }
+    struct RemoveCopies
+    {
+        QStringList paths;
+        ~RemoveCopies()
+        {
+            // The checks' lock file goes with the copy.
+            for (const QString &path : std::as_const(paths)) {
+                QFile::remove(path);
+                QFile::remove(path + QStringLiteral(".lck"));
+            }
+        }
+    } removeCopies{extracted.files};
+    if (!extracted.ok() || copy.isEmpty()) {
         outcome.status = Status::ExtractFailed;
         outcome.code = extracted.ok() ? zip::kNothingMatched : extracted.code;
         outcome.message = extracted.message;
         return outcome;
     }
-    const QString copy = extracted.files.first();
-    struct RemoveCopy
-    {
-        QString path;
-        ~RemoveCopy()
-        {
-            // The checks' lock file goes with the copy.
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral(".lck"));
-        }
-    } removeCopy{copy};
 
     outcome.message = CheckRestoredDatabase(copy, plan.isClubDatabase);
     if (!outcome.message.isEmpty()) {
@@ -192,7 +252,8 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
         return outcome;
     }
     if (targetExists) {
-        const zip::Result archived = SilentBackup(plan.targetPath, plan.errorLogPath, &outcome.archivePath);
+        const zip::Result archived =
+            SilentBackup(plan.targetPath, plan.errorLogPath, &outcome.archivePath, plan.userFileTarget);
         if (!archived.ok()) {
             outcome.status = Status::ArchiveFailed;
             outcome.code = archived.code;
@@ -202,13 +263,45 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
         outcome.archived = true;
     }
     try {
-        ReplaceDatabaseFile(copy, plan.targetPath);
+        ReplaceDatabaseFile(copy, plan.targetPath, plan.modeReference);
     } catch (const std::exception &e) {
         outcome.status = Status::ReplaceFailed;
         outcome.message = QString::fromUtf8(e.what());
         return outcome;
     }
+    // The users and their passwords go with the database they belong to.
+    if (!userCopy.isEmpty() && !plan.userFileTarget.isEmpty()) {
+        try {
+            ReplaceDatabaseFile(userCopy, plan.userFileTarget, plan.targetPath);
+            outcome.userFileRestored = true;
+        } catch (const std::exception &e) {
+            outcome.userFileMessage = QString::fromUtf8(e.what());
+        }
+    }
     return outcome;
+}
+
+int SweepBackupLeftovers(const QString &databasePath, const QString &userFilePath)
+{
+    const QFileInfo info(databasePath);
+    const QString name = DatabaseNameOf(databasePath);
+    // The archives a backup or an archive backup of this database writes.
+    const QString backups = QFileInfo(BackupArchivePath(info.absolutePath(), name, 1)).fileName().chopped(6);
+    const QString archives = QFileInfo(ArchiveBackupPath(info.absolutePath(), name, 1)).fileName().chopped(6);
+    int removed = db::sweepPartials(info.absolutePath(), [&](const QString &target) {
+        for (const QString &prefix : {backups, archives})
+            if (target.size() == prefix.size() + 6 && target.startsWith(prefix, Qt::CaseInsensitive)
+                && isTwoDigits(QStringView(target).mid(prefix.size(), 2))
+                && target.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
+                return true;
+        return false;
+    });
+    // Holding no lock on the database, only temporaries with locks of their
+    // own are taken: those of a restore.
+    removed += SweepRestoreCopies(databasePath);
+    if (!userFilePath.isEmpty())
+        removed += SweepRestoreCopies(userFilePath);
+    return removed;
 }
 
 } // namespace zt::backup

@@ -22,22 +22,26 @@ struct BackupRequest
     db::Database *openConnection = nullptr; // its open connection, or null to open one shared
     QString archivePath;                    // the backup archive to write
     QString header;                         // the 160-character comment
+    QString userFilePath;                   // the club's user file, added beside the database when it exists
     QString errorLogPath;                   // added to the archive when it exists
     QString workFolder;                     // private folder for the snapshot
     Progress progress;
 };
 // Copies the database into a snapshot (VACUUM INTO: consistent even while
 // other users write) and zips it, under the database's file name, with the
-// error log into the archive, which appears only once complete. The snapshot
-// is removed afterwards. Never throws; a failed snapshot gives kFileError with
+// user file and the error log into the archive, which appears only once
+// complete, with the database file's permissions and group. The snapshot is
+// removed afterwards. Never throws; a failed snapshot gives kFileError with
 // the database's message.
 zip::Result BackupDatabase(const BackupRequest &request);
 
 // The archive backup of `databasePath` taken before a restore replaces it:
-// "ZT-Archive-<name>-NN.zip" beside it with the silent header, holding the
-// file and the error log. The new archive is complete before the one it
-// replaces is gone. `archivePath` receives the archive's path. Never throws.
-zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPath, QString *archivePath = nullptr);
+// "ZT-Archive-<name>-NN.zip" beside it with the silent header and the file's
+// permissions and group, holding the file, its user file `userFilePath` when
+// there is one, and the error log. The new archive is complete before the one
+// it replaces is gone. `archivePath` receives the archive's path. Never throws.
+zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPath, QString *archivePath = nullptr,
+                         const QString &userFilePath = {});
 
 // Why a restored file is refused, or an empty text when it is a sound club
 // database: the SQLite header, the integrity check and the club mark
@@ -45,20 +49,35 @@ zip::Result SilentBackup(const QString &databasePath, const QString &errorLogPat
 QString CheckRestoredDatabase(const QString &path, const std::function<bool(db::Database &)> &isClubDatabase);
 
 // Puts `source` in place as `target`: moved (or, across file systems, copied)
-// beside the target under a temporary name with the target's permissions,
-// written through to the disk, the target's stale journal files removed, then
-// renamed over the target. A failure removes the temporary file and leaves
-// the target as it was. Throws
+// beside the target under a temporary name (locked, so that no sweep takes
+// it meanwhile) with the target's permissions and group, or those of
+// `modeReference` for a new target, written through to the disk, the
+// target's stale journal files removed, then renamed over the target. A
+// failure removes the temporary file and leaves the target as it was. Throws
 // FileError (61 disk full, 75 otherwise).
-void ReplaceDatabaseFile(const QString &source, const QString &target);
+void ReplaceDatabaseFile(const QString &source, const QString &target, const QString &modeReference = {});
+
+// Removes what a killed backup or restore left of the club database
+// `databasePath` in its folder: unfinished backup and archive backup
+// archives of its name and the temporary copies of a restore of it or of
+// its user file `userFilePath`, each only when no running program holds it.
+// Gives how many files were removed; never throws.
+int SweepBackupLeftovers(const QString &databasePath, const QString &userFilePath = {});
 
 struct RestorePlan
 {
     QString archivePath;
-    QString memberName;       // the database member, as stored
-    QString targetPath;       // the file the restore writes
-    QString workFolder;       // private extraction folder
-    QString errorLogPath;     // for the archive backup
+    QString memberName;   // the database member, as stored
+    QString targetPath;   // the file the restore writes
+    QString workFolder;   // private extraction folder
+    QString errorLogPath; // for the archive backup
+    // The user file: its member in the archive (taken along when the archive
+    // holds it) and the file it is restored to, which the archive backup of
+    // an existing target also keeps.
+    QString userFileMember;
+    QString userFileTarget;
+    // Whose permissions and group a new target takes (see db::modeReferenceFor).
+    QString modeReference;
     bool replaceOpen = false; // the first option: the target is the open database
     std::function<bool(db::Database &)> isClubDatabase;
     // Asked after the extracted copy passed its checks, when the target exists
@@ -83,6 +102,8 @@ struct RestoreOutcome
     QString message;       // the reason of a failure
     bool archived = false; // a previous database was kept in an archive backup
     QString archivePath;
+    bool userFileRestored = false; // the archive's user file is in place beside the database
+    QString userFileMessage;       // why the user file could not be put in place (the database was)
 };
 // The restore: extract, check, ask, archive, replace. Every failure before the
 // replacement leaves the target untouched; the extracted copy is removed.

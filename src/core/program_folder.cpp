@@ -1,11 +1,20 @@
 #include "core/program_folder.h"
 
+#include "platform/db/beside_files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zt {
 
@@ -17,6 +26,54 @@ QString ensureFolder(const QString &path, const char *what)
     if (!QDir().mkpath(clean))
         throw std::runtime_error(std::string("Cannot create the ") + what + " " + clean.toStdString());
     return clean;
+}
+
+QString cacheRoot()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::tempPath();
+    return ensureFolder(cache, "cache folder");
+}
+
+QString randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i)
+        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return out;
+}
+
+int sweepWorkFoldersIn(const QString &root, const QString &purpose)
+{
+    const QDir dir(root);
+    QStringList names = dir.entryList({purpose + QStringLiteral("-??????")},
+                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    // A lock file whose folder was never made (a run killed in between).
+    for (QString lock : dir.entryList({purpose + QStringLiteral("-??????.lck")}, QDir::Files | QDir::Hidden)) {
+        lock.chop(4);
+        if (!names.contains(lock))
+            names << lock;
+    }
+    int removed = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray lock = QFile::encodeName(dir.filePath(name + QStringLiteral(".lck")));
+        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // a running program works in it
+            continue;
+        }
+        // The folder of a killed run (or of a version that took no lock).
+        const QString folder = dir.filePath(name);
+        if (!QFileInfo::exists(folder) || QDir(folder).removeRecursively())
+            ++removed;
+        if (fd >= 0) {
+            ::unlink(lock.constData());
+            ::close(fd);
+        }
+    }
+    return removed;
 }
 
 } // namespace
@@ -36,39 +93,72 @@ QString programFile(const QString &name)
 
 WorkFolder::WorkFolder(const QString &purpose)
 {
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty())
-        cache = QDir::tempPath();
-    const QString root = ensureFolder(cache, "cache folder");
-    // QTemporaryDir makes the folder with mode 0700 and a unique name.
-    m_dir = std::make_unique<QTemporaryDir>(QDir(root).filePath(purpose + QStringLiteral("-XXXXXX")));
-    if (!m_dir->isValid())
-        throw std::runtime_error("Cannot create a work folder under " + root.toStdString() + ": "
-                                 + m_dir->errorString().toStdString());
-    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString root = cacheRoot();
+    sweepWorkFoldersIn(root, purpose);
+    // The lock comes first and the folder second, so that a sweep never
+    // finds a folder of a living run without its lock.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = QDir(root).filePath(purpose + QLatin1Char('-') + randomSuffix());
+        int fd = -1;
+        try {
+            fd = db::takeNewLock(path + QStringLiteral(".lck"));
+        } catch (const std::exception &e) {
+            throw std::runtime_error("Cannot create a work folder under " + root.toStdString() + ": " + e.what());
+        }
+        if (fd < 0)
+            continue;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+            const int err = errno;
+            ::unlink(QFile::encodeName(path + QStringLiteral(".lck")).constData());
+            ::close(fd);
+            if (err == EEXIST)
+                continue;
+            throw std::runtime_error("Cannot create a work folder under " + root.toStdString() + ": "
+                                     + std::strerror(err));
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_path = path;
+        m_lockFd = fd;
+        return;
+    }
+    throw std::runtime_error("Cannot create a work folder under " + root.toStdString());
 }
 
-WorkFolder::~WorkFolder() = default;
+WorkFolder::~WorkFolder()
+{
+    QDir(m_path).removeRecursively();
+    ::unlink(QFile::encodeName(m_path + QStringLiteral(".lck")).constData());
+    ::close(m_lockFd);
+}
 
 QString WorkFolder::path() const
 {
-    return m_dir->path();
+    return m_path;
 }
 
 QString WorkFolder::file(const QString &name) const
 {
-    return m_dir->filePath(name);
+    return QDir(m_path).filePath(name);
 }
 
 void WorkFolder::empty()
 {
-    QDir dir(m_dir->path());
+    QDir dir(m_path);
     const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.absoluteFilePath()).removeRecursively();
         else
             QFile::remove(entry.absoluteFilePath());
+    }
+}
+
+int SweepWorkFolders(const QString &purpose)
+{
+    try {
+        return sweepWorkFoldersIn(cacheRoot(), purpose);
+    } catch (const std::exception &) {
+        return 0;
     }
 }
 

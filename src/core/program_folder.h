@@ -3,10 +3,6 @@
 // databases), and private scratch folders for work that handles personal data.
 #include <QString>
 
-#include <memory>
-
-class QTemporaryDir;
-
 namespace zt {
 
 // The program folder: $ZENTALLY_HOME when set, else the per-user data folder;
@@ -20,7 +16,10 @@ QString programFile(const QString &name);
 // A private scratch folder (mode 0700) under the per-user cache folder, made
 // fresh on construction and removed with everything in it when the object
 // goes away. Stands in for the temporary folders of long operations, which
-// hold personal and medical data.
+// hold personal and medical data. While the object lives, a lock file beside
+// the folder ("<folder>.lck") is held, so that a later run of the same kind
+// of work, which first removes the folders that killed runs left, never takes
+// a folder still in use.
 class WorkFolder
 {
 public:
@@ -38,7 +37,13 @@ public:
     void empty();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    int m_lockFd = -1;
 };
+
+// Removes the work folders of `purpose` that no running program holds (what
+// killed runs left) from the per-user cache folder. Gives how many were
+// removed; never throws.
+int SweepWorkFolders(const QString &purpose);
 
 } // namespace zt

@@ -1,12 +1,14 @@
 #include "conversion_run.h"
 
 #include "core/globals.h"
+#include "platform/db/beside_files.h"
 #include "platform/db/transaction.h"
 #include "schema/new_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace zt::dos {
 
@@ -20,6 +22,28 @@ void removeDatabaseFiles(const QString &path)
 {
     for (const char *suffix : {"", "-journal", "-wal", "-shm", ".lck"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+// Removes the unfinished club databases ("<name>.zdb.part", with their
+// journals and lock files) that killed conversions left in `target`'s
+// folder, each only when no running conversion holds its lock.
+void sweepKilledConversions(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir folder(info.absolutePath());
+    const QString kind = QLatin1Char('.') + info.suffix() + QStringLiteral(".part");
+    QSet<QString> parts;
+    for (const QString &name :
+         folder.entryList({QLatin1Char('*') + kind + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const qsizetype at = name.lastIndexOf(kind);
+        parts.insert(folder.filePath(name.left(at + kind.size())));
+    }
+    for (const QString &part : std::as_const(parts)) {
+        db::sweepLockedTemporary(part);
+        // What a killed creation of that file left beside it.
+        if (!QFileInfo::exists(part))
+            db::sweepLeftovers(part);
+    }
 }
 
 class Run
@@ -76,13 +100,18 @@ bool Run::importTables(StagingDatabase &staging)
         const QString table = req.tables[i].toUpper();
         m_step = table + QStringLiteral(".DBF");
         tick();
+        status(QStringLiteral("Importing Table"), true, table);
         int rows = 0;
         try {
             rows = staging.importTable(req.sourceFolder, table);
         } catch (const DbError &e) {
+            const bool vital = IsVitalTable(table);
+            const QString text = ImportFailureText(table, e.description());
             m_result.failedTables << table;
-            m_result.message += QStringLiteral("%1.dbf could not be read: %2\n").arg(table, e.description());
-            if (IsVitalTable(table)) {
+            m_result.message += text + QLatin1Char('\n');
+            if (obs.importFailed)
+                obs.importFailed(table, text, vital);
+            if (vital) {
                 m_result.failedStep = m_step;
                 return false;
             }
@@ -212,7 +241,7 @@ ConversionResult Run::run()
         db::Database *club = req.openClub;
         if (makeNew) {
             m_step = QStringLiteral("the new club database");
-            removeDatabaseFiles(partPath);
+            sweepKilledConversions(req.newDatabasePath);
             // The creation names the file it makes as the current database;
             // the current one stays current until the conversion succeeds.
             const QString currentPath = gDBPath;
@@ -226,6 +255,8 @@ ConversionResult Run::run()
             }
             club = made.get();
             club->setPageCache(db::ClubPageCacheKiB);
+            // Shared like the club files beside it (or the club it comes from).
+            db::giveModeOfPath(partPath, req.modeReference);
             if (req.prepareNewClub)
                 req.prepareNewClub(*club);
         }
@@ -247,15 +278,21 @@ ConversionResult Run::run()
         staging->discard();
         staging.reset();
         if (made) {
-            made->close();
-            made.reset();
-            if (!QFile::rename(partPath, req.newDatabasePath)) {
+            // Renamed while still open and locked, so that no sweep of another
+            // conversion takes it for a left-over.
+            try {
+                db::publishFile(partPath, req.newDatabasePath);
+            } catch (const DbError &e) {
+                made->close();
+                made.reset();
                 removeDatabaseFiles(partPath);
                 m_result.failedStep = QStringLiteral("saving the new club database");
-                m_result.message = QStringLiteral("The converted database could not be given the name %1.")
-                                       .arg(QDir::toNativeSeparators(req.newDatabasePath));
+                m_result.message = QStringLiteral("The converted database could not be given the name %1: %2")
+                                       .arg(QDir::toNativeSeparators(req.newDatabasePath), e.description());
                 return m_result;
             }
+            made->close();
+            made.reset();
             QFile::remove(partPath + QStringLiteral(".lck"));
         }
         m_result.ok = true;
@@ -283,6 +320,12 @@ ConversionResult Run::run()
 }
 
 } // namespace
+
+QString ImportFailureText(const QString &table, const QString &error)
+{
+    return error + QLatin1Char('\r') + table.toUpper()
+        + QStringLiteral(".dbf is corrupted.\rConversion cannot be completed.");
+}
 
 ConversionResult ConvertDatabase(const ConversionRequest &request, const ConversionObserver &observer)
 {

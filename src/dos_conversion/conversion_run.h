@@ -26,6 +26,10 @@ struct ConversionObserver
     Progress progress;
     // A table of the list imported or converted (true), or all marks cleared (empty name, false).
     std::function<void(const QString &table, bool done)> markTable;
+    // A DOS table could not be imported: `message` says why, that the table
+    // is damaged and that the conversion cannot be completed. The import goes
+    // on with the next table unless `vital` (the run then ends at once).
+    std::function<void(const QString &table, const QString &message, bool vital)> importFailed;
 };
 
 struct ConversionRequest
@@ -36,6 +40,9 @@ struct ConversionRequest
     // The club database to make (must not exist yet); always set for a full
     // conversion, and for a checkbook-only one from a DOS backup.
     QString newDatabasePath;
+    // Whose permissions and group the new club database takes (see
+    // db::modeReferenceFor); empty keeps what its creation gave it.
+    QString modeReference;
     // Otherwise, the open club database whose checkbook is replaced.
     db::Database *openClub = nullptr;
     QString stagingFolder; // private temporary folder of the staging database
@@ -58,6 +65,9 @@ struct ConversionResult
 
 // The staging database's file name.
 inline constexpr char kStagingFileName[] = "OBCONVERTME.db";
+
+// What the user is told when the DOS table `table` cannot be imported.
+QString ImportFailureText(const QString &table, const QString &error);
 
 // Runs the conversion. Never throws; the result says how it ended.
 ConversionResult ConvertDatabase(const ConversionRequest &request, const ConversionObserver &observer = {});

@@ -86,10 +86,21 @@ DbfTable::DbfTable(const QString &path) : m_path(path)
         notATable(path, QStringLiteral("it has no fields"));
     if (offset + 1 > m_recordSize)
         notATable(path, QStringLiteral("the fields do not fit the record size"));
-    // A count beyond what the file holds (a table cut short) is read as far as it goes.
-    const qint64 room = (m_data.size() - m_headerSize) / m_recordSize;
-    if (m_recordCount > room)
-        m_recordCount = int(room);
+    // A table cut short is damaged, not a smaller table: the rows past the
+    // cut would be lost without a word, and with them whatever hangs on them.
+    qint64 body = m_data.size() - m_headerSize;
+    if (body % m_recordSize == 1 && m_data.endsWith('\x1A'))
+        --body; // the end-of-file mark after the last record
+
+    const qint64 whole = body / m_recordSize;
+    if (m_recordCount > whole) {
+        if (body % m_recordSize != 0)
+            notATable(path,
+                      QStringLiteral("record %1 of its %2 records is cut short").arg(whole + 1).arg(m_recordCount));
+        notATable(
+            path,
+            QStringLiteral("its header counts %1 records, but the file holds only %2").arg(m_recordCount).arg(whole));
+    }
 
     bool hasMemo = false;
     for (const DbfField &f : std::as_const(m_fields))
@@ -97,7 +108,8 @@ DbfTable::DbfTable(const QString &path) : m_path(path)
     if (hasMemo) {
         const QString memoPath = memoPathFor(path);
         QFile memo(memoPath);
-        if (!memoPath.isEmpty() && memo.open(QIODevice::ReadOnly))
+        m_hasMemoFile = !memoPath.isEmpty() && memo.open(QIODevice::ReadOnly);
+        if (m_hasMemoFile)
             m_memo = memo.readAll();
     }
 }
@@ -118,8 +130,9 @@ bool DbfTable::next(QVariantList &values)
         const char flag = m_data[start];
         if (flag == '*')
             continue;
-        if (flag == 0x1A) // the end-of-file mark before the count says so
-            break;
+        if (flag == 0x1A) // the end-of-file mark before the count says so: the rest is lost
+            notATable(m_path,
+                      QStringLiteral("it ends at record %1 of its %2 records").arg(m_current).arg(m_recordCount));
         values.resize(m_fields.size());
         const QByteArrayView record(m_data.constData() + start + 1, m_recordSize - 1);
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -170,13 +183,23 @@ QVariant DbfTable::decode(const DbfField &field, QByteArrayView raw) const
 
 QString DbfTable::memoText(QByteArrayView raw) const
 {
+    // The field holds the number of the memo's first 512-byte block in the
+    // memo file; blanks or 0 (the file's own header) mean "no memo".
+    const QByteArrayView number = raw.trimmed();
+    if (number.isEmpty())
+        return {};
     bool ok = false;
-    const qint64 block = raw.trimmed().toLongLong(&ok);
-    if (!ok || block <= 0 || m_memo.isEmpty())
+    const qint64 block = number.toLongLong(&ok);
+    if (!ok || block < 0)
+        notATable(m_path, QStringLiteral("the memo of record %1 points nowhere").arg(m_current));
+    if (block == 0)
         return {};
+    if (!m_hasMemoFile)
+        notATable(m_path, QStringLiteral("its memo file (.dbt) is missing"));
+    // Compared before multiplying: a huge block number must not overflow.
+    if (block > (qint64(m_memo.size()) - 1) / 512)
+        notATable(m_path, QStringLiteral("the memo of record %1 lies beyond the end of its memo file").arg(m_current));
     const qint64 start = block * 512;
-    if (start >= m_memo.size())
-        return {};
     qsizetype end = m_memo.indexOf('\x1A', start);
     if (end < 0)
         end = m_memo.size();

@@ -34,8 +34,8 @@ class DbfTable
 public:
     // Reads the table file. Throws FileError 53 when it is missing, 75 when
     // it cannot be read, and DbError 3049 naming the file when it is not a
-    // dBase table (a short or inconsistent header, records beyond the file's
-    // end).
+    // dBase table or a damaged one (a short or inconsistent header, a record
+    // count beyond the file's end, a last record cut short).
     explicit DbfTable(const QString &path);
 
     const QList<DbfField> &fields() const { return m_fields; }
@@ -46,7 +46,10 @@ public:
     CodePage codePage() const { return m_codePage; }
 
     // Moves to the next record that is not deleted and gives its values in
-    // field order; false after the last one.
+    // field order; false after the last one. Throws DbError 3049 naming the
+    // file for a damaged record: an end mark before the last counted record,
+    // or a memo that cannot be read (a pointer that is no number, a missing
+    // memo file, a block beyond the memo file's end).
     bool next(QVariantList &values);
 
 private:
@@ -56,6 +59,7 @@ private:
     QString m_path;
     QByteArray m_data;
     QByteArray m_memo; // the .dbt beside the table, when there is one
+    bool m_hasMemoFile = false;
     QList<DbfField> m_fields;
     CodePage m_codePage = CodePage::Cp437;
     int m_recordCount = 0;

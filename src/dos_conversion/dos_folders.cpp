@@ -42,14 +42,17 @@ QStringList FindDosFolders(const QString &start, const QString &pattern,
     return found;
 }
 
-bool IsValidNewDatabaseName(const QString &name)
+bool HasForbiddenNameCharacter(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 50)
-        return false;
     for (QChar c : name)
         if (QStringLiteral(" \"'/\\:|.-").contains(c))
-            return false;
-    return true;
+            return true;
+    return false;
+}
+
+bool IsValidNewDatabaseName(const QString &name)
+{
+    return !name.isEmpty() && name.size() <= kMaxNewDatabaseName && !HasForbiddenNameCharacter(name);
 }
 
 bool IsDosBackupName(const QString &path)

@@ -18,7 +18,10 @@ QStringList FindDosFolders(const QString &start, const QString &pattern = QStrin
 
 // The name rules of a new club database: not empty, at most 50 characters,
 // none of the characters blank, ", ', /, \, :, |, period or dash.
+inline constexpr int kMaxNewDatabaseName = 50;
 bool IsValidNewDatabaseName(const QString &name);
+// Whether the name holds one of the characters those rules forbid.
+bool HasForbiddenNameCharacter(const QString &name);
 
 // A DOS backup archive's name: contains "OBBACKUP" and ends with ".ZIP", in any case.
 bool IsDosBackupName(const QString &path);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 namespace zt {
 
@@ -28,6 +29,13 @@ frmMDI *g_mainWindow = nullptr;
 
 const QString kNotClubDatabase = QStringLiteral("Not a valid Zentally Database.");
 const QString kOpenedExclusively = QStringLiteral(" Database already opened exclusively by another user.");
+
+// The work run after each open, by name (see SetOpenSweep).
+QMap<QString, std::function<void(const QString &)>> &openSweeps()
+{
+    static QMap<QString, std::function<void(const QString &)>> sweeps;
+    return sweeps;
+}
 
 // The caption of an open (or attempted) database: "Zentally - Database:<path>".
 void showOpenCaption()
@@ -117,6 +125,11 @@ bool IsZTDatabase(db::Database &database)
     return false;
 }
 
+void SetOpenSweep(const QString &name, std::function<void(const QString &dbPath)> sweep)
+{
+    openSweeps().insert(name, std::move(sweep));
+}
+
 bool OpenLocalDB()
 {
     if (gDBPath.isEmpty()) {
@@ -166,6 +179,8 @@ bool OpenLocalDB()
             gDBShortName = GetDatabaseShortName();
             gDBOpen = true;
             gDBFolder = GetFolderName(gDBPath);
+            for (const auto &sweep : std::as_const(openSweeps()))
+                sweep(gDBPath);
 
             if (CheckDataTables(*gDataDB))
                 return true;

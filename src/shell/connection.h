@@ -41,6 +41,13 @@ QString DefaultDatabaseFolder();
 // Never throws.
 bool OpenLocalDB();
 
+// Work run for each club database that OpenLocalDB has just opened, with
+// its path: a subsystem removes there what its killed runs left beside the
+// club (a backup's unfinished archive, a restore's copy). One sweep per
+// `name`, registered at start-up (again: it replaces the first); a sweep
+// handles its own errors.
+void SetOpenSweep(const QString &name, std::function<void(const QString &dbPath)> sweep);
+
 // What a look at a file before the log-in finds: a club database; a file
 // that is none (a database without the club's mark, or a file that is no
 // database at all); or nothing certain (missing, unreadable, damaged,

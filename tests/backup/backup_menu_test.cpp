@@ -8,12 +8,18 @@
 #include "platform/db/database.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/connection.h"
+#include "shell/password_file.h"
 #include "support/zip_fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zt::test {
 
@@ -40,7 +46,22 @@ protected:
                 return true;
         return false;
     }
+    QString badge() const
+    {
+        auto *label = window->findChild<QLabel *>(QStringLiteral("vsBadgeText"));
+        return label ? label->text() : QString();
+    }
 };
+
+// Permission bits and group of a file.
+std::pair<mode_t, gid_t> modeOf(const QString &path)
+{
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, gid_t(-1)};
+    return {st.st_mode & 07777, st.st_gid};
+}
 
 } // namespace
 
@@ -70,6 +91,7 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     EXPECT_TRUE(
         shown(QStringLiteral("Backup Completed Successfully...\r\rBackup file: ZT-BkUpHarbour Swim Club-01.zip")));
     EXPECT_TRUE(gDBOpen) << "the database is open again after the backup";
+    EXPECT_TRUE(badge().endsWith(QStringLiteral("Single-User - Admin"))) << badge().toStdString();
     EXPECT_EQ(state(), QStringLiteral("backed up"));
     {
         zip::Reader reader(archive);
@@ -77,9 +99,10 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         EXPECT_TRUE(header.valid);
         EXPECT_EQ(header.comment.trimmed(), QStringLiteral("Before the gala\r\nsecond line"));
         EXPECT_EQ(header.version, QStringLiteral("5.1Fe"));
-        ASSERT_EQ(reader.members().size(), 2);
-        EXPECT_EQ(reader.members().first().name, QStringLiteral("Harbour Swim Club.zdb"));
-        EXPECT_EQ(reader.members().last().name, QStringLiteral("ZTError.Log"));
+        QStringList names;
+        for (const zip::Member &m : reader.members())
+            names << m.name;
+        EXPECT_EQ(names, QStringList({"Harbour Swim Club.zdb", "Harbour Swim Club.pxx", "ZTError.Log"}));
     }
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("ZTError.Log")))) << "the log now travels in the archive";
 
@@ -103,6 +126,63 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     EXPECT_EQ(gDBPath, club);
     EXPECT_EQ(state(), QStringLiteral("backed up"));
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/ZT-Archive-Harbour Swim Club-01.zip")));
+}
+
+// A club shared by a group, with a password, backed up and restored under
+// another name beside it: the backup and the restored club are shared like
+// the club, and the restored club keeps its users' passwords, with nobody
+// logged on.
+TEST_F(FileMenuBackup, RestoredUnderAnotherNameWithItsUsersAndItsMode)
+{
+    const QString club = startWithNewClub();
+    const QString users = PasswordFilePath(club);
+    ASSERT_TRUE(StorePasswordLine(users, 0, ScramblePassword(QStringLiteral("secret"), 0)));
+    const gid_t group = ::geteuid() == 0 ? 100 : ::getegid();
+    for (const QString &file : {club, users}) {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    }
+    TempDir backups;
+    modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
+        static_cast<frmBackup &>(d).setFolder(backups.path());
+        prompts.press(ui::Button::Yes); // "Backup ... to:"
+        prompts.press(ui::Button::Ok);  // "Backup Completed Successfully..."
+        click(d, QStringLiteral("cmdDoBackup_0"));
+    });
+    trigger("mnuFile_3");
+    const QString archive = backups.file(QStringLiteral("ZT-BkUpHarbour Swim Club-01.zip"));
+    ASSERT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(modeOf(archive), std::make_pair(mode_t(0660), group));
+    // The club itself goes on without a password.
+    ASSERT_TRUE(StorePasswordLine(users, 0, QString()));
+
+    prompts.choose(archive);
+    modals.on(QStringLiteral("frmRestore"), [&](QWidget &d) {
+        prompts.press(ui::Button::Ok); // "The zipped database name is the same as the currently opened ..."
+        click(d, QStringLiteral("optRestore_1"));
+        child<QCheckBox>(d, QStringLiteral("chkRename"))->setChecked(true);
+        child<QLineEdit>(d, QStringLiteral("txtDBName"))->setText(QStringLiteral("Copy"));
+        child<QCheckBox>(d, QStringLiteral("chkMakeCurrent"))->setChecked(false);
+        prompts.press(ui::Button::Ok); // "Restore completed successfully..."
+        click(d, QStringLiteral("cmdDoBackup_0"));
+    });
+    logInAs(0); // the club that was open, opened again
+    trigger("mnuFile_4");
+    EXPECT_EQ(modals.pending(), 0);
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, club);
+
+    const QString copy = dataFolder() + QStringLiteral("/Copy.zdb");
+    const QString copyUsers = PasswordFilePath(copy);
+    ASSERT_TRUE(QFile::exists(copy));
+    ASSERT_TRUE(PasswordFileExists(copyUsers)) << "the user file is restored with the database";
+    const PasswordArray lines = ReadPasswordFile(copyUsers);
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("secret"), 0, lines[passwordLine(0)]));
+    EXPECT_FALSE(PasswordMatches(QString(), 0, lines[passwordLine(0)]));
+    for (int slot = 0; slot < kUserSlots; ++slot)
+        EXPECT_FALSE(IsLoggedOnMark(lines[markLine(slot)])) << "slot " << slot;
+    EXPECT_EQ(modeOf(copy), std::make_pair(mode_t(0660), group));
+    EXPECT_EQ(modeOf(copyUsers), std::make_pair(mode_t(0660), group));
 }
 
 TEST_F(FileMenuBackup, RefusedArchiveLeavesTheOpenDatabaseAsItWas)
@@ -129,7 +209,7 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
     startWithNewClub();
     TempDir dir;
     const QString zipPath = dir.file(QStringLiteral("meet.zip"));
-    ASSERT_TRUE(writeZip(zipPath, {{"meet/entries.hy3", "E"}, {"readme.txt", "R"}}));
+    ASSERT_TRUE(writeZip(zipPath, {{"meet/entries.sd3", "E"}, {"readme.txt", "R"}}));
     const QString folder = UnzipFolder();
     QDir().mkpath(folder + QStringLiteral("/kept"));
     QFile stale(folder + QStringLiteral("/stale.txt"));
@@ -146,7 +226,7 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
         click(d, QStringLiteral("cmdImport_0"));
     });
     trigger("mnuFile_5");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"entries.hy3", "readme.txt"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"entries.sd3", "readme.txt"}));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/kept/inner.txt"))) << "subfolders stay";
     EXPECT_EQ(QFile::permissions(folder) & 0x0077, 0) << "the folder is this user's only";
 

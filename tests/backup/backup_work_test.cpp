@@ -1,6 +1,7 @@
 #include "backup/backup_files.h"
 #include "backup/backup_header.h"
 #include "backup/backup_run.h"
+#include "backup/windows/backup_commands.h"
 #include "backup/windows/backup_window.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
@@ -17,8 +18,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zt;
 using namespace zt::backup;
@@ -36,6 +40,39 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Permission bits and group of a file.
+std::pair<mode_t, gid_t> modeOf(const QString &path)
+{
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, gid_t(-1)};
+    return {st.st_mode & 07777, st.st_gid};
+}
+
+// A group other than our own where we may use one (root may use any).
+gid_t sharedGroup()
+{
+    return ::geteuid() == 0 ? 100 : ::getegid();
+}
+
+void shareWithGroup(const QString &path)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid_t(-1), sharedGroup()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+}
+
+// The files of a folder that are not what it should hold: hidden files and
+// the temporary copies of a backup or a restore.
+QStringList strayFilesIn(const QString &folder)
+{
+    QStringList stray;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith('.') || name.contains(".restore-") || name.contains(".part"))
+            stray << name;
+    return stray;
 }
 
 void touch(const QString &path, const QDateTime &when)
@@ -268,6 +305,79 @@ TEST_F(ClubFiles, BackUpChangeAndRestoreOverItselfAndBesideIt)
     EXPECT_TRUE(QDir(work.path()).isEmpty()) << "the extracted copy is removed";
 }
 
+// The user file travels in the backup beside the database and comes back
+// with it, under the restored database's name; the archive backup of a
+// replaced club keeps its user file too. Backups and new files take the
+// permissions and group of the club they come from.
+TEST_F(ClubFiles, TheUserFileAndTheModeTravelWithTheDatabase)
+{
+    const QString db = makeClub(dir.file("MyTeam.zdb"), "backed up");
+    writeFile(dir.file("MyTeam.pxx"), "users of the backup");
+    shareWithGroup(db);
+    const QString archive = other.file("ZT-BkUpMyTeam-01.zip");
+    {
+        BackupRequest request;
+        request.databasePath = db;
+        request.userFilePath = dir.file("MyTeam.pxx");
+        request.archivePath = archive;
+        request.header = BackupCommentHeader("c", "Harbour", "5.1Fe");
+        request.workFolder = work.path();
+        ASSERT_TRUE(BackupDatabase(request).ok());
+    }
+    {
+        zip::Reader reader(archive);
+        QStringList names;
+        for (const zip::Member &m : reader.members())
+            names << m.name;
+        EXPECT_EQ(names, QStringList({"MyTeam.zdb", "MyTeam.pxx"}));
+    }
+    EXPECT_EQ(modeOf(archive), std::make_pair(mode_t(0660), sharedGroup()));
+
+    // Under another name in another folder: both files, shared like the club.
+    const auto planWithUsers = [&](const QString &target) {
+        RestorePlan plan = planFor(archive, target);
+        plan.userFileMember = "MyTeam.pxx";
+        plan.userFileTarget = target.chopped(3) + "pxx";
+        plan.modeReference = db;
+        return plan;
+    };
+    const QString copy = other.file("Copy.zdb");
+    RestoreOutcome o = RestoreDatabase(planWithUsers(copy));
+    ASSERT_EQ(o.status, RestoreOutcome::Status::Done) << o.message.toStdString();
+    EXPECT_TRUE(o.userFileRestored);
+    EXPECT_EQ(readFile(other.file("Copy.pxx")), "users of the backup");
+    EXPECT_EQ(modeOf(copy), std::make_pair(mode_t(0660), sharedGroup()));
+    EXPECT_EQ(modeOf(other.file("Copy.pxx")), std::make_pair(mode_t(0660), sharedGroup()));
+
+    // Over the club itself: its own user file goes into the archive backup first.
+    writeFile(dir.file("MyTeam.pxx"), "users since");
+    o = RestoreDatabase(planWithUsers(db));
+    ASSERT_EQ(o.status, RestoreOutcome::Status::Done) << o.message.toStdString();
+    EXPECT_EQ(readFile(dir.file("MyTeam.pxx")), "users of the backup");
+    EXPECT_EQ(modeOf(o.archivePath), std::make_pair(mode_t(0660), sharedGroup()));
+    RestoreOutcome back = RestoreDatabase([&] {
+        RestorePlan plan = planFor(o.archivePath, other.file("Before.zdb"));
+        plan.userFileMember = "MyTeam.pxx";
+        plan.userFileTarget = other.file("Before.pxx");
+        return plan;
+    }());
+    ASSERT_EQ(back.status, RestoreOutcome::Status::Done) << back.message.toStdString();
+    EXPECT_EQ(readFile(other.file("Before.pxx")), "users since");
+
+    // A backup without a user file restores the database alone.
+    const QString bare = backUp(db, other.file("ZT-BkUpMyTeam-02.zip"));
+    o = RestoreDatabase([&] {
+        RestorePlan plan = planFor(bare, other.file("Bare.zdb"));
+        plan.userFileMember = "MyTeam.pxx";
+        plan.userFileTarget = other.file("Bare.pxx");
+        return plan;
+    }());
+    ASSERT_EQ(o.status, RestoreOutcome::Status::Done) << o.message.toStdString();
+    EXPECT_FALSE(o.userFileRestored);
+    EXPECT_TRUE(QFileInfo::exists(other.file("Bare.zdb")));
+    EXPECT_FALSE(QFileInfo::exists(other.file("Bare.pxx")));
+}
+
 TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)
 {
     const QString db = makeClub(dir.file("MyTeam.zdb"), "original");
@@ -327,6 +437,68 @@ TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)
     EXPECT_EQ(refused.status, S::ArchiveFailed);
     EXPECT_NE(refused.code, 0);
     EXPECT_EQ(readFile(db), before);
+}
+
+// Opens the club as the program does: what killed runs left beside it goes.
+void openAsTheProgramDoes(const QString &db)
+{
+    RegisterBackupCommands();
+    setMainWindow(nullptr); // no window here (one of an earlier test is gone)
+    gDBPath = db;
+    gSingleUser = true;
+    ASSERT_TRUE(OpenLocalDB());
+    CloseCurrentDB();
+}
+
+// The backup that the kill test runs in a child process: it stops in the
+// middle of writing the archive, says so through a marker file and waits to
+// be killed. Skipped unless the parent names its files.
+TEST(BackupChild, WritesTheBackupNamedByTheParentUntilKilled)
+{
+    const QStringList files = qEnvironmentVariable("ZT_BACKUP_CHILD").split(QLatin1Char('\n'));
+    if (files.size() != 4)
+        GTEST_SKIP() << "run by the kill test only";
+    BackupRequest request;
+    request.databasePath = files[0];
+    request.archivePath = files[1];
+    request.header = BackupCommentHeader("killed", "Harbour", "5.1Fe");
+    request.workFolder = files[2];
+    request.progress = [marker = files[3]](const zip::Progress &) {
+        writeFile(marker, "writing");
+        QThread::sleep(60);
+        return true;
+    };
+    BackupDatabase(request);
+}
+
+// A backup killed while it writes its archive beside the club leaves nothing
+// there once the club is next opened.
+TEST_F(ClubFiles, AKilledBackupLeavesNoCopyAfterTheNextOpen)
+{
+    const QString db = makeClub(dir.file("MyTeam.zdb"), "original");
+    writeFile(dir.file("MyTeam.pxx"), "users");
+    const QString marker = other.file("writing");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZT_BACKUP_CHILD"),
+               QStringList({db, dir.file("ZT-BkUpMyTeam-01.zip"), work.path(), marker}).join(QLatin1Char('\n')));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BackupChild.WritesTheBackupNamedByTheParentUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(marker) && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(marker)) << child.readAllStandardOutput().toStdString();
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_FALSE(strayFilesIn(dir.path()).isEmpty()) << "the kill fell inside the archive's writing";
+
+    openAsTheProgramDoes(db);
+    EXPECT_EQ(strayFilesIn(dir.path()), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"MyTeam.pxx", "MyTeam.zdb", "MyTeam.zdb.lck"}));
 }
 
 // The restore that the kill test runs in a child process (a fresh run of
@@ -400,6 +572,14 @@ TEST_F(ClubFiles, RestoreKilledAtRandomPointsLeavesAUsableDatabase)
             QFile::remove(work.file(left));
     }
     EXPECT_GT(sawNew, 0) << "some restores ran to their end (" << sawOld << " killed before, span " << spanMs << " ms)";
+
+    // Whatever the kills left beside the club goes at its next open; only
+    // the club and its archive backups stay.
+    const qsizetype stray = strayFilesIn(dir.path()).size();
+    openAsTheProgramDoes(db);
+    EXPECT_EQ(strayFilesIn(dir.path()), QStringList()) << stray << " left by the kills";
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name.startsWith("MyTeam.zdb") || name.startsWith("ZT-Archive-MyTeam-")) << name.toStdString();
 }
 
 TEST(BackupSpace, FreeSpaceMustExceedTheDatabaseByMoreThan1000Kilobytes)

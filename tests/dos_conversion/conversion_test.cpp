@@ -1,5 +1,6 @@
 // The conversion of a DOS data folder into a club database, without windows.
 #include "core/globals.h"
+#include "core/program_folder.h"
 #include "dos_conversion/conversion_run.h"
 #include "dos_sample.h"
 #include "platform/db/statement.h"
@@ -8,7 +9,12 @@
 #include "settings/system_prefs.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +324,39 @@ TEST_F(DosConversion, ABrokenTableIsNamedAndNothingIsMade)
     EXPECT_EQ(result.failedStep, "TRANS.DBF");
 }
 
+// Each table's import is told as it starts; a table cut short is the
+// import's error, and a cut FAMILY table ends the run with nothing made.
+TEST_F(DosConversion, ACutTableIsAnImportErrorThatLeavesNothing)
+{
+    QStringList importing;
+    ConversionObserver o;
+    o.status = [&](const QString &status, bool wait, const QString &detail) {
+        if (status == QLatin1String("Importing Table") && wait)
+            importing << detail;
+    };
+    const ConversionRequest r = fullRequest();
+    ASSERT_TRUE(ConvertDatabase(r, o).ok);
+    EXPECT_EQ(importing, r.tables);
+    QFile::remove(r.newDatabasePath);
+
+    const QString family = QDir(source).filePath("FAMILY.DBF");
+    QFile file(family);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 40)); // the end mark and the end of the last family
+    file.close();
+    importing.clear();
+    const ConversionResult result = ConvertDatabase(r, o);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(importing, QStringList({"FAMILY"}));
+    EXPECT_EQ(result.failedTables, QStringList({"FAMILY"}));
+    EXPECT_TRUE(result.message.contains("FAMILY.DBF is not a readable dBase table: record 3 of its 3 records is cut "
+                                        "short.\rFAMILY.dbf is corrupted.\rConversion cannot be completed."))
+        << result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(r.newDatabasePath));
+    EXPECT_FALSE(QFileInfo::exists(r.newDatabasePath + ".part"));
+    EXPECT_TRUE(QDir(r.stagingFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(DosConversion, CheckbookOnlyReplacesTheCheckbookOrNothing)
 {
     const QString clubPath = dir.file("Open.zdb");
@@ -359,4 +398,93 @@ TEST_F(DosConversion, CancelLeavesNothingBehind)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.cancelled);
     EXPECT_FALSE(QFileInfo::exists(fullRequest().newDatabasePath));
+}
+
+// The conversion that the kill test runs in a child process (a fresh run of
+// this program), staging in a work folder as the window does: skipped unless
+// the parent names its folders.
+TEST(ConversionChild, RunsTheConversionNamedByTheParent)
+{
+    const QStringList args = qEnvironmentVariable("ZT_CONVERSION_CHILD").split(QLatin1Char('\n'));
+    if (args.size() != 2)
+        GTEST_SKIP() << "run by the kill test only";
+    const WorkFolder staging(QStringLiteral("ZTTemp"));
+    ConversionRequest r;
+    r.sourceFolder = args[0];
+    r.tables = DosTablesIn(r.sourceFolder, false);
+    r.newDatabasePath = args[1];
+    r.stagingFolder = staging.path();
+    r.prepareNewClub = [](db::Database &club) { settings::EnsureSystemOptionsRow(club); };
+    const ConversionResult result = ConvertDatabase(r);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+}
+
+// A conversion killed at any moment leaves, after the next run, nothing of
+// itself: no unfinished club beside the target, no staging database in the
+// work folders. ZT_LONG_TESTS=1 runs many more trials.
+TEST_F(DosConversion, AKilledConversionLeavesNothingAfterTheNextRun)
+{
+    const QString cache = dir.file("cache");
+    struct CacheHome
+    {
+        QByteArray old = qgetenv("XDG_CACHE_HOME");
+        bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        explicit CacheHome(const QString &path) { qputenv("XDG_CACHE_HOME", QFile::encodeName(path)); }
+        ~CacheHome() { wasSet ? void(qputenv("XDG_CACHE_HOME", old)) : void(qunsetenv("XDG_CACHE_HOME")); }
+    } cacheHome(cache);
+    const QString data = dir.file("data");
+    QDir().mkpath(data);
+    const QString target = QDir(data).filePath("Sharks.zdb");
+    const auto startChild = [&](QProcess &child) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_CONVERSION_CHILD"), source + QLatin1Char('\n') + target);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ConversionChild.RunsTheConversionNamedByTheParent")});
+        return child.waitForStarted();
+    };
+    const auto removeTarget = [&] {
+        for (const char *suffix : {"", ".lck"})
+            QFile::remove(target + QLatin1String(suffix));
+    };
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QProcess timed;
+        ASSERT_TRUE(startChild(timed));
+        ASSERT_TRUE(timed.waitForFinished(60000));
+        ASSERT_EQ(timed.exitCode(), 0) << timed.readAllStandardOutput().toStdString();
+    }
+    const int spanMs = int(timer.elapsed() * 12 / 10) + 1;
+    ASSERT_TRUE(QFileInfo::exists(target));
+    removeTarget();
+
+    const int trials = qEnvironmentVariableIsSet("ZT_LONG_TESTS") ? 300 : 12;
+    int leftBehind = 0;
+    for (int t = 0; t < trials; ++t) {
+        QProcess child;
+        ASSERT_TRUE(startChild(child));
+        child.waitForFinished(int(QRandomGenerator::global()->bounded(spanMs)));
+        child.kill();
+        child.waitForFinished(10000);
+        removeTarget();
+        leftBehind += int(QDir(data).entryList(QDir::Files | QDir::Hidden).size());
+    }
+    // The next run, as the window makes it.
+    {
+        const WorkFolder staging(QStringLiteral("ZTTemp"));
+        ConversionRequest r = fullRequest();
+        r.newDatabasePath = target;
+        r.stagingFolder = staging.path();
+        const ConversionResult result = ConvertDatabase(r);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList({"Sharks.zdb"}))
+        << leftBehind << " files left by " << trials << " killed runs";
+    QStringList workFolders;
+    QDirIterator it(cache, {"ZTTemp-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        workFolders << it.next();
+    EXPECT_TRUE(workFolders.isEmpty()) << workFolders.join(' ').toStdString();
 }

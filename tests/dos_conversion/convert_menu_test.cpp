@@ -3,6 +3,7 @@
 #include "dos_conversion/ui/convert_window.h"
 #include "dos_sample.h"
 #include "platform/db/database.h"
+#include "shell/password_file.h"
 #include "support/real_dialogs.h"
 
 #include <QAction>
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zt::test {
 
@@ -41,7 +45,29 @@ protected:
     {
         return gDataDB ? gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt() : -1;
     }
+    const ui::ShownPrompt *prompt(const QString &start) const
+    {
+        for (const auto &p : prompts.shown())
+            if (p.text.startsWith(start))
+                return &p;
+        return nullptr;
+    }
+    QString badge() const
+    {
+        auto *label = window->findChild<QLabel *>(QStringLiteral("vsBadgeText"));
+        return label ? label->text() : QString();
+    }
 };
+
+// Permission bits and group of a file.
+std::pair<mode_t, gid_t> modeOf(const QString &path)
+{
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, gid_t(-1)};
+    return {st.st_mode & 07777, st.st_gid};
+}
 
 } // namespace
 
@@ -49,6 +75,10 @@ TEST_F(FileMenuConversion, FullConversionOpensTheConvertedClub)
 {
     const QString harbour = startWithNewClub();
     const QString source = writeDosFolder();
+    // A club folder shared by a group: the new club is shared like the club beside it.
+    const gid_t group = ::getegid() == 0 ? 100 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(harbour).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(harbour).constData(), 0660), 0);
     modals.on(QStringLiteral("frmZTConvert"), [&](QWidget &d) {
         auto *list = child<QListWidget>(d, QStringLiteral("lstDBs"));
         ASSERT_EQ(list->count(), 1);
@@ -59,16 +89,93 @@ TEST_F(FileMenuConversion, FullConversionOpensTheConvertedClub)
         prompts.press(ui::Button::Ok); // the success message
         closeSystemPreferences();
         click(d, QStringLiteral("cmdOpenNew"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("New Database:Sharks.zdb"));
     });
     trigger("mnuFile_1");
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_TRUE(shown(QStringLiteral("Zentally has successfully converted your DOS ZT database.")));
     ASSERT_TRUE(gDBOpen);
-    EXPECT_EQ(gDBPath, dataFolder() + QStringLiteral("/Sharks.zdb"));
+    const QString sharks = dataFolder() + QStringLiteral("/Sharks.zdb");
+    EXPECT_EQ(gDBPath, sharks);
     EXPECT_EQ(count(QStringLiteral("Family")), 3);
     EXPECT_EQ(count(QStringLiteral("AthleteZT")), 2);
     EXPECT_EQ(count(QStringLiteral("ChkAccount")), 2);
     EXPECT_TRUE(QFile::exists(harbour));
+    EXPECT_TRUE(badge().endsWith(QStringLiteral("Single-User - Admin"))) << badge().toStdString();
+
+    // The converted club has its user file, with open slots, as a new club has.
+    const QString users = PasswordFilePath(sharks);
+    ASSERT_TRUE(PasswordFileExists(users));
+    EXPECT_EQ(ReadPasswordFile(users)[nameLine(0)], QStringLiteral("Admin"));
+    EXPECT_EQ(ReadPasswordFile(users)[passwordLine(0)], QString());
+    EXPECT_EQ(modeOf(sharks), std::make_pair(mode_t(0660), group));
+    EXPECT_EQ(modeOf(users), std::make_pair(mode_t(0660), group));
+}
+
+// A FAMILY table cut short is refused as the import's error, with the
+// table's messages, and nothing is made: the open club stays open.
+TEST_F(FileMenuConversion, ACutFamilyTableIsAnImportError)
+{
+    const QString harbour = startWithNewClub();
+    const QString source = writeDosFolder();
+    QFile family(QDir(source).filePath(QStringLiteral("FAMILY.DBF")));
+    ASSERT_TRUE(family.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(family.resize(family.size() - 40));
+    family.close();
+    modals.on(QStringLiteral("frmZTConvert"), [&](QWidget &d) {
+        prompts.type(QStringLiteral("Cut"));
+        prompts.press(ui::Button::Ok); // "... FAMILY.dbf is corrupted. ..."
+        prompts.press(ui::Button::Ok); // "Conversion will now be terminated."
+        click(d, QStringLiteral("cmdOpenNew"));
+    });
+    trigger("mnuFile_1");
+    EXPECT_EQ(modals.pending(), 0);
+    const ui::ShownPrompt *corrupted = prompt(QStringLiteral("FAMILY.DBF is not a readable dBase table"));
+    ASSERT_NE(corrupted, nullptr);
+    EXPECT_TRUE(corrupted->text.endsWith(QStringLiteral("\rFAMILY.dbf is corrupted.\rConversion cannot be completed.")))
+        << corrupted->text.toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("Conversion will now be terminated.")));
+    EXPECT_FALSE(shown(QStringLiteral("Zentally has successfully converted")));
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, harbour);
+    EXPECT_EQ(
+        QDir(dataFolder()).entryList({QStringLiteral("Cut*"), QStringLiteral(".Cut*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+}
+
+// A name over 50 characters is offered cut to 50: No asks for the name
+// again, Yes converts under the shorter name.
+TEST_F(FileMenuConversion, ALongNameIsOfferedShorter)
+{
+    startWithNewClub();
+    writeDosFolder();
+    const QString typed = QStringLiteral("TheHarbourHurricanesSwimmingAndDivingClubOfSpringfield"); // 54
+    const QString shorter = typed.left(50);
+    modals.on(QStringLiteral("frmZTConvert"), [&](QWidget &d) {
+        prompts.type(typed);
+        prompts.press(ui::Button::No);
+        prompts.type(typed);
+        prompts.press(ui::Button::Yes);
+        prompts.press(ui::Button::Ok); // notes
+        prompts.press(ui::Button::Ok); // success
+        closeSystemPreferences();
+        click(d, QStringLiteral("cmdOpenNew"));
+    });
+    trigger("mnuFile_1");
+    const ui::ShownPrompt *question = prompt(QStringLiteral("The name you gave is over 50 characters."));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title, QStringLiteral("Database Name Truncated"));
+    EXPECT_EQ(question->buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(question->text,
+              QStringLiteral("The name you gave is over 50 characters.\r\n\r\nTruncated to 50 "
+                             "characters it would be: \r\n")
+                  + shorter + QStringLiteral("\r\n\r\nDo you want to use this shorter name?"));
+    int asked = 0;
+    for (const auto &p : prompts.shown())
+        asked += p.kind == ui::ShownPrompt::Kind::Input ? 1 : 0;
+    EXPECT_EQ(asked, 2) << "No asks for the name again";
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, dataFolder() + QLatin1Char('/') + shorter + QStringLiteral(".zdb"));
 }
 
 // With the program's real windows: the name asked before the run, the notes

@@ -5,6 +5,8 @@
 #include "platform/db/db_error.h"
 #include "support/test_support.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace zt;
@@ -110,15 +112,73 @@ TEST(DbaseTable, RefusesFilesThatAreNoTables)
             EXPECT_TRUE(e.description().contains(QLatin1String(name))) << name;
         }
     }
-    // A table cut short in its records gives the rows that are whole.
+}
+
+// A damaged table is refused, naming the file, however far it can be read:
+// its rows past the damage would otherwise be lost without a word.
+TEST(DbaseTable, RefusesDamagedTablesAndMemos)
+{
+    test::TempDir dir;
     fx::DbfTableData t;
-    t.columns = {{"N", 'C', 4}};
-    t.rows = {{{"N", "1"}}, {{"N", "2"}}, {{"N", "3"}}};
-    QByteArray bytes = fx::dbfBytes(t);
-    bytes.chop(4); // the end mark and part of the last record
-    fx::writeFile(dir.file("CUT.DBF"), bytes);
-    DbfTable cut(dir.file("CUT.DBF"));
-    EXPECT_EQ(readAll(cut).size(), 2);
+    t.columns = {{"N", 'C', 4}, {"NOTE", 'M', 10}};
+    t.rows = {{{"N", "1"}, {"NOTE", "1"}}, {{"N", "2"}}, {{"N", "3"}}};
+    const QByteArray whole = fx::dbfBytes(t);
+    const qsizetype recordSize = 1 + 4 + 10;
+    QByteArray memo(512, '\0');
+    memo += "Allergic to bees\x1A\x1A";
+
+    // Record 2's memo pointer replaced: the field starts after the flag and N.
+    auto withPointer = [&](const QByteArray &pointer) {
+        QByteArray b = whole;
+        const qsizetype at = whole.size() - 1 - 2 * recordSize + 1 + 4;
+        b.replace(at, 10, pointer.rightJustified(10, ' '));
+        return b;
+    };
+    QByteArray moreCounted = whole;
+    moreCounted[4] = 4; // four records counted, three in the file
+    struct Case
+    {
+        const char *name;
+        QByteArray table;
+        bool withMemoFile;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"cut in the last record", whole.left(whole.size() - 1 - 6), true, "record 3 of its 3 records is cut short"},
+        {"records counted beyond the file", moreCounted, true, "counts 4 records, but the file holds only 3"},
+        {"end mark before the last record",
+         whole.left(whole.size() - 1 - recordSize) + "\x1A" + QByteArray(recordSize, ' '), true,
+         "ends at record 3 of its 3 records"},
+        {"memo block beyond the memo file", withPointer("2"), true, "memo of record 2 lies beyond the end"},
+        {"memo block number that overflows", withPointer("36028797018963967"), true, "lies beyond the end"},
+        {"memo pointer that is no number", withPointer("1x"), true, "memo of record 2 points nowhere"},
+        {"memo file missing", whole, false, "memo file (.dbt) is missing"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBF"), c.table));
+        if (c.withMemoFile) {
+            ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBT"), memo));
+        }
+        try {
+            DbfTable table(dir.file("FAMILY.DBF"));
+            readAll(table);
+            ADD_FAILURE() << "read as a sound table";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), dberr::NotADatabase);
+            EXPECT_TRUE(e.description().contains(QLatin1String("FAMILY.DBF"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.why))) << e.description().toStdString();
+        }
+    }
+    // The same table whole, with its memo file, reads every row.
+    ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBF"), whole));
+    ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBT"), memo));
+    DbfTable sound(dir.file("FAMILY.DBF"));
+    const auto rows = readAll(sound);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Allergic to bees"));
 }
 
 TEST(MemFile, ValuesByExactName)

@@ -45,13 +45,22 @@ TEST(DosFuzz, MutatedTablesAndSettingsFiles)
     const fx::DosData data = fx::sampleDosData();
     fx::DbfTableData table;
     table.columns = fx::dosColumns("SWIMMER");
+    // A memo field with a memo file beside the table: its block numbers are
+    // mutated with the rest.
+    table.columns.append({"NOTES", 'M', 10});
     table.rows = data.rows.value("SWIMMER");
+    for (int r = 0; r < table.rows.size(); ++r)
+        table.rows[r].insert("NOTES", QString::number(1 + r % 3));
     const QByteArray dbf = fx::dbfBytes(table);
+    QByteArray dbt(512, '\0');
+    for (const char *memo : {"Asthma inhaler", "Left-handed relay starts", "Allergic to bees"})
+        dbt += QByteArray(memo).leftJustified(510, ' ') + "\x1A\x1A";
     const QByteArray mem = fx::memBytes(data.swimteam);
     QRandomGenerator rng(20260613);
     for (int trial = 0; trial < trials(); ++trial) {
         const QString path = dir.file("T.DBF");
         ASSERT_TRUE(fx::writeFile(path, mutate(dbf, rng)));
+        ASSERT_TRUE(fx::writeFile(dir.file("T.DBT"), trial % 4 == 0 ? mutate(dbt, rng) : dbt));
         try {
             dos::DbfTable t(path);
             QVariantList values;

@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/open_database.h"
+#include "shell/password_file.h"
 #include "shell/startup.h"
 #include "shell/window_catalog.h"
 
@@ -35,6 +36,9 @@ void reopenAfterBackup(frmMDI *window)
         window->ShowRejectedCaption();
         window->EnableFileMenu(false);
     }
+    // The badge tells the state the backup leaves: the club open again.
+    if (window)
+        window->RefreshBadge();
 }
 
 } // namespace
@@ -42,6 +46,9 @@ void reopenAfterBackup(frmMDI *window)
 void RegisterBackupCommands()
 {
     CommandRegistry &registry = commandRegistry();
+    // What killed backups and restores of a club left beside it goes at its next open.
+    SetOpenSweep(QStringLiteral("backup"),
+                 [](const QString &dbPath) { backup::SweepBackupLeftovers(dbPath, PasswordFilePath(dbPath)); });
     registry.setHandler(CommandId::Backup, [](const CommandContext &c) {
         {
             frmBackup form(c.window);

@@ -13,6 +13,7 @@
 #include "platform/zip/zip_names.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
+#include "shell/password_file.h"
 #include "shell/repair_compact.h"
 #include "shell/window_keys.h"
 
@@ -259,6 +260,8 @@ bool frmBackup::BackupZTDatabase()
         return false;
     }
 
+    // Unfinished archives of this club that killed backups left in the folder.
+    backup::SweepBackupLeftovers(QDir(dir).filePath(QFileInfo(gDBPath).fileName()));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     zip::Result result;
     {
@@ -268,6 +271,7 @@ bool frmBackup::BackupZTDatabase()
         const WorkFolder work(QStringLiteral("ZentallyBackup"));
         backup::BackupRequest request;
         request.databasePath = gDBPath;
+        request.userFilePath = PasswordFilePath(gDBPath);
         request.archivePath = next.path;
         request.header =
             backup::BackupCommentHeader(m_comment->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")),

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "platform/db/beside_files.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
@@ -14,6 +15,7 @@
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "shell/open_database.h"
+#include "shell/password_file.h"
 #include "shell/window_keys.h"
 
 #include <QCheckBox>
@@ -357,6 +359,9 @@ bool frmRestore::RestoreZTDatabase()
     plan.workFolder = m_work->path();
     m_work->empty();
     plan.errorLogPath = programFile(QStringLiteral("ZTERROR.LOG"));
+    plan.userFileMember = PasswordFilePath(m_member);
+    plan.userFileTarget = PasswordFilePath(plan.targetPath);
+    plan.modeReference = db::modeReferenceFor(plan.targetPath, openFile, QStringLiteral("*.zdb"));
     plan.replaceOpen = option() == backup::RestoreOption::ReplaceOpen;
     plan.isClubDatabase = [](db::Database &d) { return IsZTDatabase(d); };
     ui::ProgressDisplay shown(m_bars->panel());
@@ -395,6 +400,20 @@ bool frmRestore::RestoreZTDatabase()
                    + notRestored);
         return false;
     case Status::Done: break;
+    }
+    if (outcome.userFileRestored) {
+        // Nobody is logged on to the club just restored: the marks of the
+        // moment of its backup would shut its users out.
+        PasswordArray blank;
+        QList<int> marks;
+        for (int slot = 0; slot < kUserSlots; ++slot) {
+            blank[markLine(slot)] = QStringLiteral(" ");
+            marks << markLine(slot);
+        }
+        WritePasswordFile(plan.userFileTarget, blank, marks);
+    } else if (!outcome.userFileMessage.isEmpty()) {
+        ui::msgBox(QStringLiteral("The user file of the backup could not be restored:\r") + outcome.userFileMessage,
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
     }
     ui::msgBox(outcome.archived || plan.replaceOpen
                    ? QStringLiteral("Restore completed successfully and your previous database has been Archived.")

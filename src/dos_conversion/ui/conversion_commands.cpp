@@ -18,9 +18,14 @@ void RegisterConversionCommands()
 {
     // The refusals (report-only users, multi-user mode) are the command's access rule.
     commandRegistry().setHandler(CommandId::ConvertDosDatabase, [](const CommandContext &c) {
-        frmZTConvert form(c.owner());
-        form.SearchDosFolders();
-        ui::runModal(form);
+        {
+            frmZTConvert form(c.owner());
+            form.SearchDosFolders();
+            ui::runModal(form);
+        }
+        // The badge tells the club the run leaves open: the converted one, or the one open before.
+        if (c.window)
+            c.window->RefreshBadge();
     });
     registerWindow(
         {QStringLiteral("frmZTConvert"), [](frmMDI &frame) -> QWidget * { return new frmZTConvert(&frame); }, {}});

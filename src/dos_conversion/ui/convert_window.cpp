@@ -6,6 +6,7 @@
 #include "dos_conversion/staging.h"
 #include "dos_conversion/ui/convert_restore_dialog.h"
 #include "dos_conversion/ui/new_database_name.h"
+#include "platform/db/beside_files.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
@@ -15,6 +16,7 @@
 #include "shell/connection.h"
 #include "shell/help_about.h"
 #include "shell/main_window.h"
+#include "shell/password_file.h"
 #include "shell/startup.h"
 #include "shell/window_keys.h"
 
@@ -211,6 +213,7 @@ void frmZTConvert::cmdOpenNew_Click()
             return;
         }
     }
+    showNewDatabaseCaption(checkbookOnly ? gDBPath : request.newDatabasePath);
     LoadControls(request.sourceFolder, checkbookOnly);
     ConvertDatabase(name, request);
 }
@@ -231,6 +234,7 @@ void frmZTConvert::mnuConvertDOS_Click()
         newPath = form.newDatabasePath();
     }
     m_convert->hide();
+    showNewDatabaseCaption(newPath);
     dos::ConversionRequest request;
     request.sourceFolder = m_unzipped->path();
     // A backup always makes a new database; the check box chooses which of its tables are converted.
@@ -239,6 +243,11 @@ void frmZTConvert::mnuConvertDOS_Click()
     // With the box ticked only the checkbook goes into the new database.
     request.checkbookOnly = m_checkbookOnly->isChecked();
     ConvertDatabase(QString(), request);
+}
+
+void frmZTConvert::showNewDatabaseCaption(const QString &path)
+{
+    setWindowTitle(QStringLiteral("New Database:") + QFileInfo(path).fileName());
 }
 
 void frmZTConvert::LoadControls(const QString &folder, bool checkbookOnly)
@@ -291,6 +300,8 @@ void frmZTConvert::ConvertDatabase(const QString &name, dos::ConversionRequest r
     WorkFolder staging(QStringLiteral("ZTTemp"));
     request.stagingFolder = staging.path();
     request.prepareNewClub = [](db::Database &club) { settings::EnsureSystemOptionsRow(club); };
+    if (!request.newDatabasePath.isEmpty())
+        request.modeReference = db::modeReferenceFor(request.newDatabasePath, gDBPath, QStringLiteral("*.zdb"));
 
     m_running = true;
     m_cancelAsked = false;
@@ -311,6 +322,11 @@ void frmZTConvert::ConvertDatabase(const QString &name, dos::ConversionRequest r
     panel.cancel = m_cancel;
     dos::ConversionObserver o;
     o.markTable = [this](const QString &t, bool done) { MarkTableInList(t, done); };
+    o.importFailed = [](const QString &, const QString &message, bool vital) {
+        ui::msgBox(message);
+        if (vital)
+            ui::msgBox(QStringLiteral("Conversion will now be terminated."));
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         ui::ProgressDisplay display(panel);
@@ -341,6 +357,10 @@ void frmZTConvert::reportFailure()
     ShowConversionProgress(m_result.cancelled ? QStringLiteral("User Canceled Conversion")
                                               : QStringLiteral("Conversion failed"),
                            false, QString());
+    // A table that could not be imported has had its own message, which says
+    // that the conversion cannot be completed.
+    if (!m_result.failedTables.isEmpty())
+        return;
     QString text = m_result.cancelled ? QStringLiteral("The conversion was cancelled.")
                                       : QStringLiteral("The conversion could not be completed.");
     if (!m_result.failedStep.isEmpty() && !m_result.cancelled)
@@ -364,11 +384,16 @@ void frmZTConvert::finishSuccessfully(const QString &name, const dos::Conversion
             // The club converted all the same; the LSC list stays as it was.
         }
     }
-    // Open the converted club; a run into the open club reopens it.
-    if (request.newDatabasePath.isEmpty())
+    // Open the converted club; a run into the open club reopens it. A new
+    // club gets its user file, with open slots, as any new club does.
+    if (request.newDatabasePath.isEmpty()) {
         CloseCurrentDB();
-    else
+    } else {
         gDBPath = request.newDatabasePath;
+        const QString users = PasswordFilePath(gDBPath);
+        if (CreateDefaultPassWordFile(users))
+            db::giveModeOfPath(users, gDBPath);
+    }
     const bool opened = OpenLocalDB();
     frmMDI *main = mainWindow();
     if (main) {

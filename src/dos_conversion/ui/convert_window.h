@@ -54,6 +54,8 @@ public:
 
 private:
     void LoadControls(const QString &folder, bool checkbookOnly);
+    // "New Database:" and the file name of the club database that receives the run.
+    void showNewDatabaseCaption(const QString &path);
     void ConvertDatabase(const QString &name, dos::ConversionRequest request);
     void ShowConversionProgress(const QString &status, bool wait, const QString &detail);
     void MarkTableInList(const QString &table, bool done);

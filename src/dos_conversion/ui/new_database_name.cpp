@@ -20,12 +20,22 @@ QString AskNewDatabasePath(const QString &defaultName, const QString &dataFolder
             ui::inputBox(prompt, QStringLiteral("Change Database Name before Conversion"), defaultName);
         if (!answer || answer->trimmed().isEmpty())
             return {};
-        const QString name = answer->trimmed();
-        if (!dos::IsValidNewDatabaseName(name)) {
-            ui::msgBox(QStringLiteral("\"%1\" cannot be used as a database name: use at most 50 characters, and no "
-                                      "blanks, quotes, slashes, colons, vertical bars, periods or dashes.")
-                           .arg(name));
+        QString name = answer->trimmed();
+        // The characters first, over the whole name; then its length.
+        if (dos::HasForbiddenNameCharacter(name)) {
+            ui::msgBox(QStringLiteral("Invalid character in file name.  The file name can not include spaces, "
+                                      "slashes, periods, quotes, apostrophes, dashes ..."));
             continue;
+        }
+        if (name.size() > dos::kMaxNewDatabaseName) {
+            const QString shorter = name.left(dos::kMaxNewDatabaseName);
+            if (ui::msgBox(QStringLiteral("The name you gave is over 50 characters.\r\n\r\nTruncated to 50 characters "
+                                          "it would be: \r\n")
+                               + shorter + QStringLiteral("\r\n\r\nDo you want to use this shorter name?"),
+                           ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Database Name Truncated"))
+                != ui::Button::Yes)
+                continue;
+            name = shorter;
         }
         const QString path = QDir(dataFolder).filePath(name + QStringLiteral(".zdb"));
         if (QFileInfo::exists(path)) {

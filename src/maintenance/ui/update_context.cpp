@@ -60,6 +60,11 @@ UpdateContext defaultContext()
 
 } // namespace
 
+QString UpdateSettingsFile()
+{
+    return QSettings(QStringLiteral("ZENTALLY"), QStringLiteral("ZENTALLY")).fileName();
+}
+
 UpdateContext &updateContext()
 {
     static UpdateContext context = defaultContext();

@@ -24,6 +24,10 @@ struct UpdateContext
     std::function<QDate()> programDate;
 };
 
+// The settings file that holds the update server's addresses and account
+// (section "Updates": VersionPage, FtpHost, FtpPort, FtpUser).
+QString UpdateSettingsFile();
+
 // The program's context; tests change its members and restore them.
 UpdateContext &updateContext();
 

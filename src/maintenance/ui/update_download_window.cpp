@@ -41,6 +41,15 @@ QString bytes(qint64 n)
 
 } // namespace
 
+QString NoUpdateServerText()
+{
+    return QStringLiteral("No update server is set, so Zentally cannot check for updates.\r\r"
+                          "The addresses are set in the [Updates] section of the settings file %1:\r"
+                          "VersionPage (the https address of the version page), FtpHost, FtpPort and FtpUser "
+                          "(the update server and its account).")
+        .arg(QDir::toNativeSeparators(UpdateSettingsFile()));
+}
+
 frmZTFTPDownload::frmZTFTPDownload(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZTFTPDownload"));
@@ -169,6 +178,11 @@ void frmZTFTPDownload::FormActivate()
     gHasNewDownload = false;
     m_stopUpdate = false;
     m_servers = updateContext().servers();
+    if (m_servers && (m_servers->versionPage.trimmed().isEmpty() || m_servers->ftpHost.trimmed().isEmpty())) {
+        // Nothing to ask: the addresses are settings, and none is set.
+        tell(NoUpdateServerText());
+        m_servers.reset();
+    }
     if (!m_servers) {
         m_busy = false;
         m_idle = true;

@@ -20,6 +20,10 @@ namespace ui {
 class ProgressDisplay;
 }
 
+// What Check for Updates says when no update server is set: that it cannot
+// check, and where the addresses are set.
+QString NoUpdateServerText();
+
 class frmZTFTPDownload : public QDialog
 {
     Q_OBJECT

@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QSet>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,9 +25,13 @@ namespace {
 
 std::atomic<int> tempCounter{0};
 
-// The kinds of temporary that compact, repair and a new database write.
+// The kinds of temporary that compact, repair, a new database and a
+// restore write: copies made under the database's own lock, and temporaries
+// with a lock of their own.
 constexpr const char *kCopyKinds[] = {"compact", "repair"};
-constexpr const char *kCreationKind = "new";
+constexpr const char *kLockedKinds[] = {"new", "restore"};
+// The club database that a conversion builds before it takes its name.
+constexpr char kConversionPart[] = "part";
 
 QString errnoText(int err)
 {
@@ -208,7 +215,12 @@ int sweepLeftovers(const QString &path)
         for (const char *kind : kCopyKinds)
             if (rest.startsWith(QByteArray(kind) + '-'))
                 copies << folder + '/' + name;
-        if (rest.startsWith(QByteArray(kCreationKind) + '-')) {
+        bool locked = rest == kConversionPart || rest == QByteArray(kConversionPart) + ".lck"
+            || rest == QByteArray(kConversionPart) + "-journal"
+            || rest.startsWith(QByteArray(kConversionPart) + ".new-");
+        for (const char *kind : kLockedKinds)
+            locked = locked || rest.startsWith(QByteArray(kind) + '-');
+        if (locked) {
             QByteArray base = name;
             if (base.endsWith(".lck"))
                 base.chop(4);
@@ -220,23 +232,178 @@ int sweepLeftovers(const QString &path)
     ::closedir(dir);
 
     int removed = 0;
-    auto remove = [&removed](const QByteArray &file) {
+    for (const QByteArray &copy : copies)
+        if (::unlink(copy.constData()) == 0)
+            ++removed;
+    for (const QByteArray &base : creations)
+        removed += sweepLockedTemporary(QFile::decodeName(base));
+    return removed;
+}
+
+int sweepLockedTemporary(const QString &path)
+{
+    const QByteArray base = QFile::encodeName(path);
+    const QByteArray lock = base + ".lck";
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // its maker is still at work
+        return 0;
+    }
+    // A file renamed into place under this name is opened, and locked, a
+    // moment later (a new database's creation): so fresh, it may be in use.
+    struct stat st
+    { };
+    if (fd < 0 && ::stat(base.constData(), &st) == 0 && ::time(nullptr) - st.st_mtime < 5)
+        return 0;
+    int removed = 0;
+    for (const QByteArray &file : {base, base + "-journal"})
         if (::unlink(file.constData()) == 0)
             ++removed;
-    };
-    for (const QByteArray &copy : copies)
-        remove(copy);
-    for (const QByteArray &base : creations) {
-        const QByteArray lock = base + ".lck";
+    if (fd >= 0) {
+        if (::unlink(lock.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void giveModeOfPath(const QString &path, const QString &reference)
+{
+    if (reference.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    giveModeOf(fd, reference);
+    ::close(fd);
+}
+
+QString modeReferenceFor(const QString &target, const QString &cameFrom, const QString &siblingPattern)
+{
+    const QFileInfo info(target);
+    if (info.exists())
+        return info.absoluteFilePath();
+    const QFileInfo from(cameFrom);
+    if (!cameFrom.isEmpty() && from.exists() && from.absolutePath() == info.absolutePath())
+        return from.absoluteFilePath();
+    const QStringList siblings =
+        QDir(info.absolutePath()).entryList({siblingPattern}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (!siblings.isEmpty())
+        return QDir(info.absolutePath()).filePath(siblings.first());
+    if (!cameFrom.isEmpty() && from.exists())
+        return from.absoluteFilePath();
+    return {};
+}
+
+int takeNewLock(const QString &lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return -1;
+        throwFileError(errno, lockPath);
+    }
+    // A sweep may have taken the new file for a left-over between the
+    // creation and the lock: then the lock holds on a file that is gone.
+    struct stat held
+    { };
+    struct stat named
+    { };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::stat(name.constData(), &named) != 0
+        || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+QString randomSuffix()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    for (int i = 0; i < 6; ++i)
+        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return out;
+}
+
+constexpr char kPartMark[] = ".part-";
+constexpr int kSuffixLength = 6;
+
+} // namespace
+
+LockedPartial::LockedPartial(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString stem = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1String(kPartMark));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = stem + randomSuffix();
+        const int fd = takeNewLock(candidate + QStringLiteral(".lck"));
+        if (fd < 0)
+            continue;
+        const int file =
+            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file < 0) {
+            const int err = errno;
+            ::unlink(QFile::encodeName(candidate + QStringLiteral(".lck")).constData());
+            ::close(fd);
+            if (err == EEXIST)
+                continue;
+            throwFileError(err, candidate);
+        }
+        ::close(file);
+        m_path = candidate;
+        m_lockFd = fd;
+        return;
+    }
+    throw FileError(dberr::PathAccess, QStringLiteral("Cannot create a file in %1.").arg(info.absolutePath()),
+                    info.absolutePath());
+}
+
+LockedPartial::~LockedPartial()
+{
+    // The temporary goes before its lock, so no sweep ever sees it unlocked.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::unlink(QFile::encodeName(m_path + QStringLiteral(".lck")).constData());
+    ::close(m_lockFd);
+}
+
+int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted)
+{
+    const QByteArray dirName = QFile::encodeName(folder);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir)
+        return 0;
+    // Every file of one temporary, by the temporary's name.
+    QMap<QByteArray, QList<QByteArray>> groups;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const qsizetype mark = name.lastIndexOf(kPartMark);
+        if (!name.startsWith('.') || mark < 2 || name.size() < mark + qsizetype(sizeof kPartMark - 1) + kSuffixLength)
+            continue;
+        const QByteArray base = name.left(mark + qsizetype(sizeof kPartMark - 1) + kSuffixLength);
+        if (wanted && !wanted(QFile::decodeName(name.mid(1, mark - 1))))
+            continue;
+        groups[base] << name;
+    }
+    ::closedir(dir);
+
+    int removed = 0;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QByteArray lock = dirName + '/' + it.key() + ".lck";
         const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // its creator is still at work
+            ::close(fd); // its writer is still at work
             continue;
         }
-        remove(base);
-        remove(base + "-journal");
+        for (const QByteArray &name : it.value())
+            if (!name.endsWith(".lck") && ::unlink((dirName + '/' + name).constData()) == 0)
+                ++removed;
         if (fd >= 0) {
-            remove(lock);
+            if (::unlink(lock.constData()) == 0)
+                ++removed;
             ::close(fd);
         }
     }

@@ -6,6 +6,8 @@
 // club shared by a group stays shared and a private one stays private.
 #include <QString>
 
+#include <functional>
+
 namespace zt::db {
 
 // "<path>.<what>-<pid>-<n>": a name beside `path` that no other run uses.
@@ -62,11 +64,60 @@ WriteAccess writeAccess(const QString &path);
 // what a refused open or write tells the user.
 QString readOnlyDescription(const QString &path, WriteAccess access);
 
-// Removes what an interrupted compact, repair or creation of `path` left
-// beside it. The caller holds a lock on `path`, so no compact or repair of it
-// is running; the temporary of a creation is removed only when its own lock
-// is free (its creator is gone). Failures are passed over: the next open
-// tries again. Gives how many files were removed.
+// Removes what an interrupted compact, repair, creation or restore of `path`
+// left beside it, and the "<path>.part" that a conversion builds. The caller
+// holds a lock on `path`, so no compact or repair of it is running; the
+// temporary of a creation, a restore or a conversion is removed only when its
+// own lock ("<temporary>.lck") is free (its maker is gone). Failures are
+// passed over: the next open tries again. Gives how many files were removed.
 int sweepLeftovers(const QString &path);
+
+// Removes the temporary database `path` with its journal and lock file when
+// its lock ("<path>.lck") is free or missing: its maker is gone. Gives how
+// many files were removed; never throws.
+int sweepLockedTemporary(const QString &path);
+
+// Gives the existing file `path` the permissions and group of `reference`,
+// as giveModeOf does; nothing when either is missing. Never throws.
+void giveModeOfPath(const QString &path, const QString &reference);
+
+// The file whose permissions and group a new club file `target` takes: the
+// target itself when it exists; else `cameFrom` (the club it comes from) when
+// that lies in the target's folder; else the first file of that folder that
+// matches `siblingPattern` (the folder's club files); else `cameFrom` when it
+// exists; else an empty text (the new file keeps what it was made with).
+QString modeReferenceFor(const QString &target, const QString &cameFrom, const QString &siblingPattern);
+
+// Takes an exclusive lock on the new file `lockPath`, which this call
+// creates (private): the descriptor, or -1 when the name exists already or
+// a sweep removed the file before the lock held. Throws FileError 61/75.
+int takeNewLock(const QString &lockPath);
+
+// A temporary file beside `target`, "<folder>/.<name>.part-XXXXXX", made
+// empty and private, whose lock file "<temporary>.lck" is held for the
+// object's life, so that sweepPartials never takes it from a living writer.
+// The destructor removes the temporary (unless it was renamed away) and the
+// lock file.
+class LockedPartial
+{
+public:
+    // Throws FileError (61 disk full, 75 otherwise) when no temporary can be made.
+    explicit LockedPartial(const QString &target);
+    ~LockedPartial();
+    LockedPartial(const LockedPartial &) = delete;
+    LockedPartial &operator=(const LockedPartial &) = delete;
+
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_lockFd = -1;
+};
+
+// Removes the temporaries of LockedPartial (and what a writer made beside
+// them under their name) in `folder` whose target's file name `wanted`
+// accepts and whose lock is free. Gives how many files were removed; never
+// throws.
+int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted);
 
 } // namespace zt::db

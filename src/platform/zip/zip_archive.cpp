@@ -1,12 +1,13 @@
 #include "platform/zip/zip_archive.h"
 
+#include "platform/db/beside_files.h"
 #include "platform/zip/zip_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,18 +75,15 @@ bool replaceFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A unique empty file beside `target`, named after it, that the caller owns.
-QString reserveTemporaryName(const QString &target)
+// A unique empty file beside `target`, named after it, that the caller owns
+// as long as the object lives; null when none can be made.
+std::unique_ptr<db::LockedPartial> reserveTemporary(const QString &target)
 {
-    const QFileInfo info(target);
-    QTemporaryFile tmp(
-        info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".part-XXXXXX")));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
-        return {};
-    const QString name = tmp.fileName();
-    tmp.close();
-    return name;
+    try {
+        return std::make_unique<db::LockedPartial>(target);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
 }
 
 // Progress of a write: libzip reports the fraction of the whole; the item is
@@ -151,6 +149,7 @@ QString CodeText(int code)
     case kNothingMatched: return QStringLiteral("The archive holds no member of the names asked for.");
     case kNothingToAdd: return QStringLiteral("None of the files to archive exists.");
     case kFileError: return QStringLiteral("A file could not be read or written.");
+    case kSameName: return QStringLiteral("The archive holds two files of the same name.");
     default: return libzipText(code);
     }
 }
@@ -169,7 +168,8 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
         return failure(kNothingToAdd, {});
 
     const QString target = QFileInfo(zipPath).absoluteFilePath();
-    const QString partial = reserveTemporaryName(target);
+    const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target);
+    const QString partial = reserved ? reserved->path() : QString();
     if (partial.isEmpty())
         return failure(ZIP_ER_TMPOPEN,
                        QStringLiteral("Cannot create a file in %1.")
@@ -218,7 +218,10 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
         QFile::remove(partial);
         return r;
     }
-    QFile::setPermissions(partial, kOwnerOnly);
+    if (options.modeLike.isEmpty() || !QFileInfo::exists(options.modeLike))
+        QFile::setPermissions(partial, kOwnerOnly);
+    else
+        db::giveModeOfPath(partial, options.modeLike);
     if (!appendComment(partial, options.comment)) {
         QFile::remove(partial);
         return failure(ZIP_ER_WRITE, QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(target)));
@@ -294,6 +297,7 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
         QString base;
     };
     QList<Chosen> chosen;
+    QMap<QString, QString> chosenByBase; // base name -> member name
     qint64 total = 0;
     for (const Member &m : m_members) {
         if (m.isFolder())
@@ -309,6 +313,13 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
             return failure(kUnsafeName, QStringLiteral("The archive holds an unsafe member name: %1").arg(m.name));
         if (m.size > options.limits.maxMemberBytes)
             return failure(kTooLarge, QStringLiteral("%1 is larger than allowed (%2 bytes).").arg(*base).arg(m.size));
+        // Extracted flat, two members of one base name would land on one file.
+        if (const auto same = chosenByBase.constFind(*base); same != chosenByBase.cend())
+            return failure(kSameName,
+                           QStringLiteral("The archive holds two files named %1 (%2 and %3): it cannot be "
+                                          "unpacked without one replacing the other.")
+                               .arg(*base, *same, m.name));
+        chosenByBase.insert(*base, m.name);
         total += m.size;
         chosen.append({&m, *base});
     }
@@ -324,7 +335,8 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
     QByteArray buffer(1 << 18, Qt::Uninitialized);
     for (const Chosen &c : chosen) {
         const QString target = QDir(destFolder).filePath(c.base);
-        const QString partial = reserveTemporaryName(target);
+        const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target);
+        const QString partial = reserved ? reserved->path() : QString();
         QFile out(partial);
         if (partial.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QFile::remove(partial);

@@ -27,6 +27,7 @@ enum Code : int {
     kNothingMatched = 1003, // no member matches the names or patterns asked for
     kNothingToAdd = 1004,   // no item of the list exists
     kFileError = 1005,      // a file outside the archive could not be read or written
+    kSameName = 1006,       // two members chosen for extraction have the same base name
 };
 
 // A long operation tells its Progress the item being worked on with how
@@ -46,14 +47,18 @@ struct WriteOptions
     QByteArray comment;       // stored byte for byte as the archive comment
     int compressionLevel = 5; // deflate level 1 to 9
     Progress progress;
+    // The file whose permissions and group the archive takes (the database
+    // it keeps); without one the archive is readable by its owner only.
+    QString modeLike;
 };
 
 // Writes a new archive `zipPath` holding the files of `items` (see ExpandItem:
 // wildcards allowed, missing items skipped), each stored under its base name
 // with no folder entries. The archive is built beside its target under a
-// temporary name, flushed to disk and renamed over `zipPath` only when it is
-// complete, so a failure or a cancel leaves any earlier file of that name as
-// it was. Never throws.
+// temporary name (see db::LockedPartial; a killed run's is removed by
+// db::sweepPartials), flushed to disk and renamed over `zipPath` only when it
+// is complete, so a failure or a cancel leaves any earlier file of that name
+// as it was. Never throws.
 Result WriteArchive(const QString &zipPath, const QStringList &items, const WriteOptions &options = {});
 
 // One member of an archive.
@@ -104,7 +109,8 @@ public:
     // MatchesPattern; a plain name matches itself without regard to case)
     // into `destFolder`, each under its base name, replacing a file of that
     // name. Folder entries are passed over. Every chosen name is checked
-    // before anything is written: an unsafe name refuses the whole
+    // before anything is written: an unsafe name, or two chosen members of
+    // the same base name (one would replace the other), refuses the whole
     // extraction. Each file is written under a temporary name in the folder
     // and renamed when its data and check sum are complete; a failure removes
     // what the failing member had written. Files are made readable by the

@@ -100,7 +100,10 @@ TEST_F(UpdateWindows, FoundDownloadedVerifiedInstalledAndRestarted)
     EXPECT_EQ(maintenance::RecordedVersion(target.settingsFile).first, QStringLiteral("5.2A"));
 }
 
-// A dead site stops the check with its message; nothing is downloaded.
+// A dead site stops the check with its message; nothing is downloaded. The
+// window closes itself within its activation, often before a script could
+// see it, so the test waits for the command, which returns only once the
+// window has closed, and for nothing else.
 TEST_F(UpdateWindows, DeadSiteStopsTheCheck)
 {
     UpdateServersFixture servers;
@@ -111,13 +114,33 @@ TEST_F(UpdateWindows, DeadSiteStopsTheCheck)
     updateContext().servers = [dead] { return std::optional(dead); };
     startWithNewClub();
 
-    modals.on(QStringLiteral("frmZTFTPDownload"), [](QWidget &) {});
     prompts.press(ui::Button::Ok); // "Unable to connect to the Ombrel web site."
     trigger("mnuCheckForUpdates");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.pending() == 0 && modals.pending() == 0; }, 20000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the download window has closed";
+    EXPECT_EQ(prompts.pending(), 0);
     EXPECT_TRUE(shown(QStringLiteral("Unable to connect to the Ombrel web site.")));
     EXPECT_FALSE(QFileInfo::exists(QDir(target.programFolder).filePath(QStringLiteral("Download/ZentallyUpdate.zip"))));
     EXPECT_EQ(readAll(target.programFile), QByteArray("old program"));
+}
+
+// With no update server set, Check for Updates says so and where the
+// addresses are set, and tries no connection.
+TEST_F(UpdateWindows, NoUpdateServerSaysWhereToSetIt)
+{
+    updateContext().servers = [] { return std::optional(maintenance::UpdateServers{}); };
+    startWithNewClub();
+
+    prompts.press(ui::Button::Ok);
+    trigger("mnuCheckForUpdates");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    const QString said = prompts.shown().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("No update server is set"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("[Updates]"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("VersionPage"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("FtpHost"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ZENTALLY.conf"))) << "the settings file: " << said.toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("Unable to connect to the Ombrel web site.")));
 }
 
 // The install step after a download or from the web browser is refused as

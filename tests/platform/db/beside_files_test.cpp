@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -192,16 +194,20 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
 {
     zt::test::TempDir dir;
     const QString path = makeDatabase(dir, {0644, ::getegid()});
-    const QStringList stale = {"club.zdb.compact-4242-1",        "club.zdb.repair-4242-2",
-                               "club.zdb.repair-4242-2-journal", "club.zdb.new-4242-3",
-                               "club.zdb.new-4242-3-journal",    "club.zdb.new-4242-3.lck",
-                               "club.zdb.new-4242-4.lck"};
-    // A creation still at work (its lock held) and files of other names stay.
-    const QStringList kept = {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.backup", "other.zdb.compact-1-1"};
+    const QStringList stale = {
+        "club.zdb.compact-4242-1", "club.zdb.repair-4242-2",      "club.zdb.repair-4242-2-journal",
+        "club.zdb.new-4242-3",     "club.zdb.new-4242-3-journal", "club.zdb.new-4242-3.lck",
+        "club.zdb.new-4242-4.lck", "club.zdb.restore-4242-5",     "club.zdb.restore-4242-5.lck",
+        "club.zdb.part",           "club.zdb.part-journal",       "club.zdb.part.lck"};
+    // A creation and a restore still at work (their locks held) and files of other names stay.
+    const QStringList kept = {"club.zdb.new-77-1",         "club.zdb.new-77-1.lck", "club.zdb.restore-77-2",
+                              "club.zdb.restore-77-2.lck", "club.zdb.backup",       "other.zdb.compact-1-1"};
     for (const QString &name : stale + kept)
         touch(dir.file(name));
     const int busy = lockBeside(dir.file("club.zdb.new-77-1.lck"), dir.file("club.zdb.new-77-1"), true);
     ASSERT_GE(busy, 0);
+    const int restoring = lockBeside(dir.file("club.zdb.restore-77-2.lck"), dir.file("club.zdb.restore-77-2"), true);
+    ASSERT_GE(restoring, 0);
 
     {
         Database db(path, OpenMode::Shared);
@@ -210,11 +216,44 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
     expected.sort();
     EXPECT_EQ(filesIn(dir), expected);
 
-    // Its creator gone, the creation's copy goes too; so at a compact.
+    // Their makers gone, the creation's and the restore's copies go too; so at a compact.
     ::close(busy);
+    ::close(restoring);
     touch(dir.file("club.zdb.compact-4242-9"));
     compact(path);
-    expected.removeAll("club.zdb.new-77-1");
-    expected.removeAll("club.zdb.new-77-1.lck");
+    for (const char *gone :
+         {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.restore-77-2", "club.zdb.restore-77-2.lck"})
+        expected.removeAll(gone);
     EXPECT_EQ(filesIn(dir), expected);
+}
+
+// Temporaries beside a target ("." + name + ".part-XXXXXX", with a lock) are
+// swept only when their writer is gone and their target is one asked for.
+TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
+{
+    zt::test::TempDir dir;
+    auto live = std::make_unique<LockedPartial>(dir.file("ZT-BkUpA-01.zip"));
+    ASSERT_TRUE(QFileInfo::exists(live->path()));
+    EXPECT_TRUE(QFileInfo(live->path()).fileName().startsWith(".ZT-BkUpA-01.zip.part-"));
+    EXPECT_EQ(modeOf(live->path()).bits, mode_t(0600));
+    const QStringList stale = {".ZT-BkUpA-02.zip.part-abcdef", ".ZT-BkUpA-02.zip.part-abcdef.lck",
+                               ".ZT-BkUpA-02.zip.part-abcdef.Q1w2E3", ".ZT-BkUpA-03.zip.part-zzzzzz"};
+    const QStringList other = {".Other-01.zip.part-yyyyyy", ".Other-01.zip.part-yyyyyy.lck", "ZT-BkUpA-04.zip"};
+    for (const QString &name : stale + other)
+        touch(dir.file(name));
+    const QStringList before = filesIn(dir);
+
+    const int removed =
+        sweepPartials(dir.path(), [](const QString &target) { return target.startsWith(QLatin1String("ZT-BkUpA-")); });
+    EXPECT_EQ(removed, int(stale.size()));
+    QStringList expected = before;
+    for (const QString &name : stale)
+        expected.removeAll(name);
+    EXPECT_EQ(filesIn(dir), expected);
+
+    // The writer done, its temporary and lock go with it.
+    const QString livePath = live->path();
+    live.reset();
+    EXPECT_FALSE(QFileInfo::exists(livePath));
+    EXPECT_FALSE(QFileInfo::exists(livePath + ".lck"));
 }

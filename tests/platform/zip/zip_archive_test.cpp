@@ -82,7 +82,7 @@ TEST(ZipNames, ItemListsAndSafeBaseNames)
     };
     const Case cases[] = {
         {"MyTeam.zdb", "MyTeam.zdb"},
-        {"sub/dir/meet.hy3", "meet.hy3"},
+        {"sub/dir/meet.sd3", "meet.sd3"},
         {"../evil", nullptr},
         {"a/../../evil", nullptr},
         {"/etc/passwd", nullptr},
@@ -183,11 +183,33 @@ TEST(ZipArchive, HostileMemberNamesRefuseTheWholeExtraction)
     }
     // A member inside folders lands flat under its base name; folder entries are passed over.
     test::TempDir dir;
-    ASSERT_TRUE(test::writeZip(dir.file("m.zip"), {{"meets/", ""}, {"meets/2026/entries.hy3", "E"}}));
+    ASSERT_TRUE(test::writeZip(dir.file("m.zip"), {{"meets/", ""}, {"meets/2026/entries.sd3", "E"}}));
     Reader reader(dir.file("m.zip"));
-    const Result r = reader.extract({QStringLiteral("*.hy3")}, dir.file("out"));
+    const Result r = reader.extract({QStringLiteral("*.sd3")}, dir.file("out"));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"entries.hy3"}));
+    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"entries.sd3"}));
+}
+
+// Two chosen members of one base name, in different folders of the archive,
+// would land on one file flat: the extraction is refused with a message that
+// names them, and nothing is written. Members not chosen do not count.
+TEST(ZipArchive, TwoMembersOfOneBaseNameRefuseTheExtraction)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeZip(
+        dir.file("m.zip"),
+        {{"spring/results.sd3", "spring meet"}, {"summer/results.sd3", "summer meet"}, {"readme.txt", "R"}}));
+    Reader reader(dir.file("m.zip"));
+    const Result r = reader.extract({QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_NE(r.code, kOk);
+    EXPECT_TRUE(r.message.contains(QLatin1String("results.sd3"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QLatin1String("spring/results.sd3"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QLatin1String("summer/results.sd3"))) << r.message.toStdString();
+    EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+
+    const Result one = reader.extract({QStringLiteral("readme.txt")}, dir.file("out"));
+    ASSERT_TRUE(one.ok()) << one.message.toStdString();
+    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"readme.txt"}));
 }
 
 TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
