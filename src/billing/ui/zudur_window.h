@@ -9,7 +9,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +20,7 @@ namespace zt {
 
 class GridArrayModel;
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
 class MoneyEdit;
 } // namespace ui
@@ -55,7 +55,7 @@ private:
     {
         ui::MultiColumnCombo *code = nullptr;
         QLabel *desc = nullptr;
-        QDateEdit *date = nullptr;
+        ui::DateBox *date = nullptr;
         QLineEdit *tran = nullptr;
         ui::MoneyEdit *amount = nullptr;
         QCheckBox *check = nullptr;

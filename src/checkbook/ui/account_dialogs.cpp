@@ -5,13 +5,13 @@
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/code_lists.h"
 #include "shell/form_helpers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -53,10 +53,9 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     m_amount = new QLineEdit(QStringLiteral("0.00"));
     m_amount->setObjectName(QStringLiteral("txtBalance"));
     m_amount->setMaxLength(15);
-    m_date = new QDateEdit(QDate::currentDate());
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
     m_date->setObjectName(QStringLiteral("SSDateBegin"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Account Name :"), m_name);
     form->addRow(QStringLiteral("Account Type :"), m_type);
     form->addRow(QStringLiteral("Beginning Balance :"), m_amount);
@@ -99,6 +98,9 @@ bool frmChkAccountAddEdit::SaveAcct()
         m_name->setFocus();
         return false;
     }
+    // An empty date box opens the account today; a date that does not read is refused.
+    if (m_acctPtr == 0 && !m_date->CheckDate())
+        return false;
     Money amount;
     try {
         amount = AmountFromText(m_amount->text());

@@ -7,12 +7,15 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
 
 namespace zt {
+
+namespace ui {
+class DateBox;
+}
 
 class frmChkAccountAddEdit : public QDialog
 {
@@ -30,7 +33,7 @@ private:
     QLineEdit *m_name = nullptr;
     QComboBox *m_type = nullptr;
     QLineEdit *m_amount = nullptr;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
 };
 
 class frmChkAccount : public QDialog
