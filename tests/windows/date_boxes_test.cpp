@@ -40,10 +40,10 @@ QStringList cutDates(ui::DateBox &box)
         box.setText(text);
         box.end(false);
         box.repaint(); // the line edit scrolls its text as it paints
-        const int end = box.cursorRect().center().x();
+        const int end = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
         box.home(false);
         box.repaint();
-        const int start = box.cursorRect().center().x();
+        const int start = box.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
         if (end - start < box.fontMetrics().horizontalAdvance(text) - 1)
             cut << QStringLiteral("%1 (%2 px of %3)")
                        .arg(text)
@@ -119,8 +119,9 @@ TEST_F(CatalogDateBoxes, EveryDateBoxTakesTheDateTypedOrRefusesIt)
                         TypeAsUser(*box, text);
                         ++typed;
                         const QStringList said = looking.asked.mid(asked);
-                        const bool refused =
-                            !said.isEmpty() && said.first().startsWith(QLatin1Char('"') + text + refusal);
+                        // A text longer than the box holds is refused as far as it went in.
+                        const bool refused = !said.isEmpty() && said.first().startsWith(QLatin1Char('"'))
+                            && said.first().contains(refusal);
                         if (expected.isValid()) {
                             EXPECT_FALSE(refused) << said.join('|').toStdString();
                             EXPECT_EQ(box->date(), expected) << box->text().toStdString();
