@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/connection.h"
@@ -76,7 +77,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_first = editorLineEdit(QStringLiteral("txtFirst"), 20, info);
     m_init = editorLineEdit(QStringLiteral("txtInit"), 20, info);
     m_pref = editorLineEdit(QStringLiteral("txtPref"), 20, info);
-    m_birth = new DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), info);
+    m_birth = new ui::DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), info);
     m_birth->setObjectName(QStringLiteral("SSDBirth"));
     m_birth->setToolTip(QStringLiteral("For birthdates before 1930, pick off the drop-down calendar"));
     m_age = editorLineEdit(QStringLiteral("txtAge"), 2, info);
@@ -184,7 +185,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     gf->addRow(QStringLiteral("Subgroup :"), m_groups[1]);
     gf->addRow(QStringLiteral("SX Group :"), m_groups[2]);
     gf->addRow(QStringLiteral("SX Subgroup :"), m_groups[3]);
-    m_join = new DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), this);
+    m_join = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), this);
     m_join->setObjectName(QStringLiteral("SSDateStartDate"));
     m_registration = new QPushButton(QStringLiteral("Registration"), this);
     m_registration->setObjectName(QStringLiteral("cmdRegistration"));

@@ -22,12 +22,11 @@ class QRadioButton;
 class QTabWidget;
 
 namespace zt::ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace zt::ui
 
 namespace zt {
-
-class DateBox;
 
 class frmFamAddEditAth : public QDialog
 {
@@ -108,7 +107,7 @@ private:
 
     QLabel *m_lblTitle;
     QLineEdit *m_last, *m_first, *m_init, *m_pref, *m_age, *m_id, *m_phone, *m_email, *m_school;
-    DateBox *m_birth, *m_join;
+    ui::DateBox *m_birth, *m_join;
     QRadioButton *m_sex[2];
     QButtonGroup *m_sexGroup;
     QCheckBox *m_inactive, *m_useSecondary;

@@ -1,16 +1,15 @@
 #include "accounts/browser_prefs.h"
 
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"
+#include "platform/ui/date_box.h"
 #include "shell/form_helpers.h"
 #include "shell/help_about.h"
 
-#include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,7 +117,8 @@ void SaveHistoryPreferences(db::Database &sysDb, qint16 sortOrder, const QDate &
     sysDb.execute(QStringLiteral("UPDATE \"LocalOptions\" SET HistSince_Date = ?, HistSort_Order = ? WHERE rowid = ?"),
                   {since, sortOrder, row});
     gHistSortOrder = sortOrder;
-    gHistSinceDate = since;
+    // No date stored reads back as a year before today, as the option rows load it.
+    gHistSinceDate = since.isValid() ? since : QDate::currentDate().addDays(-365);
 }
 
 // --- frmFamHistPref -------------------------------------------------------------
@@ -145,11 +145,8 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
     auto *dateFrame = new QGroupBox(QStringLiteral("Since Date for Transactions"), this);
     dateFrame->setObjectName(QStringLiteral("fraLabel_1"));
     auto *dateLayout = new QHBoxLayout(dateFrame);
-    m_since = new QDateEdit(dateFrame);
+    m_since = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), dateFrame);
     m_since->setObjectName(QStringLiteral("SSDateTrans"));
-    m_since->setCalendarPopup(true);
-    m_since->setDisplayFormat(ShortDateFormat());
-    m_since->setDateRange(QDate(1960, 1, 1), QDate(2050, 1, 1));
     dateLayout->addWidget(m_since);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
@@ -158,6 +155,8 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(ok, &QPushButton::clicked, this, [this] {
+        if (!m_since->CheckDate())
+            return;
         if (SaveOptions())
             accept();
         else

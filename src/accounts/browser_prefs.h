@@ -10,11 +10,13 @@
 #include <array>
 #include <utility>
 
-class QDateEdit;
 class QRadioButton;
 
 namespace zt::db {
 class Database;
+}
+namespace zt::ui {
+class DateBox;
 }
 
 namespace zt {
@@ -86,7 +88,7 @@ protected:
 private:
     db::Database *m_sysDb;
     QRadioButton *m_sort[2];
-    QDateEdit *m_since;
+    ui::DateBox *m_since;
 };
 
 } // namespace zt

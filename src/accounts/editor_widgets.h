@@ -1,8 +1,8 @@
 #pragma once
 // Small pieces the account and athlete editors share: the open club
-// database, named line edits, a date entry that may be empty, a length limit
-// for multi-line boxes, and how a stored code picks its entry in a code list.
-#include <QDate>
+// database, named line edits, a length limit for multi-line boxes, and how a
+// stored code picks its entry in a code list. (Their date entry is the
+// program's one date box, platform/ui/date_box.h.)
 #include <QLineEdit>
 #include <QString>
 
@@ -28,39 +28,6 @@ QString elementName(const char *name, int n);
 // typed (a longer stored text shown in it stays whole), at least wide
 // enough to show that many.
 QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent);
-
-// A date typed in the program's date form (the locale's short date with a
-// four-digit year), or picked from a calendar that drops down from its right
-// end; it may also be left empty. Dates outside [minimum, maximum] count as
-// no date.
-class DateBox : public QLineEdit
-{
-    Q_OBJECT
-public:
-    DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent = nullptr);
-    // The date typed, or an invalid date when the box is empty or holds no
-    // date within the range.
-    QDate date() const;
-    // Shows `date` in the program's date form; an invalid date empties the box.
-    void setDate(const QDate &date);
-    // True when the box is empty or holds a date within the range. Otherwise
-    // says that the text is not a valid date, selects it, keeps the focus in
-    // the box and gives false: the caller saves nothing.
-    bool CheckDate();
-    // The message CheckDate shows for `text`.
-    QString invalidDateMessage(const QString &text) const;
-
-    // Drops the calendar down (also F4 or Alt+Down in the box). In it the
-    // year can be typed (it has the focus first), the arrow and page keys
-    // move the day and month, Enter chooses and Esc leaves the box as it was.
-    void pickFromCalendar();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QDate m_minimum, m_maximum;
-};
 
 // Cuts what is typed into `edit` to `maxChars` characters; a longer text
 // loaded into it is kept whole.

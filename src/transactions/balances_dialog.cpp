@@ -1,29 +1,21 @@
 #include "transactions/balances_dialog.h"
 
 #include "core/amount_text.h"
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zt {
-
-namespace {
-
-// The date box's "no date" value, just below the dates it accepts.
-const QDate kNoDate(1979, 12, 31);
-
-} // namespace
 
 frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
 {
@@ -80,13 +72,8 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
                 QWidget::setTabOrder(previous, row[n]);
             previous = row[n];
         }
-    m_date = new QDateEdit(this);
+    m_date = new ui::DateBox(QDate(1980, 1, 1), QDate(2050, 1, 1), this);
     m_date->setObjectName(QStringLiteral("SSDateTrans"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(ShortDateFormat());
-    m_date->setDateRange(kNoDate, QDate(2050, 1, 1));
-    m_date->setSpecialValueText(QStringLiteral(" "));
-    m_date->setDate(kNoDate);
     grid->addWidget(m_date, 4, 1, 1, 2);
     layout->addLayout(grid);
 
@@ -149,7 +136,8 @@ bool frmFamPrevBal::SavePreviousBalances()
         m_prev[n]->reformat();
         amounts[size_t(n - 1)] = LeadingAmount(m_prev[n]->text());
     }
-    const QDate date = m_date->date() == kNoDate ? QDate() : m_date->date();
+    // An empty box leaves the date column empty.
+    const QDate date = m_date->date();
     bool saved = false;
     RunHandler(QStringLiteral("frmFamPrevBal.SavePreviousBalances"),
                [&] { saved = SaveStoredBalances(*gDataDB, FamilyNo, FormType, amounts, date); });
@@ -159,6 +147,9 @@ bool frmFamPrevBal::SavePreviousBalances()
 void frmFamPrevBal::cmdSave_Click(int index)
 {
     if (index == 0) {
+        // A date that does not read is refused rather than stored as none.
+        if (!m_date->CheckDate())
+            return;
         // Only the account that was loaded is ever written.
         if (!m_loaded.found || !SavePreviousBalances()) {
             if (!m_loaded.found)

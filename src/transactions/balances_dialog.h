@@ -7,13 +7,13 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 
 namespace zt {
 namespace ui {
+class DateBox;
 class MoneyEdit;
-}
+} // namespace ui
 
 class frmFamPrevBal : public QDialog
 {
@@ -42,7 +42,7 @@ private:
     QLabel *m_prevLabel[3] = {};
     ui::MoneyEdit *m_prev[6] = {};
     ui::MoneyEdit *m_curr[6] = {};
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     StoredBalances m_loaded;
 };
 

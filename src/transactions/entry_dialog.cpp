@@ -1,7 +1,6 @@
 #include "transactions/entry_dialog.h"
 
 #include "core/amount_text.h"
-#include "core/date_text.h"
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
@@ -12,6 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -24,7 +24,6 @@
 #include "transactions/transaction_dialogs.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -62,10 +61,8 @@ frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
     m_code->setObjectName(ControlElementName(kInvCodeCombo, 0));
     m_codeDesc = new QLabel(frame);
     m_codeDesc->setObjectName(QStringLiteral("lblTran_5"));
-    m_date = new QDateEdit(frame);
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), frame);
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(ShortDateFormat());
     m_desc = new ui::MultiColumnCombo(frame);
     m_desc->setObjectName(kTranDescCombo);
     m_desc->setEditable(true);
@@ -255,6 +252,9 @@ void frmFamAddEditTran::ShowAccountBalancesPanel()
 
 bool frmFamAddEditTran::SaveTrans()
 {
+    // A date that does not read is refused; an empty box posts today.
+    if (!m_date->CheckDate())
+        return false;
     TransactionEntry entry = m_loaded;
     entry.forEdit = ForEdit;
     entry.familyNo = FamilyNo;

@@ -11,12 +11,12 @@
 #include <array>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace zt {
 namespace ui {
+class DateBox;
 class MoneyEdit;
 class MultiColumnCombo;
 } // namespace ui
@@ -64,7 +64,7 @@ private:
     QLabel *m_title = nullptr;
     ui::MultiColumnCombo *m_code = nullptr;
     QLabel *m_codeDesc = nullptr;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     ui::MultiColumnCombo *m_desc = nullptr;
     ui::MoneyEdit *m_amount[2] = {};
     QLabel *m_runTotal[3] = {};

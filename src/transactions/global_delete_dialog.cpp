@@ -5,10 +5,10 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "shell/connection.h"
 #include "shell/form_helpers.h"
 
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -140,14 +140,11 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     auto *rangeLayout = new QGridLayout(range);
     const char *dateTexts[2] = {"From :", "To :"};
     for (int i = 0; i < 2; ++i) {
-        m_dates[i] = new QDateEdit(range);
+        m_dates[i] = new ui::DateBox(QDate(1980, 1, 1), QDate(2050, 1, 1), range);
         m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_dates[i]->setCalendarPopup(true);
-        m_dates[i]->setDisplayFormat(ShortDateFormat());
-        m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
         rangeLayout->addWidget(new QLabel(QString::fromLatin1(dateTexts[i]), range), i, 0);
         rangeLayout->addWidget(m_dates[i], i, 1);
-        connect(m_dates[i], &QDateEdit::editingFinished, this, [this] {
+        connect(m_dates[i], &ui::DateBox::left, this, [this] {
             if (!m_loading)
                 GetTrans();
         });
@@ -265,6 +262,8 @@ void frmFamGlobalTranDelete::cmdSelectAll_Click(int index)
 
 void frmFamGlobalTranDelete::cmdDelete_Click()
 {
+    if (!m_dates[0]->CheckDate() || !m_dates[1]->CheckDate())
+        return;
     if (m_dates[1]->date() < m_dates[0]->date()) {
         ui::msgBox(QStringLiteral("The Date Range has the end date earlier than the start date."));
         return;

@@ -9,11 +9,14 @@
 #include <QDialog>
 #include <QSet>
 
-class QDateEdit;
 class QRadioButton;
 class QTableView;
 
 namespace zt {
+
+namespace ui {
+class DateBox;
+}
 
 // The listed transactions with a tick each (column 1).
 class TranDeleteModel : public QAbstractTableModel
@@ -56,7 +59,7 @@ public:
 private:
     QRadioButton *m_category[6] = {};
     QRadioButton *m_kind[3] = {};
-    QDateEdit *m_dates[2] = {};
+    ui::DateBox *m_dates[2] = {};
     QTableView *m_grid = nullptr;
     TranDeleteModel *m_model = nullptr;
     TranDeleteSort m_sort = TranDeleteSort::AcctName;

@@ -1,13 +1,13 @@
 #include "transactions/speed_add_dialog.h"
 
 #include "core/amount_text.h"
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +38,6 @@ namespace zt {
 namespace {
 
 constexpr int kAmountColumn = 2;
-const QDate kNoDate(1959, 12, 31);
 
 // The amount cell's editor: its text trimmed with one blank after it, all
 // selected; remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
@@ -226,12 +224,8 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     m_codeDesc->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
     connect(m_code, &QComboBox::currentIndexChanged, this,
             [this] { m_codeDesc->setText(GetInvoiceDesc(m_code->value())); });
-    m_date = new QDateEdit(this);
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), this);
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(ShortDateFormat());
-    m_date->setDateRange(kNoDate, QDate(2050, 1, 1));
-    m_date->setSpecialValueText(QStringLiteral(" "));
     m_desc = new ui::MultiColumnCombo(this);
     m_desc->setObjectName(kTranDescCombo);
     m_desc->setEditable(true);
@@ -356,7 +350,7 @@ SpeedAddPosting frmFamSpeedAdd::posting() const
 {
     SpeedAddPosting p;
     p.code = m_code->value();
-    p.postingDate = m_date->date() == kNoDate ? QDate() : m_date->date();
+    p.postingDate = m_date->date();
     p.description = m_desc->currentText();
     p.credit = m_amountKind[1]->isChecked();
     return p;

@@ -8,15 +8,15 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QRadioButton;
 class QTableView;
 
 namespace zt {
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmFamSpeedAdd;
 
@@ -79,7 +79,7 @@ private:
     ui::MultiColumnCombo *m_facility = nullptr;
     ui::MultiColumnCombo *m_code = nullptr;
     QLabel *m_codeDesc = nullptr;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     ui::MultiColumnCombo *m_desc = nullptr;
     QRadioButton *m_amountKind[2] = {};
     QTableView *m_grid = nullptr;

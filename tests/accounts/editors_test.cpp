@@ -1,8 +1,8 @@
 #include "accounts/account_editor.h"
 #include "accounts/athlete_editor.h"
-#include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
 #include "core/date_text.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 
 #include <QApplication>
@@ -174,7 +174,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
 
     type(add, "txtFirst", QStringLiteral("Amy"));
     type(add, "txtInit", QStringLiteral("Kate"));
-    control<DateBox>(add, "SSDBirth")->setDate(QDate(2011, 3, 7));
+    control<ui::DateBox>(add, "SSDBirth")->setDate(QDate(2011, 3, 7));
     add.SSDBirth_LostFocus();
     EXPECT_EQ(control(add, "txtAge")->text(), QString::number(AgeOnDate(QDate(2011, 3, 7), QDate::currentDate())));
     click(add, "cmdBuildID");
@@ -200,7 +200,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     EXPECT_TRUE(control(add, "txtID")->text().isEmpty());
     EXPECT_TRUE(control<QRadioButton>(add, "optSex_1")->isChecked());
     EXPECT_EQ(control(add, "txtAthPhone")->text(), QStringLiteral("555-1234"));
-    EXPECT_EQ(control<DateBox>(add, "SSDateStartDate")->date(), QDate::currentDate());
+    EXPECT_EQ(control<ui::DateBox>(add, "SSDateStartDate")->date(), QDate::currentDate());
 
     // The same athlete again is a duplicate name.
     type(add, "txtFirst", QStringLiteral("Amy"));
@@ -222,7 +222,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     edit.show();
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit Athlete Information"));
     EXPECT_EQ(control(edit, "txtInit")->text(), QStringLiteral("Kate"));
-    EXPECT_EQ(control<DateBox>(edit, "SSDBirth")->date(), QDate(2011, 3, 7));
+    EXPECT_EQ(control<ui::DateBox>(edit, "SSDBirth")->date(), QDate(2011, 3, 7));
     EXPECT_EQ(control<QLabel>(edit, "lblCustom_1")->text(), QStringLiteral("(field 2 not named)"));
     EXPECT_FALSE(control(edit, "txtCustom_1")->isEnabled());
     EXPECT_TRUE(control(edit, "txtCustom_1")->text().isEmpty());

@@ -5,12 +5,13 @@
 // the calendar driven by the keyboard.
 #include "accounts/account_editor.h"
 #include "accounts/athlete_editor.h"
-#include "accounts/editor_widgets.h"
 #include "accounts_fixture.h"
 #include "core/date_text.h"
 #include "platform/db/money.h"
+#include "platform/ui/date_box.h"
 #include "support/modal_script.h"
 #include "support/stored_values.h"
+#include "support/user_typing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 
@@ -115,7 +117,7 @@ TEST_F(DateBoxes, ThePickedOrStoredDateIsShownWholeInEveryLocale)
                                   QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
-        DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
+        ui::DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
         for (const QDate date : {QDate(2010, 12, 28), QDate(2014, 9, 9), QDate(1925, 5, 31)}) {
             box.setDate(date);
             EXPECT_EQ(box.text(), FormatShortDate(date));
@@ -141,7 +143,7 @@ TEST_F(DateBoxes, AnImpossibleTypedDateIsRefusedWithAWordAndKeepsTheFocus)
     QApplication::setActiveWindow(&add);
     control(add, "txtFirst")->setText(QStringLiteral("Amy"));
     control<QRadioButton>(add, "optSex_1")->setChecked(true);
-    auto *birth = control<DateBox>(add, "SSDBirth");
+    auto *birth = control<ui::DateBox>(add, "SSDBirth");
     for (const char *typed : {"2/31/2012", "31/02/2012", "13/13/2013", "1/1/1899"}) {
         SCOPED_TRACE(typed);
         birth->setText(QString::fromLatin1(typed));
@@ -158,9 +160,32 @@ TEST_F(DateBoxes, AnImpossibleTypedDateIsRefusedWithAWordAndKeepsTheFocus)
     EXPECT_EQ(DateFromValue(cell(QStringLiteral("SELECT birth_date FROM AthleteZT"))), QDate(2012, 2, 29));
 }
 
+// Under the C settings the program shows "14 May 2010"; a club in the
+// United States types "05/14/2010" and gets the 14th of May.
+TEST_F(DateBoxes, UnderTheCSettingsADateTypedInNumbersIsReadMonthFirst)
+{
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    frmFamAddEditAth add;
+    add.setForEdit(false);
+    add.setFamilyNo(fam);
+    add.setFamilyLastName(QStringLiteral("Ross"));
+    add.show();
+    QApplication::setActiveWindow(&add);
+    control(add, "txtFirst")->setText(QStringLiteral("Amy"));
+    control<QRadioButton>(add, "optSex_1")->setChecked(true);
+    auto *birth = control<QLineEdit>(add, "SSDBirth");
+    TypeAsUser(*birth, QStringLiteral("05/14/2010"));
+    EXPECT_EQ(birth->text(), QStringLiteral("14 May 2010"));
+    ok(add);
+    ASSERT_EQ(count(QStringLiteral("AthleteZT")), 1) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(DateFromValue(cell(QStringLiteral("SELECT birth_date FROM AthleteZT"))), QDate(2010, 5, 14));
+}
+
 TEST_F(DateBoxes, TheCalendarIsDrivenByTheKeyboard)
 {
-    DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
+    ui::DateBox box(QDate(1900, 1, 1), QDate(2050, 1, 1));
     box.setDate(QDate(2010, 12, 28));
     box.show();
     QApplication::setActiveWindow(&box);

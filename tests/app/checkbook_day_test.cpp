@@ -6,15 +6,18 @@
 
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
+#include "core/date_text.h"
 #include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/connection.h"
 #include "shell/database_windows.h"
+#include "support/user_typing.h"
 #include "transactions/split_dialog.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -260,6 +263,70 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     CloseDatabaseWindows();
     QApplication::processEvents();
     EXPECT_EQ(reg(), nullptr);
+}
+
+// A check's date typed key by key and left by Tab, as a user does: stored as
+// typed in the order of the regional settings (never a day earlier or
+// later), today for an empty box, and a date that cannot be is refused with
+// a word, the editor staying open with nothing stored.
+TEST_F(CheckbookDay, ACheckDateIsStoredAsTypedOrRefused)
+{
+    startWithNewClub();
+    modals.on(QStringLiteral("frmChkAccount"), [](QWidget &list) {
+        modals.on(QStringLiteral("frmChkAccountAddEdit"), [](QWidget &d) {
+            type(d, QStringLiteral("txtAcctName"), QStringLiteral("Operating"));
+            click(d, QStringLiteral("cmdOK"));
+        });
+        click(list, QStringLiteral("cmdAdd"));
+        click(list, QStringLiteral("cmdPick"));
+    });
+    trigger("mnuCheckBook");
+    ASSERT_NE(reg(), nullptr);
+    operating = cell("SELECT acct_no FROM ChkAccount WHERE acct_name = 'Operating'").toLongLong();
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+
+    const QLocale us(QLocale::English, QLocale::UnitedStates), gb(QLocale::English, QLocale::UnitedKingdom);
+    const struct
+    {
+        QLocale locale;
+        const char *typed;
+        QDate stored; // invalid: refused
+    } cases[] = {
+        {us, "12/14/2026", {2026, 12, 14}}, {us, "121426", {2026, 12, 14}},     {us, "2/30/2026", {}},
+        {us, "", QDate::currentDate()},     {gb, "14/12/2026", {2026, 12, 14}}, {gb, "12/14/2026", {}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
+        QLocale::setDefault(c.locale);
+        const QString payee = QStringLiteral("Payee %1").arg(++n);
+        const qsizetype shown = prompts.shown().size();
+        if (!c.stored.isValid())
+            prompts.press(Button::Ok).press(Button::Ok); // on leaving the box, and again at OK
+        modals.on(QStringLiteral("frmChkRegisterAddEdit"), [&](QWidget &d) {
+            fill(d, payee, QString(), QStringLiteral("10"), QStringLiteral("0"));
+            TypeAsUser(*child<QWidget>(d, QStringLiteral("SSDPostingDate")), QString::fromLatin1(c.typed));
+            click(d, QStringLiteral("cmdSave_0"));
+            if (d.isVisible())
+                click(d, QStringLiteral("cmdSave_1"));
+        });
+        trigger("mnuAdd");
+        const QVariant stored = cell("SELECT check_date FROM ChkTrans WHERE check_desc = ?", {payee});
+        if (c.stored.isValid()) {
+            EXPECT_EQ(DateFromValue(stored), c.stored) << stored.toString().toStdString();
+        } else {
+            EXPECT_FALSE(stored.isValid()) << "stored " << stored.toString().toStdString();
+            const QStringList said = [&] {
+                QStringList texts;
+                for (qsizetype i = shown; i < prompts.shown().size(); ++i)
+                    texts << prompts.shown()[i].text;
+                return texts;
+            }();
+            ASSERT_EQ(said.size(), 2);
+            EXPECT_TRUE(said[0].startsWith(QLatin1Char('"') + QLatin1String(c.typed) + "\" is not a valid date."))
+                << said[0].toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/report/report_output.h"
+#include "support/user_typing.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>
@@ -183,6 +184,21 @@ TEST_F(EntryFeeImport, ChargesATrackMeetsTypedFees)
         EXPECT_EQ(gridRow(*grid, 0),
                   (QStringList{"1", "101", "Smith, John A", "2.00", "2", "8.00", "1", "1.87", "0.00", "11.87"}));
         EXPECT_EQ(child<QLineEdit>(w, "txtTran")->text(), "Track Classic");
+
+        // The posting date as typed: a day that cannot be is refused as the
+        // box is left and again at Post, an empty box is refused at Post,
+        // and nothing is posted until a date reads.
+        auto *date = child<QWidget>(w, "SSDPostingDate");
+        prompts.press(Button::Ok).press(Button::Ok);
+        TypeAsUser(*date, "2/30/2026");
+        click(w, "cmdPost_0");
+        EXPECT_TRUE(prompts.shown().last().text.startsWith("\"2/30/2026\" is not a valid date."));
+        prompts.press(Button::Ok);
+        TypeAsUser(*date, "");
+        click(w, "cmdPost_0");
+        EXPECT_EQ(prompts.shown().last().text, "Please enter a transaction date.");
+        EXPECT_EQ(column("SELECT COUNT(*) FROM \"Transaction\""), QStringList{"0"});
+        TypeAsUser(*date, "3/14/26");
         prompts.press(Button::Ok); // the counts message
         click(w, "cmdPost_0");
     });
@@ -190,6 +206,7 @@ TEST_F(EntryFeeImport, ChargesATrackMeetsTypedFees)
     QApplication::processEvents();
 
     EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family"), (QStringList{"101|118700"}));
+    EXPECT_EQ(column("SELECT substr(posting_date, 1, 10) FROM \"Transaction\""), QStringList{"2026-03-14"});
 
     // A DX2 file through the track road never reaches a window.
     InterchangeBuilder::certifiableSdif(InterchangeKind::Dx2).write(dataFolder() + "/meet.dx2");

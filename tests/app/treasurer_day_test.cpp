@@ -7,9 +7,9 @@
 #include "accounts/account_browser.h"
 #include "accounts/athlete_editor.h"
 #include "accounts/browser_grids.h"
-#include "accounts/editor_widgets.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/connection.h"
@@ -126,7 +126,7 @@ protected:
             return [=](QWidget &d) {
                 type(d, QStringLiteral("txtFirst"), first);
                 pickFacility(d, QStringLiteral("NPL"));
-                child<DateBox>(d, QStringLiteral("SSDBirth"))->setDate(birth);
+                child<ui::DateBox>(d, QStringLiteral("SSDBirth"))->setDate(birth);
                 static_cast<frmFamAddEditAth &>(d).SSDBirth_LostFocus();
                 child<QRadioButton>(d, QStringLiteral("optSex_%1").arg(sex))->setChecked(true);
                 click(d, QStringLiteral("cmdSave_0"));

@@ -3,7 +3,7 @@
 // print and save; the form's refusals and ways out; the registration report
 // from the Reports menu; and the registration preferences.
 #include "accounts/athlete_editor.h"
-#include "accounts/editor_widgets.h"
+#include "platform/ui/date_box.h"
 #include "registration/ui/registration_form_commands.h"
 #include "registration/ui/registration_form_dialog.h"
 #include "registration/ui/registration_prefs_dialog.h"
@@ -229,12 +229,12 @@ TEST_F(RegistrationFormWindows, PreferencesShowAndStoreTheSettingsRow)
         ASSERT_EQ(d.objectName(), "frmSysRegistration");
         EXPECT_EQ(control<QComboBox>(d, "CSCboState")->currentText().left(2), "FL");
         EXPECT_EQ(control<QLineEdit>(d, "MaskEdLSCFee")->text(), "0.00");
-        EXPECT_TRUE(control<DateBox>(d, "SSDRegistration")->text().isEmpty());
+        EXPECT_TRUE(control<ui::DateBox>(d, "SSDRegistration")->text().isEmpty());
         EXPECT_EQ(control<QLineEdit>(d, "txtCity")->maxLength(), 20);
         EXPECT_EQ(control<QLineEdit>(d, "txtZIP")->maxLength(), 10);
         control<QLineEdit>(d, "MaskEdLSCFee")->setText("72.50");
         control<QLineEdit>(d, "txtPayTo")->setText("Oregon Swimming ");
-        control<DateBox>(d, "SSDRegistration")->setDate(QDate(2024, 9, 1));
+        control<ui::DateBox>(d, "SSDRegistration")->setDate(QDate(2024, 9, 1));
         control<QPushButton>(d, "cmdSave", 0)->click();
         EXPECT_FALSE(d.isVisible());
     });
@@ -254,7 +254,7 @@ TEST_F(RegistrationFormWindows, PreferencesShowAndStoreTheSettingsRow)
     runCommand(CommandId::RegistrationPreferences);
     EXPECT_TRUE(option("RegCity").toString().isEmpty());
     modals.then([&](QDialog &d) {
-        control<DateBox>(d, "SSDRegistration")->setDate(QDate());
+        control<ui::DateBox>(d, "SSDRegistration")->setDate(QDate());
         control<QPushButton>(d, "cmdSave", 0)->click();
     });
     runCommand(CommandId::RegistrationPreferences);

@@ -69,6 +69,63 @@ TEST(DateText, GetDateOrderFollowsTheLocale)
     EXPECT_EQ(GetDateOrder(QLocale(QLocale::Japanese, QLocale::Japan)), 2);
 }
 
+// What a user types into a date box, read in the order of the regional
+// settings: with any separators or none, two-digit years, ISO; month first
+// where the settings write the month in words (C: "15 Nov 2024"). A date
+// that cannot be is no date, never another day.
+TEST(DateText, TypedDatesFollowTheSettingsOrder)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates), gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale c = QLocale::c(), de(QLocale::German, QLocale::Germany), se(QLocale::Swedish, QLocale::Sweden);
+    const struct
+    {
+        QLocale locale;
+        const char *typed;
+        QDate read;
+    } cases[] = {
+        {us, "5/14/2010", {2010, 5, 14}},
+        {us, "05-14-10", {2010, 5, 14}},
+        {us, "05142010", {2010, 5, 14}},
+        {us, "051410", {2010, 5, 14}},
+        {us, " 12/14/2026 ", {2026, 12, 14}},
+        {us, "1/1/29", {2029, 1, 1}},
+        {us, "1/1/30", {1930, 1, 1}},
+        {us, "2012-03-05", {2012, 3, 5}},
+        {us, "2012/3/5", {2012, 3, 5}}, // a first number of four digits is the year
+        {us, "14/05/2010", {}},
+        {us, "2/29/2013", {}},
+        {gb, "05/03/2012", {2012, 3, 5}},
+        {gb, "05032012", {2012, 3, 5}},
+        {gb, "5.3.12", {2012, 3, 5}},
+        {gb, "29/02/2012", {2012, 2, 29}},
+        {gb, "31/02/2012", {}},
+        {gb, "12/14/2026", {}},
+        {c, "05/14/2010", {2010, 5, 14}},
+        {c, "051410", {2010, 5, 14}},
+        {c, "14 May 2010", {2010, 5, 14}},
+        {c, "15 Nov 24", {2024, 11, 15}},
+        {c, "14/05/2010", {}},
+        {de, "05.03.2012", {2012, 3, 5}},
+        {de, "050312", {2012, 3, 5}},
+        {se, "20120305", {2012, 3, 5}},
+        {se, "12-03-05", {2012, 3, 5}},
+        // Not a whole date.
+        {us, "", {}},
+        {us, "abc", {}},
+        {us, "5/14", {}},
+        {us, "5/14/201", {}},
+        {us, "0514201", {}},
+        {us, "5/14/2010x", {}},
+        {us, "123/4/2010", {}},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(DateFromTyping(QString::fromLatin1(k.typed), k.locale), k.read)
+            << k.locale.name().toStdString() << " \"" << k.typed << "\"";
+    EXPECT_EQ(TypedDateOrder(c), 0);
+    EXPECT_EQ(TypedDateOrder(gb), 1);
+    EXPECT_EQ(TypedDateOrder(se), 2);
+}
+
 namespace {
 
 // The English word and phrase rows of the report language.

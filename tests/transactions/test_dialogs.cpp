@@ -1,7 +1,9 @@
 // The transaction dialogs driven offscreen by their control names.
 #include "core/date_text.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "support/user_typing.h"
 #include "trans_fixture.h"
 #include "transactions/balances_dialog.h"
 #include "transactions/entry_dialog.h"
@@ -13,8 +15,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -349,6 +351,100 @@ TEST_F(Dialogs, SpeedAddAndGlobalDeleteModelsPassTheModelTester)
     EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join('\n').toStdString();
 }
 
+// Posting dates typed key by key under British settings, the box left by
+// Tab as a user leaves it: what is stored is the date typed (an empty box
+// posts today in the entry dialog and is refused by Speed Add); a day that
+// cannot be, or a date in the other order, is refused with a word and never
+// moved to another day.
+struct TypedPostingDate
+{
+    const char *typed;
+    bool afterHome; // typed after Home, over the date the box shows
+    QDate stored;   // invalid: refused
+};
+const TypedPostingDate kBritishPostingDates[] = {
+    {"05/03/2012", false, {2012, 3, 5}}, {"05/03/2012", true, {2012, 3, 5}}, {"5/3/12", false, {2012, 3, 5}},
+    {"05032012", false, {2012, 3, 5}},   {"31/02/2012", false, {}},          {"12/14/2026", false, {}},
+};
+
+QString notADate(const char *typed)
+{
+    return QLatin1Char('"') + QLatin1String(typed) + QStringLiteral("\" is not a valid date.");
+}
+
+TEST_F(Dialogs, EntryDialogStoresThePostingDateAsTypedOrRefusesIt)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    const qint32 family = addAccount(5, "Baker");
+    std::vector<TypedPostingDate> cases(std::begin(kBritishPostingDates), std::end(kBritishPostingDates));
+    cases.push_back({"", false, QDate::currentDate()});
+    for (const TypedPostingDate &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.afterHome ? " after Home" : ""));
+        club->execute("DELETE FROM \"Transaction\"");
+        const qsizetype shown = prompts.shown().size();
+        frmFamAddEditTran d;
+        d.FamilyNo = family;
+        d.load();
+        child<ui::MultiColumnCombo>(d, "cboTranDesc")->setEditText("Dues");
+        child<ui::MoneyEdit>(d, "txtAmount_0")->setText("25.00");
+        if (!c.stored.isValid())
+            prompts.press(ui::Button::Ok).press(ui::Button::Ok); // on leaving the box, and again at OK
+        TypeAsUser(*child(d, "SSDPostingDate"), QString::fromLatin1(c.typed), c.afterHome);
+        d.cmdSave_Click(0);
+        const QStringList said = boxTexts().mid(shown);
+        if (c.stored.isValid()) {
+            EXPECT_EQ(said, QStringList());
+            EXPECT_EQ(DateFromValue(cell("SELECT posting_date FROM \"Transaction\"")), c.stored);
+        } else {
+            ASSERT_EQ(said.size(), 2);
+            EXPECT_TRUE(said[0].startsWith(notADate(c.typed))) << said[0].toStdString();
+            EXPECT_EQ(said[1], said[0]);
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "0");
+        }
+    }
+}
+
+TEST_F(Dialogs, SpeedAddPostsTheDateAsTypedOrRefusesIt)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    const qint32 family = addAccount(1, "Adams");
+    std::vector<TypedPostingDate> cases(std::begin(kBritishPostingDates), std::end(kBritishPostingDates));
+    cases.push_back({"", false, {}});
+    for (const TypedPostingDate &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.afterHome ? " after Home" : ""));
+        club->execute("DELETE FROM \"Transaction\"");
+        const qsizetype shown = prompts.shown().size();
+        frmFamSpeedAdd f;
+        ASSERT_TRUE(f.load());
+        child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+        ASSERT_TRUE(f.enterAmount(0, "10"));
+        child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+        if (c.stored.isValid()) {
+            prompts.press(ui::Button::Yes).press(ui::Button::Ok); // "Begin posting ?", "1 transaction posted."
+        } else {
+            if (*c.typed)
+                prompts.press(ui::Button::Ok); // on leaving the box
+            prompts.press(ui::Button::Ok);     // at Post
+        }
+        TypeAsUser(*child(f, "SSDPostingDate"), QString::fromLatin1(c.typed), c.afterHome);
+        EXPECT_EQ(f.StartBilling(), c.stored.isValid());
+        const QStringList said = boxTexts().mid(shown);
+        if (c.stored.isValid()) {
+            EXPECT_EQ(DateFromValue(cell("SELECT posting_date FROM \"Transaction\" WHERE family_no = ?", {family})),
+                      c.stored);
+        } else {
+            ASSERT_FALSE(said.isEmpty());
+            if (*c.typed) {
+                EXPECT_TRUE(said.first().startsWith(notADate(c.typed))) << said.first().toStdString();
+            }
+            EXPECT_EQ(said.last(), "Please enter a transaction date.");
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "0");
+        }
+    }
+}
+
 // Dates show in the program's one form (the locale's short date with a
 // four-digit year), as in the editors, the grids and the reports.
 TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
@@ -365,10 +461,9 @@ TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
     frmFamGlobalTranDelete globalDelete;
     for (QWidget *w : {static_cast<QWidget *>(&entry), static_cast<QWidget *>(&balances),
                        static_cast<QWidget *>(&speedAdd), static_cast<QWidget *>(&globalDelete)}) {
-        const auto boxes = w->findChildren<QDateEdit *>();
+        const auto boxes = w->findChildren<ui::DateBox *>();
         ASSERT_FALSE(boxes.isEmpty()) << w->objectName().toStdString();
-        for (QDateEdit *box : boxes) {
-            EXPECT_EQ(box->displayFormat(), ShortDateFormat()) << box->objectName().toStdString();
+        for (ui::DateBox *box : boxes) {
             box->setDate(QDate(2026, 12, 13));
             EXPECT_EQ(box->text(), FormatShortDate(QDate(2026, 12, 13))) << box->objectName().toStdString();
         }

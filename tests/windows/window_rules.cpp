@@ -111,7 +111,7 @@ bool isDateBox(const QLineEdit *box)
 {
     // Date boxes follow the date format of the locale rather than a typing
     // limit, so their width is the date form's, checked elsewhere.
-    return box->objectName().contains(QLatin1String("date"), Qt::CaseInsensitive) || box->inherits("zt::DateBox")
+    return box->objectName().contains(QLatin1String("date"), Qt::CaseInsensitive) || box->inherits("zt::ui::DateBox")
         || qobject_cast<const QAbstractSpinBox *>(box->parentWidget());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -37,7 +38,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -417,16 +417,8 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.desc = new QLabel(page);
     t.desc->setObjectName(name("lblTran", 11 + k));
     t.desc->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
-    t.date = new QDateEdit(page);
+    t.date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), page);
     t.date->setObjectName(name("SSDPostingDate", k));
-    t.date->setCalendarPopup(true);
-    t.date->setDateRange(QDate(1960, 1, 1), QDate(2050, 1, 1));
-    t.date->setDisplayFormat(QLocale()
-                                 .dateFormat(QLocale::ShortFormat)
-                                 .replace(QStringLiteral("yy"), QStringLiteral("yyyy"))
-                                 .replace(QStringLiteral("yyyyyyyy"), QStringLiteral("yyyy")));
-    // Wide enough for the longest date of the locale with its four-digit year.
-    t.date->setMinimumWidth(t.date->fontMetrics().horizontalAdvance(QString(LongestDateTextLength() + 2, u'0')) + 36);
     t.tran = new QLineEdit(page);
     t.tran->setObjectName(name("txtTran", k));
     t.tran->setMaxLength(50);

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +22,7 @@ namespace zt {
 
 class GridArrayModel;
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
 class MoneyEdit;
 } // namespace ui
@@ -57,7 +57,7 @@ private:
     {
         ui::MultiColumnCombo *code = nullptr;
         QLabel *desc = nullptr;
-        QDateEdit *date = nullptr;
+        ui::DateBox *date = nullptr;
         QLineEdit *tran = nullptr;
         ui::MoneyEdit *amount = nullptr;
         QCheckBox *check = nullptr;

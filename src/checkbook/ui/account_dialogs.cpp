@@ -6,6 +6,7 @@
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "reports/engine/plain_reports.h"
@@ -13,7 +14,6 @@
 #include "shell/form_helpers.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -60,10 +60,9 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     m_amount->setMaxTypedLength(8);
     m_amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
     m_amount->setText(QStringLiteral("0.00"));
-    m_date = new QDateEdit(QDate::currentDate());
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
     m_date->setObjectName(QStringLiteral("SSDateBegin"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_date->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Account Name :"), m_name);
     form->addRow(QStringLiteral("Account Type :"), m_type);
     form->addRow(QStringLiteral("Beginning Balance :"), m_amount);
@@ -105,6 +104,9 @@ bool frmChkAccountAddEdit::SaveAcct()
         m_name->setFocus();
         return false;
     }
+    // An empty date box opens the account today; a date that does not read is refused.
+    if (m_acctPtr == 0 && !m_date->CheckDate())
+        return false;
     // The amount as the box shows it once left: two decimals, further ones cut.
     m_amount->reformat();
     const Money amount = CurrencyFromText(m_amount->text()).value_or(Money());

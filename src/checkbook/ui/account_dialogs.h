@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -16,6 +15,7 @@ namespace zt {
 
 namespace ui {
 class MoneyEdit;
+class DateBox;
 }
 
 class frmChkAccountAddEdit : public QDialog
@@ -34,7 +34,7 @@ private:
     QLineEdit *m_name = nullptr;
     QComboBox *m_type = nullptr;
     ui::MoneyEdit *m_amount = nullptr;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
 };
 
 class frmChkAccount : public QDialog

@@ -4,10 +4,10 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/pick_lists.h"
 
-#include <QDateEdit>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -29,12 +29,10 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
     const QDate start = checkbook::DefaultDepositDate(club);
     const QString dateLabels[2] = {QStringLiteral("From :"), QStringLiteral("To :")};
     for (int i = 0; i < 2; ++i) {
-        m_date[i] = new QDateEdit(start);
+        m_date[i] = new ui::DateBox({1980, 1, 1}, {2050, 1, 1});
         m_date[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_date[i]->setCalendarPopup(true);
-        m_date[i]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        m_date[i]->setDateRange({1980, 1, 1}, {2050, 1, 1});
-        connect(m_date[i], &QDateEdit::editingFinished, this, [this] { LoadData(); });
+        m_date[i]->setDate(start);
+        connect(m_date[i], &ui::DateBox::left, this, [this] { LoadData(); });
         rangeLayout->addWidget(new QLabel(dateLabels[i]));
         rangeLayout->addWidget(m_date[i]);
     }
@@ -139,6 +137,9 @@ void frmChkDailyDeposit::LoadData()
 
 void frmChkDailyDeposit::Post()
 {
+    // The sums are those of the dates shown: a date that does not read posts nothing.
+    if (!m_date[0]->CheckDate() || !m_date[1]->CheckDate())
+        return;
     std::array<qint32, 6> cats{};
     for (int i = 1; i <= 5; ++i)
         cats[i] = m_cat[i]->listIndex() > 0 ? m_cat[i]->column(m_cat[i]->listIndex(), 1).toInt() : 0;

@@ -7,15 +7,15 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace zt {
 
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmChkDailyDeposit : public QDialog
 {
@@ -33,7 +33,7 @@ private:
     qint32 m_acctNo;
     bool m_accept = false;
     checkbook::DepositSums m_sums{};
-    QDateEdit *m_date[2] = {};
+    ui::DateBox *m_date[2] = {};
     QLabel *m_amount[7] = {};
     ui::MultiColumnCombo *m_cat[6] = {};
     QPushButton *m_post = nullptr;

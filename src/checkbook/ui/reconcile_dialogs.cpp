@@ -5,10 +5,10 @@
 #include "platform/array/xarray_sort.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -237,10 +237,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     for (int i = 0; i < 2; ++i) {
         auto *label = new QLabel(captions[i]);
         label->setObjectName(QStringLiteral("lblChk_%1").arg(i));
-        m_date[i] = new QDateEdit;
+        m_date[i] = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
         m_date[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_date[i]->setCalendarPopup(true);
-        m_date[i]->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
         m_balance[i] = new QLineEdit;
         m_balance[i]->setObjectName(QStringLiteral("txtBal_%1").arg(i));
         m_balance[i]->setAlignment(Qt::AlignRight);
@@ -330,6 +328,9 @@ void frmChkReconcile::AdjustBeginningBalance()
 
 bool frmChkReconcile::SaveBalances()
 {
+    // The statement date becomes the account's next beginning date.
+    if (!m_date[1]->RequireDate(QStringLiteral("Please enter a valid date.")))
+        return false;
     Money begin, end;
     try {
         begin = AmountFromText(m_balance[0]->text());

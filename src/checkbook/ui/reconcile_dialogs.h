@@ -9,12 +9,15 @@
 #include <QDialog>
 #include <QPersistentModelIndex>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableView;
 
 namespace zt {
+
+namespace ui {
+class DateBox;
+}
 
 class ReconcileModel;
 
@@ -68,7 +71,7 @@ private:
     db::Database &m_club;
     qint32 m_acctNo;
     bool m_accept = false;
-    QDateEdit *m_date[2] = {};
+    ui::DateBox *m_date[2] = {};
     QLineEdit *m_balance[2] = {};
 };
 

@@ -9,6 +9,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/category_forms.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,11 +40,8 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     setObjectName(QStringLiteral("frmChkRegisterAddEdit"));
     const bool bank = acctType == QLatin1String("B");
     auto *form = new QFormLayout;
-    m_date = new QDateEdit;
+    m_date = new ui::DateBox({1960, 1, 1}, {2050, 1, 1});
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    m_date->setDateRange({1960, 1, 1}, {2050, 1, 1});
     m_date->setDate(startDate.isValid() ? startDate : QDate::currentDate());
     form->addRow(QStringLiteral("Date :"), m_date);
     m_checkNo = new QLineEdit;
@@ -251,6 +248,9 @@ bool frmChkRegisterAddEdit::bothAmounts()
 
 bool frmChkRegisterAddEdit::SaveTrans()
 {
+    // An empty date box stores today; a date that does not read is refused.
+    if (!m_date->CheckDate())
+        return false;
     if (bothAmounts())
         return false;
     if (m_payee->text().trimmed().isEmpty()) {

@@ -12,15 +12,15 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace zt {
 
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmChkRegisterAddEdit : public QDialog
 {
@@ -62,7 +62,7 @@ private:
     QString m_acctType;
     qint32 m_key;
     bool m_accept = false;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     QLineEdit *m_checkNo = nullptr;
     QLineEdit *m_payee = nullptr;
     QLineEdit *m_amount[2] = {};

@@ -1,10 +1,10 @@
 #include "registration/ui/registration_form_dialog.h"
 
-#include "accounts/editor_widgets.h"
 #include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
 #include "core/globals.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "registration/ui/registration_report_window.h"
@@ -119,7 +119,7 @@ void frmRegis::buildControls()
     bold.setBold(true);
     m_heading->setFont(bold);
 
-    m_date = new DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), this);
+    m_date = new ui::DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), this);
     m_date->setObjectName(QStringLiteral("SSDateCombo1"));
     m_country = new ui::MultiColumnCombo(this);
     m_country->setObjectName(kCountryCombo);

@@ -17,11 +17,10 @@ class QRadioButton;
 
 namespace zt {
 
-class DateBox;
-
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmUSSEmail : public QDialog
 {
@@ -80,7 +79,7 @@ private:
     bool m_loading = false;
 
     QLabel *m_heading = nullptr, *m_batch = nullptr, *m_emailLabel = nullptr;
-    DateBox *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     ui::MultiColumnCombo *m_country = nullptr, *m_fina = nullptr;
     std::array<QRadioButton *, 4> m_season{};
     std::array<QRadioButton *, 5> m_status{};

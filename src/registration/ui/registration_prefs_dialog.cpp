@@ -1,11 +1,11 @@
 #include "registration/ui/registration_prefs_dialog.h"
 
-#include "accounts/editor_widgets.h"
 #include "core/amount_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/pick_lists.h"
@@ -72,7 +72,7 @@ frmSysRegistration::frmSysRegistration(QWidget *parent) : QDialog(parent)
     heading->setFont(big);
     heading->setAlignment(Qt::AlignCenter);
 
-    m_date = new DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), this);
+    m_date = new ui::DateBox(QDate(1900, 1, 1), QDate(2050, 1, 1), this);
     m_date->setObjectName(QStringLiteral("SSDRegistration"));
     m_date->setToolTip(QStringLiteral("For birthdates before 1930, pick off the drop-down calendar"));
     auto *settings = new QFormLayout;

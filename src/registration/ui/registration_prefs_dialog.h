@@ -10,9 +10,8 @@ class QLineEdit;
 
 namespace zt {
 
-class DateBox;
-
 namespace ui {
+class DateBox;
 class MoneyEdit;
 class MultiColumnCombo;
 } // namespace ui
@@ -34,7 +33,7 @@ public:
     bool SaveOptions();
 
 private:
-    DateBox *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     ui::MoneyEdit *m_fee = nullptr, *m_seasonalFee = nullptr;
     QLineEdit *m_payTo = nullptr, *m_mailTo = nullptr, *m_address = nullptr, *m_city = nullptr, *m_zip = nullptr;
     ui::MultiColumnCombo *m_state = nullptr;

@@ -3,6 +3,7 @@
 // each report printed from the form, its pages kept as PDF files where
 // ZT_CHK_PDF_DIR says.
 #include "app/treasurer_fixture.h"
+#include "platform/ui/date_box.h"
 
 #include "checkbook/reports/ui/budget_editor.h"
 #include "checkbook/reports/ui/chk_reports_form.h"
@@ -13,7 +14,6 @@
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
 
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -81,8 +81,8 @@ protected:
     static void setRange(QWidget &form, int tab, QDate from, QDate to)
     {
         child<QTabWidget>(form, "vsIndexTab")->setCurrentIndex(tab);
-        child<QDateEdit>(form, "SSDateTrans_0")->setDate(from);
-        child<QDateEdit>(form, "SSDateTrans_1")->setDate(to);
+        child<ui::DateBox>(form, "SSDateTrans_0")->setDate(from);
+        child<ui::DateBox>(form, "SSDateTrans_1")->setDate(to);
     }
     // Types into the open cell editor of the budget grid and ends with `key`.
     static void typeCell(QTableWidget &grid, int row, int column, const QString &text, Qt::Key key)
@@ -184,7 +184,7 @@ TEST_F(ChkReportsWindow, EveryReportOfTheFormPrintsFromTheRegister)
         setRange(form, frmChkReports::TransactionsTab, QDate(2026, 1, 1), QDate(2026, 12, 31));
         click(form, "cmdPrint_0");
         child<QTabWidget>(form, "vsIndexTab")->setCurrentIndex(frmChkReports::BalancesTab);
-        child<QDateEdit>(form, "SSDateTrans_2")->setDate(QDate(2026, 3, 3));
+        child<ui::DateBox>(form, "SSDateTrans_2")->setDate(QDate(2026, 3, 3));
         click(form, "cmdPrint_0");
         // An empty range says so before anything is printed.
         setRange(form, frmChkReports::BudgetTab, QDate(2025, 3, 1), QDate(2025, 3, 31));

@@ -11,6 +11,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/plain_reports.h"
@@ -21,7 +22,6 @@
 #include "shell/window_keys.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,14 +131,8 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
     (new QVBoxLayout(budgetPage))->addWidget(editBudget, 0, Qt::AlignCenter);
 
     for (int i = 0; i < 3; ++i) {
-        m_dates[i] = new QDateEdit;
+        m_dates[i] = new ui::DateBox(QDate(1980, 1, 1), QDate(2050, 1, 1));
         m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_dates[i]->setCalendarPopup(true);
-        m_dates[i]->setDisplayFormat(ShortDateFormat());
-        m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
-        // Room for the longest date text and the calendar button.
-        m_dates[i]->setMinimumWidth(
-            m_dates[i]->fontMetrics().horizontalAdvance(QString(LongestDateTextLength(), QLatin1Char('0'))) + 40);
     }
     const QDate today = QDate::currentDate();
     m_dates[0]->setDate(QDate(today.year(), 1, 1));
@@ -453,6 +447,15 @@ void frmChkReports::CheckBookReports()
             ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
         }
     };
+    // The dates the chosen report reads hold dates, or nothing runs.
+    QList<ui::DateBox *> read;
+    if (m_tabs->currentIndex() == BalancesTab)
+        read = {m_dates[2]};
+    else if (m_tabs->currentIndex() != BudgetTab)
+        read = {m_dates[0], m_dates[1]};
+    for (ui::DateBox *box : read)
+        if (!box->RequireDate(QStringLiteral("Please enter a valid date.")))
+            return;
     switch (m_tabs->currentIndex()) {
     case SummaryTab:
         reload([&] { reloadAccounts(m_acctType); });

@@ -8,7 +8,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -16,6 +15,10 @@ class QRadioButton;
 class QTabWidget;
 
 namespace zt {
+
+namespace ui {
+class DateBox;
+}
 
 class frmChkReports : public QDialog
 {
@@ -89,7 +92,7 @@ private:
     QRadioButton *m_optPayRept[2] = {};
     QRadioButton *m_optEmployee[2] = {};
     QCheckBox *m_showSubs = nullptr;
-    QDateEdit *m_dates[3] = {};
+    ui::DateBox *m_dates[3] = {};
 };
 
 } // namespace zt

@@ -10,12 +10,15 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QTableWidget;
 
 namespace zt {
+
+namespace ui {
+class DateBox;
+}
 
 // Asks "Discontinue the import process ?"; true on Yes.
 bool AskDiscontinueImport();
@@ -102,7 +105,7 @@ private:
     FeeList m_list;
     QTableWidget *m_grid = nullptr;
     QComboBox *m_code = nullptr;
-    QDateEdit *m_date = nullptr;
+    ui::DateBox *m_date = nullptr;
     QLineEdit *m_desc = nullptr;
     bool m_closing = false;
     bool m_posted = false;

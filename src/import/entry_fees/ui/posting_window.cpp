@@ -8,13 +8,13 @@
 #include "interchange/read/athlete_matcher.h"
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/menu_commands.h"
 #include "shell/window_keys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,11 +134,9 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
         if (!GetInvoiceAbbr(row).trimmed().isEmpty())
             m_code->addItem(GetInvoiceAbbr(row).trimmed());
     m_code->setCurrentIndex(m_code->findText(GetInvoiceAbbr(2).trimmed()));
-    m_date = new QDateEdit(QDate::currentDate());
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
-    m_date->setDateRange(QDate(1960, 1, 1), QDate(2050, 1, 1));
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    m_date->setCalendarPopup(true);
+    m_date->setDate(QDate::currentDate());
     m_desc = new QLineEdit(m_list.description);
     m_desc->setObjectName(QStringLiteral("txtTran"));
     m_desc->setMaxLength(50);
@@ -321,6 +319,14 @@ void EntryFeePostingWindow::CreateReport()
 
 bool EntryFeePostingWindow::SaveData()
 {
+    // Every fee is posted on the one date: none, or one that does not read, posts nothing.
+    if (!m_date->CheckDate())
+        return false;
+    if (!m_date->date().isValid()) {
+        ui::msgBox(QStringLiteral("Please enter a transaction date."));
+        m_date->setFocus();
+        return false;
+    }
     if (HasRowsWithoutAccount(m_list)
         && ui::msgBox(QStringLiteral("One or more athletes do not have an account number.\rThose without an account "
                                      "number will be skipped.\r\rProceed anyway ?"),

@@ -3,6 +3,7 @@
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <QApplication>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -165,13 +165,8 @@ void frmOnlineRegistrationActive::buildControls()
 
     auto dateBox = [&](int i, const QString &caption, int row) {
         QLabel *l = label(ControlElementName(QStringLiteral("Label1"), i), caption, groupsFrame);
-        auto *d = new QDateEdit(groupsFrame);
+        auto *d = new ui::DateBox(QDate(1990, 1, 1), QDate(2099, 12, 31), groupsFrame);
         d->setObjectName(ControlElementName(QStringLiteral("RegDate"), i));
-        d->setCalendarPopup(true);
-        d->setDateRange(QDate(1990, 1, 1), QDate(2099, 12, 31));
-        d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy"))
-                                ? QLocale().dateFormat(QLocale::ShortFormat)
-                                : QStringLiteral("MM/dd/yyyy"));
         l->setBuddy(d);
         top->addWidget(l, row, 0);
         top->addWidget(d, row, 1);

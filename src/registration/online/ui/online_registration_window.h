@@ -15,7 +15,6 @@
 #include <memory>
 
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -25,8 +24,9 @@ class QPushButton;
 class QTableView;
 
 namespace zt::ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace zt::ui
 
 namespace zt::online {
 
@@ -107,7 +107,7 @@ private:
     ServiceSettings m_settings;
     QString secretKey() const;
     void applyServiceBoxes();
-    QDateEdit *m_start = nullptr, *m_end = nullptr;
+    ui::DateBox *m_start = nullptr, *m_end = nullptr;
     QPushButton *m_downloadOnline = nullptr, *m_download = nullptr, *m_cancel0 = nullptr, *m_demoButton = nullptr;
     QListWidget *m_events = nullptr;
     QLabel *m_list = nullptr;

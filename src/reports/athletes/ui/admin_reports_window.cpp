@@ -1,6 +1,5 @@
 #include "reports/athletes/ui/admin_reports_window.h"
 
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/event_words.h"
 #include "core/globals.h"
@@ -8,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/val.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
@@ -34,7 +34,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -211,11 +210,9 @@ QWidget *frmRptAthletes::buildRostersTab()
         frmAgeGroups editor(this);
         ui::runModal(editor);
     });
-    m_ageUpDate = new QDateEdit(QDate::currentDate(), page);
+    m_ageUpDate = new ui::DateBox(QDate(1990, 1, 1), QDate(2050, 1, 1), page);
     m_ageUpDate->setObjectName(QStringLiteral("SSDAgeUpDate"));
-    m_ageUpDate->setDateRange(QDate(1990, 1, 1), QDate(2050, 1, 1));
-    m_ageUpDate->setCalendarPopup(true);
-    m_ageUpDate->setDisplayFormat(ShortDateFormat());
+    m_ageUpDate->setDate(QDate::currentDate());
     auto *dateLabel = new QLabel(QStringLiteral("Date for Computing Athlete Ages"), page);
     dateLabel->setBuddy(m_ageUpDate);
     auto *right = new QVBoxLayout;
@@ -240,10 +237,10 @@ QWidget *frmRptAthletes::buildAttendanceTab()
                                 {1, QStringLiteral("Bi-Weekly - Landscape ")},
                                 {2, QStringLiteral("Monthly - Landscape ")}},
                                m_attendance, page);
-    m_month = new QDateEdit(QDate::currentDate(), page);
+    // Any date of the month to report.
+    m_month = new ui::DateBox(QDate(1950, 1, 1), QDate(2050, 12, 31), page);
     m_month->setObjectName(QStringLiteral("SSDateMonth"));
-    m_month->setDisplayFormat(QStringLiteral("MMMM yyyy"));
-    m_month->setDateRange(QDate(1950, 1, 1), QDate(2050, 12, 31));
+    m_month->setDate(QDate::currentDate());
     m_month->setEnabled(false);
     for (int i = 0; i < m_attendance.size(); ++i)
         connect(m_attendance[i], &QRadioButton::toggled, this,
@@ -597,6 +594,8 @@ AdminReportChoice frmRptAthletes::choice() const
 
 bool frmRptAthletes::GetMonthToReport()
 {
+    if (!m_month->CheckDate())
+        return false;
     const QDate month = m_month->date();
     if (!month.isValid()) {
         ui::msgBox(QStringLiteral("Please select a month to report."));
@@ -658,6 +657,8 @@ void frmRptAthletes::runReport()
         }
     }
     if (tab == AdminTab::Attendance && m_attendance[2]->isChecked() && !GetMonthToReport())
+        return;
+    if (tab == AdminTab::Rosters && !m_ageUpDate->RequireDate(QStringLiteral("Please enter a valid date.")))
         return;
     const ReportWord words = [](const QString &c) { return reportText(QStringLiteral("Words"), c); };
     const ReportWord phrases = [](const QString &c) { return reportText(QStringLiteral("Phrases"), c); };

@@ -12,7 +12,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -23,8 +22,9 @@ class QTabWidget;
 namespace zt {
 
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmRptAthletes : public QDialog
 {
@@ -77,7 +77,7 @@ private:
     std::array<QLineEdit *, 2> m_age{}, m_monthDay{};
     std::array<QLineEdit *, 4> m_repeating{};
     QLineEdit *m_repeatCount = nullptr;
-    QDateEdit *m_ageUpDate = nullptr, *m_month = nullptr;
+    ui::DateBox *m_ageUpDate = nullptr, *m_month = nullptr;
     QList<QWidget *> m_birthdayControls;
     std::array<ui::MultiColumnCombo *, 5> m_groups{};
     std::array<ui::MultiColumnCombo *, 2> m_facility{};

@@ -1,9 +1,9 @@
 #include "reports/financial/ui/daily_report_dialog.h"
 
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/form_helpers.h"
@@ -11,7 +11,6 @@
 #include "shell/window_keys.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -41,14 +40,8 @@ frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDia
     auto *rangeGrid = new QGridLayout(range);
     const char *captions[2] = {"&From :", "&To :"};
     for (int i = 0; i < 2; ++i) {
-        m_dates[i] = new QDateEdit;
+        m_dates[i] = new ui::DateBox(QDate(1980, 1, 1), QDate(2050, 1, 1));
         m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_dates[i]->setCalendarPopup(true);
-        m_dates[i]->setDisplayFormat(ShortDateFormat());
-        m_dates[i]->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
-        // Room for the longest date text and the calendar button.
-        m_dates[i]->setMinimumWidth(
-            m_dates[i]->fontMetrics().horizontalAdvance(QString(LongestDateTextLength(), QLatin1Char('0'))) + 40);
         auto *label = new QLabel(QString::fromLatin1(captions[i]));
         label->setBuddy(m_dates[i]);
         rangeGrid->addWidget(label, i, 0);
@@ -136,6 +129,9 @@ reports::DailyReportRequest frmRptDailyReport::request() const
 
 void frmRptDailyReport::DailyReport()
 {
+    for (ui::DateBox *box : m_dates)
+        if (!box->RequireDate(QStringLiteral("Please enter a valid date.")))
+            return;
     const reports::DailyReportRequest r = request();
     if (const QString fault = reports::DailyReportFault(r); !fault.isEmpty()) {
         ui::msgBox(fault);

@@ -7,10 +7,12 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 
 namespace zt::db {
 class Database;
+}
+namespace zt::ui {
+class DateBox;
 }
 
 namespace zt {
@@ -32,7 +34,7 @@ protected:
 
 private:
     db::Database &m_club;
-    QDateEdit *m_dates[2] = {};
+    ui::DateBox *m_dates[2] = {};
     QCheckBox *m_chkDaily[3] = {};
     bool m_firstActivation = true;
 };

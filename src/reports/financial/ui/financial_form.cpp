@@ -1,12 +1,12 @@
 #include "reports/financial/ui/financial_form.h"
 
 #include "core/amount_text.h"
-#include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
@@ -24,7 +24,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,15 +60,11 @@ QGroupBox *optionFrame(const QString &title, const QString &name, const QList<QP
     return box;
 }
 
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
+ui::DateBox *dateEdit(const QString &name, QWidget *parent, const QDate &minimum = QDate(1980, 1, 1))
 {
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    auto *d = new ui::DateBox(minimum, QDate(2050, 1, 1), parent);
     d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(ShortDateFormat());
-    d->setDateRange(QDate(1980, 1, 1), QDate(2050, 1, 1));
-    // Room for the longest date and the drop-down button.
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(FormatShortDate(QDate(2049, 12, 28))) + 48);
+    d->setDate(QDate::currentDate());
     return d;
 }
 
@@ -382,8 +377,7 @@ QWidget *frmRptFinancial::buildPostingTab()
     });
     choice->layout()->addWidget(m_customAgeGroups);
     choice->layout()->addWidget(editAges);
-    m_ageUpDate = dateEdit(QStringLiteral("SSDAgeUpDate"), page);
-    m_ageUpDate->setDateRange(QDate(1990, 1, 1), QDate(2050, 1, 1));
+    m_ageUpDate = dateEdit(QStringLiteral("SSDAgeUpDate"), page, QDate(1990, 1, 1));
     auto *ageLabel = new QLabel(QStringLiteral("Date for Computing Athlete Ages"), page);
     ageLabel->setBuddy(m_ageUpDate);
     auto *sort = optionFrame(QStringLiteral("Group Sort"), QStringLiteral("optSortAttend"),
@@ -663,6 +657,21 @@ bool frmRptFinancial::guarded(const QString &procedure, const std::function<void
 void frmRptFinancial::FinancialReports()
 {
     const int tab = m_tabs->currentIndex();
+    // The date boxes the chosen report reads hold dates, or nothing runs.
+    QList<ui::DateBox *> read;
+    if (tab == BalancesTab && m_optAcctBal[2]->isChecked())
+        read = {m_ageUpDate};
+    else if (tab == BalancesTab && m_chkAcctBal[6]->isChecked())
+        read = {m_dates[4]};
+    else if (tab == PostingListsTab)
+        read = {m_ageUpDate};
+    else if (tab == SummariesTab && !m_optFinSummary[0]->isChecked())
+        read = {m_dates[2], m_dates[3]};
+    else if (tab == TransactionsTab)
+        read = {m_dates[0], m_dates[1]};
+    for (ui::DateBox *box : read)
+        if (!box->RequireDate(QStringLiteral("Please enter a valid date.")))
+            return;
     try {
         if (tab == BalancesTab && m_optAcctBal[2]->isChecked())
             CreateAthleteBalances();

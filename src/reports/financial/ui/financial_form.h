@@ -13,7 +13,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -23,8 +22,9 @@ class QTabWidget;
 namespace zt {
 
 namespace ui {
+class DateBox;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmRptFinancial : public QDialog
 {
@@ -80,8 +80,8 @@ private:
     QCheckBox *m_customAgeGroups = nullptr;
     QLineEdit *m_invoiceBal = nullptr;
     QLineEdit *m_search = nullptr;
-    std::array<QDateEdit *, 5> m_dates{};
-    QDateEdit *m_ageUpDate = nullptr;
+    std::array<ui::DateBox *, 5> m_dates{};
+    ui::DateBox *m_ageUpDate = nullptr;
     std::array<QLineEdit *, 2> m_age{};
     std::array<ui::MultiColumnCombo *, 5> m_groups{};
     std::array<ui::MultiColumnCombo *, 2> m_facility{};

@@ -5,6 +5,7 @@
 #include "languages/translation_db.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/report_output.h"
+#include "platform/ui/date_box.h"
 #include "registration/online/soap_service.h"
 #include "registration/online/ui/online_registration_window.h"
 #include "registration/online/ui/registrant_grid_model.h"
@@ -17,7 +18,6 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -199,8 +199,8 @@ TEST_F(OnlineWindow, EntriesAreCheckedBeforeAnythingIsSent)
     };
     for (const Case &c : cases) {
         logIn(c.user, c.password);
-        find<QDateEdit>("RegDate_0")->setDate(c.start);
-        find<QDateEdit>("RegDate_1")->setDate(c.end);
+        find<ui::DateBox>("RegDate_0")->setDate(c.start);
+        find<ui::DateBox>("RegDate_1")->setDate(c.end);
         prompts.press(ui::Button::Ok);
         window->cmdDownload_Click(1);
         EXPECT_EQ(lastMessage(), c.message);
@@ -211,8 +211,8 @@ TEST_F(OnlineWindow, EntriesAreCheckedBeforeAnythingIsSent)
 
     // Equal dates pass; the blanks around the user name are sent with it.
     logIn();
-    find<QDateEdit>("RegDate_0")->setDate(today);
-    find<QDateEdit>("RegDate_1")->setDate(today);
+    find<ui::DateBox>("RegDate_0")->setDate(today);
+    find<ui::DateBox>("RegDate_1")->setDate(today);
     window->cmdDownload_Click(1);
     EXPECT_EQ(service.asked, QStringList{"  coach  |secret1"});
     EXPECT_EQ(window->view(), frmOnlineRegistrationActive::View::ProductChoice);
@@ -292,8 +292,8 @@ TEST_F(OnlineWindow, AbandonAtAnImportErrorClosesTheWindow)
 TEST_F(OnlineWindow, DownloadSortTickReportAndImport)
 {
     logIn();
-    find<QDateEdit>("RegDate_0")->setDate(QDate(2024, 5, 31));
-    find<QDateEdit>("RegDate_1")->setDate(QDate(2024, 8, 31));
+    find<ui::DateBox>("RegDate_0")->setDate(QDate(2024, 5, 31));
+    find<ui::DateBox>("RegDate_1")->setDate(QDate(2024, 8, 31));
     window->cmdDownload_Click(1);
     // The second product's list is empty: its message names it, and the first product's registrants show.
     prompts.press(ui::Button::Ok);

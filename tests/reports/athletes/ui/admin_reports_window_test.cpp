@@ -5,6 +5,7 @@
 #include "languages/translation_db.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/report_output.h"
+#include "platform/ui/date_box.h"
 #include "reports/athletes/ui/admin_reports_window.h"
 #include "reports/athletes/ui/label_select_dialog.h"
 #include "reports/engine/report_state.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -164,7 +164,7 @@ TEST_F(AdminReportsWindow, PrintsRosterAttendanceContactListAndLabels)
     dialogs.then([&](QDialog &d) {
         find<QTabWidget>(d, "vsIndexTab")->setCurrentIndex(2);
         find<QRadioButton>(d, "optAttendance_2")->setChecked(true);
-        find<QDateEdit>(d, "SSDateMonth")->setDate(QDate(2024, 2, 10));
+        find<ui::DateBox>(d, "SSDateMonth")->setDate(QDate(2024, 2, 10));
         create(d);
     });
     runCommand(CommandId::ReportAdministrative);

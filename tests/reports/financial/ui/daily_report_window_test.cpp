@@ -3,6 +3,7 @@
 // ends before it starts is refused, and the report prints in landscape with
 // the day's postings, kept as a PDF file where ZT_REPORT_PDF_DIR says.
 #include "app/treasurer_fixture.h"
+#include "platform/ui/date_box.h"
 
 #include "accounts/account_browser.h"
 #include "core/date_text.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/multi_column_combo.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QPageLayout>
 
@@ -92,8 +92,8 @@ TEST_F(DailyReportWindow, TheBrowsersDailyCommandPrintsTheDaysPostings)
 {
     clubWithPostings();
     modals.on(QStringLiteral("frmRptDailyReport"), [this](QWidget &d) {
-        auto *from = child<QDateEdit>(d, "SSDateTrans_0");
-        auto *to = child<QDateEdit>(d, "SSDateTrans_1");
+        auto *from = child<ui::DateBox>(d, "SSDateTrans_0");
+        auto *to = child<ui::DateBox>(d, "SSDateTrans_1");
         // Both dates start on the day of the last entry.
         EXPECT_EQ(from->date(), QDate(2026, 3, 5));
         EXPECT_EQ(to->date(), QDate(2026, 3, 5));

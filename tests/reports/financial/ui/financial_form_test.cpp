@@ -10,11 +10,11 @@
 #include "core/lookups.h"
 #include "invoices/statement/statement_builder.h"
 #include "platform/report/report_output.h"
+#include "platform/ui/date_box.h"
 #include "reports/financial/ui/financial_form.h"
 #include "shell/code_lists.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -105,8 +105,8 @@ TEST_F(FinancialForm, EveryReportPrintsFromTheMainWindowsReportsMenu)
     openClub();
     modals.on(QStringLiteral("frmRptFinancial"), [this](QWidget &form) {
         // The defaults of the first activation.
-        EXPECT_EQ(child<QDateEdit>(form, "SSDateTrans_1")->date(), QDate::currentDate());
-        EXPECT_EQ(child<QDateEdit>(form, "SSDateTrans_0")->date(), QDate::currentDate().addDays(-30));
+        EXPECT_EQ(child<ui::DateBox>(form, "SSDateTrans_1")->date(), QDate::currentDate());
+        EXPECT_EQ(child<ui::DateBox>(form, "SSDateTrans_0")->date(), QDate::currentDate().addDays(-30));
         EXPECT_EQ(child<QRadioButton>(form, "optInvCat_1")->text(), GetInvoiceDesc(GetInvoiceAbbr(1)));
         for (int tab = 0; tab < 4; ++tab) {
             tabs(form)->setCurrentIndex(tab);
@@ -218,16 +218,16 @@ TEST_F(FinancialForm, TheBrowsersReportsMenuOpensItAndEachTabShowsItsFilters)
         prompts.press(ui::Button::Ok); // "None of the accounts selected meet the invoice restrictions."
         click(form, "cmdPrint_0");
         tabs(form)->setCurrentIndex(frmRptFinancial::TransactionsTab);
-        child<QDateEdit>(form, "SSDateTrans_0")->setDate(QDate(2020, 2, 2));
-        child<QDateEdit>(form, "SSDateTrans_1")->setDate(QDate(2020, 2, 1));
+        child<ui::DateBox>(form, "SSDateTrans_0")->setDate(QDate(2020, 2, 2));
+        child<ui::DateBox>(form, "SSDateTrans_1")->setDate(QDate(2020, 2, 1));
         prompts.press(ui::Button::Ok); // the end-date message
         click(form, "cmdPrint_0");
-        child<QDateEdit>(form, "SSDateTrans_1")->setDate(QDate(2020, 2, 2));
+        child<ui::DateBox>(form, "SSDateTrans_1")->setDate(QDate(2020, 2, 2));
         prompts.press(ui::Button::Ok); // nothing in range
         click(form, "cmdPrint_0");
         // No athlete in the age range: the message, and ages count on today again.
         tabs(form)->setCurrentIndex(frmRptFinancial::PostingListsTab);
-        child<QDateEdit>(form, "SSDAgeUpDate")->setDate(QDate(2020, 1, 1));
+        child<ui::DateBox>(form, "SSDAgeUpDate")->setDate(QDate(2020, 1, 1));
         child<QLineEdit>(form, "txtAge_0")->setText("90");
         prompts.press(ui::Button::Ok); // "No Athletes meet the Filter criteria"
         click(form, "cmdPrint_0");
@@ -236,7 +236,7 @@ TEST_F(FinancialForm, TheBrowsersReportsMenuOpensItAndEachTabShowsItsFilters)
         tabs(form)->setCurrentIndex(frmRptFinancial::BalancesTab);
         click(form, "optAcctBal_1");
         child<QCheckBox>(form, "chkAcctBal_6")->setChecked(true);
-        child<QDateEdit>(form, "SSDateTrans_4")->setDate(QDate::currentDate().addDays(-1));
+        child<ui::DateBox>(form, "SSDateTrans_4")->setDate(QDate::currentDate().addDays(-1));
         click(form, "cmdPrint_0");
         click(form, "cmdPrint_1");
     });

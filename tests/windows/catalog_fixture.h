@@ -1,0 +1,139 @@
+#pragma once
+// The program over a small sample club, from which each window of the
+// program's catalog is opened as the program opens it and looked at: the
+// window check and the date box check share it.
+#include "app/treasurer_fixture.h"
+#include "platform/db/database.h"
+#include "platform/db/money.h"
+#include "shell/window_catalog.h"
+
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace zt::test {
+
+// Answers every box as a careful user would when only looking: No where
+// offered, else Cancel, else OK; input boxes and pickers are cancelled.
+class LookingPrompter final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        asked << request.text;
+        for (ui::Button b : {ui::Button::No, ui::Button::Cancel, ui::Button::Ok})
+            if (ui::offers(request.buttons, b))
+                return b;
+        return ui::buttonsOf(request.buttons).value(0);
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override
+    {
+        asked << request.prompt;
+        return std::nullopt;
+    }
+    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
+    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
+
+    QStringList asked;
+};
+
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class CatalogTest : public TreasurerTest
+{
+protected:
+    // A small club with what each window shows: three accounts with
+    // athletes and postings, a second facility.
+    void fillClub()
+    {
+        db::Database &club = *gDataDB;
+        club.execute(QStringLiteral("INSERT INTO PoolCodes (pool_abbr, pool_name, pool_returnaddrname) "
+                                    "VALUES ('NP', 'North Pool', 'Harbour Swim Club North')"));
+        const struct
+        {
+            int acct;
+            const char *last;
+            const char *first;
+            const char *mother;
+        } accounts[] = {
+            {101, "Fitzgerald-Hernandez", "Christopher", "Alexandra"},
+            {102, "Okafor", "Chidi", "Ngozi"},
+            {103, "Lindqvist", "Erik", "Annika"},
+        };
+        for (const auto &a : accounts) {
+            club.execute(
+                QStringLiteral(
+                    "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                    "primary_firstname2, primary_city, facility_abbr) VALUES (?, ?, ?, ?, 'Portland', 'NP')"),
+                {a.acct, QString::fromLatin1(a.last), QString::fromLatin1(a.first), QString::fromLatin1(a.mother)});
+            const qint64 family = club.lastInsertRowId();
+            club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
+                                        "ath_Age) VALUES (?, ?, 'Samantha', 'F', ?, 12)"),
+                         {family, QString::fromLatin1(a.last), QDate(2012, 4, 3)});
+            club.execute(
+                QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
+                               "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, ?, ?, ?)"),
+                {family, QDate(2024, 9, 1), QVariant::fromValue(Money::fromCents(12500)), QVariant::fromValue(Money()),
+                 QStringLiteral("September dues"), QDate(2024, 9, 1)});
+        }
+    }
+
+    // Opens `entry`, runs `look` on the shown window, then closes it.
+    void openAndLook(const WindowEntry &entry, const std::function<void(QWidget &)> &look)
+    {
+        QWidget *w = nullptr;
+        try {
+            w = entry.open(*window);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << entry.key.toStdString() << " failed to open: " << e.what();
+            return;
+        }
+        if (!w) {
+            ADD_FAILURE() << entry.key.toStdString() << " did not open on the sample club";
+            return;
+        }
+        if (w == window.get()) {
+            settle();
+            look(*w);
+            return;
+        }
+        QPointer<QWidget> guard(w);
+        if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                settle();
+                if (!dialog->isVisible()) {
+                    ADD_FAILURE() << entry.key.toStdString() << " closed itself as it opened";
+                    return;
+                }
+                look(*dialog);
+                // Esc cancels: the dialog goes away (or stays, where Esc means nothing).
+                QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                QTest::keyClick(focus, Qt::Key_Escape);
+                settle();
+                EXPECT_EQ(dialog->isVisible(), !entry.escCloses)
+                    << entry.key.toStdString() << (entry.escCloses ? ": Esc does not close it" : ": Esc closes it");
+                if (dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            dialog->exec();
+        } else {
+            w->show();
+            settle();
+            look(*w);
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                sub->close();
+            else
+                w->close();
+            settle();
+        }
+        delete guard.data();
+        window->SetPictureVisible(true);
+    }
+
+    LookingPrompter looking;
+};
+
+} // namespace zt::test
