@@ -16,6 +16,7 @@
 #include "reports/engine/report_work_db.h"
 #include "settings/secret_store.h"
 #include "shell/code_lists.h"
+#include "shell/form_helpers.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
 
@@ -136,11 +137,13 @@ void frmOnlineRegistrationActive::buildControls()
     m_user = new QLineEdit(groupsFrame);
     m_user->setObjectName(QStringLiteral("txtUserName"));
     m_user->setMaxLength(40);
+    FitBoxToText(*m_user);
     m_passwordLabel =
         label(ControlElementName(QStringLiteral("lblLogin"), 1), QStringLiteral("Password:"), groupsFrame);
     m_password = new QLineEdit(groupsFrame);
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password->setMaxLength(40);
+    FitBoxToText(*m_password);
     m_password->setEchoMode(QLineEdit::Password);
     m_userLabel->setBuddy(m_user);
     m_passwordLabel->setBuddy(m_password);
@@ -151,6 +154,8 @@ void frmOnlineRegistrationActive::buildControls()
         auto *box = new QLineEdit(groupsFrame);
         box->setObjectName(name);
         box->setMaxLength(80);
+        // An address scrolls in its box: about half of the longest shows.
+        FitBoxToText(*box, 40);
         l->setBuddy(box);
         top->addWidget(l, row, 0);
         top->addWidget(box, row, 1, 1, 3);
@@ -303,13 +308,14 @@ void frmOnlineRegistrationActive::buildControls()
     setTabOrder(m_user, m_password);
     setTabOrder(m_password, m_start);
     setTabOrder(m_start, m_end);
-    setTabOrder(m_end, m_demoButton);
-    setTabOrder(m_demoButton, m_events);
+    // The registered groups' frame top to bottom, then the demonstration's frame beside it.
+    setTabOrder(m_end, m_events);
     setTabOrder(m_events, m_selectAll);
     setTabOrder(m_selectAll, m_clearAll);
     setTabOrder(m_clearAll, m_address);
     setTabOrder(m_address, m_namespace);
-    setTabOrder(m_namespace, m_downloadOnline);
+    setTabOrder(m_namespace, m_demoButton);
+    setTabOrder(m_demoButton, m_downloadOnline);
     setTabOrder(m_downloadOnline, m_download);
     setTabOrder(m_download, m_cancel0);
 }
