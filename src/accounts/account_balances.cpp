@@ -165,8 +165,9 @@ int RecomputeBalancesOfAccounts(db::Database &dataDb, const QList<qint32> &accou
             continue; // no category: counts toward no balance
         reading->recomputed[size_t(*row - 1)] += open.money(2) - open.money(3);
     }
-    db::Statement write(dataDb, QStringLiteral("UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, "
-                                               "curbal_4 = ?, curbal_5 = ? WHERE family_no = ?"));
+    db::Statement write(dataDb,
+                        QStringLiteral("UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, "
+                                       "curbal_4 = ?, curbal_5 = ? WHERE family_no = ?"));
     int written = 0;
     for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
         if (!it->anyDiffers())
