@@ -3,7 +3,7 @@
 // alone, and building and posting it (one transaction row per athlete, the
 // balance updates and the clearing of the ticks), beside raw SQLite doing the
 // same reads, inserts and updates in one transaction. Prints the ratio (goal:
-// at most 2) and the time to build the posting list. Run by hand:
+// at most 1.5) and the time to build the posting list. Run by hand:
 //   build-dir/bench/bench_billing [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
@@ -228,9 +228,9 @@ void BM_Billing_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_athletes);
 }
 
-BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 
@@ -254,14 +254,10 @@ int main(int argc, char **argv)
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%lld athletes billed\n", static_cast<long long>(g_athletes));
-    if (reporter.times.count("BM_BuildList_Layer"))
-        std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.times["BM_BuildList_Layer"]);
-    if (reporter.times.count("BM_Billing_Layer") && reporter.times.count("BM_Billing_Raw")) {
-        const double r = reporter.times["BM_Billing_Layer"] / reporter.times["BM_Billing_Raw"];
-        std::printf("%-44s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", "billing run + posting: program / raw",
-                    reporter.times["BM_Billing_Layer"], reporter.times["BM_Billing_Raw"], r,
-                    r <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
-    }
+    if (reporter.has("BM_BuildList_Layer"))
+        std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.median("BM_BuildList_Layer").wallMs);
+    zt::bench::printRatio("billing run + posting", reporter.median("BM_Billing_Layer"),
+                          reporter.median("BM_Billing_Raw"), zt::bench::kGoal);
     g_club.reset();
     benchmark::Shutdown();
     return 0;

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kScreenRows = 40;
-constexpr double kOpenGoalMs = 100.0;
+constexpr double kOpenGoalMs = zt::bench::kBrowserFirstScreenGoalMs;
 
 // Opens the club `path` as the program's club database and the workstation
 // settings in `work`, and loads the code lists.
@@ -75,7 +75,7 @@ void BM_BrowserOpen(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
 // The same rows straight from SQLite: the ordered account list, the first
 // screen of accounts and the first account's athletes.
@@ -114,7 +114,7 @@ void BM_RawOpen(benchmark::State &state)
         sqlite3_finalize(s);
     }
 }
-BENCHMARK(BM_RawOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
 // Moving down 1,000 accounts: each move rebuilds the athletes below and the
 // screen is read.
@@ -136,7 +136,7 @@ void BM_BrowserWalk1000(benchmark::State &state)
     browser->close();
     QApplication::processEvents();
 }
-BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
 void BM_RawWalk1000(benchmark::State &state)
 {
@@ -171,7 +171,7 @@ void BM_RawWalk1000(benchmark::State &state)
     sqlite3_finalize(fam);
     sqlite3_finalize(ath);
 }
-BENCHMARK(BM_RawWalk1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 
@@ -210,18 +210,14 @@ int main(int argc, char **argv)
 
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *what, const char *program, const char *raw) {
-        if (!reporter.times.count(program) || !reporter.times.count(raw))
-            return;
-        const double a = reporter.times[program], b = reporter.times[raw];
-        std::printf("%s: program %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", what, a, b, a / b);
-    };
     std::printf("\n");
-    ratio("opening the browser, first screen of both grids", "BM_BrowserOpen", "BM_RawOpen");
-    ratio("moving through 1,000 accounts", "BM_BrowserWalk1000", "BM_RawWalk1000");
-    if (reporter.times.count("BM_BrowserOpen"))
-        std::printf("first screen goal %.0f ms: %s\n", kOpenGoalMs,
-                    reporter.times["BM_BrowserOpen"] < kOpenGoalMs ? "met" : "NOT met");
+    zt::bench::printRatio("browser: first screen of both grids", reporter.median("BM_BrowserOpen"),
+                          reporter.median("BM_RawOpen"), zt::bench::kGoal);
+    zt::bench::printRatio("browser: moving through 1,000 accounts", reporter.median("BM_BrowserWalk1000"),
+                          reporter.median("BM_RawWalk1000"), zt::bench::kGoal);
+    if (reporter.has("BM_BrowserOpen"))
+        std::printf("first screen, median %.1f ms: goal %.0f ms %s\n", reporter.median("BM_BrowserOpen").wallMs,
+                    kOpenGoalMs, reporter.median("BM_BrowserOpen").wallMs < kOpenGoalMs ? "met" : "NOT met");
 
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_browser: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));

@@ -84,7 +84,7 @@ void BM_Summary(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(checkbook::BuildSummary(*g_club, c));
 }
-BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 // Raw: the same two reads (the rows, then their splits), the totals by
 // category and kind in a map, the category names and types from one read.
@@ -139,7 +139,7 @@ void BM_RawSummary(benchmark::State &state)
     sqlite3_finalize(splits);
     sqlite3_finalize(cats);
 }
-BENCHMARK(BM_RawSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 void BM_TransactionList(benchmark::State &state)
 {
@@ -147,7 +147,7 @@ void BM_TransactionList(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(checkbook::BuildTransactionList(*g_club, c));
 }
-BENCHMARK(BM_TransactionList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 // Raw: the rows in date order and their splits, each row's texts, category
 // name and sort key built as text.
@@ -192,7 +192,7 @@ void BM_RawTransactionList(benchmark::State &state)
     sqlite3_finalize(rows);
     sqlite3_finalize(splits);
 }
-BENCHMARK(BM_RawTransactionList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawTransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -203,13 +203,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *ours, const char *raw, const char *what) {
-        const double a = reporter.times[ours], b = reporter.times[raw];
-        if (a > 0 && b > 0)
-            std::printf("%s of %d rows: %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", what, Rows, a, b, a / b);
-    };
-    ratio("BM_Summary", "BM_RawSummary", "checkbook summary");
-    ratio("BM_TransactionList", "BM_RawTransactionList", "checkbook transaction list");
+    bench::printRatio("checkbook summary", reporter.median("BM_Summary"), reporter.median("BM_RawSummary"),
+                      bench::kGoal);
+    bench::printRatio("checkbook transaction list", reporter.median("BM_TransactionList"),
+                      reporter.median("BM_RawTransactionList"), bench::kGoal);
+    std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     g_club.reset();
     delete g_work;
     return 0;

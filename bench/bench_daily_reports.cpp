@@ -46,7 +46,7 @@ void BM_FacilitySummary(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports::SumFacilityTotals(*g_club, r));
 }
-BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 // Raw: the accounts' codes and balances in name order, then each posting
 // table's range summed per account and exact code (the same grouped reads),
@@ -105,7 +105,7 @@ void BM_RawFacilitySummary(benchmark::State &state)
     for (sqlite3_stmt *s : sums)
         sqlite3_finalize(s);
 }
-BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 void BM_DailyReport(benchmark::State &state)
 {
@@ -115,7 +115,7 @@ void BM_DailyReport(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports::BuildDailyReport(*g_club, r, kEnd));
 }
-BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 // Raw: both joins in name, date and category order, one fixed-column line
 // and sort key per posting (with the account name from the row), sorted
@@ -171,7 +171,7 @@ void BM_RawDailyReport(benchmark::State &state)
     for (sqlite3_stmt *s : rows)
         sqlite3_finalize(s);
 }
-BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -194,13 +194,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&n, args.data());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *ours, const char *raw, const char *what) {
-        const double a = reporter.times[ours], b = reporter.times[raw];
-        if (a > 0 && b > 0)
-            std::printf("%s: %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", what, a, b, a / b);
-    };
-    ratio("BM_FacilitySummary", "BM_RawFacilitySummary", "facility summary, charges and credits, whole club");
-    ratio("BM_DailyReport", "BM_RawDailyReport", "daily report, every posting of the club");
+    bench::printRatio("facility summary, whole club", reporter.median("BM_FacilitySummary"),
+                      reporter.median("BM_RawFacilitySummary"), bench::kGoal);
+    bench::printRatio("daily report, every posting", reporter.median("BM_DailyReport"),
+                      reporter.median("BM_RawDailyReport"), bench::kGoal);
+    std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     g_club.reset();
     return 0;
 }

@@ -2,7 +2,7 @@
 // club: building the fee list from the meet file (one athlete look-up per
 // swimmer), and posting it (one charge and one balance update per swimmer,
 // one database transaction) beside raw SQLite doing the same look-ups and
-// writes. Prints the times and the posting's ratio (goal at most 2). Run by
+// writes. Prints the times and the posting's ratio (goal at most 1.5). Run by
 // hand: build-dir/bench/bench_entry_fees [--club=path]
 #include "bench_support.h"
 #include "core/globals.h"
@@ -165,9 +165,9 @@ void BM_Post_Raw(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Post_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Post_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_Post_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_Post_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -208,15 +208,13 @@ int main(int argc, char **argv)
     makeMeet();
     gList = buildList();
 
-    bench::MedianReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double list = reporter.medians["BM_BuildList"], layer = reporter.medians["BM_Post_Layer"],
-                 raw = reporter.medians["BM_Post_Raw"];
     std::printf("\n%d swimmers, 3 events each\n", kSwimmers);
-    std::printf("fee list from the meet file      %10.2f ms\n", list);
-    if (raw > 0)
-        std::printf("posting                          %10.2f ms vs %10.2f ms raw  ratio %.2f%s\n", layer, raw,
-                    layer / raw, layer / raw <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
+    if (reporter.has("BM_BuildList"))
+        std::printf("fee list from the meet file      %10.2f ms\n", reporter.median("BM_BuildList").wallMs);
+    bench::printRatio("entry-fee posting", reporter.median("BM_Post_Layer"), reporter.median("BM_Post_Raw"),
+                      bench::kGoal);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Times the invoice run's statement building (the RACCOUNT row and the lines
 // of every account of the large club that make_club writes) and the
-// close-out of every account, each beside raw SQLite doing the same reads
-// and writes. Prints the ratios (goal: at most 2). Run by hand:
+// close-out of every account, each beside raw SQLite (the C API) doing the
+// same reads and writes, three runs each. Prints the ratios of the medians
+// (goal: at most 1.5). Run by hand:
 //   build-dir/bench/bench_invoices [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the close-out writes to copies.
 #include "bench_support.h"
@@ -9,9 +10,8 @@
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
 #include "platform/db/database.h"
-#include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
-#include "platform/db/transaction.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 #include "reports/engine/report_tables.h"
 #include "shell/code_lists.h"
@@ -63,56 +63,57 @@ void BM_Statements_Layer(benchmark::State &state)
 }
 
 // The same reads (the account row, its lines in category order, its
-// athletes) and writes (one account row, one row per line) in plain SQL.
+// athletes) and writes (one account row, one row per line, one commit)
+// through the sqlite3 C API.
 void BM_Statements_Raw(benchmark::State &state)
 {
-    db::Database club(g_clubPath, db::OpenMode::Exclusive);
-    auto rpt = reportDb();
+    bench::RawDb club(g_clubPath.toStdString());
+    reportDb();
+    bench::RawDb rpt(g_work->filePath(QStringLiteral("Rpt.db")).toStdString());
     for (auto _ : state) {
-        rpt->execute(QStringLiteral("DELETE FROM RACCOUNT"));
-        rpt->execute(QStringLiteral("DELETE FROM RTRANSACTION"));
-        db::Transaction tx(*rpt);
-        db::Statement fam(
-            club,
-            QStringLiteral("SELECT family_no, acct_no, primary_lastname, curbal_1, curbal_2, curbal_3, curbal_4, "
-                           "curbal_5 FROM Family WHERE family_no = ?"));
-        db::Statement lines(club,
-                            QStringLiteral("SELECT posting_date, trans_abbr, trans_description, debit_amount, "
-                                           "credit_amount FROM \"Transaction\" WHERE family_no = ? "
-                                           "ORDER BY trans_abbr, posting_date"));
-        db::Statement ath(club,
-                          QStringLiteral("SELECT first_name, last_name, birth_date FROM athletezt "
-                                         "WHERE family_no = ? ORDER BY birth_date DESC"));
-        db::Statement addAcct(*rpt,
-                              QStringLiteral("INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, "
-                                             "curbal_2, curbal_3, curbal_4, curbal_5, athname_1) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        db::Statement addLine(*rpt,
-                              QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                                             "trans_description, debit_amount, credit_amount) "
-                                             "VALUES (?, ?, ?, ?, ?, ?)"));
+        rpt.exec("DELETE FROM RACCOUNT; DELETE FROM RTRANSACTION");
+        rpt.exec("BEGIN IMMEDIATE");
+        bench::RawStmt fam(club,
+                           "SELECT family_no, acct_no, primary_lastname, curbal_1, curbal_2, curbal_3, "
+                           "curbal_4, curbal_5 FROM Family WHERE family_no = ?");
+        bench::RawStmt lines(club,
+                             "SELECT posting_date, trans_abbr, trans_description, debit_amount, "
+                             "credit_amount FROM \"Transaction\" WHERE family_no = ? "
+                             "ORDER BY trans_abbr, posting_date");
+        bench::RawStmt ath(club,
+                           "SELECT first_name, last_name, birth_date FROM athletezt "
+                           "WHERE family_no = ? ORDER BY birth_date DESC");
+        bench::RawStmt addAcct(rpt,
+                               "INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, "
+                               "curbal_2, curbal_3, curbal_4, curbal_5, athname_1) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bench::RawStmt addLine(rpt,
+                               "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
+                               "trans_description, debit_amount, credit_amount) "
+                               "VALUES (?, ?, ?, ?, ?, ?)");
+        std::string athlete;
         for (const qint32 f : g_accounts) {
-            fam.bindAll({f});
+            fam.bind(1, std::int64_t(f));
             if (!fam.next())
                 continue;
-            const QVariantList row{
-                f, fam.value(1), fam.value(2), fam.value(3), fam.value(4), fam.value(5), fam.value(6), fam.value(7)};
-            fam.reset();
-            QString athlete;
-            ath.bindAll({f});
+            for (int c = 0; c < 8; ++c)
+                addAcct.bindColumn(c + 1, fam.handle(), c);
+            athlete.clear();
+            ath.bind(1, std::int64_t(f));
             while (ath.next())
-                athlete = ath.value(0).toString() + u' ' + ath.value(1).toString();
-            ath.reset();
-            addAcct.bindAll(row + QVariantList{athlete});
-            addAcct.execute();
-            lines.bindAll({f});
+                athlete.assign(ath.text(0)).append(1, ' ').append(ath.text(1));
+            addAcct.bind(9, athlete);
+            addAcct.run();
+            fam.reset();
+            lines.bind(1, std::int64_t(f));
             while (lines.next()) {
-                addLine.bindAll({f, lines.value(0), lines.value(1), lines.value(2), lines.value(3), lines.value(4)});
-                addLine.execute();
+                addLine.bind(1, std::int64_t(f));
+                for (int c = 0; c < 5; ++c)
+                    addLine.bindColumn(c + 2, lines.handle(), c);
+                addLine.run();
             }
-            lines.reset();
         }
-        tx.commit();
+        rpt.exec("COMMIT");
     }
 }
 
@@ -130,49 +131,58 @@ void BM_CloseOut_Layer(benchmark::State &state)
     }
 }
 
-// One transaction per account: the copy to History, the delete, the carry-forward.
+// The same copy to History, delete and carry-forward per account through
+// the sqlite3 C API, each account a savepoint of a batch of 250 committed
+// together, as the program does.
 void BM_CloseOut_Raw(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const QString copy = clubCopy();
-        db::Database club(copy, db::OpenMode::Exclusive);
+        bench::RawDb club(copy.toStdString());
         state.ResumeTiming();
+        bench::RawStmt any(club, "SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1");
+        bench::RawStmt move(club,
+                            "INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, "
+                            "trans_abbrdesc, trans_description, tax_amount, debit_amount, credit_amount, "
+                            "entered_date) SELECT family_no, posting_date, trans_abbr, invtran_ptr, ' ', "
+                            "trans_description, COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), "
+                            "COALESCE(credit_amount, 0), entered_date FROM \"Transaction\" "
+                            "WHERE family_no = ? ORDER BY posting_date, invtran_ptr");
+        bench::RawStmt drop(club, "DELETE FROM \"Transaction\" WHERE family_no = ?");
+        bench::RawStmt carry(club,
+                             "UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, prevbal_3 = "
+                             "curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, closeout_date = ? "
+                             "WHERE family_no = ?");
+        int inBatch = 0;
         for (const qint32 f : g_accounts) {
-            if (!club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"), {f})
-                     .isValid())
+            if (inBatch == 0)
+                club.exec("BEGIN IMMEDIATE");
+            any.bind(1, std::int64_t(f));
+            const bool open = any.next();
+            any.reset();
+            if (!open)
                 continue;
-            db::Transaction tx(club);
-            club.execute(QStringLiteral("INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, "
-                                        "trans_abbrdesc, trans_description, tax_amount, debit_amount, credit_amount, "
-                                        "entered_date) SELECT family_no, posting_date, trans_abbr, invtran_ptr, ' ', "
-                                        "trans_description, COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), "
-                                        "COALESCE(credit_amount, 0), entered_date FROM \"Transaction\" "
-                                        "WHERE family_no = ? ORDER BY posting_date, invtran_ptr"),
-                         {f});
-            club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {f});
-            club.execute(QStringLiteral("UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, prevbal_3 = "
-                                        "curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, closeout_date = ? "
-                                        "WHERE family_no = ?"),
-                         {QDate(2025, 9, 30), f});
-            tx.commit();
+            club.exec("SAVEPOINT account");
+            const int moved = move.bind(1, std::int64_t(f)).run();
+            if (drop.bind(1, std::int64_t(f)).run() != moved)
+                club.fail("the open transactions changed");
+            carry.bind(1, std::string_view("2025-09-30 00:00:00")).bind(2, std::int64_t(f)).run();
+            club.exec("RELEASE account");
+            if (++inBatch == 250) {
+                club.exec("COMMIT");
+                inBatch = 0;
+            }
         }
+        if (inBatch > 0)
+            club.exec("COMMIT");
     }
 }
 
-BENCHMARK(BM_Statements_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Statements_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CloseOut_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CloseOut_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void ratio(zt::bench::RatioReporter &reporter, const char *what, const char *layer, const char *raw)
-{
-    if (!reporter.times.count(layer) || !reporter.times.count(raw))
-        return;
-    const double r = reporter.times[layer] / reporter.times[raw];
-    std::printf("%-36s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[layer], reporter.times[raw], r,
-                r <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
-}
+BENCHMARK(BM_Statements_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_Statements_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_CloseOut_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_CloseOut_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -205,8 +215,10 @@ int main(int argc, char **argv)
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%lld accounts\n", static_cast<long long>(g_accounts.size()));
-    ratio(reporter, "statements of every account", "BM_Statements_Layer", "BM_Statements_Raw");
-    ratio(reporter, "close-out of every account", "BM_CloseOut_Layer", "BM_CloseOut_Raw");
+    bench::printRatio("statements of every account", reporter.median("BM_Statements_Layer"),
+                      reporter.median("BM_Statements_Raw"), bench::kGoal);
+    bench::printRatio("close-out of every account", reporter.median("BM_CloseOut_Layer"),
+                      reporter.median("BM_CloseOut_Raw"), bench::kGoal);
     benchmark::Shutdown();
     return 0;
 }

@@ -234,12 +234,17 @@ int main(int argc, char **argv)
 
     const QString self = QCoreApplication::applicationFilePath();
     // The first start of each club makes the shared databases and writes the
-    // ages that are due: not what a start of the day costs, so untimed.
+    // ages that are due: the large club's is timed once and shown apart, as
+    // the first start of the day.
+    double firstStartMs = -1;
     for (const QString &path : {emptyClub, club}) {
-        if (!recordRecent(path) || timeOneStart(self, env, path) < 0) {
+        const double ms = recordRecent(path) ? timeOneStart(self, env, path) : -1;
+        if (ms < 0) {
             std::fprintf(stderr, "bench_startup: the first start with %s failed\n", qPrintable(path));
             return 1;
         }
+        if (path == club)
+            firstStartMs = ms;
     }
     // Interleaved, so that a busy moment of the machine falls on both.
     std::vector<double> big, empty;
@@ -259,6 +264,7 @@ int main(int argc, char **argv)
     std::printf("  large club %s: %.0f ms%s\n", qPrintable(QFileInfo(club).fileName()), median(big),
                 median(big) < 1000 ? "  (within goal)" : "  (OVER GOAL of 1000 ms)");
     std::printf("  empty club: %.0f ms\n", median(empty));
+    std::printf("  first start of the day with the large club (ages written, one start): %.0f ms\n", firstStartMs);
     std::printf("  TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable("= " + qEnvironmentVariable("TZ")) : "unset");
     return 0;
 }

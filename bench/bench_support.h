@@ -1,47 +1,193 @@
 #pragma once
-// Pieces the benchmark programs share: reporters that keep each
-// benchmark's time (or the median of its repetitions) for the ratios
-// printed at the end, and the split of the
-// program's own --club= option from the benchmark library's arguments.
+// Pieces the benchmark programs share:
+//  - the goals every program / raw SQLite ratio is held to;
+//  - RatioReporter, which keeps the median of each benchmark's repetitions
+//    (wall and CPU time) for the ratio lines printed after the run;
+//  - Samples and timeRuns(), for programs that time their work themselves;
+//  - printRatio(), the one form of a ratio line: both medians, the ratio of
+//    the wall times and of the CPU times, and the goal;
+//  - peak memory of the process (resettable between the parts of a run);
+//  - the split of the program's own --club= option from the benchmark
+//    library's arguments.
+//
+// A paired benchmark registers both sides with ->Repetitions(kRuns), runs
+// RunSpecifiedBenchmarks(&reporter) and then calls
+//   printRatio("what", reporter.median("BM_X"), reporter.median("BM_RawX"), kGoal);
+// (reporter.times[name] and MedianReporter::medians[name] still give the
+// median wall time in milliseconds, for the programs written before.)
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace zt::bench {
 
-// Keeps each benchmark's adjusted real time under its name (without any
-// "/argument" part) so that pairs can be compared after the run.
+// Every heavy path: at most this many times what raw SQLite doing the same
+// reads and writes takes.
+inline constexpr double kGoal = 1.5;
+// Global deletion with the balances of the touched accounts.
+inline constexpr double kGlobalDeleteGoal = 1.3;
+// The account browser's first screen, in milliseconds.
+inline constexpr double kBrowserFirstScreenGoalMs = 50.0;
+// Repetitions of each side; the ratio is taken between the medians.
+inline constexpr int kRuns = 3;
+
+// The median of the values (the upper one of the middle two for an even
+// count); 0 for none.
+inline double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall and CPU time of one side, in milliseconds: single runs, or the medians.
+struct Timing
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    bool valid() const { return wallMs > 0; }
+};
+
+// The repetitions of one side.
+struct Samples
+{
+    std::vector<double> wall, cpu;
+    void add(Timing t)
+    {
+        wall.push_back(t.wallMs);
+        cpu.push_back(t.cpuMs);
+    }
+    Timing median() const { return {medianOf(wall), medianOf(cpu)}; }
+};
+
+inline double clockMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall time and the CPU time of the whole process (every thread) since start.
+class Stopwatch
+{
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall = clockMs(CLOCK_MONOTONIC);
+        m_cpu = clockMs(CLOCK_PROCESS_CPUTIME_ID);
+    }
+    Timing elapsed() const { return {clockMs(CLOCK_MONOTONIC) - m_wall, clockMs(CLOCK_PROCESS_CPUTIME_ID) - m_cpu}; }
+
+private:
+    double m_wall = 0, m_cpu = 0;
+};
+
+// Times `work` once.
+template <class Work> Timing timeOnce(Work &&work)
+{
+    Stopwatch w;
+    work();
+    return w.elapsed();
+}
+
+// The peak resident memory of the process in MiB (VmHWM), and its reset to
+// the present size so that the next part of a run is measured on its own.
+inline double peakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return double(std::atoll(line.c_str() + 6)) / 1024.0;
+    return 0;
+}
+inline void resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// "what: program X ms, raw Y ms, ratio R (CPU: X ms / Y ms, R): within goal G"
+// (or "OVER GOAL G"); the goal is judged on the wall times. Prints nothing
+// when a side did not run (filtered out or failed).
+inline void printRatio(const char *what, Timing program, Timing raw, double goal)
+{
+    if (!program.valid() || !raw.valid())
+        return;
+    const double r = program.wallMs / raw.wallMs;
+    const double c = raw.cpuMs > 0 ? program.cpuMs / raw.cpuMs : 0;
+    std::printf(
+        "%-44s program %10.2f ms, raw %10.2f ms, ratio %.2f   CPU %10.2f ms / %10.2f ms, ratio %.2f   %s %.1f\n", what,
+        program.wallMs, raw.wallMs, r, program.cpuMs, raw.cpuMs, c, r <= goal ? "within goal" : "OVER GOAL", goal);
+}
+
+// Keeps each benchmark's runs (every repetition) and gives the medians.
+// Names are the benchmark function's ("BM_Open"), and with arguments also
+// "BM_Open/50000". With ReportAggregatesOnly the library passes only the
+// aggregate rows: the "median" row is taken then.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+            if (r.error_occurred)
+                continue;
+            const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const Timing t{r.GetAdjustedRealTime() * toMs, r.GetAdjustedCPUTime() * toMs};
+            for (const std::string &name : namesOf(r)) {
+                if (r.run_type == Run::RT_Iteration)
+                    m_runs[name].add(t);
+                else if (r.aggregate_name == "median")
+                    m_aggregateMedian[name] = t;
+                times[name] = median(name).wallMs;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+    // The median of the benchmark's repetitions; invalid when it did not run.
+    Timing median(const std::string &name) const
+    {
+        const auto runs = m_runs.find(name);
+        if (runs != m_runs.end() && !runs->second.wall.empty())
+            return runs->second.median();
+        const auto agg = m_aggregateMedian.find(name);
+        return agg != m_aggregateMedian.end() ? agg->second : Timing{};
+    }
+    bool has(const std::string &name) const { return median(name).valid(); }
+
+    // The median wall time in milliseconds by name (kept for older callers).
     std::map<std::string, double> times;
+
+private:
+    static std::vector<std::string> namesOf(const Run &r)
+    {
+        std::vector<std::string> names{r.run_name.function_name};
+        if (!r.run_name.args.empty())
+            names.push_back(r.run_name.function_name + '/' + r.run_name.args);
+        return names;
+    }
+    std::map<std::string, Samples> m_runs;
+    std::map<std::string, Timing> m_aggregateMedian;
 };
 
-// Keeps the median of each benchmark's repetitions under its function name.
-class MedianReporter : public benchmark::ConsoleReporter
+// The same reporter under its older name: `medians` is `times`.
+class MedianReporter : public RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
+    std::map<std::string, double> &medians = times;
 };
 
 // The arguments without any "--club=<path>"; the path given there (the last

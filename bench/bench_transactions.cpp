@@ -3,8 +3,9 @@
 // closed-out postings with splits and matching balances), and the global
 // deletion of those postings with the recomputation of every touched
 // account's balances, each beside raw SQLite doing the same reads, inserts,
-// updates and deletes in one transaction, and prints the ratios (goal: at
-// most 2). Run by hand:
+// updates and deletes in one transaction through the sqlite3 C API, three
+// runs each, and prints the ratios of the medians (goals: 1.5, the deletion
+// 1.3). Run by hand:
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -236,11 +239,12 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
         sqlite3_stmt *delSplit = prepare(h, "DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?");
         sqlite3_stmt *delRow = prepare(h, "DELETE FROM \"Transaction\" WHERE invtran_ptr = ?");
         sqlite3_stmt *prev = prepare(h,
-                                     "SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, curbal_1, "
-                                     "curbal_2, curbal_3, curbal_4, curbal_5 FROM Family WHERE family_no = ?");
+                                     "SELECT family_no, prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
+                                     "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM Family "
+                                     "WHERE family_no IN (SELECT value FROM json_each(?))");
         sqlite3_stmt *sums = prepare(h,
-                                     "SELECT trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
-                                     "WHERE family_no = ?");
+                                     "SELECT family_no, trans_abbr, debit_amount, credit_amount "
+                                     "FROM \"Transaction\" WHERE family_no IN (SELECT value FROM json_each(?))");
         sqlite3_stmt *set = prepare(h,
                                     "UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, curbal_4 = ?, "
                                     "curbal_5 = ? WHERE family_no = ?");
@@ -262,37 +266,49 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
             if (seen.insert(familyNo).second)
                 accounts.push_back(familyNo);
         }
-        // Each touched account: previous balances plus its remaining open rows, by category row.
-        for (sqlite3_int64 familyNo : accounts) {
-            sqlite3_bind_int64(prev, 1, familyNo);
-            if (sqlite3_step(prev) != SQLITE_ROW) {
-                sqlite3_reset(prev);
-                continue;
-            }
+        // The touched accounts: previous balances plus their remaining open
+        // rows by category row, read with one query each.
+        std::string listed = "[";
+        for (sqlite3_int64 familyNo : accounts)
+            listed.append(std::to_string(familyNo)).append(1, ',');
+        listed.back() = ']';
+        struct Sums
+        {
             std::array<sqlite3_int64, 6> bucket{};
             std::array<sqlite3_int64, 5> stored{};
             std::array<bool, 5> storedNull{};
+        };
+        std::unordered_map<sqlite3_int64, Sums> byAccount;
+        byAccount.reserve(accounts.size());
+        sqlite3_bind_text(prev, 1, listed.c_str(), int(listed.size()), SQLITE_STATIC);
+        while (sqlite3_step(prev) == SQLITE_ROW) {
+            Sums &a = byAccount[sqlite3_column_int64(prev, 0)];
             for (int n = 0; n < 5; ++n) {
-                bucket[size_t(n + 1)] = sqlite3_column_int64(prev, n);
-                storedNull[size_t(n)] = sqlite3_column_type(prev, 5 + n) == SQLITE_NULL;
-                stored[size_t(n)] = sqlite3_column_int64(prev, 5 + n);
+                a.bucket[size_t(n + 1)] = sqlite3_column_int64(prev, 1 + n);
+                a.storedNull[size_t(n)] = sqlite3_column_type(prev, 6 + n) == SQLITE_NULL;
+                a.stored[size_t(n)] = sqlite3_column_int64(prev, 6 + n);
             }
-            sqlite3_reset(prev);
-            sqlite3_bind_int64(sums, 1, familyNo);
-            while (sqlite3_step(sums) == SQLITE_ROW) {
-                const char *c = reinterpret_cast<const char *>(sqlite3_column_text(sums, 0));
-                const auto row = c ? g_codeRows.find(c) : g_codeRows.end();
-                bucket[row == g_codeRows.end() ? 0 : size_t(row->second)] +=
-                    sqlite3_column_int64(sums, 1) - sqlite3_column_int64(sums, 2);
-            }
-            sqlite3_reset(sums);
+        }
+        sqlite3_reset(prev);
+        sqlite3_bind_text(sums, 1, listed.c_str(), int(listed.size()), SQLITE_STATIC);
+        while (sqlite3_step(sums) == SQLITE_ROW) {
+            const auto a = byAccount.find(sqlite3_column_int64(sums, 0));
+            if (a == byAccount.end())
+                continue;
+            const char *c = reinterpret_cast<const char *>(sqlite3_column_text(sums, 1));
+            const auto row = c ? g_codeRows.find(c) : g_codeRows.end();
+            a->second.bucket[row == g_codeRows.end() ? 0 : size_t(row->second)] +=
+                sqlite3_column_int64(sums, 2) - sqlite3_column_int64(sums, 3);
+        }
+        sqlite3_reset(sums);
+        for (const auto &[familyNo, a] : byAccount) {
             bool changed = false;
             for (int n = 0; n < 5; ++n)
-                changed = changed || storedNull[size_t(n)] || stored[size_t(n)] != bucket[size_t(n + 1)];
+                changed = changed || a.storedNull[size_t(n)] || a.stored[size_t(n)] != a.bucket[size_t(n + 1)];
             if (!changed)
                 continue;
             for (int n = 0; n < 5; ++n)
-                sqlite3_bind_int64(set, n + 1, bucket[size_t(n + 1)]);
+                sqlite3_bind_int64(set, n + 1, a.bucket[size_t(n + 1)]);
             sqlite3_bind_int64(set, 6, familyNo);
             sqlite3_step(set);
             sqlite3_reset(set);
@@ -306,10 +322,10 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
-BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
+BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
+BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
+BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -333,16 +349,11 @@ int main(int argc, char **argv)
     }
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *what, const char *a, const char *b) {
-        if (!reporter.times.count(a) || !reporter.times.count(b))
-            return;
-        const double r = reporter.times[a] / reporter.times[b];
-        std::printf("%-44s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[a], reporter.times[b], r,
-                    r <= 2.0 ? "  (within goal)" : "  (OVER GOAL)");
-    };
     std::printf("\n%d accounts\n", g_accounts);
-    ratio("Speed Add posting: program / raw", "BM_SpeedAdd_Layer", "BM_SpeedAdd_Raw");
-    ratio("global deletion + balances: program / raw", "BM_GlobalDelete_Layer", "BM_GlobalDelete_Raw");
+    bench::printRatio("Speed Add posting", reporter.median("BM_SpeedAdd_Layer"), reporter.median("BM_SpeedAdd_Raw"),
+                      bench::kGoal);
+    bench::printRatio("global deletion + balances", reporter.median("BM_GlobalDelete_Layer"),
+                      reporter.median("BM_GlobalDelete_Raw"), bench::kGlobalDeleteGoal);
     g_club.reset();
     benchmark::Shutdown();
     return 0;

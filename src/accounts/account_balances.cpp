@@ -7,6 +7,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QHash>
+
 namespace zt {
 
 namespace {
@@ -115,6 +117,69 @@ BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 famil
     }
     tx.commit();
     return result;
+}
+
+int RecomputeBalancesOfAccounts(db::Database &dataDb, const QList<qint32> &accounts)
+{
+    if (accounts.isEmpty())
+        return 0;
+    QByteArray list("[");
+    for (qint32 familyNo : accounts)
+        list.append(QByteArray::number(familyNo)).append(',');
+    list.back() = ']';
+    const QString listed = QString::fromLatin1(list);
+
+    db::Transaction tx(dataDb);
+    QHash<qint32, BalanceReading> readings;
+    readings.reserve(accounts.size());
+    db::Statement family(dataDb,
+                         QStringLiteral("SELECT family_no, prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
+                                        "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM Family "
+                                        "WHERE family_no IN (SELECT value FROM json_each(?))"));
+    family.bind(1, listed);
+    while (family.next()) {
+        BalanceReading &reading = readings[qint32(family.int64(0))];
+        reading.found = true;
+        for (int n = 0; n < 5; ++n) {
+            reading.recomputed[size_t(n)] = family.money(1 + n);
+            reading.storedNull[size_t(n)] = family.isNull(6 + n);
+            reading.stored[size_t(n)] = family.money(6 + n);
+        }
+    }
+    // One pass over the rows of every account, each code's category row
+    // looked up once.
+    db::Statement open(dataDb,
+                       QStringLiteral("SELECT family_no, trans_abbr, debit_amount, credit_amount FROM \"Transaction\" "
+                                      "WHERE family_no IN (SELECT value FROM json_each(?))"));
+    open.bind(1, listed);
+    QHash<QString, int> rowOfCode;
+    while (open.next()) {
+        const auto reading = readings.find(qint32(open.int64(0)));
+        if (reading == readings.end())
+            continue;
+        const QString code = open.text(1);
+        auto row = rowOfCode.constFind(code);
+        if (row == rowOfCode.constEnd())
+            row = rowOfCode.insert(code, GetInvoiceRow(code));
+        if (*row < 1 || *row > 5)
+            continue; // no category: counts toward no balance
+        reading->recomputed[size_t(*row - 1)] += open.money(2) - open.money(3);
+    }
+    db::Statement write(dataDb,
+                        QStringLiteral("UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, "
+                                       "curbal_4 = ?, curbal_5 = ? WHERE family_no = ?"));
+    int written = 0;
+    for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
+        if (!it->anyDiffers())
+            continue;
+        for (int n = 0; n < 5; ++n)
+            write.bind(1 + n, QVariant::fromValue(it->recomputed[size_t(n)]));
+        write.bind(6, it.key());
+        write.execute();
+        ++written;
+    }
+    tx.commit();
+    return written;
 }
 
 QString BalanceLine(const CategoryBalances &balances)

@@ -4,6 +4,7 @@
 // browser shows under its lower toolbar.
 #include "platform/db/money.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -40,6 +41,12 @@ BalanceRecomputation ReadAccountBalances(db::Database &dataDb, qint32 familyNo);
 // taken). An account that does not exist gives found = false and writes
 // nothing. Throws DbError.
 BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 familyNo);
+
+// RecomputeAccountBalances for many accounts at once: one read of their
+// account rows, one of their transactions, and a write of each account whose
+// stored balances are Null or differ, all in one transaction. Returns the
+// number of accounts written. Throws DbError.
+int RecomputeBalancesOfAccounts(db::Database &dataDb, const QList<qint32> &accounts);
 
 // The balance line: for each category row, " |  " before the first and
 // "  |  " before each later one, the category's report caption, ":  " and

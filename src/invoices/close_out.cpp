@@ -8,6 +8,8 @@
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
 
+#include <optional>
+
 namespace zt {
 
 namespace {
@@ -41,11 +43,42 @@ QString CopySql(QVariantList &descParams)
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 double threshold, QDate day, const Progress &progress)
 {
-    CloseOutResult result;
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
     QVariantList descParams;
     const QString copySql = CopySql(descParams);
     db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
+
+    // Accounts are closed out in batches of one commit each: a commit per
+    // account costs a sync each, minutes on a large club. Each account still
+    // lands whole or not at all, as a savepoint of its batch, so a kill or a
+    // failed commit leaves every account of the batch untouched. Before an
+    // error is reported the batch so far is committed, so that no lock is
+    // held while the user answers.
+    constexpr int kBatchAccounts = 250;
+    std::optional<db::Transaction> batch;
+    CloseOutResult committed;
+    CloseOutResult pending;
+    const auto commitBatch = [&] {
+        if (!batch)
+            return;
+        try {
+            batch->commit();
+        } catch (...) {
+            batch.reset();
+            pending = {};
+            throw;
+        }
+        batch.reset();
+        committed.accountsClosed += pending.accountsClosed;
+        committed.transactionsMoved += pending.transactionsMoved;
+        pending = {};
+    };
+    const auto soFar = [&] {
+        CloseOutResult r = committed;
+        r.accountsClosed += pending.accountsClosed;
+        r.transactionsMoved += pending.transactionsMoved;
+        return r;
+    };
 
     for (const qint32 familyNo : ticked) {
         if (guard.abandoned())
@@ -53,41 +86,57 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         qint64 moved = 0;
         const ErrorGuard::Outcome outcome = guard.step([&] {
             moved = 0;
-            if (!club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"), {familyNo})
-                     .isValid())
-                return;
-            if (skipAtOrBelowThreshold) {
-                Money first;
-                Money second;
-                gSplitBalanceByPayee(family, familyNo, first, second);
-                if ((first + second).toDouble() <= threshold)
+            try {
+                if (!batch)
+                    batch.emplace(club);
+                if (!club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"),
+                                 {familyNo})
+                         .isValid())
                     return;
+                if (skipAtOrBelowThreshold) {
+                    Money first;
+                    Money second;
+                    gSplitBalanceByPayee(family, familyNo, first, second);
+                    if ((first + second).toDouble() <= threshold)
+                        return;
+                }
+                // The copy, the delete and the carry-forward land together or
+                // not at all. The write lock is held from the start of the
+                // batch, so no other workstation can add a transaction of the
+                // account between the copy and the delete: the delete removes
+                // exactly the copied rows.
+                db::Transaction account(club);
+                QVariantList params = descParams;
+                params << familyNo;
+                moved = club.execute(copySql, params);
+                const int deleted =
+                    club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {familyNo});
+                if (deleted != moved)
+                    throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
+                club.execute(QStringLiteral("UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, "
+                                            "prevbal_3 = curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, "
+                                            "closeout_date = ? WHERE family_no = ?"),
+                             {day, familyNo});
+                account.commit();
+            } catch (...) {
+                // The account's savepoint is rolled back; what the batch
+                // closed out before it lands now.
+                moved = 0;
+                commitBatch();
+                throw;
             }
-            // The copy, the delete and the carry-forward land together or not
-            // at all. The write lock is held from the start, so no other
-            // workstation can add a transaction of the account between the
-            // copy and the delete: the delete removes exactly the copied rows.
-            db::Transaction tx(club);
-            QVariantList params = descParams;
-            params << familyNo;
-            moved = club.execute(copySql, params);
-            const int deleted =
-                club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {familyNo});
-            if (deleted != moved)
-                throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
-            club.execute(QStringLiteral("UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, "
-                                        "prevbal_3 = curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, "
-                                        "closeout_date = ? WHERE family_no = ?"),
-                         {day, familyNo});
-            tx.commit();
         });
         if (outcome != ErrorGuard::Outcome::Done || moved == 0)
             continue;
-        ++result.accountsClosed;
-        result.transactionsMoved += moved;
-        if (!progress.step(result.accountsClosed, ticked.size()))
+        ++pending.accountsClosed;
+        pending.transactionsMoved += moved;
+        if (pending.accountsClosed >= kBatchAccounts)
+            guard.step(commitBatch);
+        if (!progress.step(soFar().accountsClosed, ticked.size()))
             break;
     }
+    guard.step(commitBatch);
+    CloseOutResult result = committed;
     result.abandoned = guard.abandoned();
     return result;
 }

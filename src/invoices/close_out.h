@@ -1,9 +1,9 @@
 #pragma once
 // Close-out of a billing period without its window: each ticked account with
 // open transactions has them moved to History, its current balances carried
-// into its previous balances and today's close-out date stamped, all in one
-// database transaction per account, so that a failure or a kill leaves every
-// account either closed out or untouched.
+// into its previous balances and today's close-out date stamped. Each account
+// lands whole (a savepoint of a batch of accounts committed together), so
+// that a failure or a kill leaves every account either closed out or untouched.
 #include "platform/progress/progress.h"
 
 #include <QDate>

@@ -111,8 +111,7 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
         }
     }
     // Each account's balances from its remaining rows, inside this transaction.
-    for (qint32 familyNo : outcome.accounts)
-        RecomputeAccountBalances(dataDb, familyNo);
+    RecomputeBalancesOfAccounts(dataDb, outcome.accounts);
     tx.commit();
     return outcome;
 }

@@ -1,10 +1,15 @@
-// A standard billing run killed while it posts to every account of a large
-// club: afterwards the club holds all of the run or none of it, and every
+// A standard billing run of every account of a large club killed at a random
+// moment: afterwards the club holds all of the run or none of it, and every
 // balance matches its transactions. ZT_LONG_TESTS=1 runs many more trials.
 #include "billing_fixture.h"
 #include "platform/db/transaction.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <csignal>
+#include <random>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,53 +48,84 @@ protected:
     }
 };
 
+// Each trial starts from the unposted club and kills the run at another
+// moment of its whole length, from the open to after the commit: the club
+// then holds none of the run or all of it, with balances and ticks to match.
 TEST_F(KilledPosting, AllOrNothingWithBalancesThatMatch)
 {
     buildLargeClub();
     const QString path = gDBPath;
+    const QString pristine = path + QStringLiteral(".pristine");
     const RunInputs in = inputs(PostStyle::Standard);
-    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 40 : 3;
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 40 : 6;
     gDataDB.reset();
     club = nullptr;
-    int landed = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        // Kill at a different point of each trial, from the first rows to the last.
-        const qint64 killAt = 256 * (1 + (trial * 7) % 23);
+    ASSERT_TRUE(QFile::copy(path, pristine));
+
+    // Runs the posting in a child killed after `killAfterUs` (never when
+    // negative); whether the kill landed before the child ended.
+    const auto run = [&](qint64 killAfterUs) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(pristine, path));
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        EXPECT_GE(child, 0);
         if (child == 0) {
             try {
                 db::Database d(path, db::OpenMode::Shared);
                 LoadCodeLists(d);
-                const BuiltRun run = BuildRun(d, in, kNow);
-                PostRun(d, in, run, QDate(2024, 9, 2), Progress([killAt](const Progress::State &s) {
-                            if (s.done >= killAt)
-                                ::kill(::getpid(), SIGKILL);
-                            return true;
-                        }));
+                const BuiltRun built = BuildRun(d, in, kNow);
+                PostRun(d, in, built, QDate(2024, 9, 2), {});
             } catch (...) {
+                ::_exit(3);
             }
-            ::_exit(3); // not reached when the kill lands
+            ::_exit(0);
+        }
+        if (killAfterUs >= 0) {
+            ::usleep(useconds_t(killAfterUs));
+            ::kill(child, SIGKILL);
         }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed";
-
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        return WIFSIGNALED(status);
+    };
+    // Outcomes: 0 nothing posted, 1 everything posted; balances and ticks match either way.
+    const auto check = [&](const std::string &what) {
         db::Database d(path, db::OpenMode::Exclusive);
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok")) << what;
         const qint64 posted = d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong();
-        EXPECT_TRUE(posted == 0 || posted == 2 * kAccounts) << posted << " transactions landed";
-        if (posted != 0)
-            ++landed;
+        EXPECT_TRUE(posted == 0 || posted == 2 * kAccounts) << what << ": " << posted << " transactions landed";
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family f WHERE COALESCE(f.curbal_1, 0) <> "
                            "(SELECT COALESCE(SUM(debit_amount), 0) FROM \"Transaction\" t "
                            "WHERE t.family_no = f.family_no)")
                       .toLongLong(),
-                  0);
+                  0)
+            << what;
         // The ticks stay, whether the posting landed or not.
-        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong(), kAccounts);
-        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong(), kAccounts) << what;
+        return posted != 0;
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(run(-1));
+    const qint64 wholeUs = timer.nsecsElapsed() / 1000;
+    EXPECT_TRUE(check("a run left to finish"));
+
+    // Evenly over the whole run and a little past it (the commit is its
+    // last part), each moment shifted by a random part of its step.
+    std::mt19937 random(std::random_device{}());
+    int killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const double step = 1.2 / trials;
+        const double at = step * (trial + std::uniform_real_distribution<double>(0, 1)(random));
+        const qint64 us = qint64(at * double(wholeUs));
+        if (run(us))
+            ++killed;
+        check("killed after " + std::to_string(us / 1000) + " ms of " + std::to_string(wholeUs / 1000));
     }
-    EXPECT_EQ(landed, 0) << "every kill came before the commit";
+    EXPECT_GT(killed, 0) << "no trial was killed before its run ended";
+    QFile::remove(pristine);
 }
 
 } // namespace

@@ -76,6 +76,36 @@ TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
     EXPECT_EQ(CloseOutMessage(none), "None of the accounts selected had transactions to move to history.");
 }
 
+// An account that fails part way is left untouched, and the accounts closed
+// out before it stay closed out whatever the answer (go on or abandon).
+TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
+{
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+        club->execute("DELETE FROM History");
+        const qint32 a = addAccount({{"curbal_1", 1.0}});
+        const qint32 b = addAccount({{"curbal_1", 2.0}});
+        const qint32 c = addAccount({{"curbal_1", 3.0}});
+        for (const qint32 id : {a, b, c})
+            post(id, QDate(2024, 9, 1), "D", 1, 0);
+        club->execute(QStringLiteral("CREATE TEMP TRIGGER fail_b BEFORE INSERT ON History WHEN NEW.family_no = %1 "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
+                          .arg(b));
+        prompts.press(answer);
+        const CloseOutResult r = CloseOutAccounts(*club, {a, b, c}, false, 0, QDate(2024, 9, 30));
+        club->execute("DROP TRIGGER fail_b");
+        const bool goOn = answer == ui::Button::Ignore;
+        EXPECT_EQ(r.accountsClosed, goOn ? 2 : 1);
+        EXPECT_EQ(r.abandoned, !goOn);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {a}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {b}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {b}), 0);
+        EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {b}).isNull());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {c}), goOn ? 1 : 0);
+        // Nothing is left open on the connection.
+        EXPECT_FALSE(club->inTransaction());
+    }
+}
+
 // A close-out of many accounts killed at a different moment in each trial
 // (each trial goes on from where the last one stopped): every account is
 // either closed out whole or untouched.

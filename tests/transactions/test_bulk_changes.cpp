@@ -84,6 +84,27 @@ TEST_F(GlobalDelete, RecomputationAfterDeletionWritesOnlyChangedOrNullColumns)
     EXPECT_FALSE(RecomputeAccountBalances(*club, 12345).found);
 }
 
+// Many accounts at once come out as each one on its own does; an account
+// whose balances are right, or that does not exist, is not written.
+TEST_F(GlobalDelete, RecomputationOfManyAccountsMatchesEachOnItsOwn)
+{
+    club->execute("UPDATE Family SET curbal_1 = 1, curbal_2 = NULL WHERE family_no = ?", {a});
+    addTransaction(a, "B", QDate(2024, 3, 9), "999", "0"); // no category: counts nowhere
+    club->execute("UPDATE \"Transaction\" SET debit_amount = NULL WHERE invtran_ptr = ?", {a2});
+    const qint32 c = addAccount(3, "Clark");
+    addTransaction(c, "D", QDate(2024, 3, 1), "0", "0");
+    club->execute("UPDATE Family SET curbal_1 = 0, curbal_2 = 0, curbal_3 = 0, curbal_4 = 0, curbal_5 = 0 "
+                  "WHERE family_no = ?",
+                  {c});
+    EXPECT_EQ(RecomputeBalancesOfAccounts(*club, {a, b, c, 12345}), 2);
+    // Adams: 10.00 + 50.00 - 30.00 (a Null charge as 0); entry fee 20.00. Brown: 10.00.
+    EXPECT_EQ(rows("SELECT curbal_1, curbal_2, curbal_3 FROM Family ORDER BY family_no"),
+              (QStringList{"300000|200000|0", "100000|0|0", "0|0|0"}));
+    EXPECT_EQ(RecomputeAccountBalances(*club, a).columnsWritten, 0);
+    EXPECT_EQ(RecomputeAccountBalances(*club, b).columnsWritten, 0);
+    EXPECT_EQ(RecomputeBalancesOfAccounts(*club, {a, b, c}), 0);
+}
+
 // A stored amount at the edge of the range makes the recomputed balance
 // overflow: the deletion is refused whole with the overflow error, and no
 // wrapped balance is written.

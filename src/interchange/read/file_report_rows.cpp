@@ -85,9 +85,19 @@ FileReportRows::FileReportRows(db::Database &work, InterchangeContext &ctx, Repo
 
 void FileReportRows::open()
 {
+    m_fill.reset();
+    m_fill.emplace(m_work);
     m_work.execute(QStringLiteral("DELETE FROM RPTISDIN"));
     m_work.execute(QStringLiteral("DELETE FROM RPTRSDIN"));
     m_lastRelay = 0;
+}
+
+void FileReportRows::commit()
+{
+    if (!m_fill)
+        return;
+    m_fill->commit();
+    m_fill.reset();
 }
 
 // Neither the no-date value nor a blank date field (the zero date before a

@@ -8,8 +8,10 @@
 #include "interchange/read/interchange_context.h"
 #include "interchange/read/ob3_event_records.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <functional>
+#include <optional>
 
 namespace zt {
 
@@ -55,8 +57,12 @@ class FileReportRows
 public:
     FileReportRows(db::Database &work, InterchangeContext &ctx, ReportWords words);
 
-    // Empties both tables (OpenFileReportTables).
+    // Empties both tables (OpenFileReportTables) and begins the fill: the
+    // rows land together with commit(), and not at all when the fill is
+    // left without it (a row commit each would cost a sync per row).
     void open();
+    // Lands the rows written since open(), before they are printed.
+    void commit();
 
     // The athlete of the parsed D1 record; false when its name cannot be split.
     bool addD1Athlete();
@@ -101,6 +107,7 @@ private:
     InterchangeContext &m_ctx;
     ReportWords m_words;
     qint64 m_lastRelay = 0;
+    std::optional<db::Transaction> m_fill;
 };
 
 } // namespace zt

@@ -268,6 +268,9 @@ bool OB3Report(InterchangeContext &ctx, FileReportRows &rows, const QString &pat
             return stop(QStringLiteral("Import aborted by user.\r\n"));
     }
     progress.step(100, 100);
+    guard.step([&] { rows.commit(); });
+    if (guard.abandoned())
+        return false;
 
     QString code;
     guard.step([&] {
@@ -370,6 +373,9 @@ bool SDIFReport(InterchangeContext &ctx, FileReportRows &rows, const QString &pa
         }
     }
 
+    guard.step([&] { rows.commit(); });
+    if (guard.abandoned())
+        return finish(false);
     if (ctx.entriesFile)
         code[3] = QLatin1Char('E');
     GetSdifReportTitles(ctx.a0);

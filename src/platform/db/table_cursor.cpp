@@ -4,7 +4,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-#include <array>
+#include <algorithm>
 #include <QHash>
 #include <sqlite3.h>
 
@@ -39,15 +39,9 @@ struct TableCursor::Impl
     QString quotedTable;
     QList<FieldDef> fields;
     QHash<QString, int> fieldIndex; // lower-case name -> position in fields
-    // Names as callers last spelled them: a walk reads the same few fields on
-    // every row, and an exact compare is cheaper than hashing.
-    struct NameSlot
-    {
-        QString name;
-        int index = -1;
-    };
-    mutable std::array<NameSlot, 16> nameCache;
-    mutable int nextSlot = 0;
+    // Names as callers spelled them: most spell a field the same way on
+    // every row, and a look-up of the spelling needs no lower-cased copy.
+    mutable QHash<QString, int> spelledIndex;
     QList<IndexField> keyFields; // empty: stored (rowid) order
     QString autoField;
 
@@ -61,11 +55,86 @@ struct TableCursor::Impl
     bool keyValid = false;
     QHash<QString, std::shared_ptr<Statement>> statements;
 
+    // After a write the written row is current, but the cursor is put on it
+    // only when something reads or moves: a run of writes (a work table
+    // filled row by row) then never looks its rows up again.
+    bool pendingPosition = false;
+    qint64 pendingRowid = 0;
+
     EditMode editMode = EditMode::None;
     qint64 editRowid = 0;
-    QHash<int, QVariant> buffer; // field position -> value set
+    // The values set in the row being added or edited, by field position.
+    struct EditBuffer
+    {
+        QVariantList values;
+        std::vector<char> set;
+        QList<int> touched; // the positions set, in the order first set
+
+        void clear()
+        {
+            for (int i : touched) {
+                set[size_t(i)] = 0;
+                values[i] = QVariant();
+            }
+            touched.clear();
+        }
+        void put(int i, const QVariant &v)
+        {
+            if (!set[size_t(i)]) {
+                set[size_t(i)] = 1;
+                touched.append(i);
+            }
+            values[i] = v;
+        }
+        const QVariant *find(int i) const { return set[size_t(i)] ? &values[i] : nullptr; }
+    } buffer;
+    // The INSERT and UPDATE statements by the set of columns they write.
+    QHash<QByteArray, std::shared_ptr<Statement>> writes;
 
     explicit Impl(Database &d) : db(d) { }
+
+    // Puts the cursor on the row written last, when that is still to be done.
+    void settle()
+    {
+        if (!pendingPosition)
+            return;
+        pendingPosition = false;
+        positionOn(pendingRowid);
+    }
+
+    // The statement writing the buffer's columns: an INSERT for an added
+    // row, an UPDATE by rowid for an edited one; prepared once per set of
+    // columns. `columns` gives the positions it binds, in order.
+    Statement &writeStatement(bool insert, QList<int> &columns)
+    {
+        columns = buffer.touched;
+        std::sort(columns.begin(), columns.end());
+        QByteArray key(1, insert ? 'I' : 'U');
+        key.reserve(1 + 2 * columns.size());
+        for (int c : columns)
+            key.append(char(c & 0xff)).append(char(c >> 8));
+        auto it = writes.find(key);
+        if (it != writes.end())
+            return **it;
+        QStringList names;
+        for (int c : columns)
+            names << quoteIdent(fields[c].name);
+        QString sql;
+        if (insert) {
+            if (names.isEmpty())
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable);
+            else
+                sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                          .arg(quotedTable, names.join(QLatin1Char(',')),
+                               QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        } else {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral(" = ?");
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quotedTable, sets.join(QLatin1Char(',')));
+        }
+        return **writes.insert(key, std::make_shared<Statement>(db, sql));
+    }
 
     Statement &prepared(const QString &sql)
     {
@@ -245,22 +314,25 @@ struct TableCursor::Impl
 
     int requireField(const QString &name) const
     {
-        for (const NameSlot &slot : nameCache)
-            if (slot.index >= 0 && slot.name.size() == name.size()
-                && (slot.name.constData() == name.constData() || slot.name == name))
-                return slot.index;
+        const auto spelled = spelledIndex.constFind(name);
+        if (spelled != spelledIndex.constEnd())
+            return *spelled;
         auto it = fieldIndex.find(name.toLower());
         if (it == fieldIndex.end())
             throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(name));
-        nameCache[nextSlot] = NameSlot{name, *it};
-        nextSlot = (nextSlot + 1) % int(nameCache.size());
+        // Spellings are few (a caller names the table's fields); the bound
+        // only keeps names made up at run time from growing the table.
+        if (spelledIndex.size() < 4 * fields.size() + 64)
+            spelledIndex.insert(name, *it);
         return *it;
     }
 
     // The statement standing on the current stored row, for reads without a
     // QVariant in between; null while editing or when no statement stays on it.
-    const Statement *liveRow() const
+    const Statement *liveRow()
     {
+        if (editMode == EditMode::None)
+            settle();
         return editMode == EditMode::None && live && pos == Pos::Row && !deleted ? live : nullptr;
     }
 
@@ -272,8 +344,9 @@ struct TableCursor::Impl
             throw DbError(dberr::RecordDeleted, QStringLiteral("Record is deleted."));
     }
 
-    QVariant storedValue(int field) const
+    QVariant storedValue(int field)
     {
+        settle();
         requireRow();
         if (!live && !rowCopy.isEmpty())
             return rowCopy.value(field + 1);
@@ -288,12 +361,11 @@ struct TableCursor::Impl
         return live->value(field + 1);
     }
 
-    QVariant currentValue(int field) const
+    QVariant currentValue(int field)
     {
         if (editMode != EditMode::None) {
-            auto it = buffer.find(field);
-            if (it != buffer.end())
-                return *it;
+            if (const QVariant *set = buffer.find(field))
+                return *set;
             if (editMode == EditMode::Add) {
                 const FieldDef &f = fields[field];
                 if (f.type == JetType::Boolean)
@@ -331,6 +403,7 @@ struct TableCursor::Impl
     // Makes the stored row with that rowid current, in index order.
     void positionOn(qint64 rowid)
     {
+        pendingPosition = false;
         live = nullptr;
         QVariantList key;
         if (!keyFields.isEmpty()) {
@@ -358,6 +431,8 @@ TableCursor::TableCursor(Database &db, const QString &table, const QString &inde
     d->table = def.name;
     d->quotedTable = quoteIdent(def.name);
     d->fields = def.fields;
+    d->buffer.values.resize(d->fields.size());
+    d->buffer.set.assign(size_t(d->fields.size()), 0);
     for (int i = 0; i < d->fields.size(); ++i) {
         d->fieldIndex.insert(d->fields[i].name.toLower(), i);
         if (d->fields[i].autoIncrement)
@@ -396,6 +471,7 @@ QStringList TableCursor::fieldNames() const
 bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
 {
     d->requireNoEdit();
+    d->pendingPosition = false;
     d->dropLive();
     QVariantList values = keyValues;
     const int width = d->keyFields.isEmpty() ? 1 : int(d->keyFields.size());
@@ -446,29 +522,37 @@ bool TableCursor::noMatch() const
 void TableCursor::moveFirst()
 {
     d->requireNoEdit();
+    d->pendingPosition = false;
     d->first(true);
 }
 
 void TableCursor::moveLast()
 {
     d->requireNoEdit();
+    d->pendingPosition = false;
     d->first(false);
 }
 
 void TableCursor::moveNext()
 {
+    d->requireNoEdit();
+    d->settle();
     d->move(true);
 }
 void TableCursor::movePrevious()
 {
+    d->requireNoEdit();
+    d->settle();
     d->move(false);
 }
 bool TableCursor::eof() const
 {
+    d->settle();
     return d->pos == Pos::Eof;
 }
 bool TableCursor::bof() const
 {
+    d->settle();
     return d->pos == Pos::Bof;
 }
 
@@ -551,6 +635,7 @@ qint64 TableCursor::rowId() const
 {
     if (d->editMode == EditMode::Add)
         return 0;
+    d->settle();
     d->requireRow();
     d->captureKey();
     return d->curKey.last().toLongLong();
@@ -559,6 +644,7 @@ qint64 TableCursor::rowId() const
 void TableCursor::edit()
 {
     d->requireNoEdit();
+    d->settle();
     d->requireRow();
     d->captureKey();
     d->editRowid = d->curKey.last().toLongLong();
@@ -573,7 +659,7 @@ qint64 TableCursor::addNew()
     qint64 key = 0;
     if (!d->autoField.isEmpty()) {
         key = d->reserveKey();
-        d->buffer.insert(d->fieldIndex.value(d->autoField.toLower()), key);
+        d->buffer.put(d->fieldIndex.value(d->autoField.toLower()), key);
     }
     d->editMode = EditMode::Add;
     return key;
@@ -586,51 +672,45 @@ void TableCursor::setValue(const QString &field, const QVariant &value)
     const int i = d->requireField(field);
     if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
         throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(field));
-    d->buffer.insert(i, value);
+    d->buffer.put(i, value);
 }
 
 qint64 TableCursor::update()
 {
     if (d->editMode == EditMode::None)
         throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    QList<int> columns = d->buffer.keys();
-    std::sort(columns.begin(), columns.end());
-    QVariantList binds;
-    QStringList names;
-    for (int c : columns) {
-        names << quoteIdent(d->fields[c].name);
-        binds << d->buffer.value(c);
+    const bool adding = d->editMode == EditMode::Add;
+    if (!adding && d->buffer.touched.isEmpty()) {
+        // Nothing set: nothing to write, and the edited row stays current.
+        d->editMode = EditMode::None;
+        d->pendingPosition = true;
+        d->pendingRowid = d->editRowid;
+        d->dropLive();
+        return d->editRowid;
     }
+    QList<int> columns;
+    Statement &write = d->writeStatement(adding, columns);
     d->dropLive();
+    int position = 1;
+    for (int c : columns)
+        write.bind(position++, d->buffer.values[c]);
     qint64 rowid = 0;
-    if (d->editMode == EditMode::Add) {
-        QString sql;
-        if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->quotedTable);
-        } else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                      .arg(d->quotedTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        }
-        d->db.execute(sql, binds);
+    if (adding) {
+        write.execute();
         rowid = d->db.lastInsertRowId();
     } else {
         rowid = d->editRowid;
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (const QString &n : names)
-                sets << n + QStringLiteral(" = ?");
-            binds << rowid;
-            d->db.execute(
-                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(d->quotedTable, sets.join(QLatin1Char(','))),
-                binds);
-        }
+        write.bind(position, rowid);
+        write.execute();
     }
     d->editMode = EditMode::None;
     d->buffer.clear();
-    d->positionOn(rowid);
+    // The written row is current; the cursor goes on it when it is next used.
+    d->pos = Pos::Row;
+    d->deleted = false;
+    d->keyValid = false;
+    d->pendingPosition = true;
+    d->pendingRowid = rowid;
     return rowid;
 }
 
@@ -648,6 +728,7 @@ bool TableCursor::isEditing() const
 void TableCursor::remove()
 {
     d->requireNoEdit();
+    d->settle();
     d->requireRow();
     d->dropLive();
     d->db.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(d->quotedTable), {d->curKey.last()});

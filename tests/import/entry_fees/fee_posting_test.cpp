@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <csignal>
+#include <random>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,8 +135,9 @@ TEST_F(FeePostingTest, AllOrNothing)
     EXPECT_EQ(balance(2), 0);
 }
 
-// A 5,000-swimmer meet's posting killed part-way: the club afterwards
-// holds every charge with its balance, or none of them. ZT_LONG_TESTS=1
+// A 5,000-swimmer meet's posting killed at a random moment, the commit
+// included: the club afterwards holds every charge with its balance, or none
+// of them. ZT_LONG_TESTS=1
 // runs many more trials.
 TEST_F(FeePostingTest, KilledPostingOfALargeMeetIsAllOrNothing)
 {
@@ -160,48 +166,69 @@ TEST_F(FeePostingTest, KilledPostingOfALargeMeetIsAllOrNothing)
     }
     const QString path = club->path();
     club.reset();
+    const QString pristine = path + QStringLiteral(".pristine");
+    ASSERT_TRUE(QFile::copy(path, pristine));
 
-    auto postAndCheck = [&](qsizetype killAt) {
+    // Posts from the unposted club in a child killed after `killAfterUs`
+    // (never when negative); whether the kill landed before the child ended.
+    auto post = [&](qint64 killAfterUs) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(pristine, path));
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
+        EXPECT_GE(child, 0);
         if (child == 0) {
             try {
                 db::Database d(path, db::OpenMode::Shared);
-                PostEntryFees(d, list, FeePosting{"E", QDate(2024, 3, 20), "Big Meet"}, QDate(2024, 3, 21),
-                              [killAt](qsizetype done) {
-                                  if (killAt > 0 && done >= killAt)
-                                      ::kill(::getpid(), SIGKILL);
-                              });
+                PostEntryFees(d, list, FeePosting{"E", QDate(2024, 3, 20), "Big Meet"}, QDate(2024, 3, 21), {});
             } catch (...) {
                 ::_exit(3);
             }
             ::_exit(0);
         }
+        if (killAfterUs >= 0) {
+            ::usleep(useconds_t(killAfterUs));
+            ::kill(child, SIGKILL);
+        }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (killAt > 0)
-            ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed";
-        else
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        return WIFSIGNALED(status);
+    };
+    // Nothing posted, or every charge with its balance: true for the latter.
+    auto check = [&](const std::string &what) {
         db::Database d(path, db::OpenMode::Exclusive);
-        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok") << what;
         const qint64 charges = d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong();
         const qint64 raised = d.scalar("SELECT COUNT(*) FROM Family WHERE acct_no >= 1000 AND curbal_2 = 85000")
                                   .toLongLong(); // 1.00 + 6.00 + 1.50
-        if (killAt > 0) {
-            EXPECT_EQ(charges, 0) << "killed at row " << killAt;
-            EXPECT_EQ(raised, 0) << "killed at row " << killAt;
-        } else {
-            EXPECT_EQ(charges, kSwimmers);
-            EXPECT_EQ(raised, kSwimmers);
-        }
+        const qint64 untouched =
+            d.scalar("SELECT COUNT(*) FROM Family WHERE acct_no >= 1000 AND curbal_2 = 10000").toLongLong();
+        EXPECT_TRUE((charges == 0 && raised == 0 && untouched == kSwimmers)
+                    || (charges == kSwimmers && raised == kSwimmers && untouched == 0))
+            << what << ": " << charges << " charges, " << raised << " balances raised";
+        return charges != 0;
     };
-    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 40 : 3;
-    for (int trial = 0; trial < trials; ++trial)
-        postAndCheck(1 + qsizetype(trial) * 1777 % kSwimmers);
-    postAndCheck(kSwimmers); // after the last row, before the commit
-    postAndCheck(0);         // and a posting left to finish lands whole
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(post(-1));
+    const qint64 wholeUs = timer.nsecsElapsed() / 1000;
+    EXPECT_TRUE(check("a posting left to finish"));
+
+    // Kill at moments spread over the whole run and a little past it (the
+    // commit is its last part), each shifted by a random part of its step.
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 40 : 6;
+    std::mt19937 random(std::random_device{}());
+    int killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const double at = 1.2 / trials * (trial + std::uniform_real_distribution<double>(0, 1)(random));
+        const qint64 us = qint64(at * double(wholeUs));
+        if (post(us))
+            ++killed;
+        check("killed after " + std::to_string(us / 1000) + " ms of " + std::to_string(wholeUs / 1000));
+    }
+    EXPECT_GT(killed, 0) << "no trial was killed before its posting ended";
+    QFile::remove(pristine);
 }
 
 } // namespace

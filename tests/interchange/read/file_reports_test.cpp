@@ -12,6 +12,8 @@
 #include "reports/engine/report_tables.h"
 #include "support/test_support.h"
 
+#include <sqlite3.h>
+
 // QString in failure messages as text.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -197,6 +199,39 @@ TEST_F(SdifReportTest, SwimsRelaysAndTheirLayouts)
     ASSERT_EQ(relays.size(), 1);
     // Nine swimmers: the ninth finds slot 8 filled and is left out.
     EXPECT_EQ(relays, QStringList{"A|200|S1R Relay|1:45.00|Leg1 Swimmer|Leg8 Swimmer|M"});
+}
+
+// A large file's rows land in the report tables with one commit, not one
+// per row (each a sync: a 6,000-line file took half a minute).
+TEST_F(SdifReportTest, ALargeFileFillsTheTablesInOneCommit)
+{
+    InterchangeBuilder b(K::Sd3);
+    b.a0("02", "40")
+        .line("B1", {{3, "1"}, {12, "Spring Open"}, {122, "03152024"}})
+        .line("C1", {{3, "1"}, {12, "PC"}, {14, "RSC"}, {18, "Riverside Swim Club"}});
+    constexpr int kSwims = 2000;
+    for (int i = 0; i < kSwims; ++i)
+        b.line("D0",
+               {{3, "1"},
+                {12, QStringLiteral("Swimmer%1, Pat").arg(i)},
+                {66, "F"},
+                {67, "F"},
+                {68, " 100"},
+                {72, "1"},
+                {77, "UNOV"},
+                {116, "1:02.34"}});
+    int commits = 0;
+    sqlite3_commit_hook(
+        work.handle(),
+        [](void *count) {
+            ++*static_cast<int *>(count);
+            return 0;
+        },
+        &commits);
+    ASSERT_TRUE(report(b, false));
+    sqlite3_commit_hook(work.handle(), nullptr, nullptr);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM RPTISDIN"), QStringList{QString::number(kSwims)});
+    EXPECT_LE(commits, 2);
 }
 
 TEST_F(SdifReportTest, EntriesFileTakesSeedTimesAndTheEntriesCode)

@@ -1,0 +1,118 @@
+#pragma once
+// The raw side of a benchmark: the sqlite3 C API with nothing of the
+// program's own database layer in between, only scope guards so that a
+// failed step does not leak a handle. A connection is opened with the
+// settings the program's club connections use (rollback journal, full sync,
+// exclusive lock), so that both sides pay for the same syncs.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zt::bench {
+
+class RawDb
+{
+public:
+    explicit RawDb(const std::string &path, bool exclusive = true)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            fail("open");
+        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF");
+        if (exclusive)
+            exec("PRAGMA locking_mode=EXCLUSIVE");
+    }
+    ~RawDb() { sqlite3_close_v2(m_db); }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    sqlite3 *handle() const { return m_db; }
+    [[noreturn]] void fail(const char *what) const
+    {
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(m_db));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class RawStmt
+{
+public:
+    RawStmt(RawDb &db, const char *sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &m_s, nullptr) != SQLITE_OK)
+            db.fail(sql);
+    }
+    ~RawStmt() { sqlite3_finalize(m_s); }
+    RawStmt(const RawStmt &) = delete;
+    RawStmt &operator=(const RawStmt &) = delete;
+
+    RawStmt &bind(int i, std::int64_t v)
+    {
+        sqlite3_bind_int64(m_s, i, v);
+        return *this;
+    }
+    RawStmt &bind(int i, double v)
+    {
+        sqlite3_bind_double(m_s, i, v);
+        return *this;
+    }
+    // The text is copied: it may be a temporary.
+    RawStmt &bind(int i, std::string_view v)
+    {
+        sqlite3_bind_text(m_s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    RawStmt &bindNull(int i)
+    {
+        sqlite3_bind_null(m_s, i);
+        return *this;
+    }
+    // Copies column `c` of the row the other statement stands on.
+    RawStmt &bindColumn(int i, sqlite3_stmt *from, int c)
+    {
+        sqlite3_bind_value(m_s, i, sqlite3_column_value(from, c));
+        return *this;
+    }
+    // A row: true; the end (the statement is then reset): false.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_s);
+        if (rc == SQLITE_ROW)
+            return true;
+        sqlite3_reset(m_s);
+        if (rc != SQLITE_DONE)
+            m_db.fail(sqlite3_sql(m_s));
+        return false;
+    }
+    // Runs a statement that returns no row; the number of rows changed.
+    int run()
+    {
+        next();
+        return sqlite3_changes(m_db.handle());
+    }
+    void reset() { sqlite3_reset(m_s); }
+    std::int64_t int64(int c) const { return sqlite3_column_int64(m_s, c); }
+    double real(int c) const { return sqlite3_column_double(m_s, c); }
+    std::string_view text(int c) const
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_s, c));
+        return t ? std::string_view(t, size_t(sqlite3_column_bytes(m_s, c))) : std::string_view();
+    }
+    bool isNull(int c) const { return sqlite3_column_type(m_s, c) == SQLITE_NULL; }
+    sqlite3_stmt *handle() const { return m_s; }
+
+private:
+    RawDb &m_db;
+    sqlite3_stmt *m_s = nullptr;
+};
+
+} // namespace zt::bench
