@@ -433,7 +433,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
     t.amount->setText(QStringLiteral("0.00"));
     t.amount->setAlignment(Qt::AlignRight);
-    t.amount->setMinimumWidth(t.amount->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00")) + 16);
+    t.amount->fitWidestText(); // eight typed digits show as "12345678.00"
     t.amount->setMaximumWidth(t.amount->minimumWidth() + 20);
     t.start = new QPushButton(QStringLiteral("Start Billing"), page);
     t.start->setObjectName(name("cmdPrint", k));
