@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -160,6 +161,8 @@ void frmInvMessage::ConfigureFavoriteGrid()
     m_grid->setColumnCount(1);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Name")});
     m_grid->setColumnWidth(0, TwipsToPixels(1500));
+    // The one column takes the list's whole width, so that a long name shows whole.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void frmInvMessage::fillGrid(qint32 current)

@@ -13,6 +13,8 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QStyle>
+#include <QTreeView>
 
 #include <memory>
 
@@ -70,6 +72,27 @@ TEST_F(PickListsTest, GroupCombosGetABlankRowThenTheirTypesCodesInOrder)
     window.combo(kGroupCombo, 0).setListIndex(2);
     EXPECT_EQ(window.combo(kGroupCombo, 0).value(), "G");
     EXPECT_EQ(window.combo(kGroupCombo, 0).currentText(), "G");
+}
+
+TEST_F(PickListsTest, TheCodeColumnOfTheDropDownShowsEveryCodeWhole)
+{
+    // Codes in capitals are wider than the average characters the column is
+    // measured in: "MST" in three of them showed as "M...".
+    club->execute(QStringLiteral("INSERT INTO GroupCodes (Abbr, \"Desc\", Type) VALUES ('MST', 'Masters', 0), "
+                                 "('WWW', 'Wide', 0), ('DEV', 'Development', 0)"));
+    LoadCodeLists(*club);
+    LoadGroupCombos(window, true);
+    ui::MultiColumnCombo &combo = window.combo(kGroupCombo, 0);
+    combo.showPopup();
+    const QAbstractItemView *view = combo.view();
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    ASSERT_NE(tree, nullptr);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QString code = view->model()->index(r, 0).data().toString();
+        EXPECT_GE(tree->columnWidth(0), view->fontMetrics().horizontalAdvance(code) + margin) << code.toStdString();
+    }
+    combo.hidePopup();
 }
 
 TEST_F(PickListsTest, WithoutSchoolYearElementFourIsLeftAloneAndAnEmptyTypeHasOnlyTheBlankRow)

@@ -1,7 +1,7 @@
 // Entry point shared by every test executable: a QApplication (forms are
-// driven offscreen), the en_US locale, and a private program folder so that
-// no test touches the user's own files. Every test starts from the
-// program's start-up state.
+// driven offscreen), the en_US locale (or C, with ZT_TEST_LOCALE=C), and a
+// private program folder so that no test touches the user's own files.
+// Every test starts from the program's start-up state.
 #include "core/globals.h"
 #include "platform/ui/qt_prompter.h"
 
@@ -28,7 +28,10 @@ int main(int argc, char **argv)
     qputenv("ZENTALLY_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // ZT_TEST_LOCALE=C runs the tests under the C locale, whose short date
+    // ("15 Nov 2024") is the program's own date form; otherwise en_US.
+    QLocale::setDefault(qgetenv("ZT_TEST_LOCALE") == "C" ? QLocale::c()
+                                                         : QLocale(QLocale::English, QLocale::UnitedStates));
     // A box that a test did not script shows as the program shows it.
     zt::ui::useQtPrompterByDefault();
     ::testing::InitGoogleTest(&argc, argv);

@@ -11,7 +11,9 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/selection_grids.h"
+#include "core/widest_values.h"
 #include "platform/db/database.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -429,7 +431,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
     t.amount->setText(QStringLiteral("0.00"));
     t.amount->setAlignment(Qt::AlignRight);
-    t.amount->setMinimumWidth(t.amount->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00")) + 16);
+    t.amount->fitWidestText(); // eight typed digits show as "12345678.00"
     t.amount->setMaximumWidth(t.amount->minimumWidth() + 20);
     t.start = new QPushButton(QStringLiteral("Start Billing"), page);
     t.start->setObjectName(name("cmdPrint", k));
@@ -681,6 +683,11 @@ void frmZudurArorera::ConfigureListGrid(bool athletes)
         const QString caption = m_listModel->headerData(c, Qt::Horizontal).toString();
         const int fit = caption.isEmpty() ? 0 : heading.horizontalAdvance(caption) + 16;
         m_list->setColumnWidth(c, std::max(TwipsToPixels(m_listModel->columnTwips(c)), fit));
+        // Escrow amounts and birth dates show whole at their widest.
+        if (caption == QLatin1String("Escrow"))
+            WidenColumnFor(*m_list, c, {FormatBalance(WidestShownAmount(), false)});
+        else if (caption == QLatin1String("Birth"))
+            WidenColumnFor(*m_list, c, WidestDateTexts());
     }
 }
 

@@ -9,6 +9,9 @@
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/trans_editor.h"
+#include "core/money_text.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
@@ -202,15 +205,12 @@ void frmChkRegister::ConfigureChkGrid()
         1000, 45};
     for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
-    // Amounts need room for their thousands separators in any font.
-    const int amountWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("-999,999.99")) + 12;
+    // Amounts and balances show whole up to the widest amount, dates in the
+    // locale's longest date text.
     for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit,
                   checkbook::RegisterModel::ColBalance})
-        m_grid->setColumnWidth(c, std::max(m_grid->columnWidth(c), amountWidth));
-    // A short date ("13-Dec-26") in the grid's font.
-    m_grid->setColumnWidth(checkbook::RegisterModel::ColDate,
-                           std::max(m_grid->columnWidth(checkbook::RegisterModel::ColDate),
-                                    m_grid->fontMetrics().horizontalAdvance(QStringLiteral("30-Sep-00")) + 14));
+        WidenColumnFor(*m_grid, c, {FormatBalance(WidestShownAmount(), false)});
+    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColDate, WidestDateTexts());
     m_grid->setColumnWidth(
         checkbook::RegisterModel::ColNumber,
         std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),

@@ -10,6 +10,9 @@ namespace {
 const QString kPrefix = QStringLiteral("Export/Import File Report - ");
 const QString kIndiv = QStringLiteral("RPTISDIN");
 const QString kRelay = QStringLiteral("RPTRSDIN");
+// The report tables keep dates as short-date text, whose longest form
+// ("28 Sept 2024" in some locales) is longer than ten characters.
+constexpr int kDateTextSize = 20;
 
 void setTitles(FileReportTitles &titles, const char *indiv, const char *relay)
 {
@@ -132,7 +135,8 @@ QList<FileReportRows::Value> FileReportRows::meetValues(bool withReason, const Q
     QList<Value> v;
     if (withReason)
         v << Value{"REASON", reason, 1};
-    v << Value{"MEETNAME", meet, 45} << Value{"MEETBEG", dateText(start), 10} << Value{"MEETEND", dateText(end), 10};
+    v << Value{"MEETNAME", meet, 45} << Value{"MEETBEG", dateText(start), kDateTextSize}
+      << Value{"MEETEND", dateText(end), kDateTextSize};
     v << teamValues();
     return v;
 }
@@ -152,8 +156,9 @@ bool FileReportRows::addD1Athlete()
     const SdifMeetRecord &b = m_ctx.b1;
     QList<Value> v = meetValues(false, QString(), b.MeetName, b.StartDate, b.EndDate);
     v << Value{"AGE", d.AgeOrClass, 2}
-      << Value{"BIRTH", d.BirthDate.isValid() ? FormatShortDate(d.BirthDate) : QString(), 10} << Value{"LN", last, 20}
-      << Value{"FN", first, 20} << Value{"MI", initial, 1} << Value{"ID_NO", d.RegNo, 17} << Value{"SEX", d.Sex, 1};
+      << Value{"BIRTH", d.BirthDate.isValid() ? FormatShortDate(d.BirthDate) : QString(), kDateTextSize}
+      << Value{"LN", last, 20} << Value{"FN", first, 20} << Value{"MI", initial, 1} << Value{"ID_NO", d.RegNo, 17}
+      << Value{"SEX", d.Sex, 1};
     insert(kIndiv, v);
     return true;
 }
@@ -171,7 +176,7 @@ bool FileReportRows::addD0Swim(bool entries, const QString &reason)
     const int strokeNo = int(WholeNumber(d.Stroke));
     const QString dist =
         stroke == QLatin1String("6") ? m_words.distance(d.Distance + 9990) : m_words.distance(d.Distance);
-    v << Value{"AGE", d.AgeOrClass, 2} << Value{"BIRTH", dateText(d.BirthDate), 10} << Value{"LN", last, 20}
+    v << Value{"AGE", d.AgeOrClass, 2} << Value{"BIRTH", dateText(d.BirthDate), kDateTextSize} << Value{"LN", last, 20}
       << Value{"FN", first, 20} << Value{"MI", initial, 1}
       << Value{"ID_NO", m_ctx.fileHasD3 ? m_ctx.d3.RegNo : d.RegNo, 17} << Value{"SEX", d.Sex, 1}
       << Value{"EVSEX", d.EventSex, 1} << Value{"IntDIST", d.Distance, 0} << Value{"DIST", dist, 12}
@@ -193,7 +198,7 @@ bool FileReportRows::addOb3Event(const ImportEventRecord &e, bool entries, const
 {
     const ImportAthleteRecord &a = m_ctx.athlete;
     QList<Value> v = meetValues(true, reason, ob3Meet.name, ob3Meet.start, ob3Meet.end);
-    v << Value{"AGE", QString::number(a.ath_age), 2} << Value{"BIRTH", dateText(a.birth_date), 10}
+    v << Value{"AGE", QString::number(a.ath_age), 2} << Value{"BIRTH", dateText(a.birth_date), kDateTextSize}
       << Value{"LN", a.last_name, 20} << Value{"FN", a.first_name, 20} << Value{"MI", a.Initial, 1}
       << Value{"ID_NO", a.reg_id, 17} << Value{"SEX", a.ath_sex, 1};
     if (relayOnly) {

@@ -113,6 +113,7 @@ Band readBand(const QJsonValue &v, const QString &where)
         else
             fail(where, QStringLiteral("unknown fit \"%1\"").arg(fit));
         it.maxLines = io.value("maxLines").toInt(0);
+        it.skipBlankLines = io.value("skipBlankLines").toBool(false);
         if (it.maxLines < 0)
             fail(where, QStringLiteral("maxLines cannot be negative"));
         it.visibleIf = readCondition(io.value("visibleIf"), where);

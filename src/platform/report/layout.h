@@ -21,8 +21,11 @@
 //
 // A text item fits its width in one of three ways, chosen per item: "cut"
 // (the default: the text is cut and ends with a mark), "shrink" (the font
-// shrinks until the line fits) or "wrap" (the text wraps onto further lines,
-// at most maxLines, and its band grows; items below it move down).
+// shrinks until the line fits, but not below the smallest readable size,
+// where the text is cut instead) or "wrap" (the text wraps onto further lines,
+// at most maxLines, and its band grows; items below it move down). A
+// wrapping text may leave out its blank lines ("skipBlankLines"), so that an
+// address block of line templates closes up where a line is empty.
 #include <memory>
 #include <optional>
 #include <QList>
@@ -87,7 +90,8 @@ struct LayoutItem
         Wrap
     };
     Fit fit = Cut;
-    int maxLines = 0; // Wrap: at most this many lines (0: as many as the page holds)
+    int maxLines = 0;            // Wrap: at most this many lines (0: as many as the page holds)
+    bool skipBlankLines = false; // Wrap: lines of the text that are blank are left out (an address block)
 };
 
 struct Band
@@ -179,7 +183,7 @@ struct PlainText
     // Fit the longest line to the page: the font shrinks (not below
     // minSize) and, when even that is too wide, the page turns to landscape.
     bool fitWidth = false;
-    qreal minSize = 6;
+    qreal minSize = 6.5;
 };
 
 struct Layout

@@ -12,7 +12,6 @@ namespace {
 
 const QString MonoFamily = QStringLiteral("DejaVu Sans Mono");
 const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
-constexpr qreal SmallestShrink = 4;             // points; below this a shrinking text is cut instead
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -98,6 +97,113 @@ QString numberText(const QVariant &v)
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// A value as report text with the program's money and date texts.
+QString plainText(const QVariant &v, const ValueFormats &formats)
+{
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return formats.money(v.value<Money>(), MoneyStyle::Minus);
+    if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+        return formats.date(v.toDate());
+    return formatPlain(v);
+}
+
+// An event's age code (low age x 100 + high age, 99 for no upper limit)
+// as "11-12", "10", "8 & Under", "13 & Over" or "Open"; empty for none.
+QString ageRangeText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const qlonglong code = v.toLongLong();
+    const qlonglong low = code / 100, high = code % 100;
+    if (code <= 0)
+        return {};
+    if ((low == 0 && high == 99) || code == 9999)
+        return QStringLiteral("Open");
+    if (low == 0)
+        return QStringLiteral("%1 & Under").arg(high);
+    if (high == 99)
+        return QStringLiteral("%1 & Over").arg(low);
+    if (low == high)
+        return QString::number(low);
+    return QStringLiteral("%1-%2").arg(low).arg(high);
+}
+
+QString applyFormat(const QVariant &v, const QString &format, const ValueFormats &formats)
+{
+    if (format.isEmpty())
+        return plainText(v, formats);
+    if (format.startsWith("money")) {
+        const auto m = moneyOf(v);
+        if (!m)
+            return {};
+        if (format == "moneyCR")
+            return formats.money(*m, MoneyStyle::CR);
+        if (format == "moneyParens")
+            return formats.money(*m, MoneyStyle::Parens);
+        if (format == "moneyBlank")
+            return formats.money(*m, MoneyStyle::BlankZero);
+        return formats.money(*m, MoneyStyle::Minus);
+    }
+    if (format == "date") {
+        if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
+            return formats.date(v.toDate());
+        const QString iso = formatPlain(v).trimmed();
+        const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? formats.date(d) : QString();
+    }
+    if (format == "int")
+        return v.isNull() ? QString() : QString::number(v.toLongLong());
+    if (format == "number")
+        return numberText(v);
+    if (format == "upper")
+        return plainText(v, formats).toUpper();
+    if (format == "trim")
+        return plainText(v, formats).trimmed();
+    if (format == "ageRange")
+        return ageRangeText(v);
+    return plainText(v, formats);
+}
+
+// The template with each "{ref}" or "{ref:format}" replaced by the value
+// `resolve` gives for the reference, in that format; "{{" and "}}" stand for
+// the braces themselves.
+template <class Resolve> QString expandWith(const QString &text, Resolve &&resolve, const ValueFormats &formats)
+{
+    if (!text.contains('{') && !text.contains('}'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == '{' && i + 1 < text.size() && text.at(i + 1) == '{') {
+            out += '{';
+            ++i;
+            continue;
+        }
+        if (ch == '}' && i + 1 < text.size() && text.at(i + 1) == '}') {
+            out += '}';
+            ++i;
+            continue;
+        }
+        if (ch != '{') {
+            out += ch;
+            continue;
+        }
+        const qsizetype end = text.indexOf('}', i + 1);
+        if (end < 0) {
+            out += text.mid(i);
+            break;
+        }
+        const QString token = text.mid(i + 1, end - i - 1).trimmed();
+        const qsizetype colon = token.indexOf(':');
+        const QString ref = colon < 0 ? token : token.left(colon).trimmed();
+        const QString fmt = colon < 0 ? QString() : token.mid(colon + 1).trimmed();
+        out += applyFormat(resolve(ref), fmt, formats);
+        i = end;
+    }
+    return out;
 }
 
 // What the first pass and the second need to agree on: the page counts that
@@ -238,107 +344,10 @@ private:
         return m_row->value(tail);
     }
 
-    QString plainText(const QVariant &v) const
-    {
-        if (v.metaType() == QMetaType::fromType<Money>())
-            return O.formats.money(v.value<Money>(), MoneyStyle::Minus);
-        if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
-            return O.formats.date(v.toDate());
-        return formatPlain(v);
-    }
-
-    // An event's age code (low age x 100 + high age, 99 for no upper limit)
-    // as "11-12", "10", "8 & Under", "13 & Over" or "Open"; empty for none.
-    static QString ageRangeText(const QVariant &v)
-    {
-        if (v.isNull())
-            return {};
-        const qlonglong code = v.toLongLong();
-        const qlonglong low = code / 100, high = code % 100;
-        if (code <= 0)
-            return {};
-        if ((low == 0 && high == 99) || code == 9999)
-            return QStringLiteral("Open");
-        if (low == 0)
-            return QStringLiteral("%1 & Under").arg(high);
-        if (high == 99)
-            return QStringLiteral("%1 & Over").arg(low);
-        if (low == high)
-            return QString::number(low);
-        return QStringLiteral("%1-%2").arg(low).arg(high);
-    }
-
-    QString applyFormat(const QVariant &v, const QString &format) const
-    {
-        if (format.isEmpty())
-            return plainText(v);
-        if (format.startsWith("money")) {
-            const auto m = moneyOf(v);
-            if (!m)
-                return {};
-            if (format == "moneyCR")
-                return O.formats.money(*m, MoneyStyle::CR);
-            if (format == "moneyParens")
-                return O.formats.money(*m, MoneyStyle::Parens);
-            if (format == "moneyBlank")
-                return O.formats.money(*m, MoneyStyle::BlankZero);
-            return O.formats.money(*m, MoneyStyle::Minus);
-        }
-        if (format == "date") {
-            if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
-                return O.formats.date(v.toDate());
-            const QString iso = formatPlain(v).trimmed();
-            const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
-            return d.isValid() ? O.formats.date(d) : QString();
-        }
-        if (format == "int")
-            return v.isNull() ? QString() : QString::number(v.toLongLong());
-        if (format == "number")
-            return numberText(v);
-        if (format == "upper")
-            return plainText(v).toUpper();
-        if (format == "trim")
-            return plainText(v).trimmed();
-        if (format == "ageRange")
-            return ageRangeText(v);
-        return plainText(v);
-    }
-
     QString expand(const QString &text)
     {
-        if (!text.contains('{') && !text.contains('}'))
-            return text;
-        QString out;
-        out.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar ch = text.at(i);
-            if (ch == '{' && i + 1 < text.size() && text.at(i + 1) == '{') {
-                out += '{';
-                ++i;
-                continue;
-            }
-            if (ch == '}' && i + 1 < text.size() && text.at(i + 1) == '}') {
-                out += '}';
-                ++i;
-                continue;
-            }
-            if (ch != '{') {
-                out += ch;
-                continue;
-            }
-            const qsizetype end = text.indexOf('}', i + 1);
-            if (end < 0) {
-                out += text.mid(i);
-                break;
-            }
-            const QString token = text.mid(i + 1, end - i - 1).trimmed();
-            const qsizetype colon = token.indexOf(':');
-            const QString ref = colon < 0 ? token : token.left(colon).trimmed();
-            const QString fmt = colon < 0 ? QString() : token.mid(colon + 1).trimmed();
-            out += applyFormat(resolve(ref), fmt);
-            i = end;
-        }
-        return out;
+        return expandWith(
+            text, [this](const QString &ref) { return resolve(ref); }, O.formats);
     }
 
     bool test(const Condition &cond)
@@ -469,7 +478,7 @@ private:
                 out.items.append(p);
                 continue;
             }
-            const qreal w = std::max<qreal>(0, it.w < 0 ? bandWidth - it.x : std::min(it.w, bandWidth - it.x));
+            const qreal w = itemWidth(it, bandWidth);
             const qreal h = it.h < 0 ? b.height - it.y : it.h;
             if (it.kind == LayoutItem::Box) {
                 p.kind = PageItem::Box;
@@ -482,30 +491,21 @@ private:
             QString text = expand(it.text);
             if (it.upperIf.op != Condition::Always && test(it.upperIf))
                 text = text.toUpper();
+            const FittedText fitted = fitText(L, it, text, bandWidth, maxHeight, m_measure);
             p.monospace = it.monospace;
-            p.fontFamily = it.monospace ? MonoFamily : L.fontFamily;
-            p.pointSize = it.pointSize > 0 ? it.pointSize : L.pointSize;
+            p.fontFamily = fitted.fontFamily;
+            p.pointSize = fitted.pointSize;
             p.bold = it.bold;
             p.alignment = it.alignment;
-            const FontKey font{p.fontFamily, p.bold};
             if (it.fit != LayoutItem::Wrap) {
-                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                if (it.fit == LayoutItem::Shrink) {
-                    const qreal need = m_measure.width(font, p.pointSize, text);
-                    if (need > w && need > 0)
-                        p.pointSize = std::max(SmallestShrink, p.pointSize * w / need * 0.999);
-                }
-                p.text = m_measure.cut(font, p.pointSize, text, w, CutMark);
+                p.text = fitted.lines.value(0);
                 p.rect = QRectF(it.x, it.y, w, h);
                 shiftable.append({&it, out.items.size()});
                 out.items.append(p);
                 continue;
             }
-            const qreal spacing = m_measure.lineSpacing(font, p.pointSize);
-            int room = int((maxHeight - it.y) / spacing + 0.001);
-            if (it.maxLines > 0)
-                room = std::min(room, it.maxLines);
-            const QStringList lines = m_measure.wrap(font, p.pointSize, text, w, std::max(1, room), CutMark);
+            const QStringList &lines = fitted.lines;
+            const qreal spacing = fitted.lineSpacing;
             const qreal used = lines.size() <= 1 ? h : std::max(h, lines.size() * spacing);
             for (qsizetype n = 0; n < lines.size(); ++n) {
                 PageItem line = p;
@@ -949,6 +949,50 @@ private:
 };
 
 } // namespace
+
+qreal itemWidth(const LayoutItem &item, qreal bandWidth)
+{
+    return std::max<qreal>(0, item.w < 0 ? bandWidth - item.x : std::min(item.w, bandWidth - item.x));
+}
+
+FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, qreal bandWidth, qreal maxHeight,
+                   TextMeasure &measure)
+{
+    FittedText f;
+    const qreal w = itemWidth(item, bandWidth);
+    f.fontFamily = item.monospace ? MonoFamily : layout.fontFamily;
+    f.pointSize = item.pointSize > 0 ? item.pointSize : layout.pointSize;
+    const FontKey font{f.fontFamily, item.bold};
+    f.lineSpacing = measure.lineSpacing(font, f.pointSize);
+    if (item.fit != LayoutItem::Wrap) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (item.fit == LayoutItem::Shrink) {
+            const qreal need = measure.width(font, f.pointSize, text);
+            if (need > w && need > 0)
+                f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / need * 0.999);
+        }
+        QString shown = measure.cut(font, f.pointSize, text, w, CutMark);
+        f.cut = shown != text;
+        f.lines = QStringList{std::move(shown)};
+        return f;
+    }
+    if (item.skipBlankLines) {
+        QStringList kept = text.replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+        kept.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+        text = kept.join(QLatin1Char('\n'));
+    }
+    int room = int((maxHeight - item.y) / f.lineSpacing + 0.001);
+    if (item.maxLines > 0)
+        room = std::min(room, item.maxLines);
+    f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut);
+    return f;
+}
+
+QString expandTemplate(const QString &text, const std::function<QVariant(const QString &ref)> &resolve,
+                       const ValueFormats &formats)
+{
+    return expandWith(text, resolve, formats);
+}
 
 QList<SortKey> reportSortKeys(const Layout &layout, const RenderOptions &options)
 {

@@ -73,5 +73,34 @@ RenderedReport renderReport(const Layout &layout, const ReportData &data, const 
 // Expands a text template against a record and the report's rows (exposed for
 // the engine's captions; page references give empty text here).
 QString expandTemplate(const QString &text, const Record &row, const ReportData &data);
+// Expands a text template with each reference's value given by `resolve`,
+// printed in its format with `formats`' money and date texts.
+QString expandTemplate(const QString &text, const std::function<QVariant(const QString &ref)> &resolve,
+                       const ValueFormats &formats);
+
+// Points: the smallest size a text shrinks to so that it still reads; a
+// text that needs less is cut instead.
+inline constexpr qreal SmallestReadableSize = 6.5;
+
+// How a text item prints: its lines (one unless it wraps), its font and the
+// point size it prints at (below the item's own when it shrank), and whether
+// the text was cut short (the last line then ends with an ellipsis).
+struct FittedText
+{
+    QStringList lines;
+    QString fontFamily;
+    qreal pointSize = 0;
+    qreal lineSpacing = 0;
+    bool cut = false;
+};
+
+class TextMeasure;
+// The width a text item gets in a band `bandWidth` wide: its own, or up to
+// the band's right edge, never past it.
+qreal itemWidth(const LayoutItem &item, qreal bandWidth);
+// Fits an expanded text to its item as the renderer prints it; a wrapping
+// text gets at most the lines that `maxHeight` of band below the item's top holds.
+FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, qreal bandWidth, qreal maxHeight,
+                   TextMeasure &measure);
 
 } // namespace zt::report

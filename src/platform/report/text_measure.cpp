@@ -110,7 +110,7 @@ QString cutWithMark(TextMeasure::Metrics &m, const QString &text, qreal limit, c
 } // namespace
 
 QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QString &text, qreal width, int maxLines,
-                              const QString &mark)
+                              const QString &mark, bool *cut)
 {
     Metrics &m = metrics(font);
     const qreal limit = width * ReferenceSize / pointSize;
@@ -164,6 +164,8 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
         lines.last() = cutWithMark(m, lines.last(), limit, mark); // the last line shows that the text goes on
     if (lines.isEmpty())
         lines.append(QString());
+    if (cut)
+        *cut = more;
     return lines;
 }
 

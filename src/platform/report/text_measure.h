@@ -39,9 +39,9 @@ public:
     // The text broken into lines no wider than `width` (at blanks where it
     // can, inside a word too long for a line, and at line ends of the text),
     // at most maxLines of them; when more would be needed the last line is
-    // cut with `mark` after it.
+    // cut with `mark` after it (and *cut, when given, is set).
     QStringList wrap(const FontKey &font, qreal pointSize, const QString &text, qreal width, int maxLines,
-                     const QString &mark);
+                     const QString &mark, bool *cut = nullptr);
 
     struct Metrics;
 

@@ -1,6 +1,8 @@
 #include "platform/ui/money_edit.h"
 
 #include <QFocusEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 
 namespace zt::ui {
@@ -74,6 +76,35 @@ void MoneyEdit::reformat()
         return;
     }
     emit reformatted();
+}
+
+QString MoneyEdit::widestText() const
+{
+    const int length = m_maxTyped > 0 ? m_maxTyped : 12;
+    QStringList typed{QString(length, QLatin1Char('9'))};
+    if (m_allowed.isEmpty() || m_allowed.contains(QLatin1Char('-')))
+        typed << QLatin1Char('-') + QString(length - 1, QLatin1Char('9'));
+    QString widest;
+    for (const QString &t : typed) {
+        QString shown = t;
+        if (m_reformat) {
+            try {
+                shown = m_reformat(t);
+            } catch (...) {
+            }
+        }
+        if (fontMetrics().horizontalAdvance(shown) > fontMetrics().horizontalAdvance(widest))
+            widest = shown;
+    }
+    return widest;
+}
+
+void MoneyEdit::fitWidestText()
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize text(fontMetrics().horizontalAdvance(widestText()) + 2 * 2, fontMetrics().height());
+    setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this).width());
 }
 
 void MoneyEdit::focusOutEvent(QFocusEvent *event)

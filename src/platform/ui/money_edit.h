@@ -32,6 +32,13 @@ public:
     // Applies the rule now (done on focus loss and on Enter).
     void reformat();
 
+    // The widest text the box comes to show: the longest text of nines that
+    // may be typed (a minus first, where one may be typed) as the rule
+    // rewrites it, "99999999" becoming "99999999.00".
+    QString widestText() const;
+    // Makes the box at least wide enough to show widestText() whole.
+    void fitWidestText();
+
 signals:
     // The text was reformatted (after a focus loss or Enter).
     void reformatted();

@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -104,12 +107,25 @@ QList<int> MultiColumnCombo::columnPixelWidths() const
     QList<int> pixels;
     if (m_colWidths.trimmed().isEmpty())
         return pixels;
-    const int charWidth = m_view->fontMetrics().averageCharWidth();
-    for (const QString &part : m_colWidths.split(QLatin1Char(';'))) {
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int charWidth = fm.averageCharWidth();
+    const int margin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+    const QStringList parts = m_colWidths.split(QLatin1Char(';'));
+    for (qsizetype c = 0; c < parts.size(); ++c) {
         bool ok = false;
-        const double chars = part.trimmed().toDouble(&ok);
-        // Room for the cell's own margins on top of the characters.
-        pixels << (ok && chars > 0 ? qRound(chars * charWidth) + 2 * charWidth : 0);
+        const double chars = parts[c].trimmed().toDouble(&ok);
+        if (!ok || chars <= 0) {
+            pixels << 0;
+            continue;
+        }
+        // Room for the cell's own margins on top of the characters, and never
+        // less than the widest text of the column: codes in capitals are
+        // wider than average characters ("MST" in three of them shows "M...").
+        int width = qRound(chars * charWidth) + 2 * charWidth;
+        for (int r = 0; c < m_model->columnCount() && r < m_model->rowCount(); ++r)
+            if (const QStandardItem *cell = m_model->item(r, int(c)))
+                width = std::max(width, fm.horizontalAdvance(cell->text()) + margin);
+        pixels << width;
     }
     return pixels;
 }

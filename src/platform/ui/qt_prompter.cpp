@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -59,6 +60,19 @@ QString displayLines(QString text)
     return text;
 }
 
+// A box too narrow for its title gets the title cut in the window
+// manager's title bar ("Ze...lly"): a spacer across the box's grid keeps it
+// as wide as the bold title with the frame's icon and buttons beside it.
+void keepTitleWhole(QMessageBox &box)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 Button QtPrompter::message(const MessageRequest &request)
@@ -66,6 +80,7 @@ Button QtPrompter::message(const MessageRequest &request)
     ProgressDisplay::Suspend progressHidden;
     QMessageBox box(toQt(request.icon), request.title, displayLines(request.text), QMessageBox::NoButton,
                     dialogParent());
+    keepTitleWhole(box);
     const QList<Button> set = buttonsOf(request.buttons);
     for (Button b : set)
         box.addButton(toQt(b));

@@ -4,6 +4,11 @@
 
 namespace zt::ui {
 
+// Pixels that a window manager's title bar takes beside the title: the
+// window's icon and the frame's buttons. A box is kept at least as wide as
+// its bold title and these.
+inline constexpr int kTitleBarExtras = 110;
+
 class QtPrompter final : public Prompter
 {
 public:

@@ -396,11 +396,12 @@ db::TableDef rptisdinTable()
 {
     db::TableDef t;
     t.name = QStringLiteral("RPTISDIN");
+    // Dates are short-date text, twenty characters for the longest of any locale.
     t.fields = {
         text("REASON", 1),
         text("MEETNAME", 45),
-        text("MEETBEG", 10),
-        text("MEETEND", 10),
+        text("MEETBEG", 20),
+        text("MEETEND", 20),
         text("LSC", 3),
         text("TEAMCODE", 5),
         text("TEAMNAME", 30),
@@ -414,7 +415,7 @@ db::TableDef rptisdinTable()
         text("F_CORS", 1),
         text("AGE", 2),
         text("SEX", 1),
-        text("BIRTH", 10),
+        text("BIRTH", 20),
         text("LN", 20),
         text("FN", 20),
         text("MI", 1),
@@ -429,11 +430,12 @@ db::TableDef rptrsdinTable()
 {
     db::TableDef t;
     t.name = QStringLiteral("RPTRSDIN");
+    // Dates are short-date text, twenty characters for the longest of any locale.
     t.fields = {
         text("REASON", 1),
         text("MEETNAME", 45),
-        text("MEETBEG", 10),
-        text("MEETEND", 10),
+        text("MEETBEG", 20),
+        text("MEETEND", 20),
         text("LSC", 2),
         text("TEAMCODE", 5),
         text("TEAMNAME", 30),
@@ -469,14 +471,14 @@ db::TableDef rptrsdinTable()
         text("ASEX(6)", 1),
         text("ASEX(7)", 1),
         text("ASEX(8)", 1),
-        text("ABIRTH(1)", 10),
-        text("ABIRTH(2)", 10),
-        text("ABIRTH(3)", 10),
-        text("ABIRTH(4)", 10),
-        text("ABIRTH(5)", 10),
-        text("ABIRTH(6)", 10),
-        text("ABIRTH(7)", 10),
-        text("ABIRTH(8)", 10),
+        text("ABIRTH(1)", 20),
+        text("ABIRTH(2)", 20),
+        text("ABIRTH(3)", 20),
+        text("ABIRTH(4)", 20),
+        text("ABIRTH(5)", 20),
+        text("ABIRTH(6)", 20),
+        text("ABIRTH(7)", 20),
+        text("ABIRTH(8)", 20),
         text("AID_NO(1)", 17),
         text("AID_NO(2)", 17),
         text("AID_NO(3)", 17),

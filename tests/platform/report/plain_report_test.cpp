@@ -190,14 +190,14 @@ TEST_F(PlainReport, LandscapeLayoutTakesLongLinesOnAWidePage)
 
 TEST_F(PlainReport, PortraitFitsTheLongestLineAndWiderLinesTurnThePage)
 {
-    // The longest line a caller sends (140 characters, bold) prints whole
-    // inside the printable area; lines too wide for a readable portrait size
-    // get a landscape page.
+    // Every line prints whole inside the printable area; lines too wide for
+    // a readable portrait size (the longest a caller sends, 140 characters
+    // in bold, among them) get a landscape page.
     const struct
     {
         int length;
         bool landscape;
-    } cases[] = {{80, false}, {140, false}, {190, true}};
+    } cases[] = {{80, false}, {130, false}, {140, true}, {190, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
         data.rows.clear();
@@ -212,7 +212,9 @@ TEST_F(PlainReport, PortraitFitsTheLongestLineAndWiderLinesTurnThePage)
         if (c.length == 80) {
             EXPECT_DOUBLE_EQ(line->pointSize, 8); // what fits keeps the layout's size
         }
-        EXPECT_GE(line->pointSize, 6);
+        if (c.length <= 140) {
+            EXPECT_GE(line->pointSize, SmallestReadableSize); // what callers send stays readable
+        }
         test::TempDir dir;
         ASSERT_TRUE(writePdf(r, dir.file("fit.pdf")));
         const test::PdfLayout printed = test::pdfLayout(dir.file("fit.pdf"));

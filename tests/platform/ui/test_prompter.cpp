@@ -130,6 +130,23 @@ TEST(QtPrompter, MessageLinesBrokenWithCarriageReturnsShowAsLines)
     EXPECT_EQ(seenText, QStringLiteral("First line.\nSecond line.\n\nAfter a gap.\nLast line."));
 }
 
+TEST(QtPrompter, AShortMessageBoxIsStillWideEnoughForItsTitle)
+{
+    // A title bar shows the bold title beside the icon and the frame's
+    // buttons; a box as narrow as "Done." would have its title cut.
+    QtPrompter qt;
+    int width = 0;
+    whenModal([&](QWidget *w) {
+        width = w->width();
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    });
+    const QString title = QStringLiteral("Zentally - Online Team Registration");
+    qt.message({QStringLiteral("Done."), title});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras);
+}
+
 TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
 {
     QtPrompter qt;

@@ -2,6 +2,8 @@
 
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
@@ -552,6 +554,15 @@ void frmOnlineRegistrationActive::showRegistrantView()
                        + us.toString(m_start->date(), QStringLiteral("MMM-dd-yyyy")) + QStringLiteral(" through ")
                        + us.toString(m_end->date(), QStringLiteral("MMM-dd-yyyy")));
     m_model->reload();
+    // The name columns widen to the longest names on show and the birth date
+    // to the locale's longest date, so that none is cut.
+    for (int c : {int(GridLastName), int(GridFirstName), int(GridPrefName)}) {
+        QStringList names;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            names << m_model->index(r, c).data().toString();
+        WidenColumnFor(*m_table, c, names);
+    }
+    WidenColumnFor(*m_table, GridBirthDate, WidestDateTexts());
     TDBGridReg_HeaderClick(GridLastName);
     m_table->setFocus();
 }

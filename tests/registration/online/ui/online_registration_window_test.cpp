@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 #include <netinet/in.h>
@@ -374,6 +375,23 @@ TEST_F(OnlineWindow, DownloadSortTickReportAndImport)
     const QString work = window->workFolder();
     window.reset();
     EXPECT_FALSE(QFileInfo::exists(work)); // the downloaded personal data goes with the window
+}
+
+TEST_F(OnlineWindow, TheGridShowsLongNamesAndBirthDatesWhole)
+{
+    service.documents["12"] = registrations({"Fitzgerald-Hernandez,Christopher-Alexa,M,2012-05-28,"});
+    logIn();
+    window->cmdDownload_Click(1);
+    prompts.press(ui::Button::Ok);
+    window->cmdDownload_Click(0);
+    ASSERT_EQ(window->view(), frmOnlineRegistrationActive::View::Registrants);
+    auto *table = find<QTableView>("TDBGridReg");
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int c : {int(GridLastName), int(GridFirstName), int(GridBirthDate)}) {
+        const QString text = table->model()->index(0, c).data().toString();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(text) + margin) << text.toStdString();
+    }
 }
 
 TEST_F(OnlineWindow, ReportOnlyUsersMayLookButNotImport)

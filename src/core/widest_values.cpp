@@ -1,0 +1,20 @@
+#include "core/widest_values.h"
+
+#include "core/date_text.h"
+
+namespace zt {
+
+QStringList WidestDateTexts(const QLocale &locale)
+{
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month)
+        texts << FormatShortDate(QDate(2000, month, 28), locale);
+    return texts;
+}
+
+Money WidestShownAmount()
+{
+    return Money::fromCents(-999999999);
+}
+
+} // namespace zt

@@ -1,0 +1,22 @@
+#pragma once
+// The widest values that columns of dates and amounts are made wide enough
+// for, so that a column sized for them shows every value of its kind whole.
+#include "platform/db/money.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace zt {
+
+// The texts that the widest dates of the locale can be: one date of each
+// month with a two-digit day and a four-digit year, which differ only in
+// the month. A column that shows the widest of them in its font shows every
+// date whole.
+QStringList WidestDateTexts(const QLocale &locale = QLocale());
+
+// The amount that columns of amounts are made wide enough for: seven places
+// before the point, negative (-9,999,999.99); a club's figures stay below
+// ten million.
+Money WidestShownAmount();
+
+} // namespace zt

@@ -1,0 +1,28 @@
+#include "platform/grid/column_fit.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace zt {
+
+int ColumnWidthFor(const QAbstractItemView &view, const QStringList &texts, const QFont &font)
+{
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString &t : texts)
+        widest = std::max(widest, fm.horizontalAdvance(t));
+    // A cell keeps the focus frame's margin and one pixel on each side of
+    // its text; a few pixels more keep the text off the grid line.
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return widest + 2 * margin + 4;
+}
+
+void WidenColumnFor(QTableView &view, int column, const QStringList &texts)
+{
+    view.setColumnWidth(column, std::max(view.columnWidth(column), ColumnWidthFor(view, texts, view.font())));
+}
+
+} // namespace zt

@@ -1,0 +1,194 @@
+// The layout check: every layout of resources/reports, filled with the
+// widest value each field can carry, under the C locale (the program's own
+// date form, "15 Nov 2024") and under en_US. It fails where a date, an
+// amount, a code or a heading is cut, or any text prints below the smallest
+// readable size, unless the layout lists the item as cut on purpose. Each
+// layout is also rendered with such rows to a PDF and a picture of each page
+// in the folder ZT_LAYOUT_SHOTS names (build/layout-check/<locale>/).
+#include "layouts/layout_rules.h"
+#include "platform/report/report_output.h"
+#include "reports/engine/report_runner.h"
+#include "schema/resources_path.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+
+namespace zt::test {
+
+namespace {
+
+// Items a layout cuts or shrinks on purpose, by layout and item text, with the reason.
+const QHash<QString, QHash<QString, QString>> &cutOnPurpose()
+{
+    static const QHash<QString, QHash<QString, QString>> list = {};
+    return list;
+}
+
+QString shotsFolder(const QString &locale)
+{
+    const QString root = QString::fromLocal8Bit(qgetenv("ZT_LAYOUT_SHOTS"));
+    if (root.isEmpty())
+        return {};
+    const QString folder = root + QLatin1Char('/') + locale;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Writes the report as a PDF and each of its first pages as a picture.
+void writeShots(const report::RenderedReport &rendered, const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return;
+    QString error;
+    EXPECT_TRUE(report::writePdf(rendered, folder + QLatin1Char('/') + name + QStringLiteral(".pdf"), &error))
+        << error.toStdString();
+    constexpr qreal dpi = 96;
+    const QSize size = (rendered.pageSizePoints() * dpi / 72).toSize();
+    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), 3); ++i) {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        report::paintPage(painter, rendered.pages.at(i));
+        painter.end();
+        image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(i + 1), "PNG", 80);
+    }
+}
+
+QStringList shippedLayouts()
+{
+    return QDir(ResourcesPath() + QStringLiteral("/reports"))
+        .entryList({QStringLiteral("*.ztr")}, QDir::Files, QDir::Name);
+}
+
+QString describe(const QList<LayoutProblem> &problems)
+{
+    QStringList lines;
+    for (const LayoutProblem &p : problems)
+        lines << QStringLiteral("%1 %2: %3").arg(p.band, p.text, p.what);
+    return lines.join(QStringLiteral("\n  "));
+}
+
+} // namespace
+
+TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeCut)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    const report::Layout layout = report::parseLayout(R"({
+      "name": "Narrow", "tables": [ { "name": "RATHINFO" } ], "main": "RATHINFO",
+      "detail": { "height": 12, "items": [
+        { "type": "text", "x": 0, "w": 48, "text": "{BIRTH:date}" },
+        { "type": "text", "x": 50, "w": 45, "fit": "shrink", "text": "{bal_due:money}" },
+        { "type": "text", "x": 100, "w": 30, "text": "{NAME}" },
+        { "type": "text", "x": 140, "w": 60, "size": 5, "text": "{GROUPCODES}" },
+        { "type": "text", "x": 210, "w": 20, "bold": true, "text": "{phrase.l_JoinDate}" },
+        { "type": "text", "x": 240, "w": 80, "text": "{athbegin_date:date}" } ] }
+    })");
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    QStringList found;
+    for (const LayoutProblem &p : layoutProblems(layout, formats))
+        found << p.text;
+    QLocale::setDefault(saved);
+    // A 48-point column cuts "28 May 2024"; an amount of seven places does
+    // not fit 45 points even at the smallest readable size; names may be
+    // cut; 5 points cannot be read.
+    EXPECT_EQ(found, (QStringList{"{BIRTH:date}", "{bal_due:money}", "{GROUPCODES}", "{phrase.l_JoinDate}"}));
+    EXPECT_EQ(layoutProblems(layout, formats, {{"{GROUPCODES}", "on purpose"}}).size(), 3);
+}
+
+class LayoutCheck : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        m_locale = QString::fromLatin1(GetParam());
+        QLocale::setDefault(m_locale == QLatin1String("C") ? QLocale::c()
+                                                           : QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override { QLocale::setDefault(m_saved); }
+
+    QString m_locale;
+    QLocale m_saved;
+};
+
+TEST_P(LayoutCheck, EveryShippedLayoutShowsWholeDatesAmountsCodesAndHeadings)
+{
+    const QStringList files = shippedLayouts();
+    ASSERT_FALSE(files.isEmpty());
+    const QString shots = shotsFolder(m_locale);
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const report::Layout layout = report::readLayout(ResourcesPath() + QStringLiteral("/reports/") + file);
+        const QHash<QString, QString> onPurpose = cutOnPurpose().value(layout.name);
+        const QList<LayoutProblem> problems = layoutProblems(layout, formats, onPurpose);
+        EXPECT_TRUE(problems.isEmpty()) << layout.name.toStdString() << " under " << m_locale.toStdString() << ":\n  "
+                                        << describe(problems).toStdString();
+
+        const WidestValues widest(layout, formats);
+        report::ReportData data;
+        data.rows = {widest.row(false), widest.row(true), widest.row(false)};
+        data.params = widest.params();
+        data.words = widest.words();
+        data.phrases = widest.phrases();
+        report::RenderOptions options;
+        options.formats = formats;
+        options.title = data.params.value(QStringLiteral("Title")).toString();
+        writeShots(report::renderReport(layout, data, options), shots, layout.name);
+    }
+}
+
+TEST_P(LayoutCheck, PlainReportsPrintTheirLongestLinesWholeAndReadable)
+{
+    // The plain report keeps 140 characters of a line; a bold line of them
+    // with a date and amounts in it is the widest a caller sends.
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    const QString date = formats.date(QDate(2024, 5, 28));
+    const QString amount = formats.money(WidestValues::widestAmount(), report::MoneyStyle::Minus);
+    QString longest = date + QStringLiteral("  Maximiliane Worthington-Hawkesworth  ") + amount + QLatin1String("  ");
+    longest = (longest + QString(140, QLatin1Char('W'))).left(140 - amount.size()) + amount;
+    report::TextMeasure measure;
+    for (const char *name : {"ZTSimple", "ZTSimpleLand"}) {
+        SCOPED_TRACE(name);
+        const report::Layout layout =
+            report::readLayout(ResourcesPath() + QStringLiteral("/reports/") + QLatin1String(name) + ".ztr");
+        const WidestValues widest(layout, formats);
+        report::ReportData data;
+        for (int i = 0; i < 4; ++i) {
+            report::Record line;
+            line.set(QStringLiteral("text_line"), i == 2 ? date + QStringLiteral("  a short line") : longest);
+            line.set(QStringLiteral("is_bold"), i != 2);
+            line.set(QStringLiteral("look_ahead"), 0);
+            data.rows << line;
+        }
+        data.params = widest.params();
+        data.words = widest.words();
+        data.phrases = widest.phrases();
+        report::RenderOptions options;
+        options.formats = formats;
+        const report::RenderedReport rendered = report::renderReport(layout, data, options);
+        ASSERT_FALSE(rendered.pages.isEmpty());
+        const qreal right = rendered.pageLayout.paintRect(QPageLayout::Point).right();
+        for (const report::PageItem &it : rendered.pages.first().items) {
+            if (!it.monospace || it.kind != report::PageItem::Text)
+                continue;
+            EXPECT_GE(it.pointSize, report::SmallestReadableSize) << it.text.toStdString();
+            const qreal width = measure.width({it.fontFamily, it.bold}, it.pointSize, it.text);
+            EXPECT_LE(it.rect.left() + width, right + 0.01) << it.text.toStdString();
+        }
+        writeShots(rendered, shotsFolder(m_locale), QLatin1String(name) + QStringLiteral("-lines"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LayoutCheck, ::testing::Values("C", "en_US"),
+                         [](const ::testing::TestParamInfo<const char *> &locale) {
+                             return std::string(locale.param);
+                         });
+
+} // namespace zt::test

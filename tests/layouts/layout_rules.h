@@ -1,0 +1,90 @@
+#pragma once
+// What a reader would not accept on a printed report, as rules a test can
+// apply to a layout: a date, an amount, a code or a heading cut short, or any
+// text printed below the smallest readable size. Each text item is filled
+// with the widest value each of its fields can carry (the longest date text
+// of the locale, the largest amount, names and codes as long as their
+// columns) and fitted to its width as the renderer prints it, whatever rows
+// a report happens to hold.
+#include "platform/db/money.h"
+#include "platform/report/layout.h"
+#include "platform/report/renderer.h"
+#include "platform/report/text_measure.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace zt::test {
+
+// What a reference prints, which decides whether it may be cut.
+enum class ValueKind {
+    Date,
+    Amount,
+    Code,     // numbers, account numbers, short codes, page numbers
+    Caption,  // a word or phrase of the report language
+    Category, // an invoice category's name or report name, which heads columns and subtotals
+    Name,     // free text (names, addresses, notes, titles): may be cut
+    Flag,
+};
+
+// The widest value of every reference a shipped layout can make: fields of
+// the report work tables and the club tables by their types and widths,
+// parameters, totals, page numbers, words and phrases.
+class WidestValues
+{
+public:
+    // Dates and amounts as `formats` print them.
+    WidestValues(const report::Layout &layout, const report::ValueFormats &formats);
+
+    ValueKind kind(const QString &ref) const;
+    // The value; a date is the one whose text is widest in `font`.
+    QVariant value(const QString &ref, const report::FontKey &font) const;
+
+    // A row of the main (and joined) table of widest values, as the engine
+    // hands rows over ("field" and "table.field"); with `variant` the Yes/No
+    // fields are off and the second address lines empty.
+    report::Record row(bool variant) const;
+    // The report-parameter, words and phrases rows.
+    report::Record params() const;
+    report::Record words() const;
+    report::Record phrases() const;
+
+    // The largest amount a money field is checked with.
+    static Money widestAmount();
+
+private:
+    struct Field
+    {
+        int type = 0; // db::JetType
+        int size = 0;
+        QString name;
+    };
+    std::optional<Field> field(const QString &ref) const;
+    QVariant fieldValue(const Field &f, const report::FontKey &font) const;
+    ValueKind fieldKind(const Field &f) const;
+    // What a field holds where its type and width do not tell: a kind and
+    // its widest text (null text: the kind's own widest value).
+    std::optional<std::pair<ValueKind, QString>> held(const QString &ref) const;
+
+    QVariant widest(const Field &f, const report::FontKey &font) const;
+
+    const report::Layout &m_layout;
+    report::ValueFormats m_formats;
+    QHash<QString, QList<Field>> m_tables; // by table name in lower case
+};
+
+// One text item that a reader would not accept.
+struct LayoutProblem
+{
+    QString band;
+    QString text; // the item's template
+    QString what; // "cut to ...", "prints at 5.4 pt"
+};
+
+// The items of `layout` that cut a date, an amount, a code or a heading, or
+// print below the smallest readable size. `onPurpose` names item templates
+// (their "text") that the layout cuts or shrinks on purpose; they are left out.
+QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::ValueFormats &formats,
+                                    const QHash<QString, QString> &onPurpose = {});
+
+} // namespace zt::test
