@@ -151,7 +151,7 @@ protected:
                         {QStringLiteral("seasonal_code"), QStringLiteral("2")},
                         {QStringLiteral("school_name"), QStringLiteral("Lincoln Middle")},
                         {QStringLiteral("begin_date"), QDate(2020, 6, 1)},
-                        {QStringLiteral("DoctorName"), QStringLiteral("Dr. Who")},
+                        {QStringLiteral("DoctorName"), QStringLiteral("Dr. Okafor")},
                         {QStringLiteral("EmerContact"), QStringLiteral("Aunt May")},
                         {QStringLiteral("EmerPhone"), QStringLiteral("555-0300")},
                         {QStringLiteral("MedCondition"), QStringLiteral("Asthma\r\nMild")},
@@ -420,7 +420,7 @@ TEST_F(WriterTest, RostersReadBackThroughTheReaders)
         EXPECT_EQ(b.primary_offphone.trimmed(), QStringLiteral("555-0101"));
         EXPECT_EQ(b.sec_city.trimmed(), QStringLiteral("Portland"));
         EXPECT_EQ(b.sec_zip.trimmed(), QStringLiteral("97201"));
-        EXPECT_EQ(b.DoctorName.trimmed(), QStringLiteral("Dr. Who"));
+        EXPECT_EQ(b.DoctorName.trimmed(), QStringLiteral("Dr. Okafor"));
         EXPECT_EQ(b.EmerPhone.trimmed(), QStringLiteral("555-0300"));
         EXPECT_EQ(b.CusPrompt1.trimmed(), QStringLiteral("Shirt"));
         EXPECT_EQ(b.CusValue1.trimmed(), QStringLiteral("M"));

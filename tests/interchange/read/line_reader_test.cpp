@@ -256,8 +256,8 @@ TEST_F(ReaderTest, A0Gate)
         // File codes are compared whole: "1," is part of the list's text but no code.
         {K::Dx2, "1,", "42", "Ombrel, Ltd", true, "Required fields missing"},
         {K::Dx2, "99", "42", "Ombrel, Ltd", true, "Required fields missing"},
-        {K::Sd3, "02", "", "Any Meet Manager", false, {}},
-        {K::Sd3, "01", "", "Any Meet Manager", false, "Selected SD3 file does not contain Results" + notImport},
+        {K::Sd3, "02", "", "Tidewater Results", false, {}},
+        {K::Sd3, "01", "", "Tidewater Results", false, "Selected SD3 file does not contain Results" + notImport},
     };
     for (const Case &c : cases) {
         boxes.texts.clear();
