@@ -4,6 +4,8 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/val.h"
 
+#include <array>
+
 namespace zt {
 
 namespace {
@@ -42,7 +44,9 @@ int codeOf(QChar c)
     return byte.isEmpty() ? '?' : quint8(byte[0]);
 }
 
-QString checkValue(QStringView covered, const WeightedSum &k)
+// The two characters of the check value: the units digit of the reduced
+// total, then its tens digit (every addend makes it at least 10).
+std::array<QChar, 2> checkDigits(QStringView covered, const WeightedSum &k)
 {
     qint64 total = k.offset;
     for (qsizetype i = 0; i < covered.size(); ++i) {
@@ -51,8 +55,19 @@ QString checkValue(QStringView covered, const WeightedSum &k)
             throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
     }
     const qint64 reduced = total / k.divisor + k.addend;
-    const QString digits = QString::number(reduced);
-    return QString(digits[digits.size() - 1]) + digits[digits.size() - 2];
+    return {QChar(char16_t(u'0' + reduced % 10)), QChar(char16_t(u'0' + (reduced / 10) % 10))};
+}
+
+QString checkValue(QStringView covered, const WeightedSum &k)
+{
+    const std::array<QChar, 2> d = checkDigits(covered, k);
+    return QString(d.data(), 2);
+}
+
+bool hasCheckValue(QStringView stored, QStringView covered, const WeightedSum &k)
+{
+    const std::array<QChar, 2> d = checkDigits(covered, k);
+    return stored.size() == 2 && stored[0] == d[0] && stored[1] == d[1];
 }
 
 QStringView ob3Covered(QStringView line)
@@ -77,6 +92,43 @@ int numberPart(QStringView text)
 QString GetOb3CheckSum(QStringView line)
 {
     return checkValue(ob3Covered(line), kOb3);
+}
+
+bool HasOb3CheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 129, 2), ob3Covered(line), kOb3);
+}
+
+bool HasOb3CheckSumAlt(int which, QStringView line)
+{
+    if (which < 1 || which > 3)
+        throw NumberedError(5, QStringLiteral("Invalid procedure call or argument"));
+    return hasCheckValue(columns(line, 129, 2), ob3Covered(line), kOb3Older[which - 1]);
+}
+
+bool HasTdxCheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 119, 2), line.left(116), kTdx);
+}
+
+bool HasDx2CheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 159, 2), line.left(156), kDx2);
+}
+
+void PutOb3CheckSum(QString &line)
+{
+    const std::array<QChar, 2> d = checkDigits(ob3Covered(line), kOb3);
+    line[128] = d[0];
+    line[129] = d[1];
+}
+
+void PutTdxCheckSum(QString &line)
+{
+    const std::array<QChar, 2> d =
+        line.size() >= 116 ? checkDigits(QStringView(line).left(116), kTdx) : checkDigits(FixedText(line, 116), kTdx);
+    line[118] = d[0];
+    line[119] = d[1];
 }
 
 QString GetOb3CheckSumAlt(int which, QStringView line)
