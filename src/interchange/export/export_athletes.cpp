@@ -650,6 +650,9 @@ QStringList TdxAthleteLines(const ExportRow &r, const RosterOptions &o)
         l.put(49, 1, Flag(r.flag(QStringLiteral("f_is_inactive"))));
         l.put(50, 6, EscrowText(Money::fromRaw(r.number(QStringLiteral("f_entryfee_escrow")))));
         l.put(56, 1, t("f_facility_abbr").left(1));
+        // The athlete's own flag, where the readers take it from, so that an
+        // inactive athlete stays inactive through a roster's round trip.
+        l.put(66, 1, Flag(r.flag(QStringLiteral("is_inactive"))));
         emitLine("DF", l);
     }
     return out;
