@@ -3,6 +3,8 @@
 // benchmark's time (or the median of its repetitions) for the ratios
 // printed at the end, and the split of the
 // program's own --club= option from the benchmark library's arguments.
+#include "peak_memory.h"
+
 #include <QString>
 
 #include <benchmark/benchmark.h>
