@@ -48,12 +48,31 @@ int codeOf(QChar c)
 // total, then its tens digit (every addend makes it at least 10).
 std::array<QChar, 2> checkDigits(QStringView covered, const WeightedSum &k)
 {
-    qint64 total = k.offset;
-    for (qsizetype i = 0; i < covered.size(); ++i) {
-        total += qint64(codeOf(covered[i])) * ((i % 2 == 0) ? k.oddWeight : k.evenWeight);
-        if (k.sixteenBit && total > 32767)
-            throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
+    // The columns' codes summed by their weights. The total only grows, so
+    // it overflowed the 16-bit range on the way exactly when it ends beyond it.
+    // A line of characters that are their own codes (nearly every line)
+    // is summed in one plain pass; any other goes character by character.
+    qint64 odd = 0, even = 0;
+    const QChar *c = covered.data();
+    const qsizetype n = covered.size();
+    auto ownCode = [](char16_t u) { return (u <= 0xFF) & (char16_t(u - 0x80) >= 0x20); };
+    bool own = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        own &= ownCode(u);
+        if (i % 2 == 0)
+            odd += u;
+        else
+            even += u;
     }
+    if (!own) {
+        odd = even = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            (i % 2 == 0 ? odd : even) += codeOf(c[i]);
+    }
+    const qint64 total = k.offset + odd * k.oddWeight + even * k.evenWeight;
+    if (k.sixteenBit && total > 32767)
+        throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
     const qint64 reduced = total / k.divisor + k.addend;
     return {QChar(char16_t(u'0' + reduced % 10)), QChar(char16_t(u'0' + (reduced / 10) % 10))};
 }
