@@ -4,7 +4,8 @@
 // text (the line array the readers hand on), takes each line's fields from
 // their columns as views (numbers, dates and times read digit by digit) and
 // tests the same codes, with none of the program's gates, records or error
-// handling. Three repetitions each; the ratio comes from the medians; the
+// handling, on the file and on one a quarter its size (the time a line
+// should be the same). Three repetitions each; the ratio comes from the medians; the
 // peak memory of one run of each side is printed (measured first, each in a
 // child of the same fresh process). Goal: at most 1.5. Run by hand:
 //   build-dir/bench/bench_interchange
@@ -24,22 +25,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace zt;
 
 namespace {
 
 constexpr int kLines = 200000;
+// A file a quarter the size, to show the time grows with the lines and no faster.
+constexpr int kQuarter = kLines / 4;
 constexpr double kGoal = 1.5;
 
-const QByteArray &resultsFile()
+QByteArray makeResultsFile(int lineCount)
 {
-    static const QByteArray bytes = [] {
+    {
         test::InterchangeBuilder b(InterchangeKind::Sd3);
         b.a0().line("B1", {{3, "1"}, {12, "Big Meet"}, {122, "03152024"}, {150, "Y"}});
         b.line("C1", {{3, "1"}, {12, "PC"}, {14, "RSC"}, {18, "Riverside Swim Club"}});
         int swims = 0, splits = 0;
-        while (b.lines().size() < kLines - 1) {
+        while (b.lines().size() < lineCount - 1) {
             b.line("D0",
                    {{3, "1"},
                     {12, "Smith, John A"},
@@ -78,8 +84,15 @@ const QByteArray &resultsFile()
                 {58, QString::number(swims).rightJustified(6)},
                 {81, QString::number(splits).rightJustified(6)}});
         return b.bytes();
-    }();
-    return bytes;
+    }
+}
+
+// The results file of `lineCount` lines (kLines or kQuarter), built once.
+const QByteArray &resultsFile(int lineCount = kLines)
+{
+    static const QByteArray full = makeResultsFile(kLines);
+    static const QByteArray quarter = makeResultsFile(kQuarter);
+    return lineCount == kQuarter ? quarter : full;
 }
 
 class QuietPrompter final : public ui::Prompter
@@ -244,20 +257,22 @@ bool readAndCertify(const QByteArray &bytes, InterchangeContext &ctx)
 // heap on its first large read.
 void BM_RawParse(benchmark::State &state)
 {
-    const QByteArray &bytes = resultsFile();
+    const int lineCount = int(state.range(0));
+    const QByteArray &bytes = resultsFile(lineCount);
     rawParse(bytes);
     for (auto _ : state) {
         const RawCounts counts = rawParse(bytes);
-        if (counts.refused || counts.d0 < 60000)
+        if (counts.refused || counts.d0 < lineCount * 3 / 10)
             state.SkipWithError("the raw parse refused a line");
         benchmark::DoNotOptimize(counts);
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kLines) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(lineCount) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_ReadAndCertify(benchmark::State &state)
 {
-    const QByteArray &bytes = resultsFile();
+    const int lineCount = int(state.range(0));
+    const QByteArray &bytes = resultsFile(lineCount);
     QuietPrompter quiet;
     ui::ScopedPrompter installed(quiet);
     {
@@ -266,16 +281,26 @@ void BM_ReadAndCertify(benchmark::State &state)
     }
     for (auto _ : state) {
         InterchangeContext ctx;
-        if (!readAndCertify(bytes, ctx) || ctx.recordCounts[2] < 60000)
+        if (!readAndCertify(bytes, ctx) || ctx.recordCounts[2] < lineCount * 3 / 10)
             state.SkipWithError(("the file was refused: " + quiet.last.toStdString()).c_str());
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kLines) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(lineCount) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
-BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadAndCertify)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawParse)
+    ->Arg(kQuarter)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndCertify)
+    ->Arg(kQuarter)
+    ->Arg(kLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -285,7 +310,8 @@ int main(int argc, char **argv)
     // slower for reasons that have nothing to do with its work.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QByteArray &bytes = resultsFile(); // built once, before any measurement
+    const QByteArray &bytes = resultsFile(); // both built once, before any measurement
+    resultsFile(kQuarter);
     if (argc > 1 && qstrcmp(argv[1], "--once") == 0) {
         // One run of each side after a warm-up, for an instruction count:
         //   valgrind --tool=callgrind --toggle-collect='*rawParse*'
@@ -311,14 +337,32 @@ int main(int argc, char **argv)
     });
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    bench::MedianReporter reporter;
+    // The medians by benchmark and file size ("BM_RawParse/50000").
+    class Medians : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns(const std::vector<Run> &runs) override
+        {
+            for (const Run &r : runs)
+                if (r.aggregate_name == "median")
+                    ms[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+            ConsoleReporter::ReportRuns(runs);
+        }
+        std::map<std::string, double> ms;
+    } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = reporter.medians["BM_RawParse"], program = reporter.medians["BM_ReadAndCertify"];
-    if (raw > 0 && program > 0)
-        std::printf("\nread + certify of %d lines: %.1f ms, raw fixed-column parse %.1f ms (medians): ratio %.2f%s\n"
-                    "peak memory of one run: %.1f MB, raw %.1f MB (the line array of a %.1f MB file)\n",
-                    kLines, program, raw, program / raw, program / raw <= kGoal ? "  (within goal)" : "  (OVER GOAL)",
-                    programPeak, rawPeak, double(bytes.size()) / (1 << 20));
+    std::printf("\n");
+    for (const int lineCount : {kQuarter, kLines}) {
+        const std::string size = std::to_string(lineCount);
+        const double raw = reporter.ms["BM_RawParse/" + size], program = reporter.ms["BM_ReadAndCertify/" + size];
+        if (raw > 0 && program > 0)
+            std::printf("read + certify of %6d lines: %6.1f ms (%.2f us a line), raw fixed-column parse %6.1f ms "
+                        "(medians): ratio %.2f%s\n",
+                        lineCount, program, program * 1000 / lineCount, raw, program / raw,
+                        program / raw <= kGoal ? "  (within goal)" : "  (OVER GOAL)");
+    }
+    std::printf("peak memory of one run of %d lines: %.1f MB, raw %.1f MB (the line array of a %.1f MB file)\n", kLines,
+                programPeak, rawPeak, double(bytes.size()) / (1 << 20));
     benchmark::Shutdown();
     return 0;
 }
