@@ -15,6 +15,8 @@
 //   printRatio("what", reporter.median("BM_X"), reporter.median("BM_RawX"), kGoal);
 // (reporter.times[name] and MedianReporter::medians[name] still give the
 // median wall time in milliseconds, for the programs written before.)
+#include "peak_memory.h"
+
 #include <QString>
 
 #include <benchmark/benchmark.h>

@@ -13,56 +13,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace zt::exp {
 
 namespace {
-
-// The account fields the files carry, read as "f_" + name beside the athlete's own.
-const char *const kFamilyColumns[] = {
-    "family_no",
-    "primary_mailto",
-    "primary_lastname",
-    "primary_firstname1",
-    "primary_firstname2",
-    "primary_lastname2",
-    "primary_address1",
-    "primary_address2",
-    "primary_city",
-    "primary_state",
-    "primary_zip",
-    "primary_country",
-    "primary_homephone",
-    "primary_offphone",
-    "primary_faxphone",
-    "primary_offphonep2",
-    "primary_cellphone",
-    "primary_cellphonep2",
-    "primary_email",
-    "primary_emailp2",
-    "sec_mailto",
-    "sec_lastname",
-    "sec_firstname1",
-    "sec_firstname2",
-    "sec_address1",
-    "sec_address2",
-    "sec_city",
-    "sec_state",
-    "sec_zip",
-    "sec_country",
-    "sec_homephone",
-    "sec_offphone",
-    "sec_faxphone",
-    "sec_offphonep2",
-    "sec_cellphone",
-    "sec_cellphonep2",
-    "sec_email",
-    "sec_emailp2",
-    "start_date",
-    "is_inactive",
-    "facility_abbr",
-    "entryfee_escrow",
-};
 
 const QString kMaker = QStringLiteral("Ombrel, Ltd");
 // The registration file's contact telephone: the body's reader wants one, and
@@ -97,85 +56,175 @@ QString digits(qint64 n)
 
 // ---- rows ----
 
-void ExportColumns::add(const QString &name, int index)
-{
-    m_byName.insert(name, index);
-    m_byName.insert(name.toLower(), index);
-}
-
-int ExportColumns::index(const QString &name) const
-{
-    auto it = m_byName.constFind(name);
-    if (it == m_byName.constEnd())
-        it = m_byName.constFind(name.toLower());
-    return it == m_byName.constEnd() ? -1 : *it;
-}
-
-int ExportColumns::index(const char *literal) const
-{
-    const auto it = m_byLiteral.find(literal);
-    if (it != m_byLiteral.end())
-        return it->second;
-    const int i = index(QString::fromLatin1(literal));
-    m_byLiteral.emplace(literal, i);
-    return i;
-}
-
-QVariant ExportRow::value(const QString &column) const
-{
-    return at(columns ? columns->index(column) : -1);
-}
-
-QVariant ExportRow::value(const char *column) const
-{
-    return at(columns ? columns->index(column) : -1);
-}
-
 namespace {
 
-QString textOf(const QVariant &v)
+enum class Kind {
+    Text,
+    Number,
+    Date,
+};
+
+struct FieldColumn
 {
-    return v.isNull() ? QString(QLatin1String("")) : v.toString();
+    Field field;
+    const char *column; // in the query, "a." or "f." and the column's name
+    Kind kind;
+};
+
+using F = Field;
+
+// The select list of the export query, in the order of Field.
+constexpr FieldColumn kFields[] = {
+    {F::ath_no, "a.ath_no", Kind::Number},
+    {F::ath_sex, "a.ath_sex", Kind::Text},
+    {F::last_name, "a.last_name", Kind::Text},
+    {F::first_name, "a.first_name", Kind::Text},
+    {F::pref_name, "a.pref_name", Kind::Text},
+    {F::initial, "a.initial", Kind::Text},
+    {F::middle_name, "a.middle_name", Kind::Text},
+    {F::reg_id, "a.reg_id", Kind::Text},
+    {F::birth_date, "a.birth_date", Kind::Date},
+    {F::ath_age, "a.ath_age", Kind::Number},
+    {F::class_year, "a.class_year", Kind::Text},
+    {F::sxgroup_abbr, "a.sxgroup_abbr", Kind::Text},
+    {F::sxsubgroup_abbr, "a.sxsubgroup_abbr", Kind::Text},
+    {F::group_abbr, "a.group_abbr", Kind::Text},
+    {F::subgroup_abbr, "a.subgroup_abbr", Kind::Text},
+    {F::citizen_of, "a.citizen_of", Kind::Text},
+    {F::use_secondary, "a.use_secondary", Kind::Number},
+    {F::ethnic_choice, "a.ethnic_choice", Kind::Number},
+    {F::is_blind, "a.is_blind", Kind::Number},
+    {F::is_deaf, "a.is_deaf", Kind::Number},
+    {F::has_physicaldisab, "a.has_physicaldisab", Kind::Number},
+    {F::is_cognitive, "a.is_cognitive", Kind::Number},
+    {F::HSGrad_Year, "a.HSGrad_Year", Kind::Text},
+    {F::reg_date, "a.reg_date", Kind::Date},
+    {F::is_FinaFed, "a.is_FinaFed", Kind::Number},
+    {F::dual_citizen, "a.dual_citizen", Kind::Number},
+    {F::is_inactive, "a.is_inactive", Kind::Number},
+    {F::pay_code, "a.pay_code", Kind::Text},
+    {F::facility_abbr, "a.facility_abbr", Kind::Text},
+    {F::DoctorName, "a.DoctorName", Kind::Text},
+    {F::DoctorPhone, "a.DoctorPhone", Kind::Text},
+    {F::EmerContact, "a.EmerContact", Kind::Text},
+    {F::EmerPhone, "a.EmerPhone", Kind::Text},
+    {F::MedCondition, "a.MedCondition", Kind::Text},
+    {F::Medication, "a.Medication", Kind::Text},
+    {F::CusPrompt1, "a.CusPrompt1", Kind::Text},
+    {F::CusValue1, "a.CusValue1", Kind::Text},
+    {F::CusPrompt2, "a.CusPrompt2", Kind::Text},
+    {F::CusValue2, "a.CusValue2", Kind::Text},
+    {F::CusPrompt3, "a.CusPrompt3", Kind::Text},
+    {F::CusValue3, "a.CusValue3", Kind::Text},
+    {F::school_name, "a.school_name", Kind::Text},
+    {F::begin_date, "a.begin_date", Kind::Date},
+    {F::ath_phone, "a.ath_phone", Kind::Text},
+    {F::ath_email, "a.ath_email", Kind::Text},
+    {F::NRCDX_status, "a.NRCDX_status", Kind::Text},
+    {F::FinaFedCntry, "a.FinaFedCntry", Kind::Text},
+    {F::seasonal_code, "a.seasonal_code", Kind::Text},
+    {F::USSDonation, "a.USSDonation", Kind::Number},
+    {F::FINACompeted, "a.FINACompeted", Kind::Number},
+    {F::RegEMail, "a.RegEMail", Kind::Text},
+    {F::USSNewsLetter, "a.USSNewsLetter", Kind::Number},
+    {F::f_primary_mailto, "f.primary_mailto", Kind::Text},
+    {F::f_primary_lastname, "f.primary_lastname", Kind::Text},
+    {F::f_primary_firstname1, "f.primary_firstname1", Kind::Text},
+    {F::f_primary_firstname2, "f.primary_firstname2", Kind::Text},
+    {F::f_primary_lastname2, "f.primary_lastname2", Kind::Text},
+    {F::f_primary_address1, "f.primary_address1", Kind::Text},
+    {F::f_primary_address2, "f.primary_address2", Kind::Text},
+    {F::f_primary_city, "f.primary_city", Kind::Text},
+    {F::f_primary_state, "f.primary_state", Kind::Text},
+    {F::f_primary_zip, "f.primary_zip", Kind::Text},
+    {F::f_primary_country, "f.primary_country", Kind::Text},
+    {F::f_primary_homephone, "f.primary_homephone", Kind::Text},
+    {F::f_primary_offphone, "f.primary_offphone", Kind::Text},
+    {F::f_primary_faxphone, "f.primary_faxphone", Kind::Text},
+    {F::f_primary_offphonep2, "f.primary_offphonep2", Kind::Text},
+    {F::f_primary_cellphone, "f.primary_cellphone", Kind::Text},
+    {F::f_primary_cellphonep2, "f.primary_cellphonep2", Kind::Text},
+    {F::f_primary_email, "f.primary_email", Kind::Text},
+    {F::f_primary_emailp2, "f.primary_emailp2", Kind::Text},
+    {F::f_sec_mailto, "f.sec_mailto", Kind::Text},
+    {F::f_sec_lastname, "f.sec_lastname", Kind::Text},
+    {F::f_sec_firstname1, "f.sec_firstname1", Kind::Text},
+    {F::f_sec_firstname2, "f.sec_firstname2", Kind::Text},
+    {F::f_sec_address1, "f.sec_address1", Kind::Text},
+    {F::f_sec_address2, "f.sec_address2", Kind::Text},
+    {F::f_sec_city, "f.sec_city", Kind::Text},
+    {F::f_sec_state, "f.sec_state", Kind::Text},
+    {F::f_sec_zip, "f.sec_zip", Kind::Text},
+    {F::f_sec_country, "f.sec_country", Kind::Text},
+    {F::f_sec_homephone, "f.sec_homephone", Kind::Text},
+    {F::f_sec_offphone, "f.sec_offphone", Kind::Text},
+    {F::f_sec_faxphone, "f.sec_faxphone", Kind::Text},
+    {F::f_sec_offphonep2, "f.sec_offphonep2", Kind::Text},
+    {F::f_sec_cellphone, "f.sec_cellphone", Kind::Text},
+    {F::f_sec_cellphonep2, "f.sec_cellphonep2", Kind::Text},
+    {F::f_sec_email, "f.sec_email", Kind::Text},
+    {F::f_sec_emailp2, "f.sec_emailp2", Kind::Text},
+    {F::f_start_date, "f.start_date", Kind::Date},
+    {F::f_is_inactive, "f.is_inactive", Kind::Number},
+    {F::f_facility_abbr, "f.facility_abbr", Kind::Text},
+    {F::f_entryfee_escrow, "f.entryfee_escrow", Kind::Number},
+};
+static_assert(std::size(kFields) == size_t(kFieldCount));
+
+constexpr bool fieldsInOrder()
+{
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (int(kFields[i].field) != i)
+            return false;
+    }
+    return true;
 }
+static_assert(fieldsInOrder(), "kFields must follow the order of Field");
 
 } // namespace
 
-QString ExportRow::text(const QString &column) const
+qint64 ExportRow::number(Field f) const
 {
-    return textOf(value(column));
+    // A field kept as text (a year) reads as its digits.
+    return kFields[size_t(f)].kind == Kind::Number ? m_number[size_t(f)] : m_text[size_t(f)].toLongLong();
 }
 
-QString ExportRow::text(const char *column) const
+QDate ExportRow::date(Field f) const
 {
-    return textOf(value(column));
+    const QString &text = m_text[size_t(f)];
+    return text.isEmpty() ? QDate() : db::dateFromText(text);
 }
 
-QDate ExportRow::date(const QString &column) const
+void ExportRow::read(const db::Statement &query)
 {
-    const QVariant v = value(column);
-    return v.isNull() ? QDate() : db::dateFromText(v.toString());
+    // Straight from the statement: the columns are in the order of Field.
+    sqlite3_stmt *st = query.handle();
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (kFields[i].kind == Kind::Number) {
+            m_number[size_t(i)] = sqlite3_column_int64(st, i);
+            continue;
+        }
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        const int n = p ? sqlite3_column_bytes(st, i) : 0;
+        QString &text = m_text[size_t(i)];
+        // An ASCII text (nearly every one) is widened over the field's own
+        // storage of the row before, when nothing else shares it.
+        if (text.isDetached() && std::all_of(p, p + n, [](char c) { return uchar(c) < 0x80; })) {
+            text.resize(n);
+            QChar *out = text.data();
+            for (int k = 0; k < n; ++k)
+                out[k] = QLatin1Char(p[k]);
+        } else {
+            text = QString::fromUtf8(p, n);
+        }
+    }
 }
 
-ClubInfo ClubInfo::fromSettings()
+ExportQuery::ExportQuery(db::Database &db, const ExportFilters &filters) : m_db(db)
 {
-    ClubInfo c;
-    c.teamAbbr = gTeamAbbr;
-    c.teamName = gTeamName;
-    c.lsc = gDefaultLSC;
-    // The club's name stands for its organisation, as in the backup headers.
-    c.organisation = gTeamName;
-    c.ussRegistration = gRegBody == QLatin1String("USS");
-    return c;
-}
-
-std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters &filters)
-{
-    QString sql = QStringLiteral("SELECT a.*");
-    for (const char *c : kFamilyColumns)
-        sql += QStringLiteral(", f.\"%1\" AS \"f_%1\"").arg(QLatin1String(c));
-    sql += QStringLiteral(" FROM \"AthleteZT\" a INNER JOIN \"Family\" f ON f.family_no = a.family_no"
-                          " WHERE a.ath_no > 0");
-    QVariantList params;
+    QString &sql = m_where;
+    sql = QStringLiteral(" FROM \"AthleteZT\" a INNER JOIN \"Family\" f ON f.family_no = a.family_no"
+                         " WHERE a.ath_no > 0");
     switch (filters.status) {
     case StatusFilter::ActiveOnly: sql += QStringLiteral(" AND NOT COALESCE(a.is_inactive, 0)"); break;
     case StatusFilter::InactiveOnly: sql += QStringLiteral(" AND COALESCE(a.is_inactive, 0)"); break;
@@ -183,12 +232,12 @@ std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters 
     }
     if (!filters.sex.isEmpty()) {
         sql += QStringLiteral(" AND a.ath_sex = ?");
-        params << filters.sex;
+        m_params << filters.sex;
     }
     if (filters.registration) {
         if (filters.batch > 0) {
             sql += QStringLiteral(" AND a.batch_no = ?");
-            params << filters.batch;
+            m_params << filters.batch;
         } else {
             sql += QStringLiteral(" AND COALESCE(a.batch_no, 0) = 0");
         }
@@ -201,28 +250,69 @@ std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters 
     for (const auto &[column, code] : codes) {
         if (!code->trimmed().isEmpty()) {
             sql += QStringLiteral(" AND a.%1 = ?").arg(QLatin1String(column));
-            params << *code;
+            m_params << *code;
         }
     }
-    sql += QStringLiteral(" ORDER BY a.last_name, a.first_name, a.initial, a.ath_no");
+}
 
-    db::Statement st(db, sql);
-    st.bindAll(params);
-    // One column map for all rows of this query.
-    const int count = st.columnCount();
-    auto map = std::make_shared<ExportColumns>();
-    for (int c = 0; c < count; ++c)
-        map->add(st.columnName(c), c);
-    std::vector<ExportRow> rows;
-    while (st.next()) {
-        ExportRow row;
-        row.columns = map;
-        row.values.reserve(count);
-        for (int c = 0; c < count; ++c)
-            row.values.append(st.value(c));
-        rows.push_back(std::move(row));
+ExportQuery::~ExportQuery() = default;
+
+qint64 ExportQuery::count()
+{
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*)") + m_where, m_params).toLongLong();
+}
+
+bool ExportQuery::next(ExportRow &row)
+{
+    if (!m_rows) {
+        QString sql = QStringLiteral("SELECT ");
+        for (const FieldColumn &c : kFields) {
+            if (&c != kFields)
+                sql += QStringLiteral(", ");
+            sql += QLatin1String(c.column);
+        }
+        sql += m_where + QStringLiteral(" ORDER BY a.last_name, a.first_name, a.initial, a.ath_no");
+        m_rows = std::make_unique<db::Statement>(m_db, sql);
+        m_rows->bindAll(m_params);
     }
+    if (!m_rows->next())
+        return false;
+    row.read(*m_rows);
+    return true;
+}
+
+std::vector<ExportRow> LoadExportAthletes(db::Database &db, const ExportFilters &filters)
+{
+    ExportQuery query(db, filters);
+    std::vector<ExportRow> rows;
+    ExportRow row;
+    while (query.next(row))
+        rows.push_back(row);
     return rows;
+}
+
+namespace {
+
+// The lines of a file kept in a list.
+class LineList : public LineSink
+{
+public:
+    void add(const QString &line) override { lines << line; }
+    QStringList lines;
+};
+
+} // namespace
+
+ClubInfo ClubInfo::fromSettings()
+{
+    ClubInfo c;
+    c.teamAbbr = gTeamAbbr;
+    c.teamName = gTeamName;
+    c.lsc = gDefaultLSC;
+    // The club's name stands for its organisation, as in the backup headers.
+    c.organisation = gTeamName;
+    c.ussRegistration = gRegBody == QLatin1String("USS");
+    return c;
 }
 
 // ---- OB3 ----
@@ -255,206 +345,213 @@ namespace {
 
 int ageOf(const ExportRow &r, const QDate &on)
 {
-    const QDate birth = r.date(QStringLiteral("birth_date"));
+    const QDate birth = r.date(F::birth_date);
     if (birth.isValid())
         return AgeOnDate(birth, on);
-    return int(r.number(QStringLiteral("ath_age")));
+    return int(r.number(F::ath_age));
 }
 
-QString joinedTrimmed(const ExportRow &r, const QString &column)
+QString joinedTrimmed(const ExportRow &r, Field f)
 {
-    return TrimBlanks(JoinLines(r.text(column)));
+    return TrimBlanks(JoinLines(r.text(f)));
 }
 
 QString registrationFlags(const ExportRow &r)
 {
-    return PackRegistrationFlags(int(r.number(QStringLiteral("ethnic_choice"))), r.flag(QStringLiteral("is_blind")),
-                                 r.flag(QStringLiteral("is_deaf")), r.flag(QStringLiteral("has_physicaldisab")),
-                                 r.flag(QStringLiteral("is_cognitive")));
+    return PackRegistrationFlags(int(r.number(F::ethnic_choice)), r.flag(F::is_blind), r.flag(F::is_deaf),
+                                 r.flag(F::has_physicaldisab), r.flag(F::is_cognitive));
 }
 
 } // namespace
 
-QStringList Ob3AthleteLines(const ExportRow &r, const RosterOptions &o)
+void Ob3AthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
 {
-    QStringList out;
-    auto t = [&r](const char *c) { return r.text(c); };
-    auto jt = [&r](const char *c) { return joinedTrimmed(r, QLatin1String(c)); };
+    // One line at a time, each cleared to blanks before it is filled.
+    FixedLine l(130);
+    auto t = [&r](Field f) -> const QString & { return r.text(f); };
+    auto jt = [&r](Field f) { return joinedTrimmed(r, f); };
     {
-        FixedLine l(130);
+        l.clear();
         l.put(1, 2, u"D1");
-        l.put(3, 1, t("ath_sex"));
-        l.putRight(4, 5, digits(r.number(QStringLiteral("ath_no"))));
-        l.put(9, 20, LineBreaksToBlanks(t("last_name")));
-        l.put(29, 20, LineBreaksToBlanks(t("first_name")));
-        l.put(49, 20, LineBreaksToBlanks(t("pref_name")));
-        l.put(69, 1, t("initial"));
-        l.put(70, 14, LineBreaksToBlanks(t("reg_id")));
-        l.put(89, 8, Mmddyyyy(r.date(QStringLiteral("birth_date"))));
+        l.put(3, 1, t(F::ath_sex));
+        l.putRight(4, 5, digits(r.number(F::ath_no)));
+        l.put(9, 20, LineBreaksToBlanks(t(F::last_name)));
+        l.put(29, 20, LineBreaksToBlanks(t(F::first_name)));
+        l.put(49, 20, LineBreaksToBlanks(t(F::pref_name)));
+        l.put(69, 1, t(F::initial));
+        l.put(70, 14, LineBreaksToBlanks(t(F::reg_id)));
+        l.put(89, 8, Mmddyyyy(r.date(F::birth_date)));
         l.putRight(97, 3, digits(ageOf(r, o.runTime.date())));
-        l.put(100, 2, t("class_year"));
-        l.put(106, 3, t("sxgroup_abbr"));
-        l.put(109, 3, t("sxsubgroup_abbr"));
-        l.put(113, 3, t("citizen_of"));
-        out << withOb3Check(l);
+        l.put(100, 2, t(F::class_year));
+        l.put(106, 3, t(F::sxgroup_abbr));
+        l.put(109, 3, t(F::sxsubgroup_abbr));
+        l.put(113, 3, t(F::citizen_of));
+        l.putOb3Check();
+        out.add(l.text());
     }
     if (!o.includeAddresses)
-        return out;
+        return;
 
-    auto emitLine = [&out](const char *code, FixedLine &l) {
+    auto emitLine = [&out, &l](QStringView code) {
         if (l.blankUpTo(120))
             return;
-        l.put(1, 2, QString::fromLatin1(code));
-        out << withOb3Check(l);
+        l.put(1, 2, code);
+        l.putOb3Check();
+        out.add(l.text());
     };
-    const QString pCity = JoinLines(t("f_primary_city"));
-    const QString sCity = JoinLines(t("f_sec_city"));
-    const QString pMail = JoinLines(t("f_primary_email"));
-    const QString pMail2 = JoinLines(t("f_primary_emailp2"));
-    const QString pState = t("f_primary_state");
-    const QString sState = t("f_sec_state");
+    const QString pCity = JoinLines(t(F::f_primary_city));
+    const QString sCity = JoinLines(t(F::f_sec_city));
+    const QString pMail = JoinLines(t(F::f_primary_email));
+    const QString pMail2 = JoinLines(t(F::f_primary_emailp2));
+    const QString pState = t(F::f_primary_state);
+    const QString sState = t(F::f_sec_state);
     {
-        FixedLine l(130);
-        l.put(3, 30, LineBreaksToBlanks(t("f_primary_address1")));
-        l.put(33, 30, LineBreaksToBlanks(t("f_primary_address2")));
+        l.clear();
+        l.put(3, 30, LineBreaksToBlanks(t(F::f_primary_address1)));
+        l.put(33, 30, LineBreaksToBlanks(t(F::f_primary_address2)));
         l.put(63, 20, pCity.left(20));
         l.put(93, 2, pState.left(2));
-        l.put(95, 10, jt("f_primary_zip"));
-        l.put(105, 3, t("f_primary_country"));
+        l.put(95, 10, jt(F::f_primary_zip));
+        l.put(105, 3, t(F::f_primary_country));
         l.put(108, 1, pState.mid(2, 1));
-        emitLine("D2", l);
+        emitLine(u"D2");
     }
     {
-        FixedLine l(130);
-        l.put(33, 20, jt("f_primary_offphone"));
-        l.put(53, 20, jt("f_primary_homephone"));
-        l.put(73, 20, jt("f_primary_faxphone"));
+        l.clear();
+        l.put(33, 20, jt(F::f_primary_offphone));
+        l.put(53, 20, jt(F::f_primary_homephone));
+        l.put(73, 20, jt(F::f_primary_faxphone));
         l.put(93, 36, pMail.left(36));
-        emitLine("D3", l);
+        emitLine(u"D3");
     }
     {
-        FixedLine l(130);
-        l.put(3, 40, LineBreaksToBlanks(t("f_sec_mailto")));
-        l.put(43, 30, LineBreaksToBlanks(t("f_sec_address1")));
-        l.put(73, 20, t("f_sec_city").left(20));
+        l.clear();
+        l.put(3, 40, LineBreaksToBlanks(t(F::f_sec_mailto)));
+        l.put(43, 30, LineBreaksToBlanks(t(F::f_sec_address1)));
+        l.put(73, 20, t(F::f_sec_city).left(20));
         l.put(103, 2, sState.left(2));
-        l.put(105, 10, jt("f_sec_zip"));
-        l.put(115, 3, t("f_sec_country"));
+        l.put(105, 10, jt(F::f_sec_zip));
+        l.put(115, 3, t(F::f_sec_country));
         l.put(118, 1, sState.mid(2, 1));
-        l.put(119, 1, Flag(r.flag(QStringLiteral("use_secondary"))));
-        l.put(120, 3, t("group_abbr"));
-        l.put(123, 3, t("subgroup_abbr"));
-        emitLine("D4", l);
+        l.put(119, 1, Flag(r.flag(F::use_secondary)));
+        l.put(120, 3, t(F::group_abbr));
+        l.put(123, 3, t(F::subgroup_abbr));
+        emitLine(u"D4");
     }
     {
-        FixedLine l(130);
-        l.put(3, 40, LineBreaksToBlanks(t("f_primary_mailto")));
-        l.put(43, 30, LineBreaksToBlanks(t("f_sec_address2")));
+        l.clear();
+        l.put(3, 40, LineBreaksToBlanks(t(F::f_primary_mailto)));
+        l.put(43, 30, LineBreaksToBlanks(t(F::f_sec_address2)));
         l.put(73, 15, registrationFlags(r));
-        l.put(88, 4, t("HSGrad_Year"));
-        l.put(92, 8, Mmddyyyy(r.date(QStringLiteral("reg_date"))));
-        l.put(100, 1, Flag(r.flag(QStringLiteral("is_FinaFed"))));
-        l.put(101, 1, Flag(r.flag(QStringLiteral("dual_citizen"))));
-        l.put(102, 1, Flag(r.flag(QStringLiteral("is_inactive"))));
-        l.put(103, 4, t("pay_code"));
-        l.put(107, 1, t("facility_abbr").left(1));
+        l.put(88, 4, t(F::HSGrad_Year));
+        l.put(92, 8, Mmddyyyy(r.date(F::reg_date)));
+        l.put(100, 1, Flag(r.flag(F::is_FinaFed)));
+        l.put(101, 1, Flag(r.flag(F::dual_citizen)));
+        l.put(102, 1, Flag(r.flag(F::is_inactive)));
+        l.put(103, 4, t(F::pay_code));
+        l.put(107, 1, t(F::facility_abbr).left(1));
         l.put(108, 10, Piece(pCity, 21, 30));
         l.put(118, 10, Piece(sCity, 21, 30));
-        emitLine("D5", l);
+        emitLine(u"D5");
     }
     {
-        FixedLine l(130);
-        l.put(3, 30, jt("DoctorName"));
-        l.put(33, 20, jt("DoctorPhone"));
-        l.put(53, 30, jt("EmerContact"));
-        l.put(83, 20, jt("EmerPhone"));
-        emitLine("D6", l);
+        l.clear();
+        l.put(3, 30, jt(F::DoctorName));
+        l.put(33, 20, jt(F::DoctorPhone));
+        l.put(53, 30, jt(F::EmerContact));
+        l.put(83, 20, jt(F::EmerPhone));
+        emitLine(u"D6");
     }
     {
-        FixedLine l(130);
-        l.put(3, 20, jt("f_sec_offphone"));
-        l.put(23, 20, jt("f_sec_homephone"));
-        l.put(43, 20, jt("f_sec_faxphone"));
-        l.put(63, 50, jt("f_sec_email"));
+        l.clear();
+        l.put(3, 20, jt(F::f_sec_offphone));
+        l.put(23, 20, jt(F::f_sec_homephone));
+        l.put(43, 20, jt(F::f_sec_faxphone));
+        l.put(63, 50, jt(F::f_sec_email));
         l.put(113, 14, Piece(pMail, 37, 50));
-        emitLine("D7", l);
+        emitLine(u"D7");
     }
     {
-        FixedLine l(130);
-        l.put(3, 120, LineBreaksToBars(t("MedCondition")));
-        emitLine("D8", l);
+        l.clear();
+        l.put(3, 120, LineBreaksToBars(t(F::MedCondition)));
+        emitLine(u"D8");
     }
     {
-        FixedLine l(130);
-        l.put(3, 120, LineBreaksToBars(t("Medication")));
-        emitLine("D9", l);
+        l.clear();
+        l.put(3, 120, LineBreaksToBars(t(F::Medication)));
+        emitLine(u"D9");
     }
     {
-        FixedLine l(130);
+        l.clear();
         int at = 3;
-        for (const char *c : {"CusPrompt1", "CusValue1", "CusPrompt2", "CusValue2", "CusPrompt3", "CusValue3"}) {
+        for (const Field c : {F::CusPrompt1, F::CusValue1, F::CusPrompt2, F::CusValue2, F::CusPrompt3, F::CusValue3}) {
             l.put(at, 20, TrimBlanks(t(c)));
             at += 20;
         }
-        emitLine("DA", l);
+        emitLine(u"DA");
     }
     {
-        FixedLine l(130);
+        l.clear();
         int at = 3;
-        for (const char *c : {"f_primary_lastname", "f_primary_firstname1", "f_primary_firstname2", "f_sec_lastname",
-                              "f_sec_firstname1", "f_sec_firstname2"}) {
+        for (const Field c : {F::f_primary_lastname, F::f_primary_firstname1, F::f_primary_firstname2,
+                              F::f_sec_lastname, F::f_sec_firstname1, F::f_sec_firstname2}) {
             l.put(at, 20, jt(c));
             at += 20;
         }
-        emitLine("DB", l);
+        emitLine(u"DB");
     }
     {
-        FixedLine l(130);
-        l.put(3, 30, jt("school_name"));
-        l.put(33, 8, Mmddyyyy(r.date(QStringLiteral("begin_date"))));
-        l.put(41, 8, Mmddyyyy(r.date(QStringLiteral("f_start_date"))));
-        l.put(49, 1, Flag(r.flag(QStringLiteral("f_is_inactive"))));
-        l.put(50, 6, EscrowText(Money::fromRaw(r.number(QStringLiteral("f_entryfee_escrow")))));
-        l.put(56, 3, t("f_facility_abbr"));
-        l.put(59, 3, t("facility_abbr"));
-        emitLine("DC", l);
+        l.clear();
+        l.put(3, 30, jt(F::school_name));
+        l.put(33, 8, Mmddyyyy(r.date(F::begin_date)));
+        l.put(41, 8, Mmddyyyy(r.date(F::f_start_date)));
+        l.put(49, 1, Flag(r.flag(F::f_is_inactive)));
+        l.put(50, 6, EscrowText(Money::fromRaw(r.number(F::f_entryfee_escrow))));
+        l.put(56, 3, t(F::f_facility_abbr));
+        l.put(59, 3, t(F::facility_abbr));
+        emitLine(u"DC");
     }
     {
-        FixedLine l(130);
+        l.clear();
         int at = 3;
-        for (const char *c : {"f_primary_cellphone", "f_primary_offphonep2", "f_primary_cellphonep2", "f_sec_cellphone",
-                              "f_sec_offphonep2", "f_sec_cellphonep2"}) {
+        for (const Field c : {F::f_primary_cellphone, F::f_primary_offphonep2, F::f_primary_cellphonep2,
+                              F::f_sec_cellphone, F::f_sec_offphonep2, F::f_sec_cellphonep2}) {
             l.put(at, 20, jt(c));
             at += 20;
         }
-        emitLine("DD", l);
+        emitLine(u"DD");
     }
     {
-        FixedLine l(130);
+        l.clear();
         l.put(3, 36, pMail2.left(36));
-        l.put(39, 50, jt("f_sec_emailp2"));
+        l.put(39, 50, jt(F::f_sec_emailp2));
         l.put(89, 14, Piece(pMail2, 37, 50));
-        l.put(103, 20, jt("f_primary_lastname2"));
-        emitLine("DE", l);
+        l.put(103, 20, jt(F::f_primary_lastname2));
+        emitLine(u"DE");
     }
     {
-        FixedLine l(130);
-        l.put(3, 20, TrimBlanks(t("middle_name")));
-        l.put(23, 20, TrimBlanks(t("ath_phone")));
-        l.put(43, 50, jt("ath_email"));
-        emitLine("DF", l);
+        l.clear();
+        l.put(3, 20, TrimBlanks(t(F::middle_name)));
+        l.put(23, 20, TrimBlanks(t(F::ath_phone)));
+        l.put(43, 50, jt(F::ath_email));
+        emitLine(u"DF");
     }
-    return out;
+}
+
+QStringList Ob3AthleteLines(const ExportRow &row, const RosterOptions &o)
+{
+    LineList list;
+    Ob3AthleteLines(row, o, list);
+    return list.lines;
 }
 
 QStringList Ob3RosterLines(const std::vector<ExportRow> &rows, const RosterOptions &o)
 {
-    QStringList lines;
-    lines.reserve(qsizetype(rows.size()) * (o.includeAddresses ? 10 : 1) + 2);
-    lines << Ob3A1Line(o) << Ob3C1Line(o.club);
+    LineList list;
+    list.lines << Ob3A1Line(o) << Ob3C1Line(o.club);
     for (const ExportRow &r : rows)
-        lines << Ob3AthleteLines(r, o);
-    return lines;
+        Ob3AthleteLines(r, o, list);
+    return list.lines;
 }
 
 // ---- TDX ----
@@ -484,97 +581,100 @@ QString TdxC1Line(const ClubInfo &club)
     return withTdxCheck(l);
 }
 
-QStringList TdxAthleteLines(const ExportRow &r, const RosterOptions &o)
+void TdxAthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
 {
-    QStringList out;
-    auto t = [&r](const char *c) { return r.text(c); };
-    auto tr = [&r](const char *c) { return TrimBlanks(r.text(c)); };
+    // One line at a time, each cleared to blanks before it is filled.
+    FixedLine l(120);
+    auto t = [&r](Field f) -> const QString & { return r.text(f); };
+    auto tr = [&r](Field f) { return TrimBlanks(r.text(f)); };
     {
-        FixedLine l(120);
-        const QString last = t("last_name");
-        const QString first = t("first_name");
-        const QString sxGroup = t("sxgroup_abbr");
-        const QString state = t("f_primary_state");
-        const QDate birth = r.date(QStringLiteral("birth_date"));
+        l.clear();
+        const QString last = t(F::last_name);
+        const QString first = t(F::first_name);
+        const QString sxGroup = t(F::sxgroup_abbr);
+        const QString state = t(F::f_primary_state);
+        const QDate birth = r.date(F::birth_date);
         l.put(1, 2, u"D1");
-        l.put(3, 1, t("ath_sex"));
-        l.putRight(4, 5, digits(r.number(QStringLiteral("ath_no"))));
+        l.put(3, 1, t(F::ath_sex));
+        l.putRight(4, 5, digits(r.number(F::ath_no)));
         l.put(9, 15, last.left(15));
         l.put(24, 12, first.left(12));
-        l.put(36, 1, t("initial"));
-        l.put(37, 12, t("reg_id").left(12));
+        l.put(36, 1, t(F::initial));
+        l.put(37, 12, t(F::reg_id).left(12));
         if (birth.isValid())
             l.put(54, 8, TdxDateText(birth));
         l.putRight(62, 2, digits(ageOf(r, o.runTime.date())));
-        l.put(64, 2, t("class_year").left(2));
+        l.put(64, 2, t(F::class_year).left(2));
         l.put(68, 2, sxGroup.left(2));
-        l.put(70, 20, t("f_primary_city").left(20));
+        l.put(70, 20, t(F::f_primary_city).left(20));
         l.put(90, 2, state.left(2));
-        if (r.flag(QStringLiteral("is_inactive")))
+        if (r.flag(F::is_inactive))
             l.put(96, 1, u"X");
         l.put(98, 1, state.mid(2, 1));
         l.put(99, 5, last.mid(15, 5));
         l.put(104, 8, first.mid(12, 8));
-        l.put(112, 3, t("sxsubgroup_abbr").left(3));
+        l.put(112, 3, t(F::sxsubgroup_abbr).left(3));
         if (TrimBlanks(sxGroup).size() == 3)
             l.put(115, 1, sxGroup.right(1));
-        out << withTdxCheck(l);
+        l.putTdxCheck();
+        out.add(l.text());
     }
     if (!o.includeAddresses)
-        return out;
+        return;
 
-    auto emitLine = [&out](const char *code, FixedLine &l) {
+    auto emitLine = [&out, &l](QStringView code) {
         if (l.blankUpTo(120))
             return;
-        l.put(1, 2, QString::fromLatin1(code));
-        out << withTdxCheck(l);
+        l.put(1, 2, code);
+        l.putTdxCheck();
+        out.add(l.text());
     };
     auto blanks = [](const QString &s) { return LineBreaksToBlanks(s); };
-    const QString addr1 = t("f_primary_address1");
-    const QString addr2 = t("f_primary_address2");
-    const QString home = t("f_primary_homephone");
-    const QString off = t("f_primary_offphone");
-    const QString fax = t("f_primary_faxphone");
-    const QString secOff = t("f_sec_offphone");
-    const QString mailto = t("f_primary_mailto");
-    const QString email = t("f_primary_email");
-    const QString medical = LineBreaksToBars(t("MedCondition")).leftJustified(120, QLatin1Char(' '), true);
-    const QString medication = LineBreaksToBars(t("Medication")).leftJustified(120, QLatin1Char(' '), true);
+    const QString addr1 = t(F::f_primary_address1);
+    const QString addr2 = t(F::f_primary_address2);
+    const QString home = t(F::f_primary_homephone);
+    const QString off = t(F::f_primary_offphone);
+    const QString fax = t(F::f_primary_faxphone);
+    const QString secOff = t(F::f_sec_offphone);
+    const QString mailto = t(F::f_primary_mailto);
+    const QString email = t(F::f_primary_email);
+    const QString medical = LineBreaksToBars(t(F::MedCondition)).leftJustified(120, QLatin1Char(' '), true);
+    const QString medication = LineBreaksToBars(t(F::Medication)).leftJustified(120, QLatin1Char(' '), true);
     {
-        FixedLine l(120);
+        l.clear();
         l.put(3, 25, blanks(addr1.left(25)));
         l.put(28, 25, blanks(addr2.left(25)));
-        l.put(53, 10, t("f_primary_zip"));
-        l.put(63, 3, t("f_primary_country"));
+        l.put(53, 10, t(F::f_primary_zip));
+        l.put(63, 3, t(F::f_primary_country));
         l.put(78, 12, home.left(12));
         l.put(90, 12, off.left(12));
         l.put(102, 12, fax.left(12));
-        emitLine("D2", l);
+        emitLine(u"D2");
     }
     {
-        FixedLine l(120);
-        l.put(3, 3, t("citizen_of"));
-        emitLine("D3", l);
+        l.clear();
+        l.put(3, 3, t(F::citizen_of));
+        emitLine(u"D3");
     }
     {
-        FixedLine l(120);
+        l.clear();
         l.put(27, 12, secOff.left(12));
-        emitLine("D4", l);
+        emitLine(u"D4");
     }
     {
-        FixedLine l(120);
-        l.put(33, 30, t("f_sec_city"));
-        l.put(63, 3, t("f_sec_state"));
-        l.put(66, 10, t("f_sec_zip"));
-        l.put(76, 3, t("f_sec_country"));
-        l.put(79, 30, blanks(t("f_sec_address1")));
-        l.put(109, 10, t("f_primary_city").mid(20, 10));
-        emitLine("D6", l);
+        l.clear();
+        l.put(33, 30, t(F::f_sec_city));
+        l.put(63, 3, t(F::f_sec_state));
+        l.put(66, 10, t(F::f_sec_zip));
+        l.put(76, 3, t(F::f_sec_country));
+        l.put(79, 30, blanks(t(F::f_sec_address1)));
+        l.put(109, 10, t(F::f_primary_city).mid(20, 10));
+        emitLine(u"D6");
     }
     {
-        FixedLine l(120);
-        l.put(3, 20, tr("CusPrompt3"));
-        l.put(23, 20, tr("CusValue3"));
+        l.clear();
+        l.put(3, 20, tr(F::CusPrompt3));
+        l.put(23, 20, tr(F::CusValue3));
         l.put(43, 30, blanks(mailto.left(30)));
         l.put(73, 5, blanks(addr1.mid(25, 5)));
         l.put(78, 5, blanks(addr2.mid(25, 5)));
@@ -582,86 +682,95 @@ QStringList TdxAthleteLines(const ExportRow &r, const RosterOptions &o)
         l.put(91, 8, off.mid(12, 8));
         l.put(99, 8, fax.mid(12, 8));
         l.put(107, 10, blanks(mailto.mid(30, 10)));
-        emitLine("D7", l);
+        emitLine(u"D7");
     }
     {
-        FixedLine l(120);
-        l.put(3, 30, t("DoctorName"));
-        l.put(33, 20, t("DoctorPhone"));
-        l.put(53, 30, t("EmerContact"));
-        l.put(83, 20, t("EmerPhone"));
-        emitLine("D8", l);
+        l.clear();
+        l.put(3, 30, t(F::DoctorName));
+        l.put(33, 20, t(F::DoctorPhone));
+        l.put(53, 30, t(F::EmerContact));
+        l.put(83, 20, t(F::EmerPhone));
+        emitLine(u"D8");
     }
     {
-        FixedLine l(120);
-        l.put(3, 20, t("f_sec_homephone"));
-        l.put(23, 20, t("f_sec_faxphone"));
+        l.clear();
+        l.put(3, 20, t(F::f_sec_homephone));
+        l.put(23, 20, t(F::f_sec_faxphone));
         l.put(43, 36, blanks(email).left(36));
-        l.put(79, 36, blanks(t("f_sec_email")).left(36));
+        l.put(79, 36, blanks(t(F::f_sec_email)).left(36));
         l.put(115, 4, blanks(email.mid(36, 4)));
-        emitLine("D9", l);
+        emitLine(u"D9");
     }
     {
-        FixedLine l(120);
+        l.clear();
         l.put(3, 116, medical.left(116));
-        emitLine("DA", l);
+        emitLine(u"DA");
     }
     {
-        FixedLine l(120);
+        l.clear();
         l.put(3, 116, medication.left(116));
-        emitLine("DB", l);
+        emitLine(u"DB");
     }
     {
-        FixedLine l(120);
-        l.put(3, 20, tr("CusPrompt1"));
-        l.put(23, 20, tr("CusValue1"));
-        l.put(43, 20, tr("CusPrompt2"));
-        l.put(63, 20, tr("CusValue2"));
-        l.put(83, 20, tr("f_sec_firstname2"));
+        l.clear();
+        l.put(3, 20, tr(F::CusPrompt1));
+        l.put(23, 20, tr(F::CusValue1));
+        l.put(43, 20, tr(F::CusPrompt2));
+        l.put(63, 20, tr(F::CusValue2));
+        l.put(83, 20, tr(F::f_sec_firstname2));
         l.put(103, 4, medical.mid(116, 4));
         l.put(107, 4, medication.mid(116, 4));
-        emitLine("DC", l);
+        emitLine(u"DC");
     }
     {
-        FixedLine l(120);
+        l.clear();
         int at = 3;
-        for (const char *c : {"f_primary_lastname", "f_primary_firstname1", "f_primary_firstname2", "f_sec_lastname",
-                              "f_sec_firstname1"}) {
+        for (const Field c : {F::f_primary_lastname, F::f_primary_firstname1, F::f_primary_firstname2,
+                              F::f_sec_lastname, F::f_sec_firstname1}) {
             l.put(at, 20, tr(c));
             at += 20;
         }
-        l.put(103, 3, tr("group_abbr"));
-        l.put(106, 3, tr("subgroup_abbr"));
-        emitLine("DD", l);
+        l.put(103, 3, tr(F::group_abbr));
+        l.put(106, 3, tr(F::subgroup_abbr));
+        emitLine(u"DD");
     }
     {
-        FixedLine l(120);
-        l.put(3, 40, tr("f_sec_mailto"));
-        l.put(43, 30, tr("f_sec_address2"));
+        l.clear();
+        l.put(3, 40, tr(F::f_sec_mailto));
+        l.put(43, 30, tr(F::f_sec_address2));
         l.put(73, 8, secOff.mid(12, 8));
-        l.put(81, 20, tr("pref_name"));
-        emitLine("DE", l);
+        l.put(81, 20, tr(F::pref_name));
+        emitLine(u"DE");
     }
     {
-        FixedLine l(120);
-        l.put(3, 30, tr("school_name"));
-        l.put(33, 8, Mmddyyyy(r.date(QStringLiteral("begin_date"))));
-        l.put(41, 8, Mmddyyyy(r.date(QStringLiteral("f_start_date"))));
-        l.put(49, 1, Flag(r.flag(QStringLiteral("f_is_inactive"))));
-        l.put(50, 6, EscrowText(Money::fromRaw(r.number(QStringLiteral("f_entryfee_escrow")))));
-        l.put(56, 1, t("f_facility_abbr").left(1));
-        emitLine("DF", l);
+        l.clear();
+        l.put(3, 30, tr(F::school_name));
+        l.put(33, 8, Mmddyyyy(r.date(F::begin_date)));
+        l.put(41, 8, Mmddyyyy(r.date(F::f_start_date)));
+        l.put(49, 1, Flag(r.flag(F::f_is_inactive)));
+        l.put(50, 6, EscrowText(Money::fromRaw(r.number(F::f_entryfee_escrow))));
+        l.put(56, 1, t(F::f_facility_abbr).left(1));
+        // The athlete's own flag, where the readers take it from, so that an
+        // inactive athlete stays inactive through a roster's round trip.
+        l.put(66, 1, Flag(r.flag(F::is_inactive)));
+        emitLine(u"DF");
     }
-    return out;
+}
+
+QStringList TdxAthleteLines(const ExportRow &row, const RosterOptions &o)
+{
+    LineList list;
+    TdxAthleteLines(row, o, list);
+    return list.lines;
 }
 
 QStringList TdxRosterLines(const std::vector<ExportRow> &rows, const RosterOptions &o)
 {
-    QStringList lines;
-    lines << TdxA1Line(o) << TdxC1Line(o.club);
+    LineList list;
+    list.lines << TdxA1Line(o) << TdxC1Line(o.club);
     for (const ExportRow &r : rows)
-        lines << TdxAthleteLines(r, o);
-    return lines;
+        TdxAthleteLines(r, o, list);
+    return list.lines;
 }
 
 // ---- registration batch ----
@@ -688,17 +797,31 @@ bool RegistrationAddressComplete(const ExportRow &r, const ClubInfo &club)
 {
     if (!club.ussRegistration)
         return true;
-    for (const char *c :
-         {"f_primary_address1", "f_primary_city", "f_primary_state", "f_primary_zip", "f_primary_homephone"}) {
-        if (TrimBlanks(r.text(QLatin1String(c))).isEmpty())
+    for (const Field c :
+         {F::f_primary_address1, F::f_primary_city, F::f_primary_state, F::f_primary_zip, F::f_primary_homephone}) {
+        if (TrimBlanks(r.text(c)).isEmpty())
             return false;
     }
     return true;
 }
 
-RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, const RegistrationOptions &o)
+namespace {
+
+// The fields of the contact a registration's mail goes to.
+struct ContactFields
 {
-    RegistrationBatch b;
+    Field mailto, firstname1, lastname, address1, city, state, country, zip;
+};
+constexpr ContactFields kPrimaryContact{F::f_primary_mailto,   F::f_primary_firstname1, F::f_primary_lastname,
+                                        F::f_primary_address1, F::f_primary_city,       F::f_primary_state,
+                                        F::f_primary_country,  F::f_primary_zip};
+constexpr ContactFields kSecondaryContact{F::f_sec_mailto, F::f_sec_firstname1, F::f_sec_lastname, F::f_sec_address1,
+                                          F::f_sec_city,   F::f_sec_state,      F::f_sec_country,  F::f_sec_zip};
+
+} // namespace
+
+RegistrationWriter::RegistrationWriter(const RegistrationOptions &o, LineSink &out) : m_o(o), m_out(out)
+{
     {
         SdifLine a0;
         FixedLine &l = a0.l;
@@ -714,7 +837,7 @@ RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, con
         l.put(106, 8, Mmddyyyy(o.today));
         l.put(150, 4, u"ZT43");
         l.put(158, 1, u"N");
-        b.lines << l.text();
+        m_out.add(l.text());
     }
     {
         SdifLine c1;
@@ -722,101 +845,107 @@ RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, con
         c1.teamFields(o.club, true);
         c1.l.put(18, 30, o.club.teamName);
         c1.l.put(158, 1, u"N");
-        b.lines << c1.l.text();
+        m_out.add(c1.l.text());
     }
-    for (const ExportRow &r : rows) {
-        auto t = [&r](const char *c) { return r.text(c); };
-        if (!RegistrationAddressComplete(r, o.club)) {
-            ++b.refused;
-            continue;
-        }
-        const QString status = TrimBlanks(t("NRCDX_status"));
-        if (status.isEmpty() || !r.date(QStringLiteral("reg_date")).isValid() || !o.statuses.contains(status))
-            continue;
-        const QString regName = FormatRegName(TrimBlanks(t("first_name")), TrimBlanks(t("last_name")), t("initial"));
-        {
-            SdifLine d1;
-            FixedLine &l = d1.l;
-            l.put(1, 2, u"D1");
-            d1.teamFields(o.club, false);
-            l.put(19, 28, regName);
-            l.put(47, 1, t("initial"));
-            l.put(48, 12, t("reg_id").left(12));
-            const bool dual = t("citizen_of") == QLatin1String("USA") && r.flag(QStringLiteral("dual_citizen"));
-            l.put(61, 3, dual ? QStringLiteral("2AL") : t("citizen_of"));
-            l.put(64, 8, Mmddyyyy(r.date(QStringLiteral("birth_date"))));
-            const qint64 age = r.number(QStringLiteral("ath_age"));
-            if (age > 0)
-                l.putRight(72, 2, digits(age));
-            l.put(74, 1, t("ath_sex"));
-            l.put(75, 3, t("group_abbr"));
-            l.put(80, 3, t("subgroup_abbr"));
-            l.put(125, 12, t("f_primary_homephone").left(12));
-            l.put(137, 12, t("f_primary_offphone").left(12));
-            l.put(149, 8, Mmddyyyy(r.date(QStringLiteral("reg_date"))));
-            l.put(157, 1, status);
-            b.lines << l.text();
-        }
-        {
-            const QString p =
-                r.flag(QStringLiteral("use_secondary")) ? QStringLiteral("f_sec_") : QStringLiteral("f_primary_");
-            auto c = [&](const char *field) { return r.text(p + QLatin1String(field)); };
-            QString mailName = c("mailto");
-            if (TrimBlanks(mailName).isEmpty())
-                mailName = TrimBlanks(c("firstname1") + QLatin1Char(' ') + c("lastname"));
-            SdifLine d2;
-            FixedLine &l = d2.l;
-            l.put(1, 2, u"D2");
-            d2.teamFields(o.club, false);
-            l.put(19, 28, regName);
-            l.put(47, 30, LineBreaksToBlanks(mailName));
-            l.put(77, 30, LineBreaksToBlanks(c("address1")));
-            l.put(107, 20, c("city"));
-            l.put(127, 2, c("state").left(2));
-            l.put(129, 12, c("country"));
-            l.put(141, 10, c("zip"));
-            const bool fina = r.flag(QStringLiteral("is_FinaFed"));
-            if (fina)
-                l.put(151, 3, t("FinaFedCntry"));
-            l.put(155, 1, Flag(fina));
-            const QString season = t("seasonal_code");
-            l.put(156, 1, season.isEmpty() ? QStringLiteral("N") : season);
-            b.lines << l.text();
-        }
-        {
-            FixedLine l(160);
-            l.put(1, 2, u"D3");
-            l.put(3, 14, t("reg_id").left(14));
-            l.put(17, 15, t("pref_name").left(15));
-            l.put(32, 15, registrationFlags(r));
-            l.put(47, 20, t("middle_name"));
-            l.put(67, 20, t("f_primary_lastname"));
-            l.put(87, 20, t("f_primary_firstname1"));
-            l.put(107, 20, t("f_primary_lastname2"));
-            l.put(127, 20, t("f_primary_firstname2"));
-            l.put(147, 1, Flag(r.flag(QStringLiteral("USSDonation"))));
-            const qint64 grad = r.number(QStringLiteral("HSGrad_Year"));
-            if (grad != 0)
-                l.put(148, 4, digits(grad));
-            l.put(152, 1, Flag(r.flag(QStringLiteral("is_FinaFed")) && r.flag(QStringLiteral("FINACompeted"))));
-            b.lines << l.text();
-        }
-        {
-            FixedLine l(160);
-            l.put(1, 2, u"D4");
-            l.put(3, 50, t("RegEMail"));
-            l.put(53, 1, Flag(r.flag(QStringLiteral("USSNewsLetter"))));
-            b.lines << l.text();
-        }
-        b.exported << qint32(r.number(QStringLiteral("ath_no")));
+}
+
+void RegistrationWriter::add(const ExportRow &r)
+{
+    const RegistrationOptions &o = m_o;
+    auto t = [&r](Field f) -> const QString & { return r.text(f); };
+    if (!RegistrationAddressComplete(r, o.club)) {
+        ++refused;
+        return;
     }
+    const QString status = TrimBlanks(t(F::NRCDX_status));
+    if (status.isEmpty() || !r.date(F::reg_date).isValid() || !o.statuses.contains(status))
+        return;
+    const QString regName = FormatRegName(TrimBlanks(t(F::first_name)), TrimBlanks(t(F::last_name)), t(F::initial));
+    {
+        SdifLine d1;
+        FixedLine &l = d1.l;
+        l.put(1, 2, u"D1");
+        d1.teamFields(o.club, false);
+        l.put(19, 28, regName);
+        l.put(47, 1, t(F::initial));
+        l.put(48, 12, t(F::reg_id).left(12));
+        const bool dual = t(F::citizen_of) == QLatin1String("USA") && r.flag(F::dual_citizen);
+        l.put(61, 3, dual ? QStringLiteral("2AL") : t(F::citizen_of));
+        l.put(64, 8, Mmddyyyy(r.date(F::birth_date)));
+        const qint64 age = r.number(F::ath_age);
+        if (age > 0)
+            l.putRight(72, 2, digits(age));
+        l.put(74, 1, t(F::ath_sex));
+        l.put(75, 3, t(F::group_abbr));
+        l.put(80, 3, t(F::subgroup_abbr));
+        l.put(125, 12, t(F::f_primary_homephone).left(12));
+        l.put(137, 12, t(F::f_primary_offphone).left(12));
+        l.put(149, 8, Mmddyyyy(r.date(F::reg_date)));
+        l.put(157, 1, status);
+        m_out.add(l.text());
+    }
+    {
+        const ContactFields &c = r.flag(F::use_secondary) ? kSecondaryContact : kPrimaryContact;
+        QString mailName = r.text(c.mailto);
+        if (TrimBlanks(mailName).isEmpty())
+            mailName = TrimBlanks(r.text(c.firstname1) + QLatin1Char(' ') + r.text(c.lastname));
+        SdifLine d2;
+        FixedLine &l = d2.l;
+        l.put(1, 2, u"D2");
+        d2.teamFields(o.club, false);
+        l.put(19, 28, regName);
+        l.put(47, 30, LineBreaksToBlanks(mailName));
+        l.put(77, 30, LineBreaksToBlanks(r.text(c.address1)));
+        l.put(107, 20, r.text(c.city));
+        l.put(127, 2, r.text(c.state).left(2));
+        l.put(129, 12, r.text(c.country));
+        l.put(141, 10, r.text(c.zip));
+        const bool fina = r.flag(F::is_FinaFed);
+        if (fina)
+            l.put(151, 3, t(F::FinaFedCntry));
+        l.put(155, 1, Flag(fina));
+        const QString season = t(F::seasonal_code);
+        l.put(156, 1, season.isEmpty() ? QStringLiteral("N") : season);
+        m_out.add(l.text());
+    }
+    {
+        FixedLine l(160);
+        l.put(1, 2, u"D3");
+        l.put(3, 14, t(F::reg_id).left(14));
+        l.put(17, 15, t(F::pref_name).left(15));
+        l.put(32, 15, registrationFlags(r));
+        l.put(47, 20, t(F::middle_name));
+        l.put(67, 20, t(F::f_primary_lastname));
+        l.put(87, 20, t(F::f_primary_firstname1));
+        l.put(107, 20, t(F::f_primary_lastname2));
+        l.put(127, 20, t(F::f_primary_firstname2));
+        l.put(147, 1, Flag(r.flag(F::USSDonation)));
+        const qint64 grad = r.number(F::HSGrad_Year);
+        if (grad != 0)
+            l.put(148, 4, digits(grad));
+        l.put(152, 1, Flag(r.flag(F::is_FinaFed) && r.flag(F::FINACompeted)));
+        m_out.add(l.text());
+    }
+    {
+        FixedLine l(160);
+        l.put(1, 2, u"D4");
+        l.put(3, 50, t(F::RegEMail));
+        l.put(53, 1, Flag(r.flag(F::USSNewsLetter)));
+        m_out.add(l.text());
+    }
+    exported << qint32(r.number(F::ath_no));
+}
+
+void RegistrationWriter::finish()
+{
+    const RegistrationOptions &o = m_o;
     {
         FixedLine l(160);
         l.put(1, 2, u"Z0");
         l.put(3, 1, u"1");
         l.put(12, 2, u"02");
         l.put(14, 30, QStringLiteral("Successful Build on ") + o.today.toString(QStringLiteral("MM-dd-yyyy")));
-        const qsizetype n = b.exported.size();
+        const qsizetype n = exported.size();
         l.putRight(44, 3, u"0");
         l.putRight(47, 3, u"0");
         l.putRight(50, 4, u"1");
@@ -827,9 +956,18 @@ RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, con
         l.putRight(75, 6, u"0");
         l.putRight(81, 6, u"0");
         l.put(158, 1, u"N");
-        b.lines << l.text();
+        m_out.add(l.text());
     }
-    return b;
+}
+
+RegistrationBatch BuildRegistrationBatch(const std::vector<ExportRow> &rows, const RegistrationOptions &o)
+{
+    LineList list;
+    RegistrationWriter writer(o, list);
+    for (const ExportRow &r : rows)
+        writer.add(r);
+    writer.finish();
+    return {list.lines, writer.exported, writer.refused};
 }
 
 // ---- runs ----
@@ -863,13 +1001,28 @@ void exportedMessage(qsizetype count, const QString &archive, const QString &mor
                + more);
 }
 
-bool writeMember(const QString &path, const QStringList &lines)
+bool committed(ExportLineFile &file)
 {
     QString error;
-    if (WriteExportLines(path, lines, &error))
+    if (file.commit(&error))
         return true;
     ui::msgBox(QStringLiteral("The export file could not be written: ") + error);
     return false;
+}
+
+// Runs every athlete of `query` through `write`, telling `progress` how far
+// it has come; the number of athletes.
+template <class Write> qint64 eachAthlete(ExportQuery &query, qint64 total, const Progress &progress, Write write)
+{
+    ExportRow row;
+    qint64 done = 0;
+    while (query.next(row)) {
+        write(row);
+        ++done;
+        if (done % 256 == 1 || done == total)
+            progress.step(qMin(done, total));
+    }
+    return done;
 }
 
 } // namespace
@@ -878,27 +1031,26 @@ RunResult ExportRoster(db::Database &db, const ExportFilters &filters, const Ros
                        const QString &folder, const Progress &progress)
 {
     RunResult result;
-    const std::vector<ExportRow> rows = LoadExportAthletes(db, filters);
-    if (rows.empty()) {
+    ExportQuery query(db, filters);
+    const qint64 total = query.count();
+    if (total == 0) {
         ui::msgBox(QStringLiteral("No athletes to export."));
         return result;
     }
-    progress.step(0, qint64(rows.size()));
-    QStringList lines =
-        swimming ? QStringList{Ob3A1Line(o), Ob3C1Line(o.club)} : QStringList{TdxA1Line(o), TdxC1Line(o.club)};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        lines << (swimming ? Ob3AthleteLines(rows[i], o) : TdxAthleteLines(rows[i], o));
-        if (i % 256 == 0 || i + 1 == rows.size())
-            progress.step(qint64(i + 1));
-    }
-    result.exported = int(rows.size());
-    const QString stem = swimming ? SwimRosterStem(o.club) : TrackRosterStem(o.club);
-    result.archive = GetFileName(folder, stem, QStringLiteral(".ZIP"));
-    if (result.archive.isEmpty())
-        return result;
+    progress.step(0, total);
+    // The lines go to the file as each athlete is read: the run holds one
+    // athlete at a time, however large the club.
     const WorkFolder work(QStringLiteral("ZentallyExport"));
     const QString member = work.file(swimming ? QStringLiteral("OFILE001.OB3") : QStringLiteral("TFILE001.TDX"));
-    if (!writeMember(member, lines))
+    ExportLineFile file(member);
+    file.add(swimming ? Ob3A1Line(o) : TdxA1Line(o));
+    file.add(swimming ? Ob3C1Line(o.club) : TdxC1Line(o.club));
+    result.exported = int(eachAthlete(query, total, progress, [&](const ExportRow &row) {
+        swimming ? Ob3AthleteLines(row, o, file) : TdxAthleteLines(row, o, file);
+    }));
+    const QString stem = swimming ? SwimRosterStem(o.club) : TrackRosterStem(o.club);
+    result.archive = GetFileName(folder, stem, QStringLiteral(".ZIP"));
+    if (result.archive.isEmpty() || !committed(file))
         return result;
     result.written = ZipExportFiles(result.archive, {member}, work.path());
     if (result.written)
@@ -919,22 +1071,29 @@ RunResult ExportRegistration(db::Database &db, const ExportFilters &filters, con
         db.execute(QStringLiteral("UPDATE \"AthleteZT\" SET batch_no = 999 WHERE COALESCE(batch_no, 0) = 1"));
     ExportFilters f = filters;
     f.registration = true;
-    const std::vector<ExportRow> rows = LoadExportAthletes(db, f);
-    if (rows.empty()) {
+    ExportQuery query(db, f);
+    const qint64 total = query.count();
+    if (total == 0) {
         // Nothing is exported, so the numbering is left as it was.
         ui::msgBox(QStringLiteral("No athletes to export."));
         return result;
     }
-    progress.step(0, qint64(rows.size()));
-    const RegistrationBatch batch = BuildRegistrationBatch(rows, o);
-    progress.step(qint64(rows.size()));
-    result.archive = GetFileName(folder, RegBatchStem(o.club), QStringLiteral(".ZIP"));
-    if (result.archive.isEmpty())
-        return result;
+    progress.step(0, total);
+    // Written under a working name, then named after its archive.
     const WorkFolder work(QStringLiteral("ZentallyExport"));
-    const QString member = work.file(QFileInfo(result.archive).completeBaseName() + QStringLiteral(".sd3"));
-    if (!writeMember(member, batch.lines))
+    const QString building = work.file(QStringLiteral("RegBatch.part"));
+    ExportLineFile file(building);
+    RegistrationWriter batch(o, file);
+    eachAthlete(query, total, progress, [&](const ExportRow &row) { batch.add(row); });
+    batch.finish();
+    result.archive = GetFileName(folder, RegBatchStem(o.club), QStringLiteral(".ZIP"));
+    if (result.archive.isEmpty() || !committed(file))
         return result;
+    const QString member = work.file(QFileInfo(result.archive).completeBaseName() + QStringLiteral(".sd3"));
+    if (!QFile::rename(building, member)) {
+        ui::msgBox(QStringLiteral("The export file could not be written: ") + QDir::toNativeSeparators(member));
+        return result;
+    }
     if (!ZipExportFiles(result.archive, {member}, work.path()))
         return result;
 

@@ -1,6 +1,7 @@
 #include "interchange/export/export_files.h"
 
 #include "platform/prompt/prompter.h"
+#include "platform/text/cp1252.h"
 #include "platform/text/line_file.h"
 #include "platform/zip/zip_archive.h"
 
@@ -97,6 +98,46 @@ bool ZipExportFiles(const QString &target, const QStringList &files, const QStri
 bool WriteExportLines(const QString &path, const QStringList &lines, QString *error)
 {
     return saveLines(path, lines, LineEncoding::Cp1252, error);
+}
+
+namespace {
+
+constexpr qsizetype kLineFileBuffer = 256 * 1024;
+
+} // namespace
+
+ExportLineFile::ExportLineFile(const QString &path) : m_file(path)
+{
+    m_ok = m_file.open(QIODevice::WriteOnly);
+    m_buffer.reserve(kLineFileBuffer + 1024);
+}
+
+void ExportLineFile::add(const QString &line)
+{
+    appendCp1252(m_buffer, line);
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= kLineFileBuffer)
+        flush();
+}
+
+bool ExportLineFile::flush()
+{
+    if (m_ok && !m_buffer.isEmpty())
+        m_ok = m_file.write(m_buffer) == m_buffer.size();
+    m_buffer.truncate(0); // keeps the buffer's room
+    return m_ok;
+}
+
+bool ExportLineFile::commit(QString *error)
+{
+    // The explicit flush matters: commit() flushes while closing and does not
+    // see a write that fails there (a full disk).
+    if (flush() && m_file.flush() && m_file.commit())
+        return true;
+    if (error)
+        *error = m_file.errorString();
+    m_file.cancelWriting();
+    return false;
 }
 
 } // namespace zt::exp

@@ -3,6 +3,8 @@
 // first free three-digit number in its folder, so an export never replaces
 // an earlier one unless the user agrees. Interchange files are written into
 // a private scratch folder and reach the chosen folder only inside a zip.
+#include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +33,33 @@ bool ZipExportFiles(const QString &target, const QStringList &files, const QStri
 // Writes `lines` with CR LF after each in Windows-1252 bytes, replacing the
 // file only when all is written. False (with the reason) on failure.
 bool WriteExportLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Where the lines of a file go as they are made.
+class LineSink
+{
+public:
+    virtual ~LineSink() = default;
+    virtual void add(const QString &line) = 0;
+};
+
+// An export file written as its lines come, in the form WriteExportLines
+// gives: each line's Windows-1252 bytes and a CR LF, gathered in a buffer of
+// a few hundred kilobytes and written a buffer at a time. The file replaces
+// any earlier one of its name only when commit() succeeds.
+class ExportLineFile : public LineSink
+{
+public:
+    explicit ExportLineFile(const QString &path);
+    void add(const QString &line) override;
+    // Writes what is left and puts the file in place; false (with the
+    // reason) when anything failed since it was opened.
+    bool commit(QString *error = nullptr);
+
+private:
+    bool flush();
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
 
 } // namespace zt::exp

@@ -2,7 +2,11 @@
 
 #include "core/ethnicity_codes.h"
 #include "core/money_text.h"
+#include "interchange/read/line_checks.h"
 #include "platform/text/cp1252.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zt::exp {
 
@@ -38,9 +42,41 @@ void FixedLine::putRight(int first, int width, QStringView value)
         put(first + width - int(value.size()), int(value.size()), value);
 }
 
+void FixedLine::putOb3Check()
+{
+    PutOb3CheckSum(m_text);
+}
+
+void FixedLine::putTdxCheck()
+{
+    PutTdxCheckSum(m_text);
+}
+
+namespace {
+
+// Blanks as wide as the widest line, to copy and compare whole lines at once.
+const QString &blankLine()
+{
+    static const QString blanks(256, QLatin1Char(' '));
+    return blanks;
+}
+
+} // namespace
+
+void FixedLine::clear()
+{
+    if (m_text.size() <= blankLine().size() && m_text.isDetached())
+        std::memcpy(static_cast<void *>(m_text.data()), blankLine().constData(), size_t(m_text.size()) * sizeof(QChar));
+    else
+        m_text.fill(QLatin1Char(' '));
+}
+
 bool FixedLine::blankUpTo(int last) const
 {
-    for (int i = 0; i < last && i < m_text.size(); ++i) {
+    const qsizetype n = std::min<qsizetype>(last, m_text.size());
+    if (n <= blankLine().size())
+        return std::memcmp(m_text.constData(), blankLine().constData(), size_t(n) * sizeof(QChar)) == 0;
+    for (qsizetype i = 0; i < n; ++i) {
         if (m_text[i] != QLatin1Char(' '))
             return false;
     }
@@ -63,6 +99,8 @@ QString LineBreaksToBars(const QString &text)
 
 QString JoinLines(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -84,7 +122,19 @@ QString Piece(const QString &text, int from, int to)
 
 QString Mmddyyyy(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("MMddyyyy")) : QString();
+    if (!date.isValid())
+        return QString();
+    int year, month, day;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(QStringLiteral("MMddyyyy"));
+    // By hand: a roster writes several dates a line.
+    const int parts[] = {month / 10,  month % 10,      day / 10,       day % 10,
+                         year / 1000, year / 100 % 10, year / 10 % 10, year % 10};
+    QString text(8, Qt::Uninitialized);
+    for (int i = 0; i < 8; ++i)
+        text[i] = QLatin1Char(char('0' + parts[i]));
+    return text;
 }
 
 QString EscrowText(Money amount)

@@ -27,6 +27,12 @@ public:
     void putRight(int first, int width, QStringView value);
     // Whether columns 1 to `last` hold only blanks.
     bool blankUpTo(int last) const;
+    // Blanks in every column again.
+    void clear();
+    // The line's check value in its last two columns, computed in place: OB3
+    // (130 columns) and TDX (120 columns) lines.
+    void putOb3Check();
+    void putTdxCheck();
 
     const QString &text() const { return m_text; }
     int width() const { return int(m_text.size()); }

@@ -3,6 +3,9 @@
 #include "core/globals.h"
 #include "platform/text/val.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace zt {
 
 LoadErrorPolicy reportingLoadPolicy()
@@ -102,6 +105,39 @@ QString textOf(QStringView line, ColKind kind, int first, int width, int first2,
     }
 }
 
+namespace {
+
+// `value` blank-filled or cut to `size` characters (its own length when
+// size is 0), written over the target's characters.
+void assignFixed(QString &target, QStringView value, int size)
+{
+    const qsizetype n = size > 0 ? size : value.size();
+    const qsizetype copied = std::min(n, value.size());
+    const QChar *own = target.constData();
+    if (std::less_equal<>()(own, value.data()) && std::less<>()(value.data(), own + target.size())) {
+        target = FixedText(value.toString(), int(n)); // the value is part of the target itself
+        return;
+    }
+    // A field of fixed size keeps its length from line to line: the text is
+    // then only written over.
+    if (target.size() != n || !target.isDetached())
+        target.resize(n); // keeps the storage when it is the target's own and large enough
+    QChar *out = target.data();
+    std::copy(value.begin(), value.begin() + copied, out);
+    std::fill(out + copied, out + n, QLatin1Char(' '));
+}
+
+} // namespace
+
+void setTextOf(QString &target, QStringView line, ColKind kind, int first, int width, int first2, int width2, int size)
+{
+    switch (kind) {
+    case ColKind::Text: assignFixed(target, columns(line, first, width), size); return;
+    case ColKind::Trimmed: assignFixed(target, TrimBlanks(columns(line, first, width)), size); return;
+    default: target = textOf(line, kind, first, width, first2, width2, size, target); return;
+    }
+}
+
 qint32 numberOf(QStringView line, ColKind kind, int first, int width)
 {
     const QStringView field = columns(line, first, width);
@@ -111,7 +147,7 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
     case ColKind::Time: return TimeField(field);
     case ColKind::AgeCode: return CheckAgeCode(field);
     case ColKind::Tenths: {
-        const double v = RoundHalfEven(Val(field) * 10);
+        const double v = RoundHalfEven(FieldVal(field) * 10);
         if (!(v >= -32768 && v <= 32767))
             throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
         return qint32(v);
@@ -127,7 +163,7 @@ qint32 numberOf(QStringView line, ColKind kind, int first, int width)
         return qint32(r);
     }
     case ColKind::Score: {
-        const double v = RoundHalfEven(Val(field) * 100);
+        const double v = RoundHalfEven(FieldVal(field) * 100);
         if (!(v >= -2147483648.0 && v <= 2147483647.0))
             throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
         return qint32(v);

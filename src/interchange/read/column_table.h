@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <variant>
@@ -71,11 +73,43 @@ namespace detail {
 
 QString textOf(QStringView line, ColKind kind, int first, int width, int first2, int width2, int size,
                const QString &current);
+// Sets `target` to the text of its column: the plain kinds are copied into
+// the target's own storage when it has room (a record loaded line after line
+// then costs no allocation), the others are built by textOf.
+void setTextOf(QString &target, QStringView line, ColKind kind, int first, int width, int first2, int width2, int size);
 qint32 numberOf(QStringView line, ColKind kind, int first, int width);
 
 // The answer of the policy to a failed step (the loader's name completes
 // the source text only when something failed).
 int askPolicy(const NumberedError &e, const char *loader, const LoadErrorPolicy &policy);
+
+// The plain text kinds written over a target that already has the field's
+// length and storage of its own, as on every line after a record's first;
+// false when the general way must do it. Never throws.
+[[gnu::always_inline]] inline bool overwriteText(QString &target, QStringView line, ColKind kind, int first, int width,
+                                                 int size)
+{
+    if (kind != ColKind::Text && kind != ColKind::Trimmed)
+        return false;
+    QStringView v = columns(line, first, width);
+    if (kind == ColKind::Trimmed) {
+        while (!v.isEmpty() && v.front() == QLatin1Char(' '))
+            v = v.sliced(1);
+        while (!v.isEmpty() && v.back() == QLatin1Char(' '))
+            v.chop(1);
+    }
+    const qsizetype n = size > 0 ? size : v.size();
+    if (target.size() != n || !target.isDetached())
+        return false;
+    const qsizetype copied = std::min(n, v.size());
+    QChar *out = target.data();
+    if (std::less_equal<>()(out, v.data()) && std::less<>()(v.data(), out + n))
+        return false; // the value is part of the target itself
+    std::memcpy(static_cast<void *>(out), v.data(), size_t(copied) * sizeof(QChar));
+    for (qsizetype i = copied; i < n; ++i)
+        out[i] = QLatin1Char(' ');
+    return true;
+}
 
 // Runs one step through the error policy; false when abandoned. A retry
 // that fails the same way again is offered a few times only, so that a
@@ -106,13 +140,15 @@ bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, con
                  const LoadErrorPolicy &policy, const FieldEnv &env)
 {
     for (const Col<R> &c : table) {
+        if (const auto *text = std::get_if<QString R::*>(&c.target);
+            text && detail::overwriteText(record.**text, line, c.kind, c.first, c.width, c.size))
+            continue;
         auto step = [&] {
             std::visit(
                 [&](auto member) {
                     using T = std::remove_reference_t<decltype(record.*member)>;
                     if constexpr (std::is_same_v<T, QString>) {
-                        record.*member =
-                            detail::textOf(line, c.kind, c.first, c.width, c.first2, c.width2, c.size, record.*member);
+                        detail::setTextOf(record.*member, line, c.kind, c.first, c.width, c.first2, c.width2, c.size);
                     } else if constexpr (std::is_same_v<T, QDate>) {
                         const QStringView field = columns(line, c.first, c.width);
                         // A blank TDX date is an athlete without one, as a

@@ -48,12 +48,9 @@ double valOf(QStringView text)
 
 } // namespace
 
-QStringView columns(QStringView line, int first, int width)
+double FieldVal(QStringView text)
 {
-    const qsizetype start = first - 1;
-    if (start < 0 || start >= line.size() || width <= 0)
-        return {};
-    return line.mid(start, std::min<qsizetype>(width, line.size() - start));
+    return valOf(text);
 }
 
 QString FixedText(QStringView text, int n)
@@ -63,17 +60,6 @@ QString FixedText(QStringView text, int n)
     QString out = text.toString();
     out.resize(n, QLatin1Char(' '));
     return out;
-}
-
-QStringView TrimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 double RoundHalfEven(double value)
@@ -91,7 +77,13 @@ double RoundHalfEven(double value)
 
 qint16 WholeNumber(QStringView text)
 {
-    const double value = RoundHalfEven(valOf(text));
+    qint64 digits;
+    if (plainDigits(text, digits)) {
+        if (digits > 32767)
+            overflow();
+        return qint16(digits);
+    }
+    const double value = RoundHalfEven(Val(text));
     if (!(value >= -32768 && value <= 32767))
         overflow();
     return qint16(value);
@@ -99,7 +91,13 @@ qint16 WholeNumber(QStringView text)
 
 qint32 LongNumber(QStringView text)
 {
-    const double value = RoundHalfEven(valOf(text));
+    qint64 digits;
+    if (plainDigits(text, digits)) {
+        if (digits > 2147483647)
+            overflow();
+        return qint32(digits);
+    }
+    const double value = RoundHalfEven(Val(text));
     if (!(value >= -2147483648.0 && value <= 2147483647.0))
         overflow();
     return qint32(value);
@@ -142,6 +140,21 @@ QString SdifDateToLocal(QStringView text, int dateOrder)
 
 QDate SdifDateValue(QStringView text, const QDate &emptyDate)
 {
+    // The common field of eight digits reads at once; the result is the one
+    // of the general rule below.
+    if (text.size() == 8) {
+        int v[8];
+        bool digits = true;
+        for (int i = 0; i < 8 && digits; ++i) {
+            v[i] = text[i].unicode() - u'0';
+            digits = v[i] >= 0 && v[i] <= 9;
+        }
+        if (digits) {
+            const int year = v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7];
+            const QDate date(year, v[0] * 10 + v[1], v[2] * 10 + v[3]);
+            return date.isValid() && year >= 100 ? date : kInterchangeBaseDate;
+        }
+    }
     const QStringView month = TrimBlanks(text.left(2));
     const QStringView day = TrimBlanks(text.mid(std::min<qsizetype>(2, text.size()), 2));
     const QStringView year = TrimBlanks(text.size() > 4 ? text.mid(4) : QStringView());
@@ -158,8 +171,35 @@ QDate SdifDateValue(QStringView text, const QDate &emptyDate)
     return kInterchangeBaseDate;
 }
 
+namespace {
+
+// A part of an age code that reads without Val: two digits, or the word of
+// an open end ("UN" below, "OV" above). -1 for anything else.
+int agePart(QStringView part, QLatin1StringView open, int openValue)
+{
+    if (part == open)
+        return openValue;
+    if (part.size() == 2 && part[0].isDigit() && part[1].isDigit() && part[0].unicode() < 0x80
+        && part[1].unicode() < 0x80)
+        return (part[0].unicode() - '0') * 10 + (part[1].unicode() - '0');
+    return -1;
+}
+
+} // namespace
+
 int CheckAgeCode(QStringView text)
 {
+    // The common codes ("1112", "UN08", "13OV", "UNOV") read at once; the
+    // result is the one of the general rule below.
+    if (text.size() == 4) {
+        const int lower = agePart(text.first(2), QLatin1StringView("UN"), 0);
+        const int upper = agePart(text.last(2), QLatin1StringView("OV"), 99);
+        if (lower >= 0 && upper >= 0) {
+            if ((lower == 0 && text[0] != QLatin1Char('U')) || (upper == 0))
+                return 0;
+            return lower * 100 + upper;
+        }
+    }
     if (text.contains(QLatin1Char(' ')))
         return 0;
     const QStringView lower = text.left(2);
@@ -203,12 +243,69 @@ bool SplitSdifName(const QString &name, QString &first, QString &last, QString &
     return true;
 }
 
+namespace {
+
+// Two or one ASCII digits; -1 for anything else.
+int smallNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 2)
+        return -1;
+    int value = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 qint32 TimeField(QStringView text)
 {
-    if (TrimBlanks(text).isEmpty())
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' '); }))
         return 0;
+    const QStringView t = TrimBlanks(text);
+    if (t.isEmpty())
+        return 0;
+    // The forms a file writes ("59.10", "1:02.34", "12:05.00") read at once;
+    // every other text goes through the general rule of typed times.
+    const auto at = [&t](QLatin1Char c) -> qsizetype {
+        const auto found = std::find(t.begin(), t.end(), c);
+        return found == t.end() ? -1 : found - t.begin();
+    };
+    const qsizetype point = at(QLatin1Char('.'));
+    if (point > 0 && point == t.size() - 3) {
+        const int hundredths = smallNumber(t.sliced(point + 1));
+        const qsizetype colon = at(QLatin1Char(':'));
+        if (colon < 0) {
+            const int seconds = smallNumber(t.first(point));
+            if (seconds >= 0 && hundredths >= 0)
+                return seconds * 100 + hundredths;
+        } else if (colon > 0 && point - colon == 3) {
+            const int minutes = smallNumber(t.first(colon));
+            const int seconds = smallNumber(t.sliced(colon + 1, 2));
+            if (minutes >= 0 && seconds >= 0 && hundredths >= 0)
+                return minutes * 6000 + seconds * 100 + hundredths;
+        }
+    }
     QString timeText = text.toString();
     return TimeToHundredths(timeText);
+}
+
+bool SdifNameSplits(QStringView name)
+{
+    // The first ", " (found by hand: this runs on every swimmer line).
+    qsizetype comma = -1;
+    for (qsizetype i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == QLatin1Char(',') && name[i + 1] == QLatin1Char(' ')) {
+            comma = i;
+            break;
+        }
+    }
+    if (comma > 0 && !TrimBlanks(name.sliced(comma + 2)).isEmpty())
+        return true;
+    return name.contains(QLatin1String("NO SWIMMER NAME"), Qt::CaseInsensitive);
 }
 
 } // namespace zt

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 namespace zt {
 
 inline constexpr int kErrOverflow = 6;
@@ -29,13 +31,32 @@ inline const QDate kCertifiedEmptyDate{1800, 1, 1};
 // Columns first..first+width-1 (counted from 1) of `line`; the part past the
 // end of the line is simply missing, so a short line gives a short or empty
 // text.
-QStringView columns(QStringView line, int first, int width);
+inline QStringView columns(QStringView line, int first, int width)
+{
+    const qsizetype start = first - 1;
+    if (start < 0 || start >= line.size() || width <= 0)
+        return {};
+    return QStringView(line.data() + start, std::min<qsizetype>(width, line.size() - start));
+}
+
+// Val of a field: the common field of blanks and digits reads at once, any
+// other text as Val reads it.
+double FieldVal(QStringView text);
 
 // `text` left-aligned in exactly n characters: blanks added or cut.
 QString FixedText(QStringView text, int n);
 
 // Trimmed of blanks at both ends (only blanks, as the runtime's Trim).
-QStringView TrimBlanks(QStringView text);
+inline QStringView TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return QStringView(text.data() + begin, end - begin);
+}
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
@@ -75,6 +96,9 @@ int CheckAgeCode(QStringView text);
 // `initial` keeps what the caller passed when the first name holds a blank
 // that is not followed by a single letter at its end.
 bool SplitSdifName(const QString &name, QString &first, QString &last, QString &initial);
+
+// Whether SplitSdifName accepts the name, without taking it apart.
+bool SdifNameSplits(QStringView name);
 
 // A swim time text in hundredths ("1:02.50" 6250, "59.1" 5910); a text
 // without digits ("NT", "DQ", blank) gives 0.

@@ -1,19 +1,29 @@
 #include "interchange/read/interchange_zip.h"
 
+#include "interchange/read/line_reader.h"
 #include "platform/prompt/prompter.h"
 #include "platform/zip/zip_archive.h"
+#include "platform/zip/zip_names.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace zt {
 
 namespace {
 
-// Interchange files are small; a member beyond this is no interchange file.
-constexpr qint64 kMaxMemberBytes = 256LL * 1024 * 1024;
+// A member larger than any interchange file is refused before a byte of it
+// is unpacked.
 constexpr qint64 kMaxTotalBytes = 1024LL * 1024 * 1024;
+
+QString extractionError(int code)
+{
+    return QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(code);
+}
 
 QString tempTemplate()
 {
@@ -57,8 +67,7 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     if (hasOb3)
         *hasOb3 = false;
     if (!m_dir.isValid()) {
-        ui::msgBox(
-            QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(zip::kFileError));
+        ui::msgBox(extractionError(zip::kFileError));
         return {};
     }
     QDir dir(m_dir.path());
@@ -67,23 +76,40 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
 
     zip::Reader reader(zipPath);
     zip::Result result;
+    const QStringList patterns = track
+        ? QStringList{QStringLiteral("*.tdx")}
+        : QStringList{QStringLiteral("*.dx2"), QStringLiteral("*.ob3"), QStringLiteral("*.sd3")};
     if (!reader.isOpen()) {
         result.code = reader.code();
     } else {
+        for (const zip::Member &m : reader.members()) {
+            const QString base = m.name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+            const bool wanted = std::any_of(patterns.cbegin(), patterns.cend(),
+                                            [&](const QString &p) { return zip::MatchesPattern(base, p); });
+            if (wanted && !m.isFolder() && m.size > kMaxInterchangeFileBytes) {
+                ui::msgBox(extractionError(zip::kTooLarge) + TooLargeForInterchange(base, m.size));
+                return {};
+            }
+        }
         zip::ExtractOptions options;
-        options.limits.maxMemberBytes = kMaxMemberBytes;
+        options.limits.maxMemberBytes = kMaxInterchangeFileBytes;
         options.limits.maxTotalBytes = kMaxTotalBytes;
-        const QStringList patterns = track
-            ? QStringList{QStringLiteral("*.tdx")}
-            : QStringList{QStringLiteral("*.dx2"), QStringLiteral("*.ob3"), QStringLiteral("*.sd3")};
         result = reader.extract(patterns, m_dir.path(), options);
     }
     if (result.code == zip::kNothingMatched) {
         ui::msgBox(QStringLiteral("No import files found in the selected Zip file."));
         return {};
     }
+    if (result.code == zip::kTooLarge) {
+        // A member whose stored size understated what it unpacks to, or
+        // members that together hold more than any set of meet files.
+        ui::msgBox(extractionError(result.code)
+                   + QStringLiteral("The zip file unpacks to more than any meet or roster file can hold. "
+                                    "Please request another copy of the file."));
+        return {};
+    }
     if (!result.ok()) {
-        ui::msgBox(QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(result.code));
+        ui::msgBox(extractionError(result.code));
         return {};
     }
     QStringList files = result.files;

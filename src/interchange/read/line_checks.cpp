@@ -4,6 +4,8 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/val.h"
 
+#include <array>
+
 namespace zt {
 
 namespace {
@@ -42,17 +44,49 @@ int codeOf(QChar c)
     return byte.isEmpty() ? '?' : quint8(byte[0]);
 }
 
+// The two characters of the check value: the units digit of the reduced
+// total, then its tens digit (every addend makes it at least 10).
+std::array<QChar, 2> checkDigits(QStringView covered, const WeightedSum &k)
+{
+    // The columns' codes summed by their weights. The total only grows, so
+    // it overflowed the 16-bit range on the way exactly when it ends beyond it.
+    // A line of characters that are their own codes (nearly every line)
+    // is summed in one plain pass; any other goes character by character.
+    qint64 odd = 0, even = 0;
+    const QChar *c = covered.data();
+    const qsizetype n = covered.size();
+    auto ownCode = [](char16_t u) { return (u <= 0xFF) & (char16_t(u - 0x80) >= 0x20); };
+    bool own = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        own &= ownCode(u);
+        if (i % 2 == 0)
+            odd += u;
+        else
+            even += u;
+    }
+    if (!own) {
+        odd = even = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            (i % 2 == 0 ? odd : even) += codeOf(c[i]);
+    }
+    const qint64 total = k.offset + odd * k.oddWeight + even * k.evenWeight;
+    if (k.sixteenBit && total > 32767)
+        throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
+    const qint64 reduced = total / k.divisor + k.addend;
+    return {QChar(char16_t(u'0' + reduced % 10)), QChar(char16_t(u'0' + (reduced / 10) % 10))};
+}
+
 QString checkValue(QStringView covered, const WeightedSum &k)
 {
-    qint64 total = k.offset;
-    for (qsizetype i = 0; i < covered.size(); ++i) {
-        total += qint64(codeOf(covered[i])) * ((i % 2 == 0) ? k.oddWeight : k.evenWeight);
-        if (k.sixteenBit && total > 32767)
-            throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
-    }
-    const qint64 reduced = total / k.divisor + k.addend;
-    const QString digits = QString::number(reduced);
-    return QString(digits[digits.size() - 1]) + digits[digits.size() - 2];
+    const std::array<QChar, 2> d = checkDigits(covered, k);
+    return QString(d.data(), 2);
+}
+
+bool hasCheckValue(QStringView stored, QStringView covered, const WeightedSum &k)
+{
+    const std::array<QChar, 2> d = checkDigits(covered, k);
+    return stored.size() == 2 && stored[0] == d[0] && stored[1] == d[1];
 }
 
 QStringView ob3Covered(QStringView line)
@@ -77,6 +111,43 @@ int numberPart(QStringView text)
 QString GetOb3CheckSum(QStringView line)
 {
     return checkValue(ob3Covered(line), kOb3);
+}
+
+bool HasOb3CheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 129, 2), ob3Covered(line), kOb3);
+}
+
+bool HasOb3CheckSumAlt(int which, QStringView line)
+{
+    if (which < 1 || which > 3)
+        throw NumberedError(5, QStringLiteral("Invalid procedure call or argument"));
+    return hasCheckValue(columns(line, 129, 2), ob3Covered(line), kOb3Older[which - 1]);
+}
+
+bool HasTdxCheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 119, 2), line.left(116), kTdx);
+}
+
+bool HasDx2CheckSum(QStringView line)
+{
+    return hasCheckValue(columns(line, 159, 2), line.left(156), kDx2);
+}
+
+void PutOb3CheckSum(QString &line)
+{
+    const std::array<QChar, 2> d = checkDigits(ob3Covered(line), kOb3);
+    line[128] = d[0];
+    line[129] = d[1];
+}
+
+void PutTdxCheckSum(QString &line)
+{
+    const std::array<QChar, 2> d =
+        line.size() >= 116 ? checkDigits(QStringView(line).left(116), kTdx) : checkDigits(FixedText(line, 116), kTdx);
+    line[118] = d[0];
+    line[119] = d[1];
 }
 
 QString GetOb3CheckSumAlt(int which, QStringView line)

@@ -23,6 +23,19 @@ QString GetOb3CheckSum(QStringView line);
 // when its caller asks for them; same argument rules.
 QString GetOb3CheckSumAlt(int which, QStringView line);
 
+// Whether a line carries its check value, tested without building texts:
+// OB3 columns 129-130 over 1-128 (the same errors as GetOb3CheckSum), or the
+// older computation `which`; TDX 119-120 over 1-116; DX2 159-160 over 1-156.
+bool HasOb3CheckSum(QStringView line);
+bool HasOb3CheckSumAlt(int which, QStringView line);
+bool HasTdxCheckSum(QStringView line);
+bool HasDx2CheckSum(QStringView line);
+
+// Writes the check value into a whole line of its kind (OB3 130 characters,
+// TDX 120) in place, as GetOb3CheckSum and GetTdxLineCheckSum compute it.
+void PutOb3CheckSum(QString &line);
+void PutTdxCheckSum(QString &line);
+
 // Check value of a TDX line as its writers compute it: the text made exactly
 // 116 characters (blanks added, the rest cut) first.
 QString GetTdxLineCheckSum(QStringView line);

@@ -9,8 +9,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
-#include <optional>
+#include <cstring>
 
 namespace zt {
 
@@ -37,33 +38,126 @@ QString contains(const QString &what)
     return QStringLiteral("This file contains ") + what;
 }
 
-std::optional<QByteArray> readFileBytes(const QString &path)
-{
-    QFile file(path);
-    QString reason;
-    if (!QFileInfo::exists(path)) {
-        reason = QStringLiteral("File not found");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("Permission denied");
-    } else if (file.size() > kMaxInterchangeFileBytes) {
-        reason = QStringLiteral("File too large");
-    } else {
-        QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return bytes;
-        reason = QStringLiteral("Path/File access error");
-    }
-    show(QStringLiteral("Error reading file; ") + reason);
-    return std::nullopt;
-}
-
 bool failReading(const QString &description)
 {
     show(QStringLiteral("Error reading file; ") + description);
     return false;
 }
 
+// The lines of a file or of bytes in memory, read a block at a time, so that
+// only the lines kept take memory. A line ends at a CR, and an LF right after
+// the CR belongs to that end; the text after the last CR is a line when it is
+// not empty. Of each line the caller receives its first `keep` bytes and its
+// whole length: a line far longer than any interchange line is counted, not
+// stored.
+class LineSource
+{
+public:
+    explicit LineSource(QIODevice &device) : m_device(&device) { }
+    explicit LineSource(QByteArrayView bytes) : m_block(bytes), m_atEnd(true) { }
+
+    // The next line: `head` (valid until the next call) holds its first
+    // `keep` bytes and `length` its length. False at the end of the input or
+    // after a read error (failed()).
+    bool next(QByteArrayView &head, qint64 &length, qint64 keep)
+    {
+        m_line.clear();
+        length = 0;
+        if (m_afterCr) {
+            if (m_pos == m_block.size() && !refill())
+                return false;
+            if (m_block[m_pos] == '\n')
+                ++m_pos;
+            m_afterCr = false;
+        }
+        if (m_pos == m_block.size() && !refill())
+            return false;
+        const qsizetype start = m_pos;
+        bool spans = false; // the line goes on past the block it starts in
+        for (;;) {
+            const char *from = m_block.data() + m_pos;
+            const qsizetype rest = m_block.size() - m_pos;
+            const void *cr = std::memchr(from, '\r', size_t(rest));
+            const qsizetype n = cr ? static_cast<const char *>(cr) - from : rest;
+            length += n;
+            if (spans)
+                appendHead(QByteArrayView(from, n), keep);
+            m_pos += n;
+            if (cr) {
+                head = spans ? QByteArrayView(m_line) : m_block.sliced(start, qMin<qint64>(m_pos - start, keep));
+                ++m_pos;
+                m_afterCr = true;
+                return true;
+            }
+            if (!spans) {
+                appendHead(m_block.sliced(start, m_pos - start), keep);
+                spans = true;
+            }
+            if (!refill())
+                break;
+        }
+        // The last line, without a CR; it holds at least one byte.
+        head = QByteArrayView(m_line);
+        return !m_failed;
+    }
+
+    bool failed() const { return m_failed; }
+
+private:
+    void appendHead(QByteArrayView bytes, qint64 keep)
+    {
+        const qint64 room = keep - m_line.size();
+        if (room > 0)
+            m_line.append(bytes.first(qMin<qint64>(room, bytes.size())));
+    }
+
+    bool refill()
+    {
+        m_pos = 0;
+        m_block = {};
+        if (m_atEnd || !m_device)
+            return false;
+        m_buffer.resize(kBlockBytes);
+        const qint64 n = m_device->read(m_buffer.data(), kBlockBytes);
+        if (n < 0)
+            m_failed = true;
+        if (n <= 0) {
+            m_atEnd = true;
+            return false;
+        }
+        m_block = QByteArrayView(m_buffer.constData(), n);
+        return true;
+    }
+
+    static constexpr qint64 kBlockBytes = 64 * 1024;
+    QIODevice *m_device = nullptr;
+    QByteArray m_buffer;
+    QByteArrayView m_block;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    bool m_afterCr = false;
+    bool m_failed = false;
+    QByteArray m_line; // a head that spans blocks
+};
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
 } // namespace
+
+QString TooLargeForInterchange(const QString &name, qint64 bytes)
+{
+    const QString limit = megabytes(kMaxInterchangeFileBytes);
+    if (bytes <= kMaxInterchangeFileBytes)
+        return QStringLiteral("%1 holds more than %2 MB, more than any meet or roster file can. "
+                              "Please request another copy of the file.")
+            .arg(name, limit);
+    return QStringLiteral("%1 holds %2 MB, more than any meet or roster file can (at most %3 MB). "
+                          "Please request another copy of the file.")
+        .arg(name, megabytes(bytes), limit);
+}
 
 InterchangeKind interchangeKindOf(const QString &fileName)
 {
@@ -109,17 +203,29 @@ QStringList splitInterchangeLines(const QByteArray &bytes)
     return lines;
 }
 
+namespace {
+
+// The length message for a line of `length` characters whose first ones are
+// `head` (at least the first kShownLineChars + 1 of a longer line).
+void showLengthError(QStringView head, qint64 length, int width, qsizetype row)
+{
+    QString text =
+        row > 0 ? QStringLiteral("Line length error in row %1.").arg(row) : QStringLiteral("Line length error.");
+    text += QStringLiteral("\nLine length should be %1 and it is only %2.\nContents is: \n").arg(width).arg(length);
+    text += head.left(qMin<qint64>(length, kShownLineChars));
+    if (length > kShownLineChars)
+        text += QStringLiteral("...");
+    text += QStringLiteral("\nLine Length");
+    ShowImportError(text);
+}
+
+} // namespace
+
 bool CheckLineLength(const QString &line, int width, qsizetype row)
 {
     if (line.size() == width)
         return true;
-    QString text =
-        row > 0 ? QStringLiteral("Line length error in row %1.").arg(row) : QStringLiteral("Line length error.");
-    const QString shown = line.size() > kShownLineChars ? line.left(kShownLineChars) + QStringLiteral("...") : line;
-    text +=
-        QStringLiteral("\nLine length should be %1 and it is only %2.\nContents is: \n").arg(width).arg(line.size());
-    text += shown + QStringLiteral("\nLine Length");
-    ShowImportError(text);
+    showLengthError(line, line.size(), width, row);
     return false;
 }
 
@@ -132,26 +238,25 @@ bool CheckDx2Line(const QString &line)
                             "OMBREL.\nOnly OMBREL software is authorized to generate a .dx2 file."));
         return false;
     }
-    return columns(v, 159, 2) == GetDx2CheckSum(v.left(156));
+    return HasDx2CheckSum(v);
 }
 
 bool CheckOb3Line(const QString &line)
 {
-    return columns(line, 129, 2) == GetOb3CheckSum(QStringView(line).left(128));
+    return HasOb3CheckSum(line);
 }
 
 bool CheckOb3LineAlt(const QString &line)
 {
-    const QStringView stored = columns(line, 129, 2);
     for (int which = 1; which <= 3; ++which)
-        if (stored == GetOb3CheckSumAlt(which, QStringView(line).left(128)))
+        if (HasOb3CheckSumAlt(which, line))
             return true;
     return false;
 }
 
 bool CheckTdxLine(const QString &line)
 {
-    return columns(line, 119, 2) == GetTdxCheckSum(QStringView(line).left(116));
+    return HasTdxCheckSum(line);
 }
 
 bool CheckOb3Header(InterchangeContext &ctx, const QString &line, bool forReports)
@@ -286,105 +391,150 @@ bool CheckA0Rec(InterchangeContext &ctx, int kind, bool forReports)
     return true;
 }
 
-bool ReadInterchangeBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines,
-                          const QString &extension, bool forReports, bool olderCheckValues)
+namespace {
+
+// Reads the lines of `source` with the gate, the length test and the check
+// value of the file's kind, stopping at the first refusal. `tdxReader` picks
+// the TDX reader's rules (width 120 whatever the extension, no test of the
+// first line's check value, no stop at Z0).
+bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, const QString &extension,
+               bool forReports, bool olderCheckValues, bool tdxReader)
 {
-    lines.clear();
     try {
-        QStringList read = splitInterchangeLines(bytes);
-        if (read.isEmpty())
-            return failReading(QStringLiteral("Input past end of file"));
-        const InterchangeKind kind = interchangeKindOf(extension);
-        const int width = lineWidthOf(kind);
-        lines.append(read[0]);
+        QByteArrayView head;
+        qint64 length = 0;
+        // The first line is kept whole, whatever its length: a file without
+        // carriage returns is one first line.
+        if (!source.next(head, length, kMaxInterchangeFileBytes))
+            return failReading(source.failed() ? QStringLiteral("Path/File access error")
+                                               : QStringLiteral("Input past end of file"));
+        lines.append(decodeCp1252(head));
+
+        int width = 120;
         bool (*lineTest)(const QString &) = nullptr;
-        QString integrity;
-        switch (kind) {
-        case InterchangeKind::Dx2:
-        case InterchangeKind::Sd3:
-            if (!LoadA0Rec(ctx, lines[0]))
-                return false;
-            if (!CheckA0Rec(ctx, kind == InterchangeKind::Dx2 ? 0 : 1, forReports)) {
-                show(ctx.message);
+        QString integrity = kOb3Integrity;
+        bool stopAtZ0 = false;
+        if (tdxReader) {
+            if (extension.toUpper() == QLatin1String(".TDX")) {
+                if (!CheckTdxHeader(ctx, lines[0], forReports))
+                    return false;
+                lineTest = &CheckTdxLine;
+            }
+        } else {
+            const InterchangeKind kind = interchangeKindOf(extension);
+            width = lineWidthOf(kind);
+            stopAtZ0 = true;
+            switch (kind) {
+            case InterchangeKind::Dx2:
+            case InterchangeKind::Sd3:
+                if (!LoadA0Rec(ctx, lines[0]))
+                    return false;
+                if (!CheckA0Rec(ctx, kind == InterchangeKind::Dx2 ? 0 : 1, forReports)) {
+                    show(ctx.message);
+                    return false;
+                }
+                if (kind == InterchangeKind::Dx2) {
+                    lineTest = &CheckDx2Line;
+                    integrity = kDx2Integrity;
+                }
+                break;
+            case InterchangeKind::Ob3:
+                if (!CheckOb3Header(ctx, lines[0], forReports))
+                    return false;
+                lineTest = olderCheckValues ? &CheckOb3LineAlt : &CheckOb3Line;
+                break;
+            default: break;
+            }
+            if (lineTest && !lineTest(lines[0])) {
+                show(integrity);
                 return false;
             }
-            if (kind == InterchangeKind::Dx2) {
-                lineTest = &CheckDx2Line;
-                integrity = kDx2Integrity;
+        }
+
+        // Of a later line no more is kept than the length message shows.
+        const qint64 keep = qMax<qint64>(width, kShownLineChars + 1);
+        while (source.next(head, length, keep)) {
+            if (length != width) {
+                showLengthError(decodeCp1252(head), length, width, lines.size());
+                return false;
             }
-            break;
-        case InterchangeKind::Ob3:
-            if (!CheckOb3Header(ctx, lines[0], forReports))
-                return false;
-            lineTest = olderCheckValues ? &CheckOb3LineAlt : &CheckOb3Line;
-            integrity = kOb3Integrity;
-            break;
-        default: break;
-        }
-        if (lineTest && !lineTest(lines[0])) {
-            show(integrity);
-            return false;
-        }
-        for (qsizetype i = 1; i < read.size(); ++i) {
-            const QString &line = read[i];
-            if (!CheckLineLength(line, width, lines.size()))
-                return false;
+            QString line = decodeCp1252(head);
             if (lineTest && !lineTest(line)) {
                 show(integrity);
                 return false;
             }
-            lines.append(line);
-            if (line.startsWith(QLatin1String("Z0")))
-                break;
+            if (lines.size() >= kMaxInterchangeLines) {
+                show(QStringLiteral("This file has more than %1 lines, more than any meet or roster file can have. "
+                                    "Please request another copy of the file.")
+                         .arg(QLocale(QLocale::English).toString(kMaxInterchangeLines)));
+                return false;
+            }
+            const bool last = stopAtZ0 && line.startsWith(QLatin1String("Z0"));
+            lines.append(std::move(line));
+            if (last)
+                return true;
         }
+        if (source.failed())
+            return failReading(QStringLiteral("Path/File access error"));
         return true;
     } catch (const NumberedError &e) {
         return failReading(e.description());
     }
+}
+
+bool readBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines, const QString &extension,
+               bool forReports, bool olderCheckValues, bool tdxReader)
+{
+    lines.clear();
+    if (bytes.size() > kMaxInterchangeFileBytes) {
+        show(TooLargeForInterchange(QStringLiteral("This file"), bytes.size()));
+        return false;
+    }
+    LineSource source{QByteArrayView(bytes)};
+    return readLines(ctx, source, lines, extension, forReports, olderCheckValues, tdxReader);
+}
+
+bool readFile(InterchangeContext &ctx, const QString &path, QStringList &lines, const QString &extension,
+              bool forReports, bool olderCheckValues, bool tdxReader)
+{
+    lines.clear();
+    QFile file(path);
+    if (!QFileInfo::exists(path))
+        return failReading(QStringLiteral("File not found"));
+    if (!file.open(QIODevice::ReadOnly))
+        return failReading(QStringLiteral("Permission denied"));
+    if (file.size() > kMaxInterchangeFileBytes) {
+        show(TooLargeForInterchange(QFileInfo(path).fileName(), file.size()));
+        return false;
+    }
+    LineSource source(file);
+    return readLines(ctx, source, lines, extension, forReports, olderCheckValues, tdxReader);
+}
+
+} // namespace
+
+bool ReadInterchangeBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines,
+                          const QString &extension, bool forReports, bool olderCheckValues)
+{
+    return readBytes(ctx, bytes, lines, extension, forReports, olderCheckValues, false);
 }
 
 bool ReadTdxBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines, const QString &extension,
                   bool forReports)
 {
-    lines.clear();
-    try {
-        QStringList read = splitInterchangeLines(bytes);
-        if (read.isEmpty())
-            return failReading(QStringLiteral("Input past end of file"));
-        const bool tdx = extension.toUpper() == QLatin1String(".TDX");
-        lines.append(read[0]);
-        if (tdx && !CheckTdxHeader(ctx, lines[0], forReports))
-            return false;
-        for (qsizetype i = 1; i < read.size(); ++i) {
-            const QString &line = read[i];
-            if (!CheckLineLength(line, 120, lines.size()))
-                return false;
-            if (tdx && !CheckTdxLine(line)) {
-                show(kOb3Integrity);
-                return false;
-            }
-            lines.append(line);
-        }
-        return true;
-    } catch (const NumberedError &e) {
-        return failReading(e.description());
-    }
+    return readBytes(ctx, bytes, lines, extension, forReports, false, true);
 }
 
 bool ReadInterchangeFile(InterchangeContext &ctx, const QString &path, QStringList &lines, const QString &extension,
                          bool forReports, bool olderCheckValues)
 {
-    lines.clear();
-    const std::optional<QByteArray> bytes = readFileBytes(path);
-    return bytes && ReadInterchangeBytes(ctx, *bytes, lines, extension, forReports, olderCheckValues);
+    return readFile(ctx, path, lines, extension, forReports, olderCheckValues, false);
 }
 
 bool ReadTdxFile(InterchangeContext &ctx, const QString &path, QStringList &lines, const QString &extension,
                  bool forReports)
 {
-    lines.clear();
-    const std::optional<QByteArray> bytes = readFileBytes(path);
-    return bytes && ReadTdxBytes(ctx, *bytes, lines, extension, forReports);
+    return readFile(ctx, path, lines, extension, forReports, false, true);
 }
 
 bool InterchangeFileReader::read(const QString &path)

@@ -33,8 +33,15 @@ InterchangeKind interchangeKindOf(const QString &fileName);
 // The width of every line after the first: 160, 160, 130, 120, 0.
 int lineWidthOf(InterchangeKind kind);
 
-// Files larger than this are refused before they are read.
-inline constexpr qint64 kMaxInterchangeFileBytes = 512LL * 1024 * 1024;
+// No meet or roster file comes near these: a large championship's results
+// hold some tens of thousands of lines of at most 160 characters and a CR LF.
+// A file or zip member beyond either is refused before it fills memory.
+inline constexpr qsizetype kMaxInterchangeLines = 400000;
+inline constexpr qint64 kMaxInterchangeFileBytes = 64LL * 1024 * 1024;
+
+// The refusal of the file `name` of `bytes` bytes, beyond
+// kMaxInterchangeFileBytes (0 or less when its size is not known).
+QString TooLargeForInterchange(const QString &name, qint64 bytes);
 
 // Splits bytes into lines where a CR (or CR LF) ends a line. The text after
 // the last CR is a line when it is not empty.
@@ -54,7 +61,9 @@ bool ReadTdxFile(InterchangeContext &ctx, const QString &path, QStringList &line
                  bool forReports);
 
 // The same two readers over bytes already in memory (the fuzz test and
-// members of archives).
+// members of archives). Both readers read line by line and stop at the first
+// refusal, so memory holds the lines kept and little more; a file with more
+// than kMaxInterchangeLines lines is refused.
 bool ReadInterchangeBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines,
                           const QString &extension, bool forReports, bool olderCheckValues = false);
 bool ReadTdxBytes(InterchangeContext &ctx, const QByteArray &bytes, QStringList &lines, const QString &extension,

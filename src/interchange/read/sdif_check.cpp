@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace zt {
 
 namespace {
@@ -31,8 +33,7 @@ bool blank(QStringView text)
 
 bool nameSplits(InterchangeContext &ctx, const QString &name)
 {
-    QString first, last, initial;
-    return SplitSdifName(name, first, last, initial) || fail(ctx, QStringLiteral("Swimmer's Name"));
+    return SdifNameSplits(name) || fail(ctx, QStringLiteral("Swimmer's Name"));
 }
 
 bool timeClasses(InterchangeContext &ctx, const QString &lower, const QString &upper)
@@ -106,11 +107,13 @@ bool IsCodeInList(InterchangeContext &ctx, QStringView code, QStringView list, c
     const QStringView wanted = TrimBlanks(code);
     if (wanted.isEmpty())
         return true;
-    if (list.contains(QLatin1Char(','))) {
+    // Plain loops: these tests run a dozen times on every line of a file.
+    const bool commaList = std::find(list.begin(), list.end(), QLatin1Char(',')) != list.end();
+    if (commaList) {
         for (QStringView item : list.split(QLatin1Char(',')))
             if (TrimBlanks(item) == wanted)
                 return true;
-    } else if (wanted.size() == 1 && list.contains(wanted[0])) {
+    } else if (wanted.size() == 1 && std::find(list.begin(), list.end(), wanted[0]) != list.end()) {
         return true;
     }
     return fail(ctx, label);
@@ -325,61 +328,66 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
             lastPercent = percent;
         }
         bool ok = true;
-        if (kind == 1 && columns(line, 158, 1) != QLatin1String(" ")) {
+        const QStringView column158 = columns(line, 158, 1);
+        if (kind == 1 && (column158.size() != 1 || column158[0] != QLatin1Char(' '))) {
             ctx.message = QStringLiteral("Improper non-blank field encountered.");
             ok = false;
         }
         const QStringView code = QStringView(line).left(2);
+        // The record code compared by its two characters: this runs on every line.
+        auto is = [&code](char first, char second) {
+            return code.size() == 2 && code[0] == QLatin1Char(first) && code[1] == QLatin1Char(second);
+        };
         if (!ok) {
-        } else if (code == QLatin1String("A0")) {
+        } else if (is('A', '0')) {
             ok = LoadA0Rec(ctx, line) && CheckA0Rec(ctx, kind, forReports);
             if (ok)
                 ctx.entriesFile = GetSdifReportTitles(ctx.a0);
-        } else if (code == QLatin1String("B1")) {
+        } else if (is('B', '1')) {
             ok = LoadB1Rec(ctx, line) && CheckB1Rec(ctx, kind);
             if (ok)
                 count(0);
-        } else if (code == QLatin1String("B2")) {
+        } else if (is('B', '2')) {
             ok = LoadB2Rec(ctx, line);
             if (ok)
                 count(0);
-        } else if (code == QLatin1String("C1")) {
+        } else if (is('C', '1')) {
             ok = LoadC1Rec(ctx, line) && CheckC1Rec(ctx, kind);
             if (ok)
                 count(1);
-        } else if (code == QLatin1String("C2")) {
+        } else if (is('C', '2')) {
             ok = LoadC2Rec(ctx, line);
-        } else if (code == QLatin1String("D0")) {
+        } else if (is('D', '0')) {
             ok = LoadD0Rec(ctx, line) && CheckD0Rec(ctx, kind);
             if (ok) {
                 count(2);
                 if (ctx.recordCounts[2] > 1 && !ctx.fileHasD3 && sd3Name)
                     return refuseAlone(QStringLiteral("Invalid SD3 file.  Missing required D3 records for Athletes."));
             }
-        } else if (code == QLatin1String("D1")) {
+        } else if (is('D', '1')) {
             ok = LoadD1Rec(ctx, line) && CheckD1Rec(ctx, kind);
-        } else if (code == QLatin1String("D2")) {
+        } else if (is('D', '2')) {
             ok = LoadD2Rec(ctx, line) && CheckD2Rec(ctx, kind);
-        } else if (code == QLatin1String("D3")) {
+        } else if (is('D', '3')) {
             ok = LoadD3Rec(ctx, line);
             ctx.fileHasD3 = true;
-        } else if (code == QLatin1String("E0")) {
+        } else if (is('E', '0')) {
             ok = LoadE0Rec(ctx, line) && CheckE0Rec(ctx, kind);
             if (ok)
                 count(3);
-        } else if (code == QLatin1String("F0")) {
+        } else if (is('F', '0')) {
             ok = LoadF0Rec(ctx, line) && CheckF0Rec(ctx, kind);
-        } else if (code == QLatin1String("G0")) {
+        } else if (is('G', '0')) {
             ok = LoadG0Rec(ctx, line) && CheckG0Rec(ctx, kind);
             if (ok)
                 count(4);
-        } else if (code == QLatin1String("J0")) {
+        } else if (is('J', '0')) {
             ok = LoadJ0Rec(ctx, line) && CheckJ0Rec(ctx, kind);
-        } else if (code == QLatin1String("J1")) {
+        } else if (is('J', '1')) {
             // No layout of its own is known: the line is passed over.
-        } else if (code == QLatin1String("J2")) {
+        } else if (is('J', '2')) {
             ok = LoadJ2Rec(ctx, line) && CheckJ2Rec(ctx, kind);
-        } else if (code == QLatin1String("Z0")) {
+        } else if (is('Z', '0')) {
             ok = LoadZ0Rec(ctx, line) && CheckZ0Counts(ctx);
         } else {
             ok = false;

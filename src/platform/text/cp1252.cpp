@@ -38,19 +38,41 @@ QString decodeCp1252(QByteArrayView bytes)
     return text;
 }
 
-QByteArray encodeCp1252(QStringView text)
+void appendCp1252(QByteArray &out, QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *to = out.data() + start;
+    // Text of Latin-1 characters outside 0x80-0x9F (nearly all) is its own
+    // bytes: one plain pass.
+    bool own = true;
+    for (const QChar c : text)
+        own &= (c.unicode() <= 0xFF) & (char16_t(c.unicode() - 0x80) >= 0x20);
+    if (own) {
+        for (const QChar c : text)
+            *to++ = char(c.unicode());
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes += '?';
+        const char16_t u = text[i].unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *to++ = char(u);
+            continue;
+        }
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            *to++ = '?';
             ++i;
             continue;
         }
-        bytes += encodeOne(c.unicode());
+        *to++ = encodeOne(u);
     }
+    out.truncate(to - out.constData());
+}
+
+QByteArray encodeCp1252(QStringView text)
+{
+    QByteArray bytes;
+    appendCp1252(bytes, text);
     return bytes;
 }
 

@@ -17,5 +17,7 @@ QString decodeCp1252(QByteArrayView bytes);
 // Text to Windows-1252 bytes; a character the code page cannot hold becomes
 // "?" (one "?" for a character outside the 16-bit range, too).
 QByteArray encodeCp1252(QStringView text);
+// The same, appended to `out`.
+void appendCp1252(QByteArray &out, QStringView text);
 
 } // namespace zt

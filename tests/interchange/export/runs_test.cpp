@@ -6,6 +6,7 @@
 #include "export_fixture.h"
 #include "interchange/export/email_lists.h"
 #include "interchange/export/export_files.h"
+#include "platform/text/cp1252.h"
 #include "platform/zip/zip_archive.h"
 
 #include <QFile>
@@ -28,6 +29,16 @@ void touch(const QString &path)
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The bytes of the archive's one member.
+QByteArray memberBytes(const QString &zipPath)
+{
+    test::TempDir unpacked;
+    zip::Reader r(zipPath);
+    const zip::Result result = r.extract({QStringLiteral("*")}, unpacked.path());
+    QFile f(result.files.value(0));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -184,6 +195,14 @@ TEST_F(ExportTest, RosterRunPacksTheFileAndLeavesNoCopyBehind)
                   swim ? QStringLiteral("ABCDE-XY-SwimRoster001.ZIP") : QStringLiteral("ABCDE-TrackRoster001.ZIP"));
         EXPECT_EQ(membersOf(r.archive),
                   QStringList{swim ? QStringLiteral("OFILE001.OB3") : QStringLiteral("TFILE001.TDX")});
+        // The file written line by line as the athletes are read holds the
+        // writers' lines, each in Windows-1252 with CR LF.
+        const QStringList lines = swim ? Ob3RosterLines(LoadExportAthletes(*gDataDB, {}), o)
+                                       : TdxRosterLines(LoadExportAthletes(*gDataDB, {}), o);
+        QByteArray expected;
+        for (const QString &l : lines)
+            expected += encodeCp1252(l) + "\r\n";
+        EXPECT_EQ(memberBytes(r.archive), expected);
     }
     EXPECT_FALSE(QFileInfo::exists(programFile(QStringLiteral("OFILE001.OB3"))));
     ExportFilters none;

@@ -151,7 +151,7 @@ protected:
                         {QStringLiteral("seasonal_code"), QStringLiteral("2")},
                         {QStringLiteral("school_name"), QStringLiteral("Lincoln Middle")},
                         {QStringLiteral("begin_date"), QDate(2020, 6, 1)},
-                        {QStringLiteral("DoctorName"), QStringLiteral("Dr. Who")},
+                        {QStringLiteral("DoctorName"), QStringLiteral("Dr. Okafor")},
                         {QStringLiteral("EmerContact"), QStringLiteral("Aunt May")},
                         {QStringLiteral("EmerPhone"), QStringLiteral("555-0300")},
                         {QStringLiteral("MedCondition"), QStringLiteral("Asthma\r\nMild")},
@@ -288,7 +288,8 @@ TEST_F(WriterTest, TdxGoldenLines)
                       {33, QStringLiteral("06012020")},
                       {41, QStringLiteral("01152019")},
                       {49, QStringLiteral("N12.50")},
-                      {56, QStringLiteral("M")}}));
+                      {56, QStringLiteral("M")},
+                      {66, QStringLiteral("N")}}));
 }
 
 TEST_F(WriterTest, RegistrationGoldenLines)
@@ -420,7 +421,7 @@ TEST_F(WriterTest, RostersReadBackThroughTheReaders)
         EXPECT_EQ(b.primary_offphone.trimmed(), QStringLiteral("555-0101"));
         EXPECT_EQ(b.sec_city.trimmed(), QStringLiteral("Portland"));
         EXPECT_EQ(b.sec_zip.trimmed(), QStringLiteral("97201"));
-        EXPECT_EQ(b.DoctorName.trimmed(), QStringLiteral("Dr. Who"));
+        EXPECT_EQ(b.DoctorName.trimmed(), QStringLiteral("Dr. Okafor"));
         EXPECT_EQ(b.EmerPhone.trimmed(), QStringLiteral("555-0300"));
         EXPECT_EQ(b.CusPrompt1.trimmed(), QStringLiteral("Shirt"));
         EXPECT_EQ(b.CusValue1.trimmed(), QStringLiteral("M"));
@@ -454,6 +455,32 @@ TEST_F(WriterTest, RostersReadBackThroughTheReaders)
             EXPECT_EQ(b.reg_id.trimmed(), QStringLiteral("040510ALEJRI"));
             EXPECT_EQ(b.citizen_of.trimmed(), QStringLiteral("USA"));
         }
+    }
+}
+
+TEST_F(WriterTest, InactiveAthletesStayInactiveThroughARosterRoundTrip)
+{
+    gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET is_inactive = 1 WHERE ath_no = ?"), {athlete});
+    addAthlete(family, QStringLiteral("Active"), QStringLiteral("Ann"));
+    ExportFilters both;
+    both.status = StatusFilter::Both;
+    const auto rows = LoadExportAthletes(*gDataDB, both);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const bool swim : {true, false}) {
+        SCOPED_TRACE(swim ? "OB3" : "TDX");
+        const QStringList lines = swim ? Ob3RosterLines(rows, options) : TdxRosterLines(rows, options);
+        InterchangeContext ctx;
+        QStringList read;
+        ASSERT_TRUE(swim ? ReadInterchangeBytes(ctx, fileBytes(lines), read, QStringLiteral(".OB3"), false)
+                         : ReadTdxBytes(ctx, fileBytes(lines), read, QStringLiteral(".TDX"), false));
+        QStringList inactive;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (!read[i].startsWith(QLatin1String("D1")))
+                continue;
+            ASSERT_TRUE(swim ? LoadOb3Athlete(ctx, read, i) : LoadTdxAthlete(ctx, read, i));
+            inactive << ctx.athlete.last_name.left(6) + QLatin1Char(':') + ctx.athlete.is_inactive;
+        }
+        EXPECT_EQ(inactive, (QStringList{QStringLiteral("Active:N"), QStringLiteral("Rivera:Y")}));
     }
 }
 

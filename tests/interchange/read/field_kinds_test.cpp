@@ -1,3 +1,4 @@
+#include "core/swim_time.h"
 #include "interchange/read/field_kinds.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,9 @@ TEST(FieldKinds, AgeCodes)
         const char *text;
         int value;
     } cases[] = {
-        {"1112", 1112}, {"UN08", 8}, {"13OV", 1399}, {"UNOV", 99}, {"0910", 910}, {"15OV", 1599}, {"UN", 0},
-        {"1 12", 0},    {"    ", 0}, {"0012", 0},    {"1100", 0},  {"A112", 0},   {"1A12", 1},
+        {"1112", 1112}, {"UN08", 8}, {"13OV", 1399}, {"UNOV", 99}, {"0910", 910}, {"15OV", 1599},
+        {"UN", 0},      {"1 12", 0}, {"    ", 0},    {"0012", 0},  {"1100", 0},   {"A112", 0},
+        {"1A12", 1},    {"UN00", 0}, {"00OV", 0},    {"OVUN", 0},  {"12UN", 0},   {"1.12", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckAgeCode(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -116,6 +118,7 @@ TEST(FieldKinds, SwimmerNames)
         EXPECT_EQ(first, QString::fromLatin1(c.first)) << c.name;
         EXPECT_EQ(last, QString::fromLatin1(c.last)) << c.name;
         EXPECT_EQ(initial, QString::fromLatin1(c.initial)) << c.name;
+        EXPECT_EQ(SdifNameSplits(QString::fromLatin1(c.name)), c.ok) << c.name;
     }
 }
 
@@ -125,6 +128,23 @@ TEST(FieldKinds, TimesAndColumns)
     EXPECT_EQ(TimeField(u"   59.10"), 5910);
     EXPECT_EQ(TimeField(u"NT      "), 0);
     EXPECT_EQ(TimeField(u"DQ"), 0);
+    // Every short text of digits, points, colons and blanks reads as the rule
+    // of typed times reads it.
+    EXPECT_EQ(TimeField(u"12:05.00"), 72500);
+    EXPECT_EQ(TimeField(u"123.45"), 8345);
+    const QString alphabet = QStringLiteral("05:. ");
+    for (int length = 1; length <= 7; ++length) {
+        qsizetype total = 1;
+        for (int i = 0; i < length; ++i)
+            total *= alphabet.size();
+        for (qsizetype n = 0; n < total; ++n) {
+            QString text;
+            for (qsizetype k = n, i = 0; i < length; ++i, k /= alphabet.size())
+                text += alphabet[k % alphabet.size()];
+            QString typed = text;
+            ASSERT_EQ(TimeField(text), TimeToHundredths(typed)) << text.toStdString();
+        }
+    }
     EXPECT_EQ(columns(u"ABCDEF", 5, 4), QStringLiteral("EF"));
     EXPECT_TRUE(columns(u"ABC", 7, 2).isEmpty());
     EXPECT_EQ(FixedText(u"AB", 4), QStringLiteral("AB  "));

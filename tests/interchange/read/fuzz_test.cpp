@@ -8,6 +8,9 @@
 #include "interchange/read/record_loaders.h"
 #include "interchange/read/sdif_check.h"
 #include "reader_fixture.h"
+#include "support/test_support.h"
+
+#include <QFile>
 
 #include <random>
 
@@ -111,6 +114,26 @@ void runOnce(K kind, const QByteArray &bytes, bool forReports)
     const QString extension = QString::fromLatin1(ext[int(kind)]);
     bool ok = kind == K::Tdx ? ReadTdxBytes(ctx, bytes, lines, extension, forReports)
                              : ReadInterchangeBytes(ctx, bytes, lines, extension, forReports);
+    // Read from a file, a block at a time, the same bytes give the same
+    // lines, answer and messages.
+    {
+        test::OkPrompter fileBoxes;
+        ui::ScopedPrompter fromFile(fileBoxes);
+        test::TempDir dir;
+        const QString path = dir.file(QStringLiteral("fuzz") + extension);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        InterchangeContext fileCtx;
+        fileCtx.onLoadError = ctx.onLoadError;
+        fileCtx.isKnownLsc = ctx.isKnownLsc;
+        QStringList fileLines;
+        const bool fileOk = kind == K::Tdx ? ReadTdxFile(fileCtx, path, fileLines, extension, forReports)
+                                           : ReadInterchangeFile(fileCtx, path, fileLines, extension, forReports);
+        EXPECT_EQ(fileOk, ok);
+        EXPECT_EQ(fileLines, lines);
+        EXPECT_EQ(fileBoxes.texts, boxes.texts);
+    }
     // The loaders and the certification run also on what a refusing reader
     // kept, as a caller that ignored the refusal would.
     if (lines.isEmpty())

@@ -2,10 +2,12 @@
 #include "interchange/read/interchange_zip.h"
 #include "interchange/read/line_reader.h"
 #include "reader_fixture.h"
+#include "support/peak_memory.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace zt {
@@ -91,6 +93,31 @@ TEST_F(ZipTest, RefusedArchives)
     for (const auto &b : backups)
         EXPECT_EQ(backupArchiveRefusal(b.name).left(qstrlen(b.starts)), QString::fromLatin1(b.starts)) << b.name;
     EXPECT_TRUE(backupArchiveRefusal("entries.zip").isEmpty());
+}
+
+// A 200 KB zip that unpacks to a 198 MB .sd3 of "A" lines: refused from the
+// member's size before a byte of it is unpacked, within a second and 100 MB
+// of memory beyond what the process held (it once took 57 s and 5 GB).
+TEST_F(ZipTest, MemberLargerThanAnyMeetFileIsRefusedAtOnce)
+{
+    const QString bomb = dir.file("results.zip");
+    ASSERT_TRUE(test::writePatternZip(bomb, "results.sd3", "A\r\n", 198LL << 20));
+    EXPECT_LT(QFileInfo(bomb).size(), 400 << 10);
+
+    InterchangeZipFolder folder;
+    const test::PeakMemory peak;
+    ASSERT_TRUE(peak.ok());
+    QElapsedTimer clock;
+    clock.start();
+    for (const bool forReports : {false, true})
+        EXPECT_TRUE(folder.unpack(bomb, forReports).isEmpty());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(peak.grownMb(), 100.0);
+    const QString refusal = "There was an error extracting from your ZIP file.  Error: 1002\nresults.sd3 holds 198 MB, "
+                            "more than any meet or roster file can (at most 64 MB). Please request another copy of "
+                            "the file.";
+    EXPECT_EQ(boxes.texts, QStringList({refusal, refusal}));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

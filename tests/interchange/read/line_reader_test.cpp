@@ -2,8 +2,10 @@
 #include "interchange/read/line_checks.h"
 #include "interchange/read/line_reader.h"
 #include "reader_fixture.h"
+#include "support/peak_memory.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace zt {
@@ -256,8 +258,8 @@ TEST_F(ReaderTest, A0Gate)
         // File codes are compared whole: "1," is part of the list's text but no code.
         {K::Dx2, "1,", "42", "Ombrel, Ltd", true, "Required fields missing"},
         {K::Dx2, "99", "42", "Ombrel, Ltd", true, "Required fields missing"},
-        {K::Sd3, "02", "", "Any Meet Manager", false, {}},
-        {K::Sd3, "01", "", "Any Meet Manager", false, "Selected SD3 file does not contain Results" + notImport},
+        {K::Sd3, "02", "", "Tidewater Results", false, {}},
+        {K::Sd3, "01", "", "Tidewater Results", false, "Selected SD3 file does not contain Results" + notImport},
     };
     for (const Case &c : cases) {
         boxes.texts.clear();
@@ -297,6 +299,91 @@ TEST_F(ReaderTest, OtherExtensionsTakeTheFirstLineOnly)
     EXPECT_EQ(lines.size(), 2);
     EXPECT_TRUE(
         boxes.texts.value(0).contains("Line length error in row 2.\nLine length should be 0 and it is only 4."));
+}
+
+// Lines are read a block at a time: a line may span blocks, and a CR may end
+// one block with its LF at the start of the next. Read from the file, every
+// such layout gives the lines read from the same bytes in memory.
+TEST_F(ReaderTest, LinesAcrossReadBlocks)
+{
+    test::TempDir dir;
+    InterchangeBuilder tail = ob3();
+    tail.line("D2", {{3, "12 Main St"}}).line("Z0");
+    const QByteArray rest = tail.bytes().mid(tail.bytes().indexOf("\r\n") + 2);
+    for (const int shift : {-2, -1, 0, 1}) {
+        // A first line of twice a block and more (its gate and check value
+        // are in its first 130 columns) puts the CR of the second line at
+        // the last byte of the second block, give or take `shift`.
+        const QString first = ob3().lines()[0] + QString(130939 - 130 + shift, QLatin1Char('.'));
+        const QByteArray bytes = encodeCp1252(first) + "\r\n" + rest;
+        ASSERT_EQ(bytes.at(131071 + shift), '\r');
+        QFile file(dir.file("roster.ob3"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        QStringList inMemory;
+        ASSERT_TRUE(ReadInterchangeBytes(ctx, bytes, inMemory, ".OB3", false)) << boxes.texts.join('|').toStdString();
+        EXPECT_TRUE(ReadInterchangeFile(ctx, dir.file("roster.ob3"), lines, ".OB3", false)) << shift;
+        EXPECT_EQ(lines, inMemory) << shift;
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0], first);
+        EXPECT_EQ(lines.mid(1), tail.lines().mid(1));
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// A file no meet or roster file can be is refused at once: by its size before
+// it is read, or at the first line no such file has (an endless line, a line
+// beyond any file's count), holding no more than the lines kept.
+TEST_F(ReaderTest, FilesBeyondAnyMeetFileAreRefusedInBoundedMemory)
+{
+    test::TempDir dir;
+    constexpr qint64 kBig = 48LL << 20;
+    auto writeFile = [&](const QString &name, const QByteArray &head, char fill, qint64 size) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(head);
+        if (fill)
+            f.write(QByteArray(size - head.size(), fill));
+        else
+            f.resize(size); // a sparse file: its size alone refuses it
+        return dir.file(name);
+    };
+    InterchangeBuilder a0(K::Sd3);
+    a0.a0();
+    const QString tooMany = QStringLiteral("This file has more than 400,000 lines, more than any meet or roster "
+                                           "file can have. Please request another copy of the file.");
+    const struct
+    {
+        QString path;
+        QString extension;
+        QString message; // the whole box, or its start for the length message
+        qsizetype kept;
+    } cases[] = {
+        {writeFile("endless.sd3", a0.bytes(), 'A', kBig), ".SD3",
+         "A program error has occurred.\nLine length error in row 1.\nLine length should be 160 and it is only "
+             + QString::number(kBig - 162) + ".\nContents is: \n" + QString(1000, 'A') + "...\nLine Length",
+         1},
+        {writeFile("blank.txt", "x\r", '\r', kBig), ".TXT", tooMany, kMaxInterchangeLines},
+        {writeFile("huge.ob3", {}, 0, 65LL << 20), ".OB3",
+         "huge.ob3 holds 65 MB, more than any meet or roster file can (at most 64 MB). Please request another copy "
+         "of the file.",
+         0},
+    };
+    for (const auto &c : cases) {
+        boxes.texts.clear();
+        const test::PeakMemory peak;
+        ASSERT_TRUE(peak.ok());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(ReadInterchangeFile(ctx, c.path, lines, c.extension, false)) << c.path.toStdString();
+        EXPECT_LT(clock.elapsed(), 1000) << c.path.toStdString();
+        EXPECT_LT(peak.grownMb(), 100.0) << c.path.toStdString();
+        ASSERT_EQ(boxes.texts.size(), 1) << c.path.toStdString();
+        EXPECT_TRUE(boxes.texts[0].startsWith(c.message)) << boxes.texts[0].left(300).toStdString();
+        EXPECT_EQ(lines.size(), c.kept) << c.path.toStdString();
+    }
 }
 
 } // namespace

@@ -217,14 +217,14 @@ TEST_F(RecordTest, AthleteWalk)
         .line("E1", {{3, "XXXXXX"}})
         .line("F1")
         .line("D1", {{9, "Second"}})
-        .line("D6", {{3, "Dr Who"}});
+        .line("D6", {{3, "Dr Okafor"}});
     ASSERT_TRUE(LoadOb3Athlete(ctx, b.lines(), 0));
     EXPECT_EQ(ath().last_name, "First");
     EXPECT_EQ(ath().primary_address1, "1 Main St");
     EXPECT_EQ(ath().DoctorName, "");
     ASSERT_TRUE(LoadOb3Athlete(ctx, b.lines(), 4));
     EXPECT_EQ(ath().last_name, "Second");
-    EXPECT_EQ(ath().DoctorName, "Dr Who");
+    EXPECT_EQ(ath().DoctorName, "Dr Okafor");
     EXPECT_EQ(ath().primary_address1, "");
     // A D1 line that fails and is abandoned shows the athlete problem box.
     answer = 2;

@@ -118,9 +118,9 @@ TEST(HeaderDisplay, ComposedFromTheFirstTwoLines)
     EXPECT_TRUE(h.meetName.contains(" to ")) << h.meetName.toStdString();
 
     test::InterchangeBuilder sd3(InterchangeKind::Sd3);
-    sd3.line("A0", {{44, "Meet Manager"}, {64, "3.0"}, {74, "Pat"}}).line("C1");
+    sd3.line("A0", {{44, "Lanemark Scoring"}, {64, "3.0"}, {74, "Pat"}}).line("C1");
     h = DxHeaderDisplay(sd3.lines(), ".SD3", "meet.sd3");
-    EXPECT_EQ(h.maker, "Pat Meet Manager 3.0");
+    EXPECT_EQ(h.maker, "Pat Lanemark Scoring 3.0");
     EXPECT_EQ(h.purpose, "Meet Entries");
     EXPECT_EQ(h.meetName, "(Not Applicable)");
     h = DxHeaderDisplay({sd3.lines()[0]}, ".SD3", "meet.sd3");
