@@ -1,8 +1,9 @@
 #pragma once
 // Pieces the benchmark programs share: reporters that keep each
 // benchmark's time (or the median of its repetitions) for the ratios
-// printed at the end, and the split of the
-// program's own --club= option from the benchmark library's arguments.
+// printed at the end, the split of the program's own --club= option from
+// the benchmark library's arguments, and the process's peak memory.
+#include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,26 @@ inline std::vector<char *> takeClubOption(int argc, char **argv, QString &club)
             rest.push_back(argv[i]);
     }
     return rest;
+}
+
+// Sets the resident high-water mark back to the present size.
+inline void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The resident high-water mark in MB.
+inline double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
 }
 
 } // namespace zt::bench

@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
+#include <mutex>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -33,6 +34,17 @@ void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const QByteArray upper = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
     sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+// Process-wide settings of the engine, made once before its first use. A
+// savepoint (a transaction nested in another) keeps the pages changed under
+// it in a sub-journal, kept in memory up to this size before it goes to a
+// temporary file: in one block, so a savepoint per row of a bulk write
+// costs one allocation rather than a file write per page.
+void configureEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1024 * 1024); });
 }
 
 // Takes the advisory lock that stands for the open mode, or throws the
@@ -93,6 +105,7 @@ struct Database::Impl
     // Opens the SQLite connection on a locked file and sets it up.
     void connect(bool create)
     {
+        configureEngine();
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
         if (create)
             flags |= SQLITE_OPEN_CREATE;

@@ -175,7 +175,9 @@ bool FileReportScreen::OpenDXFile()
                                       "will be preserved intact."));
             continue;
         }
-        if (SDIFCheck(m_ctx, m_lines, forReports, chosenName, this))
+        // The SD3 rule reads the name of the file the screen shows: a zip's
+        // member, not the zip.
+        if (SDIFCheck(m_ctx, m_lines, forReports, QFileInfo(m_path).fileName(), this))
             return true;
         CloseImportLookupTables();
         return false;

@@ -1,4 +1,5 @@
-#include "import/entry_fees/ui/entry_fee_windows.h"
+#include "import/accounts/ui/team_selection_dialog.h"
+
 #include "platform/prompt/prompter.h"
 #include "shell/window_keys.h"
 
