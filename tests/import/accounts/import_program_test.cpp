@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -83,9 +84,13 @@ protected:
             EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Unchecked);
             click(d, "cmdPost_0");
             EXPECT_EQ(prompts.shown().last().text, "Please select one team.");
-            grid->item(0, 0)->setCheckState(Qt::Checked);
-            grid->item(1, 0)->setCheckState(Qt::Checked); // ticking one unticks the other
+            // Space ticks the current row from the keyboard; ticking one unticks the other.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Space);
+            grid->setCurrentCell(1, 2);
+            QTest::keyClick(grid, Qt::Key_Space);
             EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+            EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Checked);
             click(d, "cmdPost_0");
         });
         modals.on("frmImpAccounts", [](QWidget &d) {
