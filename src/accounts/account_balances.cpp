@@ -16,28 +16,40 @@ QString balanceColumn(const char *stem, int row)
     return QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(row);
 }
 
-} // namespace
-
-BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 familyNo)
+// What the account's rows say: the balances by the balance rule and the
+// stored ones beside them.
+struct BalanceReading
 {
-    BalanceRecomputation result;
-    db::Transaction tx(dataDb);
+    bool found = false;
+    CategoryBalances recomputed{};
+    CategoryBalances stored{};
+    std::array<bool, 5> storedNull{};
 
+    bool differs(int n) const { return storedNull[size_t(n)] || stored[size_t(n)] != recomputed[size_t(n)]; }
+    bool anyDiffers() const
+    {
+        for (int n = 0; n < 5; ++n)
+            if (differs(n))
+                return true;
+        return false;
+    }
+};
+
+BalanceReading readBalances(db::Database &dataDb, qint32 familyNo)
+{
+    BalanceReading reading;
     db::Statement account(dataDb,
                           QStringLiteral("SELECT prevbal_1, prevbal_2, prevbal_3, prevbal_4, prevbal_5, "
                                          "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 "
                                          "FROM Family WHERE family_no = ?"));
     account.bind(1, familyNo);
     if (!account.next())
-        return result;
-    result.found = true;
-
-    std::array<bool, 5> storedNull{};
-    CategoryBalances stored{};
+        return reading;
+    reading.found = true;
     for (int n = 0; n < 5; ++n) {
-        result.balances[size_t(n)] = account.money(n);
-        storedNull[size_t(n)] = account.isNull(5 + n);
-        stored[size_t(n)] = account.money(5 + n);
+        reading.recomputed[size_t(n)] = account.money(n);
+        reading.storedNull[size_t(n)] = account.isNull(5 + n);
+        reading.stored[size_t(n)] = account.money(5 + n);
     }
     account.reset();
 
@@ -49,15 +61,50 @@ BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 famil
         const int row = GetInvoiceRow(open.text(0));
         if (row < 1 || row > 5)
             continue; // no category: counts toward no balance
-        result.balances[size_t(row - 1)] += open.money(1) - open.money(2);
+        reading.recomputed[size_t(row - 1)] += open.money(1) - open.money(2);
     }
+    return reading;
+}
 
+} // namespace
+
+BalanceRecomputation ReadAccountBalances(db::Database &dataDb, qint32 familyNo)
+{
+    BalanceReading reading;
+    {
+        // One state of the file for both reads; no write lock is taken.
+        db::ReadTransaction read(dataDb);
+        reading = readBalances(dataDb, familyNo);
+    }
+    BalanceRecomputation result;
+    result.found = reading.found;
+    result.balances = reading.recomputed;
+    result.storedDiffers = reading.found && reading.anyDiffers();
+    return result;
+}
+
+BalanceRecomputation RecomputeAccountBalances(db::Database &dataDb, qint32 familyNo)
+{
+    // Most accounts are right as stored: a read finds that without the
+    // write lock, which another workstation may be holding for a while.
+    BalanceRecomputation result = ReadAccountBalances(dataDb, familyNo);
+    if (!result.storedDiffers)
+        return result;
+
+    db::Transaction tx(dataDb);
+    // Read again under the lock: the write goes from what is stored now.
+    const BalanceReading reading = readBalances(dataDb, familyNo);
+    result.found = reading.found;
+    result.balances = reading.recomputed;
+    result.storedDiffers = false;
+    if (!reading.found)
+        return result;
     QStringList sets;
     QVariantList values;
     for (int n = 0; n < 5; ++n) {
-        if (storedNull[size_t(n)] || stored[size_t(n)] != result.balances[size_t(n)]) {
+        if (reading.differs(n)) {
             sets << balanceColumn("curbal", n + 1) + QStringLiteral(" = ?");
-            values << QVariant::fromValue(result.balances[size_t(n)]);
+            values << QVariant::fromValue(reading.recomputed[size_t(n)]);
         }
     }
     if (!sets.isEmpty()) {

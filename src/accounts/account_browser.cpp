@@ -923,11 +923,19 @@ void frmFamily::ShowLowerCaption()
 void frmFamily::ShowAccountBalances()
 {
     m_balances[1]->setText(QStringLiteral(" "));
-    const BalanceRecomputation result = RecomputeAccountBalances(m_db, gCurAccount);
-    if (!result.found)
+    // Showing the balances reads: it waits for no other workstation's write.
+    // A failed read can be retried and then shows the balances.
+    ErrorGuard guard(QStringLiteral("frmFamily.ShowAccountBalances"));
+    std::optional<BalanceRecomputation> shown;
+    guard.step([&] { shown = ReadAccountBalances(m_db, gCurAccount); });
+    if (!shown || !shown->found)
         return;
-    m_curBalances = result.balances;
-    m_balances[1]->setText(BalanceLine(result.balances));
+    m_curBalances = shown->balances;
+    m_balances[1]->setText(BalanceLine(shown->balances));
+    // Only stored balances that disagree are written; the line shows the
+    // right figures whether or not that write gets through.
+    if (shown->storedDiffers && !guard.abandoned())
+        guard.step([&] { RecomputeAccountBalances(m_db, gCurAccount); });
 }
 
 void frmFamily::SetToolbarForView(bool showAthleteBars)

@@ -3,12 +3,14 @@
 #include "accounts/editor_widgets.h"
 #include "core/account_helpers.h"
 #include "core/date_text.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/name_text.h"
 #include "core/program_folder.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
@@ -274,23 +276,48 @@ void frmFamAddEdit::Form_Load()
         return;
     }
     setWindowTitle(QStringLiteral("Edit Account Information"));
+    if (!loadStored())
+        return;
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.LoadFields"));
-    std::optional<LoadedFamily> row;
-    guard.step([&] { row = ReadFamily(editorDataDb(), gCurAccount); });
-    if (guard.abandoned()) {
-        reject();
-        return;
-    }
-    if (guard.failed())
-        return;
-    if (!row) {
-        ui::msgBox(QStringLiteral("Account not found"));
-        return;
-    }
-    LoadFields(*row);
     guard.step([&] { m_lastAcctNo = GetLastAccountNumber(editorDataDb()); });
     if (guard.abandoned())
         reject();
+}
+
+bool frmFamAddEdit::loadStored()
+{
+    ErrorGuard guard(QStringLiteral("frmFamAddEdit.LoadFields"));
+    std::optional<LoadedFamily> row;
+    // The row and its image are read together, so the save compares with
+    // exactly what the boxes show.
+    guard.step([&] {
+        db::ReadTransaction read(editorDataDb());
+        row = ReadFamily(editorDataDb(), gCurAccount);
+        m_image = ReadFamilyImage(editorDataDb(), gCurAccount);
+    });
+    if (guard.abandoned()) {
+        reject();
+        return false;
+    }
+    if (guard.failed())
+        return false;
+    if (!row) {
+        ui::msgBox(QStringLiteral("Account not found"));
+        return false;
+    }
+    LoadFields(*row);
+    return true;
+}
+
+void frmFamAddEdit::storedRowChanged(bool gone)
+{
+    if (gone) {
+        ui::msgBox(RowGoneMessage(QStringLiteral("account")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(QStringLiteral("account")), ui::Buttons::Ok, ui::Icon::Exclamation);
+    loadStored();
 }
 
 void frmFamAddEdit::LoadCountryStateCombos()
@@ -533,9 +560,20 @@ bool frmFamAddEdit::SaveFamily()
     txtEscrow_LostFocus();
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
     FamilySaveResult result;
-    const auto outcome = guard.step([&] { result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount); });
+    std::optional<bool> changedElsewhere; // set when the stored account is no longer the one loaded: gone or not
+    const auto outcome = guard.step([&] {
+        try {
+            result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount, QDate::currentDate(), &m_image);
+        } catch (const db::RowChangedError &e) {
+            changedElsewhere = e.gone();
+        }
+    });
     if (guard.abandoned()) {
         reject();
+        return false;
+    }
+    if (changedElsewhere) {
+        storedRowChanged(*changedElsewhere);
         return false;
     }
     if (outcome != ErrorGuard::Outcome::Done)

@@ -5,6 +5,7 @@
 // add gCurAccount holds the last account added. The rules and the write are
 // in accounts/account_save.h.
 #include "accounts/account_save.h"
+#include "platform/db/row_image.h"
 
 #include <QDialog>
 
@@ -60,11 +61,18 @@ private:
     void LoadFields(const LoadedFamily &row);
     FamilyEntries entries() const;
     void showParentHeadings();
+    // Reads the account and shows it, keeping what was read for the save's
+    // check; false when it could not be read or is gone.
+    bool loadStored();
+    // After a save found the account changed or deleted at another
+    // workstation: says so, then shows the stored account or closes.
+    void storedRowChanged(bool gone);
 
     bool m_forEdit = false;
     QString m_title;
     bool m_loaded = false;
     qint32 m_lastAcctNo = 0;
+    db::RowImage m_image; // what the editor loaded, for the save's check
 
     QLabel *m_lblTitle;
     QTabWidget *m_tabs;

@@ -5,6 +5,7 @@
 #include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
@@ -104,6 +105,19 @@ std::optional<qint32> otherHolder(db::Database &dataDb, qint64 number, qint32 ow
     return qint32(holder.toLongLong());
 }
 
+// The columns WriteFamily sets on an edit, in the order of writing.
+QStringList editedColumns()
+{
+    QStringList columns;
+    for (const TextField &f : kTextFields)
+        columns << QString::fromLatin1(f.name);
+    for (const FlagField &f : kFlagFields)
+        columns << QString::fromLatin1(f.name);
+    columns << QStringLiteral("facility_abbr") << QStringLiteral("comment_1") << QStringLiteral("entryfee_escrow")
+            << QStringLiteral("acct_no") << QStringLiteral("reference_no");
+    return columns;
+}
+
 QString textOf(const QVariant &v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -193,10 +207,12 @@ AccountNumberCheck CheckAccountNumber(db::Database &dataDb, const QString &text,
 }
 
 FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries, bool forEdit, qint32 familyNo,
-                             const QDate &today)
+                             const QDate &today, const db::RowImage *loaded)
 {
     FamilySaveResult result;
     db::Transaction tx(dataDb);
+    if (forEdit && loaded)
+        loaded->check(dataDb);
 
     // The number is looked at again here, under the write lock: the check
     // made when the box was left may be stale or may not have run at all.
@@ -212,18 +228,12 @@ FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries,
     }
     const Money escrow = AmountFromText(entries.entryfee_escrow);
 
-    QStringList columns;
+    QStringList columns = editedColumns();
     QVariantList values;
-    for (const TextField &f : kTextFields) {
-        columns << QString::fromLatin1(f.name);
+    for (const TextField &f : kTextFields)
         values << entries.*(f.member);
-    }
-    for (const FlagField &f : kFlagFields) {
-        columns << QString::fromLatin1(f.name);
+    for (const FlagField &f : kFlagFields)
         values << entries.*(f.member);
-    }
-    columns << QStringLiteral("facility_abbr") << QStringLiteral("comment_1") << QStringLiteral("entryfee_escrow")
-            << QStringLiteral("acct_no") << QStringLiteral("reference_no");
     values << entries.facility_abbr << entries.comment_1 << QVariant::fromValue(escrow) << acctNo
            << entries.reference_no;
 
@@ -259,6 +269,18 @@ FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries,
     }
     tx.commit();
     return result;
+}
+
+db::RowImage ReadFamilyImage(db::Database &dataDb, qint32 familyNo)
+{
+    QStringList quoted;
+    for (const QString &c : editedColumns())
+        quoted << db::quoteIdent(c);
+    db::RowImage image;
+    image.take(dataDb,
+               QStringLiteral("SELECT %1 FROM \"Family\" WHERE family_no = ?").arg(quoted.join(QStringLiteral(", "))),
+               {familyNo});
+    return image;
 }
 
 std::optional<LoadedFamily> ReadFamily(db::Database &dataDb, qint32 familyNo)

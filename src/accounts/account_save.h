@@ -10,7 +10,8 @@
 
 namespace zt::db {
 class Database;
-}
+class RowImage;
+} // namespace zt::db
 
 namespace zt {
 
@@ -96,9 +97,16 @@ struct FamilySaveResult
 // leave-the-box check never saw, is refused and nothing is written. Throws
 // DbError / NumberedError when a value cannot be stored (3421 for an account
 // number that is not a number, 3163 for a text too long) or when the row to
-// edit is missing (3021).
+// edit is missing (3021). An edit given `loaded` (ReadFamilyImage when the
+// editor loaded the account) first checks, inside the transaction, that
+// another workstation has not changed what the editor writes: when it has,
+// nothing is written and db::RowChangedError is thrown.
 FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries, bool forEdit, qint32 familyNo,
-                             const QDate &today = QDate::currentDate());
+                             const QDate &today = QDate::currentDate(), const db::RowImage *loaded = nullptr);
+
+// The stored values of every column that the editor writes, for WriteFamily's
+// check. Throws DbError.
+db::RowImage ReadFamilyImage(db::Database &dataDb, qint32 familyNo);
 
 // One stored account as the editor loads it: its entries (escrow as the
 // box shows it, LoadedEscrowText) and the three dates shown read-only.

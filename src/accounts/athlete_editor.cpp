@@ -4,12 +4,14 @@
 #include "accounts/registration_id.h"
 #include "core/account_helpers.h"
 #include "core/date_text.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
@@ -259,19 +261,8 @@ void frmFamAddEditAth::Form_Load()
     LoadPayCodeCombo(*this, 0);
     if (m_forEdit) {
         setWindowTitle(QStringLiteral("Edit Athlete Information"));
-        ErrorGuard guard(QStringLiteral("frmFamAddEditAth.LoadFields"));
-        std::optional<LoadedAthlete> row;
-        guard.step([&] { row = ReadAthlete(editorDataDb(), gCurAthlete); });
-        if (guard.abandoned()) {
-            reject();
+        if (!loadStored())
             return;
-        }
-        if (!row) {
-            if (!guard.failed())
-                ui::msgBox(QStringLiteral("Athlete not found"));
-            return;
-        }
-        LoadFields(*row);
     } else {
         setWindowTitle(QStringLiteral("Add New Athlete"));
         ClearForm();
@@ -280,6 +271,56 @@ void frmFamAddEditAth::Form_Load()
     LoadCustomInfoLabel();
     if (gSport == 2)
         ui::LimitTyping(m_id, 15);
+}
+
+bool frmFamAddEditAth::loadStored()
+{
+    ErrorGuard guard(QStringLiteral("frmFamAddEditAth.LoadFields"));
+    std::optional<LoadedAthlete> row;
+    // The row and its image are read together, so the save compares with
+    // exactly what the window shows.
+    guard.step([&] {
+        db::ReadTransaction read(editorDataDb());
+        row = ReadAthlete(editorDataDb(), gCurAthlete);
+        m_image = ReadAthleteImage(editorDataDb(), gCurAthlete);
+    });
+    if (guard.abandoned()) {
+        reject();
+        return false;
+    }
+    if (!row) {
+        if (!guard.failed())
+            ui::msgBox(QStringLiteral("Athlete not found"));
+        return false;
+    }
+    m_stored = row;
+    LoadFields(*row);
+    return true;
+}
+
+void frmFamAddEditAth::rememberSaved()
+{
+    // The window may save this athlete again (after Registration): what it
+    // compares with from now on is what it has just written.
+    try {
+        db::ReadTransaction read(editorDataDb());
+        m_stored = ReadAthlete(editorDataDb(), gCurAthlete);
+        m_image = ReadAthleteImage(editorDataDb(), gCurAthlete);
+    } catch (const std::exception &) {
+        m_stored.reset();
+        m_image.clear();
+    }
+}
+
+void frmFamAddEditAth::storedRowChanged(bool gone)
+{
+    if (gone) {
+        ui::msgBox(RowGoneMessage(QStringLiteral("athlete")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(QStringLiteral("athlete")), ui::Buttons::Ok, ui::Icon::Exclamation);
+    loadStored();
 }
 
 void frmFamAddEditAth::setSex(AthleteSex sex)
@@ -425,10 +466,25 @@ AthleteEntries frmFamAddEditAth::entries() const
     e.MedCondition = m_medical[0]->toPlainText();
     e.Medication = m_medical[1]->toPlainText();
     e.comment_1 = m_comment->toPlainText();
-    for (int n = 0; n < 3; ++n)
-        e.custom[n] = m_custom[n]->text();
+    for (int n = 0; n < 3; ++n) {
+        // A value whose box is off (its field has no prompt) is neither
+        // shown nor typed: it is written back as stored.
+        e.custom[n] = m_custom[n]->isEnabled() || !m_stored ? m_custom[n]->text() : m_stored->entries.custom[n];
+    }
     e.school_name = m_school->text();
     return e;
+}
+
+std::array<QString, 3> frmFamAddEditAth::promptsToWrite() const
+{
+    std::array<QString, 3> prompts = m_prompts;
+    // Where the club has named no field, the athlete keeps the name its
+    // value was entered under, so that value never loses its meaning.
+    if (m_stored)
+        for (int n = 0; n < 3; ++n)
+            if (prompts[n].trimmed().isEmpty())
+                prompts[n] = m_stored->prompts[n];
+    return prompts;
 }
 
 bool frmFamAddEditAth::SaveAthlete()
@@ -456,15 +512,27 @@ bool frmFamAddEditAth::SaveAthlete()
         return false;
     }
     qint32 athNo = 0;
-    const auto written =
-        guard.step([&] { athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo, m_prompts); });
+    std::optional<bool> changedElsewhere; // set when the stored athlete is no longer the one loaded: gone or not
+    const auto written = guard.step([&] {
+        try {
+            athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo,
+                                 m_forEdit ? promptsToWrite() : m_prompts, m_forEdit ? &m_image : nullptr);
+        } catch (const db::RowChangedError &error) {
+            changedElsewhere = error.gone();
+        }
+    });
     if (guard.abandoned()) {
         reject();
+        return false;
+    }
+    if (changedElsewhere) {
+        storedRowChanged(*changedElsewhere);
         return false;
     }
     if (written != ErrorGuard::Outcome::Done)
         return false; // the row was not written: nothing to report as saved
     gCurAthlete = athNo;
+    rememberSaved();
     return true;
 }
 
@@ -515,6 +583,7 @@ void frmFamAddEditAth::cmdRegistration_Click()
             return;
         if (registrationForm())
             registrationForm()(this);
+        rememberSaved(); // the registration form writes this athlete too
         m_forEdit = true;
     });
 }

@@ -6,6 +6,7 @@
 // gCurAthlete on the athlete saved. The rules and the write are in
 // accounts/athlete_save.h, the identifier builder in accounts/registration_id.h.
 #include "accounts/athlete_save.h"
+#include "platform/db/row_image.h"
 
 #include <QDialog>
 
@@ -82,6 +83,17 @@ private:
     void BadAge();
     void setSex(AthleteSex sex);
     AthleteEntries entries() const;
+    // The custom-field prompts a save writes: the club's, or the athlete's
+    // own where the club has none.
+    std::array<QString, 3> promptsToWrite() const;
+    // Reads gCurAthlete and shows it, keeping what was read for the save's
+    // check; false when it could not be read or is gone.
+    bool loadStored();
+    // After a save found the athlete changed or deleted at another
+    // workstation: says so, then shows the stored athlete or closes.
+    void storedRowChanged(bool gone);
+    // Keeps the athlete just saved as what the next save compares with.
+    void rememberSaved();
 
     bool m_forEdit = false;
     QString m_title;
@@ -91,6 +103,8 @@ private:
     bool m_addingSession = false;
     qint32 m_existingId = 0;
     std::array<QString, 3> m_prompts;
+    std::optional<LoadedAthlete> m_stored; // the athlete as loaded for editing
+    db::RowImage m_image;                  // what the editor loaded, for the save's check
 
     QLabel *m_lblTitle;
     QLineEdit *m_last, *m_first, *m_init, *m_pref, *m_age, *m_id, *m_phone, *m_email, *m_school;

@@ -2,6 +2,7 @@
 
 #include "accounts/registration_id.h"
 #include "platform/db/database.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -131,7 +132,7 @@ std::optional<AthleteRefusal> CheckAthleteRules(db::Database &dataDb, const Athl
 }
 
 qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit, qint32 currentAthlete, qint32 familyNo,
-                    const std::array<QString, 3> &customPrompts)
+                    const std::array<QString, 3> &customPrompts, const db::RowImage *loaded)
 {
     QStringList columns{
         QStringLiteral("last_name"),     QStringLiteral("first_name"),    QStringLiteral("initial"),
@@ -180,6 +181,8 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit,
     }
 
     db::Transaction tx(dataDb);
+    if (forEdit && loaded)
+        loaded->check(dataDb);
     qint32 athNo = 0;
     if (forEdit) {
         QStringList sets;
@@ -207,6 +210,32 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit,
     }
     tx.commit();
     return athNo;
+}
+
+db::RowImage ReadAthleteImage(db::Database &dataDb, qint32 athNo)
+{
+    // Every column WriteAthlete may set on an edit.
+    static const QStringList columns{
+        QStringLiteral("last_name"),     QStringLiteral("first_name"),    QStringLiteral("initial"),
+        QStringLiteral("middle_name"),   QStringLiteral("ath_email"),     QStringLiteral("ath_phone"),
+        QStringLiteral("pref_name"),     QStringLiteral("ath_Age"),       QStringLiteral("ath_sex"),
+        QStringLiteral("is_inactive"),   QStringLiteral("use_secondary"), QStringLiteral("reg_id"),
+        QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),      QStringLiteral("group_abbr"),
+        QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),  QStringLiteral("sxsubgroup_abbr"),
+        QStringLiteral("class_year"),    QStringLiteral("birth_date"),    QStringLiteral("DoctorName"),
+        QStringLiteral("DoctorPhone"),   QStringLiteral("EmerContact"),   QStringLiteral("EmerPhone"),
+        QStringLiteral("MedCondition"),  QStringLiteral("Medication"),    QStringLiteral("comment_1"),
+        QStringLiteral("CusPrompt1"),    QStringLiteral("CusValue1"),     QStringLiteral("CusPrompt2"),
+        QStringLiteral("CusValue2"),     QStringLiteral("CusPrompt3"),    QStringLiteral("CusValue3"),
+        QStringLiteral("school_name"),   QStringLiteral("begin_date")};
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << db::quoteIdent(c);
+    db::RowImage image;
+    image.take(dataDb,
+               QStringLiteral("SELECT %1 FROM \"AthleteZT\" WHERE ath_no = ?").arg(quoted.join(QStringLiteral(", "))),
+               {athNo});
+    return image;
 }
 
 std::optional<LoadedAthlete> ReadAthlete(db::Database &dataDb, qint32 athNo)

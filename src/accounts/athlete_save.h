@@ -11,7 +11,8 @@
 
 namespace zt::db {
 class Database;
-}
+class RowImage;
+} // namespace zt::db
 
 namespace zt {
 
@@ -87,9 +88,16 @@ std::optional<AthleteRefusal> CheckAthleteRules(db::Database &dataDb, const Athl
 // (forEdit false) or the row `currentAthlete` (forEdit true), the club's
 // three custom-field prompts with it. Dates left invalid are not written.
 // Returns the row's ath_no. Throws DbError (3163 for a text too long, 3021
-// when the row to edit is missing).
+// when the row to edit is missing). An edit given `loaded` (ReadAthleteImage
+// when the editor loaded the athlete) first checks, inside the transaction,
+// that another workstation has not changed what the editor writes: when it
+// has, nothing is written and db::RowChangedError is thrown.
 qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &entries, bool forEdit, qint32 currentAthlete,
-                    qint32 familyNo, const std::array<QString, 3> &customPrompts);
+                    qint32 familyNo, const std::array<QString, 3> &customPrompts, const db::RowImage *loaded = nullptr);
+
+// The stored values of every column that the editor writes, for
+// WriteAthlete's check. Throws DbError.
+db::RowImage ReadAthleteImage(db::Database &dataDb, qint32 athNo);
 
 // One stored athlete as the editor loads it.
 struct LoadedAthlete

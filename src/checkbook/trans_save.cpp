@@ -87,9 +87,25 @@ Money ClearedBaseChange(const TransInput &in)
     return Money();
 }
 
+db::RowImage ReadChkTransImage(db::Database &club, qint32 acctNo, qint32 key)
+{
+    db::RowImage image;
+    image.take(club,
+               QStringLiteral("SELECT check_date, check_number, check_desc, check_note, debit_amount, credit_amount, "
+                              "check_stat FROM ChkTrans WHERE splittran_ptr = ?"),
+               {key});
+    image.take(club,
+               QStringLiteral("SELECT split_order, cat_ptr, sub_ptr, split_amount FROM ChkSplitTran "
+                              "WHERE acct_no = ? AND splittran_ptr = ? ORDER BY split_order, rowid"),
+               {acctNo, key});
+    return image;
+}
+
 qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
 {
     db::Transaction tx(club);
+    if (in.key != 0)
+        in.loaded.check(club);
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);
     if (applyClearedChange && !ClearedQuestion(in).isEmpty())

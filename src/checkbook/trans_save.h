@@ -7,6 +7,7 @@
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 
 #include <QDate>
 #include <QString>
@@ -30,7 +31,14 @@ struct TransInput
     QString oldStatus;
     Money oldPayment;
     Money oldDeposit;
+    // What an edit loaded (ReadChkTransImage): the save writes nothing, and
+    // throws db::RowChangedError, when another workstation has changed the
+    // row or its splits since.
+    db::RowImage loaded;
 };
+
+// The stored register row and its splits as an edit loads them. Throws DbError.
+db::RowImage ReadChkTransImage(db::Database &club, qint32 acctNo, qint32 key);
 
 // The check number the editor's text stands for: its leading number rounded
 // to a whole number, 0 when it begins with none.

@@ -98,6 +98,9 @@ ErrorClass classifyError(int number)
     case 485:
     case 520:
     case 521: return {QStringLiteral("Problem with Windows Clipboard."), Buttons::RetryCancel, Icon::Exclamation};
+    case 3027:
+        return {QStringLiteral("This club database can only be read: nothing can be saved in it."),
+                Buttons::AbortRetryIgnore, Icon::Exclamation};
     case 482:
     case 483:
     case 484:

@@ -116,10 +116,15 @@ void copyRow(db::Database &langDb, const QString &table, const QString &name, co
 
 } // namespace
 
-void AddNewLanguage(db::Database &langDb, const QString &name, const QString &templateLanguage)
+void AddNewLanguage(db::Database &langDb, const QString &name, const QString &templateLanguage,
+                    const std::function<void(const QString &)> &status)
 {
     db::Transaction tx(langDb);
+    if (status)
+        status(QStringLiteral("Adding new Words for ") + name);
     copyRow(langDb, QStringLiteral("Words"), name.trimmed(), templateLanguage);
+    if (status)
+        status(QStringLiteral("Adding new Phrases for ") + name);
     copyRow(langDb, QStringLiteral("Phrases"), name.trimmed(), templateLanguage);
     tx.commit();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zt::db {
 class Database;
 }
@@ -46,6 +48,9 @@ QString LanguageNameProblem(const QString &name, const QStringList &existing);
 // Adds rows for `name` (trimmed) to Words and Phrases, copies of the rows
 // of `templateLanguage`, in one transaction: both rows land or neither.
 // Throws DbError, or std::runtime_error when the template has no row.
-void AddNewLanguage(db::Database &langDb, const QString &name, const QString &templateLanguage);
+// `status`, when given, hears "Adding new Words for <name>" before the words
+// row and "Adding new Phrases for <name>" before the phrases row.
+void AddNewLanguage(db::Database &langDb, const QString &name, const QString &templateLanguage,
+                    const std::function<void(const QString &)> &status = {});
 
 } // namespace zt::lang

@@ -9,10 +9,12 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
-#include "platform/text/line_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <memory>
 
 namespace zt::registration {
 
@@ -20,32 +22,216 @@ namespace {
 
 const QString kForm = QStringLiteral("frmRptAthletes");
 
-// The lines of the file, decoded from Windows-1252. Throws NumberedError 53
-// for a missing file and 75 for one that cannot be read.
-QStringList readListLines(const QString &path)
+// The longest line a list can hold: far beyond any athlete or header line,
+// so that a file without line ends is refused instead of read whole.
+constexpr qsizetype kLongestLine = 64 * 1024;
+
+// A list file read line by line, Windows-1252, as the line files are
+// (CR LF, LF or a lone CR ends a line; text after the last end is a line
+// too). Only one buffer of the file is held at a time.
+class ListLineReader
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        throw NumberedError(53, QStringLiteral("File not found: ") + path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw NumberedError(75, QStringLiteral("Path/File access error: ") + path);
-    return splitLines(decodeCp1252(file.readAll()));
+public:
+    // Throws NumberedError 53 for a missing file and 75 for one that cannot be read.
+    explicit ListLineReader(const QString &path) : m_file(path)
+    {
+        if (!QFileInfo::exists(path))
+            throw NumberedError(53, QStringLiteral("File not found: ") + path);
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw NumberedError(75, QStringLiteral("Path/File access error: ") + path);
+    }
+
+    // The next line, or false at the end of the file. Throws NumberedError
+    // 75 when the file cannot be read, 62 for a line longer than any list line.
+    bool next(QString &line)
+    {
+        for (;;) {
+            while (m_scan < m_buffer.size() && m_buffer[m_scan] != '\r' && m_buffer[m_scan] != '\n')
+                ++m_scan;
+            if (m_scan < m_buffer.size()) {
+                // A CR at the end of the buffer may be the first half of a CR LF.
+                if (m_buffer[m_scan] == '\r' && m_scan + 1 == m_buffer.size() && !m_atEnd) {
+                    fill();
+                    continue;
+                }
+                line = decodeCp1252(QByteArrayView(m_buffer).sliced(m_start, m_scan - m_start));
+                qsizetype after = m_scan + 1;
+                if (m_buffer[m_scan] == '\r' && after < m_buffer.size() && m_buffer[after] == '\n')
+                    ++after;
+                m_start = m_scan = after;
+                return true;
+            }
+            if (m_atEnd) {
+                if (m_start >= m_buffer.size())
+                    return false;
+                line = decodeCp1252(QByteArrayView(m_buffer).sliced(m_start));
+                m_start = m_scan = m_buffer.size();
+                return true;
+            }
+            if (m_scan - m_start > kLongestLine)
+                throw NumberedError(62,
+                                    QStringLiteral("Input past end of file: a line of %1 is longer than any line of "
+                                                   "a registration list")
+                                        .arg(m_file.fileName()));
+            fill();
+        }
+    }
+
+private:
+    void fill()
+    {
+        m_buffer.remove(0, m_start);
+        m_scan -= m_start;
+        m_start = 0;
+        const QByteArray more = m_file.read(256 * 1024);
+        if (more.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                throw NumberedError(75, QStringLiteral("Path/File access error: ") + m_file.fileName());
+            m_atEnd = true;
+        }
+        m_buffer += more;
+    }
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_start = 0; // the first byte of the line being read
+    qsizetype m_scan = 0;  // where the search for its end goes on
+    bool m_atEnd = false;
+};
+
+// The first seven double-quoted values of an athlete line: what lies
+// between the quotes 1 and 2, 3 and 4, and so on. Throws NumberedError 9
+// when the line has fewer, after giving those it has.
+void quotedValues(QStringView line, std::array<QStringView, 7> &values, int lineNo)
+{
+    qsizetype at = 0;
+    for (int c = 0; c < 7; ++c) {
+        const qsizetype open = line.indexOf(QLatin1Char('"'), at);
+        const qsizetype close = open < 0 ? -1 : line.indexOf(QLatin1Char('"'), open + 1);
+        if (open < 0) {
+            for (int rest = c; rest < 7; ++rest)
+                values[std::size_t(rest)] = {};
+            throw NumberedError(9,
+                                QStringLiteral("Subscript out of range: line %1 of the list holds fewer than "
+                                               "seven quoted values")
+                                    .arg(lineNo));
+        }
+        // A last value without its closing quote runs to the end of the line.
+        values[std::size_t(c)] = close < 0 ? line.sliced(open + 1) : line.sliced(open + 1, close - open - 1);
+        at = close < 0 ? line.size() : close + 1;
+    }
 }
 
 // Puts the first seven quoted values of `line` into row `row`. Throws
 // NumberedError 9 when the line has fewer, after storing those it has.
 void storeAthleteLine(const QString &line, GridArray &lines, int row, int lineNo)
 {
-    const QStringList pieces = line.split(QLatin1Char('"'));
-    for (int c = 0; c < 7; ++c) {
-        const int piece = 2 * c + 1;
-        if (piece >= pieces.size())
-            throw NumberedError(9,
-                                QStringLiteral("Subscript out of range: line %1 of the list holds fewer than "
-                                               "seven quoted values")
-                                    .arg(lineNo));
-        lines.setValue(row, c, pieces.at(piece));
+    std::array<QStringView, 7> values;
+    try {
+        quotedValues(line, values, lineNo);
+    } catch (const NumberedError &) {
+        for (int c = 0; c < 7 && !values[std::size_t(c)].isNull(); ++c)
+            lines.setValue(row, c, values[std::size_t(c)].toString());
+        throw;
     }
+    for (int c = 0; c < 7; ++c)
+        lines.setValue(row, c, values[std::size_t(c)].toString());
+}
+
+// The list's header, read, tested and (on the check road) confirmed; the
+// reader then stands on the first athlete line. Null when the list is
+// refused or declined (its message shown) or the user abandoned a step.
+std::unique_ptr<ListLineReader> openList(const QString &fName, QString &fTitle, bool forReport, ErrorGuard &guard)
+{
+    std::unique_ptr<ListLineReader> reader;
+    guard.step([&] { reader = std::make_unique<ListLineReader>(fName); });
+    if (guard.abandoned() || !reader)
+        return nullptr;
+    QString header;
+    guard.step([&] {
+        if (!reader->next(header))
+            throw NumberedError(62, QStringLiteral("Input past end of file"));
+    });
+    if (guard.abandoned())
+        return nullptr;
+    if (header.isEmpty()) {
+        ui::msgBox(QString::fromLatin1(kInvalidFormat));
+        return nullptr;
+    }
+    if (!header.contains(QLatin1String(kHeaderText))) {
+        ui::msgBox(QString::fromLatin1(kNotRegistrationList));
+        return nullptr;
+    }
+    std::array<QString, 9> fields;
+    QString rest = header;
+    try {
+        // A header with fewer fields loads with the missing ones empty.
+        GetRegistrationFields(rest, fields, 4);
+    } catch (const NumberedError &) {
+        ui::msgBox(QString::fromLatin1(kInvalidFormat)
+                   + QStringLiteral("\n\nA field of the header line is not enclosed in quotes."));
+        return nullptr;
+    }
+    if (forReport
+        && ui::msgBox(QStringLiteral("Process Registration List produced on: ") + fields[1]
+                          + QStringLiteral(" for LSC: ") + fields[4],
+                      ui::Buttons::YesNo)
+            != ui::Button::Yes)
+        return nullptr;
+    fTitle = RegistrationTitle(fields);
+    return reader;
+}
+
+// The IDs the check looks up: those of RATHINFO that are not blank, as stored.
+QSet<QString> wantedIds(db::Database &work)
+{
+    QSet<QString> ids;
+    db::Statement rows(work, QStringLiteral("SELECT ID_NO FROM \"RATHINFO\""));
+    while (rows.next()) {
+        const QString id = rows.text(0);
+        if (!id.trimmed().isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// Reads the athlete lines of an opened list and keeps, for the check, the
+// first line of each ID in `ids` (rows 0.., columns 0 to 7): the only lines
+// the check can ever look at, so memory follows the club's athletes, not
+// the size of the list. Each line is tested as the loader tests it.
+bool keepCheckedLines(ListLineReader &reader, const QSet<QString> &ids, GridArray &kept, ErrorGuard &guard,
+                      const RegistrationProgress &progress)
+{
+    kept = GridArray(0, -1, 0, kRegColumns - 1);
+    QSet<QString> seen;
+    QString line;
+    std::array<QStringView, 7> values;
+    int read = 0;
+    for (;;) {
+        bool more = false;
+        guard.step([&] { more = reader.next(line); });
+        if (guard.abandoned())
+            return false;
+        if (!more)
+            break;
+        ++read;
+        const auto parsed = guard.step([&] { quotedValues(line, values, read + 1); });
+        if (guard.abandoned())
+            return false;
+        if (parsed == ErrorGuard::Outcome::Done) {
+            const QString id = values[0].toString();
+            if (ids.contains(id) && !seen.contains(id)) {
+                seen.insert(id);
+                const int row = kept.rowUpper() + 1;
+                kept.insertRows(row);
+                for (int c = 0; c < 7; ++c)
+                    kept.setValue(row, c, values[std::size_t(c)].toString());
+            }
+        }
+        if (read % 100 == 0 && progress.linesRead)
+            progress.linesRead(read);
+    }
+    return true;
 }
 
 } // namespace
@@ -96,50 +282,36 @@ bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &f
                           const RegistrationProgress &progress)
 {
     ErrorGuard guard(kForm + QStringLiteral(".LoadRegistrationFile"));
-    QStringList lines;
-    guard.step([&] { lines = readListLines(fName); });
-    if (guard.abandoned())
+    std::unique_ptr<ListLineReader> reader = openList(fName, fTitle, forReport, guard);
+    if (!reader)
         return false;
-    QString header;
+
+    // Read twice, as the list is loaded: the lines are counted, the array
+    // sized, then filled. Neither pass holds more than a line of the file.
+    int n = 0;
     guard.step([&] {
-        if (lines.isEmpty())
-            throw NumberedError(62, QStringLiteral("Input past end of file"));
-        header = lines.first();
+        QString line;
+        while (reader->next(line))
+            ++n;
     });
     if (guard.abandoned())
         return false;
-    if (header.isEmpty()) {
-        ui::msgBox(QString::fromLatin1(kInvalidFormat));
+    QString ignored;
+    reader = openList(fName, ignored, false, guard);
+    if (!reader)
         return false;
-    }
-    if (!header.contains(QLatin1String(kHeaderText))) {
-        ui::msgBox(QString::fromLatin1(kNotRegistrationList));
-        return false;
-    }
-    std::array<QString, 9> fields;
-    QString rest = header;
-    try {
-        // A header with fewer fields loads with the missing ones empty.
-        GetRegistrationFields(rest, fields, 4);
-    } catch (const NumberedError &) {
-        ui::msgBox(QString::fromLatin1(kInvalidFormat)
-                   + QStringLiteral("\n\nA field of the header line is not enclosed in quotes."));
-        return false;
-    }
-    if (forReport
-        && ui::msgBox(QStringLiteral("Process Registration List produced on: ") + fields[1]
-                          + QStringLiteral(" for LSC: ") + fields[4],
-                      ui::Buttons::YesNo)
-            != ui::Button::Yes)
-        return false;
-    fTitle = RegistrationTitle(fields);
-
-    const int n = int(lines.size()) - 1;
     lineArray.redim(0, n, 0, kRegColumns - 1);
     if (progress.status)
         progress.status(QString::fromLatin1(kLoadingCaption));
+    QString line;
     for (int r = 0; r < n; ++r) {
-        guard.step([&] { storeAthleteLine(lines.at(r + 1), lineArray, r, r + 2); });
+        bool more = false;
+        guard.step([&] { more = reader->next(line); });
+        if (guard.abandoned())
+            return false;
+        if (!more)
+            break; // the file got shorter between the passes: its rows stay empty
+        guard.step([&] { storeAthleteLine(line, lineArray, r, r + 2); });
         if (guard.abandoned())
             return false;
         if ((r + 1) % 100 == 0 && progress.linesRead)
@@ -271,10 +443,24 @@ bool CheckRegistrationIDs(db::Database &work, const RegistrationProgress &progre
         ui::msgBox(QString::fromLatin1(kNoRegistrationFile));
         return false;
     }
-    GridArray lines;
+    // The list is read as a stream, keeping only the lines the check can
+    // look at: a list of millions of lines takes the memory of the club's
+    // athletes, not of the list.
+    ErrorGuard guard(kForm + QStringLiteral(".LoadRegistrationFile"));
     QString title;
-    if (!LoadRegistrationFile(fName, lines, title, true, progress))
+    std::unique_ptr<ListLineReader> reader = openList(fName, title, true, guard);
+    if (!reader)
         return false;
+    QSet<QString> ids;
+    guard.step([&] { ids = wantedIds(work); });
+    if (guard.abandoned())
+        return false;
+    if (progress.status)
+        progress.status(QString::fromLatin1(kLoadingCaption));
+    GridArray lines;
+    if (!keepCheckedLines(*reader, ids, lines, guard, progress))
+        return false;
+    reader.reset();
     return CheckRegistrationFile(work, lines, progress);
 }
 

@@ -186,6 +186,32 @@ QString tableSql(db::Database &database, const QString &table, QString *storedNa
     return rs.rows.first().at(1).toString();
 }
 
+// Gives a Text column a new size by building it anew: a field "NEWFIELD"
+// of the new size is appended, the values are copied into it, the old field
+// is dropped and "NEWFIELD" takes its name. All of it lands in one
+// transaction or not at all, so no "NEWFIELD" is ever left behind; a value
+// longer than the new size refuses the copy (3163) and nothing changes. The
+// field ends as the last of its table, with the new field's own definition.
+void rebuildTextColumn(db::Database &database, const QString &table, const FieldDef &current, int newSize)
+{
+    static const QString kNewField = QStringLiteral("NEWFIELD");
+    FieldDef wanted;
+    wanted.name = kNewField;
+    wanted.type = JetType::Text;
+    wanted.size = newSize;
+    wanted.allowZeroLength = true;
+
+    db::Transaction tx(database);
+    db::addField(database, table, wanted);
+    database.execute(QStringLiteral("UPDATE %1 SET %2 = %3")
+                         .arg(db::quoteIdent(table), db::quoteIdent(kNewField), db::quoteIdent(current.name)));
+    database.executeScript(
+        QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(db::quoteIdent(table), db::quoteIdent(current.name)));
+    database.executeScript(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                               .arg(db::quoteIdent(table), db::quoteIdent(kNewField), db::quoteIdent(current.name)));
+    tx.commit();
+}
+
 // Changes the declared size of a Text column where it stands, values and
 // position untouched. The width rule of a Text column lives in its column
 // definition (type and length check); that definition is rewritten in the
@@ -215,10 +241,14 @@ void resizeTextColumn(db::Database &database, const QString &table, const FieldD
     const QString oldColumn = db::storedColumnSql(database, table, current.name);
     const bool inPrimaryIndex = oldColumn == db::columnSql(current, true);
     const QString newColumn = db::columnSql(wanted, inPrimaryIndex);
-    if ((!inPrimaryIndex && oldColumn != db::columnSql(current)) || sql.count(oldColumn) != 1)
-        throw DbError(dberr::General,
-                      QStringLiteral("The definition of field '%1' in table '%2' could not be changed.")
-                          .arg(current.name, table));
+    if ((!inPrimaryIndex && oldColumn != db::columnSql(current)) || sql.count(oldColumn) != 1) {
+        // A definition this program did not write (an older release's, one
+        // made by hand): the field is rebuilt as the upgrade has always
+        // done it, in the same transaction.
+        rebuildTextColumn(database, storedName, current, newSize);
+        tx.commit();
+        return;
+    }
     QString newSql = sql;
     newSql.replace(oldColumn, newColumn);
 

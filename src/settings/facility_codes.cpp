@@ -100,7 +100,9 @@ namespace {
 // not known to belong to the facility or category being edited.
 bool carryCode(const QString &code, const QString &loadedCode, const std::function<bool()> &confirmBlankCarry)
 {
-    if (code == loadedCode)
+    // The code box upper-cases what is typed: a stored lower-case code
+    // typed again in capitals is the same code, and nothing is carried.
+    if (code == loadedCode || code == loadedCode.toUpper())
         return false;
     if (!blank(loadedCode))
         return true;

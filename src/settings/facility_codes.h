@@ -44,9 +44,10 @@ std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &edit
 
 // Writes a facility: a new row when `forEdit` is false, else the row whose
 // code is `dataRow`. The trimmed code must not be held by another facility
-// (compared without regard to case). When an edit changes the code in any
-// way (a change of letter case too), every account and athlete holding
-// `loadedCode` takes the new one; a blank loaded code only when
+// (compared without regard to case). When an edit changes the code (the
+// new code differs from the loaded one upper-cased: a change of letter case
+// that is more than typing a lower-case code in capitals counts), every
+// account and athlete holding `loadedCode` takes the new one; a blank loaded code only when
 // `confirmBlankCarry` answers true (it is asked after the duplicate test).
 // Throws DbError; on a throw nothing is written.
 CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
@@ -54,7 +55,7 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
 
 // Writes the category of row `rowNo`. The trimmed code must not be held by
 // another category of any row (compared without regard to case). When the
-// code changes in any way, the current transactions, history and audit rows
+// code changes (compared as for a facility), the current transactions, history and audit rows
 // holding `loadedCode` take the new one, and so does the list of codes owed
 // to the second payee (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr); a
 // blank loaded code only when `confirmBlankCarry` answers true.

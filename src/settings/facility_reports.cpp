@@ -109,16 +109,17 @@ GridArray InvoiceCategoryReportLines(const GridArray &categories, const InvoiceR
     return lines;
 }
 
-void CreateFacilityReport(const GridArray &facilities, bool twoPayables)
+bool CreateFacilityReport(const GridArray &facilities, bool twoPayables)
 {
-    reports::gPlainReport(FacilityReportLines(facilities, twoPayables),
-                          phrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")),
-                          QStringLiteral(" "), false, false);
+    return reports::gPlainReport(
+        FacilityReportLines(facilities, twoPayables),
+        phrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")), QStringLiteral(" "),
+        false, false);
 }
 
-void CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields)
+bool CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields)
 {
-    reports::gPlainReport(
+    return reports::gPlainReport(
         InvoiceCategoryReportLines(categories, fields),
         phrase(QStringLiteral("l_InvoiceCategoryInformation"), QStringLiteral("Invoice Category Information")),
         QStringLiteral(" "), false, false);

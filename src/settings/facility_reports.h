@@ -26,8 +26,10 @@ GridArray FacilityReportLines(const GridArray &facilities, bool twoPayables);
 // The 23 lines of the category report from a category list (rows 1-5).
 GridArray InvoiceCategoryReportLines(const GridArray &categories, const InvoiceReportFields &fields);
 
-// Print through the plain report, titled by the report language's phrase.
-void CreateFacilityReport(const GridArray &facilities, bool twoPayables);
-void CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields);
+// Print through the plain report, titled by the report language's phrase;
+// false when the user abandoned the report at an error (the set-up window
+// then closes).
+bool CreateFacilityReport(const GridArray &facilities, bool twoPayables);
+bool CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields);
 
 } // namespace zt::settings

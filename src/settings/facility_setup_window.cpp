@@ -662,7 +662,11 @@ void frmFacilitySetup::facilityTool(int index)
     case 0: editFacility(false); break;
     case 1: editFacility(true); break;
     case 2: deleteFacility(); break;
-    case 3: settings::CreateFacilityReport(m_facilities, m_twoPayables->isChecked()); break;
+    case 3:
+        // Abandoned at an error: the window closes as it always does.
+        if (!settings::CreateFacilityReport(m_facilities, m_twoPayables->isChecked()))
+            close();
+        break;
     case 4: close(); break;
     }
 }
@@ -680,7 +684,8 @@ void frmFacilitySetup::categoryTool(int index)
         fields.invoiceNumber = m_invNumber->text();
         fields.showInvoiceNumber = m_showInvNumber->isChecked();
         fields.twoPayables = m_twoPayables->isChecked();
-        settings::CreateInvoiceCatReport(m_categories, fields);
+        if (!settings::CreateInvoiceCatReport(m_categories, fields))
+            close();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/error_reporter.h"
 #include "core/globals.h"
 #include "languages/translation_db.h"
+#include "platform/db/beside_files.h"
 #include "platform/db/maintenance.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
@@ -69,6 +70,40 @@ QString DefaultDatabaseFolder()
     return QDir::homePath() + QStringLiteral("/ZentallyData");
 }
 
+void RefuseNotClubDatabase()
+{
+    ui::msgBox(kNotClubDatabase);
+    dropEveryConnection();
+    if (g_mainWindow)
+        g_mainWindow->ShowRejectedCaption();
+    gDBPath.clear();
+}
+
+ClubFileLook LookAtClubFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        // Not even a damaged club: any database file begins with these bytes.
+        static const QByteArray magic("SQLite format 3\0", 16);
+        if (file.read(magic.size()) != magic)
+            return ClubFileLook::NotClub;
+    }
+    file.close();
+    try {
+        // Read only, no lock: nothing is written beside a file not yet known to be a club.
+        db::Database look = db::Database::inspect(path);
+        return IsZTDatabase(look) ? ClubFileLook::Club : ClubFileLook::NotClub;
+    } catch (...) {
+        return ClubFileLook::Unknown;
+    }
+}
+
+void ClearReadOnlyAttribute(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 bool IsZTDatabase(db::Database &database)
 {
     for (const QString &table : database.tableNames()) {
@@ -92,9 +127,10 @@ bool OpenLocalDB()
     int retries = 0;
     for (;;) {
         // A read-only file is made writable first; a missing one is reported by the open.
-        if (QFileInfo::exists(gDBPath))
-            QFile::setPermissions(gDBPath,
-                                  QFile::permissions(gDBPath) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ClearReadOnlyAttribute(gDBPath);
+        // What this user may not write is opened for reading only: every
+        // save then says why it cannot be made.
+        const bool readOnly = QFileInfo::exists(gDBPath) && db::writeAccess(gDBPath) != db::WriteAccess::Writable;
 
         try {
             // Our own earlier connection to this very file would refuse the
@@ -103,17 +139,15 @@ bool OpenLocalDB()
             if (gDataDB && gDataDB->isOpen() && sameFile(gDataDB->path(), gDBPath))
                 CloseDataDatabase();
 
-            auto fresh =
-                std::make_unique<db::Database>(gDBPath, gSingleUser ? db::OpenMode::Exclusive : db::OpenMode::Shared);
+            auto fresh = std::make_unique<db::Database>(gDBPath,
+                                                        readOnly          ? db::OpenMode::ReadOnly
+                                                            : gSingleUser ? db::OpenMode::Exclusive
+                                                                          : db::OpenMode::Shared);
             fresh->setPageCache(db::ClubPageCacheKiB);
 
             if (!IsZTDatabase(*fresh)) {
                 fresh.reset();
-                ui::msgBox(kNotClubDatabase);
-                dropEveryConnection();
-                if (g_mainWindow)
-                    g_mainWindow->ShowRejectedCaption();
-                gDBPath.clear();
+                RefuseNotClubDatabase();
                 return false;
             }
 

@@ -29,6 +29,8 @@ QString DefaultDatabaseFolder();
 // previous one is closed. True when the database is open and its tables are
 // complete. Every failure leaves no club database open (gDBOpen false, no
 // connection held) after its message:
+// A file or folder that this user may not write is opened for reading only
+// (db::OpenMode::ReadOnly): it opens, and every save says why it is refused.
 //  - empty gDBPath: false, nothing shown;
 //  - not a club database: "Not a valid Zentally Database.", gDBPath emptied;
 //  - damaged (3049): the repair question; Yes repairs the file and tries again;
@@ -38,6 +40,27 @@ QString DefaultDatabaseFolder();
 //  - any other error: the error reporter; retry, or abandon (gDBPath emptied).
 // Never throws.
 bool OpenLocalDB();
+
+// What a look at a file before the log-in finds: a club database; a file
+// that is none (a database without the club's mark, or a file that is no
+// database at all); or nothing certain (missing, unreadable, damaged,
+// locked: the open says what it is).
+enum class ClubFileLook {
+    Club,
+    NotClub,
+    Unknown,
+};
+// Reads the file without locking it or writing anything beside it.
+ClubFileLook LookAtClubFile(const QString &path);
+
+// The refusal of a file that is no club database: "Not a valid Zentally
+// Database.", no database open, the rejected-file caption, gDBPath emptied.
+void RefuseNotClubDatabase();
+
+// Gives the owner of an existing file the right to read and write it (what
+// clearing a file's read-only attribute does); passes over any failure, such
+// as a file of another user.
+void ClearReadOnlyAttribute(const QString &path);
 
 // Whether the open database carries the club database's mark: a table named
 // FAMILY holding a field named ZT2003, both in any letter case. Throws

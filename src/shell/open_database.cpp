@@ -177,16 +177,21 @@ void mnuLastFile_Click(int index)
 {
     StartupDeps &deps = startupDeps();
     try {
-        if (deps.logOffUser)
-            deps.logOffUser();
         frmMDI *w = mainWindow();
-        gDBPath = w ? w->RecentDatabase(index) : QString();
-        if (gDBPath.isEmpty() || !QFileInfo::exists(gDBPath)) {
+        const QString chosen = w ? w->RecentDatabase(index) : QString();
+        if (chosen.isEmpty() || !QFileInfo::exists(chosen)) {
+            // Nothing else is opened: a club that is open stays open, with its
+            // caption, its menus and the user's logged-on mark.
             ui::msgBox(QStringLiteral("That file no longer exists."));
-            gDBPath.clear();
-            showNoDatabase();
+            if (!gDBOpen) {
+                gDBPath.clear();
+                showNoDatabase();
+            }
             return;
         }
+        if (deps.logOffUser)
+            deps.logOffUser();
+        gDBPath = chosen;
         runSetupPanel();
         SaveLastDatabase();
         LoadRecentDatabases();

@@ -16,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -262,6 +263,16 @@ std::optional<LoadedPasswordFile> LoadPasswordFile(const QString &dbPath)
         return loaded;
     }
     const bool databaseExists = QFileInfo::exists(dbPath);
+    if (databaseExists
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(loaded.path).absolutePath()).constData(), W_OK | X_OK,
+                       AT_EACCESS)
+            != 0) {
+        // A club in a folder where this user can make no user file (the
+        // club then opens for reading only): the log-in uses the default
+        // users without one.
+        loaded.lines = DefaultPasswordArray();
+        return loaded;
+    }
     const auto created = CreateDefaultPassWordFile(loaded.path);
     if (!created)
         return std::nullopt;
@@ -332,6 +343,14 @@ bool LogOffUser()
     const QString path = PasswordFilePath(gDBPath);
     if (!PasswordFileExists(path) || !validSlot(gUserRow))
         return true;
+    try {
+        // Nothing to clear, nothing written: a user who may only read the
+        // club never marked the slot and may not be able to write the file.
+        if (!IsLoggedOnMark(ReadPasswordFile(path)[markLine(gUserRow)]))
+            return true;
+    } catch (const std::exception &) {
+        // The write below reports what is wrong with the file.
+    }
     try {
         rewriteLocked(path, DefaultPasswordArray(),
                       [](PasswordArray &current) { current[markLine(gUserRow)] = QStringLiteral(" "); });

@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "languages/translation_db.h"
+#include "platform/db/beside_files.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
@@ -97,7 +98,9 @@ StartupDeps defaultStartupDeps()
 
     d.openLocalDB = [] { return OpenLocalDB(); };
     d.upgradeDatabases = [] {
-        if (gDataDB && gSysDB)
+        // A club open for reading only cannot take new fields; it is
+        // upgraded at an open that may write it.
+        if (gDataDB && gSysDB && !gDataDB->isReadOnly())
             UpgradeDatabases(*gDataDB, *gSysDB);
     };
     d.loadDatabaseSettings = [] { LoadDatabaseSettings(); };
@@ -205,7 +208,7 @@ void LoadDatabaseSettings()
 
 bool UpdateAges(const QDate &today)
 {
-    if (!gDataDB)
+    if (!gDataDB || gDataDB->isReadOnly())
         return true;
     db::Database &club = *gDataDB;
     db::Transaction tx(club);
@@ -261,6 +264,22 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
         return SetupOutcome::NoRecentDatabase;
     }
 
+    // The file is looked at before the log-in. One that is no club is
+    // refused before anything (its user file, a lock file) is written
+    // beside it; of a club that this user may not write, the user hears
+    // now, and it opens for reading only.
+    if (QFileInfo::exists(gDBPath)) {
+        ClearReadOnlyAttribute(gDBPath);
+        if (LookAtClubFile(gDBPath) == ClubFileLook::NotClub) {
+            RefuseNotClubDatabase();
+            gSingleUser = true;
+            return SetupOutcome::OpenAttempted;
+        }
+        const db::WriteAccess access = db::writeAccess(gDBPath);
+        if (access != db::WriteAccess::Writable)
+            ui::msgBox(db::readOnlyDescription(gDBPath, access), ui::Buttons::Ok, ui::Icon::Exclamation);
+    }
+
     std::optional<LoadedPasswordFile> passwords;
     if (d.loadPasswordFile) {
         try {
@@ -306,7 +325,9 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
     // The logged-on mark is written only for a database that did open: a
     // mark left for a failed open would never be cleared and would block
     // single-user mode for everyone.
-    if (opened && d.markLoggedOn)
+    // A club open for reading only gets no mark: its user file is not
+    // written either.
+    if (opened && d.markLoggedOn && !(gDataDB && gDataDB->isReadOnly()))
         ignoringErrors([&] { d.markLoggedOn(passwords->path, gUserRow, gComputerName, login.badUser); });
     return SetupOutcome::OpenAttempted;
 }

@@ -2,6 +2,7 @@
 
 #include "core/amount_text.h"
 #include "core/date_text.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -9,6 +10,7 @@
 #include "core/name_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
@@ -165,6 +167,9 @@ void frmFamAddEditTran::load()
 
 void frmFamAddEditTran::LoadFields()
 {
+    // The boxes and the image that the save compares with are read together.
+    db::ReadTransaction read(*gDataDB);
+    m_loaded.loaded = ReadTransactionImage(*gDataDB, TranPtr);
     db::Statement q(*gDataDB,
                     QStringLiteral("SELECT trans_description, trans_abbr, posting_date, debit_amount, "
                                    "credit_amount FROM \"Transaction\" WHERE invtran_ptr = ?"));
@@ -197,6 +202,23 @@ void frmFamAddEditTran::LoadFields()
     m_loaded.loadedCharge = CurrencyFromText(m_amount[0]->text()).value_or(Money());
     m_loaded.loadedPayment = CurrencyFromText(m_amount[1]->text()).value_or(Money());
     LoadSplitRows(*gDataDB, TranPtr, m_split);
+}
+
+void frmFamAddEditTran::storedRowChanged(bool gone)
+{
+    if (gone) {
+        ui::msgBox(RowGoneMessage(QStringLiteral("transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(QStringLiteral("transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
+    // The stored row, its split and the image are read again; an accepted
+    // split of this opening is dropped with the rest of the typing.
+    m_splitAccepted = false;
+    ClearSplitRows(m_split);
+    m_found = false;
+    RunHandler(QStringLiteral("frmFamAddEditTran.LoadFields"), [&] { LoadFields(); });
+    showCodeDescription();
 }
 
 void frmFamAddEditTran::ClearForm()
@@ -249,9 +271,20 @@ bool frmFamAddEditTran::SaveTrans()
     std::optional<SavedTransaction> saved;
     // The save is one transaction: a retry runs it again from the start,
     // any other answer leaves the database as it was.
-    guard.step([&] { saved = SaveAccountTransaction(*gDataDB, entry); });
+    std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
+    guard.step([&] {
+        try {
+            saved = SaveAccountTransaction(*gDataDB, entry);
+        } catch (const db::RowChangedError &e) {
+            changedElsewhere = e.gone();
+        }
+    });
     if (guard.abandoned()) {
         reject();
+        return false;
+    }
+    if (changedElsewhere) {
+        storedRowChanged(*changedElsewhere);
         return false;
     }
     if (!saved)

@@ -53,6 +53,9 @@ protected:
 
 private:
     void LoadFields();
+    // After a save found the row changed or deleted at another workstation:
+    // says so, then shows the stored row or closes.
+    void storedRowChanged(bool gone);
     void ShowAccountBalancesPanel();
     void showCodeDescription();
     void openSplit();

@@ -111,6 +111,8 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
     const QDate posting = entry.postingDate.isValid() ? entry.postingDate : today;
 
     db::Transaction tx(dataDb);
+    if (entry.forEdit)
+        entry.loaded.check(dataDb);
     if (entry.forEdit) {
         const int changed = dataDb.execute(
             QStringLiteral("UPDATE \"Transaction\" SET posting_date = ?, trans_description = ?, debit_amount = ?, "
@@ -194,6 +196,20 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
     tx.commit();
     gCurTransaction = saved.tranPtr;
     return saved;
+}
+
+db::RowImage ReadTransactionImage(db::Database &dataDb, qint32 tranPtr)
+{
+    db::RowImage image;
+    image.take(dataDb,
+               QStringLiteral("SELECT posting_date, trans_description, debit_amount, tax_amount, credit_amount, "
+                              "trans_abbr FROM \"Transaction\" WHERE invtran_ptr = ?"),
+               {tranPtr});
+    image.take(dataDb,
+               QStringLiteral("SELECT split_order, invsub_ptr, split_amount FROM InvoiceSplitTran "
+                              "WHERE invtran_ptr = ? ORDER BY split_order, rowid"),
+               {tranPtr});
+    return image;
 }
 
 void EntryTotals::add(const SavedTransaction &saved)

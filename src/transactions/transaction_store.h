@@ -6,6 +6,7 @@
 // split-row array (rows 1 to 15, columns 0 to 6, every cell text).
 #include "platform/array/grid_array.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 
 #include <QDate>
 #include <QString>
@@ -66,7 +67,15 @@ struct TransactionEntry
     QString loadedDescription;
     Money loadedCharge;
     Money loadedPayment;
+    // What the edit loaded (ReadTransactionImage): the save writes nothing,
+    // and throws db::RowChangedError, when another workstation has changed
+    // the row or its split since.
+    db::RowImage loaded;
 };
+
+// The stored transaction row and its split rows as an edit loads them.
+// Throws DbError.
+db::RowImage ReadTransactionImage(db::Database &dataDb, qint32 tranPtr);
 
 enum class SaveRefusal {
     None,

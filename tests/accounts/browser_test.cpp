@@ -338,6 +338,45 @@ TEST_F(Browser, TransactionViewShowsAndStoresTheBalances)
     EXPECT_EQ(browser->lowerGrid().frozenColumnCount(), 5);
 }
 
+// Multi-user: while another workstation holds the write lock (a long
+// billing run), moving from account to account shows each one's balances.
+// Balances right as stored are only read; a stored balance that needs
+// mending says that its write could not be made, and the line still shows.
+TEST_F(Browser, BalancesShowWhileAnotherWorkstationWrites)
+{
+    fillClub();
+    gDataDB->execute("UPDATE Family SET prevbal_1 = 0, prevbal_2 = 0, prevbal_3 = 0, prevbal_4 = 0, prevbal_5 = 0, "
+                     "curbal_1 = 0, curbal_2 = 0, curbal_3 = 0, curbal_4 = 0, curbal_5 = 0");
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ?, curbal_1 = ? WHERE family_no = ?",
+                     {Money::fromUnits(25).raw(), Money::fromUnits(25).raw(), carter});
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ?, curbal_1 = ? WHERE family_no = ?",
+                     {Money::fromUnits(40).raw(), Money::fromUnits(999).raw(), adams}); // stored wrong
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(300);
+    db::Database other(path, db::OpenMode::Shared);
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    browser->SwitchView(1);
+    auto *line = child<QLabel>("lblBalances_1");
+
+    other.execute("BEGIN IMMEDIATE");
+    other.execute("UPDATE Family SET comment_1 = 'billing'");
+    prompter.press(ui::Button::Ignore);
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(adams));
+    EXPECT_TRUE(line->text().startsWith(" |  Dues:  40.00")) << line->text().toStdString();
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown().last().text.contains("3218")) << prompter.shown().last().text.toStdString();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    EXPECT_EQ(prompter.shown().size(), 1); // right as stored: read, no box
+    EXPECT_TRUE(line->text().startsWith(" |  Dues:  25.00")) << line->text().toStdString();
+    other.execute("ROLLBACK");
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(adams));
+    EXPECT_EQ(gDataDB->scalar("SELECT curbal_1 FROM Family WHERE family_no = ?", {adams}).toLongLong(),
+              Money::fromUnits(40).raw());
+}
+
 TEST_F(Browser, TransactionToolbarKeepsWholeCaptionsAndTheWholeBalanceLine)
 {
     fillClub();

@@ -234,6 +234,46 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     EXPECT_EQ(count(QStringLiteral("AthleteZT")), 1);
 }
 
+TEST_F(EditorsTest, CustomValuesOfFieldsTheClubHasNotNamedSurviveTwoPlainSaves)
+{
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    const qint32 amy =
+        addAthlete(fam, QStringLiteral("Ross"), QStringLiteral("Amy"), QStringLiteral("K"), QStringLiteral("F"));
+    gDataDB->execute(QStringLiteral("DELETE FROM \"OPTIONS\""));
+    gDataDB->execute(
+        QStringLiteral("INSERT INTO \"OPTIONS\" (CusPrompt1, CusPrompt2, CusPrompt3) VALUES ('', '', '')"));
+    gDataDB->execute(QStringLiteral("UPDATE \"AthleteZT\" SET CusPrompt1 = 'Shirt', CusValue1 = 'M', "
+                                    "CusPrompt2 = 'Parent Job', CusValue2 = 'Snacks', CusPrompt3 = '', "
+                                    "CusValue3 = 'kept' WHERE ath_no = ?"),
+                     {amy});
+    const QString sixFields = QStringLiteral(
+        "SELECT CusPrompt1 || '|' || CusValue1 || '|' || CusPrompt2 || '|' || CusValue2 || '|' || CusPrompt3 || '|' "
+        "|| CusValue3 FROM \"AthleteZT\" WHERE ath_no = ?");
+    // OK, reopen, OK: nothing the user could neither see nor change is lost.
+    for (int pass = 1; pass <= 2; ++pass) {
+        gCurAthlete = amy;
+        frmFamAddEditAth edit;
+        edit.setForEdit(true);
+        edit.setFamilyNo(fam);
+        edit.show();
+        click(edit, "cmdSave_0");
+        EXPECT_FALSE(edit.isVisible());
+        EXPECT_EQ(cell(sixFields, {amy}).toString(), QStringLiteral("Shirt|M|Parent Job|Snacks||kept")) << pass;
+    }
+
+    // A field the club names takes the club's name and the value as typed.
+    gDataDB->execute(QStringLiteral("UPDATE \"OPTIONS\" SET CusPrompt1 = 'Size'"));
+    gCurAthlete = amy;
+    frmFamAddEditAth edit;
+    edit.setForEdit(true);
+    edit.setFamilyNo(fam);
+    edit.show();
+    ASSERT_TRUE(control(edit, "txtCustom_0")->isEnabled());
+    type(edit, "txtCustom_0", QStringLiteral("L"));
+    click(edit, "cmdSave_0");
+    EXPECT_EQ(cell(sixFields, {amy}).toString(), QStringLiteral("Size|L|Parent Job|Snacks||kept"));
+}
+
 TEST_F(EditorsTest, RegistrationWhileAddingSavesOnceThenUpdates)
 {
     gRegBody = QStringLiteral("USS");

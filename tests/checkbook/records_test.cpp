@@ -216,6 +216,38 @@ TEST_F(TransferTest, EditingACheckReplacesBothMirrorsWithNewKeysUncleared)
     EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
+// Two workstations on the club: an edit loaded before the other one saved
+// the same check writes nothing; the books stay as the other one left them.
+TEST_F(TransferTest, AnEditOfACheckChangedAtAnotherWorkstationWritesNothing)
+{
+    const qint32 check = save(1, {2026, 3, 3}, "Pool rent", 100, 0, splits({{13, 100}}));
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(dir.file("Club.zdb"), db::OpenMode::Shared);
+    club = gDataDB.get();
+    db::Database other(dir.file("Club.zdb"), db::OpenMode::Shared);
+
+    TransInput in;
+    in.acctNo = 1;
+    in.key = check;
+    in.date = {2026, 3, 3};
+    in.payee = "Pool rent";
+    in.paymentText = "120.00";
+    in.depositText = "0.00";
+    in.splits = splits({{13, 120}});
+    in.previous = splits({{13, 100}});
+    in.oldPayment = M(100);
+    in.loaded = ReadChkTransImage(*club, 1, check);
+    other.execute("UPDATE ChkTrans SET check_note = 'March' WHERE splittran_ptr = ?", {check});
+    EXPECT_THROW(SaveTrans(*club, in, true), db::RowChangedError);
+    EXPECT_EQ(registerOf(1).last(), "Pool rent 100/0=-100");
+    EXPECT_EQ(club->scalar("SELECT check_note FROM ChkTrans WHERE splittran_ptr = ?", {check}).toString(), "March");
+
+    in.loaded = ReadChkTransImage(*club, 1, check);
+    SaveTrans(*club, in, true);
+    EXPECT_EQ(registerOf(1).last(), "Pool rent 120/0=-120");
+    EXPECT_EQ(BooksFaults(*club), QStringList());
+}
+
 TEST_F(TransferTest, ZeroSplitsAndVanishedAccountsMakeNoMirror)
 {
     const qint32 check = save(1, {2026, 3, 3}, "Nothing", 0, 25, splits({{-2, 0}, {-9, 25}}));

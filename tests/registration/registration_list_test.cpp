@@ -4,6 +4,7 @@
 #include "core/error_reporter.h"
 #include "registration_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace zt::test {
@@ -277,6 +278,72 @@ TEST_F(RegistrationList, FortyThousandLineList)
     ASSERT_TRUE(LoadRegistrationFile(path, lines, title, false));
     EXPECT_EQ(lines.rowCount(), 40001);
     EXPECT_EQ(lines.value(39999, kRegId).toString(), "ID039999");
+}
+
+// What this process holds in memory now, and the most it has held since the
+// peak was last reset, in KiB (Linux's own counters).
+qint64 residentKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A list of millions of lines is read as a stream: the check keeps only the
+// lines of the club's athletes, so its memory does not grow with the list,
+// and its time grows with the lines only. Bounds: 64 MiB above what the
+// process held before, and 300,000 lines in 4 s (2,000,000 lines, 91 MB,
+// in 20 s with ZT_LONG_TESTS=1), where the list was read whole into memory
+// (1.3 GB and 26.6 s for the big one).
+TEST_F(RegistrationList, AListOfMillionsOfLinesIsCheckedInBoundedMemoryAndTime)
+{
+    const bool longRun = qEnvironmentVariableIntValue("ZT_LONG_TESTS") == 1;
+    const int count = longRun ? 2000000 : 300000;
+    const QString path = dir.file("big.re1");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        file.write(encodeCp1252(kListHeader) + "\r\n");
+        for (int i = 0; i < count; ++i) {
+            chunk += "\"" + QByteArray::number(1000000 + i) + "\",\"Last" + QByteArray::number(i)
+                + "\",\"First\",\"Q\",\"" + (i % 2 ? "M" : "F") + "\",\"01/02/2010\",\"RSC\"\r\n";
+            if (chunk.size() > (1 << 20)) {
+                ASSERT_EQ(file.write(chunk), chunk.size());
+                chunk.clear();
+            }
+        }
+        ASSERT_EQ(file.write(chunk), chunk.size());
+    }
+    for (int i = 0; i < count; i += count / 50)
+        addAthlete(QString::number(1000000 + i), QStringLiteral("LAST%1").arg(i), i % 2 ? "M" : "F", "RSC");
+    addAthlete(QString::number(1000000 + count - 1), QStringLiteral("LAST%1").arg(count - 1),
+               (count - 1) % 2 ? "F" : "M", "RSC");
+    addAthlete("999", "Absent", "F", "RSC");
+
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs")); // "5": the peak starts again from now
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+    }
+    const qint64 before = residentKiB("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    prompts.choose(path).press(Button::Yes);
+    ASSERT_TRUE(CheckRegistrationIDs(*work));
+    const qint64 ms = clock.elapsed();
+    const qint64 peak = residentKiB("VmHWM:");
+    EXPECT_EQ(left(),
+              (QList<QStringList>{{QString::number(1000000 + count - 1), "Sex Mismatch"}, {"999", "ID Not Found"}}));
+    if (before > 0 && peak > 0) {
+        EXPECT_LT(peak - before, 64 * 1024) << "KiB above the start for " << count << " lines";
+    }
+    const qint64 boundMs = longRun ? 20000 : 4000;
+    EXPECT_LT(ms, qEnvironmentVariableIsSet("ZT_SANITIZE") ? 3 * boundMs : boundMs) << count << " lines";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 namespace zt::test {
@@ -177,6 +178,55 @@ TEST_F(RegistrationReport, TheWindowPrintsTheReportAndTheApplicationForms)
     EXPECT_TRUE(t.contains("65.00")) << t.join('|').toStdString();
     EXPECT_TRUE(t.contains("Salem  OR  97301")) << t.join('|').toStdString();
     EXPECT_EQ(reports::gRptDB->scalar("SELECT SortBy FROM RPTWINSX").toString(), "ND      ");
+}
+
+// The application forms print in the order of the report of the same run,
+// last name, first name and initial, whatever order the athletes were added in.
+TEST_F(RegistrationReport, ApplicationFormsPrintInNameOrder)
+{
+    LoadCodeLists(*club);
+    club->execute("UPDATE athletezt SET NRCDX_status = 'X'"); // the fixture's athletes stay out
+    const auto add = [&](const char *last, const char *first, const char *initial) {
+        insert("athletezt",
+               {{"family_no", familyNo},
+                {"last_name", last},
+                {"first_name", first},
+                {"initial", initial},
+                {"ath_sex", "M"},
+                {"birth_date", QDate(2010, 1, 2)},
+                {"NRCDX_status", "N"},
+                {"batch_no", 0}});
+    };
+    add("Thomas", "Jack", "A");
+    add("Evans", "James", "B");
+    add("Evans", "Jack", "C");
+    add("Evans", "Jack", "A");
+    joinTheOnlyFacility();
+    frmRptRegistration window;
+    window.FormLoad(QDate(2024, 3, 10));
+    window.findChild<QSpinBox *>("CSSpinBatch")->setValue(0);
+    const auto printed = [&] {
+        window.findChild<QPushButton *>("SSCPrint_0")->click();
+        QStringList order;
+        for (const report::Page &page : shown.last().pages) {
+            order << page.texts().join('|');
+        }
+        return order;
+    };
+    const QStringList report = printed();
+    window.findChild<QCheckBox *>("SSChkRegApp")->setChecked(true);
+    const QStringList forms = printed();
+    QStringList names;
+    static const QRegularExpression name("Last Name:\\|([^|]*)\\|First Name:\\|([^|]*)\\|MI:\\|([^|]*)\\|");
+    for (const QString &form : forms) {
+        const QRegularExpressionMatch m = name.match(form);
+        names << (m.hasMatch() ? m.captured(1) + ' ' + m.captured(2) + ' ' + m.captured(3) : QString());
+    }
+    EXPECT_EQ(names, (QStringList{"EVANS JACK A", "EVANS JACK C", "EVANS JAMES B", "THOMAS JACK A"}));
+    ASSERT_EQ(report.size(), 1);
+    const QString list = report.first();
+    EXPECT_LT(list.indexOf("Evans, Jack"), list.indexOf("Evans, James")) << list.toStdString();
+    EXPECT_LT(list.indexOf("Evans, James"), list.indexOf("Thomas, Jack")) << list.toStdString();
 }
 
 } // namespace

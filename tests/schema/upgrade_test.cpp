@@ -3,6 +3,7 @@
 // applied, short e-mail fields widened), then upgraded again with no change.
 #include "club_test_support.h"
 
+#include "platform/db/table_schema.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "schema/table_check.h"
@@ -310,6 +311,41 @@ TEST_F(UpgradeTest, WideningKeepsValuesAndRefusesToCutThem)
     }
     EXPECT_EQ(db->scalar(R"(SELECT primary_email FROM "Family" WHERE acct_no = 1)").toString(), kEmail40);
     EXPECT_EQ(fieldPosition(*db, "Family", "primary_email"), 12);
+}
+
+// A column whose stored definition this program did not write (an older
+// release's, no length rule) is widened all the same, by building it anew:
+// values kept, the new size enforced, nothing left behind, no message.
+TEST_F(UpgradeTest, AFieldDefinedByAnotherProgramIsWidenedByBuildingItAnew)
+{
+    buildOlderDatabases();
+    const QString stored = db::storedColumnSql(*db, "Family", "primary_email");
+    const QString sql = db->scalar("SELECT sql FROM sqlite_schema WHERE name = 'Family'").toString();
+    ASSERT_EQ(sql.count(stored), 1);
+    const QString foreign = QString(sql).replace(stored, R"("primary_email" TEXT(40) COLLATE NOCASE)");
+    const qlonglong version = db->scalar("PRAGMA schema_version").toLongLong();
+    db->executeScript("PRAGMA writable_schema = ON");
+    db->execute("UPDATE sqlite_schema SET sql = ? WHERE name = 'Family'", {foreign});
+    db->executeScript(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    db->executeScript("PRAGMA writable_schema = OFF");
+    ASSERT_EQ(fieldSize(*db, "Family", "primary_email"), 40);
+
+    UpgradeDatabases(*db, *sys);
+    EXPECT_TRUE(prompter.shown().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(fieldSize(*db, "Family", "primary_email"), 50);
+    EXPECT_EQ(db->scalar(R"(SELECT primary_email FROM "Family" WHERE acct_no = 1)").toString(), kEmail40);
+    EXPECT_EQ(db->scalar(R"(SELECT COUNT(*) FROM "Family" WHERE primary_email = '')").toInt(), 1);
+    EXPECT_EQ(fieldPosition(*db, "Family", "NEWFIELD"), -1);
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+    db->execute(R"(UPDATE "Family" SET primary_email = ? WHERE acct_no = 2)", {QString(50, 'x')});
+    EXPECT_THROW(db->execute(R"(UPDATE "Family" SET primary_email = ? WHERE acct_no = 2)", {QString(51, 'x')}),
+                 DbError);
+
+    // The next open finds it widened and changes nothing.
+    const QString after = db->scalar("SELECT sql FROM sqlite_schema WHERE name = 'Family'").toString();
+    UpgradeDatabases(*db, *sys);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT sql FROM sqlite_schema WHERE name = 'Family'").toString(), after);
 }
 
 TEST_F(UpgradeTest, WideningAFieldOfThePrimaryIndexKeepsItAKey)

@@ -375,6 +375,46 @@ TEST_F(CodeEditor, ACategoryCodeHeldByAnyOtherRowIsRefused)
     EXPECT_EQ(cell("SELECT invoice_abbr FROM InvoiceCodes WHERE row_no = 3"), "T");
 }
 
+// The code box upper-cases what is typed: a code stored in small letters
+// and typed again in capitals is the same code, so nothing is carried into
+// the accounts, athletes or postings that hold it.
+TEST_F(CodeEditor, ACodeStoredInSmallLettersTypedInCapitalsIsCarriedNowhere)
+{
+    addFacility("pl1", "Alpha");
+    addAccount("pl1");
+    addAthlete("pl1");
+    auto facility = editor("F", true, "pl1");
+    box(*facility, 0)->setText("PL1");
+    ok(*facility);
+    EXPECT_FALSE(facility->isVisible());
+    EXPECT_EQ(cell("SELECT pool_abbr FROM PoolCodes WHERE pool_name = 'Alpha'"), "PL1");
+    EXPECT_EQ(cell("SELECT facility_abbr FROM Family"), "pl1");
+    EXPECT_EQ(cell("SELECT facility_abbr FROM athletezt"), "pl1");
+
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = 't' WHERE row_no = 3");
+    gDataDB->execute("INSERT INTO \"Transaction\" (trans_abbr) VALUES ('t')");
+    auto category = editor("I", true, "3");
+    box(*category, 0)->setText("T");
+    ok(*category);
+    EXPECT_FALSE(category->isVisible());
+    EXPECT_EQ(cell("SELECT invoice_abbr FROM InvoiceCodes WHERE row_no = 3"), "T");
+    EXPECT_EQ(cell("SELECT trans_abbr FROM \"Transaction\""), "t");
+}
+
+// Abandon at an error of either report closes the set-up window, as its
+// own closing does.
+TEST_F(FacilityLists, AbandonInAReportClosesTheWindow)
+{
+    for (const char *button : {"SSCTool_3", "SSCInvTool_3"}) {
+        SCOPED_TRACE(button);
+        openWindow();
+        prompter.press(ui::Button::Abort); // no report database: the plain report's error
+        tool(button);
+        EXPECT_TRUE(boxTexts().last().contains("basReport.gPlainReport")) << boxTexts().last().toStdString();
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
 TEST_F(CodeEditor, AFacilityDeletedMeanwhileIsNotWrittenAgain)
 {
     addFacility("PL1", "Alpha");

@@ -304,6 +304,58 @@ TEST_F(OpenNewTest, AFailedOpenAfterTheLogInWritesNoMark)
     EXPECT_FALSE(IsLoggedOnMark(lines[markLine(2)]));
 }
 
+// A file that is no club is refused before the log-in: no user file, no
+// lock file and nothing else is written beside it.
+TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
+{
+    const QString plain = makeOther(QStringLiteral("Plain.zdb"), QStringLiteral("t"), QStringLiteral("f"));
+    QFile::remove(plain + QStringLiteral(".lck")); // made by the builder's own open
+    const QString notes = dir.file(QStringLiteral("Notes.zdb"));
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Meeting notes, not a database at all.\r\n");
+    }
+    for (const QString &path : {plain, notes}) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        int logIns = 0;
+        startupDeps().logIn = [&](const QString &, const PasswordArray &) {
+            ++logIns;
+            return nextLogIn;
+        };
+        const qsizetype boxes = prompts.shown().size();
+        prompts.choose(path).press(Button::Ok);
+        OpenNewDatabase(false);
+        EXPECT_EQ(shownTexts().mid(boxes + 1), QStringList{"Not a valid Zentally Database."});
+        EXPECT_EQ(logIns, 0);
+        EXPECT_FALSE(gDBOpen);
+        EXPECT_TRUE(gDBPath.isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
+}
+
+// A recent item whose file is gone opens nothing, and the club that is open
+// stays open and shown, with the user's logged-on mark.
+TEST_F(OpenNewTest, ARecentItemWhoseFileIsGoneLeavesTheOpenClubShown)
+{
+    const QString gone = record(QStringLiteral("Gone.zdb"));
+    const QString club = makeClub(QStringLiteral("Club.zdb"));
+    prompts.choose(club);
+    OpenNewDatabase(false);
+    ASSERT_TRUE(gDBOpen);
+    ASSERT_EQ(window->RecentDatabase(1), gone);
+    QFile::remove(gone);
+
+    prompts.press(Button::Ok);
+    mnuLastFile_Click(1);
+    EXPECT_EQ(shownTexts().last(), "That file no longer exists.");
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(gDBPath, club);
+    EXPECT_EQ(window->windowTitle(), "Zentally - Database:" + club);
+    EXPECT_EQ(ReadPasswordFile(PasswordFilePath(club))[markLine(2)], "XOFFICE1");
+}
+
 // A new database that cannot be made (a file size limit stands in for a full
 // disk) is not logged in to or opened: its one message is shown, nothing is
 // left at the path or beside it.

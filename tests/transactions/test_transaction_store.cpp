@@ -203,6 +203,55 @@ TEST_F(TransactionStore, AmountEditWithoutSplitEditorReplacesTheRemainderAfterTh
     EXPECT_EQ(splits(ptr), (QStringList{"1|1|300000", "2|2|200000", "3|0|-500000"}));
 }
 
+// Two workstations on the club: an edit loaded before the other one saved
+// the same transaction (or its split) writes nothing and says so.
+TEST_F(TransactionStore, AnEditOfARowChangedAtAnotherWorkstationWritesNothing)
+{
+    const qint32 ptr = SaveAccountTransaction(*club, entry("D", "25", "0")).tranPtr;
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(dir.file("Club.zdb"), db::OpenMode::Shared);
+    club = gDataDB.get();
+    db::Database other(dir.file("Club.zdb"), db::OpenMode::Shared);
+    const auto loadedEdit = [&] {
+        TransactionEntry e = editOf(ptr);
+        e.loaded = ReadTransactionImage(*club, ptr);
+        return e;
+    };
+    const QString stored = "SELECT trans_description || '/' || debit_amount FROM \"Transaction\" WHERE invtran_ptr = ?";
+
+    TransactionEntry edit = loadedEdit();
+    other.execute("UPDATE \"Transaction\" SET trans_description = 'Dues for March' WHERE invtran_ptr = ?", {ptr});
+    edit.chargeText = "30.00";
+    EXPECT_THROW(SaveAccountTransaction(*club, edit), db::RowChangedError);
+    EXPECT_EQ(club->scalar(stored, {ptr}).toString(), "Dues for March/250000");
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM TranEdit").toInt(), 0);
+
+    // A split written meanwhile is a change of the transaction too.
+    edit = loadedEdit();
+    other.execute("INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, split_amount) "
+                  "VALUES (?, 1, ?, 250000)",
+                  {ptr, shirts});
+    edit.chargeText = "30.00";
+    EXPECT_THROW(SaveAccountTransaction(*club, edit), db::RowChangedError);
+    EXPECT_EQ(splits(ptr), (QStringList{"1|" + QString::number(shirts) + "|250000"}));
+
+    // Loaded after the other's saves, the edit saves.
+    edit = loadedEdit();
+    edit.chargeText = "30.00";
+    EXPECT_EQ(SaveAccountTransaction(*club, edit).tranPtr, ptr);
+    EXPECT_EQ(club->scalar(stored, {ptr}).toString(), "Dues for March/300000");
+
+    edit = loadedEdit();
+    other.execute("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?", {ptr});
+    try {
+        SaveAccountTransaction(*club, edit);
+        ADD_FAILURE() << "saved over a deleted row";
+    } catch (const db::RowChangedError &e) {
+        EXPECT_TRUE(e.gone());
+    }
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 0);
+}
+
 TEST_F(TransactionStore, EntryTotalsMoveOnlyTheCategoryOfTheCode)
 {
     EntryTotals totals;

@@ -3,9 +3,11 @@
 #include "checkbook/split_array.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "checkbook/ui/memorized_dialog.h"
+#include "core/edit_conflict.h"
 #include "core/globals.h"
 #include "core/money_text.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
@@ -159,6 +161,9 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
 
 void frmChkRegisterAddEdit::LoadFields()
 {
+    // The boxes and the image that the save compares with are read together.
+    db::ReadTransaction read(m_club);
+    m_image = checkbook::ReadChkTransImage(m_club, m_acctNo, m_key);
     db::Statement st(m_club,
                      QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
                                     "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
@@ -189,6 +194,25 @@ void frmChkRegisterAddEdit::LoadFields()
     if (!first.isEmpty()) {
         SelectCatCombo(first.rows[0][0].toInt(), 0);
         SelectCatCombo(first.rows[0][1].toInt(), 1);
+    }
+}
+
+void frmChkRegisterAddEdit::storedRowChanged(bool gone)
+{
+    const QString what = QStringLiteral("check or deposit");
+    if (gone) {
+        ui::msgBox(RowGoneMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+    checkbook::gNewChkSplitArray(m_splits);
+    checkbook::gNewChkSplitArray(m_previous);
+    try {
+        LoadFields();
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkRegisterAddEdit.LoadFields: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
     }
 }
 
@@ -260,6 +284,7 @@ bool frmChkRegisterAddEdit::SaveTrans()
         in.oldStatus = m_oldStatus;
         in.oldPayment = m_oldPayment;
         in.oldDeposit = m_oldDeposit;
+        in.loaded = m_image;
         const QString question = checkbook::ClearedQuestion(in);
         // No keeps the dialog open with nothing stored.
         if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
@@ -267,6 +292,9 @@ bool frmChkRegisterAddEdit::SaveTrans()
         m_key = checkbook::SaveTrans(m_club, in, true);
         if (number > 0)
             gLastCheckNumber = number;
+    } catch (const db::RowChangedError &e) {
+        storedRowChanged(e.gone());
+        return false;
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("frmChkRegisterAddEdit.SaveTrans: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
                    ui::Icon::Stop);

@@ -48,6 +48,9 @@ protected:
 
 private:
     void LoadFields();
+    // After a save found the row changed or deleted at another workstation:
+    // says so, then shows the stored row or closes.
+    void storedRowChanged(bool gone);
     void SetSplitCategory();
     void SetSplitSubCategory();
     void SelectCatCombo(qint32 ptr, int element);
@@ -70,6 +73,7 @@ private:
     GridArray m_previous;
     QString m_oldStatus;
     Money m_oldPayment, m_oldDeposit;
+    db::RowImage m_image; // what an edit loaded, for the save's check
 };
 
 } // namespace zt

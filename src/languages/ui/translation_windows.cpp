@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -271,9 +272,17 @@ frmNewLang::frmNewLang(const QStringList &languages, QWidget *parent) : QDialog(
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
+    // The status panel along the bottom edge, shown while the copy runs.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("SSPanel1"));
+    m_status->setFrameShape(QFrame::Panel);
+    m_status->setFrameShadow(QFrame::Sunken);
+    m_status->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Adding new Phrases for WWWWWWWW")) + 16);
+    m_status->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    layout->addWidget(m_status);
     InstallWindowKeys(this, [this] { reject(); });
 }
 
@@ -293,8 +302,13 @@ void frmNewLang::cmdOk_Click()
         return;
     const bool ok = RunHandler(QStringLiteral("frmNewLang.AddNewLanguage"), [&] {
         ui::WaitCursor wait;
-        lang::AddNewLanguage(*lang::gLangDB, name, m_template->currentText());
+        lang::AddNewLanguage(*lang::gLangDB, name, m_template->currentText(), [this](const QString &text) {
+            m_status->setText(text);
+            m_status->show();
+            m_status->repaint();
+        });
     });
+    m_status->hide();
     if (ok) {
         m_added = name;
         accept();

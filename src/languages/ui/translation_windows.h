@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -64,6 +65,7 @@ public:
 private:
     QLineEdit *m_name = nullptr;
     QComboBox *m_template = nullptr;
+    QLabel *m_status = nullptr; // "SSPanel1": what the copy is adding
     QStringList m_languages;
     QString m_added;
 };

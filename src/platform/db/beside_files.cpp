@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -162,6 +163,30 @@ int lockBeside(const QString &lockPath, const QString &reference, bool exclusive
     }
     ::close(fd);
     return -1;
+}
+
+WriteAccess writeAccess(const QString &path)
+{
+    const QFileInfo info(path);
+    // The effective user's rights, as the opens below will meet them.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), W_OK, AT_EACCESS) != 0)
+        return WriteAccess::FileReadOnly;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return WriteAccess::FolderReadOnly;
+    return WriteAccess::Writable;
+}
+
+QString readOnlyDescription(const QString &path, WriteAccess access)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (access == WriteAccess::FolderReadOnly)
+        return QStringLiteral("The club database %1 can only be read: your user may not write in its folder %2, "
+                              "where every change needs files of its own beside the database. Nothing can be saved "
+                              "in it.")
+            .arg(native, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    return QStringLiteral("The club database %1 can only be read: your user may not write to its file. Nothing can "
+                          "be saved in it.")
+        .arg(native);
 }
 
 int sweepLeftovers(const QString &path)

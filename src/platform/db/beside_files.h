@@ -48,6 +48,20 @@ void publishFile(const QString &from, const QString &to);
 // cannot be opened or locked.
 int lockBeside(const QString &lockPath, const QString &reference, bool exclusive, LockRefusal *refusal = nullptr);
 
+// Whether this user may change the database file `path` (which exists):
+// write to the file itself, and create and remove the files that a write
+// keeps beside it (its journal, its lock file) in its folder.
+enum class WriteAccess {
+    Writable,
+    FileReadOnly,   // the file refuses this user's writes
+    FolderReadOnly, // the folder refuses new files from this user
+};
+WriteAccess writeAccess(const QString &path);
+
+// The plain words for a database that can only be read, naming the cause:
+// what a refused open or write tells the user.
+QString readOnlyDescription(const QString &path, WriteAccess access);
+
 // Removes what an interrupted compact, repair or creation of `path` left
 // beside it. The caller holds a lock on `path`, so no compact or repair of it
 // is running; the temporary of a creation is removed only when its own lock

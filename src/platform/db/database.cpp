@@ -52,7 +52,17 @@ void configureEngine()
 int takeLock(const QString &dbPath, OpenMode mode)
 {
     LockRefusal refusal = LockRefusal::None;
-    const int fd = lockBeside(lockPathFor(dbPath), dbPath, mode == OpenMode::Exclusive, &refusal);
+    int fd = -1;
+    try {
+        fd = lockBeside(lockPathFor(dbPath), dbPath, mode == OpenMode::Exclusive, &refusal);
+    } catch (const FileError &) {
+        // A reader in a folder it may not write, where no lock file has
+        // been made yet: nobody has the file open through a lock file, and
+        // SQLite's own locks keep each read whole.
+        if (mode == OpenMode::ReadOnly && !QFileInfo::exists(lockPathFor(dbPath)))
+            return -1;
+        throw;
+    }
     if (fd >= 0)
         return fd;
     if (refusal == LockRefusal::HeldShared)
@@ -69,6 +79,8 @@ struct Database::Impl
     int lockFd = -1;
     QString path;
     OpenMode mode = OpenMode::Exclusive;
+    bool readOnly = false;
+    bool lookOnly = false; // inspect(): a busy file is not waited for
     QHash<QString, std::shared_ptr<Statement>> cache;
 
     ~Impl() { closeAll(); }
@@ -106,7 +118,7 @@ struct Database::Impl
     void connect(bool create)
     {
         configureEngine();
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+        int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
         if (create)
             flags |= SQLITE_OPEN_CREATE;
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -118,7 +130,7 @@ struct Database::Impl
         }
         sqlite3_extended_result_codes(db, 1);
         detail::refuseQuotedStrings(db);
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        sqlite3_busy_timeout(db, lookOnly ? 0 : BusyTimeoutMs);
         try {
             // Reading the schema is the first touch of the file's contents:
             // a damaged or foreign file fails here.
@@ -157,11 +169,30 @@ Database::Database(const QString &path, OpenMode mode) : Database()
         throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
     d->path = info.absoluteFilePath();
     d->mode = mode;
+    d->readOnly = mode == OpenMode::ReadOnly;
     d->lockFd = takeLock(d->path, mode);
     // Holding a lock on the file, no compact or repair of it is running:
-    // a copy beside it is what an interrupted one left.
-    sweepLeftovers(d->path);
+    // a copy beside it is what an interrupted one left. A reader leaves
+    // them alone: it writes nothing.
+    if (!d->readOnly)
+        sweepLeftovers(d->path);
     d->connect(false);
+}
+
+Database Database::inspect(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw FileError(dberr::FileNotFound, QStringLiteral("File not found: %1").arg(path), path);
+    if (info.isDir())
+        throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error: %1").arg(path), path);
+    Database db;
+    db.d->path = info.absoluteFilePath();
+    db.d->mode = OpenMode::ReadOnly;
+    db.d->readOnly = true;
+    db.d->lookOnly = true;
+    db.d->connect(false);
+    return db;
 }
 
 Database::~Database() = default;
@@ -211,6 +242,10 @@ QString Database::path() const
 OpenMode Database::mode() const
 {
     return d->mode;
+}
+bool Database::isReadOnly() const
+{
+    return d && d->readOnly;
 }
 sqlite3 *Database::handle() const
 {

@@ -20,6 +20,11 @@ class Statement;
 enum class OpenMode {
     Exclusive, // single-user: refused while anyone else has the file open
     Shared,    // multi-user: refused only while another holds it exclusively
+    // Multi-user, for reading only (a file or folder this user may not
+    // write): the shared lock where the lock file is there or can be made,
+    // nothing written beside the file, and every write refused with 3027 in
+    // words that name the cause (readOnlyDescription).
+    ReadOnly,
 };
 
 // Rows returned by Database::select: column names and each row's values
@@ -60,6 +65,12 @@ public:
     // Throws FileError 58 when the file exists already, 75 when it cannot be written.
     static Database create(const QString &path, OpenMode mode = OpenMode::Exclusive);
 
+    // Opens an existing file for a look only, before deciding how to open
+    // it: for reading, without a lock and without writing anything beside
+    // it; a file that another connection is writing is not waited for.
+    // Throws as the constructor does (53, 75, 3049, 3218 when it is busy).
+    static Database inspect(const QString &path);
+
     // Another connection to this connection's file, in the given mode; it
     // takes its own lock, so an exclusive first connection refuses it (3356).
     Database reopen(OpenMode mode) const;
@@ -69,6 +80,8 @@ public:
     bool isOpen() const;
     QString path() const;
     OpenMode mode() const;
+    // Whether every write is refused (OpenMode::ReadOnly, inspect()).
+    bool isReadOnly() const;
 
     // Runs SQL that returns no rows and gives the count of rows it changed.
     // Throws DbError (mapped number) on failure, 3065 when it returns rows.

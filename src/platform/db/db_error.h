@@ -28,6 +28,7 @@ constexpr int RecordDeleted = 3167;      // the cursor's current row was deleted
 constexpr int FieldTooSmall = 3163;      // Text(n) value longer than n characters
 constexpr int CharactersAfterEnd = 3142; // a second statement after the first in one SQL text
 constexpr int SyntaxError = 3075;        // the SQL text itself is wrong
+constexpr int DataChanged = 3197;        // rows an edit loaded were changed by another user meanwhile
 constexpr int Locked = 3218;             // another writer holds the file (busy time-out passed)
 constexpr int NoSuchItem = 3265;         // no field or index of that name
 constexpr int ZeroLength = 3315;         // empty text in a field that refuses it

@@ -1,5 +1,7 @@
 #include "platform/db/sqlite_support.h"
 
+#include "platform/db/beside_files.h"
+
 #include <sqlite3.h>
 
 namespace zt::db::detail {
@@ -72,6 +74,13 @@ void throwError(sqlite3 *db, int rc, const QString &context)
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(code ? code : rc, message);
     QString text = describe(number, message);
+    if (number == dberr::ReadOnly && db && sqlite3_db_readonly(db, "main") == 1) {
+        // A write to a database opened for reading: say why it was.
+        const QString path = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+        const WriteAccess access = path.isEmpty() ? WriteAccess::Writable : writeAccess(path);
+        if (access != WriteAccess::Writable)
+            throw DbError(number, readOnlyDescription(path, access));
+    }
     if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey)
         text = context + QStringLiteral(": ") + text;
     throw DbError(number, text);

@@ -78,6 +78,20 @@ void Transaction::rollback()
     }
 }
 
+ReadTransaction::ReadTransaction(Database &db) : m_db(db)
+{
+    if (m_db.inTransaction())
+        return;
+    detail::exec(m_db.handle(), QStringLiteral("BEGIN DEFERRED"));
+    m_own = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_own && m_db.handle() && !sqlite3_get_autocommit(m_db.handle()))
+        sqlite3_exec(m_db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
 Savepoint::Savepoint(Database &db) : m_db(db), m_name(QStringLiteral("zt_sp_%1").arg(++savepointCounter))
 {
     detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_name);

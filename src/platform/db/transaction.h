@@ -30,6 +30,26 @@ private:
     bool m_active = false;
 };
 
+// A read of several statements that must see one state of the file (BEGIN
+// DEFERRED ... COMMIT): while it lasts no other connection's commit lands
+// between its reads. It takes no write lock, so it does not wait for another
+// workstation's long write (only, within the busy time-out, for the moment
+// that write commits; then it throws DbError 3218). Begun inside another
+// transaction it does nothing: the outer one already holds the state. Write
+// nothing through the connection while it lasts.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction(); // ends the read; never throws
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_own = false;
+};
+
 // A named savepoint, usable inside or outside a transaction, for nested
 // steps that may be undone on their own.
 class Savepoint

@@ -217,6 +217,7 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
         g.newPage = go.value("newPage").toBool(false);
         g.keepTogether = go.value("keepTogether").toBool(false);
         g.repeatHeader = go.value("repeatHeader").toBool(false);
+        g.sortByKey = go.value("sortByKey").toBool(true);
         g.header = readBand(go.value("header"), where);
         g.footer = readBand(go.value("footer"), where);
         l.groups.append(g);

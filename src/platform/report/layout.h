@@ -111,6 +111,12 @@ struct Group
     bool newPage = false; // each group of this level starts a page
     bool keepTogether = false;
     bool repeatHeader = false; // the header prints again at the top of each continuation page
+    // The rows are sorted by the key before the report's own order. A group
+    // that is not ("sortByKey": false) keeps the rows in the order they come
+    // (the report's sort, or the order they were written) and starts a new
+    // group at each change of its key: one group per row of a table written
+    // in the order to print.
+    bool sortByKey = true;
     Band header;
     Band footer;
 };

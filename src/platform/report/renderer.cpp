@@ -947,7 +947,8 @@ QList<SortKey> reportSortKeys(const Layout &layout, const RenderOptions &options
 {
     QList<SortKey> keys;
     for (const Group &g : layout.groups)
-        keys.append({g.key, false});
+        if (g.sortByKey)
+            keys.append({g.key, false});
     keys += options.sortOverride ? *options.sortOverride : layout.sort;
     return keys;
 }

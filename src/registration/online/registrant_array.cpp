@@ -101,10 +101,17 @@ bool RegistrantRun::ticked(int row) const
 
 int RegistrantRun::appendRow()
 {
-    const int row = RegistrantArray.hasRows() ? RegistrantArray.rowUpper() + 1 : 0;
-    RegistrantArray.redim(0, row, 0, kRegLastColumn);
-    RegGridArray.redim(0, row, 0, kGridLastColumn);
-    return row;
+    // Rows are added at the end in place (amortised constant time): a
+    // re-dimension would copy every row each time, and a download of
+    // thousands of registrants would take minutes.
+    const auto append = [](GridArray &array, int lastColumn) {
+        if (!array.hasRows() || array.colLower() != 0 || array.colUpper() != lastColumn)
+            array.redim(0, array.hasRows() ? array.rowUpper() : -1, 0, lastColumn);
+        array.insertRows(array.rowUpper() + 1);
+    };
+    append(RegistrantArray, kRegLastColumn);
+    append(RegGridArray, kGridLastColumn);
+    return RegistrantArray.rowUpper();
 }
 
 QDate ServiceDate(const QString &text)

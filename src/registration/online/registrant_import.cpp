@@ -368,8 +368,10 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
         tx.emplace(club);
         importer.emplace(club, run, facility.trimmed(), ussBody);
     });
-    if (guard.abandoned() || !importer)
+    if (guard.abandoned() || !importer) {
+        summary.abandoned = guard.abandoned();
         return false;
+    }
 
     for (int r = 0; r < run.RegRowCount && !guard.abandoned(); ++r) {
         if (!run.ticked(r))
@@ -395,6 +397,7 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
     // a guard of its own.
     ErrorGuard commit(kContext);
     const bool committed = commit.step([&] { tx->commit(); }) == ErrorGuard::Outcome::Done;
+    summary.abandoned = guard.abandoned() || commit.abandoned();
     return committed && !guard.abandoned();
 }
 

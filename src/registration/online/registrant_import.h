@@ -27,6 +27,7 @@ struct OnlineImportSummary
     // The import result list: rows 1..n of (name, action text, sort key).
     GridArray list{1, 0, 0, 2};
     bool codesOffered = false; // a group or subgroup code was offered to the code list
+    bool abandoned = false;    // the user abandoned the run at an error (the window then closes)
 };
 
 // Whether the current user may import (report-only users may not).

@@ -1,6 +1,7 @@
 #include "registration/online/registration_parse.h"
 
 #include "platform/db/database.h"
+#include "platform/db/statement.h"
 #include "schema/reference_lists.h"
 #include "schema/system_db.h"
 
@@ -189,11 +190,28 @@ QVariant EthnicityCode(const QString &value)
     return 0;
 }
 
+namespace {
+
+QString nameKey(const QString &last, const QString &first, const QString &sex)
+{
+    return last.toUpper() + QLatin1Char('\x1f') + first.toUpper() + QLatin1Char('\x1f') + sex.toUpper();
+}
+
+// The athlete test of AthleteExists on the initial found for the row's names.
+bool initialAgrees(const RegistrantRun &run, int row, const QString &found)
+{
+    const QString middle = run.gridText(row, GridMiddle).left(1);
+    if (!middle.isEmpty() && !found.isEmpty())
+        return found == middle;
+    return true;
+}
+
+} // namespace
+
 bool AthleteExists(db::Database &club, const RegistrantRun &run, int row)
 {
     const QString last = run.gridText(row, GridLastName);
     const QString first = run.gridText(row, GridFirstName);
-    const QString middle = run.gridText(row, GridMiddle).left(1);
     const QString sex = run.gridText(row, GridGen);
     if (last.isEmpty())
         return false;
@@ -203,10 +221,31 @@ bool AthleteExists(db::Database &club, const RegistrantRun &run, int row)
                     {last.toUpper(), first.toUpper(), sex.toUpper()});
     if (!initial.isValid())
         return false;
-    const QString found = initial.toString();
-    if (!middle.isEmpty() && !found.isEmpty())
-        return found == middle;
-    return true;
+    return initialAgrees(run, row, initial.toString());
+}
+
+ClubAthleteNames::ClubAthleteNames(db::Database &club)
+{
+    db::Statement rows(club,
+                       QStringLiteral("SELECT last_name, first_name, ath_sex, COALESCE(initial, '') "
+                                      "FROM athletezt ORDER BY rowid"));
+    while (rows.next()) {
+        // A Null name or sex never equals a registrant's, as in AthleteExists.
+        if (rows.isNull(0) || rows.isNull(1) || rows.isNull(2))
+            continue;
+        const QString key = nameKey(rows.text(0), rows.text(1), rows.text(2));
+        if (!m_initial.contains(key))
+            m_initial.insert(key, rows.text(3));
+    }
+}
+
+bool ClubAthleteNames::exists(const RegistrantRun &run, int row) const
+{
+    const QString last = run.gridText(row, GridLastName);
+    if (last.isEmpty())
+        return false;
+    const auto found = m_initial.constFind(nameKey(last, run.gridText(row, GridFirstName), run.gridText(row, GridGen)));
+    return found != m_initial.constEnd() && initialAgrees(run, row, *found);
 }
 
 bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const RegionLookups &lookups,
@@ -307,6 +346,9 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
         return false; // not a registrations file: none of its rows are kept
 
     bool details = false;
+    std::optional<ClubAthleteNames> athletes;
+    if (club)
+        athletes.emplace(*club);
     for (const ReadRow &row : rows) {
         const int r = run.appendRow();
         for (int c = 1; c <= kRegLastColumn; ++c)
@@ -315,7 +357,7 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             run.RegGridArray.setValue(r, c, row.grid[std::size_t(c)]);
         run.RegGridArray.setValue(r, GridImport, true);
         run.RegRowCount = r + 1;
-        run.RegGridArray.setValue(r, GridExist, club ? AthleteExists(*club, run, r) : false);
+        run.RegGridArray.setValue(r, GridExist, athletes ? athletes->exists(run, r) : false);
         details = details || row.details;
     }
     run.HasRegDetails = details;

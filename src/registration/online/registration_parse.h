@@ -7,6 +7,7 @@
 #include "registration/online/registrant_array.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -44,6 +45,19 @@ QVariant EthnicityCode(const QString &value);
 // case) whose initial, when both are set, equals the first character of
 // the row's middle name exactly. Throws DbError.
 bool AthleteExists(db::Database &club, const RegistrantRun &run, int row);
+
+// The same test for many rows: the club's athletes are read once, so that
+// a download of thousands of registrants costs one pass over the athletes.
+class ClubAthleteNames
+{
+public:
+    explicit ClubAthleteNames(db::Database &club); // throws DbError
+    bool exists(const RegistrantRun &run, int row) const;
+
+private:
+    // "LAST|FIRST|SEX" (upper case) -> the initial of the first athlete so named.
+    QHash<QString, QString> m_initial;
+};
 
 // Reads one registrations document (the bytes of the registrations file)
 // and adds its registrants after the rows already in `run`, each ticked for

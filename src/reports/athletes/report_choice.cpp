@@ -50,7 +50,7 @@ AdminReport GetReportTitle(const AdminReportChoice &choice, const ReportWord &wo
         } else if (choice.attendance == 1) {
             r.layout = choice.includePhones ? "ZTAttendanceLandwithPhones" : "ZTAttendanceLand";
         } else {
-            r.layout = "ZTAttendanceMonth";
+            r.layout = choice.includePhones ? "ZTAttendanceMonthwithPhones" : "ZTAttendanceMonth";
             r.title = pair(r.title, QLocale(QLocale::English).toString(choice.month, QStringLiteral("MMMM yyyy")));
         }
         break;

@@ -42,7 +42,7 @@ bool isTrueCell(const QVariant &v)
 
 } // namespace
 
-void gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll)
+bool gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll)
 {
     ui::WaitCursor wait;
     ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
@@ -57,7 +57,7 @@ void gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
     // Without an open report work database there is nothing to print into,
     // whatever the answer to the error: the report ends with its message.
     if (guard.abandoned() || !tx)
-        return;
+        return !guard.abandoned();
     std::unique_ptr<db::Statement> insert;
     guard.step([&] {
         insert = std::make_unique<db::Statement>(
@@ -65,7 +65,7 @@ void gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
             QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
     });
     if (guard.abandoned() || !insert)
-        return;
+        return !guard.abandoned();
     const bool hasLookAhead = Lines.colUpper() > 1;
     for (int i = 1; i <= Lines.rowUpper(); ++i) {
         guard.step([&] {
@@ -80,20 +80,21 @@ void gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
             insert->execute();
         });
         if (guard.abandoned())
-            return;
+            return false;
     }
     insert.reset();
     guard.step([&] { tx->commit(); });
     if (guard.abandoned())
-        return;
+        return false;
     QString teamLine = TeamLine;
     guard.step([&] {
         gSetReportParameters(Title, Payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {}, {},
                              false, false, 0, false, false);
     });
     if (guard.abandoned())
-        return;
+        return false;
     guard.step([&] { gRunReport(layout, Title, false, false, 0, false); });
+    return !guard.abandoned();
 }
 
 bool gCreateImportReport(GridArray &ListArray, const QString &Title)

@@ -13,8 +13,9 @@ namespace zt::reports {
 // counting this one, that must share a page) through "ZTSimpleLand" when
 // Landscape, else "ZTSimple". A line whose whole text is "Page Break" starts
 // a new page. Payroll gives the layout code "Payroll". Errors go to the
-// error reporter as "basReport.gPlainReport".
-void gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll);
+// error reporter as "basReport.gPlainReport". False when the user abandoned
+// the report there (so that a caller can end its own procedure too).
+bool gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll);
 
 // Sorts ListArray (rows 1..n: name, action, sort key) on the sort key and
 // prints it as a two-column listing of names and actions. Returns true.

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -102,7 +103,11 @@ TEST_F(Translations, LanguageNamesAreCheckedTrimmedAndBound)
 TEST_F(Translations, NewLanguageIsACopyOfTheTemplateInBothTables)
 {
     langDb().execute("UPDATE Words SET l_Age = 'Yrs' WHERE Language = 'English'");
-    lang::AddNewLanguage(langDb(), " Dutch ", "English");
+    QStringList statuses; // each status text, with the count of Dutch word rows when it shows
+    lang::AddNewLanguage(langDb(), " Dutch ", "English", [&](const QString &text) {
+        statuses << text + "|" + langDb().scalar("SELECT COUNT(*) FROM Words WHERE Language = 'Dutch'").toString();
+    });
+    EXPECT_EQ(statuses, (QStringList{"Adding new Words for  Dutch |0", "Adding new Phrases for  Dutch |1"}));
     EXPECT_EQ(langDb().scalar("SELECT l_Age FROM Words WHERE Language = 'Dutch'").toString(), "Yrs");
     EXPECT_EQ(langDb().scalar("SELECT COUNT(*) FROM Phrases WHERE Language = 'Dutch'").toInt(), 1);
     EXPECT_EQ(langDb().scalar("SELECT l_PrintedOn FROM Phrases WHERE Language = 'Dutch'").toString(), "Printed On");
@@ -161,7 +166,12 @@ TEST_F(Translations, NewLanguageFromTheEditorsButton)
             n.findChild<QLineEdit *>("txtLanguage")->setText(" english");
             n.findChild<QPushButton *>("cmdOk")->click(); // refused: already there
             n.findChild<QLineEdit *>("txtLanguage")->setText("Dutch");
+            auto *status = n.findChild<QLabel *>("SSPanel1");
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(status->isHidden()); // until the copy starts
             n.findChild<QPushButton *>("cmdOk")->click();
+            EXPECT_EQ(status->text(), "Adding new Phrases for Dutch");
+            EXPECT_TRUE(status->isHidden());
         });
         d.findChild<QPushButton *>("cmdNewLang")->click();
         EXPECT_EQ(editor.languageList()->itemText(editor.languageList()->count() - 1), "Dutch");

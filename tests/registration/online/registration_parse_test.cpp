@@ -1,7 +1,10 @@
 // Reading downloaded registrations into the registrant arrays: the element
 // table and its conversions, removed registrations, the DAYP1 rule, the
 // existence check and the grid's sort.
+#include "platform/db/transaction.h"
 #include "registration_fixture.h"
+
+#include <QElapsedTimer>
 
 namespace zt::test {
 namespace {
@@ -216,6 +219,40 @@ TEST_F(RegistrationTest, ExistingAthletesAreMarkedByNameSexAndInitial)
     const bool expected[] = {true, false, false, true, true, false};
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(run.RegGridArray.value(r, GridExist).toBool(), expected[r]) << r;
+}
+
+// A download of 4,000 registrants, checked against a club of 4,000
+// athletes, is read in linear time: the bound is one second (a build with
+// the sanitizers gets three), where rows added one re-dimension at a time
+// and one scan of the club per registrant took well over a minute.
+TEST_F(RegistrationTest, FourThousandRegistrantsAreReadInWellUnderASecond)
+{
+    constexpr int kRegistrants = 4000;
+    {
+        db::Transaction tx(*club);
+        const qint32 fam = account(100, "Many", "Pat");
+        for (int i = 0; i < kRegistrants; ++i)
+            athlete(fam, QStringLiteral("Last%1").arg(i), "Ann", "F");
+        tx.commit();
+    }
+    QList<Fields> many;
+    for (int i = 0; i < kRegistrants; ++i)
+        many << registrant(QStringLiteral("Last%1").arg(2 * i), "Ann"); // every other one is on file
+    const QByteArray document = registrationsXml(many);
+
+    QElapsedTimer clock;
+    clock.start();
+    bool isEmpty = false;
+    ASSERT_TRUE(online::ParseRegistrations(run, document, lookups, club, isEmpty));
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(run.RegRowCount, kRegistrants);
+    EXPECT_EQ(run.RegistrantArray.rowUpper(), kRegistrants - 1);
+    EXPECT_EQ(run.RegGridArray.rowUpper(), kRegistrants - 1);
+    EXPECT_EQ(run.text(kRegistrants - 1, LAST_NAME), QStringLiteral("Last%1").arg(2 * kRegistrants - 2));
+    EXPECT_TRUE(run.RegGridArray.value(1999, GridExist).toBool());  // Last3998
+    EXPECT_FALSE(run.RegGridArray.value(2000, GridExist).toBool()); // Last4000
+    const qint64 boundMs = qEnvironmentVariableIsSet("ZT_SANITIZE") ? 3000 : 1000;
+    EXPECT_LT(ms, boundMs) << kRegistrants << " registrants took " << ms << " ms";
 }
 
 TEST_F(RegistrationTest, SortMovesBothArraysAndBirthDatesSortAsDates)

@@ -112,7 +112,7 @@ TEST_F(Layouts, EveryChosenLayoutRendersItsRows)
                 c.month = QDate(2024, 2, 1);
                 layouts.insert(GetReportTitle(c, none, none).layout);
             }
-    ASSERT_EQ(layouts.size(), 25);
+    ASSERT_EQ(layouts.size(), 26);
 
     AthleteReportRequest athletes;
     athletes.includeAccount = true;
@@ -169,6 +169,7 @@ TEST_F(Layouts, ThreeAcrossSheetHoldsThirtyLabelsOnTheGrid)
 TEST_F(Layouts, AttendanceSheetHasBoxesForEveryDayOfTheMonth)
 {
     AthleteReportRequest r;
+    r.includeAccount = true; // "Include Primary Phones"
     r.orderBy = gAthleteSortOrder({});
     ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, r));
     const auto boxesOnFirstRow = [](const report::RenderedReport &out) {
@@ -184,6 +185,18 @@ TEST_F(Layouts, AttendanceSheetHasBoxesForEveryDayOfTheMonth)
     EXPECT_EQ(boxesOnFirstRow(render("ZTAttendanceMonth")), 29);
     params.set("SortBy", "NS131");
     EXPECT_EQ(boxesOnFirstRow(render("ZTAttendanceMonth")), 31);
+    // With the primary phones: the same boxes, each row's phones beside the
+    // name, and everything within the page's printable width.
+    params.set("SortBy", "NS529");
+    params.set("Incl_phones", true);
+    const report::RenderedReport phones = render("ZTAttendanceMonthwithPhones");
+    EXPECT_EQ(boxesOnFirstRow(phones), 29);
+    QStringList texts = phones.pages[0].texts();
+    EXPECT_TRUE(texts.contains("555-0100")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Phone")) << texts.join('|').toStdString();
+    for (const report::PageItem &it : phones.pages[0].items)
+        EXPECT_LE(it.rect.right(), 792 - 36 + 0.01) << it.text.toStdString();
+    params.set("Incl_phones", false);
     params.set("SortBy", "NS");
     EXPECT_EQ(boxesOnFirstRow(render("ZTAttendancePort")), 7);
     params.set("Double_space", true);

@@ -210,6 +210,7 @@ TEST(ReportChoice, LayoutKindAndTitleOfEveryOption)
         {c(T::Attendance, [](auto &x) { x.attendance = 1; x.includePhones = true; }), "ZTAttendanceLandwithPhones", AdminReport::Attendance, "P:l_AttendanceList" + all},
         {c(T::Attendance, [](auto &x) { x.attendance = 1; }), "ZTAttendanceLand", AdminReport::Attendance, "P:l_AttendanceList" + all},
         {c(T::Attendance, [](auto &x) { x.attendance = 2; x.month = QDate(2007, 3, 14); }), "ZTAttendanceMonth", AdminReport::Attendance, "P:l_AttendanceList - March 2007" + all},
+        {c(T::Attendance, [](auto &x) { x.attendance = 2; x.month = QDate(2007, 3, 14); x.includePhones = true; }), "ZTAttendanceMonthwithPhones", AdminReport::Attendance, "P:l_AttendanceList - March 2007" + all},
         {c(T::MedicalCustom, [](auto &) {}), "ZTAthMedical", AdminReport::List, "P:l_MedicalReport - W:l_athletes" + all},
         {c(T::MedicalCustom, [](auto &x) { x.custom = true; }), "ZTAthCustom", AdminReport::List, "P:l_CustomInformation - W:l_athletes" + all},
         {c(T::RegistrationCheck, [](auto &) {}), "ZTAthRegException", AdminReport::RegistrationExceptions, "Registration ID Exception Report" + all},

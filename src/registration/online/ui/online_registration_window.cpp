@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -121,17 +122,23 @@ void frmOnlineRegistrationActive::buildControls()
 {
     auto *outer = new QVBoxLayout(this);
 
-    // The log-in and product panel.
+    // The log-in and product panel: the frame of the registered groups (log-in,
+    // dates, products) beside the frame of the demonstration run.
     m_top = new QFrame(this);
     m_top->setObjectName(QStringLiteral("sspTop"));
     m_top->setFrameShape(QFrame::StyledPanel);
-    auto *top = new QGridLayout(m_top);
-    m_userLabel = label(ControlElementName(QStringLiteral("lblLogin"), 0), QStringLiteral("User Name:"), m_top);
-    m_user = new QLineEdit(m_top);
+    auto *topLayout = new QVBoxLayout(m_top);
+    auto *frames = new QHBoxLayout;
+    auto *groupsFrame = new QGroupBox(QStringLiteral("Registered Groups"), m_top);
+    groupsFrame->setObjectName(QStringLiteral("SSFrame1"));
+    auto *top = new QGridLayout(groupsFrame);
+    m_userLabel = label(ControlElementName(QStringLiteral("lblLogin"), 0), QStringLiteral("User Name:"), groupsFrame);
+    m_user = new QLineEdit(groupsFrame);
     m_user->setObjectName(QStringLiteral("txtUserName"));
     m_user->setMaxLength(40);
-    m_passwordLabel = label(ControlElementName(QStringLiteral("lblLogin"), 1), QStringLiteral("Password:"), m_top);
-    m_password = new QLineEdit(m_top);
+    m_passwordLabel =
+        label(ControlElementName(QStringLiteral("lblLogin"), 1), QStringLiteral("Password:"), groupsFrame);
+    m_password = new QLineEdit(groupsFrame);
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password->setMaxLength(40);
     m_password->setEchoMode(QLineEdit::Password);
@@ -140,8 +147,8 @@ void frmOnlineRegistrationActive::buildControls()
     auto serviceBox = [&](const QString &name, const QString &caption, int row) {
         QLabel *l = label(name.startsWith(QLatin1String("txtServiceAddress")) ? QStringLiteral("lblServiceAddress")
                                                                               : QStringLiteral("lblNamespace"),
-                          caption, m_top);
-        auto *box = new QLineEdit(m_top);
+                          caption, groupsFrame);
+        auto *box = new QLineEdit(groupsFrame);
         box->setObjectName(name);
         box->setMaxLength(80);
         l->setBuddy(box);
@@ -157,8 +164,8 @@ void frmOnlineRegistrationActive::buildControls()
     top->addWidget(m_password, 1, 1, 1, 3);
 
     auto dateBox = [&](int i, const QString &caption, int row) {
-        QLabel *l = label(ControlElementName(QStringLiteral("Label1"), i), caption, m_top);
-        auto *d = new QDateEdit(m_top);
+        QLabel *l = label(ControlElementName(QStringLiteral("Label1"), i), caption, groupsFrame);
+        auto *d = new QDateEdit(groupsFrame);
         d->setObjectName(ControlElementName(QStringLiteral("RegDate"), i));
         d->setCalendarPopup(true);
         d->setDateRange(QDate(1990, 1, 1), QDate(2099, 12, 31));
@@ -173,34 +180,37 @@ void frmOnlineRegistrationActive::buildControls()
     m_start = dateBox(0, QStringLiteral("Start Date"), 2);
     m_end = dateBox(1, QStringLiteral("End Date"), 3);
 
-    auto *demo = new QFrame(m_top);
-    demo->setObjectName(QStringLiteral("fraDemo"));
-    demo->setFrameShape(QFrame::StyledPanel);
+    auto *demo = new QGroupBox(QStringLiteral("Team Registration Online Demo"), m_top);
+    demo->setObjectName(QStringLiteral("SSFrame2"));
     auto *demoLayout = new QVBoxLayout(demo);
-    auto *demoText = new QLabel(QStringLiteral("See how it works with the service's sample registrations."), demo);
-    demoText->setWordWrap(true);
-    m_demoButton = button(QStringLiteral("cmdDemo"), QStringLiteral("&Demonstration"), demo);
-    demoLayout->addWidget(demoText);
+    m_demoButton =
+        button(QStringLiteral("cmdDemo"), QStringLiteral("Download Team Registration Online Demo Swimmers"), demo);
     demoLayout->addWidget(m_demoButton);
-    top->addWidget(demo, 2, 2, 2, 2);
+    demoLayout->addStretch();
 
-    m_list = label(QStringLiteral("lblList"), QString(), m_top);
+    m_list = label(QStringLiteral("lblList"), QString(), groupsFrame);
     m_list->setWordWrap(true);
     m_list->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
     top->addWidget(m_list, 4, 0, 1, 4);
-    m_events = new QListWidget(m_top);
+    m_events = new QListWidget(groupsFrame);
     m_events->setObjectName(QStringLiteral("lstEvents"));
     top->addWidget(m_events, 5, 0, 2, 3);
     m_selectAll =
-        button(ControlElementName(QStringLiteral("cmdClearProducts"), 1), QStringLiteral("Select All"), m_top);
-    m_clearAll = button(ControlElementName(QStringLiteral("cmdClearProducts"), 0), QStringLiteral("Clear All "), m_top);
+        button(ControlElementName(QStringLiteral("cmdClearProducts"), 1), QStringLiteral("Select All"), groupsFrame);
+    m_clearAll =
+        button(ControlElementName(QStringLiteral("cmdClearProducts"), 0), QStringLiteral("Clear All "), groupsFrame);
     top->addWidget(m_selectAll, 5, 3);
     top->addWidget(m_clearAll, 6, 3, Qt::AlignTop);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(2, 1);
+    frames->addWidget(groupsFrame, 3);
+    frames->addWidget(demo, 1);
+    topLayout->addLayout(frames);
 
     m_info = label(QStringLiteral("SSPInfo"), QString(), m_top);
     m_info->setFrameShape(QFrame::Panel);
     m_info->setAlignment(Qt::AlignCenter);
-    top->addWidget(m_info, 7, 0, 1, 4);
+    topLayout->addWidget(m_info);
 
     auto *buttons = new QHBoxLayout;
     m_downloadOnline = button(ControlElementName(QStringLiteral("cmdDownload"), 1),
@@ -213,9 +223,7 @@ void frmOnlineRegistrationActive::buildControls()
     buttons->addWidget(m_download);
     buttons->addWidget(m_cancel0);
     buttons->addStretch();
-    top->addLayout(buttons, 11, 0, 1, 4);
-    top->setColumnStretch(1, 1);
-    top->setColumnStretch(2, 1);
+    topLayout->addLayout(buttons);
     outer->addWidget(m_top);
 
     // The registrant grid and its buttons.
@@ -396,6 +404,15 @@ void frmOnlineRegistrationActive::applyServiceBoxes()
     m_settings.baseAddress = m_address->text().trimmed();
     m_settings.namespaceUri = m_namespace->text().trimmed();
     m_downloads->setService(m_settings);
+    // Where the service is stays as typed for the next opening, whether
+    // the log-in works or not: a failed log-in is often a wrong password,
+    // and the user should not have to type the address again.
+    ServiceSettings stored = LoadServiceSettings(m_settingsFile);
+    if (stored.baseAddress != m_settings.baseAddress || stored.namespaceUri != m_settings.namespaceUri) {
+        stored.baseAddress = m_settings.baseAddress;
+        stored.namespaceUri = m_settings.namespaceUri;
+        RunHandler(kWindow + QStringLiteral(".SaveLogIn"), [&] { SaveServiceSettings(stored, m_settingsFile); });
+    }
 }
 
 bool frmOnlineRegistrationActive::productStep(const LogIn &login)
@@ -627,6 +644,11 @@ void frmOnlineRegistrationActive::OKButton_Click()
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     if (summary.codesOffered)
         RunHandler(kWindow + QStringLiteral(".GetGroups"), [&] { GetGroups(*gDataDB); });
+    if (summary.abandoned) {
+        // Abandoned at an error: the window closes; what was imported stays.
+        reject();
+        return;
+    }
     if (done && ui::msgBox(ImportSummaryQuestion(summary), ui::Buttons::YesNo, ui::Icon::Question) == ui::Button::Yes)
         reports::gCreateImportReport(summary.list, QStringLiteral("Online Import of Accounts/Athletes"));
 

@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,45 @@ TEST_F(OnlineWindow, AFailedLogOnShowsTheServicesTextAndKeepsTheView)
     window->cmdDownload_Click(1);
     EXPECT_EQ(lastMessage(), "Invalid Login");
     EXPECT_EQ(window->view(), frmOnlineRegistrationActive::View::LogIn);
+}
+
+TEST_F(OnlineWindow, TheLogInViewHasItsFramesAndKeepsTheTypedServiceAfterAFailedLogIn)
+{
+    EXPECT_EQ(find<QGroupBox>("SSFrame1")->title(), "Registered Groups");
+    EXPECT_EQ(find<QGroupBox>("SSFrame2")->title(), "Team Registration Online Demo");
+    EXPECT_EQ(find<QPushButton>("cmdDemo")->text(), "Download Team Registration Online Demo Swimmers");
+    EXPECT_TRUE(find<QGroupBox>("SSFrame2")->isAncestorOf(find<QPushButton>("cmdDemo")));
+    EXPECT_TRUE(find<QGroupBox>("SSFrame1")->isAncestorOf(find<QLineEdit>("txtUserName")));
+
+    service.failProducts = "Invalid Login";
+    find<QLineEdit>("txtServiceAddress")->setText("https://register.example.org");
+    find<QLineEdit>("txtNamespace")->setText("urn:register/");
+    logIn();
+    prompts.press(ui::Button::Ok);
+    window->cmdDownload_Click(1);
+    EXPECT_EQ(lastMessage(), "Invalid Login");
+    // The next opening shows where the service is, as typed.
+    window = std::make_unique<frmOnlineRegistrationActive>(std::make_unique<CannedDownloads>(service), nullptr,
+                                                           settingsFile());
+    EXPECT_EQ(find<QLineEdit>("txtServiceAddress")->text(), "https://register.example.org");
+    EXPECT_EQ(find<QLineEdit>("txtNamespace")->text(), "urn:register/");
+}
+
+TEST_F(OnlineWindow, AbandonAtAnImportErrorClosesTheWindow)
+{
+    logIn();
+    window->cmdDownload_Click(1);
+    prompts.press(ui::Button::Ok);
+    window->cmdDownload_Click(0);
+    ASSERT_EQ(window->view(), frmOnlineRegistrationActive::View::Registrants);
+    window->show();
+    club->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    prompts.press(ui::Button::Abort);
+    window->OKButton_Click();
+    EXPECT_TRUE(lastMessage().contains("frmOnlineRegistrationActive.ImportOnlineRegistrations"))
+        << lastMessage().toStdString();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM athletezt").toInt(), 1);
 }
 
 TEST_F(OnlineWindow, DownloadSortTickReportAndImport)
