@@ -53,20 +53,46 @@ int RefreshAthleteMatchKeys(db::Database &club)
         "OR reg_id_key IS NOT ucase(trim(reg_id)) COLLATE BINARY"));
 }
 
-AthleteMatcher::AthleteMatcher(db::Database &club)
+// The columns the look-ups compare: the stored keys, or on a club opened
+// for reading only, where the keys cannot be brought up to date, the names
+// upper-cased as they stand (no index serves these; a look is not an import).
+struct AthleteKeyColumns
+{
+    QString last, first, regId;
+};
+
+namespace {
+
+AthleteKeyColumns keyColumnsFor(const db::Database &club)
+{
+    if (club.isReadOnly())
+        return {QStringLiteral("ucase(trim(last_name))"), QStringLiteral("ucase(trim(first_name))"),
+                QStringLiteral("ucase(trim(reg_id))")};
+    return {QStringLiteral("last_name_key"), QStringLiteral("first_name_key"), QStringLiteral("reg_id_key")};
+}
+
+} // namespace
+
+AthleteMatcher::AthleteMatcher(db::Database &club) : AthleteMatcher(club, keyColumnsFor(club))
+{
+    if (!club.isReadOnly())
+        RefreshAthleteMatchKeys(club);
+}
+
+AthleteMatcher::AthleteMatcher(db::Database &club, const AthleteKeyColumns &keys)
     : m_byRegId(club,
-                QStringLiteral("SELECT ath_no, family_no, last_name_key, ath_sex FROM athletezt "
-                               "WHERE reg_id_key = ? ORDER BY ath_no LIMIT 1")),
+                QStringLiteral("SELECT ath_no, family_no, %1, ath_sex FROM athletezt "
+                               "WHERE %2 = ? ORDER BY ath_no LIMIT 1")
+                    .arg(keys.last, keys.regId)),
       // The athletes of one name in the order of the name index (a null
       // initial before an empty one before letters).
       m_byName(club,
                QStringLiteral("SELECT ath_no, family_no, initial, ath_sex FROM athletezt "
-                              "WHERE last_name_key = ? AND first_name_key = ? "
-                              "ORDER BY initial IS NOT NULL, ucase(trim(initial)), ath_no")),
+                              "WHERE %1 = ? AND %2 = ? "
+                              "ORDER BY initial IS NOT NULL, ucase(trim(initial)), ath_no")
+                   .arg(keys.last, keys.first)),
       m_account(club, QStringLiteral("SELECT acct_no FROM family WHERE family_no = ?"))
-{
-    RefreshAthleteMatchKeys(club);
-}
+{ }
 
 AthleteMatch AthleteMatcher::find(const QString &regId, const QString &lastName, const QString &firstName,
                                   const QString &middle, const QString &sex)

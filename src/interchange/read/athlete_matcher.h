@@ -43,9 +43,13 @@ QString AthleteMatchKey(QStringView text);
 // program). One pass over the athletes; gives the number of rows written.
 int RefreshAthleteMatchKeys(db::Database &club);
 
+struct AthleteKeyColumns;
+
 // The matcher of one import: refreshes the keys once, then answers each
 // athlete with a few index seeks through statements prepared once. Lives no
-// longer than the connection.
+// longer than the connection. A club opened for reading only is looked at
+// as it stands: its keys are neither written nor trusted, the names are
+// compared upper-cased row by row.
 class AthleteMatcher
 {
 public:
@@ -57,6 +61,7 @@ public:
                       const QString &sex);
 
 private:
+    AthleteMatcher(db::Database &club, const AthleteKeyColumns &keys);
     db::Statement m_byRegId, m_byName, m_account;
 };
 

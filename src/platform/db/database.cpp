@@ -38,13 +38,14 @@ void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // Process-wide settings of the engine, made once before its first use. A
 // savepoint (a transaction nested in another) keeps the pages changed under
-// it in a sub-journal, kept in memory up to this size before it goes to a
-// temporary file: in one block, so a savepoint per row of a bulk write
-// costs one allocation rather than a file write per page.
+// it in a sub-journal. It stays in memory: a savepoint per row of a bulk
+// write then costs no file write per page, and the engine's spill of a
+// large sub-journal into a temporary file fails here with "Disk full" on a
+// statement that changes a few thousand rows.
 void configureEngine()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1024 * 1024); });
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1); });
 }
 
 // Takes the advisory lock that stands for the open mode, or throws the

@@ -126,6 +126,21 @@ TEST_F(MatcherTest, AccentedNamesMatchInEitherCase)
     EXPECT_EQ(match("", "José", "zoë", "", "F"), jose);
 }
 
+// A club opened for reading only: the keys cannot be written, so the names
+// are compared as they stand, and nothing is written.
+TEST_F(MatcherTest, AReadOnlyClubIsMatchedWithoutWritingKeys)
+{
+    const qint32 jose = athlete("José", "Zoë", "", "F", "ÉTÉ1");
+    const QString path = club->path();
+    club.reset();
+    db::Database readOnly(path, db::OpenMode::ReadOnly);
+    AthleteMatcher matcher(readOnly);
+    EXPECT_EQ(matcher.find("", "JOSÉ", "zoë", "", "F").athNo, jose);
+    EXPECT_EQ(matcher.find("été1", "josé", "Ann", "", "F").athNo, jose);
+    EXPECT_EQ(matcher.find("", "Jose", "Zoe", "", "F").athNo, 0);
+    EXPECT_TRUE(readOnly.scalar("SELECT last_name_key FROM athletezt WHERE ath_no = ?", {jose}).isNull());
+}
+
 // The keys are plain columns: a connection without the program's upper-case
 // function (another tool) writes athletes and checks the file, and the
 // matcher brings the keys of what it wrote up to date.
