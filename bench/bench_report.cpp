@@ -46,29 +46,6 @@ QString g_club;
 QString g_work;
 
 // ---------------------------------------------------------------------------
-// Peak memory
-
-// Sets the resident high-water mark back to the present size.
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// The resident high-water mark in MB.
-double peakMemoryMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Layouts
 
 const char *TransactionList = R"json({
@@ -229,14 +206,14 @@ void renderThroughEngine(benchmark::State &state, const char *layoutText, qint64
     int pages = 0;
     double peak = 0;
     for (auto _ : state) {
-        resetPeakMemory();
+        bench::resetPeakMemory();
         const ReportData data = reports::LoadReportData(layout, options);
         QString error;
         if (!writeReportPdf(layout, data, options, pdf, &error, &pages)) {
             state.SkipWithError(qPrintable(error));
             return;
         }
-        peak = std::max(peak, peakMemoryMb());
+        peak = std::max(peak, bench::peakMemoryMb());
     }
     state.counters["rows"] = double(rows);
     state.counters["pages"] = pages;

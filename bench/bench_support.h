@@ -206,4 +206,10 @@ inline std::vector<char *> takeClubOption(int argc, char **argv, QString &club)
     return rest;
 }
 
+// The resident high-water mark in MB (the name the import benchmark uses).
+inline double peakMemoryMb()
+{
+    return peakMemoryMiB();
+}
+
 } // namespace zt::bench

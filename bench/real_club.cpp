@@ -318,6 +318,9 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
             }
         }
     }
+    // The athlete matcher's stored keys, as the program keeps them.
+    club->execute(QStringLiteral("UPDATE AthleteZT SET last_name_key = ucase(trim(last_name)), "
+                                 "first_name_key = ucase(trim(first_name)), reg_id_key = ucase(trim(reg_id))"));
     tx.commit();
     return counts;
 }

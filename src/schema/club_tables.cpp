@@ -36,6 +36,14 @@ void addFamily(QList<FieldDef> &fields, const QString &stem, int first, int last
         fields.append(make(stem + QString::number(n)));
 }
 
+// A stored look-up key: Memo that takes the empty text of an empty name.
+FieldDef matchKey(const QString &name)
+{
+    FieldDef f = db::memo(name);
+    f.allowZeroLength = true;
+    return f;
+}
+
 void addTextFamily(QList<FieldDef> &fields, const QString &stem, int first, int last, int size)
 {
     for (int n = first; n <= last; ++n)
@@ -194,6 +202,12 @@ TableDef athlete()
         text("RegEMail", 50),
         longField("HSGrad_Year"),
         yesNo("FINACompeted"),
+        // The athlete matcher's keys: trimmed and upper-cased copies of the
+        // names and the registration identifier (Memo: upper case may be
+        // longer than the name), so a match is an index seek.
+        matchKey("last_name_key"),
+        matchKey("first_name_key"),
+        matchKey("reg_id_key"),
     };
     IndexDef familyNo = index("familyno", {"family_no"});
     familyNo.fields.append(IndexField{"birth_date", true});
@@ -207,6 +221,8 @@ TableDef athlete()
         index("athgroup", {"group_abbr", "last_name", "first_name", "initial"}),
         index("athgroupsub", {"group_abbr", "subgroup_abbr", "last_name", "first_name", "initial"}),
         index("regid", {"reg_id"}),
+        index("namekey", {"last_name_key", "first_name_key"}),
+        index("regidkey", {"reg_id_key"}),
     };
     return withFieldDefaults(t);
 }

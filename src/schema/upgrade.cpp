@@ -132,6 +132,15 @@ QList<Step> upgradeSteps()
     s << field(S, "LocalOptions", "HistSince_Date", JetType::Date, 0, false,
                R"(UPDATE "LocalOptions" SET "HistSince_Date" = ?)");
     s << field(S, "LocalOptions", "HistSort_Order", JetType::Integer);
+    // The athlete matcher's stored keys, filled from the names they stand for.
+    s << field(C, "AthleteZT", "last_name_key", JetType::Memo, 0, false,
+               R"(UPDATE "AthleteZT" SET last_name_key = ucase(trim(last_name)))");
+    s << field(C, "AthleteZT", "first_name_key", JetType::Memo, 0, false,
+               R"(UPDATE "AthleteZT" SET first_name_key = ucase(trim(first_name)))");
+    s << field(C, "AthleteZT", "reg_id_key", JetType::Memo, 0, false,
+               R"(UPDATE "AthleteZT" SET reg_id_key = ucase(trim(reg_id)))");
+    s << index("AthleteZT", "namekey", {"last_name_key", "first_name_key"});
+    s << index("AthleteZT", "regidkey", {"reg_id_key"});
 
     s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
     s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");

@@ -5,6 +5,7 @@
 // database; for a track club, the same from a TDX file with the typed fees.
 #include "treasurer_fixture.h"
 
+#include "import/accounts/ui/import_driver.h"
 #include "interchange/interchange_builder.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
@@ -79,7 +81,7 @@ TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
     b.write(path);
     prompts.choose(path);
 
-    modals.on("frmImpDX", [](QWidget &screen) { click(screen, "cmdImp_0"); });
+    modals.on("frmDXDisplay", [](QWidget &d) { click(d, "cmdOk"); });
     modals.on("frmImpSelectTeam", [](QWidget &d) {
         auto *grid = child<QTableWidget>(d, "TDBGridList");
         ASSERT_EQ(grid->rowCount(), 1);
@@ -143,6 +145,114 @@ TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
         (QStringList{"101|E|Spring Invitational for John|185000", "102|E|Spring Invitational for Maryann|125000"}));
     EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family ORDER BY acct_no"),
               (QStringList{"101|205000", "102|125000"}));
+}
+
+// A DX2 entries file: its producer is checked before the header, it is
+// certified after it, and its swimmers are charged the typed fees.
+TEST_F(EntryFeeImport, ChargesADx2MeetFileAfterItsCertification)
+{
+    startWithNewClub();
+    ASSERT_TRUE(gDataDB);
+    gDataDB->execute("INSERT INTO Family (family_no, acct_no, primary_lastname, primary_firstname1) "
+                     "VALUES (1, 101, 'Smith', 'Pat'), (2, 102, 'Jones', 'Kim')");
+    gDataDB->execute("INSERT INTO athletezt (ath_no, family_no, last_name, first_name, initial, ath_sex) "
+                     "VALUES (1, 1, 'Smith', 'John', 'A', 'M'), (2, 2, 'Jones', 'Mary', '', 'F')");
+
+    // The certifiable meet file as meet entries from the roster program.
+    QStringList lines = InterchangeBuilder::certifiableSdif(InterchangeKind::Dx2).lines();
+    lines[0].replace(149, 4, "SX41");
+    lines[0] = InterchangeBuilder::withCheck(InterchangeKind::Dx2, lines[0]);
+    InterchangeBuilder file(InterchangeKind::Dx2);
+    for (const QString &l : lines)
+        file.raw(l);
+    const QString path = dataFolder() + "/open.dx2";
+    file.write(path);
+    prompts.choose(path);
+
+    modals.on("frmDXDisplay", [](QWidget &d) {
+        QStringList texts;
+        for (const QLabel *l : d.findChildren<QLabel *>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains("DEXLINE II File Information")) << texts.join('|').toStdString();
+        click(d, "cmdOk");
+    });
+    modals.on("frmImpSelectTeam", [](QWidget &d) {
+        EXPECT_EQ(child<QTableWidget>(d, "TDBGridList")->item(0, 1)->text(), "RSC  ");
+        click(d, "cmdPost_0");
+    });
+    modals.on("frmImpEntryFeeQuestions", [](QWidget &d) {
+        type(d, "txtAmt_1", "4.00"); // individual event
+        type(d, "txtAmt_2", "8.00"); // relay
+        click(d, "cmdSave_0");
+    });
+    modals.on("frmImpEntryFee", [&](QWidget &w) {
+        auto *grid = child<QTableWidget>(w, "TDBGridList");
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(gridRow(*grid, 0),
+                  (QStringList{"1", "102", "Jones, Mary", "0.00", "1", "4.00", "0", "0.00", "0.00", "4.00"}));
+        EXPECT_EQ(gridRow(*grid, 1),
+                  (QStringList{"2", "101", "Smith, John A", "0.00", "1", "4.00", "1", "2.00", "0.00", "6.00"}));
+        prompts.press(Button::Ok); // the counts message
+        click(w, "cmdPost_0");
+    });
+    trigger("mnuImport_1");
+    QApplication::processEvents();
+    EXPECT_EQ(column("SELECT acct_no, curbal_2 FROM Family ORDER BY acct_no"), (QStringList{"101|60000", "102|40000"}));
+}
+
+// What the entry-fee road refuses, each with the one message it gives: an
+// SDIF file (never certified, so its faults do not matter), a file of
+// another purpose (before any header), a backup archive, and no file.
+TEST_F(EntryFeeImport, RefusalsOfTheEntryFeeRoad)
+{
+    startWithNewClub();
+    ASSERT_TRUE(gDataDB);
+    InterchangeBuilder::certifiableSdif().write(dataFolder() + "/meet.sd3");
+    // The same SDIF file with its terminator's counts wrong.
+    QStringList badCounts = InterchangeBuilder::certifiableSdif().lines();
+    badCounts.removeAt(1); // the B1 line
+    InterchangeBuilder bad(InterchangeKind::Sd3);
+    for (const QString &l : badCounts)
+        bad.raw(l);
+    bad.write(dataFolder() + "/counts.sd3");
+    InterchangeBuilder(InterchangeKind::Ob3).ob3A1(3, "WIN-SX 2.1").write(dataFolder() + "/roster.ob3");
+
+    struct Case
+    {
+        QString chosen; // empty: the file dialog cancelled
+        QStringList messages;
+    };
+    const QString sd3 = "SD3 files are not eligible for Entry Fee import.\rOnly OB3 or DX2 Files can be imported.";
+    const QString none = "A valid entry fee import file was not selected.";
+    const Case cases[] = {
+        {dataFolder() + "/meet.sd3", {sd3}},
+        {dataFolder() + "/counts.sd3", {sd3}},
+        {dataFolder() + "/roster.ob3", {"OB3 Files must be Meet Results from HD or Meet Entries from SX."}},
+        {dataFolder() + "/SWHDBK2024.zip",
+         {"The file you selected is a OMBREL HEATDESK for Windows Backup file.\r1. If you have Swim HD, Restore "
+          "this backup and then export entry fees for your club to import into Zentally. \r\r2. Contact the "
+          "meet host and ask them to provide you with the Entry Fees Export instead of a Database Backup.",
+          none}},
+        {QString(), {none}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        resetImportDriverState(); // as at a program start: no earlier import
+        if (c.chosen.isEmpty())
+            prompts.cancel();
+        else
+            prompts.choose(c.chosen);
+        for (qsizetype i = 0; i < c.messages.size(); ++i)
+            prompts.press(Button::Ok);
+        const qsizetype before = prompts.shown().size();
+        trigger("mnuImport_1");
+        QApplication::processEvents();
+        QStringList texts;
+        for (qsizetype i = before; i < prompts.shown().size(); ++i)
+            if (prompts.shown()[i].kind == ui::ShownPrompt::Kind::Message)
+                texts << prompts.shown()[i].text;
+        EXPECT_EQ(texts, c.messages);
+    }
 }
 
 TEST_F(EntryFeeImport, ChargesATrackMeetsTypedFees)

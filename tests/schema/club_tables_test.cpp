@@ -54,6 +54,8 @@ ExpectedField parseField(const QString &item)
         f.type = JetType::Date;
     else if (type == "S")
         f.type = JetType::Single;
+    else if (type == "M")
+        f.type = JetType::Memo;
     else if (type.startsWith('T')) {
         f.type = JetType::Text;
         f.size = type.mid(1).toInt();
@@ -153,7 +155,7 @@ const QList<ExpectedTable> &expectedTables()
          "email_billing Y, primary_lastname2 T20, useprimarymother_email Y, usesecmother_email Y",
          "familyno(family_no) PK; LastName(primary_lastname, primary_firstname1); "
          "facility(facility_abbr, primary_lastname, primary_firstname1); AcctNo(acct_no)"},
-        {"AthleteZT", 67,
+        {"AthleteZT", 70,
          "ath_no L+, family_no L, team_no L, facility_abbr T3, last_name T20, first_name T20, initial T1, "
          "pref_name T20, ath_sex T1, birth_date D, ath_Age I, class_year T3, reg_id T17, group_abbr T3, "
          "subgroup_abbr T3, sxgroup_abbr T3, sxsubgroup_abbr T3, citizen_of T3, is_inactive Y, "
@@ -164,12 +166,13 @@ const QList<ExpectedTable> &expectedTables()
          "CusPrompt2 T20, CusValue2 T20, CusPrompt3 T20, CusValue3 T20, comment_1 T240, "
          "datachanged_date D, reg_type T1, isselected_# Y*1-9, ath_email T50, ath_phone T20, "
          "middle_name T20, FinaFedCntry T3, USSDonation Y, USSNewsLetter Y, RegEMail T50, HSGrad_Year L, "
-         "FINACompeted Y",
+         "FINACompeted Y, last_name_key M, first_name_key M, reg_id_key M",
          "athno(ath_no) PK; familyno(family_no, birth_date DESC); lastname(last_name, first_name, initial); "
          "faciltygroup(facility_abbr, group_abbr, last_name, first_name, initial); "
          "faciltygroupsub(facility_abbr, group_abbr, subgroup_abbr, last_name, first_name, initial); "
          "athgroup(group_abbr, last_name, first_name, initial); "
-         "athgroupsub(group_abbr, subgroup_abbr, last_name, first_name, initial); regid(reg_id)"},
+         "athgroupsub(group_abbr, subgroup_abbr, last_name, first_name, initial); regid(reg_id); "
+         "namekey(last_name_key, first_name_key); regidkey(reg_id_key)"},
         {"Transaction", 10,
          "family_no L, posting_date D, trans_abbr T1, invtran_ptr L+, trans_description T50, "
          "tax_amount C, debit_amount C, credit_amount C, entered_date D, yes_include Y",

@@ -88,7 +88,9 @@ protected:
             else if (t.name == club::AthleteZT)
                 old = olderLayout(t,
                                   {"ath_email", "ath_phone", "middle_name", "FinaFedCntry", "USSDonation",
-                                   "USSNewsLetter", "RegEMail", "HSGrad_Year", "FINACompeted"});
+                                   "USSNewsLetter", "RegEMail", "HSGrad_Year", "FINACompeted", "last_name_key",
+                                   "first_name_key", "reg_id_key"},
+                                  {"namekey", "regidkey"});
             else if (t.name == club::Options) {
                 old = olderLayout(t,
                                   numbered("msgline_", 7, 12)
@@ -116,8 +118,8 @@ protected:
         db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname, primary_email, sec_email)
                        VALUES (1, 'Ames', ?, NULL), (2, 'Boyd', 'b@x.io', ?), (3, NULL, '', ''))",
                     {kEmail40, kEmail40});
-        db->execute(R"(INSERT INTO "AthleteZT" (family_no, last_name, ethnic_choice)
-                       VALUES (1, 'Ames', 1), (1, 'Ames', 2), (2, 'Boyd', 0))");
+        db->execute(R"(INSERT INTO "AthleteZT" (family_no, last_name, first_name, reg_id, ethnic_choice)
+                       VALUES (1, 'Ames', ' zoë', 'r1 ', 1), (1, 'Ames', NULL, NULL, 2), (2, 'Boyd', '', '', 0))");
         db->execute(R"(INSERT INTO "OPTIONS" ("Language", "ShowMI", "INVOICE_EMAILUSEBUILTINSMTP")
                        VALUES ('English', 0, 0))");
         db->execute(R"(INSERT INTO "ChkMemorizedTran" (acct_no, check_desc) VALUES (1, 'Rent'), (1, 'Pool'))");
@@ -181,6 +183,12 @@ TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
     EXPECT_EQ(ath.rows[1][0].toInt(), 2);
     EXPECT_EQ(ath.rows[2][0].toInt(), 0);
     EXPECT_EQ(sys->scalar(R"(SELECT "HistSince_Date" FROM "LocalOptions")").toString(), "2005-01-01 00:00:00");
+    // The athlete matcher's keys: trimmed, upper-cased copies; null stays null.
+    const db::ResultSet keys =
+        db->select(R"(SELECT last_name_key, first_name_key, reg_id_key FROM "AthleteZT" ORDER BY ath_no)");
+    EXPECT_EQ(keys.rows[0], (QVariantList{"AMES", "ZOË", "R1"}));
+    EXPECT_EQ(keys.rows[1], (QVariantList{"AMES", QVariant(), QVariant()}));
+    EXPECT_EQ(keys.rows[2], (QVariantList{"BOYD", "", ""}));
 
     // Added as the layout of the upgrade says, not as a new table has them.
     const db::TableDef optionsLayout = db->tableDef("OPTIONS");

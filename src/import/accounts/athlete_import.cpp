@@ -14,41 +14,69 @@ namespace zt {
 
 namespace {
 
-// The Text widths of one club table, by lower-case column name.
-const QHash<QString, int> &textWidths(const QString &table)
+// The Text widths of one club table, by column name as the code spells it
+// (names compare without regard to case; each spelling is looked up once).
+class TextWidths
 {
-    static QHash<QString, QHash<QString, int>> cache;
-    const QString key = table.toLower();
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        QHash<QString, int> widths;
-        if (const db::TableDef *def = FindClubTableDef(table))
-            for (const db::FieldDef &f : def->fields)
-                if (f.type == db::JetType::Text)
-                    widths.insert(f.name.toLower(), f.size);
-        it = cache.insert(key, widths);
+public:
+    static TextWidths &of(const QString &table)
+    {
+        static QHash<QString, TextWidths> cache;
+        const QString key = table.toLower();
+        auto it = cache.find(key);
+        if (it == cache.end()) {
+            TextWidths widths;
+            if (const db::TableDef *def = FindClubTableDef(table))
+                for (const db::FieldDef &f : def->fields)
+                    if (f.type == db::JetType::Text)
+                        widths.m_byLower.insert(f.name.toLower(), f.size);
+            it = cache.insert(key, widths);
+        }
+        return *it;
     }
-    return *it;
-}
 
-// The values of one row to write, each text cut to its column.
+    // The width of a Text column; 0 for any other column.
+    int operator()(const QString &column)
+    {
+        auto it = m_bySpelling.constFind(column);
+        if (it == m_bySpelling.constEnd())
+            it = m_bySpelling.insert(column, m_byLower.value(column.toLower(), 0));
+        return *it;
+    }
+
+private:
+    QHash<QString, int> m_byLower, m_bySpelling;
+};
+
+// The values of one row to write, each text cut to its column. The SQL of
+// a set of columns is made once and the statement prepared once (the
+// connection keeps it), so an import of thousands of rows builds no SQL
+// per row.
 class RowValues
 {
 public:
-    explicit RowValues(QString table) : m_table(std::move(table)) { }
+    explicit RowValues(QString table) : m_table(std::move(table)), m_widths(TextWidths::of(m_table))
+    {
+        m_columns.reserve(64);
+        m_values.reserve(64);
+    }
 
+    // Each column once per row.
     void always(const QString &column, const QVariant &value)
     {
-        QVariant v = value;
-        if (value.typeId() == QMetaType::QString)
-            v = FitClubColumn(m_table, column, value.toString());
-        const qsizetype at = m_columns.indexOf(column);
-        if (at >= 0) {
-            m_values[at] = v;
-            return;
-        }
+        Q_ASSERT(!m_columns.contains(column));
         m_columns << column;
-        m_values << v;
+        if (value.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (!text.isEmpty()) {
+                const int width = m_widths(column);
+                if (width > 0 && text.size() > width) {
+                    m_values << text.left(width);
+                    return;
+                }
+            }
+        }
+        m_values << value;
     }
     // Trimmed text, written only when not empty.
     void ifSet(const QString &column, const QString &value)
@@ -60,37 +88,79 @@ public:
     void text(const QString &column, const QString &value) { always(column, value.trimmed()); }
 
     bool isEmpty() const { return m_columns.isEmpty(); }
+    // The value a column will be written with; null when it is not written.
+    QVariant valueOf(const QString &column) const
+    {
+        const qsizetype at = m_columns.indexOf(column);
+        return at < 0 ? QVariant() : m_values.at(at);
+    }
+    // The matcher's stored key of a name column written in this row.
+    void matchKey(const QString &keyColumn, const QString &column)
+    {
+        const QVariant v = valueOf(column);
+        if (v.isValid())
+            always(keyColumn, AthleteMatchKey(v.toString()));
+    }
 
     void update(db::Database &club, const QString &keyColumn, qint32 key) const
     {
         if (m_columns.isEmpty())
             return;
-        QStringList sets;
-        for (const QString &c : m_columns)
-            sets << db::quoteIdent(c) + QStringLiteral(" = ?");
         QVariantList params = m_values;
         params << key;
-        club.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                         .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")), db::quoteIdent(keyColumn)),
+        club.execute(sql(QStringLiteral("U") + keyColumn,
+                         [&] {
+                             QStringList sets;
+                             for (const QString &c : m_columns)
+                                 sets << db::quoteIdent(c) + QStringLiteral(" = ?");
+                             return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                 .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")),
+                                      db::quoteIdent(keyColumn));
+                         }),
                      params);
     }
 
     qint32 insert(db::Database &club) const
     {
-        QStringList names, marks;
-        for (const QString &c : m_columns) {
-            names << db::quoteIdent(c);
-            marks << QStringLiteral("?");
-        }
-        club.execute(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            m_values);
+        club.execute(sql(QStringLiteral("I"),
+                         [&] {
+                             QStringList names, marks;
+                             for (const QString &c : m_columns) {
+                                 names << db::quoteIdent(c);
+                                 marks << QStringLiteral("?");
+                             }
+                             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")),
+                                      marks.join(QStringLiteral(", ")));
+                         }),
+                     m_values);
         return qint32(club.lastInsertRowId());
     }
 
 private:
+    // The SQL of this row's statement kind and columns, made by `make` the
+    // first time they come together.
+    template <class Make> const QString &sql(const QString &kind, Make make) const
+    {
+        struct Made
+        {
+            QString kind, table;
+            QStringList columns;
+            QString sql;
+        };
+        static QMultiHash<size_t, Made> made;
+        // A cheap key (lengths and end letters); the lists are compared in full.
+        size_t key = qHashMulti(0, kind, m_table);
+        for (const QString &c : m_columns)
+            key = qHashMulti(key, c.size(), c.isEmpty() ? QChar() : c.back());
+        for (auto it = made.constFind(key); it != made.constEnd() && it.key() == key; ++it)
+            if (it->columns == m_columns && it->kind == kind && it->table == m_table)
+                return it->sql;
+        return made.insert(key, Made{kind, m_table, m_columns, make()})->sql;
+    }
+
     QString m_table;
+    TextWidths &m_widths;
     QStringList m_columns;
     QVariantList m_values;
 };
@@ -186,7 +256,7 @@ int ImportHsGradYear(const QString &field)
 
 QString FitClubColumn(const QString &table, const QString &column, const QString &value)
 {
-    const int width = textWidths(table).value(column.toLower(), 0);
+    const int width = TextWidths::of(table)(column);
     return width > 0 && value.size() > width ? value.left(width) : value;
 }
 
@@ -302,6 +372,7 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
     };
     for (const auto &[column, value] : ifSetFields)
         athlete.ifSet(QLatin1String(column), *value);
+    athlete.matchKey(QStringLiteral("reg_id_key"), QStringLiteral("reg_id"));
     if (settings.saveCustom) {
         athlete.text(QStringLiteral("CusPrompt1"), rec.CusPrompt1);
         athlete.text(QStringLiteral("CusValue1"), rec.CusValue1);
@@ -428,11 +499,10 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
     athlete.text(QStringLiteral("Initial"), rec.Initial);
     athlete.text(QStringLiteral("Pref_name"), rec.Pref_name);
     athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
-    athlete.always(QStringLiteral("ath_age"), 0);
-    if (IsAcceptedImportDate(rec.birth_date) && rec.birth_date.year() >= 1900) {
+    const bool born = IsAcceptedImportDate(rec.birth_date) && rec.birth_date.year() >= 1900;
+    athlete.always(QStringLiteral("ath_age"), born ? AgeOnDate(rec.birth_date, settings.today) : 0);
+    if (born)
         athlete.always(QStringLiteral("birth_date"), rec.birth_date);
-        athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
-    }
     const std::pair<const char *, const QString *> fields[] = {
         {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
         {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
@@ -442,6 +512,9 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
     };
     for (const auto &[column, value] : fields)
         athlete.text(QLatin1String(column), *value);
+    athlete.matchKey(QStringLiteral("last_name_key"), QStringLiteral("last_name"));
+    athlete.matchKey(QStringLiteral("first_name_key"), QStringLiteral("first_name"));
+    athlete.matchKey(QStringLiteral("reg_id_key"), QStringLiteral("reg_id"));
     athlete.text(QStringLiteral("CusPrompt1"), choice.clubPrompts[0]);
     athlete.text(QStringLiteral("CusPrompt2"), choice.clubPrompts[1]);
     athlete.text(QStringLiteral("CusPrompt3"), choice.clubPrompts[2]);

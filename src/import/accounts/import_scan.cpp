@@ -4,8 +4,13 @@
 #include "interchange/read/athlete_matcher.h"
 #include "interchange/read/interchange_context.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/db/transaction.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace zt {
 
@@ -30,6 +35,62 @@ FileAthlete readD1(const QString &line, bool track)
             columns(line, 70, 83)};
 }
 
+// The scan's writes on a club opened by this workstation alone land in
+// batches: one transaction holds up to two thousand athletes (at most a
+// second of work), so a roster of thousands costs a few commits instead of
+// one per athlete, each of which waits for the disk. Every athlete's writes
+// are a savepoint inside the batch (the writers nest their transactions),
+// so an athlete whose update fails is undone alone, and a crash loses only
+// the open batch, each of its athletes whole. On a shared club no batch is
+// held: every athlete commits on its own, so other workstations can write
+// between athletes.
+class WriteBatch
+{
+public:
+    explicit WriteBatch(db::Database &club) : m_club(club), m_alone(club.mode() == db::OpenMode::Exclusive) { }
+    ~WriteBatch()
+    {
+        // Left by an error: what was written stays written.
+        try {
+            commit();
+        } catch (...) {
+        }
+    }
+
+    // Before a write: opens a batch unless one is open (alone on the club only).
+    void open()
+    {
+        if (!m_alone || m_tx)
+            return;
+        m_tx = std::make_unique<db::Transaction>(m_club);
+        m_age.start();
+        m_athletes = 0;
+    }
+    // After an athlete: commits when the batch is full or old enough.
+    void athleteDone()
+    {
+        if (m_tx && (++m_athletes >= kAthletes || m_age.elapsed() >= kMilliseconds))
+            commit();
+    }
+    void commit()
+    {
+        std::unique_ptr<db::Transaction> tx = std::move(m_tx);
+        // A failure the engine answered by rolling the whole transaction back
+        // leaves nothing to commit.
+        if (tx && m_club.inTransaction())
+            tx->commit();
+    }
+
+private:
+    static constexpr int kAthletes = 2000;
+    static constexpr qint64 kMilliseconds = 1000;
+    db::Database &m_club;
+    const bool m_alone;
+    std::unique_ptr<db::Transaction> m_tx;
+    QElapsedTimer m_age;
+    int m_athletes = 0;
+};
+
 } // namespace
 
 ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
@@ -45,6 +106,21 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     bool inTeam = false;
     bool firstAthlete = true;
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
+    WriteBatch batch(club);
+    auto finish = [&] {
+        if (guard.step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
+            result.abandoned = true;
+        return result;
+    };
+    std::optional<AthleteMatcher> matcher;
+    if (guard.step([&] {
+            batch.open();
+            matcher.emplace(club);
+        })
+        == ErrorGuard::Outcome::Abandoned) {
+        result.abandoned = true;
+        return finish();
+    }
 
     const QStringList &lines = input.lines;
     const qsizetype total = lines.size();
@@ -67,10 +143,14 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                             {},
                             a.last.toUpper() + a.first.toUpper()};
         AthleteMatch match;
-        if (guard.step([&] { match = FindAthleteMatch(club, a.regId, a.last, a.first, a.initial, a.sex); })
+        if (guard.step([&] {
+                if (!matcher)
+                    matcher.emplace(club);
+                match = matcher->find(a.regId, a.last, a.first, a.initial, a.sex);
+            })
             == ErrorGuard::Outcome::Abandoned) {
             result.abandoned = true;
-            return result;
+            return finish();
         }
         const bool matched = match.athNo > 0;
 
@@ -93,16 +173,21 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                 firstAthlete = false;
                 bool saveCustom = false;
                 const auto outcome = guard.step([&] {
+                    batch.open();
                     saveCustom = UpdateCustomPrompts(club, ctx.athlete.CusPrompt1, ctx.athlete.CusPrompt2,
                                                      ctx.athlete.CusPrompt3);
                 });
                 if (outcome == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
-                    return result;
+                    return finish();
                 }
                 settings.saveCustom = saveCustom;
             }
             if (!matched) {
+                if (guard.step([&] { batch.open(); }) == ErrorGuard::Outcome::Abandoned) {
+                    result.abandoned = true;
+                    return finish();
+                }
                 const ChoiceOutcome choice = choose(ctx.athlete, settings);
                 if (choice == ChoiceOutcome::Quit)
                     break;
@@ -115,16 +200,22 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                     result.rows << ImportResultRow{};
                 }
             } else {
-                const auto outcome = guard.step(
-                    [&] { UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings); });
+                const auto outcome = guard.step([&] {
+                    batch.open();
+                    UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings);
+                });
                 if (outcome == ErrorGuard::Outcome::Done)
                     count(import_action::Updated, result.updated);
                 else
                     count(import_action::UpdateFailed, result.skipped);
                 if (outcome == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
-                    return result;
+                    return finish();
                 }
+            }
+            if (guard.step([&] { batch.athleteDone(); }) == ErrorGuard::Outcome::Abandoned) {
+                result.abandoned = true;
+                return finish();
             }
         }
 
@@ -136,6 +227,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         if (j < total)
             i = j - 1;
     }
+    finish();
     progress.step(total, total);
     return result;
 }

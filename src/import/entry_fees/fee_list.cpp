@@ -43,27 +43,18 @@ bool isScratch(const QString &time)
     return trimmedUpper(time) == QLatin1String("SCR");
 }
 
-// One relay's fee over its charged legs: whole cents each, the fourth leg
-// taking what the first three leave so that the legs add up to the fee.
+// One relay's fee over its charged legs: a quarter of the fee each, kept
+// exact (a quarter of a whole cent is a whole count of the money's
+// 1/10,000 units), so an athlete's shares add up before the row's amounts
+// are cut to cents once, when shown and posted.
 class RelayShares
 {
 public:
-    void start(Money fee)
-    {
-        m_fee = fee;
-        m_charged = 0;
-        const qint64 cents = fee.raw() / 100;
-        m_share = fee.raw() % 400 == 0 ? Money::fromRaw(fee.raw() / 4) : Money::fromCents(cents / 4);
-    }
-    Money next()
-    {
-        ++m_charged;
-        return m_charged == 4 ? m_fee - m_share * 3 : m_share;
-    }
+    void start(Money fee) { m_share = Money::fromRaw(fee.raw() / 4); }
+    Money next() const { return m_share; }
 
 private:
-    Money m_fee, m_share;
-    int m_charged = 0;
+    Money m_share;
 };
 
 class Scan
@@ -268,7 +259,10 @@ private:
     {
         const bool results = m_o.maker == QLatin1String("HD");
         bool inTeam = false;
+        // The name of the D0 line that opened the current athlete's row, and
+        // that row: relay swimmers may have opened rows after it.
         QString remembered = QStringLiteral(" ");
+        qsizetype current = -1;
         bool relaySeen = false, relayCounts = false;
         int legs = 0;
         RelayShares shares;
@@ -296,8 +290,8 @@ private:
                     counts = false;
                 }
                 const QString name = cols(line, 12, 28);
-                if (name == remembered && !m_list.rows.isEmpty()) {
-                    FeeRow &row = m_list.rows.last();
+                if (name == remembered && current >= 0) {
+                    FeeRow &row = m_list.rows[current];
                     row.indivEvents += counts ? 1 : 0;
                     row.indivFees += fee;
                     continue;
@@ -311,6 +305,7 @@ private:
                 if (i + 1 < m_lines.size() && m_lines[i + 1].startsWith(QLatin1String("D3")))
                     regId = cols(m_lines[i + 1], 3, 14);
                 FeeRow &row = open(regId, last, first, middle, sex, split);
+                current = m_list.rows.size() - 1;
                 if (split) {
                     row.impFirst = first;
                     row.impLast = last;

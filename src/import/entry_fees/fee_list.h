@@ -54,17 +54,17 @@ struct FeeList
 
 // Builds the fee list of the swimming file `lines`.
 //
-// Relay shares: a relay's fee is split over its four charged legs in whole
-// cents; when it does not divide by four, the fourth leg takes what the
-// other three leave, so the legs add up to the relay fee exactly.
+// Relay shares: every charged leg adds a quarter of the relay's fee to its
+// athlete's row, exactly; the row's amounts are cut to whole cents only when
+// they are shown, printed and posted.
 FeeList BuildSwimmingFeeList(const QStringList &lines, const EntryFeeOptions &options,
                              const FeeAccountLookup &accountOf);
 
 // Builds the fee list of the track file `lines` (TDX). The file gives no
 // fees: every individual entry and every relay leg of the team is charged
 // the typed fee (results files only when their include switch is on), a
-// repeated entry or relay as often as it appears. Relay shares are split
-// as in the swimming list.
+// repeated entry or relay as often as it appears. Relay shares are
+// quarters as in the swimming list.
 FeeList BuildTrackFeeList(const QStringList &lines, const EntryFeeOptions &options, const FeeAccountLookup &accountOf);
 
 // An amount as the fee list shows and prints it: two decimals, further

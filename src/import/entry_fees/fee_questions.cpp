@@ -56,39 +56,3 @@ FeeDefaults LoadFeeDefaults(const QStringList &lines, const QString &fileType, c
 }
 
 } // namespace zt
-
-namespace zt {
-
-QString EntryFeeFileMaker(const QStringList &lines, const QString &extension, QString &refusal)
-{
-    refusal.clear();
-    if (extension == QLatin1String(".OB3")) {
-        for (const QString &l : lines) {
-            if (!l.startsWith(QLatin1String("A1")))
-                continue;
-            const int purpose = cut(l, 3, 4).trimmed().toInt();
-            if (purpose == 2)
-                return QStringLiteral("SX");
-            if (purpose == 7)
-                return QStringLiteral("HD");
-            break;
-        }
-        refusal = QStringLiteral("OB3 Files must be Meet Results from HD or Meet Entries from SX.");
-        return {};
-    }
-    for (const QString &l : lines) {
-        if (!l.startsWith(QLatin1String("A0")))
-            continue;
-        const QString kind = cut(l, 152, 153).trimmed();
-        const QString maker = cut(l, 150, 151);
-        const int fileCode = cut(l, 12, 13).trimmed().toInt();
-        if ((kind == QLatin1String("40") && fileCode == 2 && maker == QLatin1String("HD"))
-            || (kind == QLatin1String("41") && maker == QLatin1String("SX")))
-            return maker;
-        break;
-    }
-    refusal = QStringLiteral("DX2 Files must be Meet Results from HD or Meet Entries from SX.");
-    return {};
-}
-
-} // namespace zt

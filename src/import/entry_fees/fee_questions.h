@@ -31,13 +31,3 @@ struct FeeDefaults
 FeeDefaults LoadFeeDefaults(const QStringList &lines, const QString &fileType, const QString &maker);
 
 } // namespace zt
-
-namespace zt {
-
-// The producer of a meet file that an entry-fee import takes: "HD" for
-// meet results, "SX" for meet entries. `refusal` gets the message for a
-// file of another kind, and the result is then empty. `extension` is
-// ".OB3" or ".DX2".
-QString EntryFeeFileMaker(const QStringList &lines, const QString &extension, QString &refusal);
-
-} // namespace zt

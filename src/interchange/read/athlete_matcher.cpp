@@ -13,84 +13,123 @@ struct Row
 {
     qint32 athNo = 0;
     qint32 familyNo = 0;
-    QString last, first, initial, sex;
+    QString initial, sex;
     bool nullInitial = false;
 };
-
-QString norm(const QString &text)
-{
-    return TrimBlanks(text).toString().toUpper();
-}
 
 bool blank(const QString &text)
 {
     return TrimBlanks(text).isEmpty();
 }
 
-Row rowOf(const db::ResultSet &rs, int i)
+// The rows of a look-up: ath_no, family_no, initial, ath_sex.
+Row rowOf(const db::Statement &s)
 {
     Row r;
-    r.athNo = rs.rows[i][0].toInt();
-    r.familyNo = rs.rows[i][1].toInt();
-    r.last = rs.rows[i][2].toString();
-    r.first = rs.rows[i][3].toString();
-    r.nullInitial = rs.rows[i][4].isNull();
-    r.initial = rs.rows[i][4].toString();
-    r.sex = rs.rows[i][5].toString();
+    r.athNo = qint32(s.int64(0));
+    r.familyNo = qint32(s.int64(1));
+    r.nullInitial = s.isNull(2);
+    r.initial = s.text(2);
+    r.sex = s.text(3);
     return r;
-}
-
-const QString kColumns = QStringLiteral("ath_no, family_no, last_name, first_name, initial, ath_sex");
-
-// The athletes of one name in the order of the name index (a null initial
-// before an empty one before letters).
-QList<Row> sameName(db::Database &club, const QString &last, const QString &first)
-{
-    const db::ResultSet rs = club.select(
-        QStringLiteral("SELECT %1 FROM athletezt WHERE upper(rtrim(last_name)) = ? AND upper(rtrim(first_name)) = ? "
-                       "ORDER BY initial IS NOT NULL, upper(rtrim(initial)), ath_no")
-            .arg(kColumns),
-        {norm(last), norm(first)});
-    QList<Row> rows;
-    for (int i = 0; i < rs.size(); ++i)
-        rows << rowOf(rs, i);
-    return rows;
 }
 
 } // namespace
 
-AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QString &lastName,
-                              const QString &firstName, const QString &middle, const QString &sex)
+QString AthleteMatchKey(QStringView text)
+{
+    return TrimBlanks(text).toString().toUpper();
+}
+
+int RefreshAthleteMatchKeys(db::Database &club)
+{
+    // Compared as they are stored (the key columns compare without regard to
+    // ASCII case otherwise).
+    return club.execute(QStringLiteral(
+        "UPDATE athletezt SET last_name_key = ucase(trim(last_name)), first_name_key = ucase(trim(first_name)), "
+        "reg_id_key = ucase(trim(reg_id)) "
+        "WHERE last_name_key IS NOT ucase(trim(last_name)) COLLATE BINARY "
+        "OR first_name_key IS NOT ucase(trim(first_name)) COLLATE BINARY "
+        "OR reg_id_key IS NOT ucase(trim(reg_id)) COLLATE BINARY"));
+}
+
+// The columns the look-ups compare: the stored keys, or on a club opened
+// for reading only, where the keys cannot be brought up to date, the names
+// upper-cased as they stand (no index serves these; a look is not an import).
+struct AthleteKeyColumns
+{
+    QString last, first, regId;
+};
+
+namespace {
+
+AthleteKeyColumns keyColumnsFor(const db::Database &club)
+{
+    if (club.isReadOnly())
+        return {QStringLiteral("ucase(trim(last_name))"), QStringLiteral("ucase(trim(first_name))"),
+                QStringLiteral("ucase(trim(reg_id))")};
+    return {QStringLiteral("last_name_key"), QStringLiteral("first_name_key"), QStringLiteral("reg_id_key")};
+}
+
+} // namespace
+
+AthleteMatcher::AthleteMatcher(db::Database &club) : AthleteMatcher(club, keyColumnsFor(club))
+{
+    if (!club.isReadOnly())
+        RefreshAthleteMatchKeys(club);
+}
+
+AthleteMatcher::AthleteMatcher(db::Database &club, const AthleteKeyColumns &keys)
+    : m_byRegId(club,
+                QStringLiteral("SELECT ath_no, family_no, %1, ath_sex FROM athletezt "
+                               "WHERE %2 = ? ORDER BY ath_no LIMIT 1")
+                    .arg(keys.last, keys.regId)),
+      // The athletes of one name in the order of the name index (a null
+      // initial before an empty one before letters).
+      m_byName(club,
+               QStringLiteral("SELECT ath_no, family_no, initial, ath_sex FROM athletezt "
+                              "WHERE %1 = ? AND %2 = ? "
+                              "ORDER BY initial IS NOT NULL, ucase(trim(initial)), ath_no")
+                   .arg(keys.last, keys.first)),
+      m_account(club, QStringLiteral("SELECT acct_no FROM family WHERE family_no = ?"))
+{ }
+
+AthleteMatch AthleteMatcher::find(const QString &regId, const QString &lastName, const QString &firstName,
+                                  const QString &middle, const QString &sex)
 {
     AthleteMatch m;
     auto matched = [&](const Row &r) {
         m.athNo = r.athNo;
         m.familyNo = r.familyNo;
     };
+    const QString last = AthleteMatchKey(lastName);
 
     // 1. The registration identifier: only the first athlete with it counts.
     if (!blank(regId)) {
-        const db::ResultSet rs = club.select(
-            QStringLiteral("SELECT %1 FROM athletezt WHERE upper(rtrim(reg_id)) = ? ORDER BY ath_no LIMIT 1")
-                .arg(kColumns),
-            {norm(regId)});
-        if (!rs.isEmpty()) {
-            const Row r = rowOf(rs, 0);
-            if (norm(r.last) == norm(lastName) && r.sex == sex) {
-                matched(r);
+        m_byRegId.bind(1, AthleteMatchKey(regId));
+        if (m_byRegId.next()) {
+            const qint32 athNo = qint32(m_byRegId.int64(0)), familyNo = qint32(m_byRegId.int64(1));
+            if (m_byRegId.text(2) == last && m_byRegId.text(3) == sex) {
+                m.athNo = athNo;
+                m.familyNo = familyNo;
                 m.byRegistrationId = true;
             }
+            m_byRegId.reset();
         }
     }
 
     if (m.athNo == 0) {
-        const QList<Row> rows = sameName(club, lastName, firstName);
-        const QString mid = norm(middle);
+        QList<Row> rows;
+        m_byName.bind(1, last);
+        m_byName.bind(2, AthleteMatchKey(firstName));
+        while (m_byName.next())
+            rows << rowOf(m_byName);
+        const QString mid = AthleteMatchKey(middle);
         // 2. The exact name: the initial as given, or none at all when the
         // file has none.
         qsizetype found = -1;
         for (qsizetype i = 0; i < rows.size() && found < 0; ++i)
-            if (!rows[i].nullInitial && norm(rows[i].initial) == mid)
+            if (!rows[i].nullInitial && AthleteMatchKey(rows[i].initial) == mid)
                 found = i;
         if (found < 0 && mid.isEmpty())
             for (qsizetype i = 0; i < rows.size() && found < 0; ++i)
@@ -100,7 +139,7 @@ AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QS
             if (rows[found].sex == sex) {
                 matched(rows[found]);
             } else if (!mid.isEmpty()) {
-                for (qsizetype i = found; i < rows.size() && norm(rows[i].initial) == mid; ++i) {
+                for (qsizetype i = found; i < rows.size() && AthleteMatchKey(rows[i].initial) == mid; ++i) {
                     if (rows[i].sex == sex) {
                         matched(rows[i]);
                         break;
@@ -121,14 +160,20 @@ AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QS
 
     // 4. The account.
     if (m.athNo > 0 && m.familyNo > 0) {
-        const QVariant acct =
-            club.scalar(QStringLiteral("SELECT acct_no FROM family WHERE family_no = ?"), {m.familyNo});
-        if (acct.isValid()) {
-            m.acctNo = acct.toInt();
+        m_account.bind(1, m.familyNo);
+        if (m_account.next()) {
+            m.acctNo = qint32(m_account.int64(0));
             m.accountFound = true;
+            m_account.reset();
         }
     }
     return m;
+}
+
+AthleteMatch FindAthleteMatch(db::Database &club, const QString &regId, const QString &lastName,
+                              const QString &firstName, const QString &middle, const QString &sex)
+{
+    return AthleteMatcher(club).find(regId, lastName, firstName, middle, sex);
 }
 
 qint32 gFindAthMatch(db::Database &club, const QString &regId, const QString &lastName, const QString &firstName,

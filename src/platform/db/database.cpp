@@ -4,6 +4,7 @@
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
+#include <mutex>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -33,6 +34,18 @@ void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const QByteArray upper = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
     sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+// Process-wide settings of the engine, made once before its first use. A
+// savepoint (a transaction nested in another) keeps the pages changed under
+// it in a sub-journal. It stays in memory: a savepoint per row of a bulk
+// write then costs no file write per page, and the engine's spill of a
+// large sub-journal into a temporary file fails here with "Disk full" on a
+// statement that changes a few thousand rows.
+void configureEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1); });
 }
 
 // Takes the advisory lock that stands for the open mode, or throws the
@@ -105,6 +118,7 @@ struct Database::Impl
     // Opens the SQLite connection on a locked file and sets it up.
     void connect(bool create)
     {
+        configureEngine();
         int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
         if (create)
             flags |= SQLITE_OPEN_CREATE;

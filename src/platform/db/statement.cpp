@@ -3,7 +3,9 @@
 #include "platform/db/sqlite_support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
+#include <vector>
 
 namespace zt::db {
 
@@ -85,6 +87,9 @@ struct Statement::Impl
     sqlite3_stmt *stmt = nullptr;
     bool onRow = false;
     QString sql;
+    // The UTF-8 of the text bound to each parameter, kept while it is bound:
+    // the engine reads it in place instead of copying it.
+    std::vector<QByteArray> texts;
 
     ~Impl()
     {
@@ -209,8 +214,23 @@ Statement &Statement::bind(int position, const QVariant &value)
         default: {
             // Text, and anything else in its text form. An empty (even a null)
             // QString inside a valid variant is empty text, never Null.
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            // The UTF-8 stays with the statement until the parameter is
+            // bound again, so the engine takes it without a copy; with its
+            // terminator (no NUL inside, the length left to the engine), a
+            // CHECK or a function that reads it as text copies it neither.
+            if (type == QMetaType::QString && static_cast<const QString *>(value.constData())->isEmpty()) {
+                rc = sqlite3_bind_text(s, position, "", -1, SQLITE_STATIC);
+                break;
+            }
+            QByteArray t = value.toString().toUtf8();
+            if (t.isNull() || std::memchr(t.constData(), 0, size_t(t.size()))) {
+                rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            if (d->texts.size() < size_t(position))
+                d->texts.resize(size_t(sqlite3_bind_parameter_count(s)));
+            rc = sqlite3_bind_text(s, position, t.constData(), -1, SQLITE_STATIC);
+            d->texts[size_t(position - 1)] = std::move(t); // the data stays where it is
             break;
         }
         }
@@ -242,6 +262,7 @@ void Statement::clearBindings()
     if (d->onRow)
         reset();
     sqlite3_clear_bindings(d->stmt);
+    d->texts.clear();
 }
 
 int Statement::execute()

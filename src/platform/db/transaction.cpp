@@ -21,8 +21,12 @@ void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
 Transaction::Transaction(Database &db) : m_db(db)
 {
     if (m_db.inTransaction()) {
-        m_savepoint = QStringLiteral("zt_tx_%1").arg(++savepointCounter);
-        detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_savepoint);
+        // One name for every nested transaction: they end in the reverse
+        // order of their beginning, and the engine's savepoint of a name is
+        // the innermost of that name, so the statements are prepared once
+        // for a bulk write that nests one per row.
+        m_savepoint = QStringLiteral("zt_tx");
+        m_db.execute(QStringLiteral("SAVEPOINT zt_tx"));
     } else {
         detail::exec(m_db.handle(), QStringLiteral("BEGIN IMMEDIATE"));
     }
@@ -44,7 +48,7 @@ void Transaction::commit()
     if (!m_active)
         throw DbError(dberr::General, QStringLiteral("Commit without an active transaction."));
     if (!m_savepoint.isEmpty()) {
-        detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_savepoint);
+        m_db.execute(QStringLiteral("RELEASE zt_tx"));
         m_active = false;
         return;
     }

@@ -1,6 +1,8 @@
-// A roster import of 10,000 athletes killed part-way: afterwards every
-// account has its athlete, every athlete its account, and no athlete is
-// half written. ZT_LONG_TESTS=1 runs many more trials.
+// A roster import of 10,000 athletes killed part-way, on a shared club
+// (each athlete committed on its own) and on a club opened alone (athletes
+// committed in batches): afterwards every account has its athlete, every
+// athlete its account, and no athlete is half written. ZT_LONG_TESTS=1 runs
+// many more trials.
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
 
@@ -47,14 +49,17 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
     const QStringList lines = bigRoster();
     const QString path = gDataDB->path();
     gDataDB.reset();
-    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 3;
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 4;
     for (int trial = 0; trial < trials; ++trial) {
-        const qsizetype killAt = 400 + qsizetype(trial) * 1777 % 20000;
+        // Every other trial opens the club alone, where the writes land in
+        // batches of athletes: killed after the first batches.
+        const bool alone = trial % 2 == 1;
+        const qsizetype killAt = alone ? 6000 + qsizetype(trial) * 1777 % 14000 : 400 + qsizetype(trial) * 1777 % 20000;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                db::Database d(path, db::OpenMode::Shared);
+                db::Database d(path, alone ? db::OpenMode::Exclusive : db::OpenMode::Shared);
                 importAll(d, lines, Progress([killAt](const Progress::State &s) {
                               if (s.done >= killAt)
                                   ::kill(::getpid(), SIGKILL);
@@ -71,7 +76,8 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
         db::Database d(path, db::OpenMode::Exclusive);
         EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         const qint64 athletes = d.scalar("SELECT COUNT(*) FROM athletezt").toLongLong();
-        EXPECT_GT(athletes, 0) << "trial " << trial;
+        SCOPED_TRACE(QStringLiteral("trial %1, killed at line %2").arg(trial).arg(killAt).toStdString());
+        EXPECT_GT(athletes, 0);
         // Each new account with exactly its athlete, numbered without gaps.
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family f WHERE NOT EXISTS "
                            "(SELECT 1 FROM athletezt a WHERE a.family_no = f.family_no)")
@@ -87,6 +93,11 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt WHERE pay_code <> 'STD' OR DoctorName <> 'Dr Who' "
                            "OR MedCondition <> ? OR CusPrompt1 IS NULL",
                            {QStringLiteral("Asthma\r\ninhaler")})
+                      .toLongLong(),
+                  0);
+        // The matcher's keys landed with their athletes.
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt WHERE last_name_key IS NOT ucase(trim(last_name)) "
+                           "OR first_name_key IS NOT ucase(trim(first_name))")
                       .toLongLong(),
                   0);
     }

@@ -12,9 +12,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <iostream>
@@ -79,10 +79,24 @@ protected:
     void answerImport()
     {
         modals.on("frmDXDisplay", [](QWidget &d) { click(d, "cmdOk"); });
-        modals.on("frmImpSelectTeam", [](QWidget &d) {
-            auto *teams = child<QListWidget>(d, "lstTeams");
-            teams->setCurrentRow(1);
-            static_cast<QDialog &>(d).accept();
+        // Two teams: none comes ticked, and OK wants one.
+        prompts.press(ui::Button::Ok); // "Please select one team."
+        modals.on("frmImpSelectTeam", [this](QWidget &d) {
+            auto *grid = child<QTableWidget>(d, "TDBGridList");
+            ASSERT_EQ(grid->rowCount(), 2);
+            EXPECT_EQ(grid->item(0, 1)->text(), "OTH  ");
+            EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+            EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Unchecked);
+            click(d, "cmdPost_0");
+            EXPECT_EQ(prompts.shown().last().text, "Please select one team.");
+            // Space ticks the current row from the keyboard; ticking one unticks the other.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Space);
+            grid->setCurrentCell(1, 2);
+            QTest::keyClick(grid, Qt::Key_Space);
+            EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Unchecked);
+            EXPECT_EQ(grid->item(1, 0)->checkState(), Qt::Checked);
+            click(d, "cmdPost_0");
         });
         modals.on("frmImpAccounts", [](QWidget &d) {
             click(d, "optOption_2");
@@ -182,8 +196,12 @@ TEST_F(ImportProgram, EveryChoiceDialogIsOnTopAndTakesItsClickWhileTheScanWaits)
     dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
         .dialog("frmImpSelectTeam",
                 [](QWidget &d) {
-                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
-                    RealDialogs::click(d, "OK");
+                    // The second team, ticked from the keyboard.
+                    auto *grid = child<QTableWidget>(d, "TDBGridList");
+                    grid->setFocus();
+                    grid->setCurrentCell(1, 2);
+                    QTest::keyClick(grid, Qt::Key_Space);
+                    RealDialogs::click(d, "cmdPost_0");
                 })
         .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })       // Add New Athletes
         .dialog("frmImpAccountsChoice", addNow)                                                 // New Nia
@@ -248,8 +266,12 @@ TEST_F(ImportProgram, ALongScansProgressWindowNeverCoversAChoice)
     dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })
         .dialog("frmImpSelectTeam",
                 [](QWidget &d) {
-                    child<QListWidget>(d, "lstTeams")->setCurrentRow(1);
-                    RealDialogs::click(d, "OK");
+                    // The second team, ticked from the keyboard.
+                    auto *grid = child<QTableWidget>(d, "TDBGridList");
+                    grid->setFocus();
+                    grid->setCurrentCell(1, 2);
+                    QTest::keyClick(grid, Qt::Key_Space);
+                    RealDialogs::click(d, "cmdPost_0");
                 })
         .dialog("frmImpAccounts", [](QWidget &d) { RealDialogs::click(d, "cmdSave_0"); })
         .dialog("frmImpAccountsChoice", addNow)
@@ -262,6 +284,43 @@ TEST_F(ImportProgram, ALongScansProgressWindowNeverCoversAChoice)
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
     if (!progressSeen)
         std::cout << "(the scan was quicker than the progress window's delay)\n";
+}
+
+// A roster without team lines: the team choice shows the placeholder that
+// cannot be ticked, and only the discontinue question ends it; nothing is
+// imported and no further message follows.
+TEST_F(ImportProgram, ARosterWithoutTeamsEndsAtTheTeamChoice)
+{
+    clubWithKnownAthlete();
+    InterchangeBuilder b(InterchangeKind::Ob3);
+    b.ob3A1(3, "WIN-SX 2.1");
+    addOb3Athlete(b, RosterAthlete{"New", "Nia"});
+    const QString file = dataFolder() + "/noteams.ob3";
+    b.write(file);
+    prompts.choose(file);
+    modals.on("frmDXDisplay", [](QWidget &d) { click(d, "cmdOk"); });
+    prompts.press(ui::Button::Ok).press(ui::Button::No).press(ui::Button::Yes);
+    modals.on("frmImpSelectTeam", [this](QWidget &d) {
+        auto *grid = child<QTableWidget>(d, "TDBGridList");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 2)->text(), "No teams in File");
+        click(d, "cmdPost_0");
+        EXPECT_EQ(prompts.shown().last().text, "Please select one team.");
+        click(d, "cmdPost_1"); // No: the choice stays open
+        EXPECT_TRUE(d.isVisible());
+        click(d, "cmdPost_1"); // Yes
+    });
+    const qsizetype before = prompts.shown().size();
+    trigger("mnuImport_0");
+    QApplication::processEvents();
+    QStringList texts;
+    for (qsizetype i = before; i < prompts.shown().size(); ++i)
+        if (prompts.shown()[i].kind == ui::ShownPrompt::Kind::Message)
+            texts << prompts.shown()[i].text;
+    EXPECT_EQ(texts,
+              (QStringList{"Please select one team.", "Discontinue the import process ?",
+                           "Discontinue the import process ?"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }
 
 TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)

@@ -339,7 +339,8 @@ TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
 {
     const qint32 fam = account(1, "Smith", "John");
     athlete(fam, "Known", "Kim", "F");
-    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON athletezt BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    gDataDB->execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF ath_sex ON athletezt BEGIN SELECT RAISE(ABORT, 'locked'); END");
     prompts.press(ui::Button::Ignore); // the error box: go on
     const QStringList lines = test::ob3Roster({RosterAthlete{"Known", "Kim"}}).lines();
     const ImportScanResult r = RunAccountImportScan(

@@ -100,12 +100,13 @@ TEST(SwimmingFeeList, Ob3EventsRelaysAndFees)
     EXPECT_EQ(rowOf(list, "Jones, Mary")->accountText, "?");
     EXPECT_TRUE(accounts.asked.contains(QString("REG42").leftJustified(14) + "|Smith|John|A|M"));
 
-    // 12.50 over four legs: three of 3.12 and the fourth 3.14, 12.50 in all.
+    // 12.50 over four legs: a quarter each, exactly; shown cut to 3.12.
     Money relays;
     for (const FeeRow &r : list.rows)
         relays += r.relayFees;
     EXPECT_EQ(relays, m("12.50"));
-    EXPECT_EQ(rowOf(list, "Adams, Ben")->relayFees, m("3.14"));
+    EXPECT_EQ(rowOf(list, "Adams, Ben")->relayFees, m("3.125"));
+    EXPECT_EQ(FeeMoneyText(rowOf(list, "Adams, Ben")->relayFees), "3.12");
     EXPECT_EQ(FeeMoneyText(rowOf(list, "Jones, Mary")->total()), "9.12");
 
     // Typed fees override the file's; a results file without event fees charges none.
@@ -135,6 +136,66 @@ TEST(SwimmingFeeList, Ob3AthleteWithoutEntries)
     EXPECT_TRUE(none.placeholder);
     EXPECT_EQ(none.rows[0].athleteName, "Unknown Athlete");
     EXPECT_EQ(none.rows[0].accountText, "0");
+}
+
+// An athlete's relay shares add up exactly before the row is cut to cents:
+// two relays of 7.50 with three legs charged each give each swimmer two
+// quarters, 3.75 (shares cut one by one lose a cent: 3.74).
+TEST(SwimmingFeeList, RelaySharesAddUpBeforeTheCut)
+{
+    InterchangeBuilder b(K::Ob3);
+    b.ob3A1(2).line("C1", {{3, "RSC"}});
+    const char *swimmers[] = {"M00042Smith", "F00043Jones", "F00044Brown"};
+    for (const char *key : swimmers)
+        b.line("D1", {{3, QString(key).left(1)}, {4, QString(key).mid(1, 5)}, {9, QString(key).mid(6)}, {29, "Pat"}});
+    for (const char *event : {"   9", "  10"}) {
+        b.line("F1", {{3, "RSC A"}, {33, "  7.50"}, {39, event}});
+        b.line("F3", {{3, swimmers[0]}, {15, "1"}, {16, swimmers[1]}, {28, "2"}, {29, swimmers[2]}, {41, "3"}});
+    }
+    EntryFeeOptions o;
+    o.fileType = "OB3";
+    o.teamAbbr = "RSC";
+    o.processFee = m("1.00");
+    const FeeList list = BuildSwimmingFeeList(b.lines(), o, {});
+    ASSERT_EQ(list.rows.size(), 3);
+    for (const FeeRow &r : list.rows) {
+        SCOPED_TRACE(r.athleteName.toStdString());
+        EXPECT_EQ(r.relayEvents, 2);
+        EXPECT_EQ(FeeMoneyText(r.relayFees), "3.75");
+        EXPECT_EQ(FeeMoneyText(r.total()), "4.75");
+    }
+    EXPECT_EQ(PrintedFeeList(list).last().text.right(10), "     14.25");
+}
+
+// The four lines of a swimmer whose second swim follows a relay: the relay's
+// swimmers without a swim of their own open rows after the swimmer's, and
+// the second swim still goes to the swimmer's row, never to the last row.
+TEST(SwimmingFeeList, Dx2SwimAfterARelayChargesItsSwimmer)
+{
+    InterchangeBuilder b(K::Dx2);
+    b.a0("02", "41")
+        .line("C1", {{14, "RSC"}})
+        .line("D0", {{12, "Smith, John A"}, {66, "M"}})
+        .line("E0")
+        .line("F0", {{23, "Smith, John A"}, {76, "M"}})
+        .line("F0", {{23, "Lee, Kim"}, {76, "F"}})
+        .line("F0", {{23, "Wu, Tom"}, {76, "M"}})
+        .line("F0", {{23, "Park, Sun"}, {76, "M"}})
+        .line("D0", {{12, "Smith, John A"}, {66, "M"}});
+    EntryFeeOptions o;
+    o.teamAbbr = "RSC";
+    o.indivEventFee = m("4.00");
+    o.relayEventFee = m("10.00");
+    const FeeList list = BuildSwimmingFeeList(b.lines(), o, {});
+    ASSERT_EQ(list.rows.size(), 4);
+    const FeeRow *smith = rowOf(list, "Smith, John A");
+    EXPECT_EQ(smith->indivEvents, 2);
+    EXPECT_EQ(smith->indivFees, m("8.00"));
+    EXPECT_EQ(smith->relayEvents, 1);
+    const FeeRow *park = rowOf(list, "Park, Sun");
+    EXPECT_EQ(park->indivEvents, 0);
+    EXPECT_EQ(park->indivFees, Money());
+    EXPECT_EQ(FeeMoneyText(park->total()), "2.50");
 }
 
 TEST(SwimmingFeeList, Dx2ScratchesLegsAndRelaySwimmers)
@@ -312,14 +373,13 @@ TEST(TrackFeeList, EntriesRelaysAndTypedFees)
         int relayEvents;
         const char *relayFees, *surcharge, *total;
     };
-    // 7.50 over the four legs in whole cents: 1.87 three times, the fourth
-    // leg 1.89, so the relay is charged exactly 7.50.
+    // 7.50 over the four legs: 1.875 each, shown cut to 1.87.
     // clang-format off
     const Want wants[] = {
         {"Smith, John A", "1042", 2, "10.00", 1, "1.87", "3.00", "15.87"},
         {"Jones, Mary",   "?",    1, "5.00",  1, "1.87", "3.00", "10.87"},
         {"brown, Ann",    "?",    0, "0.00",  1, "1.87", "3.00", "5.87"},
-        {"Adams, Ben",    "?",    0, "0.00",  2, "1.89", "3.00", "5.89"},
+        {"Adams, Ben",    "?",    0, "0.00",  2, "1.87", "3.00", "5.87"},
         {"Lone, Sam",     "?",    0, "0.00",  0, "0.00", "0.00", "1.00"},
     };
     // clang-format on

@@ -1,6 +1,6 @@
 // What the steps before and around the fee list read: the teams of a file,
-// the fee defaults, which files an entry-fee import takes, and the check of
-// a typed account number against the club's accounts and athletes.
+// the fee defaults, and the check of a typed account number against the
+// club's accounts and athletes.
 #include "import/entry_fees/fee_accounts.h"
 #include "import/entry_fees/fee_questions.h"
 #include "interchange/interchange_builder.h"
@@ -63,24 +63,6 @@ TEST(EntryFeeSteps, FeeDefaultsFromTheFile)
     QString b1Later = b1;
     b1Later.replace(150, 4, "0999");
     EXPECT_EQ(LoadFeeDefaults({b1, b1Later}, "DX2", "SX").surcharge, m("7.50")); // cents, first B1 only
-}
-
-TEST(EntryFeeSteps, FilesAnEntryFeeImportTakes)
-{
-    QString refusal;
-    EXPECT_EQ(EntryFeeFileMaker(InterchangeBuilder(K::Ob3).ob3A1(2).lines(), ".OB3", refusal), "SX");
-    EXPECT_EQ(EntryFeeFileMaker(InterchangeBuilder(K::Ob3).ob3A1(7).lines(), ".OB3", refusal), "HD");
-    EXPECT_TRUE(EntryFeeFileMaker(InterchangeBuilder(K::Ob3).ob3A1(3).lines(), ".OB3", refusal).isEmpty());
-    EXPECT_EQ(refusal, "OB3 Files must be Meet Results from HD or Meet Entries from SX.");
-
-    auto a0 = [](const char *fileCode, const char *maker, const char *kind) {
-        QString l = QString(160, ' ');
-        return l.replace(0, 2, "A0").replace(11, 2, fileCode).replace(149, 2, maker).replace(151, 2, kind);
-    };
-    EXPECT_EQ(EntryFeeFileMaker({a0("02", "HD", "40")}, ".DX2", refusal), "HD");
-    EXPECT_EQ(EntryFeeFileMaker({a0("01", "SX", "41")}, ".DX2", refusal), "SX");
-    EXPECT_TRUE(EntryFeeFileMaker({a0("01", "HD", "40")}, ".DX2", refusal).isEmpty());
-    EXPECT_EQ(refusal, "DX2 Files must be Meet Results from HD or Meet Entries from SX.");
 }
 
 class FeeAccountTest : public ::testing::Test

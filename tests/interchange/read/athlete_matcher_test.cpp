@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace zt {
 namespace {
@@ -99,6 +100,77 @@ TEST_F(MatcherTest, NamesAndInitials)
     }
     // First names must agree in full.
     EXPECT_EQ(match("", "Smith", "Jon", "", "M"), 0);
+}
+
+// Names with accents in the club and in the file, each side in its own
+// letter case: the matcher upper-cases both as the program does.
+TEST_F(MatcherTest, AccentedNamesMatchInEitherCase)
+{
+    const qint32 jose = athlete("José", "Zoë", "", "F");
+    const qint32 byId = athlete("Müller", "Zoë", "", "F", "ÉTÉ1");
+    struct Case
+    {
+        const char *what;
+        QString regId, last, first;
+        qint32 expected;
+    };
+    const Case cases[] = {
+        {"upper case in the file", " ", "JOSÉ  ", "ZOË", jose},
+        {"lower case in the file", "", "josé", "zoë", jose},
+        {"identifier and last name in another case", "été1", "MÜLLER", "Ann", byId},
+        {"an accent is not its plain letter", "", "Jose", "Zoe", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(match(c.regId, c.last, c.first, "", "F"), c.expected) << c.what;
+    club->execute("UPDATE athletezt SET last_name = 'JOSÉ', first_name = 'ZOË' WHERE ath_no = ?", {jose});
+    EXPECT_EQ(match("", "José", "zoë", "", "F"), jose);
+}
+
+// A club opened for reading only: the keys cannot be written, so the names
+// are compared as they stand, and nothing is written.
+TEST_F(MatcherTest, AReadOnlyClubIsMatchedWithoutWritingKeys)
+{
+    const qint32 jose = athlete("José", "Zoë", "", "F", "ÉTÉ1");
+    const QString path = club->path();
+    club.reset();
+    db::Database readOnly(path, db::OpenMode::ReadOnly);
+    AthleteMatcher matcher(readOnly);
+    EXPECT_EQ(matcher.find("", "JOSÉ", "zoë", "", "F").athNo, jose);
+    EXPECT_EQ(matcher.find("été1", "josé", "Ann", "", "F").athNo, jose);
+    EXPECT_EQ(matcher.find("", "Jose", "Zoe", "", "F").athNo, 0);
+    EXPECT_TRUE(readOnly.scalar("SELECT last_name_key FROM athletezt WHERE ath_no = ?", {jose}).isNull());
+}
+
+// The keys are plain columns: a connection without the program's upper-case
+// function (another tool) writes athletes and checks the file, and the
+// matcher brings the keys of what it wrote up to date.
+TEST_F(MatcherTest, KeysWrittenElsewhereAreBroughtUpToDate)
+{
+    const qint32 kim = athlete("Lee", "Kim", "", "F");
+    EXPECT_EQ(match("", "LEE", "KIM", "", "F"), kim);
+    const QString path = club->path();
+    club.reset();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    auto run = [raw](const char *sql) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql;
+        sqlite3_free(error);
+    };
+    run("UPDATE athletezt SET last_name = 'Łukasz' WHERE last_name = 'Lee'");
+    run("INSERT INTO athletezt (family_no, last_name, first_name, initial, ath_sex) VALUES (7, 'Öz', 'Ayşe', '', 'F')");
+    sqlite3_stmt *check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    run(("VACUUM INTO '" + path + ".copy'").toUtf8().constData());
+    sqlite3_close(raw);
+    club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    EXPECT_EQ(match("", "ŁUKASZ", "Kim", "", "F"), kim);
+    EXPECT_EQ(match("", "LEE", "Kim", "", "F"), 0);
+    EXPECT_EQ(match("", "öz", "AYŞE", "", "F"), kim + 1);
 }
 
 TEST_F(MatcherTest, MissingAccountKeepsTheCallersNumber)

@@ -7,6 +7,7 @@
 #include "schema/system_db.h"
 #include "support/modal_script.h"
 #include "support/real_dialogs.h"
+#include "support/zip_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -155,6 +156,45 @@ TEST_F(FileReportScreenTest, RefusalsCloseTheScreen)
     EXPECT_EQ(run({}, "cmdCancel"), QDialog::Rejected);
     EXPECT_EQ(messages().size(), 3);
     EXPECT_TRUE(shownReports.isEmpty());
+}
+
+// Answers the picker that opens in the unpacked zip's folder with `member`;
+// every other box goes to the script.
+class MemberPicker final : public ui::Prompter
+{
+public:
+    MemberPicker(ui::ScriptedPrompter &script, QString member) : m_script(script), m_member(std::move(member)) { }
+    ui::Button message(const ui::MessageRequest &r) override { return m_script.message(r); }
+    std::optional<QString> input(const ui::InputRequest &r) override { return m_script.input(r); }
+    std::optional<QString> folder(const ui::FolderRequest &r) override { return m_script.folder(r); }
+    std::optional<QString> file(const ui::FileRequest &r) override
+    {
+        return r.start.contains("ZentallyTemp") ? r.start + '/' + m_member : m_script.file(r);
+    }
+
+private:
+    ui::ScriptedPrompter &m_script;
+    QString m_member;
+};
+
+// The SD3 rule of the certification reads the name of the file taken out
+// of a zip, not the zip's: an SDIF file of two swims without D3 lines is
+// refused.
+TEST_F(FileReportScreenTest, AnSd3TakenFromAZipNeedsItsD3Lines)
+{
+    InterchangeBuilder noD3(K::Sd3);
+    const QStringList lines = sd3().lines();
+    for (const QString &l : lines)
+        if (!l.startsWith("D3"))
+            noD3.raw(l);
+    const QString zip = folder.file("meet.zip");
+    ASSERT_TRUE(test::writeZip(zip, {{"meet.sd3", noD3.bytes()}}));
+    MemberPicker picker(prompts, "meet.sd3");
+    ui::ScopedPrompter useIt(picker);
+    prompts.choose(zip).press(ui::Button::Ok).press(ui::Button::Ok); // where the files went; the refusal
+    EXPECT_EQ(run({}, "cmdOk"), QDialog::Rejected);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[1], "Invalid SD3 file.  Missing required D3 records for Athletes.");
 }
 
 TEST_F(FileReportScreenTest, ShowsAnOb3HeaderAndPrintsIt)

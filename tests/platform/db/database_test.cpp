@@ -290,6 +290,24 @@ TEST(DatabaseStatements, UcaseUpperCasesBeyondAscii)
     EXPECT_FALSE(db.scalar("SELECT ucase(NULL)").isValid());
 }
 
+// One statement that changes thousands of rows, at the end of a
+// transaction that has written many more, keeps a large sub-journal of the
+// pages it changes; it commits, not "Disk full".
+TEST(DatabaseTransactions, AStatementChangingManyRowsInsideATransactionCommits)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    db.execute("CREATE TABLE Big (id INTEGER PRIMARY KEY, name TEXT, name_key TEXT)");
+    db.execute("CREATE INDEX BigKey ON Big (name_key)");
+    Transaction tx(db);
+    Statement add(db, "INSERT INTO Big (name) VALUES (?)");
+    for (int i = 0; i < 20000; ++i)
+        add.bindAll({QStringLiteral("name %1 ").arg(i).repeated(8)}).execute();
+    EXPECT_NO_THROW(db.execute("UPDATE Big SET name_key = ucase(trim(name))"));
+    tx.commit();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Big WHERE name_key LIKE 'NAME %' COLLATE BINARY").toInt(), 20000);
+}
+
 TEST(DatabaseTransactions, LeavingTheScopeWithoutCommitRollsBack)
 {
     zt::test::TempDir dir;

@@ -5,20 +5,18 @@
 #include "import/accounts/import_acceptance.h"
 #include "import/accounts/import_header.h"
 #include "import/accounts/ui/import_accounts_dialog.h"
+#include "import/accounts/ui/team_selection_dialog.h"
 #include "interchange/read/import_tables.h"
 #include "interchange/read/interchange_zip.h"
 #include "interchange/read/line_reader.h"
+#include "interchange/read/sdif_check.h"
 #include "interchange/read/ui/file_header_dialog.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/wait_cursor.h"
 #include "shell/menu_commands.h"
 
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace zt {
 
@@ -27,64 +25,27 @@ namespace {
 struct Road
 {
     bool track;
-    QString extension; // ".OB3" or ".TDX"
     ImportMode mode = ImportMode::AccountsAthletes;
-    TrackEntryFeeHandOn entryFees; // what takes an entry-fee file once its header is confirmed
+    EntryFeeHandOn entryFees; // what takes a meet file once its team is chosen
 
+    bool fees() const { return mode == ImportMode::EntryFees; }
     QString title() const
     {
-        return mode == ImportMode::EntryFees ? QStringLiteral("Import Entry Fees")
-                                             : QStringLiteral("Import Accounts/Athletes");
+        return fees() ? QStringLiteral("Import Entry Fees") : QStringLiteral("Import Accounts/Athletes");
+    }
+    QString filter() const
+    {
+        if (fees())
+            return track ? QStringLiteral("Entry Fee files (*.zip *.tdx *.dx2);;Zipped Files (*.zip);;TDX  (*.tdx)")
+                         : QStringLiteral("Entry Fee files (*.zip *.ob3 *.dx2);;Zipped Files (*.zip);;"
+                                          "OB3  (*.ob3);;DX2  (*.dx2)");
+        return track ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
+                     : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
     }
 };
 
-// The teams of a roster: code and name of each C1 line.
-QList<std::pair<QString, QString>> rosterTeams(const QStringList &lines, bool track)
-{
-    QList<std::pair<QString, QString>> teams;
-    for (const QString &l : lines) {
-        if (!l.startsWith(QLatin1String("C1")))
-            continue;
-        if (track)
-            teams.append({l.mid(2, 4), (l.mid(6, 25) + l.mid(101, 5)).trimmed()});
-        else
-            teams.append({l.mid(2, 5), l.mid(7, 30).trimmed()});
-    }
-    return teams;
-}
-
-// The team whose athletes are imported; empty when the user chose none.
-QString chooseTeam(QWidget *owner, const QStringList &lines, bool track)
-{
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("frmImpSelectTeam"));
-    dialog.setWindowTitle(QStringLiteral("Select Team"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *label = new QLabel(QStringLiteral("&Team to import:"), &dialog);
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lstTeams"));
-    label->setBuddy(list);
-    layout->addWidget(label);
-    layout->addWidget(list);
-    for (const auto &[code, name] : rosterTeams(lines, track)) {
-        auto *item = new QListWidgetItem(code.trimmed() + QStringLiteral("  ") + name, list);
-        item->setData(Qt::UserRole, code);
-    }
-    if (list->count() == 0)
-        new QListWidgetItem(QStringLiteral("No teams in File"), list);
-    list->setCurrentRow(0);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
-    if (ui::runModal(dialog) != QDialog::Accepted || !list->currentItem())
-        return {};
-    return list->currentItem()->data(Qt::UserRole).toString();
-}
-
 // Unpacks a chosen zip into a private folder and lets the user pick one of
-// its roster files; empty when nothing usable was picked.
+// its interchange files; empty when nothing usable was picked.
 QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool track, const QString &title)
 {
     bool hasOb3 = false;
@@ -95,9 +56,9 @@ QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool t
     ui::FileRequest request;
     request.title = title;
     request.start = folder.path();
-    request.filter = track
-        ? QStringLiteral("Entry Fee/Roster files (*.tdx)")
-        : QStringLiteral("Entry Fee/Roster files (*.ob3);;Dexline files (*.dx2);;SDIF files (*.sd3)");
+    request.filter = track ? QStringLiteral("Entry Fee/Roster files (*.tdx)")
+        : hasOb3           ? QStringLiteral("Entry Fee/Roster files (*.ob3);;Dexline files (*.dx2);;SDIF files (*.sd3)")
+                 : QStringLiteral("Dexline files (*.dx2);;SDIF files (*.sd3);;Entry Fee/Roster files (*.ob3)");
     const std::optional<QString> chosen = ui::prompter().file(request);
     if (!chosen || chosen->isEmpty())
         return {};
@@ -108,88 +69,132 @@ QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool t
     return fits ? *chosen : QString();
 }
 
-bool runDriver(QWidget *owner, const Road &road)
+// The header dialog for the file; true when the user confirmed it.
+bool confirmHeader(QWidget *owner, const QStringList &lines, const Road &road, const QString &extension,
+                   const QString &chosen)
+{
+    const HeaderDisplay header = extension == QLatin1String(".DX2") ? DxHeaderDisplay(lines, extension, chosen)
+                                                                    : RosterHeaderDisplay(lines, road.track, chosen);
+    FileHeaderDialog dialog(owner);
+    dialog.FileType = header.fileType;
+    dialog.DXFileName = header.fileName;
+    dialog.DXPurpose = header.purpose;
+    dialog.Maker = header.maker;
+    dialog.CreateDate = header.createDate;
+    dialog.MeetName = header.meetName;
+    ui::runModal(dialog);
+    return dialog.DXFileok;
+}
+
+// Picks, reads and checks the file, refuses what this import does not
+// take and shows the header; a meet file whose line ends were lost sends
+// the user back to the file dialog. True with the file's lines when the
+// import may go on to the team choice.
+bool takeFile(QWidget *owner, const Road &road, QStringList &lines, bool &ended)
 {
     ImportDriverState &state = importDriverState();
     const QString favorite = gSysDB ? GetFavoriteDirectory(*gSysDB, kImportDir) : QString();
-    ui::FileRequest request;
-    request.title = road.title();
-    request.start = favorite.isEmpty() ? gDBFolder : favorite;
-    if (road.mode == ImportMode::EntryFees)
-        request.filter = QStringLiteral("Entry Fee files (*.zip *.tdx *.dx2);;Zipped Files (*.zip);;TDX  (*.tdx)");
-    else
-        request.filter = road.track
-            ? QStringLiteral("Account/Athlete files (*.zip *.tdx);;Zipped Files (*.zip);;TDX  (*.tdx)")
-            : QStringLiteral("Account/Athlete files (*.zip *.ob3);;Zipped Files (*.zip);;OB3  (*.ob3)");
-    const std::optional<QString> chosen = ui::prompter().file(request);
-    if (!chosen)
-        return false;
-    if (chosen->isEmpty()) {
-        state.ImportFile.clear();
-        return false;
-    }
-
-    // A zip's members live in a private folder that goes with this import.
-    InterchangeZipFolder zipFolder;
-    if (chosen->right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0) {
-        const QString refusal = importBackupRefusal(*chosen, road.track, road.mode);
-        if (!refusal.isEmpty()) {
-            ui::msgBox(refusal);
+    for (;;) {
+        ui::FileRequest request;
+        request.title = road.title();
+        request.start = favorite.isEmpty() ? gDBFolder : favorite;
+        request.filter = road.filter();
+        const std::optional<QString> chosen = ui::prompter().file(request);
+        if (!chosen)
+            return false;
+        if (chosen->isEmpty()) {
+            state.ImportFile.clear();
             return false;
         }
-        state.ImportFile = fileFromZip(zipFolder, *chosen, road.track, road.title());
-        if (state.ImportFile.isEmpty())
+
+        // A zip's members live in a private folder that goes with this import.
+        InterchangeZipFolder zipFolder;
+        if (chosen->right(3).compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0) {
+            const QString refusal = importBackupRefusal(*chosen, road.track, road.mode);
+            if (!refusal.isEmpty()) {
+                ui::msgBox(refusal);
+                return false;
+            }
+            state.ImportFile = fileFromZip(zipFolder, *chosen, road.track, road.title());
+            if (state.ImportFile.isEmpty())
+                return false;
+        } else {
+            state.ImportFile = *chosen;
+        }
+        state.ImportExt = state.ImportFile.right(4).toUpper();
+
+        InterchangeContext ctx;
+        ctx.isKnownLsc = [](const QString &code) { return importTables().isKnownLsc(code); };
+        bool read = false;
+        {
+            ui::WaitCursor wait;
+            read = road.track ? ReadTdxFile(ctx, state.ImportFile, lines, state.ImportExt, false)
+                              : ReadInterchangeFile(ctx, state.ImportFile, lines, state.ImportExt, false);
+        }
+        if (!read) {
+            state.ImportFile.clear();
             return false;
-    } else {
-        state.ImportFile = *chosen;
-    }
-    state.ImportExt = state.ImportFile.right(4).toUpper();
+        }
+        if (!OpenTables()) {
+            ui::msgBox(QStringLiteral("Error opening tables"));
+            state.ImportFile.clear();
+            return false;
+        }
 
-    InterchangeContext ctx;
+        const ImportAcceptance acceptance = AcceptImportFile(road.mode, road.track, state.ImportExt, lines);
+        if (acceptance.outcome != ImportAcceptance::Accepted) {
+            if (!acceptance.message.isEmpty())
+                ui::msgBox(acceptance.message);
+            ended = acceptance.outcome == ImportAcceptance::Ends;
+            return false;
+        }
+        state.ImportMaker = acceptance.maker;
+
+        if (!confirmHeader(owner, lines, road, state.ImportExt, *chosen))
+            return false;
+        if (state.ImportExt != QLatin1String(".DX2"))
+            return true;
+
+        if (!lines.isEmpty() && lines.first().size() > 250) {
+            ui::msgBox(QStringLiteral("This file has had the carriage returns stripped, probably in e-mail "
+                                      "transmission.\rThe file needs to be created again and zipped so that it "
+                                      "will be preserved intact."));
+            continue;
+        }
+        bool certified = false;
+        {
+            ui::WaitCursor wait;
+            certified = SDIFCheck(ctx, lines, false);
+        }
+        if (!certified) {
+            CloseImportLookupTables();
+            return false;
+        }
+        return true;
+    }
+}
+
+bool runDriver(QWidget *owner, const Road &road)
+{
     QStringList lines;
-    const bool read = road.track ? ReadTdxFile(ctx, state.ImportFile, lines, state.ImportExt, false)
-                                 : ReadInterchangeFile(ctx, state.ImportFile, lines, state.ImportExt, false);
-    if (!read) {
-        state.ImportFile.clear();
-        return false;
-    }
-    if (!OpenTables()) {
-        ui::msgBox(QStringLiteral("Error opening tables"));
-        state.ImportFile.clear();
-        return false;
-    }
+    bool ended = false;
+    if (!takeFile(owner, road, lines, ended))
+        return ended;
 
-    const ImportAcceptance acceptance = AcceptImportFile(road.mode, road.track, state.ImportExt, lines);
-    if (acceptance.outcome != ImportAcceptance::Accepted) {
-        if (!acceptance.message.isEmpty())
-            ui::msgBox(acceptance.message);
-        return acceptance.outcome == ImportAcceptance::Ends;
-    }
-    state.ImportMaker = acceptance.maker;
-
-    const HeaderDisplay header = RosterHeaderDisplay(lines, road.track, *chosen);
-    FileHeaderDialog headerDialog(owner);
-    headerDialog.FileType = header.fileType;
-    headerDialog.DXFileName = header.fileName;
-    headerDialog.DXPurpose = header.purpose;
-    headerDialog.Maker = header.maker;
-    headerDialog.CreateDate = header.createDate;
-    headerDialog.MeetName = header.meetName;
-    ui::runModal(headerDialog);
-    if (!headerDialog.DXFileok)
+    // The file kind the team choice and the entry-fee windows read.
+    const QString fileType = importDriverState().ImportExt.mid(1);
+    TeamSelectionDialog team(lines, fileType, owner);
+    ui::runModal(team);
+    if (!team.Accept)
         return false;
 
-    if (road.mode == ImportMode::EntryFees)
-        return road.entryFees(lines, state.ImportMaker);
-
-    const QString team = chooseTeam(owner, lines, road.track);
-    if (team.isEmpty())
-        return false;
+    if (road.fees())
+        return road.entryFees(lines, fileType, importDriverState().ImportMaker, team.TeamAbbr);
 
     ImportAccountsDialog dialog(owner);
     dialog.ListArray = lines;
-    dialog.Maker = state.ImportMaker;
-    dialog.TeamAbbr = team;
+    dialog.Maker = importDriverState().ImportMaker;
+    dialog.TeamAbbr = team.TeamAbbr;
     ui::runModal(dialog);
     return true;
 }
@@ -209,17 +214,22 @@ void resetImportDriverState()
 
 bool OpenSwimDXFile(QWidget *owner)
 {
-    return runDriver(owner, Road{false, QStringLiteral(".OB3"), ImportMode::AccountsAthletes, {}});
+    return runDriver(owner, Road{false, ImportMode::AccountsAthletes, {}});
 }
 
 bool OpenTrackDXFile(QWidget *owner)
 {
-    return runDriver(owner, Road{true, QStringLiteral(".TDX"), ImportMode::AccountsAthletes, {}});
+    return runDriver(owner, Road{true, ImportMode::AccountsAthletes, {}});
 }
 
-bool OpenTrackEntryFeeFile(QWidget *owner, const TrackEntryFeeHandOn &handOn)
+bool OpenSwimEntryFeeFile(QWidget *owner, const EntryFeeHandOn &handOn)
 {
-    return runDriver(owner, Road{true, QStringLiteral(".TDX"), ImportMode::EntryFees, handOn});
+    return runDriver(owner, Road{false, ImportMode::EntryFees, handOn});
+}
+
+bool OpenTrackEntryFeeFile(QWidget *owner, const EntryFeeHandOn &handOn)
+{
+    return runDriver(owner, Road{true, ImportMode::EntryFees, handOn});
 }
 
 void RegisterImportAccountCommands()

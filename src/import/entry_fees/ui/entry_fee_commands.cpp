@@ -1,8 +1,6 @@
 #include "core/globals.h"
 #include "import/accounts/ui/import_driver.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
-#include "interchange/read/import_tables.h"
-#include "interchange/read/ui/file_report_screen.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "shell/menu_commands.h"
@@ -11,15 +9,12 @@ namespace zt {
 
 namespace {
 
-// The team choice, the fee questions and the posting window, one after
-// another; any of them closed without its work ends the import. True when
-// the posting window was reached.
-bool runEntryFeeSteps(QWidget *owner, const QStringList &lines, const QString &fileType, const QString &maker)
+// The fee questions and the posting window, one after the other, for the
+// team the driver's team choice gave; the questions closed without their
+// work end the import. True when the posting window was reached.
+bool runEntryFeeSteps(QWidget *owner, const QStringList &lines, const QString &fileType, const QString &maker,
+                      const QString &teamAbbr)
 {
-    TeamSelectionDialog team(lines, fileType, owner);
-    ui::runModal(team);
-    if (!team.Accept)
-        return false;
     FeeQuestionsDialog questions(lines, fileType, maker, owner);
     ui::runModal(questions);
     if (!questions.Accept)
@@ -27,65 +22,30 @@ bool runEntryFeeSteps(QWidget *owner, const QStringList &lines, const QString &f
     EntryFeeOptions options = questions.options;
     options.fileType = fileType;
     options.maker = maker;
-    options.teamAbbr = team.TeamAbbr;
+    options.teamAbbr = teamAbbr;
     EntryFeePostingWindow posting(lines, options, owner);
     ui::runModal(posting);
     return true;
 }
-
-// The file report screen in its import mode: it chooses, reads and checks
-// the meet file; OK hands the file to the team choice, the fee questions
-// and the posting window, one after another, and any of them closed
-// without its work ends the import.
-class EntryFeeImportScreen : public FileReportScreen
-{
-public:
-    explicit EntryFeeImportScreen(QWidget *parent) : FileReportScreen(parent)
-    {
-        forReports = false;
-        forEntryFees = true;
-    }
-
-protected:
-    void okPressed() override
-    {
-        if (filePath().isEmpty())
-            return;
-        runImport();
-        CloseImportTables();
-        accept();
-    }
-
-private:
-    void runImport()
-    {
-        const QString fileType = extension().mid(1);
-        QString refusal;
-        const QString maker = EntryFeeFileMaker(lines(), extension(), refusal);
-        if (maker.isEmpty()) {
-            ui::msgBox(refusal);
-            return;
-        }
-        runEntryFeeSteps(this, lines(), fileType, maker);
-    }
-};
 
 } // namespace
 
 void RegisterEntryFeeCommands()
 {
     commandRegistry().setHandler(CommandId::ImportEntryFees, [](const CommandContext &c) {
-        if (gSport == 0) {
-            EntryFeeImportScreen screen(c.owner());
-            ui::runModal(screen);
-        } else if (gSport == 2) {
-            const bool done = OpenTrackEntryFeeFile(c.owner(), [&c](const QStringList &lines, const QString &maker) {
-                runEntryFeeSteps(c.owner(), lines, QStringLiteral("TDX"), maker);
-                return true;
-            });
-            if (!done && importDriverState().ImportFile.isEmpty())
-                ui::msgBox(QStringLiteral("A valid entry fee import file was not selected."));
-        }
+        const auto handOn = [&c](const QStringList &lines, const QString &fileType, const QString &maker,
+                                 const QString &teamAbbr) {
+            return runEntryFeeSteps(c.owner(), lines, fileType, maker, teamAbbr);
+        };
+        bool done = false;
+        if (gSport == 0)
+            done = OpenSwimEntryFeeFile(c.owner(), handOn);
+        else if (gSport == 2)
+            done = OpenTrackEntryFeeFile(c.owner(), handOn);
+        else
+            return;
+        if (!done && importDriverState().ImportFile.isEmpty())
+            ui::msgBox(QStringLiteral("A valid entry fee import file was not selected."));
     });
 }
 

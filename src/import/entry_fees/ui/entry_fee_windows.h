@@ -1,7 +1,8 @@
 #pragma once
-// The windows of an entry-fee import: the team choice, the fee questions
-// and the posting window over the fee list, and the File > Import > Entry
-// Fees road that shows them one after another.
+// The windows of an entry-fee import: the fee questions and the posting
+// window over the fee list (the team choice is the import driver's), and
+// the File > Import > Entry Fees command.
+#include "import/accounts/ui/team_selection_dialog.h"
 #include "import/entry_fees/fee_list.h"
 #include "import/entry_fees/fee_questions.h"
 
@@ -19,35 +20,6 @@ namespace zt {
 namespace ui {
 class DateBox;
 }
-
-// Asks "Discontinue the import process ?"; true on Yes.
-bool AskDiscontinueImport();
-
-// frmImpSelectTeam: the teams of the file's C1 lines with a tick column;
-// exactly one may be ticked.
-class TeamSelectionDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    TeamSelectionDialog(const QStringList &lines, const QString &fileType, QWidget *parent = nullptr);
-
-    bool Accept = false;
-    QString TeamAbbr;
-
-    // Ticks row `row` (from 0) as a click in its tick cell does.
-    void toggleRow(int row);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void ok();
-    void exit();
-
-    QList<ImportTeam> m_teams;
-    QTableWidget *m_grid = nullptr;
-    bool m_closing = false;
-};
 
 // frmImpEntryFeeQuestions: the surcharge, event fees, processing fee and
 // what to charge; the entries panel or, for a swimming results file, the

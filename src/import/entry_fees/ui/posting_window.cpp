@@ -90,11 +90,15 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
     setWindowTitle(QStringLiteral("Entry Fee Posting"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
 
+    // One matcher for the whole list: its look-ups are prepared once.
+    std::optional<AthleteMatcher> matcher;
     FeeAccountLookup lookup;
     if (gDataDB)
-        lookup = [](const QString &regId, const QString &last, const QString &first, const QString &middle,
-                    const QString &sex) -> std::optional<qint32> {
-            const AthleteMatch m = FindAthleteMatch(*gDataDB, regId, last, first, middle, sex);
+        lookup = [&matcher](const QString &regId, const QString &last, const QString &first, const QString &middle,
+                            const QString &sex) -> std::optional<qint32> {
+            if (!matcher)
+                matcher.emplace(*gDataDB);
+            const AthleteMatch m = matcher->find(regId, last, first, middle, sex);
             if (m.athNo <= 0 || !m.accountFound)
                 return std::nullopt;
             return m.acctNo;

@@ -175,7 +175,10 @@ bool FileReportScreen::OpenDXFile()
                                       "will be preserved intact."));
             continue;
         }
-        if (runPass([&](const Progress &p) { return SDIFCheck(m_ctx, m_lines, forReports, chosenName, this, p); }))
+        // The SD3 rule reads the name of the file the screen shows: a zip's
+        // member, not the zip.
+        const QString shownName = QFileInfo(m_path).fileName();
+        if (runPass([&](const Progress &p) { return SDIFCheck(m_ctx, m_lines, forReports, shownName, this, p); }))
             return true;
         CloseImportLookupTables();
         return false;

@@ -1,10 +1,12 @@
-#include "import/entry_fees/ui/entry_fee_windows.h"
+#include "import/accounts/ui/team_selection_dialog.h"
+
 #include "platform/prompt/prompter.h"
 #include "shell/window_keys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -64,8 +66,7 @@ TeamSelectionDialog::TeamSelectionDialog(const QStringList &lines, const QString
     m_grid->setColumnWidth(0, 60);
     m_grid->setColumnWidth(1, 60);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    // One tick at most: ticking a row unticks the others. Space on the
-    // current row ticks it as a click does.
+    // One tick at most: ticking a row unticks the others.
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() != 0 || item->checkState() != Qt::Checked)
             return;
@@ -75,6 +76,8 @@ TeamSelectionDialog::TeamSelectionDialog(const QStringList &lines, const QString
                 m_grid->item(r, 0)->setCheckState(Qt::Unchecked);
     });
     m_grid->setCurrentCell(0, 2);
+    // Space ticks the current row (or unticks it) as a click in its tick cell does.
+    m_grid->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
@@ -87,6 +90,17 @@ TeamSelectionDialog::TeamSelectionDialog(const QStringList &lines, const QString
     InstallWindowKeys(this, [this] { exit(); }, {true, HelpKey::None});
     setTabOrder(m_grid, okButton);
     setTabOrder(okButton, cancelButton);
+    m_grid->setFocus(); // arrows and Space work at once
+}
+
+bool TeamSelectionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        toggleRow(m_grid->currentRow());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TeamSelectionDialog::toggleRow(int row)
