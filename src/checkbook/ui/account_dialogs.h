@@ -16,7 +16,7 @@ namespace zt {
 namespace ui {
 class MoneyEdit;
 class DateBox;
-}
+} // namespace ui
 
 class frmChkAccountAddEdit : public QDialog
 {
