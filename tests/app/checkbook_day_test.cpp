@@ -272,7 +272,7 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
 TEST_F(CheckbookDay, ACheckDateIsStoredAsTypedOrRefused)
 {
     startWithNewClub();
-    modals.on(QStringLiteral("frmChkAccount"), [](QWidget &list) {
+    modals.on(QStringLiteral("frmChkAccount"), [this](QWidget &list) {
         modals.on(QStringLiteral("frmChkAccountAddEdit"), [](QWidget &d) {
             type(d, QStringLiteral("txtAcctName"), QStringLiteral("Operating"));
             click(d, QStringLiteral("cmdOK"));

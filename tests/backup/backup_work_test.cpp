@@ -463,11 +463,11 @@ TEST(BackupChild, WritesTheBackupNamedByTheParentUntilKilled)
     request.archivePath = files[1];
     request.header = BackupCommentHeader("killed", "Harbour", "5.1Fe");
     request.workFolder = files[2];
-    request.progress = [marker = files[3]](const zip::Progress &) {
+    request.progress = Progress([marker = files[3]](const Progress::State &) {
         writeFile(marker, "writing");
         QThread::sleep(60);
         return true;
-    };
+    });
     BackupDatabase(request);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTableView>
 #include <QTabWidget>
 
@@ -165,10 +166,12 @@ TEST_F(BillingWindow, EveryWindowAndMessageOfARunIsOnTopAndTakesItsClick)
                     RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
                     // The athletes cannot be read when the next run builds its list.
                     gDataDB->execute("ALTER TABLE athletezt RENAME TO athletes_elsewhere");
-                    tickRows(w, 2); // the posting cleared the ticks
+                    // The ticks stay after the posting: the same accounts are billed again.
                     type(w, QStringLiteral("txtTran_0"), QStringLiteral("More dues"));
+                    const QPointer<QWidget> billing(&w);
                     RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
-                    RealDialogs::click(w, QStringLiteral("SSCTool_6"));
+                    // Abort in the run's error box closes the billing window.
+                    EXPECT_TRUE(!billing || !billing->isVisible());
                 })
         .dialog(QStringLiteral("frmQuickBillChargeList"),
                 [](QWidget &d) { RealDialogs::click(d, QStringLiteral("cmdPost_0")); })

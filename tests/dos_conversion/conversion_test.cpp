@@ -330,10 +330,12 @@ TEST_F(DosConversion, ACutTableIsAnImportErrorThatLeavesNothing)
 {
     QStringList importing;
     ConversionObserver o;
-    o.status = [&](const QString &status, bool wait, const QString &detail) {
-        if (status == QLatin1String("Importing Table") && wait)
-            importing << detail;
-    };
+    o.progress = Progress([&](const Progress::State &s) {
+        if (s.stage == QLatin1String("Importing Table  Please wait...") && !s.detail.isEmpty()
+            && (importing.isEmpty() || importing.last() != s.detail))
+            importing << s.detail;
+        return true;
+    });
     const ConversionRequest r = fullRequest();
     ASSERT_TRUE(ConvertDatabase(r, o).ok);
     EXPECT_EQ(importing, r.tables);

@@ -64,8 +64,10 @@ TEST_F(HelpTest, F1OpensTheContentsWhichLeadToTheWindowsOwnPage)
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->browser()->source(), helpContentsUrl());
     EXPECT_TRUE(edit->text().isEmpty());
-    help->browser()->setSource(QUrl(QStringLiteral("frmFamAddEdit.html")));
-    EXPECT_EQ(help->browser()->source(), QUrl(QStringLiteral("qrc:/help/frmFamAddEdit.html")));
+    EXPECT_TRUE(help->browser()->toHtml().contains(QStringLiteral("href=\"frmFamAddEdit.html\"")));
+    const QUrl page = help->browser()->source().resolved(QUrl(QStringLiteral("frmFamAddEdit.html")));
+    EXPECT_EQ(page, QUrl(QStringLiteral("qrc:/help/frmFamAddEdit.html")));
+    help->browser()->setSource(page);
     EXPECT_TRUE(help->browser()->toPlainText().contains(QStringLiteral("Add / Edit Account")));
 }
 

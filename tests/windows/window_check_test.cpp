@@ -169,8 +169,9 @@ TEST_F(WindowCheck, F1InEveryWindowOpensTheContentsWithItsOwnPage)
             const QString page = entry.key.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".html");
             EXPECT_TRUE(help->browser()->toHtml().contains(QStringLiteral("href=\"%1\"").arg(page)))
                 << "the contents do not lead to " << page.toStdString();
-            help->browser()->setSource(QUrl(page));
-            EXPECT_EQ(help->browser()->source(), QUrl(QStringLiteral("qrc:/help/") + page));
+            const QUrl target = help->browser()->source().resolved(QUrl(page));
+            EXPECT_EQ(target, QUrl(QStringLiteral("qrc:/help/") + page));
+            help->browser()->setSource(target);
             EXPECT_FALSE(help->browser()->documentTitle().isEmpty());
             EXPECT_GT(help->browser()->toPlainText().size(), 200);
             if (help != &w)
