@@ -105,7 +105,7 @@ int askPolicy(const NumberedError &e, const char *loader, const LoadErrorPolicy 
     QChar *out = target.data();
     if (std::less_equal<>()(out, v.data()) && std::less<>()(v.data(), out + n))
         return false; // the value is part of the target itself
-    if (copied > 0) // an empty value may have no storage at all
+    if (copied > 0)   // an empty value may have no storage at all
         std::memcpy(static_cast<void *>(out), v.data(), size_t(copied) * sizeof(QChar));
     for (qsizetype i = copied; i < n; ++i)
         out[i] = QLatin1Char(' ');
