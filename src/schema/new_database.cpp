@@ -133,25 +133,18 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
             return false;
         }
     }
-    // Renamed while still locked, so that no sweep of another creation takes
-    // it for a left-over; nothing is written to it after the last step.
+    // Renamed with the chosen name's lock already taken: no sweep of another
+    // creation takes it for a left-over, no other user opens it first, and
+    // nothing is written to it after the last step.
     try {
-        db::publishFile(building, path);
+        made->publishAs(path);
+        made->setPageCache(db::ClubPageCacheKiB);
     } catch (const DbError &e) {
         made.reset();
         discard();
         return cannotCreate(e.description());
     }
-    made.reset();
-    QFile::remove(building + QStringLiteral(".lck"));
-    try {
-        dataDb = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
-        dataDb->setPageCache(db::ClubPageCacheKiB);
-    } catch (const DbError &e) {
-        // Complete, but another user opened it first.
-        schema_msg::showMessage(e.description());
-        return false;
-    }
+    dataDb = std::move(made);
     return true;
 }
 

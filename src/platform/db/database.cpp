@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <sqlite3.h>
@@ -230,6 +231,41 @@ void Database::close() noexcept
 {
     if (d)
         d->closeAll();
+}
+
+void Database::publishAs(const QString &path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(target))
+        throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(target), target);
+    const int targetLock = takeLock(target, d->mode);
+    const auto releaseTargetLock = [targetLock] {
+        if (targetLock >= 0) {
+            ::flock(targetLock, LOCK_UN);
+            ::close(targetLock);
+        }
+    };
+    // Closed before the rename, so that nothing is written to it under a
+    // name its journal does not follow.
+    d->cache.clear();
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    try {
+        publishFile(d->path, target);
+    } catch (...) {
+        releaseTargetLock();
+        d->connect(false);
+        throw;
+    }
+    const QString oldPath = d->path;
+    if (d->lockFd >= 0) {
+        ::flock(d->lockFd, LOCK_UN);
+        ::close(d->lockFd);
+        QFile::remove(lockPathFor(oldPath));
+    }
+    d->lockFd = targetLock;
+    d->path = target;
+    d->connect(false);
 }
 
 bool Database::isOpen() const

@@ -75,6 +75,15 @@ public:
     // takes its own lock, so an exclusive first connection refuses it (3356).
     Database reopen(OpenMode mode) const;
 
+    // Gives the file a new name and keeps it open under that name (its
+    // journal then sits beside it). The lock of the new name is taken
+    // before the rename, so that the file is never seen there unlocked: no
+    // other connection opens it first and no sweep takes it for what a
+    // killed run left. Throws FileError 58 when the name is taken; the
+    // connection then stays open under its old name. Settings made on the
+    // connection (the page cache) are to be made again.
+    void publishAs(const QString &path);
+
     // Closes the connection and releases the lock; also done by the destructor.
     void close() noexcept;
     bool isOpen() const;

@@ -227,6 +227,32 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
     EXPECT_EQ(filesIn(dir), expected);
 }
 
+// A finished file given its name: locked under that name from the moment it
+// has it (no sweep at another's open takes it, nobody else opens it first),
+// its journal beside it, nothing left under the old name; a name that is
+// taken is refused and the file stays open under its own.
+TEST(BesideFiles, APublishedFileIsLockedUnderItsNewName)
+{
+    zt::test::TempDir dir;
+    Database made = Database::create(dir.file("club.zdb.new-1-1"));
+    made.execute("CREATE TABLE t (n INTEGER)");
+    made.execute("INSERT INTO t VALUES (1)");
+
+    touch(dir.file("taken.zdb"));
+    EXPECT_THROW(made.publishAs(dir.file("taken.zdb")), DbError);
+    EXPECT_EQ(made.scalar("SELECT count(*) FROM t").toInt(), 1);
+
+    made.publishAs(dir.file("club.zdb.part"));
+    EXPECT_EQ(made.path(), dir.file("club.zdb.part"));
+    EXPECT_EQ(sweepLockedTemporary(dir.file("club.zdb.part")), 0);
+    EXPECT_THROW(Database(dir.file("club.zdb.part"), OpenMode::Shared), DbError);
+    made.execute("INSERT INTO t VALUES (2)");
+    EXPECT_EQ(filesIn(dir), QStringList({"club.zdb.part", "club.zdb.part-journal", "club.zdb.part.lck", "taken.zdb"}));
+
+    made.close();
+    EXPECT_EQ(Database(dir.file("club.zdb.part"), OpenMode::Shared).scalar("SELECT count(*) FROM t").toInt(), 2);
+}
+
 // Temporaries beside a target ("." + name + ".part-XXXXXX", with a lock) are
 // swept only when their writer is gone and their target is one asked for.
 TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
