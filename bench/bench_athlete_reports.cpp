@@ -5,7 +5,7 @@
 // rendered to PDF. Prints the medians of three runs of each side, their ratio
 // (goal: 1.5) and the pages per second of the rendering (goal: more than 50).
 // Run by hand:
-//   build-dir/bench/bench_athlete_reports [--club=PATH.zdb]
+//   build-dir/bench/bench_athlete_reports [--club=PATH.zdb] [--no-render]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
 #include "raw_sqlite.h"
@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -117,6 +118,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QString clubPath;
     std::vector<char *> rest = bench::takeClubOption(argc, argv, clubPath);
+    // --no-render: the row building alone (for an instruction count under callgrind).
+    const auto noRender =
+        std::find_if(rest.begin(), rest.end(), [](const char *a) { return std::strcmp(a, "--no-render") == 0; });
+    const bool render = noRender == rest.end();
+    if (!render)
+        rest.erase(noRender);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     ui::ScriptedPrompter prompts;
@@ -161,6 +168,8 @@ int main(int argc, char **argv)
                     throw std::runtime_error("the roster found no athlete");
             }));
 
+            if (!render)
+                continue;
             // Rendering from the rows the builder wrote.
             report::ReportData data;
             const db::ResultSet set = work.select(QStringLiteral("SELECT * FROM RATHINFO ORDER BY rowid"));
@@ -183,8 +192,9 @@ int main(int argc, char **argv)
                     static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RATHINFO")).toLongLong()),
                     static_cast<long long>(rows));
         bench::printRatio("athlete roster rows", built.median(), raw.median(), bench::kGoal);
-        std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
-                    pages / (p / 1000.0));
+        if (render)
+            std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
+                        pages / (p / 1000.0));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_athlete_reports: %s\n", e.what());
         return 1;

@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <QApplication>
 #include <QDir>
@@ -220,6 +221,13 @@ void compareRowReads(const char *what, const char *layoutText, const char *rawSq
         raw.add(bench::timeOnce([&] {
             bench::RawStmt read(rpt, rawSql);
             const int columns = sqlite3_column_count(read.handle());
+            // As the engine gives them to the renderer: dates as day and
+            // time numbers, other values as stored.
+            std::vector<bool> isDate(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                const char *type = sqlite3_column_decltype(read.handle(), c);
+                isDate[size_t(c)] = type && std::strcmp(type, "DATETIME") == 0;
+            }
             std::vector<std::int64_t> whole(static_cast<size_t>(columns));
             std::vector<double> reals(static_cast<size_t>(columns));
             std::vector<std::string> texts(static_cast<size_t>(columns));
@@ -230,7 +238,18 @@ void compareRowReads(const char *what, const char *layoutText, const char *rawSq
                     case SQLITE_INTEGER: whole[size_t(c)] = read.int64(c); break;
                     case SQLITE_FLOAT: reals[size_t(c)] = read.real(c); break;
                     case SQLITE_NULL: texts[size_t(c)].clear(); break;
-                    default: texts[size_t(c)].assign(read.text(c)); break;
+                    default:
+                        if (isDate[size_t(c)]) {
+                            // "yyyy-MM-dd HH:mm:ss" into one number yyyyMMddHHmmss.
+                            std::int64_t n = 0;
+                            for (const char ch : read.text(c))
+                                if (ch >= '0' && ch <= '9')
+                                    n = n * 10 + (ch - '0');
+                            whole[size_t(c)] = n;
+                        } else {
+                            texts[size_t(c)].assign(read.text(c));
+                        }
+                        break;
                     }
                 }
                 ++rawRows;
