@@ -28,7 +28,6 @@
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/help_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
@@ -1089,10 +1088,6 @@ void frmZudurArorera::CreateSpecFeeReport()
 
 void frmZudurArorera::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this);
-        return;
-    }
     if (event->key() == Qt::Key_C && event->modifiers() == Qt::AltModifier) {
         accept();
         return;
