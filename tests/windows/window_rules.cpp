@@ -1,5 +1,10 @@
 #include "windows/window_rules.h"
 
+#include "core/date_text.h"
+#include "core/money_text.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
+#include "platform/ui/money_edit.h"
 #include "platform/ui/typing_limit.h"
 
 #include <QAbstractButton>
@@ -22,6 +27,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -355,6 +361,7 @@ QStringList narrowBoxes(QWidget &window)
     return problems;
 }
 
+<<<<<<< Updated upstream
 QStringList columnsOutOfView(QWidget &window)
 {
     QStringList problems;
@@ -375,6 +382,104 @@ QStringList columnsOutOfView(QWidget &window)
                                 .arg(quoted(grid->model()->headerData(c, Qt::Horizontal).toString()))
                                 .arg(right)
                                 .arg(room);
+=======
+QStringList narrowAmountBoxes(QWidget &window)
+{
+    QStringList problems;
+    for (ui::MoneyEdit *box : shown<ui::MoneyEdit>(window)) {
+        if (box->isReadOnly())
+            continue;
+        const QString widest = box->widestText();
+        // The frame and the line edit's own margin of two pixels each side.
+        const int need = box->fontMetrics().horizontalAdvance(widest) + 8;
+        if (need > box->width())
+            problems << QStringLiteral("amount box %1 shows %2 (%3 px) in %4 px")
+                            .arg(nameOf(box), quoted(widest))
+                            .arg(need)
+                            .arg(box->width());
+    }
+    return problems;
+}
+
+QStringList narrowGridColumns(QWidget &window)
+{
+    QStringList problems;
+    static const QRegularExpression amount(QStringLiteral("^-?\\(?[0-9][0-9,]*\\.[0-9]{2}\\)?( CR)?$"));
+    for (QAbstractItemView *view : shown<QAbstractItemView>(window)) {
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(view))
+            header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(view))
+            header = tree->header();
+        QAbstractItemModel *model = view->model();
+        if (!header || !model)
+            continue;
+        const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            bool dates = true, amounts = true, credits = false, any = false;
+            QFont font = view->font();
+            for (int r = 0; r < rows && (dates || amounts); ++r) {
+                const QModelIndex index = model->index(r, c, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                if (!any) {
+                    const QVariant own = index.data(Qt::FontRole);
+                    if (own.canConvert<QFont>())
+                        font = own.value<QFont>();
+                }
+                any = true;
+                const QDate d = DateFromText(text);
+                dates = dates && d.isValid() && FormatShortDate(d) == text;
+                amounts = amounts && amount.match(text).hasMatch();
+                credits = credits || text.endsWith(QLatin1String(" CR"));
+            }
+            if (!any)
+                continue;
+            if (!(dates || amounts)) {
+                // Any other column shows what the sample club puts in it whole.
+                const int margin = ColumnWidthFor(*view, {QString()}, font) - 4;
+                for (int r = 0; r < rows; ++r) {
+                    const QModelIndex index = model->index(r, c, view->rootIndex());
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\n')))
+                        continue;
+                    QFont cellFont = view->font();
+                    if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
+                        cellFont = own.value<QFont>();
+                    int need = QFontMetrics(cellFont).horizontalAdvance(text) + margin;
+                    if (index.data(Qt::CheckStateRole).isValid() || !index.data(Qt::DecorationRole).isNull())
+                        need += view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+                    if (need > header->sectionSize(c)) {
+                        problems << QStringLiteral("grid %1 column %2 %3 cuts %4 (%5 px) to %6 px")
+                                        .arg(nameOf(view))
+                                        .arg(c)
+                                        .arg(quoted(model->headerData(c, Qt::Horizontal).toString()), quoted(text))
+                                        .arg(need)
+                                        .arg(header->sectionSize(c));
+                        break;
+                    }
+                }
+                continue;
+            }
+            const QStringList widest = dates
+                ? WidestDateTexts()
+                : QStringList{FormatBalance(WidestShownAmount(), false),
+                              credits ? FormatBalance(WidestShownAmount(), true) : QString()};
+            // What a cell needs: its text and the margins the delegate keeps.
+            const int need = ColumnWidthFor(*view, widest, font) - 4;
+            if (need > header->sectionSize(c)) {
+                const QString heading = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                problems << QStringLiteral("grid %1 column %2 %3 shows %4 up to %5 px wide, has %6 px")
+                                .arg(nameOf(view))
+                                .arg(c)
+                                .arg(quoted(heading), dates ? QStringLiteral("dates") : QStringLiteral("amounts"))
+                                .arg(need)
+                                .arg(header->sectionSize(c));
+            }
+>>>>>>> Stashed changes
         }
     }
     return problems;
