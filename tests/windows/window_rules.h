@@ -34,11 +34,10 @@ QStringList clippedTexts(QWidget &window);
 // through kVisibleCharsProperty) needs.
 QStringList narrowBoxes(QWidget &window);
 
-<<<<<<< Updated upstream
 // Columns of the window's grids that do not fit in the grid's width, so that
 // what they show is seen only after scrolling sideways.
 QStringList columnsOutOfView(QWidget &window);
-=======
+
 // Amount boxes too narrow for the widest amount they come to show (eight
 // typed digits reformatted as "12345678.00").
 QStringList narrowAmountBoxes(QWidget &window);
@@ -47,7 +46,6 @@ QStringList narrowAmountBoxes(QWidget &window);
 // narrower than the widest value of their kind: the longest date text of
 // the locale, the widest amount of seven places before the point.
 QStringList narrowGridColumns(QWidget &window);
->>>>>>> Stashed changes
 
 // The Tab order against the reading order (top to bottom, left to right,
 // each container read as a whole). `exceptions` names controls whose place
