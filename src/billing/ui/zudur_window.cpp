@@ -427,7 +427,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.amount = new ui::MoneyEdit(page);
     t.amount->setObjectName(name("txtAmount", k));
     t.amount->setAllowedCharacters(QStringLiteral(" 0123456789-."));
-    t.amount->setMaxTypedLength(8);
+    t.amount->setMaxTypedLength(billing::kAmountTypedLength);
     t.amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
     t.amount->setText(QStringLiteral("0.00"));
     t.amount->setAlignment(Qt::AlignRight);
@@ -930,8 +930,11 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
         model->setColumnEditable(c, c >= first && c < first + 5);
         grid->setColumnWidth(c, TwipsToPixels(1200));
     }
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5; ++k) {
         model->setColumnCaption(first + k, QString::fromLatin1(ranks[k]));
+        // A fee is at most 9,999.99.
+        WidenColumnFor(*grid, first + k, {FormatMoney(billing::kFeeMax)});
+    }
     if (special) {
         model->setColumnCaption(0, QStringLiteral("Code"));
         model->setColumnAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "core/error_guard.h"
 #include "core/money_text.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 
 #include <QCloseEvent>
@@ -225,8 +226,11 @@ void frmChkBudgetEdit::fillGrid()
     }
     m_grid->setColumnWidth(0, 130);
     m_grid->setColumnWidth(1, 24);
-    for (int c = kJanuary; c <= kDecember; ++c)
+    // A month holds at most 99,999.00.
+    for (int c = kJanuary; c <= kDecember; ++c) {
         m_grid->setColumnWidth(c, 62);
+        WidenColumnFor(*m_grid, c, {shown(checkbook::kBudgetAmountMax)});
+    }
     m_grid->setColumnWidth(14, 6);
     m_grid->setColumnHidden(15, true);
     m_grid->blockSignals(false);
