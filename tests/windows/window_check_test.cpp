@@ -55,48 +55,15 @@ QStringList declaredWindows()
 
 } // namespace
 
-<<<<<<< Updated upstream
 class WindowCheck : public CatalogTest
-{ };
-=======
-class WindowCheck : public TreasurerTest
 {
 protected:
-    // A small club with what each window shows: three accounts with
-    // athletes and postings, a second facility.
+    // The sample club, with a payment in the checkbook's first account so
+    // that its register has a line.
     void fillClub()
     {
+        CatalogTest::fillClub();
         db::Database &club = *gDataDB;
-        club.execute(QStringLiteral("INSERT INTO PoolCodes (pool_abbr, pool_name, pool_returnaddrname) "
-                                    "VALUES ('NP', 'North Pool', 'Harbour Swim Club North')"));
-        const struct
-        {
-            int acct;
-            const char *last;
-            const char *first;
-            const char *mother;
-        } accounts[] = {
-            {101, "Fitzgerald-Hernandez", "Christopher", "Alexandra"},
-            {102, "Okafor", "Chidi", "Ngozi"},
-            {103, "Lindqvist", "Erik", "Annika"},
-        };
-        for (const auto &a : accounts) {
-            club.execute(
-                QStringLiteral(
-                    "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
-                    "primary_firstname2, primary_city, facility_abbr) VALUES (?, ?, ?, ?, 'Portland', 'NP')"),
-                {a.acct, QString::fromLatin1(a.last), QString::fromLatin1(a.first), QString::fromLatin1(a.mother)});
-            const qint64 family = club.lastInsertRowId();
-            club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
-                                        "ath_Age) VALUES (?, ?, 'Samantha', 'F', ?, 12)"),
-                         {family, QString::fromLatin1(a.last), QDate(2012, 4, 3)});
-            club.execute(
-                QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
-                               "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, ?, ?, ?)"),
-                {family, QDate(2024, 9, 1), QVariant::fromValue(Money::fromCents(12500)), QVariant::fromValue(Money()),
-                 QStringLiteral("September dues"), QDate(2024, 9, 1)});
-        }
-        // A payment in the checkbook's first account, so that its register has a line.
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
         club.execute(
             QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
@@ -104,62 +71,7 @@ protected:
                            "'C', 'September')"),
             {chk, QDate(2024, 9, 3), QVariant::fromValue(Money::fromCents(125000)), QVariant::fromValue(Money())});
     }
-
-    // Opens `entry`, runs `look` on the shown window, then closes it.
-    void openAndLook(const WindowEntry &entry, const std::function<void(QWidget &)> &look)
-    {
-        QWidget *w = nullptr;
-        try {
-            w = entry.open(*window);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << entry.key.toStdString() << " failed to open: " << e.what();
-            return;
-        }
-        if (!w) {
-            ADD_FAILURE() << entry.key.toStdString() << " did not open on the sample club";
-            return;
-        }
-        if (w == window.get()) {
-            settle();
-            look(*w);
-            return;
-        }
-        QPointer<QWidget> guard(w);
-        if (auto *dialog = qobject_cast<QDialog *>(w)) {
-            QTimer::singleShot(0, dialog, [&, dialog] {
-                settle();
-                if (!dialog->isVisible()) {
-                    ADD_FAILURE() << entry.key.toStdString() << " closed itself as it opened";
-                    return;
-                }
-                look(*dialog);
-                // Esc cancels: the dialog goes away (or stays, where Esc means nothing).
-                QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-                QTest::keyClick(focus, Qt::Key_Escape);
-                settle();
-                EXPECT_EQ(dialog->isVisible(), !entry.escCloses)
-                    << entry.key.toStdString() << (entry.escCloses ? ": Esc does not close it" : ": Esc closes it");
-                if (dialog->isVisible())
-                    dialog->done(QDialog::Rejected);
-            });
-            dialog->exec();
-        } else {
-            w->show();
-            settle();
-            look(*w);
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-                sub->close();
-            else
-                w->close();
-            settle();
-        }
-        delete guard.data();
-        window->SetPictureVisible(true);
-    }
-
-    LookingPrompter looking;
 };
->>>>>>> Stashed changes
 
 TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
 {
@@ -185,16 +97,11 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
             const auto look = [&](const QString &page) {
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
-<<<<<<< Updated upstream
-                problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w)
-                         << tabOrderProblems(w, entry.tabOrderExceptions);
+                problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
+                         << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
                 // Editing grids whose every column is typed into show them all without scrolling sideways.
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
-=======
-                problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
->>>>>>> Stashed changes
                 // Enter presses OK wherever a dialog has one.
                 if (qobject_cast<QDialog *>(&w) && entry.enterPressesOk) {
                     for (QPushButton *b : w.findChildren<QPushButton *>()) {

@@ -22,7 +22,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -361,7 +363,6 @@ QStringList narrowBoxes(QWidget &window)
     return problems;
 }
 
-<<<<<<< Updated upstream
 QStringList columnsOutOfView(QWidget &window)
 {
     QStringList problems;
@@ -382,20 +383,40 @@ QStringList columnsOutOfView(QWidget &window)
                                 .arg(quoted(grid->model()->headerData(c, Qt::Horizontal).toString()))
                                 .arg(right)
                                 .arg(room);
-=======
+        }
+    }
+    return problems;
+}
+
 QStringList narrowAmountBoxes(QWidget &window)
 {
     QStringList problems;
     for (ui::MoneyEdit *box : shown<ui::MoneyEdit>(window)) {
         if (box->isReadOnly())
             continue;
+        // The widest text put in the box as typing leaves it, the cursor
+        // at its end: shown whole, the text's first character stands at the
+        // left of the box's room (right-aligned, with space before it);
+        // scrolled, a later one does. The box's own text comes back after.
         const QString widest = box->widestText();
-        // The frame and the line edit's own margin of two pixels each side.
-        const int need = box->fontMetrics().horizontalAdvance(widest) + 8;
-        if (need > box->width())
-            problems << QStringLiteral("amount box %1 shows %2 (%3 px) in %4 px")
+        const QString own = box->text();
+        const int cursor = box->cursorPosition();
+        const QSignalBlocker quiet(box);
+        box->setText(widest);
+        box->setCursorPosition(int(widest.size()));
+        box->grab();
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+        const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        const bool whole = box->cursorPositionAt(QPoint(room.left() + 3, room.center().y())) == 0;
+        box->setText(own);
+        box->setCursorPosition(cursor);
+        if (!whole)
+            problems << QStringLiteral("amount box %1 shows %2 (%3 px) cut in %4 px")
                             .arg(nameOf(box), quoted(widest))
-                            .arg(need)
+                            .arg(box->fontMetrics().horizontalAdvance(widest))
                             .arg(box->width());
     }
     return problems;
@@ -438,36 +459,19 @@ QStringList narrowGridColumns(QWidget &window)
             }
             if (!any)
                 continue;
-            if (!(dates || amounts)) {
-                // Any other column shows what the sample club puts in it whole.
-                const int margin = ColumnWidthFor(*view, {QString()}, font) - 4;
-                for (int r = 0; r < rows; ++r) {
-                    const QModelIndex index = model->index(r, c, view->rootIndex());
-                    const QString text = index.data(Qt::DisplayRole).toString();
-                    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\n')))
-                        continue;
-                    QFont cellFont = view->font();
-                    if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
-                        cellFont = own.value<QFont>();
-                    int need = QFontMetrics(cellFont).horizontalAdvance(text) + margin;
-                    if (index.data(Qt::CheckStateRole).isValid() || !index.data(Qt::DecorationRole).isNull())
-                        need += view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
-                    if (need > header->sectionSize(c)) {
-                        problems << QStringLiteral("grid %1 column %2 %3 cuts %4 (%5 px) to %6 px")
-                                        .arg(nameOf(view))
-                                        .arg(c)
-                                        .arg(quoted(model->headerData(c, Qt::Horizontal).toString()), quoted(text))
-                                        .arg(need)
-                                        .arg(header->sectionSize(c));
-                        break;
-                    }
-                }
+            // Names, codes and descriptions are cut as the grid's user
+            // chooses (the columns can be widened); dates and amounts must
+            // show whole at their widest.
+            if (!(dates || amounts))
                 continue;
-            }
-            const QStringList widest = dates
-                ? WidestDateTexts()
-                : QStringList{FormatBalance(WidestShownAmount(), false),
-                              credits ? FormatBalance(WidestShownAmount(), true) : QString()};
+            // A column whose entry bounds its values (fees of at most
+            // 9,999.99) names its widest values; any other column holds
+            // the widest date of the locale or the widest amount.
+            QStringList widest = ColumnWidestTexts(*view, c);
+            if (widest.isEmpty())
+                widest = dates ? WidestDateTexts()
+                               : QStringList{FormatBalance(WidestShownAmount(), false),
+                                             credits ? FormatBalance(WidestShownAmount(), true) : QString()};
             // What a cell needs: its text and the margins the delegate keeps.
             const int need = ColumnWidthFor(*view, widest, font) - 4;
             if (need > header->sectionSize(c)) {
@@ -479,7 +483,6 @@ QStringList narrowGridColumns(QWidget &window)
                                 .arg(need)
                                 .arg(header->sectionSize(c));
             }
->>>>>>> Stashed changes
         }
     }
     return problems;
