@@ -83,7 +83,7 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     settle();
 
     const QRect available = window->screen()->availableGeometry();
-    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit")};
+    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit")};
     const QString shots = shotsFolder();
     QStringList listed;
     for (const WindowEntry &entry : windowCatalog()) {

@@ -6,6 +6,7 @@
 #include "platform/prompt/prompter.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -146,6 +147,9 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
     caption->setAlignment(Qt::AlignCenter);
     m_grid = new QTableWidget;
     m_grid->setObjectName(QStringLiteral("TDBGridBudget"));
+    // The window's texts are in Arial 8: the twelve months of 99,999.00 then
+    // fit beside the category on a 1024-pixel screen.
+    m_grid->setFont(QFont(QStringLiteral("Arial"), 8));
     m_grid->setItemDelegate(new BudgetCellDelegate(this));
     m_grid->setTabKeyNavigation(false);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
