@@ -58,12 +58,14 @@ QStringList declaredWindows()
 class WindowCheck : public CatalogTest
 {
 protected:
-    // The sample club, with a payment in the checkbook's first account so
-    // that its register has a line.
+    // The sample club with balances, and a payment in the checkbook's first
+    // account so that its register has a line.
     void fillClub()
     {
         CatalogTest::fillClub();
         db::Database &club = *gDataDB;
+        // Each account owes its dues, so that the lists of balances show amounts.
+        club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"), {QVariant::fromValue(Money::fromCents(12500))});
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
         club.execute(
             QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
