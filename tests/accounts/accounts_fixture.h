@@ -18,11 +18,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt::test {
 
 class AccountsTest : public ::testing::Test

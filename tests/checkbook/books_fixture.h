@@ -21,10 +21,6 @@
 #include <map>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 namespace zt {
 inline void PrintTo(const Money &m, std::ostream *os)
 {

@@ -21,11 +21,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt::test {
 
 class RegistrationFormFixture : public ::testing::Test

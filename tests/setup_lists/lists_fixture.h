@@ -140,8 +140,4 @@ protected:
 
 QT_BEGIN_NAMESPACE
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 QT_END_NAMESPACE

@@ -4,6 +4,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// QString values in failure messages as their text, not as bytes.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace zt::test {
 
 // Folder of tests/fixtures in the source tree.

@@ -7,6 +7,7 @@
 #include "schema/system_db.h"
 #include "support/modal_script.h"
 #include "support/real_dialogs.h"
+#include "support/test_support.h"
 #include "support/zip_fixture.h"
 
 #include <QLabel>
@@ -15,11 +16,6 @@
 #include <QTest>
 
 // QString in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt {
 namespace {
 

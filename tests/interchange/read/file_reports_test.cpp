@@ -15,11 +15,6 @@
 #include <sqlite3.h>
 
 // QString in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt {
 namespace {
 

@@ -18,11 +18,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt::test {
 
 using Fields = QList<QPair<QString, QString>>;

@@ -17,11 +17,6 @@
 #include <QDir>
 #include <QFile>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt::test {
 
 inline Money Amt(double units)

@@ -21,11 +21,6 @@
 #include <QDir>
 #include <QLocale>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace zt::test {
 
 inline Money M(double amount)
