@@ -593,6 +593,17 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
             lines.cancelUpdate();
         return !guard.abandoned();
     }
+    // The lines come by category more often than not: the description of the
+    // category before is kept.
+    QString descAbbr;
+    QString desc;
+    auto invoiceDesc = [&](const QString &abbr) -> const QString & {
+        if (desc.isNull() || abbr != descAbbr) {
+            descAbbr = abbr;
+            desc = GetInvoiceDesc(abbr);
+        }
+        return desc;
+    };
     for (const LineCopy &line : copies) {
         if (guard.abandoned())
             break;
@@ -604,10 +615,9 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
             lines.setValue(out.date, line.postingDate);
             lines.setValue(out.abbr, line.abbr);
             if (mode == kStatementInvoice)
-                lines.setValue(out.ownDesc, GetInvoiceDesc(line.abbr));
+                lines.setValue(out.ownDesc, invoiceDesc(line.abbr));
             else if (mode == kStatementHistory)
-                lines.setValue(out.ownDesc,
-                               TrimBlanks(line.ownDesc).isEmpty() ? GetInvoiceDesc(line.abbr) : line.ownDesc);
+                lines.setValue(out.ownDesc, TrimBlanks(line.ownDesc).isEmpty() ? invoiceDesc(line.abbr) : line.ownDesc);
             lines.setValue(out.description, line.description);
             lines.setValue(out.debit, line.debit);
             lines.setValue(out.credit, line.credit);

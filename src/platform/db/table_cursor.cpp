@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 
 #include <algorithm>
+#include <array>
 #include <QHash>
 #include <sqlite3.h>
 
@@ -42,6 +43,13 @@ struct TableCursor::Impl
     // Names as callers spelled them: most spell a field the same way on
     // every row, and a look-up of the spelling needs no lower-cased copy.
     mutable QHash<QString, int> spelledIndex;
+    struct NameSlot
+    {
+        QString name;
+        int index = -1;
+    };
+    static constexpr size_t kNameSlots = 128;
+    mutable std::array<NameSlot, kNameSlots> nameSlots;
     QList<IndexField> keyFields; // empty: stored (rowid) order
     QString autoField;
 
@@ -335,6 +343,20 @@ struct TableCursor::Impl
     }
 
     int requireField(const QString &name) const
+    {
+        // Most names are literals handed in again and again: a slot by the
+        // text's address finds them without hashing the text. The slot
+        // keeps a copy, so the text it stands for cannot go away meanwhile.
+        NameSlot &slot = nameSlots[(quintptr(name.constData()) >> 4) % kNameSlots];
+        if (slot.index >= 0 && slot.name.constData() == name.constData() && slot.name.size() == name.size()
+            && slot.name == name)
+            return slot.index;
+        const int index = spelledField(name);
+        slot = {name, index};
+        return index;
+    }
+
+    int spelledField(const QString &name) const
     {
         const auto spelled = spelledIndex.constFind(name);
         if (spelled != spelledIndex.constEnd())
