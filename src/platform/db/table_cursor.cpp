@@ -374,9 +374,13 @@ struct TableCursor::Impl
     // A position given by a caller, checked as a name is.
     int checkedField(int field) const
     {
-        if (field < 0 || field >= fields.size())
-            throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(field));
+        if (field < 0 || field >= fields.size()) [[unlikely]]
+            noSuchPosition(field);
         return field;
+    }
+    [[noreturn, gnu::noinline]] static void noSuchPosition(int field)
+    {
+        throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(field));
     }
 
     // The statement standing on the current stored row, for reads without a
