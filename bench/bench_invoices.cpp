@@ -17,11 +17,14 @@
 #include "shell/code_lists.h"
 
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
 
 using namespace zt;
 
@@ -62,56 +65,167 @@ void BM_Statements_Layer(benchmark::State &state)
     }
 }
 
-// The same reads (the account row, its lines in category order, its
-// athletes) and writes (one account row, one row per line, one commit)
-// through the sqlite3 C API.
+// The same reads (the account row, its lines in category order, once) and
+// writes (the account row with the columns the statement fills, one row per
+// line, one commit) through the sqlite3 C API. The account row is written
+// after its lines here, as the category totals come from the one walk over
+// them; the program writes it first, which costs the same.
 void BM_Statements_Raw(benchmark::State &state)
 {
-    bench::RawDb club(g_clubPath.toStdString());
+    bench::RawDb club(g_clubPath.toStdString(), true, bench::kProgramOpenFlags);
     reportDb();
-    bench::RawDb rpt(g_work->filePath(QStringLiteral("Rpt.db")).toStdString());
+    bench::RawDb rpt(g_work->filePath(QStringLiteral("Rpt.db")).toStdString(), true, bench::kProgramOpenFlags);
+    // The code lists the program keeps in memory: facility names and
+    // payees, category letters and descriptions.
+    struct Facility
+    {
+        std::string name, returnName, payTo;
+    };
+    std::map<std::string, Facility, std::less<>> facilities;
+    {
+        bench::RawStmt pools(club,
+                             "SELECT upper(pool_abbr), pool_name, pool_returnaddrname, pool_payck1 "
+                             "FROM PoolCodes");
+        while (pools.next())
+            facilities[std::string(pools.text(0))] = {std::string(pools.text(1)), std::string(pools.text(2)),
+                                                      std::string(pools.text(3))};
+    }
+    std::string abbrs[6];
+    std::map<std::string, std::string, std::less<>> descs;
+    {
+        bench::RawStmt codes(club, "SELECT row_no, invoice_abbr, invoice_desc FROM InvoiceCodes");
+        while (codes.next()) {
+            descs[std::string(codes.text(1))] = std::string(codes.text(2));
+            if (codes.int64(0) >= 1 && codes.int64(0) <= 5)
+                abbrs[codes.int64(0)] = std::string(codes.text(1));
+        }
+    }
+    const std::string_view notFound = "Not Found";
+    auto upper = [](std::string s) {
+        for (char &c : s)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
     for (auto _ : state) {
         rpt.exec("DELETE FROM RACCOUNT; DELETE FROM RTRANSACTION");
         rpt.exec("BEGIN IMMEDIATE");
         bench::RawStmt fam(club,
-                           "SELECT family_no, acct_no, primary_lastname, curbal_1, curbal_2, curbal_3, "
-                           "curbal_4, curbal_5 FROM Family WHERE family_no = ?");
+                           "SELECT family_no, acct_no, primary_mailto, primary_firstname1, primary_lastname, "
+                           "primary_address1, primary_address2, primary_city, primary_state, primary_zip, "
+                           "primary_email, primary_homephone, primary_offphone, primary_faxphone, "
+                           "upper(facility_abbr), is_inactive, entryfee_escrow, closeout_date, invoice_date, "
+                           "reference_no, use_secondaryforbilling, primary_lastname2, primary_firstname2, "
+                           "useprimarymother_email, primary_emailp2, "
+                           "prevbal_1, curbal_1, prevbaldayone_1, prevbal_2, curbal_2, prevbaldayone_2, "
+                           "prevbal_3, curbal_3, prevbaldayone_3, prevbal_4, curbal_4, prevbaldayone_4, "
+                           "prevbal_5, curbal_5, prevbaldayone_5 FROM Family WHERE family_no = ?");
         bench::RawStmt lines(club,
                              "SELECT posting_date, trans_abbr, trans_description, debit_amount, "
                              "credit_amount FROM \"Transaction\" WHERE family_no = ? "
                              "ORDER BY trans_abbr, posting_date");
-        bench::RawStmt ath(club,
-                           "SELECT first_name, last_name, birth_date FROM athletezt "
-                           "WHERE family_no = ? ORDER BY birth_date DESC");
         bench::RawStmt addAcct(rpt,
-                               "INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, "
-                               "curbal_2, curbal_3, curbal_4, curbal_5, athname_1) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                               "INSERT INTO RACCOUNT (family_no, acct_no, mail_to, address_1, address_2, "
+                               "city_statezip, e_mail, home_phone, off_phone, fax_phone, facility_abbr, "
+                               "facility_name, is_inactive, entryfee_escrow, closeout_date, invoice_date, "
+                               "reference_no, sort_field, ReturnAddress_Name, prevbal_total, curbal_total, "
+                               "finalbaldue_total, finalbaldue_2ndCktotal, PayCheckTo_1, PayCheckTo_2, "
+                               "athname_1, athname_2, athname_3, athname_4, athname_5, athname_6, athname_7, "
+                               "prevbal_1, curbal_1, prevbaldayone_1, totcharges_1, totcredits_1, baldue_1, "
+                               "prevbal_2, curbal_2, prevbaldayone_2, totcharges_2, totcredits_2, baldue_2, "
+                               "prevbal_3, curbal_3, prevbaldayone_3, totcharges_3, totcredits_3, baldue_3, "
+                               "prevbal_4, curbal_4, prevbaldayone_4, totcharges_4, totcredits_4, baldue_4, "
+                               "prevbal_5, curbal_5, prevbaldayone_5, totcharges_5, totcredits_5, baldue_5) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bench::RawStmt addLine(rpt,
-                               "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                               "trans_description, debit_amount, credit_amount) "
-                               "VALUES (?, ?, ?, ?, ?, ?)");
-        std::string athlete;
+                               "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_abbrdesc, "
+                               "trans_description, debit_amount, credit_amount) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        std::string text;
         for (const qint32 f : g_accounts) {
             fam.bind(1, std::int64_t(f));
             if (!fam.next())
                 continue;
-            for (int c = 0; c < 8; ++c)
-                addAcct.bindColumn(c + 1, fam.handle(), c);
-            athlete.clear();
-            ath.bind(1, std::int64_t(f));
-            while (ath.next())
-                athlete.assign(ath.text(0)).append(1, ' ').append(ath.text(1));
-            addAcct.bind(9, athlete);
+            // The lines, summed by category on the way.
+            std::int64_t charges[6] = {}, credits[6] = {};
+            lines.bind(1, std::int64_t(f));
+            bool any = false;
+            while (lines.next()) {
+                any = true;
+                const std::string_view abbr = lines.text(1);
+                for (int n = 1; n <= 5; ++n)
+                    if (abbr == abbrs[n]) {
+                        charges[n] += lines.int64(3);
+                        credits[n] += lines.int64(4);
+                    }
+                const auto desc = descs.find(abbr);
+                addLine.bind(1, std::int64_t(f))
+                    .bindColumn(2, lines.handle(), 0)
+                    .bind(3, abbr)
+                    .bind(4, desc == descs.end() ? notFound : std::string_view(desc->second))
+                    .bindColumn(5, lines.handle(), 2)
+                    .bindColumn(6, lines.handle(), 3)
+                    .bindColumn(7, lines.handle(), 4)
+                    .run();
+            }
+            if (!any)
+                addLine.bind(1, std::int64_t(f))
+                    .bind(2, std::string_view("2025-09-30 00:00:00"))
+                    .bind(3, std::string_view(" "))
+                    .bind(4, std::string_view(" "))
+                    .bind(5, std::string_view("No Activity"))
+                    .bind(6, std::int64_t(0))
+                    .bind(7, std::int64_t(0))
+                    .run();
+            // The account row.
+            addAcct.bindColumn(1, fam.handle(), 0).bind(2, std::to_string(fam.int64(1)));
+            if (!fam.text(2).empty())
+                addAcct.bindColumn(3, fam.handle(), 2);
+            else
+                addAcct.bind(3, text.assign(fam.text(3)).append(1, ' ').append(fam.text(4)));
+            addAcct.bindColumn(4, fam.handle(), 5).bindColumn(5, fam.handle(), 6);
+            text.assign(fam.text(7)).append(", ").append(fam.text(8)).append(1, ' ').append(fam.text(9));
+            addAcct.bind(6, text);
+            for (int c = 10; c <= 13; ++c)
+                addAcct.bindColumn(c - 3, fam.handle(), c);
+            const auto pool = facilities.find(fam.text(14));
+            addAcct.bindColumn(11, fam.handle(), 14)
+                .bind(12, pool == facilities.end() ? notFound : std::string_view(pool->second.name));
+            for (int c = 15; c <= 19; ++c)
+                addAcct.bindColumn(c - 2, fam.handle(), c);
+            std::string acct = std::to_string(fam.int64(1));
+            acct.insert(0, acct.size() < 8 ? 8 - acct.size() : 0, ' ');
+            text.assign(fam.text(4)).resize(20, ' ');
+            text.append(fam.text(3)).resize(40, ' ');
+            addAcct.bind(18, upper(text + acct))
+                .bind(19, pool == facilities.end() ? notFound : std::string_view(pool->second.returnName));
+            std::int64_t prevTotal = 0, curTotal = 0, due = 0;
+            for (int n = 1; n <= 5; ++n) {
+                const int at = 33 + 6 * (n - 1);
+                const std::int64_t prev = fam.int64(25 + 3 * (n - 1));
+                const std::int64_t cur = fam.int64(26 + 3 * (n - 1));
+                prevTotal += prev;
+                curTotal += cur;
+                due += cur;
+                addAcct.bind(at, prev)
+                    .bind(at + 1, cur)
+                    .bind(at + 2, fam.int64(27 + 3 * (n - 1)))
+                    .bind(at + 3, charges[n])
+                    .bind(at + 4, credits[n])
+                    .bind(at + 5, cur);
+            }
+            addAcct.bind(20, prevTotal).bind(21, curTotal).bind(22, due).bind(23, std::int64_t(0));
+            if (due > 0)
+                addAcct.bind(24,
+                             text.assign("Make Check Payable To:   ")
+                                 .append(pool == facilities.end() ? notFound : std::string_view(pool->second.payTo)));
+            else
+                addAcct.bind(24, std::string_view("No Payment Due"));
+            addAcct.bind(25, std::string_view(" "));
+            for (int k = 26; k <= 32; ++k)
+                addAcct.bind(k, std::string_view(" "));
             addAcct.run();
             fam.reset();
-            lines.bind(1, std::int64_t(f));
-            while (lines.next()) {
-                addLine.bind(1, std::int64_t(f));
-                for (int c = 0; c < 5; ++c)
-                    addLine.bindColumn(c + 2, lines.handle(), c);
-                addLine.run();
-            }
         }
         rpt.exec("COMMIT");
     }

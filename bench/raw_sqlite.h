@@ -13,12 +13,19 @@
 
 namespace zt::bench {
 
+// The flags the program opens its connections with beyond read-write: one
+// thread per connection, so no mutex around each call.
+inline constexpr int kProgramOpenFlags = SQLITE_OPEN_NOMUTEX;
+
 class RawDb
 {
 public:
-    explicit RawDb(const std::string &path, bool exclusive = true)
+    // `openFlags`: further sqlite3_open_v2 flags, e.g. SQLITE_OPEN_NOMUTEX as
+    // the program's own connections are opened (kProgramOpenFlags).
+    explicit RawDb(const std::string &path, bool exclusive = true, int openFlags = 0)
     {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | openFlags, nullptr)
+            != SQLITE_OK)
             fail("open");
         exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF");
         if (exclusive)

@@ -17,22 +17,44 @@ namespace {
 using db::SeekOp;
 using db::TableCursor;
 
-QString F(const char *name)
-{
-    return QString::fromLatin1(name);
-}
+// Field names are literals: a QStringLiteral costs no allocation, and the
+// builder names some hundred fields per account.
+#define F(name) QStringLiteral(name)
 
-QString FieldN(const char *prefix, int n)
+// The numbered fields of the account row, by category (1 to 7) or athlete
+// (1 to 7).
+enum Numbered {
+    kPrevBal,
+    kCurBal,
+    kPrevBalDayOne,
+    kTotCharges,
+    kTotCredits,
+    kBalDue,
+    kAthName,
+    kAthBirth,
+    kNumberedKinds
+};
+
+const QString &FieldN(Numbered kind, int n)
 {
-    return QString::fromLatin1(prefix) + QString::number(n);
+    static const auto names = [] {
+        const char *const prefixes[kNumberedKinds] = {"prevbal_",    "curbal_", "prevbaldayone_", "totcharges_",
+                                                      "totcredits_", "baldue_", "athname_",       "athbirth_"};
+        std::array<std::array<QString, 8>, kNumberedKinds> table;
+        for (int k = 0; k < kNumberedKinds; ++k)
+            for (int i = 1; i < 8; ++i)
+                table[size_t(k)][size_t(i)] = QString::fromLatin1(prefixes[k]) + QString::number(i);
+        return table;
+    }();
+    return names[size_t(kind)][size_t(n)];
 }
 
 // A phrase of the current report language; the English text when the
 // language row has no such phrase (no language loaded).
 QString Phrase(const char *name, const char *english)
 {
-    const QVariant v = lang::gPhrasesRS.value(F(name));
-    return v.isValid() && !v.isNull() ? v.toString() : F(english);
+    const QVariant v = lang::gPhrasesRS.value(QString::fromLatin1(name));
+    return v.isValid() && !v.isNull() ? v.toString() : QString::fromLatin1(english);
 }
 
 QVariant Amount(Money m)
@@ -60,11 +82,19 @@ QString Indented(const QString &text, int count, int width)
 void FigureAllCategoryTotals(std::array<Money, 6> &charges, std::array<Money, 6> &credits, TableCursor &transactions,
                              qint32 familyNo);
 
+// The charges and credits of categories 1 to 5 (index 0 unused), when the
+// caller summed them already in its own walk over the account's lines.
+struct CategoryTotals
+{
+    std::array<Money, 6> charges{};
+    std::array<Money, 6> credits{};
+};
+
 // The money stage of the row: per category balances, charges, credits and
 // amounts due, the totals, the two checks and the escrow request. Returns the
 // two amount-due totals through `due1` and `due2`.
-void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf, Money &due1,
-               Money &due2)
+void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf,
+               const CategoryTotals *known, Money &due1, Money &due2)
 {
     TableCursor &fam = t.family;
     TableCursor &row = t.accountRows;
@@ -88,7 +118,7 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
                 Money v = asOf[size_t(n)];
                 if (mode == kStatementEscrowBalances && v >= Money())
                     v = Money();
-                row.setValue(FieldN("curbal_", n), Amount(v));
+                row.setValue(FieldN(kCurBal, n), Amount(v));
             }
         });
         return;
@@ -99,18 +129,17 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
         Money due;
         guard.step([&] {
             abbr = GetInvoiceAbbr(n);
-            for (const char *prefix :
-                 {"prevbal_", "curbal_", "prevbaldayone_", "totcharges_", "totcredits_", "baldue_"})
-                row.setValue(FieldN(prefix, n), Amount(Money()));
+            for (const Numbered kind : {kPrevBal, kCurBal, kPrevBalDayOne, kTotCharges, kTotCredits, kBalDue})
+                row.setValue(FieldN(kind, n), Amount(Money()));
         });
         guard.step([&] {
-            const Money prev = fam.money(FieldN("prevbal_", n));
+            const Money prev = fam.money(FieldN(kPrevBal, n));
             if (prev != Money())
-                row.setValue(FieldN("prevbal_", n), Amount(prev));
+                row.setValue(FieldN(kPrevBal, n), Amount(prev));
             prevTotal += prev;
         });
         guard.step([&] {
-            const Money stored = fam.money(FieldN("curbal_", n));
+            const Money stored = fam.money(FieldN(kCurBal, n));
             if (mode == kStatementEscrowBalances) {
                 if (stored < Money())
                     cur = stored;
@@ -121,16 +150,16 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
                 if (IsEscrowInvoiceRow(n) && due < Money())
                     due = Money();
             }
-            row.setValue(FieldN("curbal_", n), Amount(cur));
-            row.setValue(FieldN("baldue_", n), Amount(due));
+            row.setValue(FieldN(kCurBal, n), Amount(cur));
+            row.setValue(FieldN(kBalDue, n), Amount(due));
             curTotal += cur;
             (IsSecondPayee(abbr) ? due2 : due1) += due;
         });
         guard.step([&] {
-            const Money dayOne = fam.money(FieldN("prevbaldayone_", n));
+            const Money dayOne = fam.money(FieldN(kPrevBalDayOne, n));
             if (dayOne == Money())
                 return;
-            row.setValue(FieldN("prevbaldayone_", n), Amount(dayOne));
+            row.setValue(FieldN(kPrevBalDayOne, n), Amount(dayOne));
             if (mode == kStatementHistory)
                 AddStartingBalanceLine(t.lines, n, dayOne, fam);
         });
@@ -149,11 +178,16 @@ void FillMoney(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mode,
             guard.step([&] {
                 // One walk over the account's lines gives the totals of all five categories.
                 if (!totalsRead) {
-                    FigureAllCategoryTotals(charges, credits, t.lineSource, familyNo);
+                    if (known) {
+                        charges = known->charges;
+                        credits = known->credits;
+                    } else {
+                        FigureAllCategoryTotals(charges, credits, t.lineSource, familyNo);
+                    }
                     totalsRead = true;
                 }
-                row.setValue(FieldN("totcharges_", n), Amount(charges[size_t(n)]));
-                row.setValue(FieldN("totcredits_", n), Amount(credits[size_t(n)]));
+                row.setValue(FieldN(kTotCharges, n), Amount(charges[size_t(n)]));
+                row.setValue(FieldN(kTotCredits, n), Amount(credits[size_t(n)]));
             });
         }
         guard.step(writeTotals);
@@ -234,7 +268,7 @@ void FillPayment(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mod
     });
     guard.step([&] {
         for (int k = 1; k <= 7; ++k)
-            row.setValue(FieldN("athname_", k), QStringLiteral(" "));
+            row.setValue(FieldN(kAthName, k), QStringLiteral(" "));
     });
     if (!gInvShowAthletes)
         return;
@@ -255,10 +289,10 @@ void FillPayment(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mod
             const QString group = ath.text(F("group_abbr"));
             if (gInvShowAthleteGroups && !TrimBlanks(group).isEmpty())
                 name = (name + QStringLiteral(" / ") + GetGroupDesc(group, 0) + QString(55, u' ')).left(55);
-            row.setValue(FieldN("athname_", k), name.left(55));
+            row.setValue(FieldN(kAthName, k), name.left(55));
             const QVariant birth = ath.value(F("birth_date"));
             if (birth.isValid() && !birth.isNull())
-                row.setValue(FieldN("athbirth_", k), ath.date(F("birth_date")));
+                row.setValue(FieldN(kAthBirth, k), ath.date(F("birth_date")));
         }
     });
 }
@@ -341,7 +375,10 @@ bool FigureLastPaymentAmount(Money &amount, QDate &date, TableCursor &transactio
     return true;
 }
 
-void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf)
+namespace {
+
+void FillAccountRow(qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf,
+                    const CategoryTotals *known)
 {
     ErrorGuard guard(QStringLiteral("basReport.gFillReportInvoiceAccount"));
     TableCursor &fam = t.family;
@@ -363,51 +400,53 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
     });
     if (guard.abandoned())
         return leave();
-    const QString p = secondary ? F("sec_") : F("primary_");
-    auto field = [&](const char *name) { return fam.text(p + F(name)); };
+    // The field of the billing contact's block: the primary or the secondary one.
+    auto field = [&](const QString &primary, const QString &second) { return fam.text(secondary ? second : primary); };
+#define CONTACT(name) field(F("primary_" name), F("sec_" name))
 
     guard.step([&] {
-        const QString mailTo = field("mailto");
+        const QString mailTo = CONTACT("mailto");
         QString name;
         if (!TrimBlanks(mailTo).isEmpty()) {
             name = gApplyNameCase(mailTo);
         } else {
-            const QString last = field("lastname");
+            const QString last = CONTACT("lastname");
             const QString last2 = secondary ? QString() : fam.text(F("primary_lastname2"));
             if (TrimBlanks(last2).isEmpty() || TrimBlanks(last2).toUpper() == TrimBlanks(last).toUpper()) {
-                name = JoinFirstNames(gApplyNameCase(field("firstname1")), gApplyNameCase(field("firstname2"))) + u' '
-                    + gApplyNameCase(last);
+                name = JoinFirstNames(gApplyNameCase(CONTACT("firstname1")), gApplyNameCase(CONTACT("firstname2")))
+                    + u' ' + gApplyNameCase(last);
             } else {
-                name = ProperCaseName(field("firstname1")) + u' ' + ProperCaseName(last) + QStringLiteral(" & ")
-                    + ProperCaseName(field("firstname2")) + u' ' + ProperCaseName(last2);
+                name = ProperCaseName(CONTACT("firstname1")) + u' ' + ProperCaseName(last) + QStringLiteral(" & ")
+                    + ProperCaseName(CONTACT("firstname2")) + u' ' + ProperCaseName(last2);
             }
             name = name.left(40);
         }
         row.setValue(F("mail_to"), name);
     });
     guard.step([&] {
-        row.setValue(F("address_1"), field("address1"));
-        row.setValue(F("address_2"), field("address2"));
-        row.setValue(F("city_statezip"),
-                     gCityStateZip(TrimBlanks(field("city")), TrimBlanks(field("state")), TrimBlanks(field("zip"))));
+        row.setValue(F("address_1"), CONTACT("address1"));
+        row.setValue(F("address_2"), CONTACT("address2"));
+        row.setValue(
+            F("city_statezip"),
+            gCityStateZip(TrimBlanks(CONTACT("city")), TrimBlanks(CONTACT("state")), TrimBlanks(CONTACT("zip"))));
     });
     guard.step([&] {
-        QString mail = field("email");
+        QString mail = CONTACT("email");
         const bool useSecond = fam.boolean(secondary ? F("usesecmother_email") : F("useprimarymother_email"));
         if (TrimBlanks(mail).isEmpty() || useSecond)
-            mail = field("emailp2");
+            mail = CONTACT("emailp2");
         row.setValue(F("e_mail"), mail);
     });
     guard.step([&] {
-        row.setValue(F("home_phone"), gCleanPhone(field("homephone")));
-        row.setValue(F("off_phone"), gCleanPhone(field("offphone")));
-        row.setValue(F("fax_phone"), gCleanPhone(field("faxphone")));
+        row.setValue(F("home_phone"), gCleanPhone(CONTACT("homephone")));
+        row.setValue(F("off_phone"), gCleanPhone(CONTACT("offphone")));
+        row.setValue(F("fax_phone"), gCleanPhone(CONTACT("faxphone")));
     });
     guard.step([&] {
         QString acct = QString::number(fam.int64(F("acct_no")));
         acct = acct.size() > 8 ? acct.right(8) : acct.rightJustified(8, u' ');
-        const QString key =
-            field("lastname").leftJustified(20, u' ', true) + field("firstname1").leftJustified(20, u' ', true) + acct;
+        const QString key = CONTACT("lastname").leftJustified(20, u' ', true)
+            + CONTACT("firstname1").leftJustified(20, u' ', true) + acct;
         row.setValue(F("sort_field"), key.toUpper());
     });
     guard.step([&] {
@@ -429,10 +468,10 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
     guard.step([&] {
         row.setValue(F("is_inactive"), fam.boolean(F("is_inactive")));
         row.setValue(F("entryfee_escrow"), Amount(fam.money(F("entryfee_escrow"))));
-        for (const char *name : {"closeout_date", "invoice_date"}) {
-            const QVariant v = fam.value(F(name));
+        for (const QString &name : {F("closeout_date"), F("invoice_date")}) {
+            const QVariant v = fam.value(name);
             if (v.isValid() && !v.isNull())
-                row.setValue(F(name), fam.date(F(name)));
+                row.setValue(name, fam.date(name));
         }
         row.setValue(F("reference_no"), fam.text(F("reference_no")));
     });
@@ -441,13 +480,33 @@ void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, co
 
     Money due1;
     Money due2;
-    FillMoney(guard, familyNo, t, mode, asOf, due1, due2);
+    FillMoney(guard, familyNo, t, mode, asOf, known, due1, due2);
     if (!gBalAsOfMode && !guard.abandoned())
         FillPayment(guard, familyNo, t, mode, due1, due2);
     if (guard.abandoned())
         return leave();
     guard.step([&] { row.update(); });
     leave();
+}
+
+#undef CONTACT
+
+// One posting line of the account, as the statement copies it.
+struct LineCopy
+{
+    QVariant postingDate;
+    QString abbr;
+    QString ownDesc; // the History line's own category text (mode 2)
+    QString description;
+    QVariant debit;
+    QVariant credit;
+};
+
+} // namespace
+
+void gFillReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf)
+{
+    FillAccountRow(familyNo, t, mode, asOf, nullptr);
 }
 
 bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf)
@@ -457,15 +516,66 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
     guard.step([&] { found = t.family.seek(SeekOp::Equal, {familyNo}); });
     if (guard.abandoned() || !found)
         return false;
-    guard.step([&] { gFillReportInvoiceAccount(familyNo, t, mode, asOf); });
 
+    // One walk over the account's lines: they are kept for the statement and,
+    // outside the history report, summed by category for the account row,
+    // which is written before them.
     TableCursor &src = t.lineSource;
     TableCursor &lines = t.lines;
-    const bool withDesc = mode == kStatementInvoice || mode == kStatementHistory;
     bool any = false;
-    guard.step([&] { any = src.seek(SeekOp::GreaterOrEqual, {familyNo}) && BelongsTo(src, familyNo); });
+    QList<LineCopy> copies;
+    CategoryTotals totals;
+    const bool sum = mode != kStatementHistory && !gBalAsOfMode;
+    QString abbrs[6];
+    if (sum)
+        for (int n = 1; n <= 5; ++n)
+            abbrs[n] = GetInvoiceAbbr(n);
+    // The fields of the walk and of the line rows, looked up once.
+    struct
+    {
+        int familyNo, date, abbr, ownDesc, description, debit, credit;
+    } in{}, out{};
+    guard.step([&] {
+        in = {src.fieldIndex(F("family_no")),         src.fieldIndex(F("posting_date")),
+              src.fieldIndex(F("trans_abbr")),        -1,
+              src.fieldIndex(F("trans_description")), src.fieldIndex(F("debit_amount")),
+              src.fieldIndex(F("credit_amount"))};
+        if (mode == kStatementHistory)
+            in.ownDesc = src.fieldIndex(F("trans_abbrdesc"));
+        out = {lines.fieldIndex(F("family_no")),         lines.fieldIndex(F("posting_date")),
+               lines.fieldIndex(F("trans_abbr")),        lines.fieldIndex(F("trans_abbrdesc")),
+               lines.fieldIndex(F("trans_description")), lines.fieldIndex(F("debit_amount")),
+               lines.fieldIndex(F("credit_amount"))};
+    });
+    guard.step([&] {
+        any = false;
+        copies.clear();
+        totals = CategoryTotals();
+        if (!src.seek(SeekOp::GreaterOrEqual, {familyNo}))
+            return;
+        for (; src.hasRow() && src.int64(in.familyNo) == familyNo; src.moveNext()) {
+            any = true;
+            const QString abbr = src.text(in.abbr);
+            if (sum) {
+                for (int n = 1; n <= 5; ++n) {
+                    if (abbr != abbrs[n])
+                        continue;
+                    totals.charges[size_t(n)] += src.money(in.debit);
+                    totals.credits[size_t(n)] += src.money(in.credit);
+                }
+            }
+            if (mode == kStatementHistory && gHistSinceDate.isValid() && src.date(in.date).isValid()
+                && gHistSinceDate > src.date(in.date))
+                continue;
+            copies.append({src.value(in.date), abbr, mode == kStatementHistory ? src.text(in.ownDesc) : QString(),
+                           src.text(in.description), src.value(in.debit), src.value(in.credit)});
+        }
+    });
     if (guard.abandoned())
         return false;
+    guard.step([&] { FillAccountRow(familyNo, t, mode, asOf, sum ? &totals : nullptr); });
+
+    const bool withDesc = mode == kStatementInvoice || mode == kStatementHistory;
     if (!any) {
         guard.step([&] {
             lines.addNew();
@@ -483,30 +593,36 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
             lines.cancelUpdate();
         return !guard.abandoned();
     }
-    while (!guard.abandoned() && BelongsTo(src, familyNo)) {
+    // The lines come by category more often than not: the description of the
+    // category before is kept.
+    QString descAbbr;
+    QString desc;
+    auto invoiceDesc = [&](const QString &abbr) -> const QString & {
+        if (desc.isNull() || abbr != descAbbr) {
+            descAbbr = abbr;
+            desc = GetInvoiceDesc(abbr);
+        }
+        return desc;
+    };
+    for (const LineCopy &line : copies) {
+        if (guard.abandoned())
+            break;
         guard.step([&] {
-            if (mode == kStatementHistory && gHistSinceDate.isValid() && src.date(F("posting_date")).isValid()
-                && gHistSinceDate > src.date(F("posting_date")))
-                return;
             if (lines.isEditing())
                 lines.cancelUpdate();
             lines.addNew();
-            lines.setValue(F("family_no"), familyNo);
-            lines.setValue(F("posting_date"), src.value(F("posting_date")));
-            const QString abbr = src.text(F("trans_abbr"));
-            lines.setValue(F("trans_abbr"), abbr);
-            if (mode == kStatementInvoice) {
-                lines.setValue(F("trans_abbrdesc"), GetInvoiceDesc(abbr));
-            } else if (mode == kStatementHistory) {
-                const QString own = src.text(F("trans_abbrdesc"));
-                lines.setValue(F("trans_abbrdesc"), TrimBlanks(own).isEmpty() ? GetInvoiceDesc(abbr) : own);
-            }
-            lines.setValue(F("trans_description"), src.text(F("trans_description")));
-            lines.setValue(F("debit_amount"), src.value(F("debit_amount")));
-            lines.setValue(F("credit_amount"), src.value(F("credit_amount")));
+            lines.setValue(out.familyNo, familyNo);
+            lines.setValue(out.date, line.postingDate);
+            lines.setValue(out.abbr, line.abbr);
+            if (mode == kStatementInvoice)
+                lines.setValue(out.ownDesc, invoiceDesc(line.abbr));
+            else if (mode == kStatementHistory)
+                lines.setValue(out.ownDesc, TrimBlanks(line.ownDesc).isEmpty() ? invoiceDesc(line.abbr) : line.ownDesc);
+            lines.setValue(out.description, line.description);
+            lines.setValue(out.debit, line.debit);
+            lines.setValue(out.credit, line.credit);
             lines.update();
         });
-        guard.step([&] { src.moveNext(); });
     }
     if (lines.isEditing())
         lines.cancelUpdate();

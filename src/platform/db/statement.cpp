@@ -2,6 +2,8 @@
 
 #include "platform/db/sqlite_support.h"
 
+#include <QStringEncoder>
+
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -88,8 +90,11 @@ struct Statement::Impl
     bool onRow = false;
     QString sql;
     // The UTF-8 of the text bound to each parameter, kept while it is bound:
-    // the engine reads it in place instead of copying it.
+    // the engine reads it in place instead of copying it. Each parameter's
+    // buffer is written over by its next text, so a statement run row after
+    // row allocates no text of its own.
     std::vector<QByteArray> texts;
+    QStringEncoder utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 
     ~Impl()
     {
@@ -222,15 +227,28 @@ Statement &Statement::bind(int position, const QVariant &value)
                 rc = sqlite3_bind_text(s, position, "", -1, SQLITE_STATIC);
                 break;
             }
-            QByteArray t = value.toString().toUtf8();
-            if (t.isNull() || std::memchr(t.constData(), 0, size_t(t.size()))) {
-                rc = sqlite3_bind_text(s, position, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
+            QString converted;
+            const QString *text = nullptr;
+            if (type == QMetaType::QString) {
+                text = static_cast<const QString *>(value.constData());
+            } else {
+                converted = value.toString();
+                text = &converted;
             }
             if (d->texts.size() < size_t(position))
                 d->texts.resize(size_t(sqlite3_bind_parameter_count(s)));
+            QByteArray &t = d->texts[size_t(position - 1)];
+            t.resize(d->utf8.requiredSpace(text->size()));
+            t.resize(d->utf8.appendToBuffer(t.data(), *text) - t.constData());
+            if (t.isEmpty()) {
+                rc = sqlite3_bind_text(s, position, "", -1, SQLITE_STATIC);
+                break;
+            }
+            if (std::memchr(t.constData(), 0, size_t(t.size()))) {
+                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
             rc = sqlite3_bind_text(s, position, t.constData(), -1, SQLITE_STATIC);
-            d->texts[size_t(position - 1)] = std::move(t); // the data stays where it is
             break;
         }
         }

@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 
 #include <algorithm>
+#include <array>
 #include <QHash>
 #include <sqlite3.h>
 
@@ -42,6 +43,13 @@ struct TableCursor::Impl
     // Names as callers spelled them: most spell a field the same way on
     // every row, and a look-up of the spelling needs no lower-cased copy.
     mutable QHash<QString, int> spelledIndex;
+    struct NameSlot
+    {
+        QString name;
+        int index = -1;
+    };
+    static constexpr size_t kNameSlots = 128;
+    mutable std::array<NameSlot, kNameSlots> nameSlots;
     QList<IndexField> keyFields; // empty: stored (rowid) order
     QString autoField;
 
@@ -66,16 +74,17 @@ struct TableCursor::Impl
     // The values set in the row being added or edited, by field position.
     struct EditBuffer
     {
-        QVariantList values;
+        // A value stays in its slot after the row is written or dropped (it
+        // only counts while its flag is set), so a row filled after another
+        // overwrites the slots instead of emptying them first.
+        std::vector<QVariant> values;
         std::vector<char> set;
         QList<int> touched; // the positions set, in the order first set
 
         void clear()
         {
-            for (int i : touched) {
+            for (int i : std::as_const(touched))
                 set[size_t(i)] = 0;
-                values[i] = QVariant();
-            }
             touched.clear();
         }
         void put(int i, const QVariant &v)
@@ -84,12 +93,22 @@ struct TableCursor::Impl
                 set[size_t(i)] = 1;
                 touched.append(i);
             }
-            values[i] = v;
+            values[size_t(i)] = v;
         }
-        const QVariant *find(int i) const { return set[size_t(i)] ? &values[i] : nullptr; }
+        const QVariant *find(int i) const { return set[size_t(i)] ? &values[size_t(i)] : nullptr; }
     } buffer;
     // The INSERT and UPDATE statements by the set of columns they write.
     QHash<QByteArray, std::shared_ptr<Statement>> writes;
+    // The write used last, by the fields set in the order they were set: a
+    // table filled row by row sets the same fields in the same order each
+    // time, and then finds its statement without building a key.
+    struct LastWrite
+    {
+        bool insert = false;
+        QList<int> touched;
+        QList<int> columns;
+        Statement *statement = nullptr;
+    } lastWrite;
 
     explicit Impl(Database &d) : db(d) { }
 
@@ -106,6 +125,17 @@ struct TableCursor::Impl
     // row, an UPDATE by rowid for an edited one; prepared once per set of
     // columns. `columns` gives the positions it binds, in order.
     Statement &writeStatement(bool insert, QList<int> &columns)
+    {
+        if (lastWrite.statement && lastWrite.insert == insert && lastWrite.touched == buffer.touched) {
+            columns = lastWrite.columns;
+            return *lastWrite.statement;
+        }
+        Statement &s = findWriteStatement(insert, columns);
+        lastWrite = {insert, buffer.touched, columns, &s};
+        return s;
+    }
+
+    Statement &findWriteStatement(bool insert, QList<int> &columns)
     {
         columns = buffer.touched;
         std::sort(columns.begin(), columns.end());
@@ -314,6 +344,20 @@ struct TableCursor::Impl
 
     int requireField(const QString &name) const
     {
+        // Most names are literals handed in again and again: a slot by the
+        // text's address finds them without hashing the text. The slot
+        // keeps a copy, so the text it stands for cannot go away meanwhile.
+        NameSlot &slot = nameSlots[(quintptr(name.constData()) >> 4) % kNameSlots];
+        if (slot.index >= 0 && slot.name.constData() == name.constData() && slot.name.size() == name.size()
+            && slot.name == name)
+            return slot.index;
+        const int index = spelledField(name);
+        slot = {name, index};
+        return index;
+    }
+
+    int spelledField(const QString &name) const
+    {
         const auto spelled = spelledIndex.constFind(name);
         if (spelled != spelledIndex.constEnd())
             return *spelled;
@@ -325,6 +369,18 @@ struct TableCursor::Impl
         if (spelledIndex.size() < 4 * fields.size() + 64)
             spelledIndex.insert(name, *it);
         return *it;
+    }
+
+    // A position given by a caller, checked as a name is.
+    int checkedField(int field) const
+    {
+        if (field < 0 || field >= fields.size()) [[unlikely]]
+            noSuchPosition(field);
+        return field;
+    }
+    [[noreturn, gnu::noinline]] static void noSuchPosition(int field)
+    {
+        throw DbError(dberr::NoSuchItem, QStringLiteral("Item not found in this collection: %1").arg(field));
     }
 
     // The statement standing on the current stored row, for reads without a
@@ -431,7 +487,7 @@ TableCursor::TableCursor(Database &db, const QString &table, const QString &inde
     d->table = def.name;
     d->quotedTable = quoteIdent(def.name);
     d->fields = def.fields;
-    d->buffer.values.resize(d->fields.size());
+    d->buffer.values.resize(size_t(d->fields.size()));
     d->buffer.set.assign(size_t(d->fields.size()), 0);
     for (int i = 0; i < d->fields.size(); ++i) {
         d->fieldIndex.insert(d->fields[i].name.toLower(), i);
@@ -491,8 +547,15 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
                 binds << values[i];
             }
         }
-        Statement &s = d->prepared(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                                       .arg(d->quotedTable, terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
+        // The first match's key comes with it, so the walk from it needs
+        // no second look-up of the row.
+        QStringList keyColumns;
+        for (const IndexField &f : d->keyFields)
+            keyColumns << quoteIdent(f.name);
+        keyColumns << QStringLiteral("rowid");
+        Statement &s = d->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                                       .arg(keyColumns.join(QLatin1Char(',')), d->quotedTable,
+                                            terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
         s.bindAll(binds);
         if (!s.next()) {
             d->pos = Pos::Eof;
@@ -500,9 +563,12 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
             d->noMatch = true;
             return false;
         }
-        const qint64 rowid = s.int64(0);
+        QVariantList key;
+        for (int i = 0; i < keyColumns.size(); ++i)
+            key << s.value(i);
         s.reset();
-        d->positionOn(rowid);
+        d->live = nullptr;
+        d->walkFrom(true, true, key);
     } else {
         QVariantList binds;
         const QString cond = Impl::afterCondition(parts, values, true, binds);
@@ -556,14 +622,29 @@ bool TableCursor::bof() const
     return d->pos == Pos::Bof;
 }
 
+int TableCursor::fieldIndex(const QString &field) const
+{
+    return d->requireField(field);
+}
+
 QVariant TableCursor::value(const QString &field) const
 {
     return d->currentValue(d->requireField(field));
 }
 
+QVariant TableCursor::value(int field) const
+{
+    return d->currentValue(d->checkedField(field));
+}
+
 QString TableCursor::text(const QString &field) const
 {
-    const int i = d->requireField(field);
+    return text(d->requireField(field));
+}
+
+QString TableCursor::text(int field) const
+{
+    const int i = d->checkedField(field);
     if (const Statement *row = d->liveRow())
         return row->text(i + 1);
     const QVariant v = d->currentValue(i);
@@ -572,11 +653,17 @@ QString TableCursor::text(const QString &field) const
 
 qint64 TableCursor::int64(const QString &field) const
 {
-    const int i = d->requireField(field);
+    return int64(d->requireField(field));
+}
+
+qint64 TableCursor::int64(int field) const
+{
+    const int i = d->checkedField(field);
     if (const Statement *row = d->liveRow())
         return row->int64(i + 1);
     return d->currentValue(i).toLongLong();
 }
+
 double TableCursor::real(const QString &field) const
 {
     return value(field).toDouble();
@@ -584,7 +671,12 @@ double TableCursor::real(const QString &field) const
 
 Money TableCursor::money(const QString &field) const
 {
-    const int i = d->requireField(field);
+    return money(d->requireField(field));
+}
+
+Money TableCursor::money(int field) const
+{
+    const int i = d->checkedField(field);
     if (const Statement *row = d->liveRow())
         return row->money(i + 1);
     const QVariant v = d->currentValue(i);
@@ -606,7 +698,12 @@ bool TableCursor::boolean(const QString &field) const
 
 QDate TableCursor::date(const QString &field) const
 {
-    const int i = d->requireField(field);
+    return date(d->requireField(field));
+}
+
+QDate TableCursor::date(int field) const
+{
+    const int i = d->checkedField(field);
     if (const Statement *row = d->liveRow())
         return row->date(i + 1);
     const QVariant v = d->currentValue(i);
@@ -669,9 +766,16 @@ void TableCursor::setValue(const QString &field, const QVariant &value)
 {
     if (d->editMode == EditMode::None)
         throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    const int i = d->requireField(field);
+    setValue(d->requireField(field), value);
+}
+
+void TableCursor::setValue(int field, const QVariant &value)
+{
+    if (d->editMode == EditMode::None)
+        throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const int i = d->checkedField(field);
     if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
-        throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(field));
+        throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(d->fields[i].name));
     d->buffer.put(i, value);
 }
 
@@ -693,7 +797,7 @@ qint64 TableCursor::update()
     d->dropLive();
     int position = 1;
     for (int c : columns)
-        write.bind(position++, d->buffer.values[c]);
+        write.bind(position++, d->buffer.values[size_t(c)]);
     qint64 rowid = 0;
     if (adding) {
         write.execute();

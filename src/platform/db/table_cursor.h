@@ -58,6 +58,17 @@ public:
     QDateTime dateTime(const QString &field) const;
     qint64 rowId() const; // the stored row's key (rowid); 0 while adding
 
+    // The position of a field (case-blind; 3265 for an unknown one), for the
+    // reads and writes by position below: a loop that touches the same fields
+    // row after row looks their names up once.
+    int fieldIndex(const QString &field) const;
+    QVariant value(int field) const;
+    QString text(int field) const;
+    qint64 int64(int field) const;
+    Money money(int field) const;
+    QDate date(int field) const;
+    void setValue(int field, const QVariant &value);
+
     // Editing. edit() starts a change of the current row, addNew() a new row;
     // setValue() sets a field of it; update() writes it (error 3163, 3022...
     // on refusal, the edit then stays open) and makes the stored row current;

@@ -157,6 +157,35 @@ TEST_P(CursorTest, AddGivesItsKeyAtOnceAndTheStoredRowBecomesCurrent)
     EXPECT_EQ(errorOf([&] { c.setValue("last_name", "x"); }), dberr::UpdateWithoutEdit);
 }
 
+// Fields by position read and write what the same fields by name do; a row
+// added after another takes none of the earlier row's values.
+TEST_P(CursorTest, FieldsByPositionAndRowsWrittenOneAfterAnother)
+{
+    TableCursor c(*db, "Family", "LastName");
+    const int last = c.fieldIndex("LAST_NAME");
+    const int acct = c.fieldIndex("acct_no");
+    ASSERT_TRUE(c.seek(SeekOp::Equal, {QVariant()})); // the Null name sorts first
+    EXPECT_EQ(c.text(c.fieldIndex("first_name")), "Nil");
+    c.moveNext();
+    EXPECT_EQ(c.text(last), "Adams");
+    EXPECT_EQ(c.int64(acct), 10);
+    EXPECT_EQ(c.value(acct).toInt(), 10);
+    EXPECT_EQ(errorOf([&] { c.text(99); }), dberr::NoSuchItem);
+    EXPECT_EQ(errorOf([&] { c.fieldIndex("no_such_field"); }), dberr::NoSuchItem);
+
+    c.addNew();
+    c.setValue(last, "Young");
+    c.setValue(acct, 70);
+    c.setValue(c.fieldIndex("curbal_1"), QVariant::fromValue(Money::fromCents(125)));
+    c.update();
+    c.addNew();
+    c.setValue(last, "Zane");
+    c.update();
+    EXPECT_EQ(
+        db->select("SELECT last_name, acct_no, curbal_1 FROM Family WHERE last_name >= 'Y' ORDER BY last_name").rows,
+        (QList<QVariantList>{{"Young", 70, 12500}, {"Zane", QVariant(), QVariant()}}));
+}
+
 TEST_P(CursorTest, EditMovesTheRowToItsNewPlaceAndDeleteGoesOnAfterIt)
 {
     TableCursor c(*db, "Family", "LastName");
