@@ -15,16 +15,15 @@
 //   build-dir/bench/bench_export [--club=file.zdb]
 // With --club the file is copied first (the registration run writes batch
 // numbers into its copy) and only that club is measured.
+#include "bench_support.h"
 #include "core/globals.h"
 #include "interchange/export/export_athletes.h"
-#include "peak_memory.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "real_club.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -65,18 +64,7 @@ struct Figure
 
 Figure median(int runs, const std::function<void()> &before, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    Figure f;
-    for (int i = 0; i < runs; ++i) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    f.ms = times[times.size() / 2];
-    return f;
+    return {bench::timeRuns(runs, before, work).median().wallMs, 0};
 }
 
 // ---- the raw side ----

@@ -1,12 +1,14 @@
 // The account balances as of a day and the transaction list of every account
 // of the large club (make_club's 5,000 accounts and 250,000 postings), each
-// beside raw SQLite reading the same rows and writing the same number of
-// work-table rows; then the transaction list rendered to PDF. Prints the
-// median of three runs of each side, their ratio (goal: at most 2) and the
-// pages per second of the rendering (goal: more than 50). Run by hand:
+// beside raw SQLite (the sqlite3 C API) reading the same rows and writing the
+// same work-table rows and columns in one transaction into a work database of
+// its own; then the transaction list rendered to PDF. Prints the medians of
+// three runs of each side, their ratios (goal: 1.5) and the pages per second
+// of the rendering (goal: more than 50). Run by hand:
 //   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
 #include "core/globals.h"
@@ -24,113 +26,276 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <string>
 #include <unordered_map>
 
 using namespace zt;
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 const QDate kAsOf(2024, 6, 30);
 
-// Every account in name order with its day-one balances, every posting of
-// both tables up to the day summed by account and category, one RACCOUNT row
-// per account and one RTRANSACTION row per posting.
-qint64 rawBalancesAsOf(db::Database &club, db::Database &work)
+// The club's lists the program holds in memory from the open on (category
+// rows and descriptions, facility names), copied once for the raw side.
+struct Lists
 {
-    db::Transaction tx(work);
-    work.execute(QStringLiteral("DELETE FROM RACCOUNT"));
-    work.execute(QStringLiteral("DELETE FROM RTRANSACTION"));
-    std::unordered_map<qint64, std::array<qint64, 6>> sums;
-    db::Statement line(work,
-                       QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                                      "trans_description, debit_amount, credit_amount, curr_hist) "
-                                      "VALUES (?,?,?,?,?,?,?)"));
-    qint64 rows = 0;
-    for (const char *table : {"History", "Transaction"}) {
-        db::Statement read(club,
-                           QStringLiteral("SELECT family_no, posting_date, trans_abbr, trans_description, "
-                                          "debit_amount, credit_amount FROM \"%1\" WHERE posting_date < ? "
-                                          "ORDER BY family_no, posting_date")
-                               .arg(QLatin1String(table)));
-        read.bindAll({kAsOf.addDays(1)});
-        while (read.next()) {
-            const QString abbr = read.text(2);
-            const int row = GetInvoiceRow(abbr);
-            if (row > 0)
-                sums[read.int64(0)][size_t(row)] += read.money(4).raw() - read.money(5).raw();
-            line.bindAll({read.value(0), read.value(1), abbr, read.value(3), read.value(4), read.value(5),
-                          QLatin1String(table[0] == 'H' ? "H" : "C")});
-            line.execute();
-            ++rows;
-        }
+    std::unordered_map<std::string, int> row;                                      // trans_abbr -> category row 1..5
+    std::unordered_map<std::string, std::string> desc;                             // trans_abbr -> description
+    std::unordered_map<std::string, std::pair<std::string, std::string>> facility; // name, return name
+    std::string abbr[6];
+};
+
+Lists copyLists(db::Database &club)
+{
+    Lists l;
+    for (int n = 1; n <= 5; ++n)
+        l.abbr[n] = GetInvoiceAbbr(n).toStdString();
+    db::Statement codes(club,
+                        QStringLiteral("SELECT DISTINCT trans_abbr FROM \"Transaction\" UNION SELECT DISTINCT "
+                                       "trans_abbr FROM History"));
+    while (codes.next()) {
+        const QString abbr = codes.text(0);
+        l.row[abbr.toStdString()] = GetInvoiceRow(abbr);
+        l.desc[abbr.toStdString()] = GetInvoiceDesc(abbr).toStdString();
     }
-    db::Statement accounts(club,
-                           QStringLiteral("SELECT family_no, acct_no, primary_lastname, prevbaldayone_1, "
-                                          "prevbaldayone_2, prevbaldayone_3, prevbaldayone_4, "
-                                          "prevbaldayone_5 FROM Family WHERE family_no <> 0 "
-                                          "ORDER BY primary_lastname, primary_firstname1"));
-    db::Statement account(work,
-                          QStringLiteral("INSERT INTO RACCOUNT (family_no, acct_no, mail_to, curbal_1, curbal_2, "
-                                         "curbal_3, curbal_4, curbal_5) VALUES (?,?,?,?,?,?,?,?)"));
-    while (accounts.next()) {
-        const auto &s = sums[accounts.int64(0)];
-        QVariantList v{accounts.value(0), accounts.value(1), accounts.value(2)};
-        for (int n = 1; n <= 5; ++n)
-            v << QVariant::fromValue(accounts.money(2 + n) + Money::fromRaw(s[size_t(n)]));
-        account.bindAll(v);
-        account.execute();
+    db::Statement facilities(club, QStringLiteral("SELECT DISTINCT COALESCE(facility_abbr, '') FROM Family"));
+    while (facilities.next()) {
+        const QString code = facilities.text(0);
+        l.facility[code.toStdString()] = {GetFacilityName(code).toStdString(),
+                                          GetFacilityReturnName(code).toStdString()};
     }
-    tx.commit();
-    return rows;
+    return l;
 }
 
-// The postings of both tables in the range with their account's number and
-// names, each made into a line with its sort key and written to RTRANSACTION.
-qint64 rawTransactionList(db::Database &club, db::Database &work, const QDate &from, const QDate &to)
+// Up to `width` characters of the text (bytes: the sample club's text is ASCII).
+std::string_view cut(std::string_view t, size_t width)
 {
-    db::Transaction tx(work);
-    work.execute(QStringLiteral("DELETE FROM RTRANSACTION"));
-    db::Statement line(work,
-                       QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                                      "trans_abbrdesc, trans_description, tax_amount, debit_amount, "
-                                      "credit_amount, acct_no, sort_field, mail_to, curr_hist) "
-                                      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    return t.substr(0, std::min(t.size(), width));
+}
+
+std::string padded(std::string_view t, size_t width)
+{
+    std::string s(cut(t, width));
+    s.resize(width, ' ');
+    return s;
+}
+
+// "yyyyMMdd" of a stored "yyyy-MM-dd ..." day.
+std::string dayKey(std::string_view stored)
+{
+    if (stored.size() < 10)
+        return std::string(8, ' ');
+    return std::string(stored.substr(0, 4)).append(stored.substr(5, 2)).append(stored.substr(8, 2));
+}
+
+// The balances as of a day, as the program builds them: every account in
+// name order with its day-one balances, the postings of both tables up to the
+// day summed by account and code, then per account its RACCOUNT row (address
+// block, sort key, facility, balances as of the day) and its RTRANSACTION
+// lines (starting balances, its postings of both tables up to the day in date
+// order, or a no-activity line), the totals set afterwards; one transaction.
+qint64 rawBalancesAsOf(bench::RawDb &club, bench::RawDb &work, const Lists &lists, const char *dayAfter,
+                       const char *asOfText)
+{
+    work.exec("BEGIN");
+    work.exec("DELETE FROM RACCOUNT");
+    work.exec("DELETE FROM RTRANSACTION");
+    std::vector<std::int64_t> accounts;
+    {
+        bench::RawStmt list(club,
+                            "SELECT family_no, curbal_1, prevbaldayone_1, curbal_2, prevbaldayone_2, curbal_3, "
+                            "prevbaldayone_3, curbal_4, prevbaldayone_4, curbal_5, prevbaldayone_5 FROM Family "
+                            "WHERE family_no <> 0 ORDER BY primary_lastname, primary_firstname1");
+        while (list.next())
+            accounts.push_back(list.int64(0));
+    }
+    std::unordered_map<std::int64_t, std::array<std::int64_t, 6>> sums;
+    for (const char *sql :
+         {"SELECT family_no, trans_abbr, SUM(COALESCE(debit_amount,0)), SUM(COALESCE(credit_amount,0)) "
+          "FROM History WHERE posting_date < ? GROUP BY family_no, trans_abbr",
+          "SELECT family_no, trans_abbr, SUM(COALESCE(debit_amount,0)), SUM(COALESCE(credit_amount,0)) "
+          "FROM \"Transaction\" WHERE posting_date < ? GROUP BY family_no, trans_abbr"}) {
+        bench::RawStmt st(club, sql);
+        st.bind(1, std::string_view(dayAfter));
+        while (st.next()) {
+            const auto row = lists.row.find(std::string(st.text(1)));
+            if (row == lists.row.end() || row->second < 1 || row->second > 5)
+                continue;
+            sums[st.int64(0)][size_t(row->second)] += st.int64(2) - st.int64(3);
+        }
+    }
+    bench::RawStmt family(club,
+                          "SELECT family_no, acct_no, primary_mailto, primary_lastname, primary_firstname1, "
+                          "primary_firstname2, primary_address1, primary_address2, primary_city, primary_state, "
+                          "primary_zip, primary_email, useprimarymother_email, primary_emailp2, primary_homephone, "
+                          "primary_offphone, primary_faxphone, facility_abbr, is_inactive, entryfee_escrow, "
+                          "closeout_date, invoice_date, reference_no, start_date, prevbaldayone_1, prevbaldayone_2, "
+                          "prevbaldayone_3, prevbaldayone_4, prevbaldayone_5 FROM Family WHERE family_no = ?");
+    bench::RawStmt postings(club,
+                            "SELECT posting_date, trans_abbr, trans_description, debit_amount, credit_amount, 'H' AS "
+                            "mark, 0 AS part FROM History WHERE family_no = ? AND posting_date < ? UNION ALL SELECT "
+                            "posting_date, trans_abbr, trans_description, debit_amount, credit_amount, 'C', 1 FROM "
+                            "\"Transaction\" WHERE family_no = ? AND posting_date < ? ORDER BY 1, 7");
+    bench::RawStmt account(work,
+                           "INSERT INTO RACCOUNT (family_no, acct_no, mail_to, address_1, address_2, city_statezip, "
+                           "e_mail, home_phone, off_phone, fax_phone, sort_field, facility_abbr, facility_name, "
+                           "ReturnAddress_Name, is_inactive, entryfee_escrow, closeout_date, invoice_date, "
+                           "reference_no, prevbal_total, curbal_total, finalbaldue_total, finalbaldue_2ndCktotal, "
+                           "curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,?,?,?,?,?)");
+    bench::RawStmt line(work,
+                        "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_description, "
+                        "debit_amount, credit_amount, curr_hist) VALUES (?,?,?,?,?,?,?)");
+    bench::RawStmt start(work,
+                         "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_abbrdesc, "
+                         "trans_description, debit_amount, credit_amount) VALUES (?,?,?,?,'Starting Balance',?,?)");
+    bench::RawStmt none(work,
+                        "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_description, "
+                        "debit_amount, credit_amount) VALUES (?,?,' ','No Activity',0,0)");
+    std::string text, key;
+    qint64 lines = 0;
+    for (const std::int64_t familyNo : accounts) {
+        family.bind(1, familyNo);
+        if (!family.next())
+            continue;
+        const auto &s = sums[familyNo];
+        account.bind(1, familyNo).bind(2, std::to_string(family.int64(1)));
+        const std::string_view mailTo = bench::trimmed(family.text(2));
+        if (!mailTo.empty()) {
+            account.bind(3, mailTo);
+        } else {
+            text.assign(bench::trimmed(family.text(4)));
+            if (const std::string_view second = bench::trimmed(family.text(5)); !second.empty())
+                text.append(" & ").append(second);
+            text.append(" ").append(bench::trimmed(family.text(3)));
+            account.bind(3, cut(text, 40));
+        }
+        account.bindColumn(4, family.handle(), 6).bindColumn(5, family.handle(), 7);
+        text.assign(bench::trimmed(family.text(8)));
+        if (const std::string_view state = bench::trimmed(family.text(9)); !state.empty())
+            text.append(text.empty() ? "" : ", ").append(state);
+        if (const std::string_view zip = bench::trimmed(family.text(10)); !zip.empty())
+            text.append(" ").append(zip);
+        account.bind(6, std::string_view(text));
+        const bool second = family.int64(12) != 0 || bench::trimmed(family.text(11)).empty();
+        account.bindColumn(7, family.handle(), second ? 13 : 11);
+        for (int c = 0; c < 3; ++c)
+            account.bindColumn(8 + c, family.handle(), 14 + c);
+        std::string acct = std::to_string(family.int64(1));
+        acct = acct.size() > 8 ? acct.substr(acct.size() - 8) : std::string(8 - acct.size(), ' ') + acct;
+        key = padded(family.text(3), 20) + padded(family.text(4), 20) + acct;
+        for (char &c : key)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        account.bind(11, std::string_view(key));
+        const std::string_view facility = family.text(17);
+        const auto names = lists.facility.find(std::string(facility));
+        account.bind(12, facility);
+        account.bind(13, names == lists.facility.end() ? std::string_view() : std::string_view(names->second.first));
+        account.bind(14, names == lists.facility.end() ? std::string_view() : std::string_view(names->second.second));
+        for (int c = 0; c < 5; ++c)
+            account.bindColumn(15 + c, family.handle(), 18 + c);
+        for (int n = 1; n <= 5; ++n)
+            account.bind(19 + n, family.int64(23 + n) + s[size_t(n)]);
+        account.run();
+        // Its starting balances, then its postings up to the day.
+        bool any = false;
+        for (int n = 1; n <= 5; ++n) {
+            const std::int64_t dayOne = family.int64(23 + n);
+            if (dayOne == 0)
+                continue;
+            const std::string &abbr = lists.abbr[n];
+            const auto desc = lists.desc.find(abbr);
+            start.bind(1, familyNo).bindColumn(2, family.handle(), 23).bind(3, std::string_view(abbr));
+            start.bind(4, desc == lists.desc.end() ? std::string_view() : std::string_view(desc->second));
+            start.bind(5, dayOne > 0 ? dayOne : std::int64_t(0)).bind(6, dayOne > 0 ? std::int64_t(0) : -dayOne);
+            start.run();
+            any = true;
+            ++lines;
+        }
+        family.reset();
+        postings.bind(1, familyNo)
+            .bind(2, std::string_view(dayAfter))
+            .bind(3, familyNo)
+            .bind(4, std::string_view(dayAfter));
+        while (postings.next()) {
+            line.bind(1, familyNo).bindColumn(2, postings.handle(), 0).bind(3, cut(postings.text(1), 1));
+            line.bind(4, cut(postings.text(2), 50)).bindColumn(5, postings.handle(), 3);
+            line.bindColumn(6, postings.handle(), 4).bindColumn(7, postings.handle(), 5);
+            line.run();
+            any = true;
+            ++lines;
+        }
+        if (!any) {
+            none.bind(1, familyNo).bind(2, std::string_view(asOfText)).run();
+            ++lines;
+        }
+    }
+    work.exec("UPDATE RACCOUNT SET curbal_total = COALESCE(curbal_1,0) + COALESCE(curbal_2,0) + COALESCE(curbal_3,0) "
+              "+ COALESCE(curbal_4,0) + COALESCE(curbal_5,0)");
+    work.exec("COMMIT");
+    return lines;
+}
+
+// The transaction list by name: the postings of both tables in the range
+// with their account's number and names (accounts in name order), each made
+// into a line with its category description, name and sort key and written
+// to RTRANSACTION in one transaction.
+qint64 rawTransactionList(bench::RawDb &club, bench::RawDb &work, const Lists &lists, const char *from,
+                          const char *dayAfterTo)
+{
+    work.exec("BEGIN");
+    work.exec("DELETE FROM RTRANSACTION");
+    bench::RawStmt line(work,
+                        "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_abbrdesc, "
+                        "trans_description, tax_amount, debit_amount, credit_amount, acct_no, sort_field, mail_to, "
+                        "curr_hist) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    std::string name, key, acct;
     qint64 rows = 0;
-    for (const char *table : {"Transaction", "History"}) {
-        db::Statement read(club,
-                           QStringLiteral("SELECT t.family_no, t.posting_date, t.trans_abbr, t.trans_description, "
-                                          "t.tax_amount, t.debit_amount, t.credit_amount, f.acct_no, "
-                                          "f.primary_lastname, f.primary_firstname1 FROM \"%1\" t JOIN Family f "
-                                          "ON f.family_no = t.family_no WHERE t.posting_date >= ? AND "
-                                          "t.posting_date < ? ORDER BY f.primary_lastname, "
-                                          "f.primary_firstname1, t.family_no, t.posting_date")
-                               .arg(QLatin1String(table)));
-        read.bindAll({from, to.addDays(1)});
+    for (const char *sql :
+         {"SELECT t.family_no, t.posting_date, t.trans_abbr, '', t.trans_description, t.tax_amount, t.debit_amount, "
+          "t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'C' FROM \"Transaction\" t JOIN "
+          "Family f ON f.family_no = t.family_no WHERE f.family_no <> 0 AND t.posting_date >= ? AND t.posting_date < ? "
+          "ORDER BY f.primary_lastname, f.primary_firstname1, t.family_no, t.posting_date, t.rowid",
+          "SELECT t.family_no, t.posting_date, t.trans_abbr, t.trans_abbrdesc, t.trans_description, t.tax_amount, "
+          "t.debit_amount, t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'H' FROM History t "
+          "JOIN Family f ON f.family_no = t.family_no WHERE f.family_no <> 0 AND t.posting_date >= ? AND "
+          "t.posting_date < ? ORDER BY f.primary_lastname, f.primary_firstname1, t.family_no, t.posting_date, "
+          "t.rowid"}) {
+        bench::RawStmt read(club, sql);
+        read.bind(1, std::string_view(from)).bind(2, std::string_view(dayAfterTo));
         while (read.next()) {
-            const QString desc = GetInvoiceDesc(read.text(2));
-            const QString name = read.text(9) + QLatin1Char(' ') + read.text(8);
-            const QString key = read.text(8).leftJustified(20, QLatin1Char(' '), true)
-                + read.text(9).leftJustified(20, QLatin1Char(' '), true)
-                + read.date(1).toString(QStringLiteral("yyyyMMdd")) + desc.leftJustified(30, QLatin1Char(' '), true);
-            line.bindAll({read.value(0), read.value(1), read.value(2), desc, read.value(3), read.value(4),
-                          read.value(5), read.value(6), read.value(7), key, name.left(40),
-                          QLatin1String(table[0] == 'H' ? "H" : "C")});
-            line.execute();
+            const std::string_view abbr = read.text(2);
+            const auto found = lists.desc.find(std::string(abbr));
+            const auto row = lists.row.find(std::string(abbr));
+            std::string_view desc = bench::trimmed(read.text(3));
+            if (desc.empty())
+                desc = found == lists.desc.end() ? std::string_view() : std::string_view(found->second);
+            const std::string_view last = bench::trimmed(read.text(9)), first = bench::trimmed(read.text(10));
+            name.assign(first).append(" ").append(last);
+            key = padded(last, 20) + padded(first, 20) + dayKey(read.text(1)) + padded(desc, 30);
+            acct = std::to_string(read.int64(8));
+            const bool tax = row != lists.row.end() && row->second == 4;
+            line.bindColumn(1, read.handle(), 0).bindColumn(2, read.handle(), 1).bind(3, cut(abbr, 1));
+            line.bind(4, cut(desc, 63)).bind(5, cut(read.text(4), 50));
+            if (tax)
+                line.bindColumn(6, read.handle(), 5);
+            else
+                line.bind(6, std::int64_t(0));
+            line.bindColumn(7, read.handle(), 6).bindColumn(8, read.handle(), 7);
+            line.bind(9, cut(acct, 10))
+                .bind(10, cut(key, 100))
+                .bind(11, cut(name, 40))
+                .bindColumn(12, read.handle(), 11);
+            line.run();
             ++rows;
         }
     }
-    tx.commit();
+    work.exec("COMMIT");
     return rows;
 }
 
@@ -138,6 +303,8 @@ qint64 rawTransactionList(db::Database &club, db::Database &work, const QDate &f
 
 int main(int argc, char **argv)
 {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QString clubPath;
     std::vector<char *> args = bench::takeClubOption(argc, argv, clubPath);
     int count = int(args.size());
@@ -156,6 +323,17 @@ int main(int argc, char **argv)
         db::Database work = db::Database::create(dir.filePath(QStringLiteral("ZTReports.db")));
         for (const char *t : {"RACCOUNT", "RTRANSACTION"})
             db::createTable(work, reports::reportTableDef(QString::fromLatin1(t)));
+        // The raw side writes a work database of its own: both keep their
+        // connections open through the runs.
+        const QString rawWorkPath = dir.filePath(QStringLiteral("RawReports.db"));
+        {
+            db::Database made = db::Database::create(rawWorkPath);
+            for (const char *t : {"RACCOUNT", "RTRANSACTION"})
+                db::createTable(made, reports::reportTableDef(QString::fromLatin1(t)));
+        }
+        const Lists lists = copyLists(club);
+        bench::RawDb rawClub(clubPath.toStdString(), false);
+        bench::RawDb rawWork(rawWorkPath.toStdString());
 
         financial::BalancesChoice balances;
         balances.customDate = true;
@@ -167,28 +345,32 @@ int main(int argc, char **argv)
         list.sort = financial::TransListChoice::ByName;
         list.filter.accountStatus = reports::ReportFilter::ActiveAndInactive;
 
-        std::vector<double> ourBalances, rawBalances, ourList, rawList, rendered;
+        bench::Samples ourBalances, rawBalances, ourList, rawList;
+        std::vector<double> rendered;
         qint64 rawBalanceRows = 0, rawListRows = 0, ourListRows = 0;
         int pages = 0;
         const report::Layout layout = report::readLayout(QDir(QStringLiteral(ZT_BENCH_SOURCE_DIR "/resources/reports"))
                                                              .filePath(QStringLiteral("ZTTransactions.ztr")));
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer t;
-            t.start();
-            rawBalanceRows = rawBalancesAsOf(club, work);
-            rawBalances.push_back(t.nsecsElapsed() / 1e6);
-            t.restart();
-            financial::BuildAccountBalances(club, work, balances, QDate::currentDate());
-            ourBalances.push_back(t.nsecsElapsed() / 1e6);
+        for (int run = 0; run < bench::kRuns; ++run) {
+            rawBalances.add(bench::timeOnce([&] {
+                rawBalanceRows = rawBalancesAsOf(rawClub, rawWork, lists, "2024-07-01 00:00:00", "2024-06-30 00:00:00");
+            }));
+            ourBalances.add(
+                bench::timeOnce([&] { financial::BuildAccountBalances(club, work, balances, QDate::currentDate()); }));
+            const qint64 ourBalanceRows = work.scalar(QStringLiteral("SELECT COUNT(*) FROM RTRANSACTION")).toLongLong();
 
-            t.restart();
-            rawListRows = rawTransactionList(club, work, list.from, list.to);
-            rawList.push_back(t.nsecsElapsed() / 1e6);
-            t.restart();
-            const std::vector<financial::TransLine> lines = financial::BuildTransactionLines(club, list);
-            financial::WriteTransactionLines(work, lines);
-            ourList.push_back(t.nsecsElapsed() / 1e6);
-            ourListRows = qint64(lines.size());
+            rawList.add(bench::timeOnce([&] {
+                rawListRows = rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
+            }));
+            ourList.add(bench::timeOnce([&] {
+                const std::vector<financial::TransLine> lines = financial::BuildTransactionLines(club, list);
+                financial::WriteTransactionLines(work, lines);
+                ourListRows = qint64(lines.size());
+            }));
+            if (run == 0)
+                std::printf("balance lines: program %lld, raw %lld; list lines: program %lld, raw %lld\n",
+                            static_cast<long long>(ourBalanceRows), static_cast<long long>(rawBalanceRows),
+                            static_cast<long long>(ourListRows), static_cast<long long>(rawListRows));
 
             report::ReportData data;
             const db::ResultSet set = work.select(QStringLiteral("SELECT * FROM RTRANSACTION ORDER BY sort_field"));
@@ -197,23 +379,19 @@ int main(int argc, char **argv)
                 columns->insert(set.columns.at(i).toLower(), i);
             for (const QVariantList &r : set.rows)
                 data.rows.append(report::Record(columns, r));
-            t.restart();
             QString error;
-            if (!report::writeReportPdf(layout, data, {}, dir.filePath(QStringLiteral("list.pdf")), &error, &pages))
-                throw std::runtime_error(error.toStdString());
-            rendered.push_back(t.nsecsElapsed() / 1e6);
+            rendered.push_back(bench::timeOnce([&] {
+                                   if (!report::writeReportPdf(
+                                           layout, data, {}, dir.filePath(QStringLiteral("list.pdf")), &error, &pages))
+                                       throw std::runtime_error(error.toStdString());
+                               }).wallMs);
         }
-        const double ob = median(ourBalances), rb = median(rawBalances), ol = median(ourList), rl = median(rawList),
-                     p = median(rendered);
+        const double p = bench::medianOf(rendered);
         std::printf("The machine may be busy with other work: re-run on a quiet machine for figures to quote.\n");
-        std::printf("balances as of %s: %lld accounts, lines: raw side %lld, %.1f ms, raw SQLite %.1f ms, "
-                    "ratio %.2f (goal at most 2)\n",
-                    qPrintable(kAsOf.toString(Qt::ISODate)),
-                    static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toLongLong()),
-                    static_cast<long long>(rawBalanceRows), ob, rb, ob / rb);
-        std::printf("transaction list: %lld lines (raw side %lld), %.1f ms, raw SQLite %.1f ms, ratio %.2f (goal at "
-                    "most 2)\n",
-                    static_cast<long long>(ourListRows), static_cast<long long>(rawListRows), ol, rl, ol / rl);
+        std::printf("%lld accounts\n",
+                    static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toLongLong()));
+        bench::printRatio("balances as of 2024-06-30", ourBalances.median(), rawBalances.median(), bench::kGoal);
+        bench::printRatio("transaction list by name", ourList.median(), rawList.median(), bench::kGoal);
         std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
                     pages / (p / 1000.0));
     } catch (const std::exception &e) {

@@ -41,20 +41,6 @@ QString gClub;
 QTemporaryDir *gWork = nullptr;
 double gProgramPeakMb = 0;
 
-// Keeps the medians of CPU time beside those of wall time.
-class Reporter : public bench::MedianReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.aggregate_name == "median")
-                cpuMedians[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        MedianReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpuMedians;
-};
-
 // ---------------------------------------------------------------------------
 // The rosters
 
@@ -426,14 +412,14 @@ int main(int argc, char **argv)
         return 1;
     }
     gClub = club;
-    Reporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nclub of %lld athletes, roster of %d athletes, medians of 3 runs\n", qlonglong(clubAthletes),
                 kAthletes);
     for (const char *kind : {"Add", "Update"}) {
         const std::string program = std::string("BM_Program") + kind, raw = std::string("BM_Raw") + kind;
-        const double cpu = reporter.cpuMedians[program], rawCpu = reporter.cpuMedians[raw];
-        const double wall = reporter.medians[program], rawWall = reporter.medians[raw];
+        const double cpu = reporter.median(program).cpuMs, rawCpu = reporter.median(raw).cpuMs;
+        const double wall = reporter.median(program).wallMs, rawWall = reporter.median(raw).wallMs;
         std::printf("%-6s program %.0f ms CPU (%.3f ms per athlete), %.0f ms wall; raw SQLite %.0f ms CPU, %.0f ms "
                     "wall; ratio %.2f CPU (goal at most %.1f), %.2f wall\n",
                     kind, cpu, cpu / kAthletes, wall, rawCpu, rawWall, rawCpu > 0 ? cpu / rawCpu : 0.0, kGoal,

@@ -10,14 +10,17 @@
 //   - the earlier small cases held in memory (a 100-page plain report, a
 //     2,000-row grouped list).
 // Peak memory is the process's resident high-water mark, reset before each
-// run. Run by hand:
+// run. Afterwards the engine's reading of the rows it renders (a 250,000-row
+// transaction list, the statement run's join) is timed beside the sqlite3 C
+// API reading the same columns in the same order: the ratio of the medians
+// of three runs (goal 1.5). Run by hand:
 //   build-dir/bench/bench_report [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
+#include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/layout.h"
@@ -28,14 +31,16 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace zt;
 using namespace zt::report;
@@ -121,77 +126,139 @@ struct Filled
 
 // RTRANSACTION holds the first `limit` postings of the club (open and
 // closed-out), each with its account's number and name; with openOnly the
-// open postings alone, as a statement run takes them.
+// open postings alone, as a statement run takes them. Written through the
+// sqlite3 C API on the program's own connections.
 Filled fillTransactions(db::Database &club, qint64 limit, bool openOnly)
 {
-    QElapsedTimer timer;
-    timer.start();
-    db::Database &rpt = *reports::gRptDB;
-    db::Transaction tx(rpt);
-    rpt.execute(QStringLiteral("DELETE FROM \"RTRANSACTION\""));
-    const QString open = QStringLiteral(
+    const bench::Stopwatch timer;
+    bench::RawDb rpt(reports::gRptDB->handle());
+    bench::RawDb from(club.handle());
+    rpt.exec("BEGIN");
+    rpt.exec("DELETE FROM \"RTRANSACTION\"");
+    const std::string open =
         "SELECT t.family_no, t.posting_date, t.trans_abbr, t.trans_description, t.tax_amount, t.debit_amount, "
-        "t.credit_amount, t.entered_date, f.acct_no, f.primary_mailto, 'C' FROM \"Transaction\" t "
-        "JOIN \"Family\" f ON f.family_no = t.family_no");
-    const QString closed = QStringLiteral(
+        "t.credit_amount, t.entered_date, f.acct_no, substr(f.primary_mailto, 1, 40), 'C' FROM \"Transaction\" t "
+        "JOIN \"Family\" f ON f.family_no = t.family_no";
+    const std::string closed =
         " UNION ALL SELECT h.family_no, h.posting_date, h.trans_abbr, h.trans_description, h.tax_amount, "
-        "h.debit_amount, h.credit_amount, h.entered_date, f.acct_no, f.primary_mailto, 'H' FROM \"History\" h "
-        "JOIN \"Family\" f ON f.family_no = h.family_no");
-    db::Statement read(club, open + (openOnly ? QString() : closed) + QStringLiteral(" LIMIT ?"));
-    read.bind(1, limit);
-    db::Statement write(
-        rpt,
-        QStringLiteral(
-            "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbr\", \"trans_description\", "
-            "\"tax_amount\", \"debit_amount\", \"credit_amount\", \"entered_date\", \"acct_no\", \"mail_to\", "
-            "\"curr_hist\") "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "h.debit_amount, h.credit_amount, h.entered_date, f.acct_no, substr(f.primary_mailto, 1, 40), 'H' "
+        "FROM \"History\" h JOIN \"Family\" f ON f.family_no = h.family_no";
+    const std::string sql = open + (openOnly ? std::string() : closed) + " LIMIT ?";
+    bench::RawStmt read(from, sql.c_str());
+    read.bind(1, std::int64_t(limit));
+    bench::RawStmt write(rpt,
+                         "INSERT INTO \"RTRANSACTION\" (\"family_no\", \"posting_date\", \"trans_abbr\", "
+                         "\"trans_description\", \"tax_amount\", \"debit_amount\", \"credit_amount\", "
+                         "\"entered_date\", \"acct_no\", \"mail_to\", \"curr_hist\") "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     Filled out;
     while (read.next()) {
-        for (int c = 0; c < 11; ++c) {
-            QVariant v = read.value(c);
-            if (c == 9)
-                v = v.toString().left(40);
-            write.bind(c + 1, v);
-        }
-        write.execute();
+        for (int c = 0; c < 11; ++c)
+            write.bindColumn(c + 1, read.handle(), c);
+        write.run();
         ++out.rows;
     }
-    tx.commit();
-    out.seconds = timer.elapsed() / 1000.0;
+    rpt.exec("COMMIT");
+    out.seconds = timer.elapsed().wallMs / 1000.0;
     return out;
 }
 
 // RACCOUNT holds every account of the club.
 qint64 fillAccounts(db::Database &club)
 {
-    db::Database &rpt = *reports::gRptDB;
-    db::Transaction tx(rpt);
-    rpt.execute(QStringLiteral("DELETE FROM \"RACCOUNT\""));
-    db::Statement read(
-        club,
-        QStringLiteral(
-            "SELECT family_no, acct_no, primary_mailto, primary_address1, primary_city, primary_state, primary_zip, "
-            "prevbal_1 + prevbal_2 + prevbal_3 + prevbal_4 + prevbal_5, curbal_1 + curbal_2 + curbal_3 + curbal_4 + "
-            "curbal_5, "
-            "primary_lastname FROM \"Family\" ORDER BY family_no"));
-    db::Statement write(
-        rpt,
-        QStringLiteral(
-            "INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"address_1\", \"city_statezip\", "
-            "\"prevbal_total\", \"curbal_total\", \"sort_field\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    bench::RawDb rpt(reports::gRptDB->handle());
+    bench::RawDb from(club.handle());
+    rpt.exec("BEGIN");
+    rpt.exec("DELETE FROM \"RACCOUNT\"");
+    bench::RawStmt read(from,
+                        "SELECT family_no, substr(CAST(acct_no AS TEXT), 1, 10), substr(primary_mailto, 1, 50), "
+                        "substr(primary_address1, 1, 40), substr(COALESCE(primary_city, '') || ', ' || "
+                        "COALESCE(primary_state, '') || ' ' || COALESCE(primary_zip, ''), 1, 55), "
+                        "prevbal_1 + prevbal_2 + prevbal_3 + prevbal_4 + prevbal_5, "
+                        "curbal_1 + curbal_2 + curbal_3 + curbal_4 + curbal_5, "
+                        "substr(substr(COALESCE(primary_lastname, ''), 1, 20) || acct_no, 1, 100) FROM \"Family\" "
+                        "ORDER BY family_no");
+    bench::RawStmt write(rpt,
+                         "INSERT INTO \"RACCOUNT\" (\"family_no\", \"acct_no\", \"mail_to\", \"address_1\", "
+                         "\"city_statezip\", \"prevbal_total\", \"curbal_total\", \"sort_field\") "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     qint64 n = 0;
     while (read.next()) {
-        const QString city = QStringLiteral("%1, %2 %3").arg(read.text(4), read.text(5), read.text(6)).left(55);
-        write
-            .bindAll({read.value(0), read.text(1).left(10), read.text(2).left(50), read.text(3).left(40), city,
-                      read.value(7), read.value(8),
-                      QStringLiteral("%1%2").arg(read.text(9).left(20), read.text(1)).left(100)})
-            .execute();
+        for (int c = 0; c < 8; ++c)
+            write.bindColumn(c + 1, read.handle(), c);
+        write.run();
         ++n;
     }
-    tx.commit();
+    rpt.exec("COMMIT");
     return n;
+}
+
+// The rows of the report as the engine streams them to the renderer (its
+// query over the report work database, each row made a Record), beside the
+// sqlite3 C API reading the same columns in the same order and copying each
+// value out. Both only read: the rendering is timed by the benchmarks above.
+void compareRowReads(const char *what, const char *layoutText, const char *rawSql)
+{
+    const Layout layout = parseLayout(layoutText, "bench");
+    RenderOptions options;
+    options.formats = reports::ProgramValueFormats();
+    bench::RawDb rpt(reports::gRptDB->handle());
+    bench::Samples engine, raw;
+    qint64 engineRows = 0, rawRows = 0;
+    for (int run = 0; run < bench::kRuns; ++run) {
+        engine.add(bench::timeOnce([&] {
+            const ReportData data = reports::LoadReportData(layout, options);
+            engineRows = 0;
+            if (data.source) {
+                Record row;
+                data.source->rewind();
+                while (data.source->next(row))
+                    ++engineRows;
+            } else {
+                engineRows = data.rows.size();
+            }
+        }));
+        raw.add(bench::timeOnce([&] {
+            bench::RawStmt read(rpt, rawSql);
+            const int columns = sqlite3_column_count(read.handle());
+            // As the engine gives them to the renderer: dates as day and
+            // time numbers, other values as stored.
+            std::vector<bool> isDate(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                const char *type = sqlite3_column_decltype(read.handle(), c);
+                isDate[size_t(c)] = type && std::strcmp(type, "DATETIME") == 0;
+            }
+            std::vector<std::int64_t> whole(static_cast<size_t>(columns));
+            std::vector<double> reals(static_cast<size_t>(columns));
+            std::vector<std::string> texts(static_cast<size_t>(columns));
+            rawRows = 0;
+            while (read.next()) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(read.handle(), c)) {
+                    case SQLITE_INTEGER: whole[size_t(c)] = read.int64(c); break;
+                    case SQLITE_FLOAT: reals[size_t(c)] = read.real(c); break;
+                    case SQLITE_NULL: texts[size_t(c)].clear(); break;
+                    default:
+                        if (isDate[size_t(c)]) {
+                            // "yyyy-MM-dd HH:mm:ss" into one number yyyyMMddHHmmss.
+                            std::int64_t n = 0;
+                            for (const char ch : read.text(c))
+                                if (ch >= '0' && ch <= '9')
+                                    n = n * 10 + (ch - '0');
+                            whole[size_t(c)] = n;
+                        } else {
+                            texts[size_t(c)].assign(read.text(c));
+                        }
+                        break;
+                    }
+                }
+                ++rawRows;
+            }
+        }));
+    }
+    std::printf("%s: %lld rows (raw %lld)\n", what, static_cast<long long>(engineRows),
+                static_cast<long long>(rawRows));
+    bench::printRatio(what, engine.median(), raw.median(), bench::kGoal);
 }
 
 // Renders the layout from the report work database to a PDF file; gives
@@ -328,6 +395,19 @@ int main(int argc, char **argv)
                 "Goals: more than 50 pages per second; peak memory under 300 MB and the same at 50,000 and "
                 "250,000 rows.\n");
     benchmark::RunSpecifiedBenchmarks();
+    try {
+        fillTransactions(club(), 250000, false);
+        compareRowReads("transaction list rows, 250,000", TransactionList,
+                        "SELECT * FROM \"RTRANSACTION\" ORDER BY \"acct_no\", \"posting_date\", rowid");
+        fillAccounts(club());
+        fillTransactions(club(), std::numeric_limits<int>::max(), true);
+        compareRowReads("statement run rows (accounts joined)", StatementRun,
+                        "SELECT m.*, d.* FROM \"RACCOUNT\" AS m LEFT JOIN \"RTRANSACTION\" AS d ON m.\"family_no\" = "
+                        "d.\"family_no\" ORDER BY m.\"sort_field\", d.\"posting_date\", m.rowid, d.rowid");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_report: %s\n", e.what());
+        return 1;
+    }
     reports::CloseReportDatabase();
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_report: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));

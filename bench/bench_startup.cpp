@@ -1,44 +1,41 @@
-// The program's own start-up, timed from the start of its process to the
-// main window shown with the club database open: the window wired as main()
-// wires it, the start-up panel with its table checks, the log-in (answered
-// at once for the Admin slot in single-user mode), the open, the upgrade, the
-// settings and the ages. Each start runs in a fresh process, with a large
-// club as the most recent database and then with an empty club, and the
-// median of the starts is printed (goal: under 1 second for the large club).
+// The program's own start-up: the built program binary started in a fresh
+// process (offscreen, with a home and program folder of its own) and timed
+// from its exec to the main window shown with the club database open, which
+// the program reports on its standard output when ZENTALLY_REPORT_READY is
+// set (see src/app/ready_report.h): the start-up panel with its table checks,
+// the log-in, the open, the upgrade, the settings and the ages. Timed with the
+// large club as the most recent database:
+//   - the first start after make_club (every athlete's age written), once;
+//   - the first start of a day: the athletes whose birthday is today carry
+//     yesterday's age, as on the first start after midnight (median of 3);
+//   - a later start of the same day, nothing to write (median of 5);
+// and a later start with an empty club beside them. Wall time to the line;
+// CPU time of the child (user + system, its whole run). Goal: under 1 second.
 // Run by hand:
-//   build-dir/bench/bench_startup [--club=PATH.zdb] [--runs=N]
-// Without --club a club of make_club's default size is written first. The
-// club given is opened in place (the start writes its athletes' ages, as
-// the program does).
-#include "app/program_wiring.h"
+//   build-dir/bench/bench_startup [--club=PATH.zdb] [--program=PATH] [--runs=N]
+// Without --club a club of make_club's default size is written first; a club
+// given is opened in place (the starts write its athletes' ages).
 #include "bench_support.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
 #include "core/globals.h"
-#include "core/program_folder.h"
-#include "platform/prompt/prompter.h"
-#include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "shell/background.h"
-#include "shell/connection.h"
 #include "shell/open_database.h"
 #include "shell/password_file.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -47,99 +44,8 @@ using namespace zt;
 
 namespace {
 
-qint64 monotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// --- one start, in its own process --------------------------------------------
-
-void click(QWidget &w, const QString &name)
-{
-    if (auto *b = w.findChild<QAbstractButton *>(name))
-        b->click();
-}
-
-// Runs the program's start as main() does and prints the milliseconds from
-// `t0` (the parent's clock just before it started this process) to the main
-// window shown with the club open; then leaves through the shut-down.
-int runOneStart(int argc, char **argv, qint64 t0)
-{
-    // The offscreen platform warns about every window it cannot size by hints.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (!text.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
-    });
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zentally"));
-    QApplication::setOrganizationName(QStringLiteral("Zentally"));
-    // A message box would wait for a click: it is recorded and the run fails.
-    ui::ScriptedPrompter prompts;
-    ui::setPrompter(&prompts);
-
-    auto instance = std::make_unique<SingleInstance>(programFolder());
-    if (!instance->isFirst()) {
-        std::fprintf(stderr, "bench_startup: another copy holds the program folder\n");
-        return 1;
-    }
-    try {
-        installDefaultBackground(programFolder());
-    } catch (const std::exception &) {
-    }
-
-    frmMDI window;
-    WireMainWindow(window);
-    ShowMainWindow(window);
-
-    double readyMs = -1;
-    QString opened;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            if (modal->objectName() == QLatin1String("frmLogIn") && !modal->property("answered").toBool()) {
-                modal->setProperty("answered", true);
-                // Answered outside this slot: the dialog's own loop ends on OK.
-                QTimer::singleShot(0, modal, [modal] {
-                    click(*modal, QStringLiteral("OptUserName_0"));
-                    click(*modal, QStringLiteral("optOpenDatabaseMethod_0"));
-                    click(*modal, QStringLiteral("cmdOk"));
-                });
-            }
-            return;
-        }
-        // The first activation is over once the menus are on (its last steps
-        // run without returning to the event loop).
-        const QMenu *files = window.findChild<QMenu *>(QStringLiteral("mnuFiles"));
-        if (!files || !files->menuAction()->isEnabled() || !window.isVisible())
-            return;
-        readyMs = double(monotonicNs() - t0) / 1e6;
-        if (gDBOpen && gDataDB)
-            opened = gDataDB->path();
-        poll.stop();
-        QTimer::singleShot(0, &window, [&window] { window.UnloadWithoutQuestion(); });
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    });
-    poll.start();
-    app.exec();
-
-    ui::setPrompter(nullptr);
-    if (!prompts.shown().isEmpty()) {
-        std::fprintf(stderr, "bench_startup: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
-        return 1;
-    }
-    if (readyMs < 0 || opened.isEmpty()) {
-        std::fprintf(stderr, "bench_startup: the club did not open\n");
-        return 1;
-    }
-    std::printf("club=%s\nready_ms=%.1f\n", qPrintable(opened), readyMs);
-    return 0;
-}
-
-// --- the parent: the folders, the clubs and the timed starts -------------------
+// The start-up goal, in milliseconds.
+constexpr double kStartupGoalMs = 1000.0;
 
 // Makes `club` the most recent database of the program folder's system database.
 bool recordRecent(const QString &club)
@@ -150,64 +56,95 @@ bool recordRecent(const QString &club)
     return ok;
 }
 
-// One start of the program in a fresh process; the milliseconds to the
-// open club, or a negative number when the start failed.
-double timeOneStart(const QString &self, const QProcessEnvironment &env, const QString &club)
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// One start of the program in a fresh process: wall time from the exec to
+// its "zentally-ready" line naming `club`, and the CPU time of its whole run;
+// invalid when the start failed or opened another database.
+bench::Timing timeOneStart(const QString &program, const QProcessEnvironment &env, const QString &club)
 {
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 t0 = monotonicNs();
-    child.start(self, {QStringLiteral("--start-once=%1").arg(t0)});
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return -1;
-    const QByteArray out = child.readAllStandardOutput();
-    if (!out.contains("club=" + QFile::encodeName(club) + '\n'))
-        return -1; // another database opened
-    const qsizetype at = out.indexOf("ready_ms=");
-    return at < 0 ? -1 : out.mid(at + 9).trimmed().toDouble();
+    const double cpu0 = childrenCpuMs();
+    const bench::Stopwatch clock;
+    child.start(program, {});
+    QByteArray out;
+    double readyMs = -1;
+    while (readyMs < 0 && child.waitForReadyRead(120000)) {
+        out += child.readAllStandardOutput();
+        if (out.contains("zentally-ready ") && out.endsWith('\n'))
+            readyMs = clock.elapsed().wallMs;
+        if (out.contains("zentally-not-ready"))
+            break;
+    }
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    out += child.readAllStandardOutput();
+    if (readyMs < 0 || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || !out.contains("zentally-ready " + QFile::encodeName(club) + '\n')) {
+        std::fprintf(stderr, "bench_startup: %s", out.constData());
+        return {};
+    }
+    return {readyMs, childrenCpuMs() - cpu0};
 }
 
-double median(std::vector<double> v)
+// The athletes born on today's month and day get back yesterday's age, as
+// the club stands before the first start of the day.
+void makeItAFreshDay(const QString &club)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
+    bench::RawDb db(club.toStdString(), false);
+    db.exec("UPDATE AthleteZT SET ath_Age = ath_Age - 1 WHERE ath_Age IS NOT NULL AND "
+            "strftime('%m-%d', birth_date) = strftime('%m-%d', 'now', 'localtime')");
+}
+
+void printStart(const char *what, const bench::Samples &s)
+{
+    const bench::Timing t = s.median();
+    std::printf("%-52s %8.0f ms (CPU %8.0f ms), %zu start(s)   %s %.0f ms\n", what, t.wallMs, t.cpuMs, s.wall.size(),
+                t.wallMs <= kStartupGoalMs ? "within goal" : "OVER GOAL", kStartupGoalMs);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--start-once=", 13) == 0)
-            return runOneStart(argc, argv, QByteArray(argv[i] + 13).toLongLong());
-    }
-
     QString club;
     std::vector<char *> rest = bench::takeClubOption(argc, argv, club);
+    QString program = QStringLiteral(ZT_PROGRAM_PATH);
     int runs = 5;
-    for (char *arg : rest)
+    for (char *arg : rest) {
         if (std::strncmp(arg, "--runs=", 7) == 0)
             runs = std::max(1, std::atoi(arg + 7));
+        else if (std::strncmp(arg, "--program=", 10) == 0)
+            program = QString::fromLocal8Bit(arg + 10);
+    }
     int restCount = int(rest.size());
     QCoreApplication app(restCount, rest.data());
-    ui::ScriptedPrompter prompts; // the set-up here shows no box; one shown is a failure
-    ui::setPrompter(&prompts);
 
     // A program folder and a home folder of our own, as on a first install.
     QTemporaryDir work;
     const QString home = work.filePath(QStringLiteral("home"));
-    const QString program = work.filePath(QStringLiteral("program"));
+    const QString programFolder = work.filePath(QStringLiteral("program"));
     QDir().mkpath(home + QStringLiteral("/ZentallyData"));
-    QDir().mkpath(program);
+    QDir().mkpath(programFolder);
     qputenv("HOME", QFile::encodeName(home));
-    qputenv("ZENTALLY_HOME", QFile::encodeName(program));
+    qputenv("ZENTALLY_HOME", QFile::encodeName(programFolder));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
 
     const QString emptyClub = home + QStringLiteral("/ZentallyData/EmptyClub.zdb");
     try {
+        if (!QFileInfo(program).isExecutable())
+            throw std::runtime_error("no program at " + program.toStdString() + " (build the zentally target)");
         if (club.isEmpty()) {
             club = home + QStringLiteral("/ZentallyData/BigClub.zdb");
             std::printf("writing a large club to %s ...\n", qPrintable(club));
@@ -224,47 +161,46 @@ int main(int argc, char **argv)
             if (!PasswordFileExists(PasswordFilePath(path)) && !CreateDefaultPassWordFile(PasswordFilePath(path)))
                 throw std::runtime_error("no password file");
         }
-        if (!CheckSystemTables(program, gSysDB))
+        if (!CheckSystemTables(programFolder, gSysDB))
             throw std::runtime_error("no system database");
-        gSysDB.reset();
+        gSysDB.reset(); // the program opens the system database itself
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
         return 1;
     }
+    std::printf("program %s\n", qPrintable(program));
 
-    const QString self = QCoreApplication::applicationFilePath();
-    // The first start of each club makes the shared databases and writes the
-    // ages that are due: the large club's is timed once and shown apart, as
-    // the first start of the day.
-    double firstStartMs = -1;
-    for (const QString &path : {emptyClub, club}) {
-        const double ms = recordRecent(path) ? timeOneStart(self, env, path) : -1;
-        if (ms < 0) {
-            std::fprintf(stderr, "bench_startup: the first start with %s failed\n", qPrintable(path));
-            return 1;
-        }
-        if (path == club)
-            firstStartMs = ms;
+    const auto start = [&](const QString &path, bench::Samples &into) {
+        if (!recordRecent(path))
+            return false;
+        const bench::Timing t = timeOneStart(program, env, path);
+        if (!t.valid())
+            return false;
+        into.add(t);
+        return true;
+    };
+    // The first start makes the shared work databases and writes every age
+    // that make_club left different from today's.
+    bench::Samples first, firstOfDay, later, empty;
+    bool ok = start(emptyClub, empty) && start(club, first);
+    empty = {};
+    for (int i = 0; ok && i < bench::kRuns; ++i) {
+        makeItAFreshDay(club);
+        ok = start(club, firstOfDay);
     }
     // Interleaved, so that a busy moment of the machine falls on both.
-    std::vector<double> big, empty;
-    for (int i = 0; i < runs; ++i) {
-        for (auto [path, times] : {std::pair{club, &big}, std::pair{emptyClub, &empty}}) {
-            recordRecent(path);
-            const double ms = timeOneStart(self, env, path);
-            if (ms < 0) {
-                std::fprintf(stderr, "bench_startup: a start with %s failed\n", qPrintable(path));
-                return 1;
-            }
-            times->push_back(ms);
-        }
+    for (int i = 0; ok && i < runs; ++i)
+        ok = start(club, later) && start(emptyClub, empty);
+    if (!ok) {
+        std::fprintf(stderr, "bench_startup: a start failed\n");
+        return 1;
     }
-    ui::setPrompter(nullptr);
-    std::printf("\nstart-up to the main window with the club open, median of %d starts:\n", runs);
-    std::printf("  large club %s: %.0f ms%s\n", qPrintable(QFileInfo(club).fileName()), median(big),
-                median(big) < 1000 ? "  (within goal)" : "  (OVER GOAL of 1000 ms)");
-    std::printf("  empty club: %.0f ms\n", median(empty));
-    std::printf("  first start of the day with the large club (ages written, one start): %.0f ms\n", firstStartMs);
-    std::printf("  TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable("= " + qEnvironmentVariable("TZ")) : "unset");
+    std::printf("\nThe machine may be busy with other work: re-run on a quiet machine for figures to quote.\n");
+    std::printf("start-up to the main window with the club open (%s):\n", qPrintable(QFileInfo(club).fileName()));
+    printStart("large club, first start after make_club", first);
+    printStart("large club, first start of a day (birthdays)", firstOfDay);
+    printStart("large club, a later start of the day", later);
+    printStart("empty club, a later start", empty);
+    std::printf("TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable("= " + qEnvironmentVariable("TZ")) : "unset");
     return 0;
 }

@@ -103,6 +103,17 @@ template <class Work> Timing timeOnce(Work &&work)
     return w.elapsed();
 }
 
+// Times `work` `runs` times, each run after an untimed `before`.
+template <class Before, class Work> Samples timeRuns(int runs, Before &&before, Work &&work)
+{
+    Samples s;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        s.add(timeOnce(work));
+    }
+    return s;
+}
+
 // The peak resident memory of the process in MiB (VmHWM), and its reset to
 // the present size so that the next part of a run is measured on its own.
 inline double peakMemoryMiB()

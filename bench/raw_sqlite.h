@@ -24,7 +24,14 @@ public:
         if (exclusive)
             exec("PRAGMA locking_mode=EXCLUSIVE");
     }
-    ~RawDb() { sqlite3_close_v2(m_db); }
+    // Works on a connection opened elsewhere (the program's own, so that
+    // both sides share its locks and its cache), which it does not close.
+    explicit RawDb(sqlite3 *borrowed) : m_db(borrowed), m_owned(false) { }
+    ~RawDb()
+    {
+        if (m_owned)
+            sqlite3_close_v2(m_db);
+    }
     RawDb(const RawDb &) = delete;
     RawDb &operator=(const RawDb &) = delete;
 
@@ -41,6 +48,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    bool m_owned = true;
 };
 
 class RawStmt
@@ -114,5 +122,16 @@ private:
     RawDb &m_db;
     sqlite3_stmt *m_s = nullptr;
 };
+
+// The text without the spaces, tabs and line ends at either end.
+inline std::string_view trimmed(std::string_view t)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
 
 } // namespace zt::bench

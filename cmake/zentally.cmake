@@ -141,16 +141,15 @@ function(zt_add_library name)
   target_link_libraries(zt_${name} PRIVATE Qt6::Widgets)
 endfunction()
 
-# zt_add_test(NAME [NO_CTEST] [C_LOCALE] [DEPS targets...])
+# zt_add_test(NAME [NO_CTEST] [DEPS targets...])
 # One GoogleTest executable per folder of tests/, made of every .cpp there,
 # run by CTest offscreen with its own temporary program folder, its tests in
-# a shuffled order (the seed is printed, GTEST_RANDOM_SEED repeats it). NO_CTEST
-# builds the executable only, for a folder that adds its own CTest runs.
-# C_LOCALE runs it a second time (NAME_C) under the C locale, whose short
-# date ("15 Nov 2024") is the program's own date form, for the folders whose
-# code writes dates into what users see.
+# a shuffled order (the seed is printed, GTEST_RANDOM_SEED repeats it), once
+# under en_US (NAME) and once under the C locale (NAME_C), whose short date
+# ("15 Nov 2024") is the program's own date form. NO_CTEST builds the
+# executable only, for a folder that adds its own CTest runs.
 function(zt_add_test name)
-  cmake_parse_arguments(ARG "NO_CTEST;C_LOCALE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_CTEST" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     return()
@@ -168,10 +167,8 @@ function(zt_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_SHUFFLE=1"
     TIMEOUT 600)
-  if(ARG_C_LOCALE)
-    add_test(NAME ${name}_C COMMAND test_${name})
-    set_tests_properties(${name}_C PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_SHUFFLE=1;ZT_TEST_LOCALE=C"
-      TIMEOUT 600)
-  endif()
+  add_test(NAME ${name}_C COMMAND test_${name})
+  set_tests_properties(${name}_C PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ZT_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_SHUFFLE=1;ZT_TEST_LOCALE=C"
+    TIMEOUT 600)
 endfunction()

@@ -424,7 +424,6 @@ void frmFamily::buildWindow()
     };
     shortcut(QKeySequence(Qt::Key_Escape), [this] { SSCTool_Click(6); });
     shortcut(QKeySequence(Qt::ALT | Qt::Key_C), [this] { SSCTool_Click(6); });
-    shortcut(QKeySequence(Qt::Key_F1), [this] { ShowHelpFile(this); });
     shortcut(QKeySequence(Qt::Key_F3), [this] { SSCAthTool_Click(0); });
     shortcut(QKeySequence(Qt::Key_F4), [this] { SSCAthTool_Click(1); });
     shortcut(QKeySequence(Qt::Key_F7), [this] { SSCAthTool_Click(2); });

@@ -5,7 +5,9 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "core/widest_values.h"
 #include "platform/db/money.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "shell/form_helpers.h"
 
@@ -100,6 +102,7 @@ QList<GridColumn> FamilyGridColumns()
     c[2].text = AccountFirstNamesText;
     c[3].checkBox = true;
     c[5].text = [](const GridRow &r) { return EscrowText(r.value(QStringLiteral("entryfee_escrow"))); };
+    c[5].widest = {EscrowText(WidestShownAmount().raw())};
     c[12].text = BillingEmailText;
     return c;
 }
@@ -137,6 +140,7 @@ QList<GridColumn> AthleteGridColumns(const QDate &today)
     c[8].visible = gBrowseShowRegID;
     c[9].visible = gBrowseShowBirthDate;
     c[9].text = [](const GridRow &r) { return FormatShortDate(DateFromValue(r.value(QStringLiteral("birth_date")))); };
+    c[9].widest = WidestDateTexts();
     c[10].visible = gBrowseShowAges;
     c[10].text = [today](const GridRow &r) {
         const QVariant birth = r.value(QStringLiteral("birth_date"));
@@ -164,6 +168,8 @@ QList<GridColumn> TranGridColumns(int viewType)
     };
     c[3].text = [](const GridRow &r) { return GridAmountText(r.value(QStringLiteral("debit_amount"))); };
     c[4].text = [](const GridRow &r) { return GridAmountText(r.value(QStringLiteral("credit_amount"))); };
+    c[1].widest = WidestDateTexts();
+    c[3].widest = c[4].widest = {GridAmountText(WidestShownAmount().raw())};
     if (viewType != 2)
         c[5].text = [](const GridRow &r) { return GetInvoiceReportName(r.text(QStringLiteral("trans_abbr"))); };
     return c;
@@ -197,7 +203,11 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         t->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
         view.setColumnHidden(c, !columns[c].visible);
     }
-    // The widths are the layout's; a heading wider than its column widens it.
+    // The widths are the layout's; a heading wider than its column widens
+    // it, and dates and amounts show whole at their widest.
+    for (int c = 0; c < columns.size(); ++c)
+        if (!columns[c].widest.isEmpty())
+            WidenColumnFor(c < frozen ? *view.frozenView() : *view.mainView(), c, columns[c].widest);
     WidenColumnsToHeadings(*view.mainView());
     view.mainView()->horizontalHeader()->setStretchLastSection(true);
 }

@@ -8,7 +8,6 @@
 #include "platform/text/line_file.h"
 #include "platform/ui/date_box.h"
 #include "shell/form_helpers.h"
-#include "shell/help_about.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -209,10 +208,6 @@ void frmFamHistPref::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_C && event->modifiers().testFlag(Qt::AltModifier))) {
         reject();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,5 +1,6 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
+#include "app/ready_report.h"
 #include "core/program_folder.h"
 #include "maintenance/ui/browser/web_browser_window.h"
 #include "platform/ui/qt_prompter.h"
@@ -43,5 +44,7 @@ int main(int argc, char **argv)
     // File > Web Browser: wired here, so that only the program links the web engine.
     zt::RegisterWebBrowserCommands();
     zt::ShowMainWindow(window);
+    // Benchmark hook: reports the open club and quits (see ready_report.h).
+    zt::InstallReadyReport(window);
     return app.exec();
 }

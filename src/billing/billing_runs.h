@@ -29,6 +29,9 @@ class Database;
 
 namespace zt::billing {
 
+// The longest amount typed on the by-account and by-athlete tabs.
+inline constexpr int kAmountTypedLength = 8;
+
 enum class PostStyle : qint16 {
     Standard = 0,
     ByAccount = 1,

@@ -79,7 +79,7 @@ std::optional<Money> ParseFeeEntry(const QString &text)
     if (number.isEmpty() || number == QLatin1String("."))
         return Money();
     const std::optional<Money> value = CurrencyFromText(number);
-    if (!value || *value > Money::fromCents(999999))
+    if (!value || *value > kFeeMax)
         return std::nullopt;
     return value;
 }

@@ -16,7 +16,8 @@ class Database;
 
 namespace zt::billing {
 
-// The message of a refused fee entry.
+// The largest fee that may be entered, and the message of a refused entry.
+inline constexpr Money kFeeMax = Money::fromCents(999999);
 inline const QString kFeeRangeMessage = QStringLiteral("Fees must be between 0.00 and 9,999.99");
 
 // A typed fee: blanks trimmed, every character other than digits and "."

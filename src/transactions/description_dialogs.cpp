@@ -35,8 +35,6 @@ void installCloseKeys(QDialog &dialog)
     QObject::connect(esc, &QShortcut::activated, &dialog, &QDialog::reject);
     auto *altC = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), &dialog);
     QObject::connect(altC, &QShortcut::activated, &dialog, &QDialog::reject);
-    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
-    QObject::connect(f1, &QShortcut::activated, &dialog, [&dialog] { ShowHelpFile(&dialog); });
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "shell/connection.h"
@@ -187,6 +189,10 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     font.setPointSize(8);
     m_grid->setFont(font);
     WidenColumnsToHeadings(*m_grid);
+    // Posting dates and amounts show whole at their widest.
+    WidenColumnFor(*m_grid, 5, WidestDateTexts());
+    for (int c : {7, 8})
+        WidenColumnFor(*m_grid, c, {AddThousandsCommas(FormatMoney(WidestShownAmount()))});
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.

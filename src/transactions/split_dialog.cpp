@@ -364,10 +364,6 @@ void frmFamTranSplit::keyPressEvent(QKeyEvent *event)
         cmdCancel_Click();
         return;
     }
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this);
-        return;
-    }
     QDialog::keyPressEvent(event);
 }
 

@@ -38,6 +38,12 @@ protected:
         EXPECT_EQ(script.pending(), 0) << "scripted answers left unused";
     }
 
+    // The stamps of the two clock readings, in the locale's long date and time.
+    const QByteArray firstStamp =
+        test::underLocale("Monday, January 5, 2026  1:02:03 PM", "Monday, 5 January 2026  13:02:03").toUtf8();
+    const QByteArray secondStamp =
+        test::underLocale("Monday, November 23, 2026  9:05:00 AM", "Monday, 23 November 2026  09:05:00").toUtf8();
+
     QByteArray log() const
     {
         QFile f(m_dir.file(QStringLiteral("ZTError.Log")));
@@ -145,26 +151,28 @@ TEST_F(ErrorReporterTest, EveryReportAppendsOneExactRecord)
     EXPECT_EQ(ReportError({61, QStringLiteral("Disk full")}, false), 1) << "no box: answer 1";
     EXPECT_EQ(script.shown().size(), 1) << "a report without a box shows nothing";
 
-    const QByteArray expected = "Monday, January 5, 2026  1:02:03 PM\r\n"
-                                "Error Description: Duplicate key\r\n"
-                                "Error Source: basUtil.GetOptions\r\n"
-                                "Error Number: 3022\r\n"
-                                "\r\n"
-                                "Current Database: MyTeam\r\n"
-                                "Current Account: 12\r\n"
-                                "Current Athlete: 345\r\n"
-                                "Current Version: 5.1Fe\r\n"
-                                "===========================\r\n"
-                                "Monday, November 23, 2026  9:05:00 AM\r\n"
-                                "Error Description: Disk full\r\n"
-                                "Error Source: frmSetup.Form_Load\r\n"
-                                "Error Number: 61\r\n"
-                                "\r\n"
-                                "Current Database: \r\n"
-                                "Current Account: 0\r\n"
-                                "Current Athlete: 0\r\n"
-                                "Current Version: 5.1Fe\r\n"
-                                "===========================\r\n";
+    const QByteArray expected = firstStamp
+        + "\r\n"
+          "Error Description: Duplicate key\r\n"
+          "Error Source: basUtil.GetOptions\r\n"
+          "Error Number: 3022\r\n"
+          "\r\n"
+          "Current Database: MyTeam\r\n"
+          "Current Account: 12\r\n"
+          "Current Athlete: 345\r\n"
+          "Current Version: 5.1Fe\r\n"
+          "===========================\r\n"
+        + secondStamp
+        + "\r\n"
+          "Error Description: Disk full\r\n"
+          "Error Source: frmSetup.Form_Load\r\n"
+          "Error Number: 61\r\n"
+          "\r\n"
+          "Current Database: \r\n"
+          "Current Account: 0\r\n"
+          "Current Athlete: 0\r\n"
+          "Current Version: 5.1Fe\r\n"
+          "===========================\r\n";
     EXPECT_EQ(log(), expected);
 }
 
@@ -172,9 +180,10 @@ TEST_F(ErrorReporterTest, WriteErrorLogTakesLinesTwoToFiveFromTheDetail)
 {
     EXPECT_TRUE(WriteErrorLog(QStringLiteral("line two\nline three\r\nline four\n")));
     EXPECT_EQ(log(),
-              QByteArray("Monday, January 5, 2026  1:02:03 PM\r\nline two\r\nline three\r\nline four\r\n\r\n"
-                         "Current Database: \r\nCurrent Account: 0\r\nCurrent Athlete: 0\r\n"
-                         "Current Version: 5.1Fe\r\n===========================\r\n"));
+              firstStamp
+                  + QByteArray("\r\nline two\r\nline three\r\nline four\r\n\r\n"
+                               "Current Database: \r\nCurrent Account: 0\r\nCurrent Athlete: 0\r\n"
+                               "Current Version: 5.1Fe\r\n===========================\r\n"));
 }
 
 TEST_F(ErrorReporterTest, UnwritableLogStillShowsTheBoxAndDoesNotLoop)

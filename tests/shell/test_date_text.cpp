@@ -8,6 +8,24 @@
 
 using namespace zt;
 
+namespace {
+
+// These cases are written in the en_US forms ("6/15/2000"): they run under
+// en_US whatever the locale of the run.
+class UsDates
+{
+public:
+    UsDates() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~UsDates() { QLocale::setDefault(m_old); }
+    UsDates(const UsDates &) = delete;
+    UsDates &operator=(const UsDates &) = delete;
+
+private:
+    QLocale m_old;
+};
+
+} // namespace
+
 TEST(DateText, AgeOnDate)
 {
     const struct
@@ -29,6 +47,7 @@ TEST(DateText, AgeOnDate)
 
 TEST(DateText, AgeOnDateTakesTextsAndTimes)
 {
+    const UsDates us;
     EXPECT_EQ(AgeOnDate(QStringLiteral("2000-06-15 00:00:00"), QDateTime(QDate(2010, 6, 15), QTime(9, 30))), 10);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/2000"), QStringLiteral("6/14/2010")), 9);
     EXPECT_EQ(AgeOnDate(QStringLiteral("6/15/00"), QDate(2010, 6, 15)), 10);
@@ -50,6 +69,7 @@ TEST(DateText, FormatSqlDateIsMonthDayYear)
 
 TEST(DateText, ShortDatesShowFourDigitYears)
 {
+    const UsDates us;
     EXPECT_EQ(FormatShortDate(QDate(2004, 3, 5)), QLatin1String("3/5/2004"));
     EXPECT_EQ(FormatShortDate(QDate(2004, 3, 5), QLocale(QLocale::German, QLocale::Germany)),
               QLatin1String("05.03.2004"));
@@ -61,7 +81,8 @@ TEST(DateText, ShortDatesShowFourDigitYears)
 
 TEST(DateText, GetDateOrderFollowsTheLocale)
 {
-    EXPECT_EQ(GetDateOrder(), 0); // tests run in en_US
+    const UsDates us;
+    EXPECT_EQ(GetDateOrder(), 0); // the default locale's
     EXPECT_EQ(GetDateOrder(QLocale(QLocale::English, QLocale::UnitedStates)), 0);
     EXPECT_EQ(GetDateOrder(QLocale(QLocale::English, QLocale::UnitedKingdom)), 1);
     EXPECT_EQ(GetDateOrder(QLocale(QLocale::German, QLocale::Germany)), 1);

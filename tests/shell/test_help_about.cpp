@@ -3,6 +3,7 @@
 
 #include "shell/help_about.h"
 #include "shell/main_window.h"
+#include "support/test_support.h"
 
 #include <QAction>
 #include <QDir>
@@ -121,7 +122,7 @@ TEST_F(HelpTest, AboutBoxShowsVersionAndRevisionDate)
     auto text = [&](const char *name) { return box.findChild<QLabel *>(QLatin1String(name))->text(); };
     EXPECT_TRUE(text("lblNotice").endsWith(QStringLiteral("2001")));
     EXPECT_EQ(text("lblVersion"), QStringLiteral("Version 5.1Fe"));
-    EXPECT_EQ(text("lblRevision"), QStringLiteral("Revision Date : 3/15/2001"));
+    EXPECT_EQ(text("lblRevision"), zt::test::underLocale("Revision Date : 3/15/2001", "Revision Date : 15 Mar 2001"));
     // A window frame to move it by, with a close button.
     EXPECT_FALSE(box.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(box.windowFlags() & Qt::WindowTitleHint);

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 
 #include <csignal>
@@ -45,6 +46,11 @@ bool MakeLoopbackCertificate(const QString &certFile, const QString &keyFile)
                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                    QStringLiteral("subjectAltName=IP:127.0.0.1")});
     return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+QString underLocale(const char *enUS, const char *c)
+{
+    return QString::fromUtf8(QLocale().language() == QLocale::C ? c : enUS);
 }
 
 } // namespace zt::test

@@ -9,6 +9,11 @@ namespace zt::test {
 // Folder of tests/fixtures in the source tree.
 QString fixturePath(const QString &relative = {});
 
+// What the program shows for one value under the running locale: `enUS`
+// under en_US (the test main's default), `c` under the C locale
+// (ZT_TEST_LOCALE=C), whose forms are the program's own ("5 Mar 2024").
+QString underLocale(const char *enUS, const char *c);
+
 // A fresh temporary folder that is removed when the object goes away.
 class TempDir
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "support/test_support.h"
 #include "support/user_typing.h"
 #include "trans_fixture.h"
 #include "transactions/balances_dialog.h"
@@ -468,7 +469,7 @@ TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
             EXPECT_EQ(box->text(), FormatShortDate(QDate(2026, 12, 13))) << box->objectName().toStdString();
         }
     }
-    EXPECT_EQ(FormatShortDate(QDate(2026, 12, 13)), "12/13/2026");
+    EXPECT_EQ(FormatShortDate(QDate(2026, 12, 13)), zt::test::underLocale("12/13/2026", "13 Dec 2026"));
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // main window maximized on the test's screen (1024 x 768 or 1280 x 800, set
 // by the screen file CTest gives the offscreen platform), and fails where a
 // user would have to move, widen or guess: a window or button off the
-// screen, a cut-off text, an entry box too narrow for what it holds, a Tab
-// order that jumps about, a dialog that Esc does not close. A picture of
+// screen, a cut-off text, an entry box too narrow for what it holds, a grid
+// column of dates or amounts narrower than the widest of them, a Tab order
+// that jumps about, a dialog that Esc does not close. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
 #include "shell/help_about.h"
 #include "windows/catalog_fixture.h"
@@ -55,7 +56,24 @@ QStringList declaredWindows()
 } // namespace
 
 class WindowCheck : public CatalogTest
-{ };
+{
+protected:
+    // The sample club with balances, and a payment in the checkbook's first
+    // account so that its register has a line.
+    void fillClub()
+    {
+        CatalogTest::fillClub();
+        db::Database &club = *gDataDB;
+        // Each account owes its dues, so that the lists of balances show amounts.
+        club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"), {QVariant::fromValue(Money::fromCents(12500))});
+        const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+        club.execute(
+            QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                           "credit_amount, check_stat, check_note) VALUES (?, ?, 1001, 'Pool rental', ?, ?, "
+                           "'C', 'September')"),
+            {chk, QDate(2024, 9, 3), QVariant::fromValue(Money::fromCents(125000)), QVariant::fromValue(Money())});
+    }
+};
 
 TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
 {
@@ -67,7 +85,7 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     settle();
 
     const QRect available = window->screen()->availableGeometry();
-    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit")};
+    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit")};
     const QString shots = shotsFolder();
     QStringList listed;
     for (const WindowEntry &entry : windowCatalog()) {
@@ -81,8 +99,8 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
             const auto look = [&](const QString &page) {
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
-                problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w)
-                         << tabOrderProblems(w, entry.tabOrderExceptions);
+                problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
+                         << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
                 // Editing grids whose every column is typed into show them all without scrolling sideways.
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);

@@ -1,5 +1,10 @@
 #include "windows/window_rules.h"
 
+#include "core/date_text.h"
+#include "core/money_text.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
+#include "platform/ui/money_edit.h"
 #include "platform/ui/typing_limit.h"
 
 #include <QAbstractButton>
@@ -17,11 +22,14 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -375,6 +383,106 @@ QStringList columnsOutOfView(QWidget &window)
                                 .arg(quoted(grid->model()->headerData(c, Qt::Horizontal).toString()))
                                 .arg(right)
                                 .arg(room);
+        }
+    }
+    return problems;
+}
+
+QStringList narrowAmountBoxes(QWidget &window)
+{
+    QStringList problems;
+    for (ui::MoneyEdit *box : shown<ui::MoneyEdit>(window)) {
+        if (box->isReadOnly())
+            continue;
+        // The widest text put in the box as typing leaves it, the cursor
+        // at its end: shown whole, the text's first character stands at the
+        // left of the box's room (right-aligned, with space before it);
+        // scrolled, a later one does. The box's own text comes back after.
+        const QString widest = box->widestText();
+        const QString own = box->text();
+        const int cursor = box->cursorPosition();
+        const QSignalBlocker quiet(box);
+        box->setText(widest);
+        box->setCursorPosition(int(widest.size()));
+        box->grab();
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+        const QRect room = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+        const bool whole = box->cursorPositionAt(QPoint(room.left() + 3, room.center().y())) == 0;
+        box->setText(own);
+        box->setCursorPosition(cursor);
+        if (!whole)
+            problems << QStringLiteral("amount box %1 shows %2 (%3 px) cut in %4 px")
+                            .arg(nameOf(box), quoted(widest))
+                            .arg(box->fontMetrics().horizontalAdvance(widest))
+                            .arg(box->width());
+    }
+    return problems;
+}
+
+QStringList narrowGridColumns(QWidget &window)
+{
+    QStringList problems;
+    static const QRegularExpression amount(QStringLiteral("^-?\\(?[0-9][0-9,]*\\.[0-9]{2}\\)?( CR)?$"));
+    for (QAbstractItemView *view : shown<QAbstractItemView>(window)) {
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(view))
+            header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(view))
+            header = tree->header();
+        QAbstractItemModel *model = view->model();
+        if (!header || !model)
+            continue;
+        const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            bool dates = true, amounts = true, credits = false, any = false;
+            QFont font = view->font();
+            for (int r = 0; r < rows && (dates || amounts); ++r) {
+                const QModelIndex index = model->index(r, c, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                if (!any) {
+                    const QVariant own = index.data(Qt::FontRole);
+                    if (own.canConvert<QFont>())
+                        font = own.value<QFont>();
+                }
+                any = true;
+                const QDate d = DateFromText(text);
+                dates = dates && d.isValid() && FormatShortDate(d) == text;
+                amounts = amounts && amount.match(text).hasMatch();
+                credits = credits || text.endsWith(QLatin1String(" CR"));
+            }
+            if (!any)
+                continue;
+            // Names, codes and descriptions are cut as the grid's user
+            // chooses (the columns can be widened); dates and amounts must
+            // show whole at their widest.
+            if (!(dates || amounts))
+                continue;
+            // A column whose entry bounds its values (fees of at most
+            // 9,999.99) names its widest values; any other column holds
+            // the widest date of the locale or the widest amount.
+            QStringList widest = ColumnWidestTexts(*view, c);
+            if (widest.isEmpty())
+                widest = dates ? WidestDateTexts()
+                               : QStringList{FormatBalance(WidestShownAmount(), false),
+                                             credits ? FormatBalance(WidestShownAmount(), true) : QString()};
+            // What a cell needs: its text and the margins the delegate keeps.
+            const int need = ColumnWidthFor(*view, widest, font) - 4;
+            if (need > header->sectionSize(c)) {
+                const QString heading = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                problems << QStringLiteral("grid %1 column %2 %3 shows %4 up to %5 px wide, has %6 px")
+                                .arg(nameOf(view))
+                                .arg(c)
+                                .arg(quoted(heading), dates ? QStringLiteral("dates") : QStringLiteral("amounts"))
+                                .arg(need)
+                                .arg(header->sectionSize(c));
+            }
         }
     }
     return problems;

@@ -38,6 +38,19 @@ QStringList narrowBoxes(QWidget &window);
 // what they show is seen only after scrolling sideways.
 QStringList columnsOutOfView(QWidget &window);
 
+// Amount boxes that do not show the widest amount they come to hold whole:
+// the widest text that may be typed as the box rewrites it (eight typed
+// digits as "12345678.00"), put into the box to see whether its first
+// character scrolls out of view.
+QStringList narrowAmountBoxes(QWidget &window);
+
+// Grid columns of dates or amounts (every value on show reads as one)
+// narrower than the widest value they can hold: the widest values the
+// window named for the column (fees of at most 9,999.99), else those of
+// their kind: the longest date text of the locale, the widest amount of
+// seven places before the point. Columns of names and codes are left out.
+QStringList narrowGridColumns(QWidget &window);
+
 // The Tab order against the reading order (top to bottom, left to right,
 // each container read as a whole). `exceptions` names controls whose place
 // is set on purpose; they are left out of the comparison.

@@ -26,6 +26,8 @@ public:
     explicit BillingListModel(QObject *parent = nullptr);
 
     static constexpr int kSelectColumn = 1;
+    // The account layout's five balance columns start here.
+    static constexpr int kFirstBalanceColumn = 8;
 
     // Puts up the account or the athlete layout (clearing the header mark);
     // the rows follow with load().

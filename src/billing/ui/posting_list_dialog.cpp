@@ -1,10 +1,14 @@
 #include "billing/ui/posting_list_dialog.h"
 
+#include "billing/billing_runs.h"
 #include "core/amount_text.h"
 #include "core/error_guard.h"
+#include "core/money_text.h"
+#include "core/widest_values.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -160,6 +164,11 @@ void frmQuickBillChargeList::ConfigList()
         if (c < 6)
             m_grid->setColumnWidth(c, TwipsToPixels(settings[c].twips));
     }
+    // Amounts show whole up to the widest amount and the widest one typed
+    // on the billing tabs ("99999999.00").
+    WidenColumnFor(
+        *m_grid, billing::col::Amount,
+        {FormatMoney(WidestShownAmount()), ReformatAmountText(QString(billing::kAmountTypedLength, QLatin1Char('9')))});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     if (ListArray && ListArray->hasRows())
         m_grid->selectRow(0);

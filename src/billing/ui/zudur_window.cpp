@@ -28,7 +28,6 @@
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
 #include "shell/connection.h"
-#include "shell/help_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
 #include "shell/pick_lists.h"
@@ -427,7 +426,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.amount = new ui::MoneyEdit(page);
     t.amount->setObjectName(name("txtAmount", k));
     t.amount->setAllowedCharacters(QStringLiteral(" 0123456789-."));
-    t.amount->setMaxTypedLength(8);
+    t.amount->setMaxTypedLength(billing::kAmountTypedLength);
     t.amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
     t.amount->setText(QStringLiteral("0.00"));
     t.amount->setAlignment(Qt::AlignRight);
@@ -683,8 +682,13 @@ void frmZudurArorera::ConfigureListGrid(bool athletes)
         const QString caption = m_listModel->headerData(c, Qt::Horizontal).toString();
         const int fit = caption.isEmpty() ? 0 : heading.horizontalAdvance(caption) + 16;
         m_list->setColumnWidth(c, std::max(TwipsToPixels(m_listModel->columnTwips(c)), fit));
-        // Escrow amounts and birth dates show whole at their widest.
-        if (caption == QLatin1String("Escrow"))
+        // Escrow amounts, the five balances and birth dates show whole at
+        // their widest.
+        const bool balance = !athletes && c >= billing::BillingListModel::kFirstBalanceColumn
+            && c < billing::BillingListModel::kFirstBalanceColumn + 5;
+        if (balance)
+            WidenColumnFor(*m_list, c, {FormatMoney(WidestShownAmount())});
+        else if (caption == QLatin1String("Escrow"))
             WidenColumnFor(*m_list, c, {FormatBalance(WidestShownAmount(), false)});
         else if (caption == QLatin1String("Birth"))
             WidenColumnFor(*m_list, c, WidestDateTexts());
@@ -930,8 +934,11 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
         model->setColumnEditable(c, c >= first && c < first + 5);
         grid->setColumnWidth(c, TwipsToPixels(1200));
     }
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5; ++k) {
         model->setColumnCaption(first + k, QString::fromLatin1(ranks[k]));
+        // A fee is at most 9,999.99.
+        WidenColumnFor(*grid, first + k, {FormatMoney(billing::kFeeMax)});
+    }
     if (special) {
         model->setColumnCaption(0, QStringLiteral("Code"));
         model->setColumnAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);
@@ -1089,10 +1096,6 @@ void frmZudurArorera::CreateSpecFeeReport()
 
 void frmZudurArorera::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpFile(this);
-        return;
-    }
     if (event->key() == Qt::Key_C && event->modifiers() == Qt::AltModifier) {
         accept();
         return;

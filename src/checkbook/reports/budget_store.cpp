@@ -57,7 +57,7 @@ std::optional<Money> ParseBudgetAmount(const QString &text)
     if (digits.size() > 5)
         return std::nullopt;
     const Money amount = Money::fromCents(digits.toLongLong() * 100 + cents.toLongLong());
-    if (amount > Money::fromUnits(99999))
+    if (amount > kBudgetAmountMax)
         return std::nullopt;
     return amount;
 }

@@ -33,6 +33,7 @@ std::vector<BudgetRow> LoadBudgetRows(db::Database &club);
 // result, or a lone ".", reads as 0.00. Nothing when it holds more than
 // one point or lies above 99,999.00. Further decimals are cut off.
 std::optional<Money> ParseBudgetAmount(const QString &text);
+inline constexpr Money kBudgetAmountMax = Money::fromUnits(99999);
 inline constexpr auto kBudgetAmountRange = "Amounts must be between 0.00 and 99,999.00";
 
 // Writes the months of every row that differs from its loaded form, in one

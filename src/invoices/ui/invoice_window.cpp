@@ -6,6 +6,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "core/widest_values.h"
 #include "invoices/close_out.h"
 #include "invoices/invoice_accounts.h"
 #include "invoices/invoice_run.h"
@@ -14,6 +15,7 @@
 #include "invoices/ui/account_prints.h"
 #include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -113,6 +115,7 @@ QList<GridColumn> InvoiceGridColumns(const QString &selectField)
     columns << col(QStringLiteral("Facility"), QStringLiteral("facility_abbr"), 600, Qt::AlignCenter);
     GridColumn escrow = col(QStringLiteral("Escrow"), QStringLiteral("entryfee_escrow"), 700, Qt::AlignCenter);
     escrow.text = [](const GridRow &r) { return EscrowText(r.value(QStringLiteral("entryfee_escrow"))); };
+    escrow.widest = {EscrowText(WidestShownAmount().raw())};
     columns << escrow;
     columns << tick(QStringLiteral("Email"), QStringLiteral("email_billing"), 500);
     GridColumn email = col(QStringLiteral("Email Address"), QString(), 1800, Qt::AlignLeft);
@@ -124,6 +127,7 @@ QList<GridColumn> InvoiceGridColumns(const QString &selectField)
         GridColumn bal = col(abbr.trimmed().isEmpty() ? QStringLiteral(" ") : GetInvoiceReportName(abbr), field, 900,
                              Qt::AlignCenter);
         bal.text = [field](const GridRow &r) { return BalanceCellText(r.value(field)); };
+        bal.widest = escrow.widest;
         columns << bal;
     }
     columns << col(QString(), QString(), 45, Qt::AlignCenter);
@@ -397,9 +401,13 @@ void frmRptInvoices::buildGrid()
         m_grid->horizontalHeader()->setHighlightSections(false);
         m_grid->setWordWrap(false);
         const QList<GridColumn> &columns = m_model->columns();
-        for (int c = 0; c < columns.size(); ++c)
+        for (int c = 0; c < columns.size(); ++c) {
             m_grid->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
-        // The widths are the layout's; a heading wider than its column widens it.
+            if (!columns[c].widest.isEmpty())
+                WidenColumnFor(*m_grid, c, columns[c].widest);
+        }
+        // The widths are the layout's; a heading wider than its column widens
+        // it, and amounts show whole at their widest.
         WidenColumnsToHeadings(*m_grid);
     });
 }

@@ -20,8 +20,28 @@ int ColumnWidthFor(const QAbstractItemView &view, const QStringList &texts, cons
     return widest + 2 * margin + 4;
 }
 
+namespace {
+
+QByteArray widestProperty(int column)
+{
+    return "ztWidestTexts" + QByteArray::number(column);
+}
+
+} // namespace
+
+void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList &texts)
+{
+    view.setProperty(widestProperty(column).constData(), texts);
+}
+
+QStringList ColumnWidestTexts(const QAbstractItemView &view, int column)
+{
+    return view.property(widestProperty(column).constData()).toStringList();
+}
+
 void WidenColumnFor(QTableView &view, int column, const QStringList &texts)
 {
+    SetColumnWidestTexts(view, column, texts);
     view.setColumnWidth(column, std::max(view.columnWidth(column), ColumnWidthFor(view, texts, view.font())));
 }
 

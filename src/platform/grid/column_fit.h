@@ -15,7 +15,15 @@ namespace zt {
 int ColumnWidthFor(const QAbstractItemView &view, const QStringList &texts, const QFont &font);
 
 // Widens `column` of `view` to show each of `texts` whole in the view's
-// font; a column already wider keeps its width.
+// font; a column already wider keeps its width. The texts are kept as the
+// column's widest values (below).
 void WidenColumnFor(QTableView &view, int column, const QStringList &texts);
+
+// The widest values `column` of `view` can hold, where its entry bounds
+// them below the widest value of their kind (fees of at most 9,999.99, say):
+// kept on the view, so that whoever checks the column's width measures what
+// it can really show. Empty where none were given.
+void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList &texts);
+QStringList ColumnWidestTexts(const QAbstractItemView &view, int column);
 
 } // namespace zt

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -43,6 +44,9 @@ struct GridColumn
     bool checkBox = false; // a Yes/No field shown as a tick, changed only by ToggleFlag
     // The shown text; when empty the field's stored text is shown.
     std::function<QString(const GridRow &)> text;
+    // For a column of dates or amounts, the widest texts it can show, which
+    // its grid widens it for.
+    QStringList widest;
 };
 
 // A grid model over one table. The key query returns, in the list's order,

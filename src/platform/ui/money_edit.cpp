@@ -80,10 +80,12 @@ void MoneyEdit::reformat()
 
 QString MoneyEdit::widestText() const
 {
-    const int length = m_maxTyped > 0 ? m_maxTyped : 12;
-    QStringList typed{QString(length, QLatin1Char('9'))};
+    // A box without a typing limit holds amounts up to the widest amount
+    // the program shows anywhere: seven places before the point.
+    const QString sevenPlaces = QStringLiteral("9999999.99");
+    QStringList typed{m_maxTyped > 0 ? QString(m_maxTyped, QLatin1Char('9')) : sevenPlaces};
     if (m_allowed.isEmpty() || m_allowed.contains(QLatin1Char('-')))
-        typed << QLatin1Char('-') + QString(length - 1, QLatin1Char('9'));
+        typed << QLatin1Char('-') + (m_maxTyped > 0 ? QString(m_maxTyped - 1, QLatin1Char('9')) : sevenPlaces);
     QString widest;
     for (const QString &t : typed) {
         QString shown = t;

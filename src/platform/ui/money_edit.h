@@ -34,7 +34,8 @@ public:
 
     // The widest text the box comes to show: the longest text of nines that
     // may be typed (a minus first, where one may be typed) as the rule
-    // rewrites it, "99999999" becoming "99999999.00".
+    // rewrites it, "99999999" becoming "99999999.00"; in a box without a
+    // typing limit, the widest amount of seven places ("-9999999.99").
     QString widestText() const;
     // Makes the box at least wide enough to show widestText() whole.
     void fitWidestText();

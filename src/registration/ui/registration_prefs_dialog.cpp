@@ -47,7 +47,9 @@ QWidget *feeBox(ui::MoneyEdit *&edit, const char *name, QWidget *parent)
     edit->setReformat(ReformatAmountText);
     edit->setReformatFailure([] { ui::msgBox(QStringLiteral("Amount is too large.")); });
     edit->setAlignment(Qt::AlignRight);
-    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")));
+    // Twelve typed digits show as "999999999999.00".
+    edit->fitWidestText();
+    edit->setMaximumWidth(edit->minimumWidth());
     row->addWidget(edit);
     row->addStretch();
     return panel;

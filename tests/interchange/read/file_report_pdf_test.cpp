@@ -9,6 +9,7 @@
 #include "reports/engine/engine_fixture.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
+#include "support/test_support.h"
 
 #include <QFileInfo>
 
@@ -205,9 +206,11 @@ TEST_F(FileReportPdfTest, Ob3Entries)
     ASSERT_TRUE(OB3Report(ctx, rows, "/meets/winter.ob3", b.lines(), LayoutFileReportPrinter()));
     ASSERT_EQ(shownReports.size(), 2);
     const QString swims = text(0);
-    for (const char *expected : {"Export/Import File Report - Meet Entries", "Lakeside Winter Invitational",
-                                 "1/20/2024 - 1/21/2024", "Seed", "Male 13-14 100 Freestyle", "1:05.32", "Jones, Mary"})
-        EXPECT_TRUE(swims.contains(QLatin1String(expected))) << expected << " in\n" << swims.toStdString();
+    for (const QString &expected :
+         {QStringLiteral("Export/Import File Report - Meet Entries"), QStringLiteral("Lakeside Winter Invitational"),
+          zt::test::underLocale("1/20/2024 - 1/21/2024", "20 Jan 2024 - 21 Jan 2024"), QStringLiteral("Seed"),
+          QStringLiteral("Male 13-14 100 Freestyle"), QStringLiteral("1:05.32"), QStringLiteral("Jones, Mary")})
+        EXPECT_TRUE(swims.contains(expected)) << expected.toStdString() << " in\n" << swims.toStdString();
     EXPECT_FALSE(swims.contains("1899")) << swims.toStdString();
     EXPECT_TRUE(text(1).contains("1. Smith A. John")) << text(1).toStdString();
     printAll("ob3_");

@@ -100,28 +100,29 @@ protected:
 TEST_F(BandedReport, GroupsPrintInKeyOrderWithTheirTotals)
 {
     const QStringList t = allTexts(renderReport(layout, data));
+    using test::underLocale;
     const QStringList expected = {
         "Facility: East",
         "Adams, Tom",
-        "2/1/2024",
+        underLocale("2/1/2024", "1 Feb 2024"),
         "Dues February",
         "50.00",
-        "3/1/2024",
+        underLocale("3/1/2024", "1 Mar 2024"),
         "Dues March",
         "50.00",
         "Account total 100.00 in 2 lines",
         "Avery, Kim",
-        "1/5/2024",
+        underLocale("1/5/2024", "5 Jan 2024"),
         "Entry fee",
         "12.50",
         "Account total 12.50 in 1 lines",
         "Facility total 112.50",
         "Facility: North",
         "Baker, Ann",
-        "2/1/2024",
+        underLocale("2/1/2024", "1 Feb 2024"),
         "Payment",
         "(75.25)",
-        "3/2/2024",
+        underLocale("3/2/2024", "2 Mar 2024"),
         "Dues March",
         "45.00",
         "Account total 30.25 CR in 2 lines",
@@ -160,7 +161,8 @@ TEST_F(BandedReport, SortOverrideReordersLinesInsideGroups)
     EXPECT_LT(t.indexOf("Dues February"), t.indexOf("Dues March"));
     o.sortOverride = QList<SortKey>{{"posting_date", true}};
     const QStringList d = allTexts(renderReport(layout, data, o));
-    EXPECT_LT(d.indexOf("3/1/2024"), d.indexOf("2/1/2024"));
+    EXPECT_LT(d.indexOf(test::underLocale("3/1/2024", "1 Mar 2024")),
+              d.indexOf(test::underLocale("2/1/2024", "1 Feb 2024")));
 }
 
 TEST_F(BandedReport, AccountKeptTogetherMovesWholeToTheNextPage)
@@ -234,7 +236,7 @@ TEST(ValueFormat, MoneyStylesCutToTwoDecimals)
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatMoney(Money::fromRaw(c.raw), c.style), c.text) << c.raw;
-    EXPECT_EQ(formatDate(QStringLiteral("2024-03-05 00:00:00")), "3/5/2024");
+    EXPECT_EQ(formatDate(QStringLiteral("2024-03-05 00:00:00")), test::underLocale("3/5/2024", "5 Mar 2024"));
     EXPECT_EQ(formatDate(QVariant()), "");
 }
 

@@ -5,6 +5,7 @@
 #include "core/money_text.h"
 #include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
+#include "support/test_support.h"
 
 #include <QProcess>
 
@@ -103,8 +104,12 @@ TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
     ASSERT_EQ(shownReports.size(), 1);
     const report::RenderedReport &r = shownReports.first();
     ASSERT_EQ(r.pages.size(), 3);
-    EXPECT_EQ(r.pages[0].texts(), (QStringList{"Adams Family", "1/5/2024 Dues", "1/20/2024 Meet fee", "Due 87.50"}));
-    EXPECT_EQ(r.pages[1].texts(), (QStringList{"Baker Family", "2/1/2024 Payment", "Due 20.00 CR"}));
+    EXPECT_EQ(r.pages[0].texts(),
+              (QStringList{"Adams Family", zt::test::underLocale("1/5/2024 Dues", "5 Jan 2024 Dues"),
+                           zt::test::underLocale("1/20/2024 Meet fee", "20 Jan 2024 Meet fee"), "Due 87.50"}));
+    EXPECT_EQ(
+        r.pages[1].texts(),
+        (QStringList{"Baker Family", zt::test::underLocale("2/1/2024 Payment", "1 Feb 2024 Payment"), "Due 20.00 CR"}));
     EXPECT_EQ(r.pages[2].texts(), (QStringList{"Cole Family", "Due 0.00"}));
 }
 

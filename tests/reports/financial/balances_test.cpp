@@ -3,6 +3,7 @@
 // layouts read.
 #include "account_reports_fixture.h"
 #include "reports/financial/account_balances.h"
+#include "support/test_support.h"
 
 namespace zt::test {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(Balances, AsOfADayCountsThatDayFromBothTablesAndItsLinesAddUpToTheBalance
     const BalancesReport r = BuildAccountBalances(*club, *work, c, kToday);
     EXPECT_TRUE(r.asOf);
     EXPECT_EQ(r.layout, "ZTTransBalOldDate");
-    EXPECT_EQ(r.title, "Account Balances as of 3/1/2026");
+    EXPECT_EQ(r.title, zt::test::underLocale("Account Balances as of 3/1/2026", "Account Balances as of 1 Mar 2026"));
     EXPECT_EQ(r.accounts, 1);
     EXPECT_FALSE(gBalAsOfMode);
     EXPECT_EQ(raccount(a, "curbal_1"), "60.00"); // 10 day one + 20 history + 30 on the day
@@ -81,7 +82,8 @@ TEST_F(Balances, AsOfADayCountsThatDayFromBothTablesAndItsLinesAddUpToTheBalance
     c.customDate = false;
     const BalancesReport now = BuildAccountBalances(*club, *work, c, kToday);
     EXPECT_EQ(now.layout, "ZTTransBal");
-    EXPECT_EQ(now.title, "Account Balances as of 3/20/2026");
+    EXPECT_EQ(now.title,
+              zt::test::underLocale("Account Balances as of 3/20/2026", "Account Balances as of 20 Mar 2026"));
     EXPECT_EQ(raccount(a, "curbal_1"), "100.00");
     EXPECT_EQ(lines(a).size(), 4);
 }
@@ -160,7 +162,7 @@ TEST_F(Balances, EscrowReportKeepsOnlyCreditsAndFiltersByFacilityAndStatus)
     c.escrowOnly = true;
     c.filter.accountFacility = "MP";
     const BalancesReport r = BuildAccountBalances(*club, *work, c, kToday);
-    EXPECT_EQ(r.title, "Escrow Balances as of 3/20/2026");
+    EXPECT_EQ(r.title, zt::test::underLocale("Escrow Balances as of 3/20/2026", "Escrow Balances as of 20 Mar 2026"));
     EXPECT_EQ(r.teamLine, "Main Pool - Active Only");
     EXPECT_EQ(listed(), QStringList{"1"});
     EXPECT_EQ(raccount(a, "curbal_1"), "0.00");

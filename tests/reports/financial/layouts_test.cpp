@@ -9,6 +9,7 @@
 #include "reports/financial/account_balances.h"
 #include "reports/financial/athlete_balances.h"
 #include "reports/financial/transaction_lines.h"
+#include "support/test_support.h"
 
 namespace zt::test {
 namespace {
@@ -71,16 +72,20 @@ TEST_F(FinancialLayouts, BalancesNowAndAsOfADayPrintEachAccountWithItsLines)
     report::RenderedReport out = run(r.layout, r.title, r.teamLine, r.lastPaymentOption);
     QString text = pageText(out);
     EXPECT_GE(out.pages.size(), 2);
-    for (const char *expected : {"Account Balances as of 3/20/2026", "All Facilities - Active Only", "Family00",
-                                 "March dues", "555-0100", "Last Payment", "12,345,678.90", "Aging"})
-        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
+    for (const QString &expected :
+         {zt::test::underLocale("Account Balances as of 3/20/2026", "Account Balances as of 20 Mar 2026"),
+          QStringLiteral("All Facilities - Active Only"), QStringLiteral("Family00"), QStringLiteral("March dues"),
+          QStringLiteral("555-0100"), QStringLiteral("Last Payment"), QStringLiteral("12,345,678.90"),
+          QStringLiteral("Aging")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
     c.customDate = true;
     c.asOfDate = QDate(2026, 2, 28);
     r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
     out = run(r.layout, r.title, r.teamLine, 0, false);
     text = pageText(out);
-    EXPECT_TRUE(text.contains("Account Balances as of 2/28/2026"));
+    EXPECT_TRUE(
+        text.contains(zt::test::underLocale("Account Balances as of 2/28/2026", "Account Balances as of 28 Feb 2026")));
     EXPECT_TRUE(text.contains("February dues"));
     EXPECT_FALSE(text.contains("March dues"));
     EXPECT_FALSE(text.contains("555-0100"));
@@ -104,7 +109,8 @@ TEST_F(FinancialLayouts, TransactionListsPrintInTheirOrderWithCategoryTotals)
         const report::RenderedReport out =
             run(TransactionListLayout(c), TransactionListTitle(c), TransactionListCaption(c));
         const QString text = pageText(out);
-        EXPECT_TRUE(text.contains("Transaction List - 2/1/2026 to 3/31/2026"));
+        EXPECT_TRUE(text.contains(zt::test::underLocale("Transaction List - 2/1/2026 to 3/31/2026",
+                                                        "Transaction List - 1 Feb 2026 to 31 Mar 2026")));
         EXPECT_TRUE(text.contains("2,160.00")) << text.toStdString(); // 48 dues of 45.00
         EXPECT_TRUE(text.contains("720.00"));                         // 8 payments of 90.00
         EXPECT_EQ(text.contains("Total Dues"), sort == TransListChoice::ByCategory);

@@ -2,6 +2,7 @@
 // keys of each order, and split postings expanded with their remainder.
 #include "account_reports_fixture.h"
 #include "reports/financial/transaction_lines.h"
+#include "support/test_support.h"
 
 namespace zt::test {
 namespace {
@@ -150,7 +151,9 @@ TEST_F(TransactionList, SortKeysOrderByAccountNameDateAndCategory)
     EXPECT_EQ(TransactionListLayout(choice), "ZTTransactionsByCat");
     choice.sort = TransListChoice::ByDate;
     EXPECT_EQ(TransactionListLayout(choice), "ZTTransactions");
-    EXPECT_EQ(TransactionListTitle(choice), "Transaction List - 3/1/2026 to 3/31/2026");
+    EXPECT_EQ(TransactionListTitle(choice),
+              zt::test::underLocale("Transaction List - 3/1/2026 to 3/31/2026",
+                                    "Transaction List - 1 Mar 2026 to 31 Mar 2026"));
 }
 
 TEST_F(TransactionList, SplitPostingsBecomeOneLinePerSubcategoryAndAnOtherRemainder)

@@ -2,9 +2,11 @@
 
 #include "core/error_guard.h"
 #include "core/money_text.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,6 +147,9 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
     caption->setAlignment(Qt::AlignCenter);
     m_grid = new QTableWidget;
     m_grid->setObjectName(QStringLiteral("TDBGridBudget"));
+    // The window's texts are in Arial 8: the twelve months of 99,999.00 then
+    // fit beside the category on a 1024-pixel screen.
+    m_grid->setFont(QFont(QStringLiteral("Arial"), 8));
     m_grid->setItemDelegate(new BudgetCellDelegate(this));
     m_grid->setTabKeyNavigation(false);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -225,8 +230,11 @@ void frmChkBudgetEdit::fillGrid()
     }
     m_grid->setColumnWidth(0, 130);
     m_grid->setColumnWidth(1, 24);
-    for (int c = kJanuary; c <= kDecember; ++c)
+    // A month holds at most 99,999.00.
+    for (int c = kJanuary; c <= kDecember; ++c) {
         m_grid->setColumnWidth(c, 62);
+        WidenColumnFor(*m_grid, c, {shown(checkbook::kBudgetAmountMax)});
+    }
     m_grid->setColumnWidth(14, 6);
     m_grid->setColumnHidden(15, true);
     m_grid->blockSignals(false);

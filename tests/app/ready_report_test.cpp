@@ -1,0 +1,79 @@
+// The benchmark hook of the built program: with ZENTALLY_REPORT_READY set,
+// the program started on a club logs in, says which club it has open once
+// its main window is up, and quits by itself; without it, it waits for its
+// user as always.
+#include "platform/db/database.h"
+#include "schema/new_database.h"
+#include "schema/system_db.h"
+#include "shell/password_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zt::test {
+namespace {
+
+class ReadyReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        const QString home = folder.filePath(QStringLiteral("home"));
+        const QString program = folder.filePath(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/ZentallyData")));
+        ASSERT_TRUE(QDir().mkpath(program));
+        club = home + QStringLiteral("/ZentallyData/Harbour.zdb");
+        std::unique_ptr<db::Database> made;
+        ASSERT_TRUE(CreateNewDataDatabase(club, made));
+        made.reset();
+        ASSERT_TRUE(CreateDefaultPassWordFile(PasswordFilePath(club)));
+        // The club is the most recent database of the program folder.
+        std::unique_ptr<db::Database> sys;
+        ASSERT_TRUE(CheckSystemTables(program, sys));
+        sys->execute(QStringLiteral("INSERT INTO DBList (FullName, ShortName, \"Date\") VALUES (?, ?, ?)"),
+                     {club, QStringLiteral("Harbour"), QDateTime::currentDateTime()});
+        sys.reset();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("ZENTALLY_HOME"), program);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("ZENTALLY_REPORT_READY"));
+    }
+
+    QTemporaryDir folder;
+    QString club;
+    QProcessEnvironment env;
+};
+
+TEST_F(ReadyReportTest, TheProgramReportsItsOpenClubAndQuits)
+{
+    env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the program did not quit";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()), QStringLiteral("zentally-ready %1\n").arg(club));
+}
+
+TEST_F(ReadyReportTest, WithoutTheVariableTheProgramWaitsForItsUser)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
+    ASSERT_TRUE(child.waitForStarted());
+    EXPECT_FALSE(child.waitForFinished(3000)) << "the program quit by itself";
+    EXPECT_FALSE(child.readAllStandardOutput().contains("zentally-ready"));
+    child.kill();
+    child.waitForFinished();
+}
+
+} // namespace
+} // namespace zt::test
