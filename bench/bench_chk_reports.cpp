@@ -1,7 +1,7 @@
 // The checkbook summary and transaction list of an account with 50,000 rows
 // over its whole range, beside raw SQLite reading the same rows and splits
 // and totalling or listing them the same way. Prints the ratios (goal: at
-// most 2). Run by hand:
+// most 1.5). Run by hand:
 //   build-dir/bench/bench_chk_reports [--benchmark_filter=...]
 #include "bench_support.h"
 #include "checkbook/reports/summary.h"
@@ -149,12 +149,22 @@ void BM_TransactionList(benchmark::State &state)
 }
 BENCHMARK(BM_TransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
-// Raw: the rows in date order and their splits, each row's texts, category
-// name and sort key built as text.
+// Raw: the same two reads (the splits of the range, then the rows in date
+// order), and per row what the program keeps: the date read from its text,
+// the check number, payee, note and status texts, the sort field (date,
+// number right-aligned in 12, payee upper-cased in 35), and the category
+// text (its name from one read of the categories, "Split" for several) with
+// the amount placed by the category's type letter.
 void BM_RawTransactionList(benchmark::State &state)
 {
+    struct Row
+    {
+        QDate date;
+        QString number, payee, note, category, status, sortField;
+        qint64 debit = 0, credit = 0;
+    };
     sqlite3 *h = g_club->handle();
-    sqlite3_stmt *rows = nullptr, *splits = nullptr;
+    sqlite3_stmt *rows = nullptr, *splits = nullptr, *cats = nullptr;
     sqlite3_prepare_v2(h,
                        "SELECT splittran_ptr, check_date, check_number, check_desc, check_note, check_stat, "
                        "debit_amount, credit_amount FROM ChkTrans WHERE acct_no = ? AND check_date >= ? AND "
@@ -165,32 +175,76 @@ void BM_RawTransactionList(benchmark::State &state)
                        "IN (SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND check_date >= ? AND "
                        "check_date < ?) ORDER BY splittran_ptr, split_order, rowid",
                        -1, &splits, nullptr);
+    sqlite3_prepare_v2(h, "SELECT cat_ptr, cat_desc, income_expense FROM ChkCategories", -1, &cats, nullptr);
     const QByteArray from = kStart.toString(Qt::ISODate).toLatin1() + " 00:00:00";
     const QByteArray to = kEnd.addDays(1).toString(Qt::ISODate).toLatin1() + " 00:00:00";
+    const auto text = [](sqlite3_stmt *s, int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    };
     for (auto _ : state) {
+        std::unordered_map<qint64, std::pair<QString, char>> categories;
+        while (sqlite3_step(cats) == SQLITE_ROW) {
+            const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(cats, 2));
+            categories[sqlite3_column_int64(cats, 0)] = {text(cats, 1), type ? type[0] : ' '};
+        }
+        sqlite3_reset(cats);
         for (sqlite3_stmt *s : {rows, splits}) {
             sqlite3_bind_int(s, 1, g_acct);
             sqlite3_bind_text(s, 2, from.constData(), -1, SQLITE_STATIC);
             sqlite3_bind_text(s, 3, to.constData(), -1, SQLITE_STATIC);
         }
-        std::unordered_map<qint64, std::vector<qint64>> bySplit;
+        std::unordered_map<qint64, std::vector<std::pair<qint64, qint64>>> bySplit;
         while (sqlite3_step(splits) == SQLITE_ROW)
-            bySplit[sqlite3_column_int64(splits, 0)].push_back(sqlite3_column_int64(splits, 1));
+            bySplit[sqlite3_column_int64(splits, 0)].emplace_back(sqlite3_column_int64(splits, 1),
+                                                                  sqlite3_column_int64(splits, 3));
         sqlite3_reset(splits);
-        std::vector<QString> out;
+        std::vector<Row> out;
+        out.reserve(bySplit.size());
         while (sqlite3_step(rows) == SQLITE_ROW) {
-            QString line;
-            for (int c = 1; c < 8; ++c)
-                line += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, c)));
-            const auto &cats = bySplit[sqlite3_column_int64(rows, 0)];
-            line += cats.size() == 1 ? QStringLiteral("Category %1").arg(cats.front()) : QStringLiteral("Split");
-            out.push_back(line);
+            Row &r = out.emplace_back();
+            const auto *d = reinterpret_cast<const char *>(sqlite3_column_text(rows, 1));
+            const auto digits = [d](int at, int n) {
+                int v = 0;
+                for (int i = 0; i < n; ++i)
+                    v = v * 10 + (d[at + i] - '0');
+                return v;
+            };
+            r.date = QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+            const qint64 number = sqlite3_column_int64(rows, 2);
+            r.number = number > 0 ? QString::number(number) : QStringLiteral(" ");
+            r.payee = text(rows, 3);
+            r.note = text(rows, 4);
+            r.status = text(rows, 5).left(1);
+            r.debit = sqlite3_column_int64(rows, 6);
+            r.credit = sqlite3_column_int64(rows, 7);
+            r.sortField.reserve(55);
+            r.sortField.append(QLatin1StringView(d, 4))
+                .append(QLatin1StringView(d + 5, 2))
+                .append(QLatin1StringView(d + 8, 2));
+            const QString numberText = number > 0 ? r.number : QString();
+            r.sortField.append(QString(qMax(qsizetype(0), 12 - numberText.size()), QLatin1Char(' ')))
+                .append(numberText);
+            r.sortField.append(r.payee.toUpper().left(35).leftJustified(35));
+            const auto found = bySplit.find(sqlite3_column_int64(rows, 0));
+            if (found == bySplit.end() || found->second.empty())
+                continue;
+            if (found->second.size() > 1) {
+                r.category = QStringLiteral("Split");
+                continue;
+            }
+            const auto &[cat, amount] = found->second.front();
+            const auto &[name, type] = categories[cat];
+            r.category = name;
+            const bool check = r.debit > 0;
+            r.debit = type == 'I' || type == 'X' ? (check ? amount : 0) : 0;
+            r.credit = type == 'I' || type == 'X' ? (check ? 0 : amount) : 0;
         }
         sqlite3_reset(rows);
         benchmark::DoNotOptimize(out);
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(splits);
+    sqlite3_finalize(cats);
 }
 BENCHMARK(BM_RawTransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 

@@ -1,7 +1,7 @@
 // The financial summary by facility and the daily report over the whole
 // large club (5,000 accounts, 250,000 open and closed-out postings), each
 // beside raw SQLite reading the same rows and totalling or laying them out
-// the same way. Prints the ratios (goal: at most 2). Run by hand:
+// the same way. Prints the ratios (goal: at most 1.5). Run by hand:
 //   build-dir/bench/bench_daily_reports [--club=<path>] [--benchmark_filter=...]
 #include "bench_support.h"
 #include "core/globals.h"
@@ -22,7 +22,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 using namespace zt;
 
@@ -49,10 +52,33 @@ void BM_FacilitySummary(benchmark::State &state)
 BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 // Raw: the accounts' codes and balances in name order, then each posting
-// table's range summed per account and exact code (the same grouped reads),
-// added into a map of facilities.
+// table's range summed per account and exact code (the same grouped reads);
+// each code's category row looked up in the loaded category list (codes of
+// no category row 1 to 5 counted apart), each facility named from the
+// loaded facility list with its sort key, and the facilities sorted by it.
 void BM_RawFacilitySummary(benchmark::State &state)
 {
+    struct Facility
+    {
+        std::string code;
+        std::string sortKey;
+        std::array<qint64, 23> sums{}; // charges, credits, due, escrow per row; tax; other charges, credits
+    };
+    std::unordered_map<std::string, int> rowOfCode;
+    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i)
+        rowOfCode.emplace(gInvCodeArray[i].invoice_abbr.trimmed().toStdString(), gInvCodeArray[i].row_no);
+    std::unordered_map<std::string, std::string> nameOfFacility;
+    for (qsizetype i = 0; i + 1 < gPoolArray.size(); ++i)
+        nameOfFacility.emplace(gPoolArray[i].pool_abbr.trimmed().toStdString(),
+                               gPoolArray[i].pool_name.toUpper().toStdString());
+    const auto trimmed = [](const char *t) {
+        std::string_view v(t ? t : "");
+        while (!v.empty() && v.front() == ' ')
+            v.remove_prefix(1);
+        while (!v.empty() && v.back() == ' ')
+            v.remove_suffix(1);
+        return std::string(v);
+    };
     sqlite3 *h = g_club->handle();
     sqlite3_stmt *accounts = nullptr, *sums[2] = {};
     sqlite3_prepare_v2(h,
@@ -71,15 +97,26 @@ void BM_RawFacilitySummary(benchmark::State &state)
             -1, &sums[t], nullptr);
     const QByteArray from = sqlDate(kStart), to = sqlDate(kEnd.addDays(1));
     for (auto _ : state) {
-        std::map<std::string, std::array<qint64, 22>> facilities;
-        std::unordered_map<qint64, std::array<qint64, 22> *> ofAccount;
+        std::vector<Facility> facilities;
+        std::unordered_map<std::string, std::size_t> facilityOfCode;
+        std::unordered_map<qint64, std::size_t> ofAccount;
         while (sqlite3_step(accounts) == SQLITE_ROW) {
-            const char *code = reinterpret_cast<const char *>(sqlite3_column_text(accounts, 1));
-            auto &f = facilities[code ? code : ""];
-            ofAccount[sqlite3_column_int64(accounts, 0)] = &f;
+            const char *c = reinterpret_cast<const char *>(sqlite3_column_text(accounts, 1));
+            const std::string code(c ? c : "");
+            auto it = facilityOfCode.find(code);
+            if (it == facilityOfCode.end()) {
+                it = facilityOfCode.emplace(code, facilities.size()).first;
+                const auto name = nameOfFacility.find(trimmed(c));
+                std::string key = name == nameOfFacility.end() ? std::string(" ") : name->second;
+                key.resize(23, ' ');
+                facilities.push_back({code, std::move(key), {}});
+            }
+            ofAccount[sqlite3_column_int64(accounts, 0)] = it->second;
+            auto &f = facilities[it->second].sums;
             for (int k = 0; k < 5; ++k) {
                 const qint64 b = sqlite3_column_int64(accounts, 2 + k);
-                f[std::size_t(b > 0 ? 4 * k + 3 : 4 * k + 4)] += b;
+                if (b != 0)
+                    f[std::size_t(b > 0 ? 4 * k + 2 : 4 * k + 3)] += b;
             }
         }
         sqlite3_reset(accounts);
@@ -87,18 +124,26 @@ void BM_RawFacilitySummary(benchmark::State &state)
             sqlite3_bind_text(s, 1, from.constData(), -1, SQLITE_STATIC);
             sqlite3_bind_text(s, 2, to.constData(), -1, SQLITE_STATIC);
             while (sqlite3_step(s) == SQLITE_ROW) {
-                auto *f = ofAccount[sqlite3_column_int64(s, 0)];
-                if (!f)
+                const auto account = ofAccount.find(sqlite3_column_int64(s, 0));
+                if (account == ofAccount.end())
                     continue;
-                const char *code = reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
-                const int k = 1 + (code ? code[0] : 0) % 5;
-                (*f)[std::size_t(4 * k - 3)] += sqlite3_column_int64(s, 2);
-                (*f)[std::size_t(4 * k - 2)] += sqlite3_column_int64(s, 3);
+                auto &f = facilities[account->second].sums;
+                const auto row = rowOfCode.find(trimmed(reinterpret_cast<const char *>(sqlite3_column_text(s, 1))));
+                const int k = row == rowOfCode.end() ? 0 : row->second;
+                if (k < 1 || k > 5) {
+                    f[21] += sqlite3_column_int64(s, 2);
+                    f[22] += sqlite3_column_int64(s, 3);
+                    continue;
+                }
+                f[std::size_t(4 * k - 4)] += sqlite3_column_int64(s, 2);
+                f[std::size_t(4 * k - 3)] += sqlite3_column_int64(s, 3);
                 if (k == 4)
-                    (*f)[21] += sqlite3_column_int64(s, 4);
+                    f[20] += sqlite3_column_int64(s, 4);
             }
             sqlite3_reset(s);
         }
+        std::stable_sort(facilities.begin(), facilities.end(),
+                         [](const Facility &x, const Facility &y) { return x.sortKey < y.sortKey; });
         benchmark::DoNotOptimize(facilities);
     }
     sqlite3_finalize(accounts);

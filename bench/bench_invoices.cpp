@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 using namespace zt;
 
@@ -237,59 +238,75 @@ void BM_CloseOut_Layer(benchmark::State &state)
         state.PauseTiming();
         const QString copy = clubCopy();
         db::Database club(copy, db::OpenMode::Exclusive);
+        // As the program's club connection has it.
+        club.setPageCache(db::ClubPageCacheKiB);
         LoadCodeLists(club);
         state.ResumeTiming();
-        const CloseOutResult r = CloseOutAccounts(club, g_accounts, false, 0, QDate(2025, 9, 30));
+        const CloseOutResult r = CloseOutAccounts(club, g_accounts, false, Money(), QDate(2025, 9, 30));
         if (r.accountsClosed == 0)
             state.SkipWithError("nothing closed out");
     }
 }
 
-// The same copy to History, delete and carry-forward per account through
-// the sqlite3 C API, each account a savepoint of a batch of 250 committed
-// together, as the program does.
+// The same work as raw SQLite does it most simply: in one transaction, the
+// accounts with open transactions found, their transactions copied to
+// History (account by account, in the order of posting, with the category
+// descriptions), deleted, and the balances carried forward, each step one
+// statement over every account.
 void BM_CloseOut_Raw(benchmark::State &state)
 {
+    std::string accounts = "[";
+    for (const qint32 f : g_accounts)
+        accounts += std::to_string(f) + ',';
+    accounts.back() = ']';
+    std::string desc = "CASE";
+    std::vector<std::string> descParams;
+    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
+        const InvoiceCodeEntry &e = gInvCodeArray.at(i);
+        if (e.invoice_abbr.trimmed().isEmpty())
+            continue;
+        desc += " WHEN TRIM(t.trans_abbr) = ? COLLATE BINARY THEN ?";
+        descParams.push_back(e.invoice_abbr.trimmed().toStdString());
+        descParams.push_back(e.invoice_desc.toStdString());
+    }
+    desc = descParams.empty() ? "' '" : desc + " ELSE ' ' END";
+    const std::string copySql =
+        "INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, trans_abbrdesc, "
+        "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+        "SELECT t.family_no, t.posting_date, t.trans_abbr, t.invtran_ptr, "
+        + desc
+        + ", t.trans_description, COALESCE(t.tax_amount, 0), COALESCE(t.debit_amount, 0), "
+          "COALESCE(t.credit_amount, 0), t.entered_date FROM json_each(?) a "
+          "JOIN \"Transaction\" t ON t.family_no = a.value ORDER BY a.key, t.posting_date, t.invtran_ptr";
     for (auto _ : state) {
         state.PauseTiming();
         const QString copy = clubCopy();
         bench::RawDb club(copy.toStdString());
+        club.exec("PRAGMA cache_size=-65536");
         state.ResumeTiming();
-        bench::RawStmt any(club, "SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1");
-        bench::RawStmt move(club,
-                            "INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, "
-                            "trans_abbrdesc, trans_description, tax_amount, debit_amount, credit_amount, "
-                            "entered_date) SELECT family_no, posting_date, trans_abbr, invtran_ptr, ' ', "
-                            "trans_description, COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), "
-                            "COALESCE(credit_amount, 0), entered_date FROM \"Transaction\" "
-                            "WHERE family_no = ? ORDER BY posting_date, invtran_ptr");
-        bench::RawStmt drop(club, "DELETE FROM \"Transaction\" WHERE family_no = ?");
+        club.exec("BEGIN IMMEDIATE");
+        bench::RawStmt open(club,
+                            "SELECT a.value FROM json_each(?) a WHERE EXISTS (SELECT 1 FROM \"Transaction\" t "
+                            "WHERE t.family_no = a.value) ORDER BY a.key");
+        std::string closing = "[";
+        open.bind(1, std::string_view(accounts));
+        while (open.next())
+            closing += std::to_string(open.int64(0)) + ',';
+        closing.back() = ']';
+        bench::RawStmt move(club, copySql.c_str());
+        int p = 1;
+        for (const std::string &v : descParams)
+            move.bind(p++, std::string_view(v));
+        const int moved = move.bind(p, std::string_view(closing)).run();
+        bench::RawStmt drop(club, "DELETE FROM \"Transaction\" WHERE family_no IN (SELECT value FROM json_each(?))");
+        if (drop.bind(1, std::string_view(closing)).run() != moved)
+            club.fail("the open transactions changed");
         bench::RawStmt carry(club,
                              "UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, prevbal_3 = "
                              "curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, closeout_date = ? "
-                             "WHERE family_no = ?");
-        int inBatch = 0;
-        for (const qint32 f : g_accounts) {
-            if (inBatch == 0)
-                club.exec("BEGIN IMMEDIATE");
-            any.bind(1, std::int64_t(f));
-            const bool open = any.next();
-            any.reset();
-            if (!open)
-                continue;
-            club.exec("SAVEPOINT account");
-            const int moved = move.bind(1, std::int64_t(f)).run();
-            if (drop.bind(1, std::int64_t(f)).run() != moved)
-                club.fail("the open transactions changed");
-            carry.bind(1, std::string_view("2025-09-30 00:00:00")).bind(2, std::int64_t(f)).run();
-            club.exec("RELEASE account");
-            if (++inBatch == 250) {
-                club.exec("COMMIT");
-                inBatch = 0;
-            }
-        }
-        if (inBatch > 0)
-            club.exec("COMMIT");
+                             "WHERE family_no IN (SELECT value FROM json_each(?))");
+        carry.bind(1, std::string_view("2025-09-30 00:00:00")).bind(2, std::string_view(closing)).run();
+        club.exec("COMMIT");
     }
 }
 
@@ -318,6 +335,8 @@ int main(int argc, char **argv)
             return 1;
         }
         db::Database club(g_clubPath, db::OpenMode::Exclusive);
+        // The category descriptions, which the raw close-out copies too.
+        LoadCodeLists(club);
         for (const QVariantList &r : club.select(QStringLiteral("SELECT family_no FROM Family WHERE family_no <> 0 "
                                                                 "ORDER BY family_no"))
                                          .rows)

@@ -8,135 +8,212 @@
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
 
-#include <optional>
+#include <QHash>
+
+#include <exception>
+#include <utility>
 
 namespace zt {
 
 namespace {
 
-// INSERT ... SELECT of one account's open transactions into History, in the
-// order of posting, each with its category's current description (a blank
-// when the code is unknown), compared by exact code as the code lists do.
-QString CopySql(QVariantList &descParams)
+// Accounts closed out together in one transaction. A batch is a handful of
+// grouped statements whatever its size; batches bound the rollback journal
+// and let a stop asked through the progress land between them.
+constexpr qsizetype kBatchAccounts = 1000;
+
+// INSERT ... SELECT of the open transactions of the accounts that `from`
+// yields into History: account after account in the order of `from`'s
+// `seq`, each account's rows in the order of posting, each with its
+// category's current description (a blank when the code is unknown),
+// compared by exact code as the code lists do.
+QString CopySql(const QString &from, QVariantList &descParams)
 {
     QString cases;
     for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
         const InvoiceCodeEntry &e = gInvCodeArray.at(i);
         if (e.invoice_abbr.trimmed().isEmpty())
             continue;
-        cases += QStringLiteral(" WHEN TRIM(trans_abbr) = ? COLLATE BINARY THEN ?");
+        cases += QStringLiteral(" WHEN TRIM(t.trans_abbr) = ? COLLATE BINARY THEN ?");
         descParams << e.invoice_abbr.trimmed() << e.invoice_desc;
     }
     const QString desc =
         cases.isEmpty() ? QStringLiteral("' '") : QStringLiteral("CASE") + cases + QStringLiteral(" ELSE ' ' END");
-    return QStringLiteral(
-               "INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, trans_abbrdesc, "
-               "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
-               "SELECT family_no, posting_date, trans_abbr, invtran_ptr, %1, trans_description, "
-               "COALESCE(tax_amount, 0), COALESCE(debit_amount, 0), COALESCE(credit_amount, 0), entered_date "
-               "FROM \"Transaction\" WHERE family_no = ? ORDER BY posting_date, invtran_ptr")
-        .arg(desc);
+    return QStringLiteral("INSERT INTO History (family_no, posting_date, trans_abbr, invtran_ptr, trans_abbrdesc, "
+                          "trans_description, tax_amount, debit_amount, credit_amount, entered_date) "
+                          "SELECT t.family_no, t.posting_date, t.trans_abbr, t.invtran_ptr, %1, t.trans_description, "
+                          "COALESCE(t.tax_amount, 0), COALESCE(t.debit_amount, 0), COALESCE(t.credit_amount, 0), "
+                          "t.entered_date FROM %2 JOIN \"Transaction\" t ON t.family_no = a.family_no "
+                          "ORDER BY a.seq, t.posting_date, t.invtran_ptr")
+        .arg(desc, from);
 }
+
+// The accounts of a JSON array bound as the last parameter, `seq` their
+// place in it.
+const QString kListed = QStringLiteral("(SELECT key AS seq, value AS family_no FROM json_each(?)) a");
+
+QString JsonList(const QList<qint32> &accounts)
+{
+    QByteArray list("[");
+    for (const qint32 familyNo : accounts)
+        list.append(QByteArray::number(familyNo)).append(',');
+    if (list.size() > 1)
+        list.chop(1);
+    list.append(']');
+    return QString::fromLatin1(list);
+}
+
+class CloseOutRun
+{
+public:
+    CloseOutRun(db::Database &club, bool skipAtOrBelowThreshold, Money threshold, QDate day)
+        : m_club(club),
+          m_skip(skipAtOrBelowThreshold),
+          m_threshold(threshold),
+          m_day(day),
+          m_family(club, QStringLiteral("Family"), QStringLiteral("familyno"))
+    {
+        m_listCopySql = CopySql(kListed, m_descParams);
+        QVariantList unused;
+        m_oneCopySql = CopySql(QStringLiteral("(SELECT 0 AS seq, ? AS family_no) a"), unused);
+    }
+
+    // Closes out `accounts` in one transaction: the copy to History, the
+    // delete and the carry-forward each one statement over every account of
+    // the batch that has open transactions and is not held back by the
+    // threshold. Throws on any failure, the batch then rolled back whole.
+    CloseOutResult closeBatch(const QList<qint32> &accounts)
+    {
+        CloseOutResult r;
+        db::Transaction tx(m_club);
+        QList<qint32> closing;
+        {
+            db::Statement open(m_club,
+                               QStringLiteral("SELECT a.family_no FROM ") + kListed
+                                   + QStringLiteral(" WHERE EXISTS (SELECT 1 FROM \"Transaction\" t "
+                                                    "WHERE t.family_no = a.family_no) ORDER BY a.seq"));
+            open.bind(1, JsonList(accounts));
+            while (open.next()) {
+                const qint32 familyNo = qint32(open.int64(0));
+                if (!heldBack(familyNo))
+                    closing << familyNo;
+            }
+        }
+        if (!closing.isEmpty()) {
+            const QString listed = JsonList(closing);
+            QVariantList params = m_descParams;
+            params << listed;
+            r.transactionsMoved = m_club.execute(m_listCopySql, params);
+            const int deleted = m_club.execute(
+                QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no IN (SELECT value FROM json_each(?))"),
+                {listed});
+            if (deleted != r.transactionsMoved)
+                throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
+            carryForward(QStringLiteral("IN (SELECT value FROM json_each(?))"), listed);
+            r.accountsClosed = int(closing.size());
+        }
+        tx.commit();
+        return r;
+    }
+
+    // The same for one account, for the guarded path that reports each
+    // failure with its account. 0 when the account was left open.
+    qint64 closeOne(qint32 familyNo)
+    {
+        db::Transaction tx(m_club);
+        if (!m_club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"), {familyNo})
+                 .isValid()
+            || heldBack(familyNo))
+            return 0;
+        QVariantList params = m_descParams;
+        params << familyNo;
+        const qint64 moved = m_club.execute(m_oneCopySql, params);
+        const int deleted =
+            m_club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {familyNo});
+        if (deleted != moved)
+            throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
+        carryForward(QStringLiteral("= ?"), familyNo);
+        tx.commit();
+        return moved;
+    }
+
+private:
+    // With the threshold restriction on, an account whose balance due (both
+    // payees) is at or below the threshold stays open.
+    bool heldBack(qint32 familyNo)
+    {
+        if (!m_skip)
+            return false;
+        Money first;
+        Money second;
+        gSplitBalanceByPayee(m_family, familyNo, first, second);
+        return first + second <= m_threshold;
+    }
+
+    void carryForward(const QString &which, const QVariant &accounts)
+    {
+        m_club.execute(QStringLiteral("UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, "
+                                      "prevbal_3 = curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, "
+                                      "closeout_date = ? WHERE family_no ")
+                           + which,
+                       {m_day, accounts});
+    }
+
+    db::Database &m_club;
+    const bool m_skip;
+    const Money m_threshold;
+    const QDate m_day;
+    db::TableCursor m_family;
+    QVariantList m_descParams;
+    QString m_listCopySql;
+    QString m_oneCopySql;
+};
 
 } // namespace
 
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                double threshold, QDate day, const Progress &progress)
+                                Money threshold, QDate day, const Progress &progress)
 {
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
-    QVariantList descParams;
-    const QString copySql = CopySql(descParams);
-    db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
+    CloseOutRun run(club, skipAtOrBelowThreshold, threshold, day);
+    // An account ticked twice is closed out at its first place.
+    QList<qint32> accounts;
+    QHash<qint32, bool> seen;
+    for (const qint32 familyNo : ticked)
+        if (!std::exchange(seen[familyNo], true))
+            accounts << familyNo;
 
-    // Accounts are closed out in batches of one commit each: a commit per
-    // account costs a sync each, minutes on a large club. Each account still
-    // lands whole or not at all, as a savepoint of its batch, so a kill or a
-    // failed commit leaves every account of the batch untouched. Before an
-    // error is reported the batch so far is committed, so that no lock is
-    // held while the user answers.
-    constexpr int kBatchAccounts = 250;
-    std::optional<db::Transaction> batch;
-    CloseOutResult committed;
-    CloseOutResult pending;
-    const auto commitBatch = [&] {
-        if (!batch)
-            return;
+    CloseOutResult result;
+    for (qsizetype start = 0; start < accounts.size() && !guard.abandoned(); start += kBatchAccounts) {
+        const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
+        bool landed = false;
         try {
-            batch->commit();
-        } catch (...) {
-            batch.reset();
-            pending = {};
-            throw;
+            const CloseOutResult r = run.closeBatch(batch);
+            result.accountsClosed += r.accountsClosed;
+            result.transactionsMoved += r.transactionsMoved;
+            landed = true;
+        } catch (const std::exception &) {
+            // The batch was rolled back whole. Its accounts go again one by
+            // one, each in its own transaction, so that a failure is
+            // reported with the account it stops (no lock held while the
+            // user answers) and the answer decides about that account alone.
         }
-        batch.reset();
-        committed.accountsClosed += pending.accountsClosed;
-        committed.transactionsMoved += pending.transactionsMoved;
-        pending = {};
-    };
-    const auto soFar = [&] {
-        CloseOutResult r = committed;
-        r.accountsClosed += pending.accountsClosed;
-        r.transactionsMoved += pending.transactionsMoved;
-        return r;
-    };
-
-    for (const qint32 familyNo : ticked) {
-        if (guard.abandoned())
-            break;
-        qint64 moved = 0;
-        const ErrorGuard::Outcome outcome = guard.step([&] {
-            moved = 0;
-            try {
-                if (!batch)
-                    batch.emplace(club);
-                if (!club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"),
-                                 {familyNo})
-                         .isValid())
-                    return;
-                if (skipAtOrBelowThreshold) {
-                    Money first;
-                    Money second;
-                    gSplitBalanceByPayee(family, familyNo, first, second);
-                    if ((first + second).toDouble() <= threshold)
-                        return;
-                }
-                // The copy, the delete and the carry-forward land together or
-                // not at all. The write lock is held from the start of the
-                // batch, so no other workstation can add a transaction of the
-                // account between the copy and the delete: the delete removes
-                // exactly the copied rows.
-                db::Transaction account(club);
-                QVariantList params = descParams;
-                params << familyNo;
-                moved = club.execute(copySql, params);
-                const int deleted =
-                    club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {familyNo});
-                if (deleted != moved)
-                    throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
-                club.execute(QStringLiteral("UPDATE Family SET prevbal_1 = curbal_1, prevbal_2 = curbal_2, "
-                                            "prevbal_3 = curbal_3, prevbal_4 = curbal_4, prevbal_5 = curbal_5, "
-                                            "closeout_date = ? WHERE family_no = ?"),
-                             {day, familyNo});
-                account.commit();
-            } catch (...) {
-                // The account's savepoint is rolled back; what the batch
-                // closed out before it lands now.
+        bool stop = false;
+        for (qsizetype i = 0; !landed && i < batch.size() && !guard.abandoned() && !stop; ++i) {
+            qint64 moved = 0;
+            const ErrorGuard::Outcome outcome = guard.step([&] {
                 moved = 0;
-                commitBatch();
-                throw;
-            }
-        });
-        if (outcome != ErrorGuard::Outcome::Done || moved == 0)
-            continue;
-        ++pending.accountsClosed;
-        pending.transactionsMoved += moved;
-        if (pending.accountsClosed >= kBatchAccounts)
-            guard.step(commitBatch);
-        if (!progress.step(soFar().accountsClosed, ticked.size()))
+                moved = run.closeOne(batch.at(i));
+            });
+            if (outcome != ErrorGuard::Outcome::Done || moved == 0)
+                continue;
+            ++result.accountsClosed;
+            result.transactionsMoved += moved;
+            stop = !progress.step(result.accountsClosed, ticked.size());
+        }
+        if (stop || (landed && !progress.step(result.accountsClosed, ticked.size())))
             break;
     }
-    guard.step(commitBatch);
-    CloseOutResult result = committed;
     result.abandoned = guard.abandoned();
     return result;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Close-out of a billing period without its window: each ticked account with
 // open transactions has them moved to History, its current balances carried
-// into its previous balances and today's close-out date stamped. Each account
-// lands whole (a savepoint of a batch of accounts committed together), so
-// that a failure or a kill leaves every account either closed out or untouched.
+// into its previous balances and today's close-out date stamped. The accounts
+// are closed out in large batches of a few grouped statements each, one
+// transaction per batch, so that a failure or a kill leaves every account
+// either closed out or untouched.
+#include "platform/db/money.h"
 #include "platform/progress/progress.h"
 
 #include <QDate>
@@ -28,12 +30,13 @@ struct CloseOutResult
 // Closes out `ticked` (family_no, in the order given) on `day`. With
 // `skipAtOrBelowThreshold` an account whose balance due (both payees) is at
 // or below `threshold` is left open. Errors are reported as
-// "frmRptInvoices.DoCloseOut": a failed account is rolled back whole, and
-// the answer retries it, goes on with the next or abandons the run.
-// `progress` is told the accounts closed of those ticked; a stop there ends
-// the run after the account closed last.
+// "frmRptInvoices.DoCloseOut": a failed batch is rolled back whole and its
+// accounts are gone through again one by one; a failed account is rolled
+// back whole, and the answer retries it, goes on with the next or abandons
+// the run. `progress` is told the accounts closed of those ticked; a stop
+// there ends the run after the batch (or account) closed last.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                double threshold, QDate day, const Progress &progress = {});
+                                Money threshold, QDate day, const Progress &progress = {});
 
 // The closing message: "None of the accounts selected had transactions to
 // move to history." or "<n> accounts had <m> transactions moved to history."

@@ -34,7 +34,7 @@ TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
     const qint32 other = addAccount({{"curbal_1", 5.0}});
     post(other, QDate(2024, 9, 1), "D", 5, 0);
 
-    const CloseOutResult r = CloseOutAccounts(*club, {a, idle}, false, 0, QDate(2024, 9, 30));
+    const CloseOutResult r = CloseOutAccounts(*club, {a, idle}, false, Money(), QDate(2024, 9, 30));
     EXPECT_EQ(r.accountsClosed, 1);
     EXPECT_EQ(r.transactionsMoved, 3);
     EXPECT_EQ(CloseOutMessage(r), "1 accounts had 3 transactions moved to history.");
@@ -60,6 +60,24 @@ TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {idle}).isNull());
 }
 
+// History receives the accounts in the order they were ticked, each account
+// once however often it was ticked.
+TEST_F(CloseOutTest, HistoryFollowsTheTickedOrderOnce)
+{
+    const qint32 a = addAccount({{"curbal_1", 1.0}});
+    const qint32 b = addAccount({{"curbal_1", 2.0}});
+    post(a, QDate(2024, 9, 1), "D", 1, 0, "a1");
+    post(b, QDate(2024, 9, 2), "D", 2, 0, "b2");
+    post(b, QDate(2024, 9, 1), "D", 3, 0, "b1");
+    const CloseOutResult r = CloseOutAccounts(*club, {b, a, b}, false, Money(), QDate(2024, 9, 30));
+    EXPECT_EQ(r.accountsClosed, 2);
+    EXPECT_EQ(r.transactionsMoved, 3);
+    QStringList order;
+    for (const QVariantList &row : club->select("SELECT trans_description FROM History ORDER BY tran_ptr").rows)
+        order << row.value(0).toString();
+    EXPECT_EQ(order, (QStringList{"b1", "b2", "a1"}));
+}
+
 TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
 {
     const qint32 owing = addAccount({{"curbal_1", 0.01}});
@@ -67,12 +85,12 @@ TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
     const qint32 credit = addAccount({{"curbal_1", -3.0}});
     for (const qint32 id : {owing, even, credit})
         post(id, QDate(2024, 9, 1), "D", 1, 0);
-    const CloseOutResult r = CloseOutAccounts(*club, {owing, even, credit}, true, 0.0, QDate(2024, 9, 30));
+    const CloseOutResult r = CloseOutAccounts(*club, {owing, even, credit}, true, Money(), QDate(2024, 9, 30));
     EXPECT_EQ(r.accountsClosed, 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\""), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {owing}), 1);
 
-    const CloseOutResult none = CloseOutAccounts(*club, {owing}, false, 0, QDate(2024, 9, 30));
+    const CloseOutResult none = CloseOutAccounts(*club, {owing}, false, Money(), QDate(2024, 9, 30));
     EXPECT_EQ(CloseOutMessage(none), "None of the accounts selected had transactions to move to history.");
 }
 
@@ -91,7 +109,7 @@ TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
                                      "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
                           .arg(b));
         prompts.press(answer);
-        const CloseOutResult r = CloseOutAccounts(*club, {a, b, c}, false, 0, QDate(2024, 9, 30));
+        const CloseOutResult r = CloseOutAccounts(*club, {a, b, c}, false, Money(), QDate(2024, 9, 30));
         club->execute("DROP TRIGGER fail_b");
         const bool goOn = answer == ui::Button::Ignore;
         EXPECT_EQ(r.accountsClosed, goOn ? 2 : 1);
@@ -143,7 +161,7 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
     timer.start();
     {
         db::Database d(copy, db::OpenMode::Exclusive);
-        ASSERT_EQ(CloseOutAccounts(d, ids, false, 0, QDate(2024, 9, 30)).accountsClosed, accounts);
+        ASSERT_EQ(CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30)).accountsClosed, accounts);
     }
     const qint64 fullRunMs = timer.elapsed();
     int killed = 0;
@@ -153,7 +171,7 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
         if (child == 0) {
             try {
                 db::Database d(path, db::OpenMode::Shared);
-                CloseOutAccounts(d, ids, false, 0, QDate(2024, 9, 30));
+                CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30));
             } catch (...) {
             }
             ::_exit(3);

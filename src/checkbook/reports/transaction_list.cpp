@@ -6,6 +6,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QHash>
+
 #include <unordered_map>
 
 namespace zt::checkbook {
@@ -25,19 +27,89 @@ QString wordOther()
     return w.trimmed().isEmpty() ? QStringLiteral("Other") : w;
 }
 
-QString categoryText(qint32 catPtr, qint32 subPtr, bool split)
+QString categoryText(qint32 catPtr, qint32 subPtr, const QString &other)
 {
-    if (split)
-        return QStringLiteral("Split");
     QString text;
     if (catPtr > 0)
         text = GetCategoryDesc(catPtr, false, QStringLiteral("C"), false);
     else if (catPtr < 0)
         text = GetCategoryDesc(-catPtr, false, QStringLiteral("A"), false);
     const QString sub = GetCategoryDesc(subPtr, false, QStringLiteral("S"), false);
-    if (sub.compare(wordOther(), Qt::CaseInsensitive) != 0)
+    if (sub.compare(other, Qt::CaseInsensitive) != 0)
         text += QLatin1Char(':') + sub;
     return text;
+}
+
+// The category texts and types of one list, each looked up once: a list of
+// many rows names few categories.
+class CategoryTexts
+{
+public:
+    const QString &text(qint32 catPtr, qint32 subPtr, bool split)
+    {
+        if (split)
+            return m_split;
+        const quint64 key = (quint64(quint32(catPtr)) << 32) | quint32(subPtr);
+        auto it = m_texts.constFind(key);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(key, categoryText(catPtr, subPtr, m_other));
+        return *it;
+    }
+    const QString &type(qint32 catPtr)
+    {
+        auto it = m_types.constFind(catPtr);
+        if (it == m_types.constEnd())
+            it = m_types.insert(catPtr, GetCategoryType(catPtr, QStringLiteral("C")));
+        return *it;
+    }
+
+private:
+    const QString m_other = wordOther();
+    const QString m_split = QStringLiteral("Split");
+    QHash<quint64, QString> m_texts;
+    QHash<qint32, QString> m_types;
+};
+
+// The sort field of a row, built in one buffer: the date as yyyyMMdd (empty
+// for none), the check number right-aligned in 12 (nothing for none, longer
+// numbers whole) and the payee upper-cased, cut or padded to 35, the payee
+// first when the list is by payee.
+QString sortField(const QDate &date, const QString &number, const QString &payee, bool byDate)
+{
+    constexpr qsizetype kNumberWidth = 12;
+    constexpr qsizetype kPayeeWidth = 35;
+    QString out;
+    out.reserve(8 + qMax(kNumberWidth, number.size()) + kPayeeWidth);
+    const auto addDate = [&] {
+        int y = 0, m = 0, d = 0;
+        date.getDate(&y, &m, &d);
+        if (!date.isValid() || y < 1000 || y > 9999) {
+            out += date.toString(QStringLiteral("yyyyMMdd"));
+            return;
+        }
+        for (const int digit : {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10})
+            out += QChar(u'0' + digit);
+    };
+    const auto addNumber = [&] {
+        out.resize(out.size() + qMax(qsizetype(0), kNumberWidth - number.size()), QLatin1Char(' '));
+        out += number;
+    };
+    const auto addPayee = [&] {
+        const QString upper = payee.toUpper();
+        const QStringView part = QStringView(upper).left(kPayeeWidth);
+        out += part;
+        out.resize(out.size() + kPayeeWidth - part.size(), QLatin1Char(' '));
+    };
+    if (byDate) {
+        addDate();
+        addNumber();
+        addPayee();
+    } else {
+        addPayee();
+        addDate();
+        addNumber();
+    }
+    return out;
 }
 
 } // namespace
@@ -85,29 +157,29 @@ std::vector<TransListRow> BuildTransactionList(db::Database &club, const ChkRepo
                                           : QStringLiteral(" ORDER BY check_desc, check_date, check_number")));
     st.bindAll(params);
     std::vector<TransListRow> out;
+    out.reserve(splits.size());
+    CategoryTexts categories;
+    const QString blank = QStringLiteral(" ");
     while (st.next()) {
         TransListRow base;
         base.checkDate = st.date(1);
         const qint64 number = st.int64(2);
-        base.checkNumber = number > 0 ? QString::number(number) : QStringLiteral(" ");
+        base.checkNumber = number > 0 ? QString::number(number) : blank;
         base.payee = st.text(3);
         base.note = st.text(4);
         base.status = st.text(5).left(1);
         if (base.status.isEmpty())
-            base.status = QStringLiteral(" ");
+            base.status = blank;
         const Money debit = st.money(6), credit = st.money(7);
         const bool check = debit > Money();
-        const QString date = base.checkDate.toString(QStringLiteral("yyyyMMdd"));
-        const QString numberPart = (number > 0 ? base.checkNumber : QString()).rightJustified(12, QLatin1Char(' '));
-        const QString payeePart = base.payee.toUpper().left(35).leftJustified(35, QLatin1Char(' '));
-        base.sortField = choice.byDate ? date + numberPart + payeePart : payeePart + date + numberPart;
+        base.sortField =
+            sortField(base.checkDate, number > 0 ? base.checkNumber : QString(), base.payee, choice.byDate);
 
         const auto write = [&](qint32 cat, qint32 sub, Money d, Money c, bool split) {
-            TransListRow row = base;
-            row.catName = categoryText(cat, sub, split);
+            TransListRow &row = out.emplace_back(base);
+            row.catName = categories.text(cat, sub, split);
             row.debit = d;
             row.credit = c;
-            out.push_back(row);
         };
         const auto found = splits.find(st.int64(0));
         if (found == splits.end() || found->second.empty()) {
@@ -130,9 +202,8 @@ std::vector<TransListRow> BuildTransactionList(db::Database &club, const ChkRepo
             } else {
                 const Split &s = *real.front();
                 const qint32 sub = s.catPtr > 0 && choice.showSubcategories ? s.subPtr : 0;
-                const auto [d, c] = s.catPtr > 0
-                    ? PlaceCategorySplit(GetCategoryType(s.catPtr, QStringLiteral("C")), check, s.amount)
-                    : PlaceTransferSplit(check, s.amount);
+                const auto [d, c] = s.catPtr > 0 ? PlaceCategorySplit(categories.type(s.catPtr), check, s.amount)
+                                                 : PlaceTransferSplit(check, s.amount);
                 write(s.catPtr, sub, d, c, false);
             }
             continue;
@@ -147,9 +218,8 @@ std::vector<TransListRow> BuildTransactionList(db::Database &club, const ChkRepo
                     && IsGridRowSelected(choice.catSel, QStringLiteral("S%1").arg(s.subPtr)));
             if (!chosen)
                 continue;
-            const auto [d, c] = s.catPtr > 0
-                ? PlaceCategorySplit(GetCategoryType(s.catPtr, QStringLiteral("C")), check, s.amount)
-                : PlaceTransferSplit(check, s.amount);
+            const auto [d, c] = s.catPtr > 0 ? PlaceCategorySplit(categories.type(s.catPtr), check, s.amount)
+                                             : PlaceTransferSplit(check, s.amount);
             write(s.catPtr, sub, d, c, false);
         }
     }

@@ -608,8 +608,8 @@ void frmRptInvoices::DoCloseOut()
         return;
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CloseOutResult result =
-        CloseOutAccounts(m_club, ticked, m_option[0]->isChecked(), Val(m_balance->text()), QDate::currentDate());
+    const CloseOutResult result = CloseOutAccounts(m_club, ticked, m_option[0]->isChecked(),
+                                                   settings::LeadingAmount(m_balance->text()), QDate::currentDate());
     QApplication::restoreOverrideCursor();
     m_busy = false;
     ui::msgBox(CloseOutMessage(result));

@@ -371,6 +371,8 @@ TEST_F(ChkReportsTest, TransactionListGivesOneRowPerTransactionOrOnePerChosenSpl
     for (const TransListRow &r : chosen)
         got << QStringLiteral("%1 %2 %3/%4").arg(r.payee, r.catName).arg(r.debit.toDouble()).arg(r.credit.toDouble());
     EXPECT_EQ(got, QStringList({"o'brien [Savings] 0/100", "Rent Rent 30/0", "Shop Supplies 60/0", "Shop Rent 40/0"}));
+    // By payee the sort field begins with the payee; a row without a number pads its place.
+    EXPECT_EQ(chosen[0].sortField, QString("O'BRIEN").leftJustified(35) + "20260402" + QString(12, ' '));
 }
 
 TEST_F(ChkReportsTest, ANegativeUncategorisedSplitStillListsItsTransaction)
