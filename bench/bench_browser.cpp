@@ -20,7 +20,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

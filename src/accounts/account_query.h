@@ -5,7 +5,7 @@
 // each sortable heading, and the account title. Every code and date a user
 // chose is a bound value; the ORDER BY lists are fixed texts of this file.
 #include "platform/grid/keyed_query_model.h"
-#include "shell/filters.h"
+#include "shell/ui/filters.h"
 
 #include <QDate>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "platform/db/money.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/frozen_columns_view.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QFont>
 #include <QHeaderView>

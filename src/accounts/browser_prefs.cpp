@@ -7,7 +7,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"
 #include "platform/ui/date_box.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QFile>
 #include <QGroupBox>

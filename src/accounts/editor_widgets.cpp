@@ -1,13 +1,13 @@
 #include "accounts/editor_widgets.h"
 
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 
 #include "core/error_reporter.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
-#include "shell/connection.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QPlainTextEdit>
 

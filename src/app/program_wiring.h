@@ -21,11 +21,11 @@
 #include "reports/financial/ui/daily_report_commands.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/ui/report_windows.h"
-#include "settings/settings_commands.h"
-#include "setup_lists/setup_commands.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
-#include "shell/window_catalog.h"
+#include "settings/ui/settings_commands.h"
+#include "setup_lists/ui/setup_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/startup.h"
+#include "shell/ui/window_catalog.h"
 #include "transactions/transaction_dialogs.h"
 
 #include <QTimer>

@@ -7,8 +7,8 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
-#include "shell/connection.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QGridLayout>
 #include <QLabel>

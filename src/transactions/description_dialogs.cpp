@@ -5,9 +5,9 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
-#include "shell/form_helpers.h"
-#include "shell/help_about.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/help_about.h"
 #include "transactions/description_store.h"
 #include "transactions/transaction_dialogs.h"
 

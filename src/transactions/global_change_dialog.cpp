@@ -7,10 +7,10 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/connection.h"
-#include "shell/filters.h"
-#include "shell/form_helpers.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

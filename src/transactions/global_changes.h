@@ -3,7 +3,7 @@
 // inactivation of accounts (optionally with their athletes) or of athletes,
 // and the entry-fee escrow amount of every account that passes the filters.
 #include "platform/db/money.h"
-#include "shell/filters.h"
+#include "shell/ui/filters.h"
 #include "transactions/speed_add.h"
 
 namespace zt::db {

@@ -8,8 +8,8 @@
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
-#include "shell/connection.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -11,9 +11,9 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
-#include "shell/connection.h"
-#include "shell/form_helpers.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QApplication>
 #include <QCloseEvent>

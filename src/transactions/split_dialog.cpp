@@ -5,9 +5,9 @@
 #include "core/money_text.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
-#include "setup_lists/category_forms.h"
-#include "shell/form_helpers.h"
-#include "shell/help_about.h"
+#include "setup_lists/ui/category_forms.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/help_about.h"
 #include "transactions/transaction_store.h"
 
 #include <QComboBox>

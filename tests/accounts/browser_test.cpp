@@ -7,8 +7,8 @@
 #include "core/date_text.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QCheckBox>

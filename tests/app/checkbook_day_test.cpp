@@ -11,8 +11,8 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
 #include "support/user_typing.h"
 #include "transactions/split_dialog.h"
 

@@ -8,8 +8,8 @@
 #include "accounts/account_browser.h"
 #include "accounts/browser_grids.h"
 #include "platform/db/database.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -12,7 +12,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

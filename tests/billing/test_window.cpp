@@ -8,7 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/real_dialogs.h"
 
 #include <QAbstractItemModel>

@@ -9,8 +9,8 @@
 #include "registration/ui/registration_prefs_dialog.h"
 #include "registration_form_fixture.h"
 #include "shell/code_lists.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
 #include "support/modal_script.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
 #include "transactions/transaction_dialogs.h"
 

@@ -8,8 +8,8 @@
 #include "platform/db/database.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
-#include "setup_lists/invoice_messages_form.h"
-#include "shell/menu_commands.h"
+#include "setup_lists/ui/invoice_messages_form.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
