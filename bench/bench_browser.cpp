@@ -9,8 +9,8 @@
 #include "bench_support.h"
 #include "real_club.h"
 
-#include "accounts/account_browser.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"

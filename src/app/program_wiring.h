@@ -2,7 +2,7 @@
 // The wiring of the main window as the program runs it: every subsystem's
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/reports/ui/chk_reports_commands.h"
@@ -26,7 +26,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
 #include "shell/ui/window_catalog.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 // The account browser offscreen on a small club: filters, letters, heading
 // sorts, the Inact tick, the views with their balances, and what is kept
 // when the window closes.
-#include "accounts/account_browser.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "browser_fixture.h"
 #include "core/date_text.h"
 #include "platform/grid/frozen_columns_view.h"

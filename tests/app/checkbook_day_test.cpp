@@ -14,7 +14,7 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/database_windows.h"
 #include "support/user_typing.h"
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -2,7 +2,7 @@
 // from the athlete editor's Registration button with its e-mail choice,
 // print and save; the form's refusals and ways out; the registration report
 // from the Reports menu; and the registration preferences.
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "platform/ui/date_box.h"
 #include "registration/ui/registration_form_commands.h"
 #include "registration/ui/registration_form_dialog.h"

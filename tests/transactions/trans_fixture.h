@@ -11,7 +11,7 @@
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
 #include "support/test_support.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/help_about.h"
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>

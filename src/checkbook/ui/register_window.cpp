@@ -23,7 +23,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/startup.h"
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -15,7 +15,7 @@
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "invoices/ui/invoice_window.h"
 
-#include "accounts/browser_grids.h"
+#include "accounts/ui/browser_grids.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"

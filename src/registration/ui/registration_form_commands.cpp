@@ -1,6 +1,6 @@
 #include "registration/ui/registration_form_commands.h"
 
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "core/globals.h"
 #include "platform/ui/modal.h"
 #include "registration/ui/registration_form_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Enter that moves the focus in the settings windows. Their close and help
-// keys are the shared window keys (shell/window_keys.h).
+// keys are the shared window keys (shell/ui/window_keys.h).
 #include <initializer_list>
 
 class QWidget;

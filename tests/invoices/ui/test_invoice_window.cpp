@@ -1,7 +1,7 @@
 // The Invoices window driven from the account browser of the wired program on
 // a fixture club: printed statements (one page per account, addresses, lines,
 // totals) and a close-out, with what lands in the club database.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "core/lookups.h"
 #include "invoices/ui/invoice_window.h"

@@ -1,4 +1,4 @@
-#include "transactions/entry_dialog.h"
+#include "transactions/ui/entry_dialog.h"
 
 #include "core/amount_text.h"
 #include "core/edit_conflict.h"
@@ -19,9 +19,9 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
-#include "transactions/description_dialogs.h"
-#include "transactions/split_dialog.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/description_dialogs.h"
+#include "transactions/ui/split_dialog.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/athlete_editor.h"
 
-#include "accounts/editor_widgets.h"
 #include "accounts/registration_id.h"
+#include "accounts/ui/editor_widgets.h"
 #include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/edit_conflict.h"

@@ -1,4 +1,4 @@
-#include "transactions/global_delete_dialog.h"
+#include "transactions/ui/global_delete_dialog.h"
 
 #include "core/date_text.h"
 #include "core/error_guard.h"

@@ -1,6 +1,6 @@
-#include "accounts/account_editor.h"
+#include "accounts/ui/account_editor.h"
 
-#include "accounts/editor_widgets.h"
+#include "accounts/ui/editor_widgets.h"
 #include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/edit_conflict.h"

@@ -1,4 +1,4 @@
-#include "transactions/description_dialogs.h"
+#include "transactions/ui/description_dialogs.h"
 
 #include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
@@ -9,7 +9,7 @@
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 #include "transactions/description_store.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "accounts/browser_grids.h"
+#include "accounts/ui/browser_grids.h"
 
 #include "core/date_text.h"
 #include "core/globals.h"

@@ -1,4 +1,4 @@
-#include "accounts/editor_widgets.h"
+#include "accounts/ui/editor_widgets.h"
 
 #include "shell/ui/form_helpers.h"
 

@@ -1,4 +1,4 @@
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include "accounts/account_balances.h"
 #include "accounts/account_query.h"
@@ -10,14 +10,14 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/window_catalog.h"
-#include "transactions/balances_dialog.h"
-#include "transactions/description_dialogs.h"
-#include "transactions/entry_dialog.h"
-#include "transactions/global_change_dialog.h"
-#include "transactions/global_delete_dialog.h"
-#include "transactions/speed_add_dialog.h"
-#include "transactions/split_dialog.h"
 #include "transactions/transaction_store.h"
+#include "transactions/ui/balances_dialog.h"
+#include "transactions/ui/description_dialogs.h"
+#include "transactions/ui/entry_dialog.h"
+#include "transactions/ui/global_change_dialog.h"
+#include "transactions/ui/global_delete_dialog.h"
+#include "transactions/ui/speed_add_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "transactions/balances_dialog.h"
+#include "transactions/ui/balances_dialog.h"
 
 #include "core/amount_text.h"
 #include "core/error_guard.h"

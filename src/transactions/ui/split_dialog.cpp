@@ -1,4 +1,4 @@
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include "core/error_guard.h"
 #include "core/globals.h"

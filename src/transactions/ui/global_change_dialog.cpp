@@ -1,4 +1,4 @@
-#include "transactions/global_change_dialog.h"
+#include "transactions/ui/global_change_dialog.h"
 
 #include "core/amount_text.h"
 #include "core/error_guard.h"

@@ -1,14 +1,15 @@
 // The account browser's commands: the editors and dialogs it opens, the
 // toolbar buttons, the letter buttons, sorting by a heading and switching
 // the lower list's view; and the main window's Accounts menu.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 
-#include "accounts/account_editor.h"
 #include "accounts/account_query.h"
-#include "accounts/athlete_editor.h"
-#include "accounts/browser_grids.h"
 #include "accounts/browser_prefs.h"
 #include "accounts/deletions.h"
+#include "accounts/ui/account_editor.h"
+#include "accounts/ui/athlete_editor.h"
+#include "accounts/ui/browser_grids.h"
+#include "accounts/ui/browser_prefs_dialog.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "platform/grid/frozen_columns_view.h"
@@ -436,14 +437,12 @@ bool pickFirstAccount()
 {
     if (!gDataDB)
         return false;
-    const QVariant family = gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family ORDER BY family_no LIMIT 1"));
-    if (!family.isValid() || family.isNull())
+    const std::optional<FirstAccount> first = FirstAccountOf(*gDataDB);
+    if (!first)
         return false;
-    gCurAccount = family.toInt();
-    const QVariant athlete = gDataDB->scalar(
-        QStringLiteral("SELECT ath_no FROM AthleteZT WHERE family_no = ? ORDER BY ath_no LIMIT 1"), {gCurAccount});
-    if (athlete.isValid() && !athlete.isNull())
-        gCurAthlete = athlete.toInt();
+    gCurAccount = first->familyNo;
+    if (first->athNo)
+        gCurAthlete = *first->athNo;
     return true;
 }
 
@@ -465,9 +464,7 @@ QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
     editor->setForEdit(forEdit);
     editor->setFamilyNo(gCurAccount);
     if (!forEdit)
-        editor->setFamilyLastName(
-            gDataDB->scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"), {gCurAccount})
-                .toString());
+        editor->setFamilyLastName(AccountLastName(*gDataDB, gCurAccount));
     editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
     return editor;
 }

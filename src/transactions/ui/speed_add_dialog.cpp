@@ -1,4 +1,4 @@
-#include "transactions/speed_add_dialog.h"
+#include "transactions/ui/speed_add_dialog.h"
 
 #include "core/amount_text.h"
 #include "core/error_guard.h"
