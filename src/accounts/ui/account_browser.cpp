@@ -204,8 +204,24 @@ void frmFamily::buildWindow()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->setMenuBar(buildMenus());
+    layout->addWidget(buildAccountToolbar());
+    layout->addWidget(buildLetterBars());
 
-    // Account toolbar.
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("SSSplitter"));
+    m_familyGrid = new FrozenColumnsView(splitter);
+    m_familyGrid->setObjectName(QStringLiteral("TDBGridFamily"));
+    buildLowerPanel(splitter);
+    layout->addWidget(splitter, 1);
+
+    connectGridEvents();
+    installShortcuts();
+}
+
+// The account toolbar: the account buttons, the facility filter and the
+// account activity pair.
+QWidget *frmFamily::buildAccountToolbar()
+{
     auto *tools = new QWidget(this);
     tools->setObjectName(QStringLiteral("vsETools"));
     auto *toolLayout = new QHBoxLayout(tools);
@@ -237,10 +253,15 @@ void frmFamily::buildWindow()
         toolLayout->addWidget(m_famActive[i]);
         connect(m_famActive[i], &QCheckBox::clicked, this, [this, i] { pairClicked(m_famActive, i, 0, true); });
     }
+    connect(facility0, &QComboBox::currentIndexChanged, this, [this] { filterChanged(true); });
     toolLayout->addStretch();
-    layout->addWidget(tools);
+    return tools;
+}
 
-    // Account letter bar.
+// The two letter bars: the accounts' above the grids and the athletes' (placed
+// in the lower panel, m_athLetters); returns the accounts'.
+QWidget *frmFamily::buildLetterBars()
+{
     auto *letters = new QWidget(this);
     letters->setObjectName(QStringLiteral("vsELetters"));
     auto *letterLayout = new QHBoxLayout(letters);
@@ -263,19 +284,34 @@ void frmFamily::buildWindow()
     }
     letterLayout->addStretch();
     athLetterLayout->addStretch();
-    layout->addWidget(letters);
+    return letters;
+}
 
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("SSSplitter"));
-    m_familyGrid = new FrozenColumnsView(splitter);
-    m_familyGrid->setObjectName(QStringLiteral("TDBGridFamily"));
-
+// The lower panel of the splitter: its toolbar, the athlete filters, the
+// athletes' letter bar, the caption and the lower grid.
+void frmFamily::buildLowerPanel(QSplitter *splitter)
+{
     auto *lower = new QWidget(splitter);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(2);
+    lowerLayout->addWidget(buildLowerToolbar(lower));
+    lowerLayout->addWidget(buildAthleteFilterBar(lower));
+    lowerLayout->addWidget(m_athLetters);
 
-    // Lower toolbar.
+    m_lowerCaption = new QLabel(lower);
+    m_lowerCaption->setObjectName(QStringLiteral("lblLowerCaption"));
+    m_lowerCaption->setStyleSheet(QStringLiteral("color: rgb(128,0,0); font-weight: bold;"));
+    lowerLayout->addWidget(m_lowerCaption);
+    m_lowerGrid = new FrozenColumnsView(lower);
+    m_lowerGrid->setObjectName(QStringLiteral("TDBGridAthTran"));
+    lowerLayout->addWidget(m_lowerGrid, 1);
+}
+
+// The lower toolbar: the athlete buttons (placed by the view), the athlete
+// filter ticks and the balance line.
+QWidget *frmFamily::buildLowerToolbar(QWidget *lower)
+{
     auto *bottom = new QWidget(lower);
     bottom->setObjectName(QStringLiteral("vsEToolsBott"));
     auto *bottomRows = new QVBoxLayout(bottom);
@@ -310,6 +346,7 @@ void frmFamily::buildWindow()
         m_prefs[1] = ticked ? QStringLiteral("-1") : QStringLiteral("0");
         GetFamilies(true);
     });
+    const QString activeCaptions[2] = {QStringLiteral("Active Only"), QStringLiteral("Inactive Only")};
     const QString genderCaptions[2] = {QStringLiteral("Female Only"), QStringLiteral("Male Only")};
     for (int i = 0; i < 2; ++i) {
         m_athActive[i] = new QCheckBox(activeCaptions[i], bottom);
@@ -337,9 +374,12 @@ void frmFamily::buildWindow()
     balanceRow->addWidget(m_balances[0]);
     balanceRow->addWidget(m_balances[1], 1);
     bottomRows->addLayout(balanceRow);
-    lowerLayout->addWidget(bottom);
+    return bottom;
+}
 
-    // Athlete filter bar.
+// The athlete filter bar: facility, the four group codes and the age range.
+QWidget *frmFamily::buildAthleteFilterBar(QWidget *lower)
+{
     m_athCombos = new QWidget(lower);
     m_athCombos->setObjectName(QStringLiteral("vsAthCombos"));
     auto *comboLayout = new QHBoxLayout(m_athCombos);
@@ -369,21 +409,12 @@ void frmFamily::buildWindow()
         m_age[i]->installEventFilter(this);
     }
     comboLayout->addStretch();
-    connect(facility0, &QComboBox::currentIndexChanged, this, [this] { filterChanged(true); });
     connect(facility1, &QComboBox::currentIndexChanged, this, [this] { filterChanged(false); });
-    lowerLayout->addWidget(m_athCombos);
-    lowerLayout->addWidget(m_athLetters);
+    return m_athCombos;
+}
 
-    m_lowerCaption = new QLabel(lower);
-    m_lowerCaption->setObjectName(QStringLiteral("lblLowerCaption"));
-    m_lowerCaption->setStyleSheet(QStringLiteral("color: rgb(128,0,0); font-weight: bold;"));
-    lowerLayout->addWidget(m_lowerCaption);
-    m_lowerGrid = new FrozenColumnsView(lower);
-    m_lowerGrid->setObjectName(QStringLiteral("TDBGridAthTran"));
-    lowerLayout->addWidget(m_lowerGrid, 1);
-    layout->addWidget(splitter, 1);
-
-    // Grid events.
+void frmFamily::connectGridEvents()
+{
     m_familyGrid->setModel(m_familyModel);
     m_lowerGrid->setModel(m_lowerModel);
     connect(m_familyGrid->mainView()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -414,8 +445,11 @@ void frmFamily::buildWindow()
         });
         t->installEventFilter(this);
     }
+}
 
-    // Keys: the window sees them before the focused control.
+// Keys: the window sees them before the focused control.
+void frmFamily::installShortcuts()
+{
     const auto shortcut = [this](const QKeySequence &key, auto handler) {
         auto *s = new QShortcut(key, this);
         s->setContext(Qt::WidgetWithChildrenShortcut);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QModelIndex;
+class QSplitter;
 class QToolButton;
 class QBoxLayout;
 
@@ -92,6 +93,13 @@ private:
     // The caption of letter button `index` (A to Z for the accounts, then again for the athletes).
     static QString letterOf(int index);
     void buildWindow();
+    QWidget *buildAccountToolbar();
+    QWidget *buildLetterBars();
+    void buildLowerPanel(QSplitter *splitter);
+    QWidget *buildLowerToolbar(QWidget *lower);
+    QWidget *buildAthleteFilterBar(QWidget *lower);
+    void connectGridEvents();
+    void installShortcuts();
     QMenuBar *buildMenus();
     QToolButton *toolButton(const QString &name, int index, const QString &tip);
     void Form_Load();
