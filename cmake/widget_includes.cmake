@@ -44,20 +44,27 @@ function(zt_qt_module_dirs out)
   set(${out} ${_dirs} PARENT_SCOPE)
 endfunction()
 
+# zt_mark_widget_headers(names...)
+# Marks the Qt widget header names for zt_check_widget_includes, in the
+# calling scope, once for every library checked from there.
+macro(zt_mark_widget_headers)
+  foreach(_zt_name IN ITEMS ${ARGN})
+    set(ZT_QT_WIDGET_HEADER_${_zt_name} TRUE)
+  endforeach()
+endmacro()
+
 # zt_check_widget_includes(<out> LIBRARY name ROOT dir SOURCES files...
-#                          QT_HEADERS names... [OWNER_PREFIX prefix])
+#                          [OWNER_PREFIX prefix])
 # Appends to <out> one line "file:line: ..." per widget include found in the
-# sources of LIBRARY. A project header belongs to a library with widgets when
+# sources of LIBRARY: a Qt header marked by zt_mark_widget_headers, a module
+# path of Qt Widgets or PrintSupport, or a header of ours with widgets. A project header belongs to a library with widgets when
 # the variable <OWNER_PREFIX><absolute header path> names that library; a
 # quoted include is looked up beside the including file, then under ROOT/src.
 function(zt_check_widget_includes out)
-  cmake_parse_arguments(ARG "" "LIBRARY;ROOT;OWNER_PREFIX" "SOURCES;QT_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBRARY;ROOT;OWNER_PREFIX" "SOURCES" ${ARGN})
   if(NOT ARG_OWNER_PREFIX)
     set(ARG_OWNER_PREFIX ZT_WIDGET_OWNER_)
   endif()
-  foreach(name IN LISTS ARG_QT_HEADERS)
-    set(_qt_${name} TRUE)
-  endforeach()
   set(_found ${${out}})
   foreach(src IN LISTS ARG_SOURCES)
     # Only the include lines are read on the way: a file is read in full
@@ -73,7 +80,7 @@ function(zt_check_widget_includes out)
       set(_why "")
       if(_inc MATCHES "^Qt(Widgets|PrintSupport)/")
         set(_why "a Qt ${CMAKE_MATCH_1} header")
-      elseif(NOT _inc MATCHES "/" AND _qt_${_inc})
+      elseif(NOT _inc MATCHES "/" AND ZT_QT_WIDGET_HEADER_${_inc})
         set(_why "a Qt Widgets or PrintSupport header")
       elseif(_kind STREQUAL "\"")
         set(_path "")

@@ -19,25 +19,26 @@ foreach(name QAction qaction.h QPainter QString)
   endif()
 endforeach()
 
+zt_mark_widget_headers(${qt_headers})
 set("ZT_WIDGET_OWNER_${root}/src/windows/panel.h" zt_windows)
 
 set(clean "")
 zt_check_widget_includes(clean LIBRARY zt_work ROOT ${root}
-  SOURCES ${root}/src/work/clean.cpp ${root}/src/work/clean.h QT_HEADERS ${qt_headers})
+  SOURCES ${root}/src/work/clean.cpp ${root}/src/work/clean.h)
 if(clean)
   message(FATAL_ERROR "A clean source was refused:\n${clean}")
 endif()
 
 set(found "")
 zt_check_widget_includes(found LIBRARY zt_work ROOT ${root}
-  SOURCES ${root}/src/work/faulty.cpp QT_HEADERS ${qt_headers})
+  SOURCES ${root}/src/work/faulty.cpp)
 set(expected
-  "src/work/faulty.cpp:2: zt_work is built without widgets but includes <QDialog>, a Qt Widgets or PrintSupport header"
-  "src/work/faulty.cpp:4: zt_work is built without widgets but includes <QtWidgets/QLabel>, a Qt Widgets header"
-  "src/work/faulty.cpp:5: zt_work is built without widgets but includes <qprinter.h>, a Qt Widgets or PrintSupport header"
-  "src/work/faulty.cpp:6: zt_work is built without widgets but includes <QtPrintSupport/QPrintDialog>, a Qt PrintSupport header"
-  "src/work/faulty.cpp:7: zt_work is built without widgets but includes \"windows/panel.h\", a header of zt_windows, which has widgets"
-  "src/work/faulty.cpp:8: zt_work is built without widgets but includes \"../windows/panel.h\", a header of zt_windows, which has widgets")
+  "src/work/faulty.cpp:3: zt_work is built without widgets but includes <QDialog>, a Qt Widgets or PrintSupport header"
+  "src/work/faulty.cpp:5: zt_work is built without widgets but includes <QtWidgets/QLabel>, a Qt Widgets header"
+  "src/work/faulty.cpp:6: zt_work is built without widgets but includes <qprinter.h>, a Qt Widgets or PrintSupport header"
+  "src/work/faulty.cpp:7: zt_work is built without widgets but includes <QtPrintSupport/QPrintDialog>, a Qt PrintSupport header"
+  "src/work/faulty.cpp:8: zt_work is built without widgets but includes \"windows/panel.h\", a header of zt_windows, which has widgets"
+  "src/work/faulty.cpp:9: zt_work is built without widgets but includes \"../windows/panel.h\", a header of zt_windows, which has widgets")
 if(NOT found STREQUAL expected)
   list(JOIN found "\n" found_text)
   list(JOIN expected "\n" expected_text)
