@@ -31,7 +31,7 @@ TEST_F(AccountQuery, AccountListBindsItsFacilityAndKeepsTheOrder)
         {{Activity::InactiveOnly, {}}, " where family_no <> 0 and is_inactive <> 0", {}},
     };
     for (const Case &c : cases) {
-        const KeyedQueryModel::Source s = AccountListSource(club, c.filter, kDefaultFamilyOrder);
+        const db::KeyedSource s = AccountListSource(club, c.filter, kDefaultFamilyOrder);
         EXPECT_EQ(s.keySql,
                   "SELECT family_no, primary_lastname FROM Family" + c.where
                       + " ORDER BY primary_lastname,primary_firstname1");
@@ -57,7 +57,7 @@ TEST_F(AccountQuery, AthleteListBindsEachChosenFilterInOrder)
     all.groups = {"AG", "", "SX", ""};
     all.facility = "POOL";
 
-    KeyedQueryModel::Source s = AthleteListSource(club, one, kNewestAthleteOrder);
+    db::KeyedSource s = AthleteListSource(club, one, kNewestAthleteOrder);
     EXPECT_EQ(s.keySql,
               "SELECT ath_no, last_name, family_no FROM AthleteZT where ath_no <> 0 and family_no = ? "
               "ORDER BY ath_no DESC");
@@ -82,7 +82,7 @@ TEST_F(AccountQuery, AthleteListBindsEachChosenFilterInOrder)
 
 TEST_F(AccountQuery, TransactionListsReadTheAccountsCurrentRowsOrItsHistory)
 {
-    KeyedQueryModel::Source s = TransactionListSource(club, 42, false, kDefaultTranOrder);
+    db::KeyedSource s = TransactionListSource(club, 42, false, kDefaultTranOrder);
     EXPECT_EQ(s.keySql,
               "SELECT invtran_ptr, family_no FROM \"Transaction\" WHERE family_no = ? "
               "ORDER BY trans_abbr,posting_date");
