@@ -16,6 +16,7 @@
 #include "shell/connection.h"
 #include "shell/database_windows.h"
 #include "shell/filters.h"
+#include "shell/form_helpers.h"
 #include "shell/help_about.h"
 #include "shell/main_window.h"
 #include "shell/menu_commands.h"
@@ -101,10 +102,7 @@ frmFamily::~frmFamily()
 
 QToolButton *frmFamily::toolButton(const QString &name, int index, const QString &tip)
 {
-    auto *b = new QToolButton(this);
-    b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(index));
-    b->setToolTip(tip);
-    b->setText(tip);
+    QToolButton *b = MakeToolButton(this, QStringLiteral("%1_%2").arg(name).arg(index), tip, tip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // never cut a caption short
     return b;
