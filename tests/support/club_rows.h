@@ -31,7 +31,8 @@ inline qint64 InsertRow(db::Database &club, const QString &table, const QVariant
                           ? QVariant::fromValue(Amt(it.value().toDouble()))
                           : it.value());
     }
-    club.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db::quoteIdent(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    club.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(db::quoteIdent(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                  values);
     return club.lastInsertRowId();
 }

@@ -2,8 +2,8 @@
 
 #include "core/money_text.h"
 #include "platform/ui/multi_column_combo.h"
-#include "setup_lists/category_forms.h"
-#include "shell/pick_lists.h"
+#include "setup_lists/ui/category_forms.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QAction>
 #include <QMenuBar>

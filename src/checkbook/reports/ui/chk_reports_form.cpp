@@ -18,9 +18,9 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "setup_lists/groups_select.h"
-#include "shell/form_helpers.h"
-#include "shell/window_keys.h"
+#include "setup_lists/ui/groups_select.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
