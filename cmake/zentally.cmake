@@ -7,16 +7,53 @@ if(ZT_WERROR)
   list(APPEND ZT_WARNINGS -Werror)
 endif()
 
-# A precompiled header of the Qt and standard headers that nearly every file
-# includes; every target reuses the one built for zt_pch.
+# Precompiled headers of the Qt and standard headers that nearly every file
+# includes, each built once and reused by every target of its kind: zt_pch for
+# the libraries with widgets, zt_pch_core (QtCore only) for those without,
+# zt_pch_test (with GoogleTest and the common widgets) for the tests,
+# which are built with their own lighter optimisation and debug flags.
+set(ZT_PCH_CORE_HEADERS
+  <QtCore/QString> <QtCore/QVariant> <QtCore/QDate> <QtCore/QDateTime>
+  <QtCore/QList> <QtCore/QStringList> <QtCore/QHash> <QtCore/QFile>
+  <QtCore/QDir> <string> <vector> <memory> <optional> <functional> <stdexcept>)
 add_library(zt_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(zt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
 target_compile_options(zt_pch PRIVATE ${ZT_WARNINGS})
-target_precompile_headers(zt_pch PRIVATE
-  <QtCore/QString> <QtCore/QVariant> <QtCore/QDate> <QtCore/QDateTime>
-  <QtCore/QList> <QtCore/QStringList> <QtCore/QHash> <QtCore/QFile>
-  <QtCore/QDir> <QtWidgets/QWidget> <QtWidgets/QDialog>
-  <string> <vector> <memory> <optional> <functional> <stdexcept>)
+target_precompile_headers(zt_pch PRIVATE ${ZT_PCH_CORE_HEADERS} <QtWidgets/QWidget> <QtWidgets/QDialog>)
+
+add_library(zt_pch_core STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(zt_pch_core PUBLIC Qt6::Core)
+target_compile_options(zt_pch_core PRIVATE ${ZT_WARNINGS})
+target_precompile_headers(zt_pch_core PRIVATE ${ZT_PCH_CORE_HEADERS})
+
+# Tests need no full optimisation and no full debug information: -O1 keeps
+# them quick to run, -g1 keeps line tables for a backtrace.
+set(ZT_TEST_FLAGS -O1 -g1)
+add_library(zt_pch_test STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+# QTest stays out: its test-data macros take each test folder's own paths.
+target_link_libraries(zt_pch_test PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest)
+target_compile_options(zt_pch_test PRIVATE ${ZT_WARNINGS} ${ZT_TEST_FLAGS})
+target_precompile_headers(zt_pch_test PRIVATE ${ZT_PCH_CORE_HEADERS}
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QApplication> <QtWidgets/QPushButton>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QCheckBox> <QtWidgets/QTableView>
+  <QtCore/QFileInfo> <gtest/gtest.h>)
+
+# AUTOMOC gives every target a moc unit, empty unless a file of the target
+# declares a Qt meta-object. An empty one gains nothing from the precompiled
+# header but pays for loading it, so a target whose files declare none
+# compiles its moc unit plainly. (Moc itself still runs: a meta-object added
+# later builds correctly, only with its moc unit unprecompiled until the next
+# configure.)
+function(zt_plain_empty_moc target)
+  foreach(f IN LISTS ARGN)
+    file(STRINGS ${f} _meta REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+    if(_meta)
+      return()
+    endif()
+  endforeach()
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
 
 # Links are made once every folder is known (zt_link_all at the end of the
 # top-level file), so a folder may name a library of a folder added after it.
@@ -171,7 +208,9 @@ function(zt_add_library name)
   target_link_libraries(zt_${name} PUBLIC Qt6::Core)
   zt_defer_links(zt_${name} PUBLIC ${ARG_DEPS})
   target_compile_options(zt_${name} PRIVATE ${ZT_WARNINGS})
+  zt_plain_empty_moc(zt_${name} ${_cpp} ${_h})
   if(ARG_NO_WIDGETS)
+    target_precompile_headers(zt_${name} REUSE_FROM zt_pch_core)
     return()
   endif()
   target_precompile_headers(zt_${name} REUSE_FROM zt_pch)
@@ -191,12 +230,14 @@ function(zt_add_test name)
   if(NOT _src)
     return()
   endif()
+  file(GLOB _h CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE zt_testmain GTest::gtest Qt6::Test)
   zt_defer_links(test_${name} PRIVATE ${ARG_DEPS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(test_${name} PRIVATE ${ZT_WARNINGS})
-  target_precompile_headers(test_${name} REUSE_FROM zt_pch)
+  target_compile_options(test_${name} PRIVATE ${ZT_WARNINGS} ${ZT_TEST_FLAGS})
+  target_precompile_headers(test_${name} REUSE_FROM zt_pch_test)
+  zt_plain_empty_moc(test_${name} ${_src} ${_h})
   if(ARG_NO_CTEST)
     return()
   endif()

@@ -203,15 +203,13 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
     using Status = RestoreOutcome::Status;
     RestoreOutcome outcome;
 
-    zip::Reader reader(plan.archivePath);
     zip::ExtractOptions options;
     options.limits = plan.limits;
     options.progress = plan.progress;
     QStringList members{plan.memberName};
     if (!plan.userFileMember.isEmpty())
         members << plan.userFileMember;
-    const zip::Result extracted = reader.isOpen() ? reader.extract(members, plan.workFolder, options)
-                                                  : zip::Result{reader.code(), reader.message(), {}};
+    const zip::Result extracted = zip::Extract(plan.archivePath, members, plan.workFolder, options);
     // The extraction writes each member under its base name.
     QString copy, userCopy;
     for (const QString &f : extracted.files) {

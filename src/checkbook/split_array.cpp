@@ -31,11 +31,6 @@ void gNewChkSplitArray(GridArray &splits)
     }
 }
 
-QString SplitAmountText(Money amount)
-{
-    return AddThousandsCommas(FormatMoney(amount));
-}
-
 QString SplitCategoryText(qint32 catPtr)
 {
     if (catPtr < 0)
@@ -68,7 +63,7 @@ void setSplitRow(GridArray &splits, int row, qint32 catPtr, qint32 subPtr, Money
     splits.setValue(row, ColCategory, SplitCategoryText(catPtr));
     splits.setValue(row, ColSubPtr, QString::number(subPtr));
     splits.setValue(row, ColSubcat, SplitSubcategoryText(subPtr));
-    splits.setValue(row, ColAmount, SplitAmountText(amount));
+    splits.setValue(row, ColAmount, FormatBalance(amount, false));
 }
 
 void gLoadChkSplitArray(db::Database &club, GridArray &splits, qint32 acctNo, qint32 key)
@@ -141,7 +136,7 @@ void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money dep
         amount = payment;
     if (deposit > Money())
         amount = deposit;
-    splits.setValue(1, ColAmount, SplitAmountText(amount));
+    splits.setValue(1, ColAmount, FormatBalance(amount, false));
 }
 
 void SetSplitSubCategory(GridArray &splits, qint32 subPtr)

@@ -28,8 +28,6 @@ enum SplitColumn {
 // A fresh array: row numbers "1".."15", " " texts, "0.00" amounts, "0" keys.
 void gNewChkSplitArray(GridArray &splits);
 
-// The amount text of a split: two decimals (cut, not rounded), thousands commas.
-QString SplitAmountText(Money amount);
 // The shown texts of a category key (negative: "[account]") and a subcategory key.
 QString SplitCategoryText(qint32 catPtr);
 QString SplitSubcategoryText(qint32 subPtr);

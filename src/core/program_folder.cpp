@@ -28,6 +28,12 @@ QString ensureFolder(const QString &path, const char *what)
     return clean;
 }
 
+// Mode 0700 whatever the umask made of the folder.
+bool restrictToOwner(const QString &folder)
+{
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 QString cacheRoot()
 {
     QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -116,7 +122,7 @@ WorkFolder::WorkFolder(const QString &purpose)
             throw std::runtime_error("Cannot create a work folder under " + root.toStdString() + ": "
                                      + std::strerror(err));
         }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        restrictToOwner(path);
         m_path = path;
         m_lockFd = fd;
         return;
@@ -151,6 +157,11 @@ void WorkFolder::empty()
         else
             QFile::remove(entry.absoluteFilePath());
     }
+}
+
+bool MakePrivateFolder(const QString &path)
+{
+    return QDir().mkpath(path) && restrictToOwner(path);
 }
 
 int SweepWorkFolders(const QString &purpose)

@@ -41,6 +41,11 @@ private:
     int m_lockFd = -1;
 };
 
+// Makes the folder `path` (and its missing parents) when missing and gives it
+// mode 0700 either way: what it holds is this user's alone. False when it
+// cannot be made or restricted.
+bool MakePrivateFolder(const QString &path);
+
 // Removes the work folders of `purpose` that no running program holds (what
 // killed runs left) from the per-user cache folder. Gives how many were
 // removed; never throws.

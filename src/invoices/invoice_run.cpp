@@ -59,7 +59,7 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
         Money second;
         if (restricted)
             guard.step([&] { gSplitBalanceByPayee(family, familyNo, first, second); });
-        if (restrictions.skipAtOrBelowThreshold && (first + second).toDouble() <= restrictions.threshold)
+        if (restrictions.skipAtOrBelowThreshold && first + second <= restrictions.threshold)
             continue;
         if (restrictions.skipNoTransactions && first == Money() && second == Money()) {
             bool any = true;

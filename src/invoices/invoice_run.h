@@ -18,7 +18,7 @@ namespace zt {
 struct InvoiceRestrictions
 {
     bool skipAtOrBelowThreshold = false; // "Skip if Balance Due is Less Than or Equal To"
-    double threshold = 0.0;
+    Money threshold;
     bool skipNoTransactions = false; // "Skip if No Transactions and Balance Due is Zero"
 };
 

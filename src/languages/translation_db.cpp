@@ -207,6 +207,12 @@ QVariant LanguageRow::value(const QString &column) const
     return {};
 }
 
+QString ReportPhrase(const QString &column, const QString &english)
+{
+    const QString text = gPhrasesRS.value(column).toString().trimmed();
+    return text.isEmpty() ? english : text;
+}
+
 QString translationDbPath(const QString &programFolder)
 {
     return QDir(programFolder).filePath(QStringLiteral("ztTranslation.db"));

@@ -42,6 +42,9 @@ inline std::unique_ptr<db::Database> gLangDB;
 // The current rows of the translation database's Words and Phrases.
 inline LanguageRow gWordsRS;
 inline LanguageRow gPhrasesRS;
+// The current report language's phrase `column`, trimmed; `english` when
+// the phrase row is not loaded or holds nothing there.
+QString ReportPhrase(const QString &column, const QString &english);
 // Closes the translation database and empties the rows (a test's fresh start).
 inline void resetLanguageState()
 {

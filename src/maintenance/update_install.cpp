@@ -238,9 +238,7 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
 
     // The whole checked archive into the extraction folder, and the new
     // program staged beside the old one, before anything installed changes.
-    zip::Reader reader(update.verifiedZip);
-    zip::Result extracted = reader.isOpen() ? reader.extract({QStringLiteral("*")}, extract)
-                                            : zip::Result{reader.code(), reader.message(), {}};
+    const zip::Result extracted = zip::Extract(update.verifiedZip, {QStringLiteral("*")}, extract);
     QString stagingError;
     if (extracted.ok())
         stagingError = copyReplacing(

@@ -56,4 +56,28 @@ TEST(WorkFolder, IsPrivateUnderTheCacheAndGoneAfterTheWork)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST(PrivateFolder, IsMadeOrNarrowedToTheOwner)
+{
+    test::TempDir dir;
+    const auto othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString made = dir.file(QStringLiteral("new/inner"));
+    ASSERT_TRUE(MakePrivateFolder(made));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(QFileInfo(made).permissions() & othersAndGroup, QFileDevice::Permissions());
+
+    // A folder that was already there, open to everyone, is narrowed.
+    const QString open = dir.file(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    ASSERT_TRUE(MakePrivateFolder(open));
+    EXPECT_EQ(QFileInfo(open).permissions() & othersAndGroup, QFileDevice::Permissions());
+
+    // A file in the way is no folder.
+    QFile file(dir.file(QStringLiteral("plain")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(MakePrivateFolder(file.fileName()));
+}
+
 } // namespace

@@ -34,19 +34,20 @@ TEST_F(InvoiceRunTest, RestrictionsDecideWhoIsInvoiced)
     struct Case
     {
         bool threshold;
-        double value;
+        Money value;
         bool noTrans;
         QList<qint32> invoiced;
     };
     const Case cases[] = {
-        {false, 0, false, all},
-        {true, 0, false, {cent}},
-        {true, -1, false, {zero, cent, split, zeroWithLines}},
-        {true, -1, true, {cent, split, zeroWithLines}},
-        {false, 0, true, {credit, cent, split, zeroWithLines}},
+        {false, Money(), false, all},
+        {true, Money(), false, {cent}},
+        {true, Money::fromCents(1), false, {}}, // a balance equal to the threshold is skipped
+        {true, Money::fromUnits(-1), false, {zero, cent, split, zeroWithLines}},
+        {true, Money::fromUnits(-1), true, {cent, split, zeroWithLines}},
+        {false, Money(), true, {credit, cent, split, zeroWithLines}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.threshold << " " << c.value << " " << c.noTrans);
+        SCOPED_TRACE(testing::Message() << c.threshold << " " << c.value.toDouble() << " " << c.noTrans);
         const InvoiceRunResult r = CreateInvoiceStatements(*club, *rpt, all, {c.threshold, c.value, c.noTrans}, 0);
         EXPECT_EQ(r.built, c.invoiced);
         EXPECT_EQ(r.qualified, c.invoiced.size());

@@ -12,6 +12,7 @@
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
+#include "support/club_rows.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +67,7 @@ protected:
                         "('OR','Oregon')");
         }
         reports::resetReportState();
-        QFile rules(dir.file("sximprul.txt"));
-        ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
-        rules.write("A,Added\n");
-        rules.close();
-        ASSERT_TRUE(reports::CheckReportTables(dir.path(), dir.file("sximprul.txt")));
+        ASSERT_TRUE(OpenReportWork(dir.path()));
         ASSERT_TRUE(lang::CheckLanguageTables(dir.path()));
         reports::gReportPresenter = [this](const report::RenderedReport &r, const QString &) {
             shown.append(r);
@@ -111,19 +108,7 @@ protected:
         all.insert("ath_sex", "F");
         return insert("athletezt", all);
     }
-    qint32 insert(const QString &table, const QVariantMap &fields)
-    {
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            names.append(db::quoteIdent(it.key()));
-            marks.append("?");
-            values.append(it.value());
-        }
-        club->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')),
-                      values);
-        return qint32(club->lastInsertRowId());
-    }
+    qint32 insert(const QString &table, const QVariantMap &fields) { return qint32(InsertRow(*club, table, fields)); }
     // A club with one facility has it chosen in the report windows: its members belong to it.
     void joinTheOnlyFacility()
     {

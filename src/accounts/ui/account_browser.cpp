@@ -16,6 +16,7 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/database_windows.h"
 #include "shell/ui/filters.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
@@ -101,10 +102,7 @@ frmFamily::~frmFamily()
 
 QToolButton *frmFamily::toolButton(const QString &name, int index, const QString &tip)
 {
-    auto *b = new QToolButton(this);
-    b->setObjectName(QStringLiteral("%1_%2").arg(name).arg(index));
-    b->setToolTip(tip);
-    b->setText(tip);
+    QToolButton *b = MakeToolButton(this, QStringLiteral("%1_%2").arg(name).arg(index), tip, tip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // never cut a caption short
     return b;

@@ -198,16 +198,12 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
     }
     view.frozenView()->verticalHeader()->setVisible(frozen > 0);
     view.mainView()->verticalHeader()->setVisible(frozen == 0);
-    for (int c = 0; c < columns.size(); ++c) {
-        QTableView *t = c < frozen ? view.frozenView() : view.mainView();
-        t->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
-        view.setColumnHidden(c, !columns[c].visible);
-    }
     // The widths are the layout's; a heading wider than its column widens
     // it, and dates and amounts show whole at their widest.
+    SizeLayoutColumns(*view.frozenView(), columns, 0, frozen);
+    SizeLayoutColumns(*view.mainView(), columns, frozen, int(columns.size()));
     for (int c = 0; c < columns.size(); ++c)
-        if (!columns[c].widest.isEmpty())
-            WidenColumnFor(c < frozen ? *view.frozenView() : *view.mainView(), c, columns[c].widest);
+        view.setColumnHidden(c, !columns[c].visible);
     WidenColumnsToHeadings(*view.mainView());
     view.mainView()->horizontalHeader()->setStretchLastSection(true);
 }

@@ -2,6 +2,7 @@
 
 #include "backup/windows/status_bars.h"
 #include "core/error_guard.h"
+#include "core/program_folder.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
@@ -34,11 +35,8 @@ QString UnzipFolder()
 {
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
-    if (!QDir().mkpath(folder))
-        return {};
     // What is unzipped may hold members' personal data: this user's only.
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder;
+    return MakePrivateFolder(folder) ? folder : QString();
 }
 
 frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
@@ -126,12 +124,10 @@ bool frmUnZip::UnZIPFile()
     zip::Result result;
     {
         ui::WaitCursor busy;
-        zip::Reader reader(m_zipFile);
         zip::ExtractOptions options;
         ui::ProgressDisplay shown(m_bars->panel());
         options.progress = shown.progress();
-        result = reader.isOpen() ? reader.extract({QStringLiteral("*.*")}, m_folder, options)
-                                 : zip::Result{reader.code(), reader.message(), {}};
+        result = zip::Extract(m_zipFile, {QStringLiteral("*.*")}, m_folder, options);
     }
     if (!result.ok()) {
         ui::msgBox(QStringLiteral("There was an error Unzipping the file.  Error: ") + QString::number(result.code)

@@ -29,11 +29,6 @@ QString fixed(const QString &text, int width)
     return text.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
-QString amountText(Money amount)
-{
-    return AddThousandsCommas(FormatMoney(amount));
-}
-
 // Half an amount, kept to 1/10,000 with a remainder rounded half to even.
 Money half(Money amount)
 {
@@ -340,10 +335,11 @@ GridArray PayrollDetailLines(const std::vector<PayrollRow> &rows, const GridArra
                 description = r.subName;
                 net += amount;
             }
-            out.push_back({margin + captionAndAmount(description, 37, amountText(shown), 12), false});
+            out.push_back({margin + captionAndAmount(description, 37, FormatBalance(shown, false), 12), false});
         }
         out.push_back({QString(44, QLatin1Char(' ')) + QString(12, QLatin1Char('=')), false});
-        out.push_back({margin + captionAndAmount(QStringLiteral("Net Payment"), 37, amountText(net), 12), false});
+        out.push_back(
+            {margin + captionAndAmount(QStringLiteral("Net Payment"), 37, FormatBalance(net, false), 12), false});
         if (i < rows.size())
             out.push_back({QStringLiteral("Page Break"), false});
     }
@@ -433,7 +429,7 @@ GridArray PayrollSummaryLines(const std::vector<PayrollRow> &rows, const QString
             }
             QString line = QLatin1Char(' ') + fixed(s.description, 25);
             for (std::size_t c = first; c < last; ++c)
-                line += field(amountText(s.cells[c]));
+                line += field(FormatBalance(s.cells[c], false));
             out.push_back({line, false});
             const bool closes = t + 1 == table.size() || table[t + 1].key.at(0) != s.key.at(0);
             if (closes) {
@@ -441,7 +437,7 @@ GridArray PayrollSummaryLines(const std::vector<PayrollRow> &rows, const QString
                 QString total = fixed(QString::fromLatin1(totalTitles[sec]), 26);
                 for (std::size_t c = first; c < last; ++c) {
                     rule += QLatin1Char(' ') + QString(16, QLatin1Char('-'));
-                    total += field(amountText(cols[c].totals[sec]));
+                    total += field(FormatBalance(cols[c].totals[sec], false));
                 }
                 out.push_back({rule, false});
                 out.push_back({total, false});

@@ -2,13 +2,13 @@
 
 #include "core/money_text.h"
 #include "platform/ui/multi_column_combo.h"
+#include "setup_lists/ui/category_forms.h"
+#include "shell/ui/pick_lists.h"
+
+#include <QAction>
+#include <QMenuBar>
 
 namespace zt {
-
-QString amountText(Money m)
-{
-    return m.isZero() ? QStringLiteral("0.00") : AddThousandsCommas(FormatMoney(m));
-}
 
 Money readAmount(const QString &text)
 {
@@ -33,6 +33,27 @@ void SelectComboPointer(ui::MultiColumnCombo &box, qint32 ptr)
             box.setListIndex(r);
             return;
         }
+}
+
+QMenuBar *CategoryListMenus(QWidget &editor, ui::MultiColumnCombo *const (&boxes)[2], const qint32 &accountNo,
+                            db::Database &club)
+{
+    auto *menu = new QMenuBar(&editor);
+    menu->setNativeMenuBar(false);
+    const auto listMenu = [&](const QString &name, const QString &caption, const QString &catType, int element) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(name);
+        QObject::connect(a, &QAction::triggered, &editor, [&editor, &boxes, &accountNo, &club, catType, element] {
+            ShowCategoryList(catType, &editor);
+            const qint32 chosen = comboPointer(*boxes[element]);
+            boxes[element]->clearRows();
+            LoadChkCategoryCombo(editor, element, accountNo, club);
+            SelectComboPointer(*boxes[element], chosen);
+        });
+    };
+    listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
+    listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
+    return menu;
 }
 
 } // namespace zt

@@ -90,22 +90,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
     // The category lists may change while the editor is open; each box is
     // filled again afterwards and keeps its choice.
-    auto *menu = new QMenuBar(this);
-    menu->setNativeMenuBar(false);
-    const auto listMenu = [this, menu](const QString &name, const QString &caption, const QString &catType,
-                                       int element) {
-        QAction *a = menu->addAction(caption);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, catType, element] {
-            ShowCategoryList(catType, this);
-            const qint32 chosen = comboPointer(*m_cat[element]);
-            m_cat[element]->clearRows();
-            LoadChkCategoryCombo(*this, element, m_acctNo, m_club);
-            SelectComboPointer(*m_cat[element], chosen);
-        });
-    };
-    listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
-    listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
+    QMenuBar *menu = CategoryListMenus(*this, m_cat, m_acctNo, m_club);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
     layout->addLayout(form);
@@ -135,8 +120,8 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     }
     m_payee->setText(st.text(0));
     m_note->setText(st.text(1));
-    m_amount[0]->setText(amountText(st.money(2)));
-    m_amount[1]->setText(amountText(st.money(3)));
+    m_amount[0]->setText(FormatBalance(st.money(2), false));
+    m_amount[1]->setText(FormatBalance(st.money(3), false));
     st.reset();
     checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(club, memPtr));
     SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));

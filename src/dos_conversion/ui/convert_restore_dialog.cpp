@@ -94,9 +94,7 @@ bool frmZTConvertRestore::GetZipComments()
 {
     const QString shown = QDir::toNativeSeparators(m_archive);
     m_name->setText(shown.size() > 60 ? shown.left(3) + QStringLiteral("...") + shown.right(60) : shown);
-    zip::Reader reader(m_archive);
-    const zip::Result r = reader.isOpen() ? reader.extract({QStringLiteral("obbackup.txt")}, m_unzipFolder)
-                                          : zip::Result{reader.code(), reader.message(), {}};
+    const zip::Result r = zip::Extract(m_archive, {QStringLiteral("obbackup.txt")}, m_unzipFolder);
     const QString marker = dos::findFileNoCase(m_unzipFolder, QStringLiteral("obbackup.txt"));
     QFile file(marker);
     if (!r.ok() || marker.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -124,14 +122,12 @@ void frmZTConvertRestore::onOk()
 bool frmZTConvertRestore::RestoreZTDatabase()
 {
     m_bars->reset();
-    zip::Reader reader(m_archive);
     zip::ExtractOptions options;
     zip::Result r;
     {
         ui::ProgressDisplay shown(m_bars->panel());
         options.progress = shown.progress();
-        r = reader.isOpen() ? reader.extract({QStringLiteral("*")}, m_unzipFolder, options)
-                            : zip::Result{reader.code(), reader.message(), {}};
+        r = zip::Extract(m_archive, {QStringLiteral("*")}, m_unzipFolder, options);
     }
     if (!r.ok()) {
         ui::msgBox(QStringLiteral("There was an error extracting the backup file.  Error: ") + QString::number(r.code)

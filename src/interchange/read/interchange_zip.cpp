@@ -1,5 +1,6 @@
 #include "interchange/read/interchange_zip.h"
 
+#include "core/program_folder.h"
 #include "interchange/read/line_reader.h"
 #include "platform/prompt/prompter.h"
 #include "platform/zip/zip_archive.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -23,15 +23,6 @@ constexpr qint64 kMaxTotalBytes = 1024LL * 1024 * 1024;
 QString extractionError(int code)
 {
     return QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(code);
-}
-
-QString tempTemplate()
-{
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return base + QStringLiteral("/ZentallyTemp-XXXXXX");
 }
 
 } // namespace
@@ -52,25 +43,31 @@ QString backupArchiveRefusal(const QString &zipPath)
     return {};
 }
 
-InterchangeZipFolder::InterchangeZipFolder() : m_dir(tempTemplate())
+InterchangeZipFolder::InterchangeZipFolder()
 {
-    // QTemporaryDir makes its folder readable by the user alone.
+    try {
+        m_dir = std::make_unique<WorkFolder>(QStringLiteral("ZentallyTemp"));
+    } catch (const std::exception &) {
+        // unpack() reports the missing folder.
+    }
 }
+
+InterchangeZipFolder::~InterchangeZipFolder() = default;
 
 QString InterchangeZipFolder::path() const
 {
-    return m_dir.isValid() ? m_dir.path() : QString();
+    return m_dir ? m_dir->path() : QString();
 }
 
 QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports, bool *hasOb3, bool track)
 {
     if (hasOb3)
         *hasOb3 = false;
-    if (!m_dir.isValid()) {
+    if (!m_dir) {
         ui::msgBox(extractionError(zip::kFileError));
         return {};
     }
-    QDir dir(m_dir.path());
+    QDir dir(m_dir->path());
     for (const QString &old : dir.entryList(QDir::Files))
         dir.remove(old);
 
@@ -94,7 +91,7 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         zip::ExtractOptions options;
         options.limits.maxMemberBytes = kMaxInterchangeFileBytes;
         options.limits.maxTotalBytes = kMaxTotalBytes;
-        result = reader.extract(patterns, m_dir.path(), options);
+        result = reader.extract(patterns, m_dir->path(), options);
     }
     if (result.code == zip::kNothingMatched) {
         ui::msgBox(QStringLiteral("No import files found in the selected Zip file."));

@@ -5,9 +5,12 @@
 // names refused and sizes capped by the zip layer.
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zt {
+
+class WorkFolder;
 
 // The refusal shown when the chosen zip is a backup archive of one of the
 // maker's other programs (told by its file name), or empty.
@@ -17,6 +20,9 @@ class InterchangeZipFolder
 {
 public:
     InterchangeZipFolder();
+    ~InterchangeZipFolder();
+    InterchangeZipFolder(const InterchangeZipFolder &) = delete;
+    InterchangeZipFolder &operator=(const InterchangeZipFolder &) = delete;
 
     // The private folder; empty when it could not be made.
     QString path() const;
@@ -35,7 +41,7 @@ public:
     QString pickMessage(bool forReports, bool hasOb3, bool track = false) const;
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<WorkFolder> m_dir; // null when it could not be made
 };
 
 } // namespace zt

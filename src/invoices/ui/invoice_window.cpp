@@ -197,10 +197,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     // Tool row: Find, exit, the tick commands and the filters.
     auto *tools = new QHBoxLayout;
     const auto toolButton = [&](int index, const QString &text, const QString &tip) {
-        auto *b = new QToolButton;
-        b->setObjectName(QStringLiteral("SSCTool_%1").arg(index));
-        b->setText(text);
-        b->setToolTip(tip);
+        QToolButton *b = MakeToolButton(nullptr, QStringLiteral("SSCTool_%1").arg(index), text, tip);
         tools->addWidget(b);
         return b;
     };
@@ -401,11 +398,7 @@ void frmRptInvoices::buildGrid()
         m_grid->horizontalHeader()->setHighlightSections(false);
         m_grid->setWordWrap(false);
         const QList<GridColumn> &columns = m_model->columns();
-        for (int c = 0; c < columns.size(); ++c) {
-            m_grid->setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
-            if (!columns[c].widest.isEmpty())
-                WidenColumnFor(*m_grid, c, columns[c].widest);
-        }
+        SizeLayoutColumns(*m_grid, columns, 0, int(columns.size()));
         // The widths are the layout's; a heading wider than its column widens
         // it, and amounts show whole at their widest.
         WidenColumnsToHeadings(*m_grid);
@@ -578,7 +571,8 @@ void frmRptInvoices::CreateIinvoices(bool forEmail)
         return;
     }
     m_busy = true;
-    const InvoiceRestrictions restrictions{m_option[0]->isChecked(), Val(m_balance->text()), m_option[1]->isChecked()};
+    const InvoiceRestrictions restrictions{m_option[0]->isChecked(), settings::LeadingAmount(m_balance->text()),
+                                           m_option[1]->isChecked()};
     const InvoiceRunResult run = CreateInvoiceStatements(m_club, *reports::gRptDB, ticked, restrictions, gInvSortOrder);
     for (int i = 0; i < run.missing.size(); ++i)
         ui::msgBox(QStringLiteral("Problem getting account information"));

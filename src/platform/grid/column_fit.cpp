@@ -1,5 +1,8 @@
 #include "platform/grid/column_fit.h"
 
+#include "platform/grid/keyed_query_model.h"
+#include "platform/text/twips.h"
+
 #include <QFontMetrics>
 #include <QStyle>
 #include <QTableView>
@@ -43,6 +46,16 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts)
 {
     SetColumnWidestTexts(view, column, texts);
     view.setColumnWidth(column, std::max(view.columnWidth(column), ColumnWidthFor(view, texts, view.font())));
+}
+
+void SizeLayoutColumns(QTableView &view, const QList<GridColumn> &columns, int first, int end)
+{
+    end = std::min(end, int(columns.size()));
+    for (int c = std::max(first, 0); c < end; ++c) {
+        view.setColumnWidth(c, TwipsToPixels(columns[c].widthTwips));
+        if (!columns[c].widest.isEmpty())
+            WidenColumnFor(view, c, columns[c].widest);
+    }
 }
 
 } // namespace zt

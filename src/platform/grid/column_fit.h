@@ -10,6 +10,8 @@ class QTableView;
 
 namespace zt {
 
+struct GridColumn;
+
 // The width a column of `view` needs to show each of `texts` whole in
 // `font`, with the margins a cell keeps around its text.
 int ColumnWidthFor(const QAbstractItemView &view, const QStringList &texts, const QFont &font);
@@ -25,5 +27,10 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts);
 // it can really show. Empty where none were given.
 void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList &texts);
 QStringList ColumnWidestTexts(const QAbstractItemView &view, int column);
+
+// Gives the columns `first` up to (not including) `end` of `view` the widths
+// of their layout in `columns`, each widened for its widest values where it
+// has them.
+void SizeLayoutColumns(QTableView &view, const QList<GridColumn> &columns, int first, int end);
 
 } // namespace zt

@@ -285,6 +285,13 @@ QByteArray Reader::comment() const
     return text ? QByteArray(text, length) : QByteArray();
 }
 
+Result Extract(const QString &zipPath, const QStringList &patterns, const QString &destFolder,
+               const ExtractOptions &options)
+{
+    Reader reader(zipPath);
+    return reader.extract(patterns, destFolder, options);
+}
+
 Result Reader::extract(const QStringList &patterns, const QString &destFolder, const ExtractOptions &options)
 {
     if (!isOpen())

@@ -125,6 +125,12 @@ private:
     QList<Member> m_members;
 };
 
+// Opens `zipPath` and extracts the members matching `patterns` into
+// `destFolder` as Reader::extract does; an archive that does not open gives
+// its open error and nothing is written.
+Result Extract(const QString &zipPath, const QStringList &patterns, const QString &destFolder,
+               const ExtractOptions &options = {});
+
 // A readable text for a code of this layer or of libzip.
 QString CodeText(int code);
 

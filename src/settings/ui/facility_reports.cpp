@@ -29,13 +29,6 @@ void setLine(GridArray &lines, int row, const QString &text, bool bold)
     lines.setValue(row, 1, bold);
 }
 
-// The phrase of the report language, or the English text when the language has none.
-QString phrase(const QString &column, const QString &english)
-{
-    const QString text = lang::gPhrasesRS.value(column).toString().trimmed();
-    return text.isEmpty() ? english : text;
-}
-
 } // namespace
 
 GridArray FacilityReportLines(const GridArray &facilities, bool twoPayables)
@@ -113,16 +106,16 @@ bool CreateFacilityReport(const GridArray &facilities, bool twoPayables)
 {
     return reports::gPlainReport(
         FacilityReportLines(facilities, twoPayables),
-        phrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")), QStringLiteral(" "),
-        false, false);
+        lang::ReportPhrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")),
+        QStringLiteral(" "), false, false);
 }
 
 bool CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields)
 {
-    return reports::gPlainReport(
-        InvoiceCategoryReportLines(categories, fields),
-        phrase(QStringLiteral("l_InvoiceCategoryInformation"), QStringLiteral("Invoice Category Information")),
-        QStringLiteral(" "), false, false);
+    return reports::gPlainReport(InvoiceCategoryReportLines(categories, fields),
+                                 lang::ReportPhrase(QStringLiteral("l_InvoiceCategoryInformation"),
+                                                    QStringLiteral("Invoice Category Information")),
+                                 QStringLiteral(" "), false, false);
 }
 
 } // namespace zt::settings

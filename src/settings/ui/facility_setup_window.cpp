@@ -57,15 +57,6 @@ QLineEdit *box(const QString &name, int maxLength, const char *accepted = nullpt
     return edit;
 }
 
-QToolButton *toolButton(const QString &name, const QString &tip, const QString &text)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setText(text);
-    return button;
-}
-
 QTableWidget *listGrid(const QString &name)
 {
     auto *grid = new QTableWidget;
@@ -148,7 +139,8 @@ QHBoxLayout *frmFacilitySetup::buildFacilityList()
     const QString facilityTexts[5] = {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete"),
                                       QStringLiteral("Report"), QStringLiteral("Exit")};
     for (int i = 0; i < 5; ++i) {
-        m_facilityTool[i] = toolButton(QStringLiteral("SSCTool_%1").arg(i), facilityTips[i], facilityTexts[i]);
+        m_facilityTool[i] =
+            MakeToolButton(nullptr, QStringLiteral("SSCTool_%1").arg(i), facilityTexts[i], facilityTips[i]);
         facilityBar->addWidget(m_facilityTool[i]);
         connect(m_facilityTool[i], &QToolButton::clicked, this, [this, i] {
             RunHandler(QStringLiteral("frmFacilitySetup.SSCTool_Click"), [this, i] { facilityTool(i); });
@@ -165,10 +157,10 @@ QHBoxLayout *frmFacilitySetup::buildFacilityList()
 QHBoxLayout *frmFacilitySetup::buildCategoryList()
 {
     auto *categoryBar = new QHBoxLayout;
-    m_categoryTool[0] =
-        toolButton(QStringLiteral("SSCInvTool_1"), QStringLiteral("Edit Selected Category"), QStringLiteral("Edit"));
-    m_categoryTool[1] =
-        toolButton(QStringLiteral("SSCInvTool_3"), QStringLiteral("Create Report"), QStringLiteral("Report"));
+    m_categoryTool[0] = MakeToolButton(nullptr, QStringLiteral("SSCInvTool_1"), QStringLiteral("Edit"),
+                                       QStringLiteral("Edit Selected Category"));
+    m_categoryTool[1] = MakeToolButton(nullptr, QStringLiteral("SSCInvTool_3"), QStringLiteral("Report"),
+                                       QStringLiteral("Create Report"));
     for (int i = 0; i < 2; ++i) {
         const int index = i == 0 ? 1 : 3;
         categoryBar->addWidget(m_categoryTool[i]);

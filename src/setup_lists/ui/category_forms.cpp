@@ -1,6 +1,7 @@
 #include "setup_lists/ui/category_forms.h"
 
 #include "core/error_guard.h"
+#include "languages/translation_db.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
@@ -230,7 +231,7 @@ void frmInvSubCat::CreateSubCatReport()
         return;
     }
     const QString title = m_catType == QLatin1String("I")
-        ? reportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
+        ? lang::ReportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
         : categoryTable(m_catType).caption;
     reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
 }

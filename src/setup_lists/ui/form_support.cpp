@@ -1,6 +1,7 @@
 #include "setup_lists/ui/form_support.h"
 
 #include "core/globals.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 
 #include <QAbstractItemView>
@@ -15,10 +16,7 @@ namespace zt {
 
 QToolButton *makeToolButton(QWidget *parent, int index, const QString &text, const QString &toolTip)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QStringLiteral("SSCTool_%1").arg(index));
-    b->setText(text);
-    b->setToolTip(toolTip);
+    QToolButton *b = MakeToolButton(parent, QStringLiteral("SSCTool_%1").arg(index), text, toolTip);
     b->setAutoRaise(true);
     return b;
 }
@@ -69,14 +67,4 @@ bool isReportOnlyUser()
     return gUserLevel == 3;
 }
 
-} // namespace zt
-
-#include "languages/translation_db.h"
-
-namespace zt {
-QString reportPhrase(const QString &column, const QString &english)
-{
-    const QString text = lang::gPhrasesRS.value(column).toString();
-    return text.trimmed().isEmpty() ? english : text;
-}
 } // namespace zt

@@ -38,9 +38,3 @@ qint64 listRowKey(const QTableWidget &grid, int row);
 bool isReportOnlyUser();
 
 } // namespace zt
-
-namespace zt {
-// The current report language's phrase `column`; `english` when the phrase
-// row is not loaded or holds nothing there.
-QString reportPhrase(const QString &column, const QString &english);
-} // namespace zt

@@ -2,6 +2,7 @@
 
 #include "core/error_guard.h"
 #include "core/globals.h"
+#include "languages/translation_db.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
@@ -418,8 +419,8 @@ void frmInvMessage::CreateMessageReport()
         return;
     }
     const QString title = m_forEmail
-        ? reportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
-        : reportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
+        ? lang::ReportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
+        : lang::ReportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
     reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
 }
 

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTemporaryFile>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cmath>
@@ -168,6 +169,15 @@ bool CheckDiskInDrive(const QString &folder, qint64 neededBytes)
         if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::None) != ui::Button::Yes)
             return false;
     }
+}
+
+QToolButton *MakeToolButton(QWidget *parent, const QString &objectName, const QString &text, const QString &toolTip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(text);
+    b->setToolTip(toolTip);
+    return b;
 }
 
 } // namespace zt

@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 namespace zt {
@@ -38,6 +39,10 @@ void WidenColumnsToHeadings(QTableView &grid);
 // squeeze it below what it is meant to show. A `chars` shorter than the
 // typing limit is kept as the box's stated width (property "visibleChars").
 void FitBoxToText(QLineEdit &box, int chars = 0);
+
+// A toolbar button named `objectName` showing `text` with the tool-tip
+// `toolTip`, owned by `parent` (none until it is placed in a layout).
+QToolButton *MakeToolButton(QWidget *parent, const QString &objectName, const QString &text, const QString &toolTip);
 
 // Makes `window` at least as wide as its title needs in a title bar (with
 // the icon and the frame's buttons), so the title is not shortened.

@@ -10,6 +10,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_tables.h"
 #include "schema/new_database.h"
+#include "support/club_rows.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@
 #include <ostream>
 
 namespace zt::test {
-
-inline Money Amt(double units)
-{
-    return Money::fromDouble(units);
-}
 
 class StatementFixture : public ::testing::Test
 {
@@ -35,17 +31,7 @@ protected:
         rpt = std::make_unique<db::Database>(db::Database::create(dir.file("Rpt.db")));
         db::createTable(*rpt, reports::reportTableDef(QStringLiteral("RACCOUNT")));
         db::createTable(*rpt, reports::reportTableDef(QStringLiteral("RTRANSACTION")));
-        gInvCodeArray = {InvoiceCodeEntry{}};
-        const char *codes[] = {"D", "E", "T", "S", "N"};
-        const char *descs[] = {"Dues", "Entry Fees", "Travel", "Suits", "Other"};
-        for (int row = 1; row <= 5; ++row) {
-            InvoiceCodeEntry e;
-            e.row_no = qint16(row);
-            e.invoice_abbr = QString::fromLatin1(codes[row - 1]);
-            e.invoice_desc = QString::fromLatin1(descs[row - 1]);
-            e.is_escrow = row == 2;
-            gInvCodeArray.append(e);
-        }
+        SetFiveInvoiceCategories("Other");
         FacilityEntry pool;
         pool.pool_abbr = QStringLiteral("MP");
         pool.pool_name = QStringLiteral("Main Pool");
@@ -65,22 +51,7 @@ protected:
     }
 
     // Inserts a row of `table` with the given fields; returns its key.
-    qint64 insert(const QString &table, const QVariantMap &fields)
-    {
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            names << it.key();
-            marks << QStringLiteral("?");
-            values << (it.value().typeId() == QMetaType::Double ? QVariant::fromValue(Amt(it.value().toDouble()))
-                                                                : it.value());
-        }
-        club->execute(
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", ")),
-            values);
-        return club->lastInsertRowId();
-    }
+    qint64 insert(const QString &table, const QVariantMap &fields) { return InsertRow(*club, table, fields, true); }
 
     qint32 addAccount(QVariantMap fields)
     {
@@ -92,13 +63,7 @@ protected:
     void post(qint32 familyNo, QDate day, const char *abbr, double debit, double credit,
               const QString &desc = QStringLiteral("Posting"), const QString &table = QStringLiteral("Transaction"))
     {
-        QVariantMap f{
-            {"family_no", familyNo}, {"posting_date", day}, {"trans_abbr", abbr}, {"trans_description", desc}};
-        if (debit != 0)
-            f["debit_amount"] = debit;
-        if (credit != 0)
-            f["credit_amount"] = credit;
-        insert(table, f);
+        PostLine(*club, familyNo, day, abbr, debit, credit, desc, table);
     }
 
     // Builds the statement of `familyNo` in `mode` (the line source is

@@ -232,6 +232,14 @@ TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
     // Not a zip at all, cut short, and damaged inside a member's data.
     writeFile(dir.file("text.zip"), "just some text that is no archive");
     EXPECT_EQ(Reader(dir.file("text.zip")).code(), ZIP_ER_NOZIP);
+    const Result notZip = Extract(dir.file("text.zip"), {QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_EQ(notZip.code, ZIP_ER_NOZIP);
+    EXPECT_FALSE(notZip.message.isEmpty());
+    EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+    const Result small = Extract(zipPath, {QStringLiteral("small.txt")}, dir.file("out"));
+    ASSERT_TRUE(small.ok()) << small.message.toStdString();
+    EXPECT_EQ(readFile(dir.file("out/small.txt")), "s");
+    QFile::remove(dir.file("out/small.txt"));
     EXPECT_NE(Reader(dir.file("absent.zip")).code(), kOk);
     QByteArray bytes = readFile(zipPath);
     writeFile(dir.file("short.zip"), bytes.left(bytes.size() / 2));

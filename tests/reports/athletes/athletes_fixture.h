@@ -7,6 +7,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_tables.h"
 #include "schema/new_database.h"
+#include "support/club_rows.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,7 @@ protected:
             all.insert("birth_date", birth);
         return insert("athletezt", all);
     }
-    qint32 insert(const QString &table, const QVariantMap &fields)
-    {
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            names.append(db::quoteIdent(it.key()));
-            marks.append("?");
-            values.append(it.value());
-        }
-        club->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(','), marks.join(',')),
-                      values);
-        return qint32(club->lastInsertRowId());
-    }
+    qint32 insert(const QString &table, const QVariantMap &fields) { return qint32(InsertRow(*club, table, fields)); }
     // The rows of RATHINFO in the order written, the named columns as text.
     QList<QStringList> rows(const QStringList &columns)
     {

@@ -10,6 +10,7 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
+#include "support/club_rows.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@
 
 namespace zt::test {
 
-inline Money Amt(double units)
-{
-    return Money::fromDouble(units);
-}
-
 class AccountReportsFixture : public ::testing::Test
 {
 protected:
@@ -31,25 +27,11 @@ protected:
     {
         resetGlobals();
         reports::resetReportState();
-        QFile rules(dir.file("sximprul.txt"));
-        ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
-        rules.write("A,Added\n");
-        rules.close();
-        ASSERT_TRUE(reports::CheckReportTables(dir.path(), dir.file("sximprul.txt")));
+        ASSERT_TRUE(OpenReportWork(dir.path()));
         work = reports::gRptDB.get();
         ASSERT_TRUE(CreateNewDataDatabase(dir.file("Club.zdb"), gDataDB));
         club = gDataDB.get();
-        gInvCodeArray = {InvoiceCodeEntry{}};
-        const char *codes[] = {"D", "E", "T", "S", "N"};
-        const char *descs[] = {"Dues", "Entry Fees", "Travel", "Suits", "Other Sales"};
-        for (int row = 1; row <= 5; ++row) {
-            InvoiceCodeEntry e;
-            e.row_no = qint16(row);
-            e.invoice_abbr = QString::fromLatin1(codes[row - 1]);
-            e.invoice_desc = QString::fromLatin1(descs[row - 1]);
-            e.is_escrow = row == 2;
-            gInvCodeArray.append(e);
-        }
+        SetFiveInvoiceCategories("Other Sales");
         FacilityEntry pool;
         pool.pool_abbr = QStringLiteral("MP");
         pool.pool_name = QStringLiteral("Main Pool");
@@ -67,21 +49,7 @@ protected:
         resetGlobals();
     }
 
-    qint64 insert(const QString &table, const QVariantMap &fields)
-    {
-        QStringList names, marks;
-        QVariantList values;
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            names << it.key();
-            marks << QStringLiteral("?");
-            values << (it.value().typeId() == QMetaType::Double ? QVariant::fromValue(Amt(it.value().toDouble()))
-                                                                : it.value());
-        }
-        club->execute(
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", ")),
-            values);
-        return club->lastInsertRowId();
-    }
+    qint64 insert(const QString &table, const QVariantMap &fields) { return InsertRow(*club, table, fields, true); }
 
     // An account "last, first" with acct_no `acct` and the given fields.
     qint32 account(int acct, const QString &last, const QString &first, QVariantMap fields = {})
@@ -95,13 +63,7 @@ protected:
     qint64 post(qint32 familyNo, QDate day, const char *abbr, double debit, double credit,
                 const QString &desc = QStringLiteral("Posting"), const QString &table = QStringLiteral("Transaction"))
     {
-        QVariantMap f{
-            {"family_no", familyNo}, {"posting_date", day}, {"trans_abbr", abbr}, {"trans_description", desc}};
-        if (debit != 0)
-            f["debit_amount"] = debit;
-        if (credit != 0)
-            f["credit_amount"] = credit;
-        return insert(table, f);
+        return PostLine(*club, familyNo, day, abbr, debit, credit, desc, table);
     }
 
     // Keeps a rendered report as a PDF where ZT_FIN_PDF_DIR says (to look at it).

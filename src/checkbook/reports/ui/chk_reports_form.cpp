@@ -19,6 +19,7 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "setup_lists/ui/groups_select.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
@@ -74,11 +75,7 @@ void runLayout(const QString &layout, const QString &title, const QDate &from, c
 
 QToolButton *pickButton(const QString &name, const QString &tip)
 {
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(tip);
-    return b;
+    return MakeToolButton(nullptr, name, QStringLiteral("..."), tip);
 }
 
 } // namespace

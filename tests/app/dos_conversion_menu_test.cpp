@@ -1,7 +1,7 @@
 // File > Convert DOS Zentally Database as the user drives it in the running program.
 #include "app/treasurer_fixture.h"
+#include "dos_conversion/dos_sample.h"
 #include "dos_conversion/ui/convert_window.h"
-#include "dos_sample.h"
 #include "platform/db/database.h"
 #include "shell/password_file.h"
 #include "support/real_dialogs.h"

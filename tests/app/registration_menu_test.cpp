@@ -5,8 +5,8 @@
 #include "app/treasurer_fixture.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
+#include "registration/registration_fixture.h"
 #include "registration/registration_list.h"
-#include "registration_fixture.h"
 #include "reports/engine/report_work_db.h"
 
 #include <QLabel>
