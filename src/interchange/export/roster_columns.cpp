@@ -49,19 +49,18 @@ QString valueOf(const ExportRow &r, Field f, Form form, const QDate &runDate)
     return {};
 }
 
-// Places characters `from` to `from + count` of the column's value (count
-// -1: to its end) in columns `first` to `first + width`.
-void putPiece(FixedLine &l, const PutCol &c, const ExportRow &r, const QDate &runDate, Form form, int first, int width,
+// Places characters `from` to `from + count` of `value` (count -1: to its
+// end) in columns `first` to `first + width`; for BlanksEach the stored
+// text's piece with its line breaks made blanks.
+void putPiece(FixedLine &l, const PutCol &c, const ExportRow &r, Form form, QStringView value, int first, int width,
               qsizetype from, qsizetype count)
 {
     if (form == Form::BlanksEach) {
         l.put(first, width, LineBreaksToBlanks(r.text(c.field).mid(from, count)));
         return;
     }
-    const QString value = valueOf(r, c.field, form, runDate);
-    if (from >= value.size())
-        return;
-    l.put(first, width, QStringView(value).mid(from, count));
+    if (from < value.size())
+        l.put(first, width, value.mid(from, count));
 }
 
 } // namespace
@@ -69,25 +68,45 @@ void putPiece(FixedLine &l, const PutCol &c, const ExportRow &r, const QDate &ru
 void PutColumns(FixedLine &l, std::span<const PutCol> columns, const ExportRow &r, const QDate &runDate)
 {
     for (const PutCol &c : columns) {
+        // The value once per column, a stored or trimmed text without a copy;
+        // BlanksEach converts its pieces instead.
+        QString made;
+        QStringView value;
+        switch (c.form) {
+        case Form::Text: value = r.text(c.field); break;
+        case Form::BlanksEach: break;
+        case Form::Trim: value = TrimBlanks(r.text(c.field)); break;
+        case Form::JoinTrim:
+            made = JoinLines(r.text(c.field));
+            value = TrimBlanks(made);
+            break;
+        default:
+            made = valueOf(r, c.field, c.form, runDate);
+            value = made;
+            break;
+        }
         if (c.form == Form::Number || c.form == Form::Age) {
-            l.putRight(c.first, c.width, valueOf(r, c.field, c.form, runDate));
+            l.putRight(c.first, c.width, value);
             continue;
         }
         switch (c.kind) {
         case ColKind::Joined:
         case ColKind::JoinedTrimmed:
-        case ColKind::StateKeep:
+        case ColKind::StateKeep: {
             // One value in two ranges of the line.
-            putPiece(l, c, r, runDate, c.form, c.first, c.width, 0, c.width);
-            putPiece(l, c, r, runDate, c.form2, c.first2, c.width2, c.width, c.width2);
+            putPiece(l, c, r, c.form, value, c.first, c.width, 0, c.width);
+            const bool own = c.form2 != c.form && c.form2 != Form::BlanksEach;
+            const QString second = own ? valueOf(r, c.field, c.form2, runDate) : QString();
+            putPiece(l, c, r, c.form2, own ? QStringView(second) : value, c.first2, c.width2, c.width, c.width2);
             break;
+        }
         case ColKind::Appended:
         case ColKind::AppendLines:
             // The part of the value after the `width2` characters an earlier line holds.
-            putPiece(l, c, r, runDate, c.form, c.first, c.width, c.width2, c.width);
+            putPiece(l, c, r, c.form, value, c.first, c.width, c.width2, c.width);
             break;
-        case ColKind::Continued36: putPiece(l, c, r, runDate, c.form, c.first, c.width, 36, c.width); break;
-        default: putPiece(l, c, r, runDate, c.form, c.first, c.width, 0, c.width); break;
+        case ColKind::Continued36: putPiece(l, c, r, c.form, value, c.first, c.width, 36, c.width); break;
+        default: putPiece(l, c, r, c.form, value, c.first, c.width, 0, c.width); break;
         }
     }
 }
