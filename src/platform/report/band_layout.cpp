@@ -16,9 +16,8 @@ const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
 
 bool BandLayout::grows(const Band &b)
 {
-    return std::any_of(b.items.begin(), b.items.end(), [](const LayoutItem &it) {
-        return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap;
-    });
+    return std::any_of(b.items.begin(), b.items.end(),
+                       [](const LayoutItem &it) { return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap; });
 }
 
 bool BandLayout::visible(const Band &b, const Record &row)

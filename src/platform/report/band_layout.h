@@ -29,8 +29,7 @@ class BandLayout
 public:
     BandLayout(const Layout &layout, TemplateEvaluator &values, TextMeasure &measure)
         : L(layout), m_values(values), m_measure(measure)
-    {
-    }
+    { }
 
     // Whether the band has wrapping texts, and so a height of its own per row.
     static bool grows(const Band &b);
