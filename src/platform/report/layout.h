@@ -16,8 +16,8 @@
 //            moneyCR (negative as amount + " CR"), moneyParens (negative in
 //            parentheses), moneyBlank (like money, empty for zero), date
 //            (the program's date text), int, number (whole number with
-//            thousands separators), upper, trim, ageRange (an event's age
-//            code low x 100 + high as "11-12", "8 & Under", "13 & Over", "Open")
+//            thousands separators), upper, trim, and the named formats the
+//            program gives (ValueFormats::named: the report engine's ageRange)
 //
 // A text item fits its width in one of three ways, chosen per item: "cut"
 // (the default: the text is cut and ends with a mark), "shrink" (the font

@@ -1,5 +1,7 @@
 #include "platform/report/renderer.h"
 
+#include "platform/report/band_layout.h"
+#include "platform/report/template_eval.h"
 #include "platform/report/text_measure.h"
 
 #include <algorithm>
@@ -9,9 +11,6 @@
 namespace zt::report {
 
 namespace {
-
-const QString MonoFamily = QStringLiteral("DejaVu Sans Mono");
-const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
 
 // ---------------------------------------------------------------------------
 // Rows
@@ -84,128 +83,6 @@ private:
     bool m_ended = false;
 };
 
-// ---------------------------------------------------------------------------
-// Values and templates
-
-QString numberText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    qint64 n = v.toLongLong();
-    const bool negative = n < 0;
-    QString digits = QString::number(negative ? -n : n);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
-// A value as report text with the program's money and date texts.
-QString plainText(const QVariant &v, const ValueFormats &formats)
-{
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return formats.money(v.value<Money>(), MoneyStyle::Minus);
-    if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
-        return formats.date(v.toDate());
-    return formatPlain(v);
-}
-
-// An event's age code (low age x 100 + high age, 99 for no upper limit)
-// as "11-12", "10", "8 & Under", "13 & Over" or "Open"; empty for none.
-QString ageRangeText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    const qlonglong code = v.toLongLong();
-    const qlonglong low = code / 100, high = code % 100;
-    if (code <= 0)
-        return {};
-    if ((low == 0 && high == 99) || code == 9999)
-        return QStringLiteral("Open");
-    if (low == 0)
-        return QStringLiteral("%1 & Under").arg(high);
-    if (high == 99)
-        return QStringLiteral("%1 & Over").arg(low);
-    if (low == high)
-        return QString::number(low);
-    return QStringLiteral("%1-%2").arg(low).arg(high);
-}
-
-QString applyFormat(const QVariant &v, const QString &format, const ValueFormats &formats)
-{
-    if (format.isEmpty())
-        return plainText(v, formats);
-    if (format.startsWith("money")) {
-        const auto m = moneyOf(v);
-        if (!m)
-            return {};
-        if (format == "moneyCR")
-            return formats.money(*m, MoneyStyle::CR);
-        if (format == "moneyParens")
-            return formats.money(*m, MoneyStyle::Parens);
-        if (format == "moneyBlank")
-            return formats.money(*m, MoneyStyle::BlankZero);
-        return formats.money(*m, MoneyStyle::Minus);
-    }
-    if (format == "date") {
-        if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
-            return formats.date(v.toDate());
-        const QString iso = formatPlain(v).trimmed();
-        const QDate d = QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? formats.date(d) : QString();
-    }
-    if (format == "int")
-        return v.isNull() ? QString() : QString::number(v.toLongLong());
-    if (format == "number")
-        return numberText(v);
-    if (format == "upper")
-        return plainText(v, formats).toUpper();
-    if (format == "trim")
-        return plainText(v, formats).trimmed();
-    if (format == "ageRange")
-        return ageRangeText(v);
-    return plainText(v, formats);
-}
-
-// The template with each "{ref}" or "{ref:format}" replaced by the value
-// `resolve` gives for the reference, in that format; "{{" and "}}" stand for
-// the braces themselves.
-template <class Resolve> QString expandWith(const QString &text, Resolve &&resolve, const ValueFormats &formats)
-{
-    if (!text.contains('{') && !text.contains('}'))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == '{' && i + 1 < text.size() && text.at(i + 1) == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (ch == '}' && i + 1 < text.size() && text.at(i + 1) == '}') {
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (ch != '{') {
-            out += ch;
-            continue;
-        }
-        const qsizetype end = text.indexOf('}', i + 1);
-        if (end < 0) {
-            out += text.mid(i);
-            break;
-        }
-        const QString token = text.mid(i + 1, end - i - 1).trimmed();
-        const qsizetype colon = token.indexOf(':');
-        const QString ref = colon < 0 ? token : token.left(colon).trimmed();
-        const QString fmt = colon < 0 ? QString() : token.mid(colon + 1).trimmed();
-        out += applyFormat(resolve(ref), fmt, formats);
-        i = end;
-    }
-    return out;
-}
-
 // What the first pass and the second need to agree on: the page counts that
 // the second pass prints.
 struct PageCounts
@@ -221,12 +98,18 @@ struct PlainFit
     bool landscape = false;
 };
 
-class Renderer
+class Renderer : public PageReferences
 {
 public:
     Renderer(const Layout &layout, const ReportData &data, const RenderOptions &options, PageSink *sink,
              const PageCounts *counts, const PlainFit &plainFit)
-        : L(layout), D(data), O(options), m_sink(sink), m_counts(counts), m_plainFit(plainFit)
+        : L(layout),
+          O(options),
+          m_sink(sink),
+          m_counts(counts),
+          m_plainFit(plainFit),
+          m_values(layout, data, options, this),
+          m_bands(layout, m_values, m_measure)
     {
         m_pageLayout = layout.page;
         if (layout.plain && plainFit.landscape)
@@ -240,8 +123,6 @@ public:
         bodyBottom = paperBottom - layout.pageFooter.height;
         headerTop = top;
         footerTop = paperBottom - layout.pageFooter.height;
-        for (const Total &t : layout.totals)
-            m_totals.insert(t.name.toLower(), t.function == Total::Count ? QVariant(0) : QVariant::fromValue(Money()));
     }
 
     PageCounts run(RowSource &source)
@@ -280,264 +161,43 @@ public:
     // A template expanded against one row (no page is being drawn).
     QString expandOne(const QString &text, const Record &row)
     {
-        m_row = &row;
-        return expand(text);
+        m_values.setRow(row);
+        return m_values.expand(text);
     }
+
+    std::optional<QVariant> pageValue(const QString &name) const override
+    {
+        if (name == "number")
+            return m_pageIndex + 1;
+        if (name == "count")
+            return m_counts ? QVariant(m_counts->pages) : QVariant(QStringLiteral("?"));
+        if (name == "groupnumber")
+            return groupPageNumber();
+        if (name == "groupcount")
+            return groupPageCount();
+        return std::nullopt;
+    }
+
+    bool continued() const override { return m_continued; }
 
 private:
-    // ---- values -------------------------------------------------------------
-
-    QVariant totalValue(const QString &name)
-    {
-        const QString key = name.toLower();
-        for (const Total &t : L.totals) {
-            if (t.function != Total::Difference || t.name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            Money result;
-            for (qsizetype i = 0; i < t.of.size(); ++i) {
-                const Money m = moneyOf(resolve(t.of.at(i))).value_or(Money());
-                result = i == 0 ? m : result - m;
-            }
-            return QVariant::fromValue(result);
-        }
-        return m_totals.value(key);
-    }
-
-    QVariant resolve(const QString &ref)
-    {
-        const int dot = ref.indexOf('.');
-        const QString head = dot > 0 ? ref.left(dot).toLower() : QString();
-        const QString tail = dot > 0 ? ref.mid(dot + 1) : ref;
-        if (head == "param")
-            return D.params.value(tail);
-        if (head == "word")
-            return D.words.value(tail);
-        if (head == "phrase")
-            return D.phrases.value(tail);
-        if (head == "total")
-            return totalValue(tail);
-        if (head == "page") {
-            const QString t = tail.toLower();
-            if (t == "number")
-                return m_pageIndex + 1;
-            if (t == "count")
-                return m_counts ? QVariant(m_counts->pages) : QVariant(QStringLiteral("?"));
-            if (t == "groupnumber")
-                return groupPageNumber();
-            if (t == "groupcount")
-                return groupPageCount();
-        }
-        if (head == "group" && tail.compare("continued", Qt::CaseInsensitive) == 0)
-            return m_continued;
-        if (head == "report") {
-            if (tail == "date")
-                return QDate::currentDate();
-            if (tail == "title")
-                return O.title.isEmpty() ? D.params.value("Title") : QVariant(O.title);
-            if (tail == "always")
-                return true;
-        }
-        if (!m_row)
-            return {};
-        if (m_row->contains(ref))
-            return m_row->value(ref);
-        return m_row->value(tail);
-    }
-
-    QString expand(const QString &text)
-    {
-        return expandWith(
-            text, [this](const QString &ref) { return resolve(ref); }, O.formats);
-    }
-
-    bool test(const Condition &cond)
-    {
-        switch (cond.op) {
-        case Condition::Always: return true;
-        case Condition::All:
-            return std::all_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
-        case Condition::Any:
-            return std::any_of(cond.parts.begin(), cond.parts.end(), [&](const Condition &p) { return test(p); });
-        case Condition::Not: return cond.parts.isEmpty() || !test(cond.parts.first());
-        default: break;
-        }
-        const QVariant v = resolve(cond.ref);
-        const QString s = formatPlain(v);
-        switch (cond.op) {
-        case Condition::Equals: return s.compare(cond.value, Qt::CaseInsensitive) == 0;
-        case Condition::NotEquals: return s.compare(cond.value, Qt::CaseInsensitive) != 0;
-        case Condition::StartsWith: return s.startsWith(cond.value, Qt::CaseInsensitive);
-        case Condition::Contains: return s.contains(cond.value, Qt::CaseInsensitive);
-        case Condition::IsTrue: return truthOf(v);
-        case Condition::IsFalse: return !truthOf(v);
-        case Condition::NotEmpty: return !s.trimmed().isEmpty();
-        case Condition::Empty: return s.trimmed().isEmpty();
-        default: return true;
-        }
-    }
-
-    // ---- totals -------------------------------------------------------------
-
-    void accumulate(const Record &row)
-    {
-        m_row = &row;
-        for (const Total &t : L.totals) {
-            if (t.function == Total::Difference || !test(t.when))
-                continue;
-            QVariant &v = m_totals[t.name.toLower()];
-            if (t.function == Total::Count) {
-                v = v.toLongLong() + 1;
-                continue;
-            }
-            Money m = v.value<Money>();
-            if (const auto add = moneyOf(row.value(t.field)))
-                m += *add;
-            if (!t.minus.isEmpty())
-                if (const auto less = moneyOf(row.value(t.minus)))
-                    m -= *less;
-            v = QVariant::fromValue(m);
-        }
-    }
-
-    // Puts the totals of a scope (a group's name; empty: the whole report)
-    // back to their start, read from the scope's first row.
-    void resetTotals(const QString &scope, const Record &firstRow)
-    {
-        m_row = &firstRow;
-        for (const Total &t : L.totals) {
-            if (t.scope != scope || t.function == Total::Difference)
-                continue;
-            if (t.function == Total::Count) {
-                m_totals.insert(t.name.toLower(), 0);
-                continue;
-            }
-            const Money start = t.start.isEmpty() ? Money() : moneyOf(resolve(t.start)).value_or(Money());
-            m_totals.insert(t.name.toLower(), QVariant::fromValue(start));
-        }
-    }
-
     // ---- bands --------------------------------------------------------------
 
-    struct Prepared
-    {
-        QList<PageItem> items; // relative to the band's top-left corner
-        qreal height = 0;
-    };
+    using Prepared = PreparedBand;
 
-    static bool grows(const Band &b)
-    {
-        return std::any_of(b.items.begin(), b.items.end(), [](const LayoutItem &it) {
-            return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap;
-        });
-    }
-
-    bool visible(const Band &b, const Record &row)
-    {
-        if (b.items.isEmpty() && b.height <= 0)
-            return false;
-        m_row = &row;
-        return test(b.visibleIf);
-    }
-
-    // The band's height for this row (grown by its wrapping texts).
+    static bool grows(const Band &b) { return BandLayout::grows(b); }
+    bool visible(const Band &b, const Record &row) { return m_bands.visible(b, row); }
     qreal heightOf(const Band &b, const Record &row, qreal bandWidth)
     {
-        if (!visible(b, row))
-            return 0;
-        if (!grows(b))
-            return b.height;
-        return prepare(b, row, bandWidth, maxBandHeight()).height;
+        return m_bands.heightOf(b, row, bandWidth, maxBandHeight());
     }
-
     qreal maxBandHeight() const { return bodyBottom - top; }
-
-    // Lays out the band's items for one row: texts expanded and fitted to
-    // their widths, wrapping texts broken into lines (at most `maxHeight`
-    // of band), items under a grown text moved down.
     Prepared prepare(const Band &b, const Record &row, qreal bandWidth, qreal maxHeight)
     {
-        m_row = &row;
-        Prepared out;
-        struct Growth
-        {
-            qreal bottom;
-            qreal by;
-        };
-        QList<Growth> growths;
-        QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
-        for (const LayoutItem &it : b.items) {
-            if (!test(it.visibleIf))
-                continue;
-            PageItem p;
-            p.lineWidth = it.lineWidth;
-            if (it.kind == LayoutItem::Line) {
-                p.kind = PageItem::Line;
-                const qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
-                p.rect = QRectF(QPointF(it.x, it.y), QPointF(x2, it.y2));
-                shiftable.append({&it, out.items.size()});
-                out.items.append(p);
-                continue;
-            }
-            const qreal w = itemWidth(it, bandWidth);
-            const qreal h = it.h < 0 ? b.height - it.y : it.h;
-            if (it.kind == LayoutItem::Box) {
-                p.kind = PageItem::Box;
-                p.rect = QRectF(it.x, it.y, w, h);
-                shiftable.append({&it, out.items.size()});
-                out.items.append(p);
-                continue;
-            }
-            p.kind = PageItem::Text;
-            QString text = expand(it.text);
-            if (it.upperIf.op != Condition::Always && test(it.upperIf))
-                text = text.toUpper();
-            const FittedText fitted = fitText(L, it, text, bandWidth, maxHeight, m_measure);
-            p.monospace = it.monospace;
-            p.fontFamily = fitted.fontFamily;
-            p.pointSize = fitted.pointSize;
-            p.bold = it.bold;
-            p.alignment = it.alignment;
-            if (it.fit != LayoutItem::Wrap) {
-                p.text = fitted.lines.value(0);
-                p.rect = QRectF(it.x, it.y, w, h);
-                shiftable.append({&it, out.items.size()});
-                out.items.append(p);
-                continue;
-            }
-            const QStringList &lines = fitted.lines;
-            const qreal spacing = fitted.lineSpacing;
-            const qreal used = lines.size() <= 1 ? h : std::max(h, lines.size() * spacing);
-            for (qsizetype n = 0; n < lines.size(); ++n) {
-                PageItem line = p;
-                line.text = lines.at(n);
-                line.rect = QRectF(it.x, it.y + n * spacing, w, lines.size() == 1 ? h : spacing);
-                shiftable.append({&it, out.items.size()});
-                out.items.append(line);
-            }
-            if (used > h)
-                growths.append({it.y + h, used - h});
-        }
-        qreal grownBy = 0;
-        for (const Growth &g : growths)
-            grownBy = std::max(grownBy, g.by);
-        out.height = b.height + grownBy;
-        if (grownBy > 0) {
-            // Items that start at or below a grown text's first bottom move down with it.
-            for (const auto &[item, index] : shiftable) {
-                qreal by = 0;
-                for (const Growth &g : growths)
-                    if (item->y >= g.bottom - 0.01)
-                        by = std::max(by, g.by);
-                if (by > 0)
-                    out.items[index].rect.translate(0, by);
-            }
-            // A box or text drawn to the band's bottom reaches the grown bottom.
-            for (const auto &[item, index] : shiftable)
-                if (item->kind == LayoutItem::Box && item->h < 0)
-                    out.items[index].rect.setBottom(out.height);
-        }
-        return out;
+        return m_bands.prepare(b, row, bandWidth, maxHeight);
     }
+    void accumulate(const Record &row) { m_values.accumulate(row); }
+    void resetTotals(const QString &scope, const Record &firstRow) { m_values.resetTotals(scope, firstRow); }
 
     void put(const Prepared &p, qreal x0, qreal y0)
     {
@@ -873,21 +533,20 @@ private:
     }
 
     const Layout &L;
-    const ReportData &D;
     const RenderOptions &O;
     PageSink *m_sink;
     const PageCounts *m_counts;
     PlainFit m_plainFit;
     QPageLayout m_pageLayout;
     TextMeasure m_measure;
+    TemplateEvaluator m_values;
+    BandLayout m_bands;
     RowStream *m_stream = nullptr;
 
     Page m_page;
     int m_pageIndex = -1;
     Record m_lastRow; // the row of the last band placed: the page footing shows it
-    const Record *m_row = nullptr;
     bool m_continued = false;
-    QHash<QString, QVariant> m_totals;
 
     int m_openDepth = 0;          // group levels open
     int m_ordinal = -1;           // the first-level group being printed (0, 1, ...)
@@ -949,50 +608,6 @@ private:
 };
 
 } // namespace
-
-qreal itemWidth(const LayoutItem &item, qreal bandWidth)
-{
-    return std::max<qreal>(0, item.w < 0 ? bandWidth - item.x : std::min(item.w, bandWidth - item.x));
-}
-
-FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, qreal bandWidth, qreal maxHeight,
-                   TextMeasure &measure)
-{
-    FittedText f;
-    const qreal w = itemWidth(item, bandWidth);
-    f.fontFamily = item.monospace ? MonoFamily : layout.fontFamily;
-    f.pointSize = item.pointSize > 0 ? item.pointSize : layout.pointSize;
-    const FontKey font{f.fontFamily, item.bold};
-    f.lineSpacing = measure.lineSpacing(font, f.pointSize);
-    if (item.fit != LayoutItem::Wrap) {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (item.fit == LayoutItem::Shrink) {
-            const qreal need = measure.width(font, f.pointSize, text);
-            if (need > w && need > 0)
-                f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / need * 0.999);
-        }
-        QString shown = measure.cut(font, f.pointSize, text, w, CutMark);
-        f.cut = shown != text;
-        f.lines = QStringList{std::move(shown)};
-        return f;
-    }
-    if (item.skipBlankLines) {
-        QStringList kept = text.replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-        kept.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
-        text = kept.join(QLatin1Char('\n'));
-    }
-    int room = int((maxHeight - item.y) / f.lineSpacing + 0.001);
-    if (item.maxLines > 0)
-        room = std::min(room, item.maxLines);
-    f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut);
-    return f;
-}
-
-QString expandTemplate(const QString &text, const std::function<QVariant(const QString &ref)> &resolve,
-                       const ValueFormats &formats)
-{
-    return expandWith(text, resolve, formats);
-}
 
 QList<SortKey> reportSortKeys(const Layout &layout, const RenderOptions &options)
 {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <QDate>
+#include <QHash>
 
 namespace zt::report {
 
@@ -28,6 +29,9 @@ struct ValueFormats
 {
     std::function<QString(Money, MoneyStyle)> money = [](Money m, MoneyStyle s) { return formatMoney(m, s); };
     std::function<QString(const QDate &)> date = [](const QDate &d) { return formatDate(d); };
+    // The program's own formats by name: "{ref:name}" prints the value
+    // through the function of that name (the layouts' built-in formats go first).
+    QHash<QString, std::function<QString(const QVariant &)>> named;
 };
 
 // Thrown out of the rendering when the progress callback asks to stop.

@@ -212,6 +212,25 @@ QString ChooseReportPrinter(bool useLabelPrinter)
     return gWinCurrentPrinter;
 }
 
+QString AgeRangeText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const qlonglong code = v.toLongLong();
+    const qlonglong low = code / 100, high = code % 100;
+    if (code <= 0)
+        return {};
+    if ((low == 0 && high == 99) || code == 9999)
+        return QStringLiteral("Open");
+    if (low == 0)
+        return QStringLiteral("%1 & Under").arg(high);
+    if (high == 99)
+        return QStringLiteral("%1 & Over").arg(low);
+    if (low == high)
+        return QString::number(low);
+    return QStringLiteral("%1-%2").arg(low).arg(high);
+}
+
 report::ValueFormats ProgramValueFormats()
 {
     report::ValueFormats f;
@@ -227,6 +246,7 @@ report::ValueFormats ProgramValueFormats()
         return FormatBalance(m, false);
     };
     f.date = [](const QDate &d) { return FormatShortDate(d); };
+    f.named.insert(QStringLiteral("ageRange"), &AgeRangeText);
     return f;
 }
 

@@ -20,8 +20,13 @@ QString ReportLayoutPath(const QString &baseName);
 // the last job (gWinCurrentPrinter), which is then updated.
 QString ChooseReportPrinter(bool useLabelPrinter);
 
-// The program's money and date texts (those of every window) for the layouts.
+// The program's money and date texts (those of every window) for the
+// layouts, and its named formats: "ageRange" (AgeRangeText).
 report::ValueFormats ProgramValueFormats();
+
+// An event's age code (low age x 100 + high age, 99 for no upper limit) as
+// "11-12", "10", "8 & Under", "13 & Over" or "Open"; empty for none.
+QString AgeRangeText(const QVariant &code);
 
 // Reads what a layout needs: its rows (main table joined with its detail
 // table, in the report order of the layout and options), the parameter row

@@ -285,3 +285,16 @@ TEST(Preview, OpensOffscreenWithEveryPage)
 }
 
 } // namespace
+
+TEST(TemplateFormats, NamedFormatsComeFromTheProgram)
+{
+    ValueFormats formats;
+    const auto value = [](const QString &) { return QVariant(1112); };
+    // Without the program's formats a name this library does not know prints the plain value.
+    EXPECT_EQ(expandTemplate("[{A:ageRange}]", value, formats), "[1112]");
+    formats.named.insert("ageRange", [](const QVariant &v) { return "ages " + v.toString(); });
+    formats.named.insert("number", [](const QVariant &) { return QStringLiteral("never"); });
+    EXPECT_EQ(expandTemplate("[{A:ageRange}]", value, formats), "[ages 1112]");
+    // The layouts' own formats keep their meaning.
+    EXPECT_EQ(expandTemplate("[{A:number}]", value, formats), "[1,112]");
+}

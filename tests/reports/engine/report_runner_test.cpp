@@ -239,3 +239,19 @@ TEST_F(Runner, StatementRunNumbersEachAccountsPagesAndShowsMoneyAsTheProgramDoes
 }
 
 } // namespace
+
+TEST(ProgramFormats, AgeRangesPrintAsTheEventListsName)
+{
+    const report::ValueFormats formats = ProgramValueFormats();
+    const struct
+    {
+        QVariant code;
+        const char *text;
+    } cases[] = {{1112, "11-12"}, {1010, "10"},     {8, "8 & Under"}, {1399, "13 & Over"}, {99, "Open"}, {9999, "Open"},
+                 {0, ""},         {QVariant(), ""}, {-5, ""}};
+    for (const auto &c : cases) {
+        const QString text = report::expandTemplate(
+            "{LO_HI:ageRange}", [&](const QString &) { return c.code; }, formats);
+        EXPECT_EQ(text, c.text) << c.code.toString().toStdString();
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What the billing window's files share: the control makers and the texts of
+// its messages and reports. Only the window's own files include this.
+#include <QString>
+
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace zt::zudur {
+
+// "<control>_<index>", the object name of one of a control array's members.
+QString name(const char *control, int index);
+QRadioButton *radio(QWidget *parent, const QString &caption, const QString &objectName);
+QToolButton *toolButton(QWidget *parent, const QString &objectName, const QString &caption, const QString &tip);
+// The report phrase of `column`, or `english` when the report database has none.
+QString phrase(const QString &column, const QString &english);
+
+} // namespace zt::zudur

@@ -1,0 +1,163 @@
+#include "platform/report/band_layout.h"
+
+#include "platform/report/renderer.h"
+#include "platform/report/template_eval.h"
+#include "platform/report/text_measure.h"
+
+#include <algorithm>
+
+namespace zt::report {
+
+namespace {
+
+const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
+
+} // namespace
+
+bool BandLayout::grows(const Band &b)
+{
+    return std::any_of(b.items.begin(), b.items.end(),
+                       [](const LayoutItem &it) { return it.kind == LayoutItem::Text && it.fit == LayoutItem::Wrap; });
+}
+
+bool BandLayout::visible(const Band &b, const Record &row)
+{
+    if (b.items.isEmpty() && b.height <= 0)
+        return false;
+    m_values.setRow(row);
+    return m_values.test(b.visibleIf);
+}
+
+qreal BandLayout::heightOf(const Band &b, const Record &row, qreal bandWidth, qreal maxHeight)
+{
+    if (!visible(b, row))
+        return 0;
+    if (!grows(b))
+        return b.height;
+    return prepare(b, row, bandWidth, maxHeight).height;
+}
+
+PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWidth, qreal maxHeight)
+{
+    m_values.setRow(row);
+    PreparedBand out;
+    struct Growth
+    {
+        qreal bottom;
+        qreal by;
+    };
+    QList<Growth> growths;
+    QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
+    for (const LayoutItem &it : b.items) {
+        if (!m_values.test(it.visibleIf))
+            continue;
+        PageItem p;
+        p.lineWidth = it.lineWidth;
+        if (it.kind == LayoutItem::Line) {
+            p.kind = PageItem::Line;
+            const qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
+            p.rect = QRectF(QPointF(it.x, it.y), QPointF(x2, it.y2));
+            shiftable.append({&it, out.items.size()});
+            out.items.append(p);
+            continue;
+        }
+        const qreal w = itemWidth(it, bandWidth);
+        const qreal h = it.h < 0 ? b.height - it.y : it.h;
+        if (it.kind == LayoutItem::Box) {
+            p.kind = PageItem::Box;
+            p.rect = QRectF(it.x, it.y, w, h);
+            shiftable.append({&it, out.items.size()});
+            out.items.append(p);
+            continue;
+        }
+        p.kind = PageItem::Text;
+        QString text = m_values.expand(it.text);
+        if (it.upperIf.op != Condition::Always && m_values.test(it.upperIf))
+            text = text.toUpper();
+        const FittedText fitted = fitText(L, it, text, bandWidth, maxHeight, m_measure);
+        p.monospace = it.monospace;
+        p.fontFamily = fitted.fontFamily;
+        p.pointSize = fitted.pointSize;
+        p.bold = it.bold;
+        p.alignment = it.alignment;
+        if (it.fit != LayoutItem::Wrap) {
+            p.text = fitted.lines.value(0);
+            p.rect = QRectF(it.x, it.y, w, h);
+            shiftable.append({&it, out.items.size()});
+            out.items.append(p);
+            continue;
+        }
+        const QStringList &lines = fitted.lines;
+        const qreal spacing = fitted.lineSpacing;
+        const qreal used = lines.size() <= 1 ? h : std::max(h, lines.size() * spacing);
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            PageItem line = p;
+            line.text = lines.at(n);
+            line.rect = QRectF(it.x, it.y + n * spacing, w, lines.size() == 1 ? h : spacing);
+            shiftable.append({&it, out.items.size()});
+            out.items.append(line);
+        }
+        if (used > h)
+            growths.append({it.y + h, used - h});
+    }
+    qreal grownBy = 0;
+    for (const Growth &g : growths)
+        grownBy = std::max(grownBy, g.by);
+    out.height = b.height + grownBy;
+    if (grownBy > 0) {
+        // Items that start at or below a grown text's first bottom move down with it.
+        for (const auto &[item, index] : shiftable) {
+            qreal by = 0;
+            for (const Growth &g : growths)
+                if (item->y >= g.bottom - 0.01)
+                    by = std::max(by, g.by);
+            if (by > 0)
+                out.items[index].rect.translate(0, by);
+        }
+        // A box or text drawn to the band's bottom reaches the grown bottom.
+        for (const auto &[item, index] : shiftable)
+            if (item->kind == LayoutItem::Box && item->h < 0)
+                out.items[index].rect.setBottom(out.height);
+    }
+    return out;
+}
+
+qreal itemWidth(const LayoutItem &item, qreal bandWidth)
+{
+    return std::max<qreal>(0, item.w < 0 ? bandWidth - item.x : std::min(item.w, bandWidth - item.x));
+}
+
+FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, qreal bandWidth, qreal maxHeight,
+                   TextMeasure &measure)
+{
+    FittedText f;
+    const qreal w = itemWidth(item, bandWidth);
+    f.fontFamily = item.monospace ? MonoFamily : layout.fontFamily;
+    f.pointSize = item.pointSize > 0 ? item.pointSize : layout.pointSize;
+    const FontKey font{f.fontFamily, item.bold};
+    f.lineSpacing = measure.lineSpacing(font, f.pointSize);
+    if (item.fit != LayoutItem::Wrap) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (item.fit == LayoutItem::Shrink) {
+            const qreal need = measure.width(font, f.pointSize, text);
+            if (need > w && need > 0)
+                f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / need * 0.999);
+        }
+        QString shown = measure.cut(font, f.pointSize, text, w, CutMark);
+        f.cut = shown != text;
+        f.lines = QStringList{std::move(shown)};
+        return f;
+    }
+    if (item.skipBlankLines) {
+        QStringList kept = text.replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+        kept.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+        text = kept.join(QLatin1Char('\n'));
+    }
+    int room = int((maxHeight - item.y) / f.lineSpacing + 0.001);
+    if (item.maxLines > 0)
+        room = std::min(room, item.maxLines);
+    f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut);
+    return f;
+}
+
+} // namespace zt::report
