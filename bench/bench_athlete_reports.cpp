@@ -146,7 +146,7 @@ int main(int argc, char **argv)
             db::createTable(made, reports::reportTableDef(QStringLiteral("RATHINFO")));
         }
         bench::RawDb rawClub(clubPath.toStdString(), false);
-        bench::RawDb rawWork(rawWorkPath.toStdString());
+        bench::RawDb rawWork(rawWorkPath.toStdString(), true, bench::kScratchPageCache);
         gAsOfDate = QDate::currentDate();
 
         reports::ReportFilter filter;

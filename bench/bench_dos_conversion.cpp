@@ -1,14 +1,17 @@
 // The DOS conversion of a club the size of make_club's (5,000 families,
 // 12,000 swimmers, 250,000 transactions, split between open and closed-out
 // periods) beside raw SQLite inserting the same rows into a new club
-// database in one transaction. Prints the median of three runs of each and
-// the ratio conversion / raw.
+// database in one transaction, opened as the program opens it. Prints the
+// ratio line of the medians of three runs of each (wall and CPU time).
 // Run by hand:
 //   build-dir/bench/bench_dos_conversion
 #include "dos_conversion/conversion_run.h"
 #include "fixtures/dos/dos_fixture.h"
 #include "platform/db/database.h"
 #include "schema/new_database.h"
+
+#include "bench_support.h"
+#include "raw_sqlite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,20 +31,6 @@ namespace fx = zt::test::dos;
 namespace {
 
 constexpr int kFamilies = 5000, kSwimmers = 12000, kTransactions = 250000;
-
-double medianSeconds(const std::function<void()> &run, const std::function<void()> &before)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
-}
 
 fx::DosData largeClub()
 {
@@ -95,9 +84,8 @@ void check(int rc, sqlite3 *db)
 // The same rows written straight through SQLite: one prepared insert per table, one transaction.
 void rawInserts(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA synchronous=FULL; BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    sqlite3 *db = bench::openLikeProgram(QFile::encodeName(path).toStdString());
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     sqlite3_stmt *fam = nullptr, *ath = nullptr, *tr = nullptr, *hi = nullptr;
     check(sqlite3_prepare_v2(db,
                              "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, primary_address1, "
@@ -180,28 +168,30 @@ int main(int argc, char **argv)
     request.tables = dos::DosTablesIn(source, false);
     request.newDatabasePath = converted;
     request.stagingFolder = dir.filePath("work");
-    const double conversion = medianSeconds(
+    const bench::Samples conversion = bench::timeRuns(
+        bench::kRuns, [&] { QFile::remove(converted); },
         [&] {
             const dos::ConversionResult r = dos::ConvertDatabase(request);
             if (!r.ok) {
                 std::fprintf(stderr, "conversion failed at %s: %s\n", qPrintable(r.failedStep), qPrintable(r.message));
                 std::exit(1);
             }
-        },
-        [&] { QFile::remove(converted); });
+        });
 
     // The raw side starts from a new club database made beforehand, outside the timing.
     const QString raw = dir.filePath("Raw.zdb");
-    const double rawSeconds = medianSeconds([&] { rawInserts(raw); },
-                                            [&] {
-                                                QFile::remove(raw);
-                                                std::unique_ptr<db::Database> made;
-                                                if (!CreateNewDataDatabase(raw, made))
-                                                    std::exit(1);
-                                            });
-    std::printf("DOS conversion (%d families, %d swimmers, %d transactions): %.2f s\n", kFamilies, kSwimmers,
-                kTransactions, conversion);
-    std::printf("raw SQLite inserting the same rows:                               %.2f s\n", rawSeconds);
-    std::printf("ratio conversion / raw: %.2f\n", conversion / rawSeconds);
+    const bench::Samples rawRuns = bench::timeRuns(
+        bench::kRuns,
+        [&] {
+            QFile::remove(raw);
+            std::unique_ptr<db::Database> made;
+            if (!CreateNewDataDatabase(raw, made))
+                std::exit(1);
+        },
+        [&] { rawInserts(raw); });
+    std::printf("DOS conversion of %d families, %d swimmers, %d transactions beside raw SQLite inserting the same "
+                "rows, medians of %d runs:\n",
+                kFamilies, kSwimmers, kTransactions, bench::kRuns);
+    bench::printRatio("DOS conversion", conversion.median(), rawRuns.median(), bench::kGoal);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "import/entry_fees/fee_posting.h"
 #include "interchange/interchange_builder.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
 
@@ -119,10 +120,7 @@ void BM_Post_Raw(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray path = freshCopy().toUtf8();
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.constData(), &db);
-        exec(db, "PRAGMA synchronous=FULL");
-        exec(db, "PRAGMA cache_size=-65536");
+        sqlite3 *db = bench::openLikeProgram(path.toStdString());
         state.ResumeTiming();
         sqlite3_stmt *account, *insert, *update;
         sqlite3_prepare_v2(db, "SELECT family_no FROM Family WHERE acct_no = ?", -1, &account, nullptr);

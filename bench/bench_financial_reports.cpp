@@ -333,7 +333,7 @@ int main(int argc, char **argv)
         }
         const Lists lists = copyLists(club);
         bench::RawDb rawClub(clubPath.toStdString(), false);
-        bench::RawDb rawWork(rawWorkPath.toStdString());
+        bench::RawDb rawWork(rawWorkPath.toStdString(), true, bench::kScratchPageCache);
 
         financial::BalancesChoice balances;
         balances.customDate = true;

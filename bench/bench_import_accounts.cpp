@@ -18,6 +18,7 @@
 #include "import/accounts/import_scan.h"
 #include "interchange/interchange_builder.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,8 @@
 using namespace zt;
 
 namespace {
+
+static_assert(bench::kClubPageCacheKiB == db::ClubPageCacheKiB);
 
 constexpr int kAthletes = 10000;
 constexpr double kGoal = 1.5; // program CPU time at most 1.5 times raw SQLite's
@@ -249,12 +252,9 @@ void runRaw(benchmark::State &state, const QStringList &lines, bool update)
     for (auto _ : state) {
         state.PauseTiming();
         const QByteArray path = freshCopy().toUtf8();
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.constData(), &db);
+        sqlite3 *db = bench::openLikeProgram(path.toStdString());
         sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawUcase, nullptr,
                                    nullptr, nullptr);
-        exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA locking_mode=EXCLUSIVE");
-        exec(db, "PRAGMA cache_size=-65536");
         state.ResumeTiming();
         exec(db, "BEGIN IMMEDIATE");
         exec(db,

@@ -57,6 +57,7 @@ std::unique_ptr<db::Database> reportDb()
 void BM_Statements_Layer(benchmark::State &state)
 {
     db::Database club(g_clubPath, db::OpenMode::Exclusive);
+    club.setPageCache(db::ClubPageCacheKiB); // as the program's club connection
     LoadCodeLists(club);
     auto rpt = reportDb();
     for (auto _ : state) {
@@ -73,9 +74,9 @@ void BM_Statements_Layer(benchmark::State &state)
 // them; the program writes it first, which costs the same.
 void BM_Statements_Raw(benchmark::State &state)
 {
-    bench::RawDb club(g_clubPath.toStdString(), true, bench::kProgramOpenFlags);
+    bench::RawDb club(g_clubPath.toStdString());
     reportDb();
-    bench::RawDb rpt(g_work->filePath(QStringLiteral("Rpt.db")).toStdString(), true, bench::kProgramOpenFlags);
+    bench::RawDb rpt(g_work->filePath(QStringLiteral("Rpt.db")).toStdString(), true, bench::kScratchPageCache);
     // The code lists the program keeps in memory: facility names and
     // payees, category letters and descriptions.
     struct Facility
@@ -282,7 +283,6 @@ void BM_CloseOut_Raw(benchmark::State &state)
         state.PauseTiming();
         const QString copy = clubCopy();
         bench::RawDb club(copy.toStdString());
-        club.exec("PRAGMA cache_size=-65536");
         state.ResumeTiming();
         club.exec("BEGIN IMMEDIATE");
         bench::RawStmt open(club,

@@ -8,6 +8,7 @@
 //   env -u TZ build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
 #include "core/globals.h"
@@ -97,7 +98,7 @@ void openAndLoadRaw(benchmark::State &state, const char *pragmas)
     qint64 athletes = 0;
     for (auto _ : state) {
         sqlite3 *h = nullptr;
-        check(sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr), h);
+        check(sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE | bench::kProgramOpenFlags, nullptr), h);
         if (pragmas)
             check(sqlite3_exec(h, pragmas, nullptr, nullptr, nullptr), h);
         qint64 sum = 0;
@@ -114,7 +115,8 @@ void openAndLoadRaw(benchmark::State &state, const char *pragmas)
         sum += readAll(h, "SELECT * FROM OPTIONS LIMIT 1");
         {
             sqlite3 *sys = nullptr;
-            check(sqlite3_open_v2(sysPath.constData(), &sys, SQLITE_OPEN_READONLY, nullptr), sys);
+            check(sqlite3_open_v2(sysPath.constData(), &sys, SQLITE_OPEN_READONLY | bench::kProgramOpenFlags, nullptr),
+                  sys);
             sum += readAll(sys, "SELECT * FROM LocalOptions LIMIT 1");
             sqlite3_close(sys);
         }

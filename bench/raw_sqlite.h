@@ -3,7 +3,8 @@
 // program's own database layer in between, only scope guards so that a
 // failed step does not leak a handle. A connection is opened with the
 // settings the program's club connections use (rollback journal, full sync,
-// exclusive lock), so that both sides pay for the same syncs.
+// exclusive lock, the same open flags and page cache), so that both sides
+// pay for the same syncs and neither is spared a mutex or a cache miss.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -16,21 +17,45 @@ namespace zt::bench {
 // The flags the program opens its connections with beyond read-write: one
 // thread per connection, so no mutex around each call.
 inline constexpr int kProgramOpenFlags = SQLITE_OPEN_NOMUTEX;
+// The page cache of the program's club connections (db::ClubPageCacheKiB);
+// its scratch databases (the report work database) keep SQLite's default,
+// which kScratchPageCache asks for.
+inline constexpr int kClubPageCacheKiB = 64 * 1024;
+inline constexpr int kScratchPageCache = 0;
+
+// Opens `path` as the program opens its connections: its open flags, a
+// rollback journal with full sync, its page cache (`cacheKiB`, 0 for
+// SQLite's default) and, for a connection that has the file to itself, the
+// exclusive lock. Throws std::runtime_error when the file cannot be opened.
+inline sqlite3 *openLikeProgram(const std::string &path, bool exclusive = true, int cacheKiB = kClubPageCacheKiB)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kProgramOpenFlags, nullptr)
+        != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw std::runtime_error("open " + path + ": " + why);
+    }
+    std::string pragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;";
+    if (cacheKiB > 0)
+        pragmas += " PRAGMA cache_size=-" + std::to_string(cacheKiB) + ";";
+    if (exclusive)
+        pragmas += " PRAGMA locking_mode=EXCLUSIVE;";
+    if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw std::runtime_error(pragmas + ": " + why);
+    }
+    return db;
+}
 
 class RawDb
 {
 public:
-    // `openFlags`: further sqlite3_open_v2 flags, e.g. SQLITE_OPEN_NOMUTEX as
-    // the program's own connections are opened (kProgramOpenFlags).
-    explicit RawDb(const std::string &path, bool exclusive = true, int openFlags = 0)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | openFlags, nullptr)
-            != SQLITE_OK)
-            fail("open");
-        exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF");
-        if (exclusive)
-            exec("PRAGMA locking_mode=EXCLUSIVE");
-    }
+    // Opens the file as the program opens its own (openLikeProgram).
+    explicit RawDb(const std::string &path, bool exclusive = true, int cacheKiB = kClubPageCacheKiB)
+        : m_db(openLikeProgram(path, exclusive, cacheKiB))
+    { }
     // Works on a connection opened elsewhere (the program's own, so that
     // both sides share its locks and its cache), which it does not close.
     explicit RawDb(sqlite3 *borrowed) : m_db(borrowed), m_owned(false) { }

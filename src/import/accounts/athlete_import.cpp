@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace zt {
 
 namespace {
@@ -21,18 +23,25 @@ class TextWidths
 public:
     static TextWidths &of(const QString &table)
     {
-        static QHash<QString, TextWidths> cache;
+        // By the spelling asked for (every row of an import asks again),
+        // then by the lower-case name, so each table has one entry; the
+        // entries stay where they are while others are added.
+        static QHash<QString, TextWidths *> bySpelling;
+        static QHash<QString, std::shared_ptr<TextWidths>> byLower;
+        if (TextWidths *known = bySpelling.value(table))
+            return *known;
         const QString key = table.toLower();
-        auto it = cache.find(key);
-        if (it == cache.end()) {
-            TextWidths widths;
+        std::shared_ptr<TextWidths> &widths = byLower[key];
+        if (!widths) {
+            widths = std::make_shared<TextWidths>();
             if (const db::TableDef *def = FindClubTableDef(table))
                 for (const db::FieldDef &f : def->fields)
                     if (f.type == db::JetType::Text)
-                        widths.m_byLower.insert(f.name.toLower(), f.size);
-            it = cache.insert(key, widths);
+                        widths->m_byLower.insert(f.name.toLower(), f.size);
         }
-        return *it;
+        TextWidths *made = widths.get();
+        bySpelling.insert(table, made);
+        return *made;
     }
 
     // The width of a Text column; 0 for any other column.

@@ -8,23 +8,64 @@
 
 namespace zt::reports {
 
+namespace {
+
+// Whether `name` lower-cased is `key` (a name already in lower case). A row
+// sets some sixty columns, each looked for among those set before: the
+// comparison makes no lower-cased copy, and most pairs differ in length or
+// in their first letter.
+bool isKeyOf(const QString &key, const QString &name)
+{
+    const qsizetype n = key.size();
+    if (name.size() != n)
+        return false;
+    const QChar *k = key.constData();
+    const QChar *c = name.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = k[i].unicode(), b = c[i].unicode();
+        if (a == b)
+            continue;
+        if (b >= 128) // beyond ASCII: the rest compared as lower-cased text
+            return QStringView(key).mid(i) == name.mid(i).toLower();
+        if (b < u'A' || b > u'Z' || a != b + (u'a' - u'A'))
+            return false;
+    }
+    return true;
+}
+
+// Columns a roster row sets: the values are kept without growing the list.
+constexpr qsizetype kTypicalColumns = 64;
+
+// The lower-case name of a column, made once per spelling (the builders
+// name a few dozen columns, row after row).
+const QString &lowerName(const QString &column)
+{
+    thread_local QHash<QString, QString> lowered;
+    auto it = lowered.constFind(column);
+    if (it == lowered.cend())
+        it = lowered.insert(column, column.toLower());
+    return *it;
+}
+
+} // namespace
+
 void RathInfoRow::set(const QString &column, const QVariant &value)
 {
-    const QString key = column.isLower() ? column : column.toLower();
     for (auto &entry : m_values) {
-        if (entry.first == key) {
+        if (isKeyOf(entry.first, column)) {
             entry.second = value;
             return;
         }
     }
-    m_values.append({key, value});
+    if (m_values.isEmpty())
+        m_values.reserve(kTypicalColumns);
+    m_values.append({lowerName(column), value});
 }
 
 QVariant RathInfoRow::value(const QString &column) const
 {
-    const QString key = column.toLower();
     for (const auto &entry : m_values) {
-        if (entry.first == key)
+        if (isKeyOf(entry.first, column))
             return entry.second;
     }
     return {};

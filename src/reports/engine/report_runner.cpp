@@ -18,6 +18,9 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 
+#include <limits>
+#include <sqlite3.h>
+
 namespace zt::reports {
 
 namespace {
@@ -43,6 +46,71 @@ QVariant typed(const QVariant &stored, db::JetType type)
     case db::JetType::Boolean: return stored.toLongLong() != 0;
     default: return stored;
     }
+}
+
+// Local date-times of stored dates and times of day, made cheaply. A local
+// QDateTime looks the zone's rules up each time it is made; the offset from
+// UTC holds through a whole day unless daylight-saving time changes during
+// it, so it is looked up at the first and last second of each day once, and
+// the date-times of a day without a change are made with that offset: the
+// same instants, with the same dates and times of day. A day with a change
+// gets the full look-up for each value.
+class LocalDateTimes
+{
+public:
+    QDateTime make(QDate date, QTime time)
+    {
+        auto it = m_offsets.constFind(date.toJulianDay());
+        if (it == m_offsets.cend()) {
+            const QDateTime first(date, QTime(0, 0)), last(date, QTime(23, 59, 59));
+            const bool uniform = first.isValid() && last.isValid() && first.offsetFromUtc() == last.offsetFromUtc();
+            it = m_offsets.insert(date.toJulianDay(), uniform ? first.offsetFromUtc() : kChanging);
+        }
+        return *it == kChanging ? QDateTime(date, time) : QDateTime(date, time, Qt::OffsetFromUTC, *it);
+    }
+
+private:
+    static constexpr int kChanging = std::numeric_limits<int>::min();
+    QHash<qint64, int> m_offsets; // by Julian day
+};
+
+// A Date column's stored text as the renderer prints it: a date alone as a
+// QDate, a date with a time of day as a local QDateTime, an unreadable text
+// as an invalid QDateTime.
+QVariant typedDate(const db::StoredDate &date, LocalDateTimes &local)
+{
+    if (!date.isValid())
+        return QVariant(QDateTime());
+    if (date.time == QTime(0, 0))
+        return QVariant(date.date);
+    return QVariant(local.make(date.date, date.time));
+}
+
+// The value of column `c` of the statement's row in the type the renderer
+// prints (as typed() makes it of the stored value), read by the column's
+// type without a QVariant of the stored value in between where it can be.
+QVariant typedColumn(const db::Statement &s, int c, db::JetType type, LocalDateTimes &local)
+{
+    sqlite3_stmt *h = s.handle();
+    const int stored = sqlite3_column_type(h, c);
+    if (stored == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case db::JetType::Currency:
+        if (stored == SQLITE_INTEGER)
+            return QVariant::fromValue(Money::fromRaw(sqlite3_column_int64(h, c)));
+        break;
+    case db::JetType::Date:
+        if (stored == SQLITE_TEXT)
+            return typedDate(s.storedDate(c), local);
+        break;
+    case db::JetType::Boolean:
+        if (stored == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int64(h, c) != 0);
+        break;
+    default: break;
+    }
+    return typed(s.value(c), type);
 }
 
 // The rows of a table in stored order, each value in the type the
@@ -145,7 +213,7 @@ public:
         QVariantList values;
         values.reserve(m_types.size());
         for (int c = 0; c < m_types.size(); ++c)
-            values.append(typed(m_statement->value(c), m_types.at(c)));
+            values.append(typedColumn(*m_statement, c, m_types.at(c), m_local));
         row = report::Record(m_columns, std::move(values));
         return true;
     }
@@ -156,6 +224,7 @@ private:
     QList<db::JetType> m_types;
     std::shared_ptr<const report::Record::Columns> m_columns;
     std::unique_ptr<db::Statement> m_statement;
+    LocalDateTimes m_local;
 };
 
 Record firstRow(db::Database &db, const QString &table)

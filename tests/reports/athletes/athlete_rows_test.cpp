@@ -3,6 +3,7 @@
 #include "athletes_fixture.h"
 #include "reports/athletes/account_rows.h"
 #include "reports/athletes/athlete_rows.h"
+#include "reports/athletes/rathinfo_writer.h"
 #include "reports/athletes/repeating_labels.h"
 #include "reports/athletes/report_text.h"
 
@@ -51,6 +52,36 @@ protected:
     ReportFilter filter;
     qint32 smith = 0, ann = 0, bob = 0;
 };
+
+// A row's columns are named without regard to case: a later set of the same
+// name in any case replaces the value in place, and the column is kept under
+// its lower-case name (the name the writer's INSERT uses).
+TEST(RathInfoRowNames, SetReplacesAnyCaseAndKeepsLowerCase)
+{
+    RathInfoRow row;
+    row.set(QStringLiteral("NAME"), 1);
+    row.set(QStringLiteral("ath_email"), 2);
+    row.set(QStringLiteral("LAST"), 3);
+    row.set(QStringLiteral("Name"), 4);      // replaces NAME
+    row.set(QStringLiteral("ATH_EMAIL"), 5); // replaces ath_email
+    row.set(QStringLiteral("FIRST"), 6);     // same length as other names, its own column
+    row.set(QStringLiteral("ÉCOLE"), 7);
+    row.set(QStringLiteral("école"), 8); // replaces ÉCOLE
+    ASSERT_EQ(row.values().size(), 5);
+    const struct
+    {
+        const char *key;
+        int value;
+    } expected[] = {{"name", 4}, {"ath_email", 5}, {"last", 3}, {"first", 6}, {"école", 8}};
+    for (qsizetype i = 0; i < row.values().size(); ++i) {
+        EXPECT_EQ(row.values()[i].first, QString::fromUtf8(expected[i].key));
+        EXPECT_EQ(row.values()[i].second.toInt(), expected[i].value) << expected[i].key;
+    }
+    EXPECT_EQ(row.value(QStringLiteral("nAmE")).toInt(), 4);
+    EXPECT_EQ(row.value(QStringLiteral("École")).toInt(), 8);
+    EXPECT_FALSE(row.value(QStringLiteral("NAMES")).isValid());
+    EXPECT_FALSE(row.value(QStringLiteral("LASU")).isValid());
+}
 
 TEST_F(AthleteRows, RosterRowsFollowTheFilterAndOrder)
 {

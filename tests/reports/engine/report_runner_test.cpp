@@ -9,6 +9,8 @@
 
 #include <QProcess>
 
+#include <ctime>
+
 using namespace zt;
 using namespace zt::reports;
 
@@ -111,6 +113,61 @@ TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
         r.pages[1].texts(),
         (QStringList{"Baker Family", zt::test::underLocale("2/1/2024 Payment", "1 Feb 2024 Payment"), "Due 20.00 CR"}));
     EXPECT_EQ(r.pages[2].texts(), (QStringList{"Cole Family", "Due 0.00"}));
+}
+
+// The rows streamed from the report work database carry each value in the
+// type the renderer prints: Money for Currency, a QDate for a date alone, a
+// local date-time for a date with a time of day (also on the day daylight-
+// saving time begins, in a zone that has it), null for Null.
+TEST_F(Runner, StreamedRowsCarryTypedValuesAndLocalDateTimes)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"trans_description\", \"posting_date\", \"entered_date\", "
+                  "\"debit_amount\") VALUES ('a', '2024-03-01 00:00:00', '2024-03-09 13:24:13', 450000), "
+                  "('b', '2024-03-10 00:00:00', '2024-03-10 01:30:00', NULL), "
+                  "('c', NULL, '2024-03-10 03:30:00', 0), ('d', 'not a date', '2024-07-04 23:59:59', 12)");
+    const report::Layout layout = report::parseLayout(R"({ "tables": [ { "name": "RTRANSACTION" } ],
+      "main": "RTRANSACTION", "sort": [ { "field": "trans_description" } ],
+      "detail": { "height": 12, "items": [ { "type": "text", "text": "{trans_description}" } ] } })",
+                                                      "test");
+    const report::ReportData data = LoadReportData(layout);
+    ASSERT_TRUE(data.source);
+    struct Expected
+    {
+        QVariant posting;
+        QDateTime entered;
+        QVariant debit;
+    };
+    const Expected expected[] = {
+        {QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 9), QTime(13, 24, 13)),
+         QVariant::fromValue(Money::fromRaw(450000))},
+        {QDate(2024, 3, 10), QDateTime(QDate(2024, 3, 10), QTime(1, 30)), QVariant()},
+        {QVariant(), QDateTime(QDate(2024, 3, 10), QTime(3, 30)), QVariant::fromValue(Money::fromRaw(0))},
+        {QDateTime(), QDateTime(QDate(2024, 7, 4), QTime(23, 59, 59)), QVariant::fromValue(Money::fromRaw(12))},
+    };
+    report::Record row;
+    data.source->rewind();
+    for (const Expected &e : expected) {
+        ASSERT_TRUE(data.source->next(row));
+        SCOPED_TRACE(row.value("trans_description").toString().toStdString());
+        EXPECT_EQ(row.value("posting_date"), e.posting);
+        const QVariant entered = row.value("entered_date");
+        ASSERT_EQ(entered.metaType().id(), QMetaType::QDateTime);
+        const QDateTime t = entered.toDateTime();
+        EXPECT_EQ(t, e.entered);
+        EXPECT_EQ(t.date(), e.entered.date());
+        EXPECT_EQ(t.time(), e.entered.time());
+        EXPECT_EQ(t.offsetFromUtc(), e.entered.offsetFromUtc());
+        EXPECT_EQ(row.value("debit_amount"), e.debit);
+    }
+    EXPECT_FALSE(data.source->next(row));
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 TEST_F(Runner, AStarJoinPrintsTheOneSettingsRowBesideEveryRow)
