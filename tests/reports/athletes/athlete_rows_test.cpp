@@ -2,9 +2,9 @@
 // RATHINFO and what their columns hold.
 #include "athletes_fixture.h"
 #include "reports/athletes/account_rows.h"
-#include "reports/athletes/athlete_rows.h"
+#include "reports/athlete_rows/athlete_rows.h"
 #include "reports/athletes/repeating_labels.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 
 namespace zt::test {
 namespace {

@@ -4,8 +4,8 @@
 // e-mail lists, rosters, attendance sheets, medical and custom reports and
 // mailing labels. It holds the choices; Create Report turns them into a
 // filter and a request for the builders and runs the chosen layout.
+#include "reports/athlete_rows/report_filter.h"
 #include "reports/athletes/report_choice.h"
-#include "reports/athletes/report_filter.h"
 
 #include <array>
 #include <QDialog>
