@@ -9,7 +9,7 @@
 #include "reports/engine/plain_reports.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/invoice_settings.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QApplication>
 

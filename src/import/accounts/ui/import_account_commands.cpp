@@ -5,7 +5,7 @@
 #include "import/driver/import_driver.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 namespace zt {
 

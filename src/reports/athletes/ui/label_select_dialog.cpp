@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "reports/athletes/label_filters.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
