@@ -18,8 +18,8 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/layout.h"
 #include "platform/report/report_output.h"
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/engine/report_tables.h"
 
 #include <algorithm>

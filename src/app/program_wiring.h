@@ -8,7 +8,7 @@
 #include "checkbook/reports/ui/chk_reports_commands.h"
 #include "checkbook/ui/checkbook_commands.h"
 #include "dos_conversion/ui/conversion_commands.h"
-#include "import/accounts/ui/import_driver.h"
+#include "import/accounts/ui/import_account_commands.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "interchange/export/ui/export_commands.h"
 #include "invoices/ui/invoice_window.h"

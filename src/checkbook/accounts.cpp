@@ -47,6 +47,11 @@ bool AccountExists(db::Database &club, qint32 acctNo)
     return club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {acctNo}).isValid();
 }
 
+QString AccountTypeLetter(db::Database &club, qint32 acctNo)
+{
+    return club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();
+}
+
 void DeleteAccount(db::Database &club, qint32 acctNo)
 {
     db::Transaction tx(club);

@@ -21,6 +21,8 @@ qint32 CreateAccount(db::Database &club, const QString &name, const QString &typ
 bool RenameAccount(db::Database &club, qint32 acctNo, const QString &name);
 // Whether the account still has its row.
 bool AccountExists(db::Database &club, qint32 acctNo);
+// The account's type letter; empty when the account is gone.
+QString AccountTypeLetter(db::Database &club, qint32 acctNo);
 
 // Deletes the account with its register rows, splits and memorized
 // transactions. Memorized splits of other accounts that transfer to it are

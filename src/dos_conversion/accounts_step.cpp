@@ -113,109 +113,203 @@ private:
     QHash<int, QVariant> m_categoryDesc;
 };
 
-} // namespace
-
-void ConvertFamiliesAthletes(ConversionContext &c, const GroupList &groups, const QString &usaFlag,
-                             const std::function<void()> &progress)
+// Fields that older DOS versions lack read as empty, and optional tables
+// that are missing convert as if empty.
+void completeStaging(ConversionContext &c)
 {
-    // Fields that older DOS versions lack read as empty.
     for (const char *f : {"area_2", "off_phon2", "off_ext2", "f2off_phon", "e_mail"})
         c.staging.addMissingField(QStringLiteral("FAMILY"), QString::fromLatin1(f));
     for (const char *f :
          {"cit_zen", "fina_yes", "reg_stat", "reg_date", "pref_name", "other_aff", "eth_city", "dis_abil"})
         c.staging.addMissingField(QStringLiteral("SWIMMER"), QString::fromLatin1(f));
     for (const char *t : {"SCOMMENT", "TRANEDIT"}) {
-        // Optional tables that are missing convert as if empty.
         if (!c.staging.hasTable(QString::fromLatin1(t)))
             c.staging.db().execute(
                 QString::fromLatin1(t) == QLatin1String("SCOMMENT")
                     ? QStringLiteral("CREATE TABLE SCOMMENT (swim_no REAL, comment1 TEXT, comment2 TEXT)")
                     : QStringLiteral("CREATE TABLE TRANEDIT (code_no REAL)"));
     }
+}
 
+QStringList familyColumns()
+{
+    QStringList columns = {"acct_no",          "start_date",         "primary_lastname",
+                           "primary_mailto",   "primary_firstname1", "primary_firstname2",
+                           "primary_address1", "primary_address2",   "primary_city",
+                           "primary_state",    "primary_zip",        "primary_homephone",
+                           "primary_offphone", "primary_faxphone",   "primary_email",
+                           "facility_abbr",    "is_inactive",        "entryfee_escrow",
+                           "invoice_date",     "closeout_date",      "reference_no",
+                           "datachanged_date"};
+    for (int n = 1; n <= 5; ++n)
+        columns << QStringLiteral("prevbal_%1").arg(n) << QStringLiteral("curbal_%1").arg(n)
+                << QStringLiteral("prevbaldayone_%1").arg(n);
+    return columns;
+}
+
+// The account row of a DOS family, in the order of familyColumns().
+QVariantList familyValues(ConversionContext &c, StagingRows &f, const QString &usaFlag)
+{
+    static const char *const balanceLetters[5] = {"d", "e", "t", "s", "c"};
+    const QString lastName = dosText(f["last_name"]);
+    const QString firstName = dosText(f["first_name"]);
+    QString first1, first2;
+    SplitCoupleNames(firstName, first1, first2);
+    DosPhones p;
+    p.harea = dosText(f["harea"]), p.hom_phon = dosText(f["hom_phon"]);
+    p.barea = dosText(f["barea"]), p.off_phon = dosText(f["off_phon"]), p.off_ext = dosText(f["off_ext"]);
+    p.area_2 = dosText(f["area_2"]), p.off_phon2 = dosText(f["off_phon2"]), p.off_ext2 = dosText(f["off_ext2"]);
+    p.fhom_phon = dosText(f["fhom_phon"]), p.foff_phon = dosText(f["foff_phon"]);
+    p.f2off_phon = dosText(f["f2off_phon"]);
+    const ClubPhones phones = ConvertPhones(p, usaFlag);
+    QVariantList v{dosWholeNumber(f["code_no"]),
+                   dosDate(f["start_date"], c.today()),
+                   lastName,
+                   (firstName.trimmed() + QLatin1Char(' ') + lastName.trimmed()).left(40),
+                   first1,
+                   first2,
+                   dosText(f["Address"]),
+                   (dosText(f["Addr1"]).trimmed() + QLatin1Char(' ') + dosText(f["County"]).trimmed()).left(30),
+                   dosText(f["City"]),
+                   dosText(f["State"]),
+                   dosText(f["ZIP"]),
+                   phones.home,
+                   phones.office,
+                   phones.fax,
+                   dosText(f["e_mail"]),
+                   dosFirstChar(f["pool"]),
+                   dosText(f["act"]) == QLatin1String("N"),
+                   money(f["ef_escrow"]),
+                   optionalDate(f["inv_date"]),
+                   optionalDate(f["close_date"]),
+                   dosText(f["ref_no"]),
+                   c.today()};
+    for (const char *b : balanceLetters)
+        v << money(f[(QByteArray("prev_") + b).constData()]) << money(f[(QByteArray("cur_") + b).constData()])
+          << QVariant::fromValue(Money());
+    return v;
+}
+
+// The statements of one family's swimmers, prepared once for the run.
+class AthleteCopy
+{
+public:
+    AthleteCopy(ConversionContext &c, const GroupList &groups)
+        : m_c(c),
+          m_groups(groups),
+          m_addAthlete(c.club,
+                       insertSql(club::AthleteZT,
+                                 {"family_no",   "last_name",     "first_name",        "initial",      "pref_name",
+                                  "ath_sex",     "birth_date",    "ath_Age",           "group_abbr",   "subgroup_abbr",
+                                  "is_inactive", "facility_abbr", "pay_code",          "reg_id",       "seasonal_code",
+                                  "reg_type",    "citizen_of",    "dual_citizen",      "is_FinaFed",   "NRCDX_status",
+                                  "is_blind",    "is_deaf",       "has_physicaldisab", "is_cognitive", "ethnic_choice",
+                                  "reg_date",    "school_name",   "begin_date",        "comment_1"})),
+          m_swimmers(c.staging.db(), QStringLiteral("SELECT * FROM SWIMMER WHERE code_no = ? ORDER BY code_no, rowid")),
+          m_comments(c.staging.db(),
+                     QStringLiteral("SELECT comment1, comment2 FROM SCOMMENT WHERE swim_no = ? "
+                                    "ORDER BY swim_no, rowid LIMIT 1"))
+    { }
+
+    void copy(qint32 acctNo, qint64 familyNo)
+    {
+        m_swimmers.bind(1, acctNo);
+        while (m_swimmers.next())
+            m_addAthlete.bindAll(athleteValues(familyNo)).execute();
+    }
+
+private:
+    QVariant comment()
+    {
+        QVariant comment;
+        if (!m_swimmers["swim_no"].isNull()) {
+            m_comments.bind(1, m_swimmers["swim_no"]);
+            if (m_comments.next())
+                comment = CommentFor(m_comments["comment1"], m_comments["comment2"]);
+            m_comments.reset();
+        }
+        return comment;
+    }
+
+    QVariantList athleteValues(qint64 familyNo)
+    {
+        StagingRows &s = m_swimmers;
+        const QDate birthDate = dosDate(s["Birth"], QDate());
+        const QString group = s["group_no"].isNull()
+            ? QStringLiteral(" ")
+            : GroupAbbrFromNumber(m_groups, qint16(dosWholeNumber(s["group_no"])));
+        const RegistrationType reg = RegistrationTypeFor(dosText(s["Regtype"]));
+        const QString citizen = dosText(s["cit_zen"]);
+        const Disabilities dis = DisabilitiesFor(dosText(s["dis_abil"]));
+        const QVariant note = comment();
+        const QString sex = dosText(s["Sex"]);
+        return {familyNo,
+                dosText(s["last_name"]),
+                dosText(s["first_name"]),
+                dosFirstChar(s["Initial"]),
+                dosText(s["pref_name"]),
+                sex.isEmpty() ? QStringLiteral("M") : sex.left(1),
+                birthDate.isValid() ? birthDate : m_c.today(),
+                birthDate.isValid() ? AgeOnDate(birthDate, m_c.now) : 0,
+                group,
+                QStringLiteral(" "),
+                dosText(s["active"]) == QLatin1String("N"),
+                dosFirstChar(s["pool"]),
+                dosText(s["paycod1"]),
+                dosText(s["Reg"]),
+                reg.seasonal_code,
+                reg.reg_type,
+                citizen == QLatin1String("Y") || citizen == QLatin1String("D") ? QVariant(QStringLiteral("USA"))
+                                                                               : QVariant(),
+                citizen == QLatin1String("D"),
+                dosFlag(s["fina_yes"]),
+                dosText(s["reg_stat"]),
+                dis.blind,
+                dis.deaf,
+                dis.physical,
+                dis.cognitive,
+                EthnicChoiceFor(dosText(s["eth_city"])),
+                optionalDate(s["Reg_Date"]),
+                dosText(s["schl_name"]),
+                optionalDate(s["begin_date"]),
+                note};
+    }
+
+    ConversionContext &m_c;
+    const GroupList &m_groups;
+    db::Statement m_addAthlete;
+    StagingRows m_swimmers, m_comments;
+};
+
+} // namespace
+
+void ConvertFamiliesAthletes(ConversionContext &c, const GroupList &groups, const QString &usaFlag,
+                             const std::function<void()> &progress)
+{
+    completeStaging(c);
     const qint64 families = c.staging.db().scalar(QStringLiteral("SELECT COUNT(*) FROM FAMILY")).toLongLong();
     if (families == 0)
         return;
     const qint64 stride = families / 14 + 1;
     qint64 counter = 0;
 
-    QStringList familyColumns = {"acct_no",          "start_date",         "primary_lastname",
-                                 "primary_mailto",   "primary_firstname1", "primary_firstname2",
-                                 "primary_address1", "primary_address2",   "primary_city",
-                                 "primary_state",    "primary_zip",        "primary_homephone",
-                                 "primary_offphone", "primary_faxphone",   "primary_email",
-                                 "facility_abbr",    "is_inactive",        "entryfee_escrow",
-                                 "invoice_date",     "closeout_date",      "reference_no",
-                                 "datachanged_date"};
-    for (int n = 1; n <= 5; ++n)
-        familyColumns << QStringLiteral("prevbal_%1").arg(n) << QStringLiteral("curbal_%1").arg(n)
-                      << QStringLiteral("prevbaldayone_%1").arg(n);
-    db::Statement addFamily(c.club, insertSql(club::Family, familyColumns));
-    db::Statement addAthlete(
-        c.club,
-        insertSql(club::AthleteZT,
-                  {"family_no",   "last_name",     "first_name",        "initial",      "pref_name",
-                   "ath_sex",     "birth_date",    "ath_Age",           "group_abbr",   "subgroup_abbr",
-                   "is_inactive", "facility_abbr", "pay_code",          "reg_id",       "seasonal_code",
-                   "reg_type",    "citizen_of",    "dual_citizen",      "is_FinaFed",   "NRCDX_status",
-                   "is_blind",    "is_deaf",       "has_physicaldisab", "is_cognitive", "ethnic_choice",
-                   "reg_date",    "school_name",   "begin_date",        "comment_1"}));
-    StagingRows swimmers(c.staging.db(),
-                         QStringLiteral("SELECT * FROM SWIMMER WHERE code_no = ? ORDER BY code_no, rowid"));
-    StagingRows comments(c.staging.db(),
-                         QStringLiteral("SELECT comment1, comment2 FROM SCOMMENT WHERE swim_no = ? "
-                                        "ORDER BY swim_no, rowid LIMIT 1"));
+    db::Statement addFamily(c.club, insertSql(club::Family, familyColumns()));
+    AthleteCopy athletes(c, groups);
     TransactionCopy transactions(c);
-    static const char *const balanceLetters[5] = {"d", "e", "t", "s", "c"};
 
     QSet<qint32> seen;
     StagingRows f(c.staging.db(), QStringLiteral("SELECT * FROM FAMILY ORDER BY rowid"));
     while (f.next()) {
         const qint32 acctNo = dosWholeNumber(f["code_no"]);
-        const QString lastName = dosText(f["last_name"]);
-        const QString firstName = dosText(f["first_name"]);
-        QString first1, first2;
-        SplitCoupleNames(firstName, first1, first2);
-        DosPhones p;
-        p.harea = dosText(f["harea"]), p.hom_phon = dosText(f["hom_phon"]);
-        p.barea = dosText(f["barea"]), p.off_phon = dosText(f["off_phon"]), p.off_ext = dosText(f["off_ext"]);
-        p.area_2 = dosText(f["area_2"]), p.off_phon2 = dosText(f["off_phon2"]), p.off_ext2 = dosText(f["off_ext2"]);
-        p.fhom_phon = dosText(f["fhom_phon"]), p.foff_phon = dosText(f["foff_phon"]);
-        p.f2off_phon = dosText(f["f2off_phon"]);
-        const ClubPhones phones = ConvertPhones(p, usaFlag);
-        QVariantList v{acctNo,
-                       dosDate(f["start_date"], c.today()),
-                       lastName,
-                       (firstName.trimmed() + QLatin1Char(' ') + lastName.trimmed()).left(40),
-                       first1,
-                       first2,
-                       dosText(f["Address"]),
-                       (dosText(f["Addr1"]).trimmed() + QLatin1Char(' ') + dosText(f["County"]).trimmed()).left(30),
-                       dosText(f["City"]),
-                       dosText(f["State"]),
-                       dosText(f["ZIP"]),
-                       phones.home,
-                       phones.office,
-                       phones.fax,
-                       dosText(f["e_mail"]),
-                       dosFirstChar(f["pool"]),
-                       dosText(f["act"]) == QLatin1String("N"),
-                       money(f["ef_escrow"]),
-                       optionalDate(f["inv_date"]),
-                       optionalDate(f["close_date"]),
-                       dosText(f["ref_no"]),
-                       c.today()};
-        for (const char *b : balanceLetters)
-            v << money(f[(QByteArray("prev_") + b).constData()]) << money(f[(QByteArray("cur_") + b).constData()])
-              << QVariant::fromValue(Money());
-        addFamily.bindAll(v).execute();
+        addFamily.bindAll(familyValues(c, f, usaFlag)).execute();
         const qint64 familyNo = c.club.lastInsertRowId();
 
         // A number that an earlier family bears: its swimmers and transactions
         // belong to that account already, and are not counted twice.
         const bool duplicate = seen.contains(acctNo);
         seen.insert(acctNo);
-        const QString who = (firstName.trimmed() + QLatin1Char(' ') + lastName.trimmed()).trimmed();
+        const QString who =
+            (dosText(f["first_name"]).trimmed() + QLatin1Char(' ') + dosText(f["last_name"]).trimmed()).trimmed();
         if (duplicate) {
             c.notes << QStringLiteral("The DOS account number %1 is used by more than one family: \"%2\" was converted "
                                       "as an account of its own without swimmers or transactions.")
@@ -226,58 +320,7 @@ void ConvertFamiliesAthletes(ConversionContext &c, const GroupList &groups, cons
                 c.notes << QStringLiteral("The DOS family \"%1\" has no account number; it was converted with the "
                                           "account number 0.")
                                .arg(who);
-            swimmers.bind(1, acctNo);
-            while (swimmers.next()) {
-                const QVariant birth = swimmers["Birth"];
-                const QDate birthDate = dosDate(birth, QDate());
-                const QString group = swimmers["group_no"].isNull()
-                    ? QStringLiteral(" ")
-                    : GroupAbbrFromNumber(groups, qint16(dosWholeNumber(swimmers["group_no"])));
-                const RegistrationType reg = RegistrationTypeFor(dosText(swimmers["Regtype"]));
-                const QString citizen = dosText(swimmers["cit_zen"]);
-                const Disabilities dis = DisabilitiesFor(dosText(swimmers["dis_abil"]));
-                QVariant comment;
-                if (!swimmers["swim_no"].isNull()) {
-                    comments.bind(1, swimmers["swim_no"]);
-                    if (comments.next())
-                        comment = CommentFor(comments["comment1"], comments["comment2"]);
-                    comments.reset();
-                }
-                const QString sex = dosText(swimmers["Sex"]);
-                addAthlete
-                    .bindAll({familyNo,
-                              dosText(swimmers["last_name"]),
-                              dosText(swimmers["first_name"]),
-                              dosFirstChar(swimmers["Initial"]),
-                              dosText(swimmers["pref_name"]),
-                              sex.isEmpty() ? QStringLiteral("M") : sex.left(1),
-                              birthDate.isValid() ? birthDate : c.today(),
-                              birthDate.isValid() ? AgeOnDate(birthDate, c.now) : 0,
-                              group,
-                              QStringLiteral(" "),
-                              dosText(swimmers["active"]) == QLatin1String("N"),
-                              dosFirstChar(swimmers["pool"]),
-                              dosText(swimmers["paycod1"]),
-                              dosText(swimmers["Reg"]),
-                              reg.seasonal_code,
-                              reg.reg_type,
-                              citizen == QLatin1String("Y") || citizen == QLatin1String("D")
-                                  ? QVariant(QStringLiteral("USA"))
-                                  : QVariant(),
-                              citizen == QLatin1String("D"),
-                              dosFlag(swimmers["fina_yes"]),
-                              dosText(swimmers["reg_stat"]),
-                              dis.blind,
-                              dis.deaf,
-                              dis.physical,
-                              dis.cognitive,
-                              EthnicChoiceFor(dosText(swimmers["eth_city"])),
-                              optionalDate(swimmers["Reg_Date"]),
-                              dosText(swimmers["schl_name"]),
-                              optionalDate(swimmers["begin_date"]),
-                              comment})
-                    .execute();
-            }
+            athletes.copy(acctNo, familyNo);
             transactions.copy(acctNo, familyNo);
         }
 

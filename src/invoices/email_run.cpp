@@ -1,5 +1,6 @@
 #include "invoices/email_run.h"
 
+#include "invoices/invoice_run.h"
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
 
@@ -174,6 +175,29 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
                                + fit(notSentWhy ? r.status.mid(kNotSent.size() + 1).trimmed() : r.status, 79));
     }
     return lines;
+}
+
+InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &plainServers)
+{
+    InvoiceMailSettings mail = ReadInvoiceMailSettings(club, plainServers);
+    mail.smtp.login = mail.smtp.login || mail.smtp.popLogin;
+    return mail;
+}
+
+EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
+                                 const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,
+                                 const Progress &progress)
+{
+    const int total = rpt.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toInt();
+    const qint16 escrowRow =
+        qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
+    progress.stage(QStringLiteral("Preparing the invoice e-mails..."), total);
+    EmailRunResult result =
+        SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress);
+    // Only the statements that went out carry the invoice date.
+    if (!result.sent.isEmpty())
+        StampInvoiceDate(club, result.sent, today);
+    return result;
 }
 
 } // namespace zt

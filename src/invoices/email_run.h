@@ -8,6 +8,7 @@
 #include "platform/net/smtp_client.h"
 #include "platform/progress/progress.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -58,6 +59,19 @@ struct EmailRunResult
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
                           const Progress &progress = {});
+
+// The mail settings of a run: as read, with a log-in wherever the server
+// wants one for sending or for the POP check before it.
+InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &plainServers);
+
+// The e-mail stage of the invoice run without its window: sends the
+// statements now in RACCOUNT and RTRANSACTION of `rpt` over `transport`
+// (one progress step per statement, stage "Preparing the invoice
+// e-mails...") and stamps the accounts reached with `today` as their
+// invoice date. Throws DbError when a table cannot be read or written.
+EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
+                                 const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,
+                                 const Progress &progress = {});
 
 // The lines of the "Email Status" report (rows 1.., columns text, bold, look-ahead).
 GridArray EmailStatusLines(const QList<EmailStatusRow> &rows);

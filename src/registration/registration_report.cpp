@@ -3,8 +3,8 @@
 #include "core/ethnicity_codes.h"
 #include "platform/db/database.h"
 #include "platform/text/val.h"
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_text.h"
 
 #include <cmath>
 #include <optional>

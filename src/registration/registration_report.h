@@ -4,7 +4,7 @@
 // report layout reads, the layout chosen, and the work row of a single
 // athlete's form overwritten with the values shown on the registration form.
 #include "registration/registration_form.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <array>
 #include <QString>

@@ -5,7 +5,7 @@
 // database; for a track club, the same from a TDX file with the typed fees.
 #include "treasurer_fixture.h"
 
-#include "import/accounts/ui/import_driver.h"
+#include "import/driver/import_driver.h"
 #include "interchange/interchange_builder.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"

@@ -2,6 +2,7 @@
 // editor's save, and account creation and deletion.
 #include "books_fixture.h"
 #include "checkbook/accounts.h"
+#include "checkbook/memorized.h"
 #include "checkbook/register_work.h"
 #include "checkbook/transfers.h"
 
@@ -117,6 +118,51 @@ TEST_F(RegisterWorkTest, MemorizingReplacesOrAddsAndKeepsTheSplitsInline)
               QStringList({"1:13:50", "2:12:30", QStringLiteral("3:%1:20").arg(-savings), "4:0:20"}));
     EXPECT_EQ(
         club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Rent'", {savings}).toInt(), 2);
+}
+
+TEST_F(RegisterWorkTest, TemplateListAmountsSplitRewriteAndDeleteTouchOnlyTheirRows)
+{
+    EXPECT_EQ(AccountTypeLetter(*club, checking), "B");
+    EXPECT_EQ(AccountTypeLetter(*club, savings), "A");
+    EXPECT_EQ(AccountTypeLetter(*club, 999), "");
+    club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, cat_ptr1, sub_ptr1, debit_amount, check_note, "
+                  "cat_ptr2, split_amt2) VALUES (?, 'Rent', 13, 21, ?, 'monthly', 12, ?)",
+                  {checking, QVariant::fromValue(M(100)), QVariant::fromValue(M(40))});
+    club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, credit_amount) VALUES (?, 'Dues', ?)",
+                  {checking, QVariant::fromValue(M(25))});
+    club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc) VALUES (?, 'Other account')", {savings});
+
+    const std::vector<MemorizedListRow> rows = ListMemorized(*club, checking);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].payee, "Dues"); // by payee
+    EXPECT_FALSE(rows[0].payment.has_value());
+    EXPECT_EQ(rows[0].deposit, M(25));
+    EXPECT_EQ(rows[1].payee, "Rent");
+    EXPECT_EQ(rows[1].catPtr, 13);
+    EXPECT_EQ(rows[1].subPtr, 21);
+    EXPECT_EQ(rows[1].payment, M(100));
+    EXPECT_EQ(rows[1].note, "monthly");
+    const qint32 rent = rows[1].memPtr;
+
+    const std::optional<MemorizedAmounts> amounts = ReadMemorizedAmounts(*club, rent);
+    ASSERT_TRUE(amounts.has_value());
+    EXPECT_EQ(amounts->payment, M(100));
+    EXPECT_EQ(amounts->deposit, M(0));
+    EXPECT_FALSE(ReadMemorizedAmounts(*club, 9999).has_value());
+
+    // The split rewrite replaces all 15 slots and leaves payee, amounts and note alone.
+    SaveMemorizedSplits(*club, rent, MemorizedSplitsFromArray(splits({{-savings, 60}, {11, 40}})));
+    const MemorizedSplits back = ReadMemorizedSplits(*club, rent);
+    EXPECT_EQ(back.cat[0], -savings);
+    EXPECT_EQ(back.amount[0], M(60));
+    EXPECT_EQ(back.cat[1], 11);
+    EXPECT_EQ(back.sub[0], 0);
+    EXPECT_EQ(ListMemorized(*club, checking)[1].payment, M(100));
+    EXPECT_EQ(ListMemorized(*club, checking)[1].note, "monthly");
+
+    DeleteMemorized(*club, rent);
+    ASSERT_EQ(ListMemorized(*club, checking).size(), 1u);
+    EXPECT_EQ(ListMemorized(*club, savings).size(), 1u);
 }
 
 TEST_F(RegisterWorkTest, SplitViewStoresSplitsMirrorsAndRemainderButRefusesAMirror)

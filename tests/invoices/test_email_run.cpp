@@ -148,6 +148,49 @@ TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
+TEST_F(EmailRunTest, TheRunStampsOnlyTheAccountsReachedAndCountsEveryStatement)
+{
+    MailServerOptions serverOptions;
+    serverOptions.refuseRecipient = QStringLiteral("zoe@");
+    MailServerFixture server(serverOptions);
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    InvoiceMailSettings mail;
+    mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    QList<Progress::State> told;
+    const Progress progress([&told](const Progress::State &s) {
+        told << s;
+        return true;
+    });
+    const QDate today(2024, 10, 3);
+    const EmailRunResult r = SendInvoiceEmails(*club, *rpt, client, mail, EnglishInvoiceCaptions(), today, progress);
+    EXPECT_EQ(r.sent, QList<qint32>({bob}));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.first().stage, "Preparing the invoice e-mails...");
+    EXPECT_EQ(told.first().total, 3);
+    const auto stamped = [&](qint32 familyNo) {
+        return club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {familyNo}).toDate();
+    };
+    EXPECT_EQ(stamped(bob), today);
+    EXPECT_NE(stamped(ann), today);
+    EXPECT_NE(stamped(none), today);
+}
+
+TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)
+{
+    const struct
+    {
+        int login, popLogin;
+        bool expected;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (invoice_smtpserver) VALUES ('mail.club.example')");
+    for (const auto &c : cases) {
+        club->execute("UPDATE OPTIONS SET invoice_emaillogin = ?, invoice_emailpoplogin = ?", {c.login, c.popLogin});
+        EXPECT_EQ(InvoiceMailForRun(*club, {}).smtp.login, c.expected) << c.login << c.popLogin;
+    }
+}
+
 TEST_F(EmailRunTest, CancelLeavesTheRestNotSent)
 {
     MailServerFixture server;

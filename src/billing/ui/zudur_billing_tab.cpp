@@ -18,11 +18,11 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
-#include "setup_lists/groups_select.h"
+#include "setup_lists/ui/groups_select.h"
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

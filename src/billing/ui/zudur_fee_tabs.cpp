@@ -19,7 +19,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "reports/engine/plain_reports.h"
 #include "shell/code_lists.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "billing/fee_pricing.h"
 #include "billing/fee_schedules.h"
+#include "billing/report_phrases.h"
 #include "billing/ui/billing_list_model.h"
 #include "billing/ui/posting_list_dialog.h"
 #include "billing/ui/zudur_window_parts.h"
@@ -93,19 +94,7 @@ QToolButton *toolButton(QWidget *parent, const QString &objectName, const QStrin
 
 QString phrase(const QString &column, const QString &english)
 {
-    if (reports::gRptDB) {
-        try {
-            const QString text =
-                reports::gRptDB
-                    ->scalar(QStringLiteral("SELECT %1 FROM \"Phrases\" LIMIT 1").arg(db::quoteIdent(column)))
-                    .toString()
-                    .trimmed();
-            if (!text.isEmpty())
-                return text;
-        } catch (const DbError &) {
-        }
-    }
-    return english;
+    return billing::ReportPhrase(reports::gRptDB.get(), column, english);
 }
 
 } // namespace zudur

@@ -1,11 +1,11 @@
 #include "checkbook/ui/memorized_dialog.h"
 
+#include "checkbook/accounts.h"
+#include "checkbook/memorized.h"
 #include "checkbook/split_array.h"
 #include "checkbook/ui/memorized_editor.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
-#include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/category_forms.h"
@@ -29,9 +29,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
 {
     setObjectName(QStringLiteral("frmChkMemList"));
     setWindowTitle(QStringLiteral("Memorized Transactions"));
-    const QString type =
-        club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();
-    const bool bank = type == QLatin1String("B");
+    const bool bank = checkbook::AccountTypeLetter(club, acctNo) == QLatin1String("B");
     m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("TDBGridChk"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Payee"), QStringLiteral("Category"),
@@ -119,26 +117,22 @@ qint32 frmChkMemList::MemPtr() const
 
 void frmChkMemList::GetTrans(qint32 stayOn)
 {
-    const db::ResultSet rs =
-        m_club.select(QStringLiteral("SELECT mem_ptr, check_desc, cat_ptr1, sub_ptr1, debit_amount, "
-                                     "credit_amount, check_note FROM ChkMemorizedTran WHERE "
-                                     "acct_no = ? ORDER BY check_desc, mem_ptr"),
-                      {m_acctNo});
-    const auto amount = [](const QVariant &v) {
-        if (v.isNull())
+    const std::vector<checkbook::MemorizedListRow> rows = checkbook::ListMemorized(m_club, m_acctNo);
+    const auto amount = [](const std::optional<Money> &v) {
+        if (!v)
             return QString();
-        const QString t = AddThousandsCommas(FormatMoney(Money::fromRaw(v.toLongLong())));
+        const QString t = AddThousandsCommas(FormatMoney(*v));
         return t == QLatin1String("0.00") ? QString() : t;
     };
-    m_grid->setRowCount(int(rs.size()));
-    for (int r = 0; r < int(rs.size()); ++r) {
-        const QVariantList &row = rs.rows[r];
-        auto *payee = new QTableWidgetItem(row[1].toString());
-        payee->setData(Qt::UserRole, row[0]);
+    m_grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const checkbook::MemorizedListRow &row = rows[r];
+        auto *payee = new QTableWidgetItem(row.payee);
+        payee->setData(Qt::UserRole, row.memPtr);
         payee->setBackground(QColor(255, 224, 192));
         m_grid->setItem(r, 0, payee);
-        const qint32 cat = row[2].toInt();
-        const qint32 sub = row[3].toInt();
+        const qint32 cat = row.catPtr;
+        const qint32 sub = row.subPtr;
         QString category;
         if (cat > 0) {
             category = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
@@ -149,13 +143,13 @@ void frmChkMemList::GetTrans(qint32 stayOn)
         }
         m_grid->setItem(r, 1, new QTableWidgetItem(category));
         for (int c = 2; c <= 3; ++c) {
-            auto *item = new QTableWidgetItem(amount(row[c + 2]));
+            auto *item = new QTableWidgetItem(amount(c == 2 ? row.payment : row.deposit));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (!item->text().isEmpty())
                 item->setBackground(QColor(192, 255, 192));
             m_grid->setItem(r, c, item);
         }
-        m_grid->setItem(r, 4, new QTableWidgetItem(row[6].toString()));
+        m_grid->setItem(r, 4, new QTableWidgetItem(row.note));
     }
     int at = 0;
     for (int r = 0; r < m_grid->rowCount(); ++r)
@@ -173,7 +167,7 @@ void frmChkMemList::DeleteMemTran()
     }
     if (ui::msgBox(QStringLiteral("Delete selected memorized transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    m_club.execute(QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = ?"), {MemPtr()});
+    checkbook::DeleteMemorized(m_club, MemPtr());
     GetTrans();
 }
 
@@ -184,9 +178,8 @@ void frmChkMemList::SplitMemTran()
         return;
     }
     const qint32 memPtr = MemPtr();
-    const db::ResultSet amounts = m_club.select(
-        QStringLiteral("SELECT debit_amount, credit_amount FROM ChkMemorizedTran WHERE mem_ptr = ?"), {memPtr});
-    if (amounts.isEmpty())
+    const std::optional<checkbook::MemorizedAmounts> amounts = checkbook::ReadMemorizedAmounts(m_club, memPtr);
+    if (!amounts)
         return;
     GridArray splits;
     checkbook::gNewChkSplitArray(splits);
@@ -194,32 +187,20 @@ void frmChkMemList::SplitMemTran()
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
     split.AcctNo = m_acctNo;
-    split.DebitAmount = checkbook::positivePart(Money::fromRaw(amounts.rows[0][0].toLongLong()));
-    split.CreditAmount = checkbook::positivePart(Money::fromRaw(amounts.rows[0][1].toLongLong()));
+    split.DebitAmount = checkbook::positivePart(amounts->payment);
+    split.CreditAmount = checkbook::positivePart(amounts->deposit);
     split.InvSub = &splits;
     split.load();
     ui::runModal(split);
     if (!split.Accept)
         return;
-    const checkbook::MemorizedSplits mem = checkbook::MemorizedSplitsFromArray(splits);
-    QStringList sets;
-    QVariantList values;
-    for (int n = 1; n <= checkbook::SplitRows; ++n) {
-        sets << QStringLiteral("cat_ptr%1 = ?, sub_ptr%1 = ?, split_amt%1 = ?").arg(n);
-        values << mem.cat[n - 1] << mem.sub[n - 1] << QVariant::fromValue(mem.amount[n - 1]);
-    }
-    values << memPtr;
-    m_club.execute(QStringLiteral("UPDATE ChkMemorizedTran SET ") + sets.join(QStringLiteral(", "))
-                       + QStringLiteral(" WHERE mem_ptr = ?"),
-                   values);
+    checkbook::SaveMemorizedSplits(m_club, memPtr, checkbook::MemorizedSplitsFromArray(splits));
     GetTrans();
 }
 
 void frmChkMemList::EditMemTran(qint32 memPtr)
 {
-    const QString acctType =
-        m_club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {m_acctNo}).toString();
-    frmChkMemListAddEdit editor(m_club, m_acctNo, acctType, memPtr, this);
+    frmChkMemListAddEdit editor(m_club, m_acctNo, checkbook::AccountTypeLetter(m_club, m_acctNo), memPtr, this);
     ui::runModal(editor);
     if (editor.Accept())
         GetTrans(editor.MemPtrNew());

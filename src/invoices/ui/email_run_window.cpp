@@ -2,7 +2,6 @@
 
 #include "core/error_guard.h"
 #include "core/globals.h"
-#include "invoices/invoice_run.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
@@ -54,9 +53,7 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
     RunHandler(context, [&] {
         db::Database &rpt = *reports::gRptDB;
         // Servers for which the user turned TLS off, one by one.
-        const QStringList plainServers = settings::ServersWithoutTls();
-        InvoiceMailSettings mail = ReadInvoiceMailSettings(club, plainServers);
-        mail.smtp.login = mail.smtp.login || mail.smtp.popLogin;
+        InvoiceMailSettings mail = InvoiceMailForRun(club, settings::ServersWithoutTls());
         if (mail.smtp.login) {
             const settings::InvoiceSettingsEntry entry = settings::LoadInvoiceSettings(club);
             const std::optional<QString> password = settings::InvoiceMailPasswordForRun(club, gDBPath, entry);
@@ -66,9 +63,6 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
         }
         std::unique_ptr<net::MailTransport> transport =
             transportFactory() ? transportFactory()(mail.smtp) : std::make_unique<net::SmtpClient>(mail.smtp);
-        const int total = rpt.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toInt();
-        const qint16 escrowRow =
-            qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
         {
             // One step per statement; Cancel stops after the message on its
             // way (or at once while the server is waited on).
@@ -77,17 +71,14 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
             options.stage = QStringLiteral("Preparing the invoice e-mails...");
             options.delayMs = 0;
             ui::ProgressDisplay progress(parent, options);
-            progress.progress().stage(QStringLiteral("Preparing the invoice e-mails..."), total);
-            result = SendEmails(rpt, *transport, mail.smtp.senderAddress, mail.currency,
-                                LoadInvoiceCaptions(lang::gWordsRS, lang::gPhrasesRS), escrowRow, progress.progress());
+            result =
+                SendInvoiceEmails(club, rpt, *transport, mail, LoadInvoiceCaptions(lang::gWordsRS, lang::gPhrasesRS),
+                                  QDate::currentDate(), progress.progress());
         }
         if (result.connectFailed)
             ui::msgBox(UnableToConnectMessage(result.connectError));
-        // Only the statements that went out carry the invoice date.
-        if (!result.sent.isEmpty()) {
-            StampInvoiceDate(club, result.sent, QDate::currentDate());
+        if (!result.sent.isEmpty())
             commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
-        }
         reports::gPlainReport(EmailStatusLines(result.rows), QStringLiteral("Email Status"), QStringLiteral(" "), false,
                               false);
     });

@@ -116,6 +116,22 @@ struct Outcome
     bool codesOffered = false;
 };
 
+// One registrant's names and birthday as the import reads them.
+struct Registrant
+{
+    QString last, first, initial, sex;
+    QDate birth;
+    QString skippedName; // "first initial last", as a skipped line lists it
+};
+
+// The athlete of the club that a registrant matches.
+struct AthleteMatch
+{
+    bool isNew = true;
+    qint64 athNo = 0;
+    qint64 familyNo = 0;
+};
+
 class Importer
 {
 public:
@@ -127,8 +143,20 @@ public:
 
 private:
     QString cell(int r, int column) const { return m_run.text(r, column); }
+    Registrant readRegistrant(int r) const;
+    AthleteMatch findAthlete(const Registrant &reg);
     std::optional<qint64> findAccount(const QString &lastField, const QString &firstField, const QString &last,
                                       const QString &first);
+    // The account a new athlete joins: found by a parent's names, else added.
+    std::optional<qint64> newAthleteAccount(int r, const Registrant &reg, Outcome &out);
+    // The account of a known athlete; none (after a message) when it is gone.
+    std::optional<qint64> knownAthleteAccount(const AthleteMatch &match, Outcome &out);
+    // Writes the answered contact fields; whether the address is complete.
+    bool updateAccount(int r, qint64 familyNo);
+    Fields athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out);
+    qint64 saveAthlete(const AthleteMatch &match, const Fields &ath);
+    // Dates the registration when it can go out, and lists the athlete.
+    void finishAthlete(qint64 athNo, const Registrant &reg, bool isNew, bool addressComplete, Outcome &out);
 
     db::Database &m_club;
     const RegistrantRun &m_run;
@@ -136,6 +164,50 @@ private:
     bool m_uss;
     std::optional<QDate> m_ageUp;
 };
+
+Outcome skipped(const Registrant &reg, const QString &name, const char *action)
+{
+    Outcome out;
+    out.listed = true;
+    out.name = name;
+    out.action = QString::fromLatin1(action);
+    out.sortKey = ImportSortKey(reg.last, reg.first);
+    return out;
+}
+
+Registrant Importer::readRegistrant(int r) const
+{
+    Registrant reg;
+    reg.last = cell(r, LAST_NAME);
+    reg.first = cell(r, FIRST_NAME);
+    reg.initial = cell(r, INITIAL);
+    if (reg.initial.isEmpty() && !cell(r, MIDDLE_NAME).isEmpty())
+        reg.initial = cell(r, MIDDLE_NAME).left(1);
+    reg.sex = cell(r, ATH_SEX);
+    reg.skippedName =
+        reg.first.trimmed() + QLatin1Char(' ') + reg.initial.trimmed() + QLatin1Char(' ') + reg.last.trimmed();
+    if (!reg.last.isEmpty())
+        reg.birth = ServiceDate(cell(r, BIRTH_DATE));
+    return reg;
+}
+
+AthleteMatch Importer::findAthlete(const Registrant &reg)
+{
+    // The first with the same names and sex, unless both initials are set and differ.
+    const db::ResultSet athlete =
+        m_club.select(QStringLiteral("SELECT ath_no, family_no, COALESCE(initial, '') FROM athletezt "
+                                     "WHERE ucase(last_name) = ? AND ucase(first_name) = ? AND ucase(ath_sex) = ? "
+                                     "ORDER BY rowid LIMIT 1"),
+                      {reg.last.toUpper(), reg.first.toUpper(), reg.sex.toUpper()});
+    AthleteMatch match;
+    if (athlete.isEmpty())
+        return match;
+    const QString found = athlete.rows.at(0).at(2).toString();
+    match.isNew = !found.isEmpty() && !reg.initial.isEmpty() && found != reg.initial;
+    match.athNo = athlete.rows.at(0).at(0).toLongLong();
+    match.familyNo = athlete.rows.at(0).at(1).toLongLong();
+    return match;
+}
 
 std::optional<qint64> Importer::findAccount(const QString &lastField, const QString &firstField, const QString &last,
                                             const QString &first)
@@ -150,95 +222,62 @@ std::optional<qint64> Importer::findAccount(const QString &lastField, const QStr
     return found.toLongLong();
 }
 
-Outcome Importer::registrant(int r)
+std::optional<qint64> Importer::newAthleteAccount(int r, const Registrant &reg, Outcome &out)
 {
-    Outcome out;
-    const QString last = cell(r, LAST_NAME);
-    const QString first = cell(r, FIRST_NAME);
-    QString initial = cell(r, INITIAL);
-    if (initial.isEmpty() && !cell(r, MIDDLE_NAME).isEmpty())
-        initial = cell(r, MIDDLE_NAME).left(1);
-    const QString sex = cell(r, ATH_SEX);
-    const QString skippedName =
-        first.trimmed() + QLatin1Char(' ') + initial.trimmed() + QLatin1Char(' ') + last.trimmed();
-    auto skip = [&](const QString &name, const char *action) {
-        out.listed = true;
-        out.name = name;
-        out.action = QString::fromLatin1(action);
-        out.sortKey = ImportSortKey(last, first);
-        return out;
-    };
-
-    if (last.isEmpty())
-        return skip(first.trimmed() + QLatin1Char(' ') + initial.trimmed(), "Athlete skipped, No athlete last name");
-    const QDate birth = ServiceDate(cell(r, BIRTH_DATE));
-    if (!birth.isValid())
-        return skip(skippedName, "Athlete skipped, No athlete birthday");
-
-    // The athlete: the first with the same names and sex, unless both
-    // initials are set and differ.
-    const db::ResultSet athlete =
-        m_club.select(QStringLiteral("SELECT ath_no, family_no, COALESCE(initial, '') FROM athletezt "
-                                     "WHERE ucase(last_name) = ? AND ucase(first_name) = ? AND ucase(ath_sex) = ? "
-                                     "ORDER BY rowid LIMIT 1"),
-                      {last.toUpper(), first.toUpper(), sex.toUpper()});
-    bool isNew = athlete.isEmpty();
-    if (!isNew) {
-        const QString found = athlete.rows.at(0).at(2).toString();
-        isNew = !found.isEmpty() && !initial.isEmpty() && found != initial;
+    QString p1Last = cell(r, PRIMARY_LASTNAME);
+    const QString p2Last = cell(r, PRIMARY_LASTNAME2);
+    if (p1Last.isEmpty() && !p2Last.isEmpty())
+        p1Last = p2Last;
+    if (p1Last.isEmpty()) {
+        out = skipped(reg, reg.skippedName, "Athlete skipped, No parent last names");
+        return std::nullopt;
     }
+    const QString p1First = cell(r, PRIMARY_FIRSTNAME1);
+    const QString p2First = cell(r, PRIMARY_FIRSTNAME2);
+    const bool p1 = !p1Last.isEmpty() && !p1First.isEmpty();
+    const bool p2 = !p2Last.isEmpty() && !p2First.isEmpty();
+    if (!p1 && !p2) {
+        out = skipped(reg, reg.skippedName, "Athlete skipped, No parent with a last and first name");
+        return std::nullopt;
+    }
+    std::optional<qint64> found;
+    if (p1)
+        found = findAccount(QStringLiteral("primary_lastname"), QStringLiteral("primary_firstname1"), p1Last, p1First);
+    if (!found && p2)
+        found = findAccount(QStringLiteral("primary_lastname2"), QStringLiteral("primary_firstname2"), p2Last, p2First);
+    if (found) {
+        out.action = QStringLiteral("Family edited and Athlete added");
+        return found;
+    }
+    // Taken inside the import's transaction, which holds the write lock: no
+    // other workstation can take the same number meanwhile.
+    Fields created;
+    created.set(QStringLiteral("start_date"), QDateTime::currentDateTime());
+    created.set(QStringLiteral("acct_no"), GetLastAccountNumber(m_club) + 1);
+    created.set(QStringLiteral("facility_abbr"), m_facility);
+    out.action = QStringLiteral("Family added and Athlete added");
+    return insertRow(m_club, QStringLiteral("family"), created);
+}
 
-    qint64 familyNo = 0;
+std::optional<qint64> Importer::knownAthleteAccount(const AthleteMatch &match, Outcome &out)
+{
+    const QVariant found =
+        m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE family_no = ?"), {match.familyNo});
+    if (!found.isValid()) {
+        const db::ResultSet names = m_club.select(
+            QStringLiteral("SELECT first_name, last_name FROM athletezt WHERE ath_no = ?"), {match.athNo});
+        ui::msgBox(QStringLiteral("Problem updating family for ") + text(names.rows[0][0]).trimmed() + QLatin1Char(' ')
+                   + text(names.rows[0][1]).trimmed());
+        return std::nullopt;
+    }
+    out.action = QStringLiteral("Family edited and Athlete edited");
+    return match.familyNo;
+}
+
+bool Importer::updateAccount(int r, qint64 familyNo)
+{
+    // Every answered contact field; empty answers overwrite nothing.
     Fields account;
-    if (isNew) {
-        QString p1Last = cell(r, PRIMARY_LASTNAME);
-        const QString p2Last = cell(r, PRIMARY_LASTNAME2);
-        if (p1Last.isEmpty() && !p2Last.isEmpty())
-            p1Last = p2Last;
-        if (p1Last.isEmpty())
-            return skip(skippedName, "Athlete skipped, No parent last names");
-        const QString p1First = cell(r, PRIMARY_FIRSTNAME1);
-        const QString p2First = cell(r, PRIMARY_FIRSTNAME2);
-        const bool p1 = !p1Last.isEmpty() && !p1First.isEmpty();
-        const bool p2 = !p2Last.isEmpty() && !p2First.isEmpty();
-        if (!p1 && !p2)
-            return skip(skippedName, "Athlete skipped, No parent with a last and first name");
-        std::optional<qint64> found;
-        if (p1)
-            found =
-                findAccount(QStringLiteral("primary_lastname"), QStringLiteral("primary_firstname1"), p1Last, p1First);
-        if (!found && p2)
-            found =
-                findAccount(QStringLiteral("primary_lastname2"), QStringLiteral("primary_firstname2"), p2Last, p2First);
-        if (found) {
-            familyNo = *found;
-            out.action = QStringLiteral("Family edited and Athlete added");
-        } else {
-            // Taken inside the import's transaction, which holds the write
-            // lock: no other workstation can take the same number meanwhile.
-            Fields created;
-            created.set(QStringLiteral("start_date"), QDateTime::currentDateTime());
-            created.set(QStringLiteral("acct_no"), GetLastAccountNumber(m_club) + 1);
-            created.set(QStringLiteral("facility_abbr"), m_facility);
-            familyNo = insertRow(m_club, QStringLiteral("family"), created);
-            out.action = QStringLiteral("Family added and Athlete added");
-        }
-    } else {
-        const qint64 athleteFamily = athlete.rows.at(0).at(1).toLongLong();
-        const QVariant found =
-            m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE family_no = ?"), {athleteFamily});
-        if (!found.isValid()) {
-            const db::ResultSet names = m_club.select(
-                QStringLiteral("SELECT first_name, last_name FROM athletezt WHERE ath_no = ?"), {athlete.rows[0][0]});
-            ui::msgBox(QStringLiteral("Problem updating family for ") + text(names.rows[0][0]).trimmed()
-                       + QLatin1Char(' ') + text(names.rows[0][1]).trimmed());
-            return out;
-        }
-        familyNo = athleteFamily;
-        out.action = QStringLiteral("Family edited and Athlete edited");
-    }
-
-    // The account: every answered contact field; empty answers overwrite nothing.
     for (int j = 1; j <= kRegLastColumn; ++j) {
         const RegTarget t = RegColumnTarget(j);
         if ((t == RegTarget::Account || t == RegTarget::Both) && !cell(r, j).isEmpty())
@@ -253,16 +292,20 @@ Outcome Importer::registrant(int r)
     bool addressComplete = true;
     for (const QVariant &v : address.rows.at(0))
         addressComplete = addressComplete && !v.toString().trimmed().isEmpty();
+    return addressComplete;
+}
 
-    // The athlete.
+Fields Importer::athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out)
+{
     Fields ath;
     if (isNew) {
         const QDate ageOn = m_ageUp && m_ageUp->isValid() ? *m_ageUp : QDate::currentDate();
-        ath.set(QStringLiteral("birth_date"), birth);
-        ath.set(QStringLiteral("ath_age"), AgeOnDate(birth, ageOn));
+        ath.set(QStringLiteral("birth_date"), reg.birth);
+        ath.set(QStringLiteral("ath_age"), AgeOnDate(reg.birth, ageOn));
         ath.set(QStringLiteral("team_no"), 0);
         if (m_run.HasRegDetails && m_uss)
-            ath.set(QStringLiteral("reg_id"), USSID(quoted(last), quoted(first), initial, birth).left(17));
+            ath.set(QStringLiteral("reg_id"),
+                    USSID(quoted(reg.last), quoted(reg.first), reg.initial, reg.birth).left(17));
         ath.set(QStringLiteral("begin_date"), QDateTime::currentDateTime());
         ath.set(QStringLiteral("class_year"), QStringLiteral(" "));
         ath.set(QStringLiteral("family_no"), familyNo);
@@ -291,20 +334,27 @@ Outcome Importer::registrant(int r)
                 ath.set(name, QStringLiteral("N"));
             continue;
         }
-        ath.set(athleteField(j, name), fieldValue(j, m_run.RegistrantArray.value(r, j), birth));
+        ath.set(athleteField(j, name), fieldValue(j, m_run.RegistrantArray.value(r, j), reg.birth));
     }
     ath.set(QStringLiteral("is_inactive"), false);
-    qint64 athNo = 0;
-    if (isNew) {
+    return ath;
+}
+
+qint64 Importer::saveAthlete(const AthleteMatch &match, const Fields &ath)
+{
+    qint64 athNo = match.athNo;
+    if (match.isNew)
         athNo = insertRow(m_club, QStringLiteral("athletezt"), ath);
-    } else {
-        athNo = athlete.rows.at(0).at(0).toLongLong();
+    else
         updateRow(m_club, QStringLiteral("athletezt"), QStringLiteral("ath_no"), athNo, ath);
-    }
     m_club.execute(QStringLiteral("UPDATE athletezt SET initial = substr(middle_name, 1, 1) WHERE ath_no = ? AND "
                                   "COALESCE(initial, '') = '' AND COALESCE(middle_name, '') <> ''"),
                    {athNo});
+    return athNo;
+}
 
+void Importer::finishAthlete(qint64 athNo, const Registrant &reg, bool isNew, bool addressComplete, Outcome &out)
+{
     const db::ResultSet row = m_club.select(
         QStringLiteral("SELECT COALESCE(first_name, ''), COALESCE(middle_name, ''), COALESCE(initial, ''), "
                        "COALESCE(last_name, ''), COALESCE(reg_id, '') FROM athletezt WHERE ath_no = ?"),
@@ -318,13 +368,33 @@ Outcome Importer::registrant(int r)
     QString name = a[0].toString().trimmed();
     if (!a[1].toString().trimmed().isEmpty())
         name += QLatin1Char(' ') + a[1].toString().trimmed();
-    else if (!initial.isEmpty())
+    else if (!reg.initial.isEmpty())
         name += QLatin1Char(' ') + a[2].toString().trimmed();
     name += QLatin1Char(' ') + a[3].toString().trimmed();
     out.counted = out.listed = true;
     out.added = isNew;
     out.name = name;
     out.sortKey = ImportSortKey(a[3].toString(), a[0].toString());
+}
+
+Outcome Importer::registrant(int r)
+{
+    const Registrant reg = readRegistrant(r);
+    if (reg.last.isEmpty())
+        return skipped(reg, reg.first.trimmed() + QLatin1Char(' ') + reg.initial.trimmed(),
+                       "Athlete skipped, No athlete last name");
+    if (!reg.birth.isValid())
+        return skipped(reg, reg.skippedName, "Athlete skipped, No athlete birthday");
+
+    const AthleteMatch match = findAthlete(reg);
+    Outcome out;
+    const std::optional<qint64> familyNo =
+        match.isNew ? newAthleteAccount(r, reg, out) : knownAthleteAccount(match, out);
+    if (!familyNo)
+        return out;
+    const bool addressComplete = updateAccount(r, *familyNo);
+    const qint64 athNo = saveAthlete(match, athleteFields(r, reg, match.isNew, *familyNo, out));
+    finishAthlete(athNo, reg, match.isNew, addressComplete, out);
     return out;
 }
 

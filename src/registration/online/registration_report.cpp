@@ -4,8 +4,8 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
-#include "reports/athletes/rathinfo_writer.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/rathinfo_writer.h"
+#include "reports/athlete_rows/report_text.h"
 
 namespace zt::online {
 

@@ -7,7 +7,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
 #include "registration/registration_report.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"

@@ -6,8 +6,8 @@
 #include "core/name_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
-#include "reports/athletes/contact_columns.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/contact_columns.h"
+#include "reports/athlete_rows/report_text.h"
 
 #include <QHash>
 

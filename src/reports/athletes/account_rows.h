@@ -3,8 +3,8 @@
 // the account name, the mailing block of the contact the mail goes to, both
 // contacts' phones and e-mail addresses, and for the contact list up to
 // five lines naming the account's athletes.
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_filter.h"
 
 namespace zt::reports {
 

@@ -1,7 +1,7 @@
 #include "reports/athletes/repeating_labels.h"
 
 #include "core/error_guard.h"
-#include "reports/athletes/rathinfo_writer.h"
+#include "reports/athlete_rows/rathinfo_writer.h"
 #include "reports/athletes/report_choice.h"
 
 #include <memory>

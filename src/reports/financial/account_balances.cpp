@@ -7,7 +7,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 

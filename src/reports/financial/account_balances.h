@@ -6,7 +6,7 @@
 // RTRANSACTION for the layouts ZTTransBal (now) and ZTTransBalOldDate.
 #include "invoices/statement/statement_builder.h"
 #include "platform/db/money.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <QDate>
 #include <QString>

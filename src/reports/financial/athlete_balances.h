@@ -3,7 +3,7 @@
 // the two posting rosters. Each is a request to the athlete report builder
 // (which fills RATHINFO) and a layout; this says which.
 #include "platform/db/money.h"
-#include "reports/athletes/athlete_rows.h"
+#include "reports/athlete_rows/athlete_rows.h"
 
 #include <QString>
 

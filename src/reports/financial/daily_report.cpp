@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/financial/report_words.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // the account filters, the amount typed as a balance threshold, and the
 // date-range check.
 #include "platform/db/money.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 // "Subcategory" sort a split posting becomes one line per subcategory and a
 // remainder line for what the splits leave uncovered.
 #include "platform/db/money.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <QDate>
 #include <QString>

@@ -1,11 +1,12 @@
 // The athlete, account and repeating-label builders: which rows land in
 // RATHINFO and what their columns hold.
 #include "athletes_fixture.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/rathinfo_writer.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/athletes/account_rows.h"
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/rathinfo_writer.h"
+#include "reports/athletes/admin_report_rows.h"
 #include "reports/athletes/repeating_labels.h"
-#include "reports/athletes/report_text.h"
 
 namespace zt::test {
 namespace {
@@ -98,6 +99,61 @@ TEST_F(AthleteRows, RosterRowsFollowTheFilterAndOrder)
     filter.lowAge = "40";
     EXPECT_FALSE(GetAthletesForReports(*club, *work, filter, roster()));
     EXPECT_EQ(rowCount(), 0);
+}
+
+TEST_F(AthleteRows, EachChoiceOfTheAdminWindowRunsItsBuilder)
+{
+    using Kind = AdminReport::Kind;
+    using Outcome = AdminRowsOutcome;
+    struct Case
+    {
+        Kind kind;
+        AdminTab tab;
+        bool forAccount;
+        int labelStyle;
+        const char *lowAge;
+        int firstDay, lastDay;
+        Outcome outcome;
+        QStringList names; // NAME of each row
+    };
+    const QStringList both{"Smith, Ann Q", "Smith, Bob"};
+    // clang-format off
+    const Case cases[] = {
+        {AdminReport::Roster,     AdminTab::Rosters,    false, 0, "",   0,    0,    Outcome::Built,      both},
+        {AdminReport::Roster,     AdminTab::Rosters,    false, 0, "40", 0,    0,    Outcome::NoAthletes, {}},
+        {AdminReport::List,       AdminTab::Lists,      true,  0, "",   0,    0,    Outcome::Built,      {"John & Mary Smith"}},
+        {AdminReport::List,       AdminTab::Lists,      false, 0, "",   0,    0,    Outcome::Built,      both},
+        {AdminReport::Attendance, AdminTab::Attendance, false, 0, "40", 0,    0,    Outcome::NoAthletes, {}},
+        {AdminReport::Labels,     AdminTab::Labels,     false, 0, "",   0,    0,    Outcome::Built,      {"Smith, John & Mary"}},
+        {AdminReport::Labels,     AdminTab::Labels,     false, 1, "40", 0,    0,    Outcome::NoAthletes, {}},
+        {AdminReport::Labels,     AdminTab::Labels,     false, 2, "",   301,  331,  Outcome::Built,      {"Smith, Ann Q"}},
+        {AdminReport::Labels,     AdminTab::Labels,     false, 2, "",   1201, 1231, Outcome::NoAthletes, {}},
+        {AdminReport::Labels,     AdminTab::Labels,     false, 3, "",   0,    0,    Outcome::Built,
+         QStringList(20, "Riverside Swim Club")},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        AdminRowsRequest r;
+        r.report.kind = c.kind;
+        r.choice.tab = c.tab;
+        r.choice.forAccount = c.forAccount;
+        r.choice.labelType = 4; // ten on a sheet
+        r.labelStyle = c.labelStyle;
+        r.filter.lowAge = c.lowAge;
+        r.firstMonthDay = c.firstDay;
+        r.lastMonthDay = c.lastDay;
+        r.repeating = {"Riverside Swim Club", "PO Box 5", "", "Springfield, IL"};
+        r.repeatSheets = 2;
+        r.athletes = roster();
+        r.athletes.ageMode = 0;
+        EXPECT_EQ(BuildAdminReportRows(*club, *work, r), c.outcome) << int(c.kind) << " style " << c.labelStyle;
+        if (c.outcome == Outcome::Built) {
+            QStringList names;
+            for (const QStringList &row : rows({"NAME"}))
+                names << row.first();
+            EXPECT_EQ(names, c.names) << int(c.kind) << " style " << c.labelStyle;
+        }
+    }
 }
 
 TEST_F(AthleteRows, GroupingColumnsArePaddedAndUpperCased)

@@ -6,10 +6,10 @@
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/athletes/account_rows.h"
-#include "reports/athletes/athlete_rows.h"
 #include "reports/athletes/report_choice.h"
-#include "reports/athletes/report_text.h"
 
 #include <QDir>
 #include <QFileInfo>

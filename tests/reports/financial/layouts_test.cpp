@@ -2,8 +2,8 @@
 // writes: the captions, the amounts and the options that show or hide
 // columns. ZT_FIN_PDF_DIR keeps the PDF files to look at.
 #include "account_reports_fixture.h"
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/financial/account_balances.h"

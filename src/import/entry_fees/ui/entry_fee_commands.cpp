@@ -1,5 +1,5 @@
 #include "core/globals.h"
-#include "import/accounts/ui/import_driver.h"
+#include "import/driver/import_driver.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

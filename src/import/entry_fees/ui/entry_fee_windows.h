@@ -2,7 +2,7 @@
 // The windows of an entry-fee import: the fee questions and the posting
 // window over the fee list (the team choice is the import driver's), and
 // the File > Import > Entry Fees command.
-#include "import/accounts/ui/team_selection_dialog.h"
+#include "import/driver/team_selection_dialog.h"
 #include "import/entry_fees/fee_list.h"
 #include "import/entry_fees/fee_questions.h"
 

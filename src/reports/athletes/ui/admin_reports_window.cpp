@@ -12,11 +12,11 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
 #include "registration/ui/registration_browser.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/athletes/account_rows.h"
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/label_filters.h"
-#include "reports/athletes/repeating_labels.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athletes/admin_report_rows.h"
+#include "reports/athletes/report_options.h"
 #include "reports/athletes/ui/label_select_dialog.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
@@ -507,18 +507,11 @@ void frmRptAthletes::LoadFields()
         return;
     ErrorGuard guard(QStringLiteral("frmRptAthletes.LoadFields"));
     guard.step([&] {
-        const db::ResultSet row = gSysDB->select(QStringLiteral(
-            "SELECT RepeatLabel_1, RepeatLabel_2, RepeatLabel_3, RepeatLabel_4, Low_MonthDay, High_MonthDay "
-            "FROM \"LocalOptions\" ORDER BY rowid LIMIT 1"));
-        if (row.isEmpty())
-            return;
-        const QVariantList &r = row.rows.first();
+        const reports::AdminReportOptions options = reports::LoadAdminReportOptions(*gSysDB);
         for (int i = 0; i < 4; ++i)
-            m_repeating[i]->setText(r.at(i).toString());
-        if (!r.at(4).isNull())
-            m_monthDay[0]->setText(r.at(4).toString());
-        if (!r.at(5).isNull())
-            m_monthDay[1]->setText(r.at(5).toString());
+            m_repeating[i]->setText(options.repeating[i]);
+        m_monthDay[0]->setText(options.lowMonthDay);
+        m_monthDay[1]->setText(options.highMonthDay);
     });
     if (guard.abandoned())
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
@@ -530,11 +523,12 @@ void frmRptAthletes::SaveOptions()
         return;
     m_saved = true;
     try {
-        gSysDB->execute(QStringLiteral("UPDATE \"LocalOptions\" SET RepeatLabel_1 = ?, RepeatLabel_2 = ?, "
-                                       "RepeatLabel_3 = ?, RepeatLabel_4 = ?, Low_MonthDay = ?, High_MonthDay = ? "
-                                       "WHERE rowid = (SELECT MIN(rowid) FROM \"LocalOptions\")"),
-                        {m_repeating[0]->text(), m_repeating[1]->text(), m_repeating[2]->text(), m_repeating[3]->text(),
-                         m_monthDay[0]->text(), m_monthDay[1]->text()});
+        reports::AdminReportOptions options;
+        for (int i = 0; i < 4; ++i)
+            options.repeating[i] = m_repeating[i]->text();
+        options.lowMonthDay = m_monthDay[0]->text();
+        options.highMonthDay = m_monthDay[1]->text();
+        reports::SaveAdminReportOptions(*gSysDB, options);
     } catch (const std::exception &) {
         // A failed save never keeps the window open.
     }
@@ -634,164 +628,88 @@ void frmRptAthletes::AthleteReports()
     gAsOfDate = QDate::currentDate();
 }
 
-void frmRptAthletes::runReport()
+bool frmRptAthletes::checkEntries(AdminTab tab, int labelStyle)
 {
-    if (!gDataDB || !gRptDB)
-        return;
-    const AdminTab tab = AdminTab(m_tabs->currentIndex());
-    const int style = checkedIndex(m_labelStyle);
-    // Checks.
-    if (tab == AdminTab::Labels && style == 3) {
+    if (tab == AdminTab::Labels && labelStyle == 3) {
         QString all;
         for (QLineEdit *e : m_repeating)
             all += e->text();
         if (all.trimmed().isEmpty()) {
             ui::msgBox(QStringLiteral("Please enter your Repeating Address Information"));
             m_repeating[0]->setFocus();
-            return;
+            return false;
         }
         if (Val(m_repeatCount->text()) < 1) {
             ui::msgBox(QStringLiteral("Please enter the number of sheets for the Repeating Label"));
             m_repeatCount->setFocus();
-            return;
+            return false;
         }
     }
     if (tab == AdminTab::Attendance && m_attendance[2]->isChecked() && !GetMonthToReport())
-        return;
-    if (tab == AdminTab::Rosters && !m_ageUpDate->RequireDate(QStringLiteral("Please enter a valid date.")))
-        return;
-    const ReportWord words = [](const QString &c) { return reportText(QStringLiteral("Words"), c); };
-    const ReportWord phrases = [](const QString &c) { return reportText(QStringLiteral("Phrases"), c); };
-    const AdminReportChoice chosen = choice();
-    const AdminReport report = GetReportTitle(chosen, words, phrases);
-    int firstDay = 0, lastDay = 0;
-    if (tab == AdminTab::Labels && style == 2 && !checkBirthdayRange(firstDay, lastDay))
-        return;
+        return false;
+    return tab != AdminTab::Rosters || m_ageUpDate->RequireDate(QStringLiteral("Please enter a valid date."));
+}
 
-    // Choices.
-    int grouping = 0;
-    if (tab == AdminTab::Attendance)
-        grouping = checkedIndex(m_attendSort);
-    else if (tab == AdminTab::Rosters && chosen.standardRoster)
-        grouping = checkedIndex(m_rosterSort);
-    int ageMode = 0;
-    if (tab == AdminTab::Rosters) {
-        ageMode = chosen.standardRoster ? 1 : (m_customAges->isChecked() ? 2 : 0);
-        gAsOfDate = m_ageUpDate->date();
-    }
-    const ReportFilter f = filter();
-    ContactExclusions exclude;
-    exclude.acctNo = m_exclude[0]->isChecked();
-    exclude.officePhone = m_exclude[1]->isChecked();
-    exclude.homePhone = m_exclude[2]->isChecked();
-    exclude.fax = m_exclude[3]->isChecked();
-    exclude.email = m_exclude[4]->isChecked();
+AdminRowsRequest frmRptAthletes::rowsRequest(const AdminReportChoice &chosen, const AdminReport &report,
+                                             const ReportWord &words, const ReportWord &phrases) const
+{
+    AdminRowsRequest r;
+    r.choice = chosen;
+    r.report = report;
+    r.filter = filter();
+    r.labelStyle = checkedIndex(m_labelStyle);
+    if (chosen.tab == AdminTab::Attendance)
+        r.grouping = checkedIndex(m_attendSort);
+    else if (chosen.tab == AdminTab::Rosters && chosen.standardRoster)
+        r.grouping = checkedIndex(m_rosterSort);
+    if (chosen.tab == AdminTab::Rosters)
+        r.ageMode = chosen.standardRoster ? 1 : (m_customAges->isChecked() ? 2 : 0);
+    r.exclude.acctNo = m_exclude[0]->isChecked();
+    r.exclude.officePhone = m_exclude[1]->isChecked();
+    r.exclude.homePhone = m_exclude[2]->isChecked();
+    r.exclude.fax = m_exclude[3]->isChecked();
+    r.exclude.email = m_exclude[4]->isChecked();
     // The cell-phone box counts on every list that shows phones.
-    exclude.cellPhone = m_exclude[5]->isChecked();
+    r.exclude.cellPhone = m_exclude[5]->isChecked();
+    r.athletes.orderBy = gAthleteSortOrder(r.filter);
+    r.athletes.noPrefName = !gUseAthPrefName;
+    r.athletes.ageGroupLabel = [words, phrases](int low, int high) { return AgeGroupLabel(low, high, words, phrases); };
+    r.includeBirthDate = m_inclBirth->isChecked();
+    for (int i = 0; i < 4; ++i)
+        r.repeating[i] = m_repeating[i]->text();
+    r.repeatSheets = int(Val(m_repeatCount->text()));
+    return r;
+}
 
-    AthleteReportRequest athletes;
-    athletes.orderBy = gAthleteSortOrder(f);
-    athletes.noPrefName = !gUseAthPrefName;
-    athletes.ageGroupLabel = [&](int low, int high) { return AgeGroupLabel(low, high, words, phrases); };
-    ui::WaitCursor wait;
-    db::Database &club = *gDataDB;
+bool frmRptAthletes::buildRows(const AdminRowsRequest &request)
+{
     db::Database &work = *gRptDB;
-    switch (report.kind) {
-    case AdminReport::Roster:
-        athletes.groupBy = grouping;
-        athletes.ageMode = ageMode;
-        if (!GetAthletesForReports(club, work, f, athletes)) {
-            ui::msgBox(kNoAthletes);
-            return;
-        }
-        break;
-    case AdminReport::List:
-        if (tab == AdminTab::Lists && chosen.forAccount) {
-            AccountReportRequest accounts;
-            accounts.withAthletes = chosen.list == 0;
-            accounts.exclude = exclude;
-            if (!GetAccountsForReports(club, work, f, accounts)) {
-                ui::msgBox(kNoAccounts);
-                return;
-            }
-        } else {
-            athletes.includeAccount = true;
-            athletes.forMedical = report.medical;
-            athletes.forCustom = report.custom;
-            athletes.exclude = exclude;
-            if (!GetAthletesForReports(club, work, f, athletes)) {
-                ui::msgBox(kNoAthletes);
-                return;
-            }
-        }
-        break;
-    case AdminReport::Attendance:
-        athletes.includeAccount = chosen.includePhones;
-        athletes.groupBy = grouping;
-        athletes.exclude = exclude;
-        if (!GetAthletesForReports(club, work, f, athletes)) {
-            ui::msgBox(kNoAthletes);
-            return;
-        }
-        break;
-    case AdminReport::Labels:
-        if (style == 1 || style == 2) {
-            athletes.includeAccount = true;
-            athletes.forAthlete = true;
-            if (!GetAthletesForReports(club, work, f, athletes)) {
-                ui::msgBox(kNoAthletes);
-                return;
-            }
-            if (style == 2)
-                FilterBirthdays(work, firstDay, lastDay, m_inclBirth->isChecked());
-            if (!HasSomeAddresses(work)) {
-                ui::msgBox(kNoAthletes);
-                return;
-            }
-        } else if (style == 0) {
-            AccountReportRequest accounts;
-            accounts.forMailingLabels = true;
-            accounts.withAthletes = false;
-            accounts.exclude = exclude;
-            if (!GetAccountsForReports(club, work, f, accounts) || !HasSomeAddresses(work)) {
-                ui::msgBox(kNoAccounts);
-                return;
-            }
-        } else {
-            std::array<QString, 4> lines;
-            for (int i = 0; i < 4; ++i)
-                lines[i] = m_repeating[i]->text();
-            // An abandoned build prints nothing.
-            if (!GetRepeatingLabelsForReports(work, lines, int(Val(m_repeatCount->text())), chosen.labelType))
-                return;
-        }
-        if (m_customSelect->isChecked() && style != 3) {
-            frmRptAthLabelsSelect select(work, this);
-            ui::runModal(select);
-            if (!select.Accept())
-                return;
-        }
-        break;
-    case AdminReport::RegistrationExceptions:
-        athletes.noPrefName = false;
-        if (!GetAthletesForReports(club, work, f, athletes)) {
-            ui::msgBox(kNoAthletes);
-            return;
-        }
-        {
-            // The check prints only when it ran to its end.
-            const bool checked = WithPanelProgress(m_regInfo, m_regProgress, [&](const Progress &p) {
-                return registration::CheckRegistrationIDs(work, p);
-            });
-            m_regInfo->hide();
-            m_regProgress->hide();
-            if (!checked)
-                return;
-        }
-        break;
+    switch (BuildAdminReportRows(*gDataDB, work, request)) {
+    case AdminRowsOutcome::Built: break;
+    case AdminRowsOutcome::NoAthletes: ui::msgBox(kNoAthletes); return false;
+    case AdminRowsOutcome::NoAccounts: ui::msgBox(kNoAccounts); return false;
+    case AdminRowsOutcome::Abandoned: return false; // an abandoned build prints nothing
     }
+    if (request.report.kind == AdminReport::Labels && m_customSelect->isChecked() && request.labelStyle != 3) {
+        frmRptAthLabelsSelect select(work, this);
+        ui::runModal(select);
+        return select.Accept();
+    }
+    if (request.report.kind == AdminReport::RegistrationExceptions) {
+        // The check prints only when it ran to its end.
+        const bool checked = WithPanelProgress(
+            m_regInfo, m_regProgress, [&](const Progress &p) { return registration::CheckRegistrationIDs(work, p); });
+        m_regInfo->hide();
+        m_regProgress->hide();
+        return checked;
+    }
+    return true;
+}
 
-    // Report parameters and run.
+void frmRptAthletes::printReport(const AdminRowsRequest &request, const ReportWord &words)
+{
+    const AdminReportChoice &chosen = request.choice;
+    const AdminTab tab = chosen.tab;
     QString sortBy = gAthPunct1 ? QStringLiteral("YS") : QStringLiteral("NS");
     if (tab == AdminTab::Attendance && chosen.attendance == 2) {
         const QDate first(chosen.month.year(), chosen.month.month(), 1);
@@ -801,15 +719,42 @@ void frmRptAthletes::runReport()
         && ui::msgBox(QStringLiteral("Include Primary Address Information?"), ui::Buttons::YesNo) == ui::Button::Yes)
         sortBy += QLatin1Char('A');
     const bool attendance = tab == AdminTab::Attendance;
-    QString teamLine = gGroupFilterCaption(f, words(QStringLiteral("l_group")), words(QStringLiteral("l_subgroup")));
-    if (report.kind == AdminReport::Attendance && grouping != 0)
+    QString teamLine =
+        gGroupFilterCaption(request.filter, words(QStringLiteral("l_group")), words(QStringLiteral("l_subgroup")));
+    if (request.report.kind == AdminReport::Attendance && request.grouping != 0)
         teamLine = QStringLiteral(" ");
+    const AdminReport &report = request.report;
     gSetReportParameters(report.title, sortBy, teamLine, QString(), QString(), QString(),
                          attendance && m_attend[1]->isChecked(), attendance && chosen.includePhones, 0, false,
                          m_joinDate->isChecked());
     forLabels = tab == AdminTab::Labels;
     gRunReport(ReportLayoutPath(report.layout), report.title, attendance && m_attend[2]->isChecked(), false, 0,
                forLabels);
+}
+
+void frmRptAthletes::runReport()
+{
+    if (!gDataDB || !gRptDB)
+        return;
+    const AdminTab tab = AdminTab(m_tabs->currentIndex());
+    const int style = checkedIndex(m_labelStyle);
+    if (!checkEntries(tab, style))
+        return;
+    const ReportWord words = [](const QString &c) { return reportText(QStringLiteral("Words"), c); };
+    const ReportWord phrases = [](const QString &c) { return reportText(QStringLiteral("Phrases"), c); };
+    const AdminReportChoice chosen = choice();
+    const AdminReport report = GetReportTitle(chosen, words, phrases);
+    int firstDay = 0, lastDay = 0;
+    if (tab == AdminTab::Labels && style == 2 && !checkBirthdayRange(firstDay, lastDay))
+        return;
+    if (tab == AdminTab::Rosters)
+        gAsOfDate = m_ageUpDate->date();
+    AdminRowsRequest request = rowsRequest(chosen, report, words, phrases);
+    request.firstMonthDay = firstDay;
+    request.lastMonthDay = lastDay;
+    ui::WaitCursor wait;
+    if (buildRows(request))
+        printReport(request, words);
 }
 
 void OpenAdminReports(QWidget *owner, AdminReportsStart start)

@@ -4,8 +4,8 @@
 // e-mail lists, rosters, attendance sheets, medical and custom reports and
 // mailing labels. It holds the choices; Create Report turns them into a
 // filter and a request for the builders and runs the chosen layout.
+#include "reports/athletes/admin_report_rows.h"
 #include "reports/athletes/report_choice.h"
-#include "reports/athletes/report_filter.h"
 
 #include <array>
 #include <QDialog>
@@ -65,7 +65,15 @@ private:
     int checkedIndex(const QList<QRadioButton *> &options) const;
     bool checkBirthdayRange(int &first, int &last);
     bool GetMonthToReport();
+    // Create Report's steps: the entries a report needs, the builders'
+    // request, the rows (with the label choice and the registration check),
+    // and the report's parameters and layout.
     void runReport();
+    bool checkEntries(reports::AdminTab tab, int labelStyle);
+    reports::AdminRowsRequest rowsRequest(const reports::AdminReportChoice &chosen, const reports::AdminReport &report,
+                                          const reports::ReportWord &words, const reports::ReportWord &phrases) const;
+    bool buildRows(const reports::AdminRowsRequest &request);
+    void printReport(const reports::AdminRowsRequest &request, const reports::ReportWord &words);
 
     QTabWidget *m_tabs = nullptr;
     QPushButton *m_print = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"

@@ -4,7 +4,7 @@
 // transaction lists, summaries by facility, athlete posting lists); the
 // filters below show by tab and option; "Create Report" runs the report of
 // the tab in front and leaves the form open with its choices.
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 #include "reports/financial/account_balances.h"
 #include "reports/financial/athlete_balances.h"
 #include "reports/financial/transaction_lines.h"

@@ -4,7 +4,7 @@
 // first, middle initial) act on all of them alike.
 #include "core/sql_filter.h"
 #include "invoices/statement/report_texts.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <QString>
 

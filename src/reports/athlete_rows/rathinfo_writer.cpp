@@ -1,4 +1,4 @@
-#include "reports/athletes/rathinfo_writer.h"
+#include "reports/athlete_rows/rathinfo_writer.h"
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"

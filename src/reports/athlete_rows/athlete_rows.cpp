@@ -1,4 +1,4 @@
-#include "reports/athletes/athlete_rows.h"
+#include "reports/athlete_rows/athlete_rows.h"
 
 #include "core/date_text.h"
 #include "core/error_guard.h"
@@ -9,8 +9,8 @@
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
 #include "platform/text/val.h"
-#include "reports/athletes/contact_columns.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/contact_columns.h"
+#include "reports/athlete_rows/report_text.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "import/accounts/ui/team_selection_dialog.h"
+#include "import/driver/team_selection_dialog.h"
 
 #include "platform/prompt/prompter.h"
 #include "shell/ui/window_keys.h"

@@ -5,7 +5,7 @@
 // on request the account's contact columns and the medical and custom
 // columns. Every report of athletes reads these rows.
 #include "platform/db/money.h"
-#include "reports/athletes/report_filter.h"
+#include "reports/athlete_rows/report_filter.h"
 
 #include <functional>
 #include <QString>

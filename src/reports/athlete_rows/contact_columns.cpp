@@ -1,7 +1,7 @@
-#include "reports/athletes/contact_columns.h"
+#include "reports/athlete_rows/contact_columns.h"
 
 #include "core/name_text.h"
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 
 namespace zt::reports {
 

@@ -3,8 +3,8 @@
 // mailing names, address blocks, phones, e-mail addresses and contact names,
 // and the blanking of the columns a report leaves out. Shared by the athlete
 // and the account report builders.
-#include "reports/athletes/athlete_rows.h"
-#include "reports/athletes/rathinfo_writer.h"
+#include "reports/athlete_rows/athlete_rows.h"
+#include "reports/athlete_rows/rathinfo_writer.h"
 
 #include <functional>
 

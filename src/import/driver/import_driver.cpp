@@ -1,11 +1,10 @@
-#include "import/accounts/ui/import_driver.h"
+#include "import/driver/import_driver.h"
 
 #include "core/globals.h"
 #include "core/settings.h"
 #include "import/accounts/import_acceptance.h"
 #include "import/accounts/import_header.h"
-#include "import/accounts/ui/import_accounts_dialog.h"
-#include "import/accounts/ui/team_selection_dialog.h"
+#include "import/driver/team_selection_dialog.h"
 #include "interchange/read/import_tables.h"
 #include "interchange/read/interchange_zip.h"
 #include "interchange/read/line_reader.h"
@@ -14,7 +13,6 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
-#include "shell/ui/menu_commands.h"
 
 #include <QFileInfo>
 
@@ -26,7 +24,7 @@ struct Road
 {
     bool track;
     ImportMode mode = ImportMode::AccountsAthletes;
-    EntryFeeHandOn entryFees; // what takes a meet file once its team is chosen
+    ImportHandOn handOn; // what takes the file once its team is chosen
 
     bool fees() const { return mode == ImportMode::EntryFees; }
     QString title() const
@@ -188,15 +186,7 @@ bool runDriver(QWidget *owner, const Road &road)
     if (!team.Accept)
         return false;
 
-    if (road.fees())
-        return road.entryFees(lines, fileType, importDriverState().ImportMaker, team.TeamAbbr);
-
-    ImportAccountsDialog dialog(owner);
-    dialog.ListArray = lines;
-    dialog.Maker = importDriverState().ImportMaker;
-    dialog.TeamAbbr = team.TeamAbbr;
-    ui::runModal(dialog);
-    return true;
+    return road.handOn(lines, fileType, importDriverState().ImportMaker, team.TeamAbbr);
 }
 
 } // namespace
@@ -212,40 +202,19 @@ void resetImportDriverState()
     importDriverState() = ImportDriverState{};
 }
 
-bool OpenSwimDXFile(QWidget *owner)
+bool RunImportDriver(QWidget *owner, bool track, ImportMode mode, const ImportHandOn &handOn)
 {
-    return runDriver(owner, Road{false, ImportMode::AccountsAthletes, {}});
+    return runDriver(owner, Road{track, mode, handOn});
 }
 
-bool OpenTrackDXFile(QWidget *owner)
+bool OpenSwimEntryFeeFile(QWidget *owner, const ImportHandOn &handOn)
 {
-    return runDriver(owner, Road{true, ImportMode::AccountsAthletes, {}});
+    return RunImportDriver(owner, false, ImportMode::EntryFees, handOn);
 }
 
-bool OpenSwimEntryFeeFile(QWidget *owner, const EntryFeeHandOn &handOn)
+bool OpenTrackEntryFeeFile(QWidget *owner, const ImportHandOn &handOn)
 {
-    return runDriver(owner, Road{false, ImportMode::EntryFees, handOn});
-}
-
-bool OpenTrackEntryFeeFile(QWidget *owner, const EntryFeeHandOn &handOn)
-{
-    return runDriver(owner, Road{true, ImportMode::EntryFees, handOn});
-}
-
-void RegisterImportAccountCommands()
-{
-    commandRegistry().setHandler(CommandId::ImportAccounts, [](const CommandContext &c) {
-        bool done = false;
-        if (gSport == 0)
-            done = OpenSwimDXFile(c.owner());
-        else if (gSport == 2)
-            done = OpenTrackDXFile(c.owner());
-        else
-            return;
-        if (!done && importDriverState().ImportFile.isEmpty())
-            ui::msgBox(QStringLiteral("A valid account/athlete file was not selected."));
-        commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
-    });
+    return RunImportDriver(owner, true, ImportMode::EntryFees, handOn);
 }
 
 } // namespace zt

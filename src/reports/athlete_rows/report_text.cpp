@@ -1,4 +1,4 @@
-#include "reports/athletes/report_text.h"
+#include "reports/athlete_rows/report_text.h"
 
 #include "core/globals.h"
 #include "core/lookups.h"
