@@ -22,7 +22,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "setup_lists/groups_select.h"
 #include "shell/access_rules.h"
@@ -1077,8 +1077,9 @@ void frmZudurArorera::CreateStdFeeReport()
         reject();
         return;
     }
-    reports::gPlainReport(lines, phrase(QStringLiteral("l_StandardGroupFees"), QStringLiteral("Standard Group Fees")),
-                          QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = phrase(QStringLiteral("l_StandardGroupFees"), QStringLiteral("Standard Group Fees")),
+                        .lines = std::move(lines)});
 }
 
 void frmZudurArorera::CreateSpecFeeReport()
@@ -1090,8 +1091,9 @@ void frmZudurArorera::CreateSpecFeeReport()
         reject();
         return;
     }
-    reports::gPlainReport(lines, phrase(QStringLiteral("l_SpecialFees"), QStringLiteral("Special Fees")),
-                          QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = phrase(QStringLiteral("l_SpecialFees"), QStringLiteral("Special Fees")),
+                        .lines = std::move(lines)});
 }
 
 void frmZudurArorera::keyPressEvent(QKeyEvent *event)

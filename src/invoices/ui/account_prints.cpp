@@ -60,7 +60,8 @@ void PrintAccountReport(qint32 familyNo, int mode)
         QString teamLine;
         reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0, false, false);
         reports::gInvAddressIndent = 0;
-        reports::gRunReport(reports::ReportLayoutPath(layout), QString(), false, statement, gInvSortOrder, false);
+        reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
+                            .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
     });
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();

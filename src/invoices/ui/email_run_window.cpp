@@ -7,7 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/invoice_settings.h"
 #include "shell/menu_commands.h"
@@ -88,8 +88,9 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
             StampInvoiceDate(club, result.sent, QDate::currentDate());
             commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
         }
-        reports::gPlainReport(EmailStatusLines(result.rows), QStringLiteral("Email Status"), QStringLiteral(" "), false,
-                              false);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral("Email Status"),
+                            .lines = EmailStatusLines(result.rows)});
     });
     return result;
 }

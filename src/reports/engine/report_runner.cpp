@@ -8,6 +8,7 @@
 #include "platform/report/report_output.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
+#include "reports/engine/plain_reports.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
@@ -276,29 +277,28 @@ report::ReportData LoadReportData(const report::Layout &layout, const report::Re
     return data;
 }
 
-void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPage, bool InvoiceSort,
-                int InvoiceSortOrder, bool UseLabelPrinter)
+void runLayout(const ReportRequest &request)
 {
-    const QFileInfo file(ReportPath);
+    const QFileInfo file(request.layoutPath);
     if (!file.isFile() || file.isHidden()) {
-        ui::msgBox(QStringLiteral("Report File: ") + ReportPath + QStringLiteral(" not found."));
+        ui::msgBox(QStringLiteral("Report File: ") + request.layoutPath + QStringLiteral(" not found."));
         return;
     }
     report::Layout layout;
     try {
-        layout = report::readLayout(ReportPath);
+        layout = report::readLayout(request.layoutPath);
     } catch (const report::LayoutError &) {
         ui::msgBox(QStringLiteral("Error in Print Engine"));
         return;
     }
     report::RenderOptions options;
-    options.title = Title;
+    options.title = request.title;
     options.formats = ProgramValueFormats();
-    options.groupPerPage = GroupPerPage;
-    if (InvoiceSort && InvoiceSortOrder == 0)
+    options.groupPerPage = request.groupPerPage;
+    if (request.invoiceLineOrder == 0)
         options.sortOverride =
             QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
-    else if (InvoiceSort && InvoiceSortOrder == 1)
+    else if (request.invoiceLineOrder == 1)
         options.sortOverride =
             QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
 
@@ -313,13 +313,13 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         return;
     }
 
-    const QString printer = ChooseReportPrinter(UseLabelPrinter);
+    const QString printer = ChooseReportPrinter(request.labelPrinter);
     report::RenderedReport rendered;
     {
         // A long report shows how far it has come and can be cancelled; the
         // window is gone before the report is shown.
         ui::ProgressDisplay::Options look;
-        look.title = Title;
+        look.title = request.title;
         look.stage = QStringLiteral("Preparing the report...");
         look.delayMs = 1000;
         ui::ProgressDisplay progress(QApplication::activeWindow(), look);
@@ -342,6 +342,17 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         gReportPresenter(rendered, printer);
     else
         showPreview(rendered, printer);
+}
+
+bool RunReport(const ReportRequest &request)
+{
+    switch (request.kind) {
+    case ReportKind::Layout: runLayout(request); return true;
+    case ReportKind::PlainLines: return runPlainLines(request);
+    case ReportKind::ImportList: return runImportList(request);
+    case ReportKind::GroupCodes: runGroupCodes(); return true;
+    }
+    return true;
 }
 
 void resetReportEngineState()

@@ -808,8 +808,10 @@ void frmRptAthletes::runReport()
                          attendance && m_attend[1]->isChecked(), attendance && chosen.includePhones, 0, false,
                          m_joinDate->isChecked());
     forLabels = tab == AdminTab::Labels;
-    gRunReport(ReportLayoutPath(report.layout), report.title, attendance && m_attend[2]->isChecked(), false, 0,
-               forLabels);
+    RunReport({.layoutPath = ReportLayoutPath(report.layout),
+               .title = report.title,
+               .groupPerPage = attendance && m_attend[2]->isChecked(),
+               .labelPrinter = forLabels});
 }
 
 void OpenAdminReports(QWidget *owner, AdminReportsStart start)

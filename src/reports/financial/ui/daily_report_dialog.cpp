@@ -5,7 +5,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/form_helpers.h"
 #include "shell/pick_lists.h"
 #include "shell/window_keys.h"
@@ -146,7 +146,11 @@ void frmRptDailyReport::DailyReport()
     }
     if (!report)
         return;
-    reports::gPlainReport(reports::PlainReportLines(report->lines), report->title, report->heading, true, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = report->title,
+                        .lines = reports::PlainReportLines(report->lines),
+                        .teamLine = report->heading,
+                        .landscape = true});
 }
 
 } // namespace zt

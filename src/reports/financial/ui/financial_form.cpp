@@ -116,7 +116,7 @@ void runLayout(const QString &layout, const QString &title, const QString &sortB
     ui::WaitCursor wait;
     reports::gSetReportParameters(title, sortBy, teamLine, QString(), QString(), QString(), false, phones, lastPayment,
                                   escrow, false);
-    reports::gRunReport(reports::ReportLayoutPath(layout), QString(), groupPerPage, false, 0, false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout), .groupPerPage = groupPerPage});
 }
 
 } // namespace
