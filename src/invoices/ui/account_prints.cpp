@@ -27,12 +27,8 @@ void Step(const std::function<void()> &step)
 {
     try {
         step();
-    } catch (const DbError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
-    } catch (const NumberedError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/engine/report_runner.h"
 
 #include "core/date_text.h"
+#include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
@@ -306,10 +307,10 @@ void runLayout(const ReportRequest &request)
     try {
         data = LoadReportData(layout, options);
     } catch (const DbError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
+        ShowErrorMessage({e.number(), e.description()});
         return;
     } catch (const report::LayoutError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        ShowErrorMessage({0, QString::fromUtf8(e.what())});
         return;
     }
 
@@ -329,11 +330,10 @@ void runLayout(const ReportRequest &request)
         } catch (const report::RenderCancelled &) {
             return;
         } catch (const DbError &e) {
-            ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ")
-                       + e.description());
+            ShowErrorMessage({e.number(), e.description()}, ErrorWording::NumberComma);
             return;
         } catch (const std::exception &e) {
-            ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));
+            ShowErrorMessage({0, QString::fromUtf8(e.what())}, ErrorWording::NumberComma);
             return;
         }
     }

@@ -446,8 +446,8 @@ void frmChkReports::CheckBookReports()
     const auto reload = [&](const std::function<void()> &step) {
         try {
             step();
-        } catch (const std::exception &e) {
-            ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        } catch (const std::exception &) {
+            ShowErrorMessage(runErrorOf(std::current_exception()));
         }
     };
     // The dates the chosen report reads hold dates, or nothing runs.

@@ -478,8 +478,8 @@ void frmRptAthletes::FormLoad()
         LoadGroupCombos(*this, true);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     if (!ApplyReportLanguage())
         ui::msgBox(QStringLiteral("Problem updating Language for Reports."));

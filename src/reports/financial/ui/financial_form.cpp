@@ -491,8 +491,8 @@ void frmRptFinancial::FormLoad()
         LoadGroupCombos(*this, true);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     if (!reports::gRptDB || !lang::CheckReportLanguage(*reports::gRptDB))
         ui::msgBox(QStringLiteral("Problem updating Language for Reports."));
@@ -683,8 +683,8 @@ void frmRptFinancial::FinancialReports()
             CreateTotalBalances();
         else if (tab == TransactionsTab)
             CreateTransactionList();
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
 }
 
@@ -728,8 +728,8 @@ void frmRptFinancial::CreateAthleteBalances()
         // "Each Group on Separate Page" counts for the athlete balances.
         runLayout(plan.layout, plan.title, sortBy, heading, m_chkAcctBal[0]->isChecked(), 0, false,
                   c.balances && m_chkAcctBal[3]->isChecked());
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     gAsOfDate = QDate::currentDate();
 }
