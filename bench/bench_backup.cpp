@@ -13,7 +13,7 @@
 #include "platform/db/database.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

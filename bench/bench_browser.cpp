@@ -9,8 +9,8 @@
 #include "bench_support.h"
 #include "real_club.h"
 
-#include "accounts/account_browser.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
@@ -20,7 +20,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -15,8 +15,8 @@
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/system_db.h"
-#include "shell/connection.h"
-#include "shell/startup.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/startup.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

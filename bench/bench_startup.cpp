@@ -22,8 +22,8 @@
 #include "core/globals.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "shell/open_database.h"
 #include "shell/password_file.h"
+#include "shell/ui/open_database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -90,13 +90,49 @@ function(zt_link_all)
     endif()
     list(REMOVE_ITEM _left ${_peeled})
   endwhile()
+
+  zt_check_no_widget_sources("${_libraries}" "${_no_widgets}")
+endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/widget_includes.cmake)
+
+# A library built without widgets must not include a widget header either,
+# which the include path alone does not stop when the header is one of ours
+# that happens to compile without widgets today. Every fault is listed with
+# its file and line, and the configure fails.
+function(zt_check_no_widget_sources libraries no_widgets)
+  zt_qt_module_dirs(_widget_dirs Widgets PrintSupport)
+  zt_qt_module_dirs(_other_dirs Core Gui)
+  zt_widget_header_names(_qt_headers WIDGET_DIRS ${_widget_dirs} OTHER_DIRS ${_other_dirs})
+  foreach(t IN LISTS libraries)
+    if(t IN_LIST no_widgets)
+      continue()
+    endif()
+    get_target_property(_sources ${t} SOURCES)
+    foreach(f IN LISTS _sources)
+      if(f MATCHES "\\.h$")
+        set(ZT_WIDGET_OWNER_${f} ${t})
+      endif()
+    endforeach()
+  endforeach()
+  set(_faults "")
+  foreach(t IN LISTS no_widgets)
+    get_target_property(_sources ${t} SOURCES)
+    list(FILTER _sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/")
+    zt_check_widget_includes(_faults LIBRARY ${t} ROOT ${PROJECT_SOURCE_DIR} SOURCES ${_sources} QT_HEADERS ${_qt_headers})
+  endforeach()
+  if(_faults)
+    list(JOIN _faults "\n" _detail)
+    message(FATAL_ERROR "Widget includes in libraries built without widgets:\n${_detail}")
+  endif()
 endfunction()
 
 # zt_add_library(NAME folder-target [NO_WIDGETS] [SOURCES files...] [DEPS targets...])
 # Builds every .cpp/.h of the calling folder (or only the SOURCES named, for a
 # folder that holds more than one library) into a static library named
 # zt_<name>, with src/ on the include path. NO_WIDGETS keeps Qt Widgets off
-# the library's include path and links, so a widget include fails to build.
+# the library's include path and links, and the configure step refuses any
+# widget include in its sources (zt_check_no_widget_sources).
 function(zt_add_library name)
   cmake_parse_arguments(ARG "NO_WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_NO_WIDGETS)

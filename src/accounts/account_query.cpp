@@ -176,10 +176,10 @@ QString BalancesHeading(db::Database &dataDb, qint32 familyNo)
     return AmpersandToAnd(parts.names) + QStringLiteral(" - Account # ") + parts.acctNo;
 }
 
-KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order)
+db::KeyedSource AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order)
 {
     const SqlFilter where = AccountCondition(filter);
-    KeyedQueryModel::Source source;
+    db::KeyedSource source;
     source.db = &dataDb;
     source.table = QStringLiteral("Family");
     source.keyField = QStringLiteral("family_no");
@@ -190,10 +190,10 @@ KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFil
     return source;
 }
 
-KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order)
+db::KeyedSource AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order)
 {
     const SqlFilter where = AthleteCondition(filter);
-    KeyedQueryModel::Source source;
+    db::KeyedSource source;
     source.db = &dataDb;
     source.table = QStringLiteral("AthleteZT");
     source.keyField = QStringLiteral("ath_no");
@@ -206,9 +206,9 @@ KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFil
     return source;
 }
 
-KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history, const QString &order)
+db::KeyedSource TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history, const QString &order)
 {
-    KeyedQueryModel::Source source;
+    db::KeyedSource source;
     source.db = &dataDb;
     source.table = history ? QStringLiteral("History") : QStringLiteral("Transaction");
     source.keyField = history ? QStringLiteral("tran_ptr") : QStringLiteral("invtran_ptr");
@@ -219,6 +219,26 @@ KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 famil
     source.rowSql =
         QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)").arg(source.keyField, table, QStringLiteral("%1"));
     return source;
+}
+
+std::optional<FirstAccount> FirstAccountOf(db::Database &dataDb)
+{
+    const QVariant family = dataDb.scalar(QStringLiteral("SELECT family_no FROM Family ORDER BY family_no LIMIT 1"));
+    if (!family.isValid() || family.isNull())
+        return std::nullopt;
+    FirstAccount first;
+    first.familyNo = family.toInt();
+    const QVariant athlete = dataDb.scalar(
+        QStringLiteral("SELECT ath_no FROM AthleteZT WHERE family_no = ? ORDER BY ath_no LIMIT 1"), {first.familyNo});
+    if (athlete.isValid() && !athlete.isNull())
+        first.athNo = athlete.toInt();
+    return first;
+}
+
+QString AccountLastName(db::Database &dataDb, qint32 familyNo)
+{
+    return dataDb.scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"), {familyNo})
+        .toString();
 }
 
 } // namespace zt

@@ -4,8 +4,8 @@
 // the account's current transactions and history, the ORDER BY list behind
 // each sortable heading, and the account title. Every code and date a user
 // chose is a bound value; the ORDER BY lists are fixed texts of this file.
-#include "platform/grid/keyed_query_model.h"
-#include "shell/filters.h"
+#include "core/sql_filter.h"
+#include "platform/db/keyed_source.h"
 
 #include <QDate>
 #include <QString>
@@ -54,14 +54,13 @@ SqlFilter AthleteCondition(const AthleteFilter &filter);
 
 // The account list by `filter` in `order` (an ORDER BY list of this file),
 // keyed by family_no with the last name to search on.
-KeyedQueryModel::Source AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order);
+db::KeyedSource AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order);
 // The athletes view by `filter` in `order`, keyed by ath_no with the last
 // name and the account to search on; each row comes with its account's
 // number (zt_acct_no). Throws as AthleteCondition.
-KeyedQueryModel::Source AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order);
+db::KeyedSource AthleteListSource(db::Database &dataDb, const AthleteFilter &filter, const QString &order);
 // The account's current transactions, or its history, in `order`.
-KeyedQueryModel::Source TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history,
-                                              const QString &order);
+db::KeyedSource TransactionListSource(db::Database &dataDb, qint32 familyNo, bool history, const QString &order);
 
 // The default orders of the three lists.
 inline const QString kDefaultFamilyOrder = QStringLiteral("primary_lastname,primary_firstname1");
@@ -98,5 +97,19 @@ QString AccountTitle(db::Database &dataDb, qint32 familyNo);
 // "&" turned into "and", " - Account # " and the account number; empty when
 // the account does not exist. Throws DbError.
 QString BalancesHeading(db::Database &dataDb, qint32 familyNo);
+
+// The club's first account by number and that account's first athlete
+// (nullopt when it has none); nullopt when the club has no account. Throws
+// DbError.
+struct FirstAccount
+{
+    qint32 familyNo = 0;
+    std::optional<qint32> athNo;
+};
+std::optional<FirstAccount> FirstAccountOf(db::Database &dataDb);
+
+// The account's primary last name; empty when there is no such account.
+// Throws DbError.
+QString AccountLastName(db::Database &dataDb, qint32 familyNo);
 
 } // namespace zt

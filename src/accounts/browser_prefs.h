@@ -2,21 +2,16 @@
 // What the account browser remembers: its four filter states in
 // familypref.mem in the program folder, the five optional athlete columns
 // and the history report preferences in the workstation's LocalOptions row,
-// and the "History Report Preferences" dialog frmFamHistPref.
+// (the "History Report Preferences" dialog is frmFamHistPref, in
+// accounts/ui/browser_prefs_dialog.h).
 #include <QDate>
-#include <QDialog>
 #include <QString>
 
 #include <array>
 #include <utility>
 
-class QRadioButton;
-
 namespace zt::db {
 class Database;
-}
-namespace zt::ui {
-class DateBox;
 }
 
 namespace zt {
@@ -64,31 +59,5 @@ QDate HistorySinceShown(const QDate &stored, const QDate &today = QDate::current
 // Stores the history sort order and since-date in the first LocalOptions row
 // and sets gHistSortOrder and gHistSinceDate. Throws DbError.
 void SaveHistoryPreferences(db::Database &sysDb, qint16 sortOrder, const QDate &since);
-
-// The modal "History Report Preferences" dialog: a sort option pair
-// optInvSort_0 "Invoice Code" / optInvSort_1 "Posting Date" (a click sets
-// gHistSortOrder at once), the since-date box SSDateTrans, cmdOk and
-// cmdCancel. OK stores both settings in the system database given.
-class frmFamHistPref : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit frmFamHistPref(db::Database *sysDb, QWidget *parent = nullptr);
-
-    // Shows the stored settings (run when the dialog shows).
-    void LoadFields();
-    // Stores the shown settings; false when the error reporter's answer was
-    // to abandon.
-    bool SaveOptions();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    db::Database *m_sysDb;
-    QRadioButton *m_sort[2];
-    ui::DateBox *m_since;
-};
 
 } // namespace zt

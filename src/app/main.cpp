@@ -4,7 +4,7 @@
 #include "core/program_folder.h"
 #include "maintenance/ui/browser/web_browser_window.h"
 #include "platform/ui/qt_prompter.h"
-#include "shell/background.h"
+#include "shell/ui/background.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 // The wiring of the main window as the program runs it: every subsystem's
 // commands registered, the start-up and shut-down installed. main() and the
 // end-to-end tests share it, so that the tests drive the same program.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "backup/windows/backup_commands.h"
 #include "billing/ui/zudur_window.h"
 #include "checkbook/reports/ui/chk_reports_commands.h"
@@ -21,12 +21,12 @@
 #include "reports/financial/ui/daily_report_commands.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/ui/report_windows.h"
-#include "settings/settings_commands.h"
-#include "setup_lists/setup_commands.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
-#include "shell/window_catalog.h"
-#include "transactions/transaction_dialogs.h"
+#include "settings/ui/settings_commands.h"
+#include "setup_lists/ui/setup_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/startup.h"
+#include "shell/ui/window_catalog.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <QTimer>
 

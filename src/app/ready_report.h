@@ -9,8 +9,8 @@
 // exit status 1 instead. The start-up benchmark times the program from its
 // exec to that line; a user never sets the variable.
 #include "core/globals.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
 
 #include <QAbstractButton>
 #include <QAction>

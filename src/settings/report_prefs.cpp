@@ -5,7 +5,6 @@
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "settings/options_row.h"
-#include "shell/startup.h"
 
 namespace zt::settings {
 

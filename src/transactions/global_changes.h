@@ -2,8 +2,8 @@
 // Global changes over many accounts or athletes at once: activation and
 // inactivation of accounts (optionally with their athletes) or of athletes,
 // and the entry-fee escrow amount of every account that passes the filters.
+#include "core/sql_filter.h"
 #include "platform/db/money.h"
-#include "shell/filters.h"
 #include "transactions/speed_add.h"
 
 namespace zt::db {

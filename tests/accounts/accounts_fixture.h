@@ -8,7 +8,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>

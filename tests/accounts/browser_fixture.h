@@ -9,8 +9,8 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
-#include "shell/startup.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/startup.h"
 #include "support/test_support.h"
 
 #include <QDate>

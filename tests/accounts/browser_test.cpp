@@ -1,14 +1,14 @@
 // The account browser offscreen on a small club: filters, letters, heading
 // sorts, the Inact tick, the views with their balances, and what is kept
 // when the window closes.
-#include "accounts/account_browser.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "browser_fixture.h"
 #include "core/date_text.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QCheckBox>

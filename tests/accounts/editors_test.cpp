@@ -1,5 +1,5 @@
-#include "accounts/account_editor.h"
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/account_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
 #include "core/date_text.h"
 #include "platform/ui/date_box.h"

@@ -3,8 +3,8 @@
 // OK writes the row back exactly as it was; and the athlete editor's date
 // boxes: the whole date text, a typed impossible date refused with a word,
 // the calendar driven by the keyboard.
-#include "accounts/account_editor.h"
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/account_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
 #include "core/date_text.h"
 #include "platform/db/money.h"

@@ -4,8 +4,8 @@
 // was open, and showing balances reads without waiting for the other one's
 // write lock.
 #include "accounts/account_balances.h"
-#include "accounts/account_editor.h"
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/account_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
 #include "core/edit_conflict.h"
 #include "platform/db/row_image.h"

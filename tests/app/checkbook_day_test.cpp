@@ -11,10 +11,10 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
 #include "support/user_typing.h"
-#include "transactions/split_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QLabel>
 #include <QScopeGuard>

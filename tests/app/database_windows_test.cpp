@@ -5,11 +5,11 @@
 // runs these tests to catch a read of freed memory on the next repaint).
 #include "treasurer_fixture.h"
 
-#include "accounts/account_browser.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "platform/db/database.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
 
 #include <QApplication>
 #include <QMdiArea>

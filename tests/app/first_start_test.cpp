@@ -4,7 +4,7 @@
 #include "treasurer_fixture.h"
 
 #include "platform/db/database.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,15 +4,15 @@
 // and a report-only user refused the accounts.
 #include "treasurer_fixture.h"
 
-#include "accounts/account_browser.h"
-#include "accounts/athlete_editor.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/athlete_editor.h"
+#include "accounts/ui/browser_grids.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

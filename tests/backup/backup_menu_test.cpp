@@ -7,8 +7,8 @@
 #include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/connection.h"
 #include "shell/password_file.h"
+#include "shell/ui/connection.h"
 #include "support/zip_fixture.h"
 
 #include <QCheckBox>

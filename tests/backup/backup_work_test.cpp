@@ -6,8 +6,8 @@
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "schema/new_database.h"
-#include "shell/connection.h"
-#include "shell/repair_compact.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/repair_compact.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 

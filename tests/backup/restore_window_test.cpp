@@ -5,7 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>

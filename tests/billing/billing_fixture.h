@@ -9,7 +9,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

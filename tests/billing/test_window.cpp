@@ -2,13 +2,13 @@
 // the wired program on a fixture club, ticking accounts and athletes, running
 // the three billings, posting or leaving the posting list, and finding the
 // transactions and balances in the club database.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "billing/ui/zudur_window.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/real_dialogs.h"
 #include "support/report_text.h"
 

@@ -13,7 +13,7 @@
 #include "platform/db/statement.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The registration commands as a club treasurer reaches them from the main
 // window: Global > Registration Status in the account browser, and the
 // Registration Check tab of Reports > Administrative with its browse button.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"

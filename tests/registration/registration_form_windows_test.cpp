@@ -2,15 +2,15 @@
 // from the athlete editor's Registration button with its e-mail choice,
 // print and save; the form's refusals and ways out; the registration report
 // from the Reports menu; and the registration preferences.
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "platform/ui/date_box.h"
 #include "registration/ui/registration_form_commands.h"
 #include "registration/ui/registration_form_dialog.h"
 #include "registration/ui/registration_prefs_dialog.h"
 #include "registration_form_fixture.h"
 #include "shell/code_lists.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
 #include "support/modal_script.h"
 
 #include <QCheckBox>

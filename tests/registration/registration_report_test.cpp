@@ -6,7 +6,7 @@
 #include "registration/ui/registration_report_window.h"
 #include "registration_form_fixture.h"
 #include "shell/code_lists.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QCheckBox>
 #include <QPushButton>

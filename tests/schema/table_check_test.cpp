@@ -8,7 +8,7 @@
 #include "schema/club_tables.h"
 #include "schema/new_database.h"
 #include "schema/table_check.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 
 namespace zt::test {
 namespace {

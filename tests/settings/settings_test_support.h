@@ -10,7 +10,7 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "settings/secret_store.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <QApplication>

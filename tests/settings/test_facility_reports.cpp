@@ -1,7 +1,7 @@
 // The facility and invoice-category reports against golden text, built
 // from lists loaded out of a two-facility, five-category club.
 #include "settings/facility_lists.h"
-#include "settings/facility_reports.h"
+#include "settings/ui/facility_reports.h"
 #include "settings_test_support.h"
 
 namespace zt::test {

@@ -2,10 +2,10 @@
 // switches saved and shown again, the workstation's preview and paper
 // choices, the printer memory written on OK, and the printer names
 // forgotten when both equal the system default.
-#include "settings/report_prefs_dialog.h"
+#include "settings/ui/report_prefs_dialog.h"
 #include "settings_test_support.h"
-#include "shell/printer_choice.h"
-#include "shell/startup.h"
+#include "shell/ui/printer_choice.h"
+#include "shell/ui/startup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The preference windows as the program reaches them: the Set-up menu
 // commands and the system preferences shown after a new club database.
-#include "settings/settings_commands.h"
+#include "settings/ui/settings_commands.h"
 #include "settings_test_support.h"
-#include "shell/menu_commands.h"
-#include "shell/startup.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/startup.h"
 #include "support/modal_script.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The settings windows load an OPTIONS row whose texts are as long as their
 // columns hold (and numbers wider than the boxes' typing limits); OK writes
 // the row back exactly as it was when the user changed nothing.
-#include "settings/facility_setup_window.h"
-#include "settings/report_prefs_dialog.h"
-#include "settings/system_prefs_dialog.h"
+#include "settings/ui/facility_setup_window.h"
+#include "settings/ui/report_prefs_dialog.h"
+#include "settings/ui/system_prefs_dialog.h"
 #include "settings_test_support.h"
 #include "support/stored_values.h"
 

@@ -3,10 +3,10 @@
 // the captions copied to every athlete, the Cancel fix-ups and the menus
 // that follow the saved sport.
 #include "settings/system_prefs.h"
-#include "settings/system_prefs_dialog.h"
+#include "settings/ui/system_prefs_dialog.h"
 #include "settings_test_support.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 // Alt+C in every settings window: one press closes the window at once,
 // wherever the focus is, and stores nothing.
-#include "settings/directory_prefs_dialog.h"
-#include "settings/facility_editor_dialog.h"
-#include "settings/facility_setup_window.h"
-#include "settings/report_prefs_dialog.h"
-#include "settings/system_prefs_dialog.h"
+#include "settings/ui/directory_prefs_dialog.h"
+#include "settings/ui/facility_editor_dialog.h"
+#include "settings/ui/facility_setup_window.h"
+#include "settings/ui/report_prefs_dialog.h"
+#include "settings/ui/system_prefs_dialog.h"
 #include "settings_test_support.h"
 
 #include <QDialog>

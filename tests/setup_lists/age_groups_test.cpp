@@ -3,7 +3,7 @@
 #include "lists_fixture.h"
 #include "platform/grid/grid_array_model.h"
 #include "setup_lists/age_groups.h"
-#include "setup_lists/age_groups_form.h"
+#include "setup_lists/ui/age_groups_form.h"
 
 #include <QLabel>
 #include <QPushButton>

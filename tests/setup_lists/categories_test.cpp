@@ -1,9 +1,9 @@
 // The category lists and their editor, driven by control name, and the
 // list report against its golden text.
 #include "lists_fixture.h"
-#include "setup_lists/category_forms.h"
-#include "setup_lists/setup_commands.h"
-#include "shell/menu_commands.h"
+#include "setup_lists/ui/category_forms.h"
+#include "setup_lists/ui/setup_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -2,10 +2,10 @@
 // their refusals, and the default favourite in OPTIONS and in memory.
 #include "lists_fixture.h"
 #include "platform/ui/multi_column_combo.h"
-#include "setup_lists/favorites_form.h"
-#include "setup_lists/setup_commands.h"
+#include "setup_lists/ui/favorites_form.h"
+#include "setup_lists/ui/setup_commands.h"
 #include "shell/code_lists.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The group code list and its editor, driven by control name.
 #include "lists_fixture.h"
-#include "setup_lists/group_code_forms.h"
-#include "setup_lists/setup_commands.h"
-#include "shell/menu_commands.h"
+#include "setup_lists/ui/group_code_forms.h"
+#include "setup_lists/ui/setup_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The check-list picker: ticking by mouse (Shift for ranges), Select All,
 // the employee numbers, and what the caller gets back.
 #include "lists_fixture.h"
-#include "setup_lists/groups_select.h"
-#include "shell/form_helpers.h"
+#include "setup_lists/ui/groups_select.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // edit, delete and their refusals, the workstation's current message, and
 // the message report against its golden text.
 #include "lists_fixture.h"
-#include "setup_lists/invoice_messages_form.h"
+#include "setup_lists/ui/invoice_messages_form.h"
 
 #include <QAction>
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "setup_lists/form_support.h"
-#include "shell/connection.h"
+#include "setup_lists/ui/form_support.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // wherever the focus is, and nothing is stored or changed by it (above all
 // not the club's default favourite, whose menu command is "Clear Default").
 #include "lists_fixture.h"
-#include "setup_lists/age_groups_form.h"
-#include "setup_lists/category_forms.h"
-#include "setup_lists/favorites_form.h"
-#include "setup_lists/group_code_forms.h"
-#include "setup_lists/groups_select.h"
-#include "setup_lists/invoice_messages_form.h"
+#include "setup_lists/ui/age_groups_form.h"
+#include "setup_lists/ui/category_forms.h"
+#include "setup_lists/ui/favorites_form.h"
+#include "setup_lists/ui/group_code_forms.h"
+#include "setup_lists/ui/groups_select.h"
+#include "setup_lists/ui/invoice_messages_form.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -8,10 +8,10 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
-#include "shell/connection.h"
-#include "shell/menu_commands.h"
 #include "shell/password_file.h"
-#include "shell/startup.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/startup.h"
 #include "support/test_support.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 // prompter that fails the test on any box it was not told about.
 #include "core/globals.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A bare window carrying the multi-column drop-downs that the pick-list
 // loaders, the favourite preselection and the filter builders look for by name.
 #include "platform/ui/multi_column_combo.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -2,8 +2,8 @@
 #include "main_window_fixture.h"
 
 #include "core/program_folder.h"
-#include "shell/background.h"
-#include "shell/main_window.h"
+#include "shell/ui/background.h"
+#include "shell/ui/main_window.h"
 #include "support/test_support.h"
 
 #include <QAction>

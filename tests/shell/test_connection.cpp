@@ -4,8 +4,8 @@
 #include "connection_fixture.h"
 #include "support/queued_input.h"
 
-#include "shell/main_window.h"
 #include "shell/password_file.h"
+#include "shell/ui/main_window.h"
 
 #include <QAction>
 

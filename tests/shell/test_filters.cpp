@@ -7,8 +7,8 @@
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
-#include "shell/filters.h"
-#include "shell/startup.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/startup.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

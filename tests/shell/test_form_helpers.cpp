@@ -1,7 +1,7 @@
 // Dialog placement, the OK/Cancel strip, and the wait for a writable disk.
 #include "core/error_reporter.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 #include "support/test_support.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // Help window, F1 and the About and technical-support boxes.
 #include "main_window_fixture.h"
 
-#include "shell/help_about.h"
-#include "shell/main_window.h"
+#include "shell/ui/help_about.h"
+#include "shell/ui/main_window.h"
 #include "support/test_support.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // The log-in dialog driven by its controls: preselection from the marks,
 // the password test, the single-user refusals and the closing paths.
-#include "shell/login_dialog.h"
+#include "shell/ui/login_dialog.h"
 
 #include "core/globals.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "shell/main_window.h"
+#include "shell/ui/main_window.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // command, the caption forms and the exit question.
 #include "main_window_fixture.h"
 
-#include "shell/main_window.h"
+#include "shell/ui/main_window.h"
 
 #include <QAction>
 #include <QMdiArea>

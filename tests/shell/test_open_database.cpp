@@ -4,9 +4,9 @@
 
 #include "core/error_reporter.h"
 #include "platform/ui/modal.h"
-#include "shell/main_window.h"
-#include "shell/open_database.h"
 #include "shell/password_file.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/open_database.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 // Password administration and the user summary, driven by their controls
 // over a password file in a temporary folder.
-#include "shell/password_admin.h"
+#include "shell/ui/password_admin.h"
 
 #include "core/globals.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "shell/login_dialog.h"
+#include "shell/ui/login_dialog.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The printer choices of this workstation in "ztprint.mem": reading, the
 // first start without the file, and the round trip.
-#include "shell/printer_choice.h"
+#include "shell/ui/printer_choice.h"
 
 #include "core/globals.h"
 #include "platform/prompt/scripted_prompter.h"

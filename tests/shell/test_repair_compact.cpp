@@ -2,7 +2,7 @@
 // and the refusal when the disk has too little room.
 #include "connection_fixture.h"
 
-#include "shell/repair_compact.h"
+#include "shell/ui/repair_compact.h"
 
 #include <QFileInfo>
 

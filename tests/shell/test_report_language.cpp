@@ -7,7 +7,7 @@
 #include "core/program_folder.h"
 #include "languages/translation_db.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/report_language.h"
+#include "shell/ui/report_language.h"
 
 namespace zt::test {
 namespace {

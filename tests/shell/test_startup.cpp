@@ -6,10 +6,10 @@
 
 #include "core/program_folder.h"
 #include "platform/db/statement.h"
-#include "shell/main_window.h"
-#include "shell/open_database.h"
 #include "shell/password_file.h"
-#include "shell/printer_choice.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/open_database.h"
+#include "shell/ui/printer_choice.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,15 +2,15 @@
 // buttons of the transactions view open the transaction dialogs, which are
 // filled and closed by their control names; what lands in the club database
 // and in the browser's balance line is checked afterwards.
-#include "accounts/account_browser.h"
 #include "accounts/browser_fixture.h"
-#include "accounts/browser_grids.h"
+#include "accounts/ui/account_browser.h"
+#include "accounts/ui/browser_grids.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <QAction>
 #include <QDialog>

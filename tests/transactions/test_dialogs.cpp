@@ -6,12 +6,12 @@
 #include "support/test_support.h"
 #include "support/user_typing.h"
 #include "trans_fixture.h"
-#include "transactions/balances_dialog.h"
-#include "transactions/entry_dialog.h"
-#include "transactions/global_delete_dialog.h"
-#include "transactions/speed_add_dialog.h"
-#include "transactions/split_dialog.h"
 #include "transactions/transaction_store.h"
+#include "transactions/ui/balances_dialog.h"
+#include "transactions/ui/entry_dialog.h"
+#include "transactions/ui/global_delete_dialog.h"
+#include "transactions/ui/speed_add_dialog.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>

@@ -9,9 +9,9 @@
 #include "platform/ui/modal.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
+#include "shell/ui/connection.h"
 #include "support/test_support.h"
-#include "transactions/transaction_dialogs.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QDialog>

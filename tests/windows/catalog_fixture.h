@@ -5,7 +5,7 @@
 #include "app/treasurer_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/window_catalog.h"
 
 #include <QMdiSubWindow>
 #include <QTest>

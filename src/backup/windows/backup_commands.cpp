@@ -10,13 +10,13 @@
 #include "core/program_folder.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/open_database.h"
 #include "shell/password_file.h"
-#include "shell/startup.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/open_database.h"
+#include "shell/ui/startup.h"
+#include "shell/ui/window_catalog.h"
 
 #include <QApplication>
 #include <QDir>

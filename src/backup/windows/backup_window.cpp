@@ -11,11 +11,11 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_names.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
 #include "shell/password_file.h"
-#include "shell/repair_compact.h"
-#include "shell/window_keys.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
+#include "shell/ui/repair_compact.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,11 +12,11 @@
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_names.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
-#include "shell/open_database.h"
 #include "shell/password_file.h"
-#include "shell/window_keys.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
+#include "shell/ui/open_database.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QDir>

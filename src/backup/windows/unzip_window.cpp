@@ -6,8 +6,8 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/connection.h"
-#include "shell/window_keys.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QDir>

@@ -24,14 +24,14 @@
 #include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "setup_lists/groups_select.h"
+#include "setup_lists/ui/groups_select.h"
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_catalog.h"
 
 #include <climits>
 #include <utility>

@@ -11,7 +11,7 @@
 #include "platform/ui/money_edit.h"
 #include "reports/engine/report_runner.h"
 #include "shell/code_lists.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

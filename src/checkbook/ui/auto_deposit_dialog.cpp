@@ -6,7 +6,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/pick_lists.h"
 
 #include <QFontDatabase>
 #include <QFormLayout>

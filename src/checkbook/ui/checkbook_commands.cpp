@@ -7,10 +7,10 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

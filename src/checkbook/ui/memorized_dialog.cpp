@@ -8,9 +8,9 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
-#include "setup_lists/category_forms.h"
-#include "shell/help_about.h"
-#include "transactions/split_dialog.h"
+#include "setup_lists/ui/category_forms.h"
+#include "shell/ui/help_about.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -15,15 +15,15 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
-#include "setup_lists/category_forms.h"
+#include "setup_lists/ui/category_forms.h"
 #include "shell/code_lists.h"
-#include "shell/connection.h"
-#include "shell/database_windows.h"
-#include "shell/help_about.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/startup.h"
-#include "transactions/split_dialog.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/database_windows.h"
+#include "shell/ui/help_about.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/startup.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -12,10 +12,10 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
-#include "setup_lists/category_forms.h"
-#include "shell/form_helpers.h"
-#include "shell/pick_lists.h"
-#include "transactions/split_dialog.h"
+#include "setup_lists/ui/category_forms.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
+#include "transactions/ui/split_dialog.h"
 
 #include <QAction>
 #include <QComboBox>

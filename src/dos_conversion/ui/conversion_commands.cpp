@@ -5,10 +5,10 @@
 #include "dos_conversion/ui/convert_window.h"
 #include "platform/ui/modal.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "dos_conversion/ui/new_database_name.h"
 #include "platform/prompt/prompter.h"
 #include "platform/zip/zip_archive.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -12,13 +12,13 @@
 #include "platform/ui/progress_display.h"
 #include "schema/reference_lists.h"
 #include "settings/system_prefs.h"
-#include "settings/system_prefs_dialog.h"
-#include "shell/connection.h"
-#include "shell/help_about.h"
-#include "shell/main_window.h"
+#include "settings/ui/system_prefs_dialog.h"
 #include "shell/password_file.h"
-#include "shell/startup.h"
-#include "shell/window_keys.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/help_about.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/startup.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QApplication>
 

@@ -10,7 +10,7 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/invoice_settings.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "invoices/ui/invoice_window.h"
 
-#include "accounts/browser_grids.h"
+#include "accounts/ui/browser_grids.h"
 #include "core/error_guard.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -27,14 +27,14 @@
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/options_row.h"
-#include "setup_lists/invoice_messages_form.h"
-#include "shell/filters.h"
-#include "shell/form_helpers.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
-#include "shell/window_catalog.h"
-#include "shell/window_keys.h"
+#include "setup_lists/ui/invoice_messages_form.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_catalog.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,10 +8,10 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
-#include "shell/window_keys.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/connection.h"
-#include "shell/main_window.h"
-#include "shell/window_keys.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QDir>

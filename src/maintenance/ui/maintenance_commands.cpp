@@ -9,11 +9,11 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "reports/engine/report_state.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/open_database.h"
-#include "shell/startup.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/open_database.h"
+#include "shell/ui/startup.h"
+#include "shell/ui/window_catalog.h"
 
 namespace zt {
 

@@ -6,7 +6,7 @@
 #include "schema/resources_path.h"
 #include "settings/secret_store.h"
 #include "shell/access_rules.h"
-#include "shell/startup.h"
+#include "shell/ui/startup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 // first, then the fields of the rows on screen, a block at a time. Cells
 // typed into and check boxes ticked are written back to the table by key.
 #include "platform/db/database.h"
+#include "platform/db/keyed_source.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -68,15 +69,7 @@ public:
     // user. Without it such failures leave the cells empty or unchanged.
     void setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext);
 
-    struct Source
-    {
-        db::Database *db = nullptr;
-        QString table;    // the table written by key
-        QString keyField; // its key field
-        QString keySql;   // SELECT key, search columns ... WHERE ... ORDER BY ...
-        QVariantList params;
-        QString rowSql; // SELECT key, fields ... WHERE <key> IN (%1)
-    };
+    using Source = db::KeyedSource;
 
     // Replaces the layout (the columns stay whatever the query returns).
     void setColumns(const QList<GridColumn> &columns);

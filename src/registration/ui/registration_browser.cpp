@@ -7,11 +7,11 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "registration/ui/status_update_window.h"
-#include "shell/form_helpers.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
-#include "shell/window_keys.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
+#include "shell/ui/window_keys.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 #include "registration/ui/registration_form_commands.h"
 
-#include "accounts/athlete_editor.h"
+#include "accounts/ui/athlete_editor.h"
 #include "core/globals.h"
 #include "platform/ui/modal.h"
 #include "registration/ui/registration_form_dialog.h"
 #include "registration/ui/registration_prefs_dialog.h"
 #include "registration/ui/registration_report_window.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 namespace zt {
 

@@ -8,9 +8,9 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "registration/ui/registration_report_window.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <algorithm>
 #include <optional>

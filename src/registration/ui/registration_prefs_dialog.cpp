@@ -8,8 +8,8 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <optional>
 #include <QFormLayout>

@@ -11,9 +11,9 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/filters.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

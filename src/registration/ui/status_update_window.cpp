@@ -6,10 +6,10 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
-#include "shell/filters.h"
-#include "shell/form_helpers.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QButtonGroup>

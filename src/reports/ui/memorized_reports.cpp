@@ -6,8 +6,8 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "shell/form_helpers.h"
-#include "shell/window_keys.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/window_keys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

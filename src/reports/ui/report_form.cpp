@@ -1,6 +1,6 @@
 #include "reports/ui/report_form.h"
 
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/globals.h"
 #include "reports/ui/memorized_reports.h"
-#include "shell/main_window.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/window_catalog.h"
 
 namespace zt {
 

@@ -2,7 +2,7 @@
 // wired program, against a mail server of the test's own: the messages that
 // land, the "Email Status" report (kept as PDF), the invoice date on the
 // accounts whose message went out only, and a server that is down.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "core/globals.h"
 #include "invoices/ui/email_run_window.h"

@@ -1,15 +1,15 @@
 // The Invoices window driven from the account browser of the wired program on
 // a fixture club: printed statements (one page per account, addresses, lines,
 // totals) and a close-out, with what lands in the club database.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "core/lookups.h"
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
-#include "setup_lists/invoice_messages_form.h"
-#include "shell/menu_commands.h"
+#include "setup_lists/ui/invoice_messages_form.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QCheckBox>
 #include <QComboBox>

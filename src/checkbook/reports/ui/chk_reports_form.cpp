@@ -17,8 +17,8 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "setup_lists/groups_select.h"
-#include "shell/window_keys.h"
+#include "setup_lists/ui/groups_select.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

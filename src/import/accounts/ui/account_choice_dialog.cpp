@@ -6,7 +6,7 @@
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>

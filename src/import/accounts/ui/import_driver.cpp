@@ -14,7 +14,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "import/accounts/ui/team_selection_dialog.h"
 
 #include "platform/prompt/prompter.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 
 namespace zt {
 

@@ -2,7 +2,7 @@
 #include "core/globals.h"
 #include "core/money_text.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

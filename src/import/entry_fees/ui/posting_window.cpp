@@ -10,8 +10,8 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "reports/engine/report_runner.h"
-#include "shell/menu_commands.h"
-#include "shell/window_keys.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

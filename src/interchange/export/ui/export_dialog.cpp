@@ -6,7 +6,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

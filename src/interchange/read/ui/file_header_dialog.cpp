@@ -1,7 +1,7 @@
 #include "interchange/read/ui/file_header_dialog.h"
 
 #include "platform/text/twips.h"
-#include "shell/form_helpers.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -18,7 +18,7 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "maintenance/web_pages.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QComboBox>

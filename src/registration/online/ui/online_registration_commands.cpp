@@ -2,9 +2,9 @@
 
 #include "platform/ui/modal.h"
 #include "registration/online/ui/online_registration_window.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 #include <QFile>
 

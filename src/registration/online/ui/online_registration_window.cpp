@@ -17,9 +17,9 @@
 #include "reports/engine/report_work_db.h"
 #include "settings/secret_store.h"
 #include "shell/code_lists.h"
-#include "shell/form_helpers.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
 
 #include <algorithm>
 #include <QApplication>

@@ -22,15 +22,15 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "reports/ui/report_form.h"
-#include "setup_lists/age_groups_form.h"
+#include "setup_lists/ui/age_groups_form.h"
 #include "shell/access_rules.h"
-#include "shell/filters.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/pick_lists.h"
-#include "shell/report_language.h"
-#include "shell/window_catalog.h"
-#include "shell/window_keys.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/report_language.h"
+#include "shell/ui/window_catalog.h"
+#include "shell/ui/window_keys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

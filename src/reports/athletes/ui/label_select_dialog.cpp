@@ -4,7 +4,7 @@
 #include "platform/prompt/prompter.h"
 #include "reports/athletes/label_filters.h"
 #include "reports/ui/report_form.h"
-#include "shell/window_keys.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

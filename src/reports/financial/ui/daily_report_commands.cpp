@@ -3,9 +3,9 @@
 #include "core/globals.h"
 #include "platform/ui/modal.h"
 #include "reports/financial/ui/daily_report_dialog.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 namespace zt {
 

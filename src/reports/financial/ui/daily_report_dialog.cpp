@@ -7,9 +7,9 @@
 #include "platform/ui/multi_column_combo.h"
 #include "reports/engine/report_runner.h"
 #include "reports/ui/report_form.h"
-#include "shell/form_helpers.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

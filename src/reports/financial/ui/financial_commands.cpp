@@ -1,8 +1,8 @@
 #include "core/globals.h"
 #include "reports/financial/ui/financial_form.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/window_catalog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
+#include "shell/ui/window_catalog.h"
 
 namespace zt {
 

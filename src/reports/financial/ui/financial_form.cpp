@@ -18,10 +18,10 @@
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 #include "reports/ui/report_form.h"
-#include "setup_lists/age_groups_form.h"
-#include "shell/filters.h"
-#include "shell/pick_lists.h"
-#include "shell/window_keys.h"
+#include "setup_lists/ui/age_groups_form.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/pick_lists.h"
+#include "shell/ui/window_keys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

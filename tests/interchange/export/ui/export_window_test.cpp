@@ -7,8 +7,8 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/zip/zip_archive.h"
 #include "schema/new_database.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
 #include "shell/code_lists.h"
-#include "shell/menu_commands.h"
+#include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 

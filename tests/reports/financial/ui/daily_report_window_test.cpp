@@ -5,7 +5,7 @@
 #include "app/treasurer_fixture.h"
 #include "platform/ui/date_box.h"
 
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "core/date_text.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"

@@ -3,7 +3,7 @@
 // from a small club (its pages kept as PDF files where ZT_FIN_PDF_DIR says,
 // pictures of the tabs where ZT_FIN_SHOT_DIR says), the controls each tab
 // and option shows, and the messages instead of an empty report.
-#include "accounts/account_browser.h"
+#include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "core/date_text.h"
 #include "core/globals.h"

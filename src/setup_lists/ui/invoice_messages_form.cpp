@@ -1,0 +1,432 @@
+#include "setup_lists/ui/invoice_messages_form.h"
+
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "platform/db/db_error.h"
+#include "platform/grid/list_grid.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/typing_limit.h"
+#include "reports/engine/report_runner.h"
+#include "setup_lists/ui/form_support.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/help_about.h"
+#include "shell/ui/window_keys.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+const QString kAddEditRefusal = QStringLiteral("You are in add/edit mode. Click Ok or Cancel first.");
+
+} // namespace
+
+frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
+    : QDialog(parent), m_forEmail(forEmail), m_kind(messageKind(forEmail))
+{
+    setObjectName(QStringLiteral("frmInvMessage"));
+    setWindowTitle(forEmail ? QStringLiteral("Invoice Email Messages") : QStringLiteral("Invoice Messages"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *menu = new QMenuBar(this);
+    outer->setMenuBar(menu);
+    const auto addMenu = [&](const QString &name, const QString &text, const std::function<void()> &slot) {
+        addMenuCommand(*menu, name, text, slot);
+    };
+    addMenu(QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { SSCTool_Click(0); });
+    addMenu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { SSCTool_Click(1); });
+    addMenu(QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { SSCTool_Click(2); });
+    // Set, Clear and Report act whatever the add/edit state.
+    addMenu(QStringLiteral("mnuSet"), QStringLiteral("&Set"), [this] {
+        if (m_rows.isEmpty())
+            ui::msgBox(QStringLiteral("There are no messages"));
+        else
+            SetFavorite(true);
+    });
+    addMenu(QStringLiteral("mnuClear"), QStringLiteral("C&lear"), [this] {
+        if (m_rows.isEmpty())
+            ui::msgBox(QStringLiteral("There are no messages"));
+        else
+            SetFavorite(false);
+    });
+    addMenu(QStringLiteral("mnuReport"), QStringLiteral("&Report"), [this] {
+        if (m_rows.isEmpty())
+            ui::msgBox(QStringLiteral("Nothing to print"));
+        else
+            CreateMessageReport();
+    });
+    addMenu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
+
+    auto *tools = new QHBoxLayout;
+    addToolButtons(*tools, this,
+                   {QStringLiteral("Add"), QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Default"),
+                    QStringLiteral("Clear"), QStringLiteral("Print"), QStringLiteral("Exit")},
+                   {QStringLiteral("Add New Message"), QStringLiteral("Edit Current Message"),
+                    QStringLiteral("Delete Current Message"), QStringLiteral("Set Current Favorite as Default"),
+                    QStringLiteral("Clear Default"), QStringLiteral("Print"), QStringLiteral("Exit this Form")},
+                   [this](int i) { SSCTool_Click(i); });
+    outer->addLayout(tools);
+
+    auto *current = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Current Favorite Message:"), this);
+    caption->setObjectName(QStringLiteral("lblCurrFavorite"));
+    m_label = new QLabel(QStringLiteral("None"), this);
+    m_label->setObjectName(QStringLiteral("lblFavorite"));
+    for (QLabel *l : {caption, m_label})
+        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    current->addWidget(caption);
+    current->addWidget(m_label);
+    current->addStretch();
+    outer->addLayout(current);
+
+    auto *body = new QHBoxLayout;
+    m_grid = makeListGrid(this, QStringLiteral("TDBGridMsg"));
+    body->addWidget(m_grid, 1);
+    auto *panel = new QGroupBox(QStringLiteral("Invoice Message"), this);
+    panel->setObjectName(QStringLiteral("vsMessage"));
+    auto *boxes = new QGridLayout(panel);
+    for (int i = 0; i <= 12; ++i) {
+        const QString tag = i == 0 ? (forEmail ? QStringLiteral("Subject :") : QStringLiteral("Name :"))
+                                   : QStringLiteral("Line %1 :").arg(i);
+        auto *label = new QLabel(tag, panel);
+        auto *box = new QLineEdit(panel);
+        box->setObjectName(QStringLiteral("txtMsg_%1").arg(i));
+        ui::LimitTyping(box, i == 0 ? m_kind.nameLength : 79);
+        FitBoxToText(*box); // a message line shows whole, as it is printed
+        box->setEnabled(false);
+        boxes->addWidget(label, i, 0);
+        boxes->addWidget(box, i, 1);
+        const bool shown = i <= m_kind.lineCount;
+        label->setVisible(shown);
+        box->setVisible(shown);
+        m_boxes.append(box);
+    }
+    body->addWidget(panel, 4);
+    outer->addLayout(body, 1);
+
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("vsBottBott"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), strip);
+    ok->setObjectName(QStringLiteral("cmdOk"));
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), strip);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_ok = ok;
+    m_cancel = cancel;
+    outer->addWidget(strip);
+    connect(ok, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    LayoutOkCancel(*this);
+    ok->hide();
+    cancel->hide();
+
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] {
+        if (!inAddEdit())
+            LoadFields();
+    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (!refuseInAddEdit())
+            SSCTool_Click(1);
+    });
+    InstallWindowKeys(this, [this] { reject(); });
+    resize(TwipsToPixels(forEmail ? 9800 : 9000), TwipsToPixels(forEmail ? 5805 : 7000));
+    PlaceForm(*this, 0.2f, 0.2f);
+
+    ConfigureFavoriteGrid();
+    fillGrid(0);
+    if (currentValue() > 0)
+        ShowFavorite(currentValue());
+}
+
+qint32 &frmInvMessage::currentValue() const
+{
+    return m_forEmail ? gInvEmailMsgPtr : gInvMsgPtr;
+}
+
+void frmInvMessage::ConfigureFavoriteGrid()
+{
+    m_grid->setColumnCount(1);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Name")});
+    m_grid->setColumnWidth(0, TwipsToPixels(1500));
+    // The one column takes the list's whole width, so that a long name shows whole.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void frmInvMessage::fillGrid(qint32 current)
+{
+    if (!gDataDB)
+        return;
+    ErrorGuard guard(QStringLiteral("frmInvMessage.Form_Load"));
+    const auto rows = guard.value<QList<InvoiceMessage>>([this] { return LoadInvoiceMessages(*gDataDB, m_forEmail); });
+    if (!rows)
+        return;
+    m_rows = *rows;
+    const QSignalBlocker block(m_grid);
+    FillListGrid(
+        *m_grid, int(m_rows.size()),
+        [this](int r) {
+            auto *item = new QTableWidgetItem(m_rows[r].name);
+            item->setData(Qt::UserRole, m_rows[r].ptr);
+            return QList<QTableWidgetItem *>{item};
+        },
+        [&](int r) { return m_rows[r].ptr == current; });
+    markRow(m_marked);
+    if (!inAddEdit())
+        LoadFields();
+}
+
+void frmInvMessage::markRow(qint32 ptr)
+{
+    m_marked = 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const bool marked = ptr > 0 && m_rows[r].ptr == ptr;
+        if (marked)
+            m_marked = ptr;
+        QTableWidgetItem *item = m_grid->item(r, 0);
+        QFont f = item->font();
+        f.setBold(marked);
+        item->setFont(f);
+        item->setBackground(marked ? QBrush(QColor(0xC0, 0xD8, 0xFF)) : QBrush());
+    }
+}
+
+const InvoiceMessage *frmInvMessage::currentMessage() const
+{
+    const int r = m_grid->currentRow();
+    return r >= 0 && r < m_rows.size() ? &m_rows[r] : nullptr;
+}
+
+void frmInvMessage::ShowFavorite(qint32 ptr)
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r].ptr == ptr) {
+            m_grid->setCurrentCell(r, 0);
+            markRow(ptr);
+            m_label->setText(m_rows[r].name);
+            return;
+        }
+}
+
+void frmInvMessage::ClearFields()
+{
+    for (int i = 0; i <= m_kind.lineCount; ++i)
+        m_boxes[i]->clear();
+}
+
+void frmInvMessage::LoadFields()
+{
+    const InvoiceMessage *m = currentMessage();
+    if (!m)
+        return;
+    m_boxes[0]->setText(m->name);
+    for (int i = 1; i <= m_kind.lineCount; ++i)
+        m_boxes[i]->setText(m->lines.value(i - 1));
+}
+
+void frmInvMessage::ShowButtons()
+{
+    for (int i = 0; i <= m_kind.lineCount; ++i)
+        m_boxes[i]->setEnabled(true);
+    // The list is held while a message is typed, so the edit cannot land on
+    // another row than the one it was opened on.
+    m_grid->setEnabled(false);
+    m_ok->show();
+    m_cancel->show();
+    LayoutOkCancel(*this);
+    m_boxes[0]->setFocus();
+}
+
+void frmInvMessage::HideButtons()
+{
+    for (QLineEdit *box : m_boxes)
+        box->setEnabled(false);
+    m_grid->setEnabled(true);
+    m_ok->hide();
+    m_cancel->hide();
+    m_adding = false;
+    m_editing = false;
+    m_editPtr = 0;
+}
+
+bool frmInvMessage::refuseInAddEdit()
+{
+    if (!inAddEdit())
+        return false;
+    ui::msgBox(kAddEditRefusal);
+    return true;
+}
+
+void frmInvMessage::SSCTool_Click(int index)
+{
+    if (refuseInAddEdit())
+        return;
+    HideButtons();
+    switch (index) {
+    case 0:
+        m_adding = true;
+        ClearFields();
+        ShowButtons();
+        break;
+    case 1:
+        if (!currentMessage()) {
+            ui::msgBox(QStringLiteral("Nothing to edit"));
+            return;
+        }
+        m_editing = true;
+        m_editPtr = currentMessage()->ptr;
+        ShowButtons();
+        break;
+    case 2:
+        if (!currentMessage()) {
+            ui::msgBox(QStringLiteral("Nothing to edit"));
+            return;
+        }
+        DeleteOneFavorite();
+        break;
+    case 3:
+    case 4:
+        if (m_rows.isEmpty()) {
+            ui::msgBox(QStringLiteral("There are no messages"));
+            return;
+        }
+        SetFavorite(index == 3);
+        break;
+    case 5:
+        if (m_rows.isEmpty()) {
+            ui::msgBox(QStringLiteral("Nothing to print"));
+            return;
+        }
+        CreateMessageReport();
+        break;
+    default: reject(); break;
+    }
+}
+
+void frmInvMessage::cmdOk_Click()
+{
+    if (!gDataDB || !inAddEdit())
+        return;
+    const QString name = m_boxes[0]->text();
+    const qint32 editPtr = m_editing ? m_editPtr : 0;
+    ErrorGuard guard(QStringLiteral("frmInvMessage.cmdOk_Click"));
+    const auto check =
+        guard.value<MessageCheck>([&] { return CheckInvoiceMessage(*gDataDB, m_forEmail, editPtr, name); });
+    if (!check)
+        return;
+    if (*check != MessageCheck::Ok) {
+        ui::msgBox(messageCheckMessage(*check));
+        m_boxes[0]->setFocus();
+        return;
+    }
+    QStringList lines;
+    for (int i = 1; i <= m_kind.lineCount; ++i)
+        lines << m_boxes[i]->text();
+    const auto stored =
+        guard.value<qint32>([&] { return StoreInvoiceMessage(*gDataDB, m_forEmail, editPtr, name, lines); });
+    if (!stored) {
+        m_boxes[0]->setFocus();
+        return;
+    }
+    HideButtons();
+    fillGrid(*stored);
+    // A renamed current message shows its new name.
+    if (m_marked == *stored)
+        m_label->setText(name);
+}
+
+void frmInvMessage::cmdCancel_Click()
+{
+    HideButtons();
+    LoadFields();
+}
+
+void frmInvMessage::DeleteOneFavorite()
+{
+    const InvoiceMessage *m = currentMessage();
+    if (!m || !gDataDB)
+        return;
+    if (ui::msgBox(QStringLiteral("Warning: This action will remove the selected Message.")
+                       + QStringLiteral("Do you still want to remove it?"),
+                   ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Remove Favorite"))
+        != ui::Button::Yes)
+        return;
+    const qint32 ptr = m->ptr;
+    const int at = m_grid->currentRow();
+    ErrorGuard guard(QStringLiteral("frmInvMessage.DeleteOneFavorite"));
+    guard.step([&] { DeleteInvoiceMessage(*gDataDB, m_forEmail, ptr); });
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    const qint32 next = at + 1 < m_rows.size() ? m_rows[at + 1].ptr : at > 0 ? m_rows[at - 1].ptr : 0;
+    fillGrid(next);
+}
+
+void frmInvMessage::SetFavorite(bool on)
+{
+    const InvoiceMessage *m = currentMessage();
+    if (!m)
+        return;
+    qint32 &value = currentValue();
+    if (on) {
+        value = m->ptr;
+        markRow(m->ptr);
+        m_label->setText(m->name);
+    } else {
+        if (value == 0)
+            return;
+        value = 0;
+        markRow(0);
+        m_label->setText(QStringLiteral("None"));
+    }
+    SaveFavorite();
+}
+
+void frmInvMessage::SaveFavorite()
+{
+    if (!gSysDB)
+        return;
+    try {
+        WriteCurrentMessage(*gSysDB, m_forEmail, currentValue());
+    } catch (const DbError &e) {
+        ui::msgBox(e.description());
+    }
+}
+
+void frmInvMessage::CreateMessageReport()
+{
+    if (!gDataDB)
+        return;
+    ErrorGuard guard(QStringLiteral("frmInvMessage.CreateMessageReport"));
+    const auto lines = guard.value<GridArray>([this] { return MessageReportLines(*gDataDB, m_forEmail); });
+    if (!lines) {
+        if (guard.abandoned())
+            reject();
+        return;
+    }
+    const QString title = m_forEmail
+        ? reportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
+        : reportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
+    reports::RunReport({.kind = reports::ReportKind::PlainLines, .title = title, .lines = *lines});
+}
+
+void ShowInvoiceMessages(bool forEmail, QWidget *parent)
+{
+    frmInvMessage window(forEmail, parent);
+    ui::runModal(window);
+}
+
+} // namespace zt

@@ -1,0 +1,136 @@
+#include "shell/ui/background.h"
+
+#include "core/globals.h"
+#include "core/program_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace zt {
+
+namespace {
+const QString kPictureName = QStringLiteral("Zentally.bmp");
+const QString kOldPictureName = QStringLiteral("ZentallyOld.bmp");
+const QString kInstalledMarker = QStringLiteral("ZentallyBackground.installed");
+
+// Copies `from` over `to` through a temporary file, so that a failed copy
+// leaves `to` as it was and copying a file onto itself keeps it whole.
+bool copyOver(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    // Flushed first: commit() does not see a write that fails while closing.
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+} // namespace
+
+QString backgroundPicturePath()
+{
+    return programFile(kPictureName);
+}
+
+QString previousPicturePath()
+{
+    return programFile(kOldPictureName);
+}
+
+int pictureBoxHeight(int windowHeight)
+{
+    return windowHeight > 3000 ? windowHeight - 720 : windowHeight;
+}
+
+QRect badgeGeometry(int pictureWidth, int pictureHeight)
+{
+    const int top = int(pictureHeight * 0.97 - kBadgeHeight);
+    const int left = int(pictureWidth * 0.02);
+    return QRect(left, top, kBadgeWidth, kBadgeHeight);
+}
+
+QString badgeText(bool dbOpen, bool singleUser, const QString &userName)
+{
+    QString text = QStringLiteral("- Release ") + QString::fromLatin1(kVersionText) + QStringLiteral(" -\n");
+    if (dbOpen)
+        text += (singleUser ? QStringLiteral("Single-User - ") : QStringLiteral("Multi-User - ")) + userName;
+    else
+        text += QStringLiteral("No database open");
+    return text;
+}
+
+PictureImport importBackgroundPicture(const QString &chosen, const QString &folder)
+{
+    if (chosen.right(3).toUpper() != QStringLiteral("BMP"))
+        return PictureImport::NotBmp;
+    if (!QFileInfo(chosen).isFile())
+        return PictureImport::Missing;
+
+    const QString current = QDir(folder).filePath(kPictureName);
+    const QString old = QDir(folder).filePath(kOldPictureName);
+    if (!QFileInfo::exists(old) && QFileInfo::exists(current))
+        copyOver(current, old);
+    copyOver(chosen, current);
+    return PictureImport::Imported;
+}
+
+QImage drawDefaultBackground(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient water(0, 0, 0, size.height());
+    water.setColorAt(0.0, QColor(0x1f, 0x5f, 0x8b));
+    water.setColorAt(1.0, QColor(0x0b, 0x2a, 0x45));
+    painter.fillRect(image.rect(), water);
+
+    // Lane lines: a dark stripe down each lane with a T at either end.
+    const int lanes = 8;
+    const double laneWidth = double(size.width()) / lanes;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x08, 0x1c, 0x30, 140));
+    for (int lane = 0; lane < lanes; ++lane) {
+        const double x = lane * laneWidth + laneWidth / 2;
+        const double stripe = laneWidth / 14;
+        painter.drawRect(QRectF(x - stripe / 2, size.height() * 0.12, stripe, size.height() * 0.76));
+        painter.drawRect(QRectF(x - stripe * 2, size.height() * 0.12, stripe * 4, stripe));
+        painter.drawRect(QRectF(x - stripe * 2, size.height() * 0.88 - stripe, stripe * 4, stripe));
+    }
+    // Lane ropes: dotted light lines between the lanes.
+    QPen rope(QColor(0xe8, 0xf1, 0xf7, 170), laneWidth / 40, Qt::DotLine, Qt::RoundCap);
+    painter.setPen(rope);
+    for (int lane = 1; lane < lanes; ++lane) {
+        const double x = lane * laneWidth;
+        painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+    }
+    painter.end();
+    return image;
+}
+
+bool installDefaultBackground(const QString &folder)
+{
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(kInstalledMarker)))
+        return false;
+    bool wrote = false;
+    if (!QFileInfo::exists(dir.filePath(kPictureName)))
+        wrote = drawDefaultBackground().save(dir.filePath(kPictureName), "BMP");
+    QFile marker(dir.filePath(kInstalledMarker));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("1\n");
+    return wrote;
+}
+
+} // namespace zt

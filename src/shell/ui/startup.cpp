@@ -1,0 +1,497 @@
+#include "shell/ui/startup.h"
+
+#include "core/date_text.h"
+#include "core/globals.h"
+#include "core/program_folder.h"
+#include "core/settings.h"
+#include "languages/translation_db.h"
+#include "platform/db/beside_files.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
+#include "reports/engine/report_state.h"
+#include "reports/engine/report_work_db.h"
+#include "schema/system_db.h"
+#include "schema/upgrade.h"
+#include "shell/code_lists.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/filters.h"
+#include "shell/ui/login_dialog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/open_database.h"
+#include "shell/ui/printer_choice.h"
+#include "shell/ui/report_language.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+// Start-up, open and shut-down ignore the errors of their steps one by one.
+template <class F> void ignoringErrors(F &&step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+template <class F> bool succeeded(F &&check)
+{
+    try {
+        return check();
+    } catch (...) {
+        return false;
+    }
+}
+
+void say(const std::function<void(const QString &)> &status, const QString &text)
+{
+    if (status)
+        status(text);
+}
+
+} // namespace
+
+// --- wiring ---------------------------------------------------------------------
+
+StartupDeps defaultStartupDeps()
+{
+    StartupDeps d;
+    d.checkSystemTables = [] { return CheckSystemTables(programFolder(), gSysDB); };
+    d.checkReportTables = [] { return reports::CheckReportTables(programFolder()); };
+    d.checkWebPagesDatabase = [] { return true; }; // the browser's own database is checked when the browser exists
+    d.checkLanguageTables = [] { return lang::CheckLanguageTables(programFolder()); };
+    d.copyLanguageToReportDatabase = [] {
+        return reports::gRptDB && lang::CopyLanguageToReportDatabase(*reports::gRptDB);
+    };
+    d.openLanguageRows = [] {
+        lang::LoadLanguageRows();
+        InstallReportWordReader();
+    };
+    d.loadRecentDatabases = [] { LoadRecentDatabases(); };
+
+    d.loadPasswordFile = [](const QString &dbPath) { return LoadPasswordFile(dbPath); };
+    d.markLoggedOn = [](const QString &pxx, int slot, const QString &computer, int stale) {
+        return MarkLoggedOn(pxx, slot, computer, stale);
+    };
+    d.logIn = [](const QString &dbPath, const PasswordArray &entries) {
+        frmLogIn dialog(mainWindow());
+        dialog.CurrentDatabase = dbPath;
+        dialog.PassWordArray = entries;
+        ui::runModal(dialog);
+        return LogInOutcome{dialog.OPenDataBaseMethod, dialog.UserName, dialog.UserRow, dialog.BadUser};
+    };
+    d.setPermissionLevel = [](int slot) { SetPermissionLevel(slot); };
+    d.logOffUser = [] { LogOffUser(); };
+
+    d.openLocalDB = [] { return OpenLocalDB(); };
+    d.upgradeDatabases = [] {
+        // A club open for reading only cannot take new fields; it is
+        // upgraded at an open that may write it.
+        if (gDataDB && gSysDB && !gDataDB->isReadOnly())
+            UpgradeDatabases(*gDataDB, *gSysDB);
+    };
+    d.loadDatabaseSettings = [] { LoadDatabaseSettings(); };
+    d.rebuildReportDatabase = [] { reports::RebuildReportDatabase(programFolder()); };
+
+    d.loadCodeLists = [] {
+        if (gDataDB)
+            LoadCodeLists(*gDataDB);
+    };
+    d.getOptions = [] {
+        if (gDataDB)
+            GetOptions(*gDataDB);
+    };
+    d.applyReportLanguage = [] { ApplyReportLanguage(); };
+    d.getLocalOptions = [] {
+        if (gSysDB)
+            GetLocalOptions(*gSysDB);
+    };
+
+    d.getFavorites = [] {
+        if (gDataDB)
+            GetFavorites(*gDataDB);
+    };
+    d.clearFavorites = [] { ClearFavorites(); };
+
+    d.defaultPrinterName = [] {
+        const std::optional<PrinterIdentity> printer = CurrentPrinter();
+        return printer ? printer->device : QString();
+    };
+    d.readPrinterChoices = [] { gGetZTPrinterInfo(); };
+    d.closeWorkWindows = [] { CloseWorkWindows(); };
+    return d;
+}
+
+StartupDeps &startupDeps()
+{
+    static StartupDeps deps = defaultStartupDeps();
+    return deps;
+}
+
+// --- one running copy -----------------------------------------------------------
+
+SingleInstance::SingleInstance(const QString &programFolder)
+    : m_lock(std::make_unique<QLockFile>(QDir(programFolder).filePath(QStringLiteral("Zentally.lock"))))
+{
+    // A lock left by a copy that crashed is taken over (QLockFile checks its process).
+    m_lock->setStaleLockTime(0);
+    m_first = m_lock->tryLock(0);
+}
+
+// --- the shared databases -------------------------------------------------------
+
+void CheckAllTables(const std::function<void(const QString &)> &status)
+{
+    StartupDeps &d = startupDeps();
+    // The status line repaints itself; events are not pumped while the
+    // databases are checked and opened, so a queued click cannot run a
+    // command against a connection that is being replaced.
+    say(status, QStringLiteral("Checking System Tables"));
+
+    const auto check = [](const std::function<bool()> &run, const char *failure) {
+        if (run && !succeeded(run))
+            ui::msgBox(QString::fromUtf8(failure));
+    };
+    check(d.checkSystemTables, "Error Checking System Tables");
+    say(status, QStringLiteral("Checking Report tables..."));
+    check(d.checkReportTables, "Error checking Report Tables");
+    check(d.checkWebPagesDatabase, "Error building Web Database.");
+    say(status, QStringLiteral("Checking Language tables..."));
+    check(d.checkLanguageTables, "Error opening Language Tables");
+    check(d.copyLanguageToReportDatabase, "Language table for reports not updated !");
+    if (d.openLanguageRows)
+        ignoringErrors(d.openLanguageRows);
+    if (d.loadRecentDatabases)
+        ignoringErrors(d.loadRecentDatabases);
+}
+
+// --- settings of the open club database -----------------------------------------
+
+void LoadDatabaseSettings()
+{
+    StartupDeps &d = startupDeps();
+    if (d.loadCodeLists)
+        d.loadCodeLists();
+    gDateOrder = GetDateOrder();
+    gBaseDate = QDate(1900, 1, 1);
+    gAsOfDate = QDate::currentDate();
+    if (d.getOptions)
+        d.getOptions();
+    // Reports print their captions in the club's language from here on.
+    if (d.applyReportLanguage)
+        d.applyReportLanguage();
+    if (d.getLocalOptions)
+        d.getLocalOptions();
+    if (!gFavorite.isEmpty()) {
+        if (d.getFavorites)
+            d.getFavorites();
+    } else if (d.clearFavorites) {
+        d.clearFavorites();
+    }
+    gReconcileBalance = Money();
+    gReconcileDate = gBaseDate;
+    UpdateAges();
+}
+
+bool UpdateAges(const QDate &today)
+{
+    if (!gDataDB || gDataDB->isReadOnly())
+        return true;
+    db::Database &club = *gDataDB;
+    db::Transaction tx(club);
+    // Only the ages that differ from the stored ones are written: on most
+    // days none does, and the open then writes nothing.
+    QList<std::pair<qint64, int>> changed;
+    {
+        db::Statement rows(club,
+                           QStringLiteral("SELECT ath_no, birth_date, ath_Age FROM AthleteZT "
+                                          "WHERE birth_date IS NOT NULL"));
+        while (rows.next()) {
+            const int age = AgeOnDate(rows.date(1), today);
+            if (rows.isNull(2) || rows.int64(2) != age)
+                changed.append({rows.int64(0), age});
+        }
+    }
+    if (!changed.isEmpty()) {
+        db::Statement update(club, QStringLiteral("UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?"));
+        for (const auto &[athNo, age] : changed) {
+            update.bind(1, age).bind(2, athNo);
+            update.execute();
+        }
+    }
+    tx.commit();
+    return true;
+}
+
+// --- the start-up panel's work ----------------------------------------------------
+
+SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> &status, const QString &dataFolder)
+{
+    StartupDeps &d = startupDeps();
+
+    if (!fromOpen) {
+        ignoringErrors([] { gRevDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified(); });
+        CheckAllTables(status);
+    }
+
+    // First use: no folder of club databases yet.
+    const QString folder = dataFolder.isEmpty() ? DefaultDatabaseFolder() : dataFolder;
+    if (!QFileInfo(folder).isDir()) {
+        gDBFolder = folder;
+        QDir().mkpath(folder);
+        CheckAllTables(status);
+        if (frmMDI *w = mainWindow())
+            w->EnableFileMenu(false);
+        gSingleUser = true;
+        return SetupOutcome::FirstUse;
+    }
+
+    if (gDBPath.isEmpty()) {
+        gSingleUser = true;
+        return SetupOutcome::NoRecentDatabase;
+    }
+
+    // The file is looked at before the log-in. One that is no club is
+    // refused before anything (its user file, a lock file) is written
+    // beside it; of a club that this user may not write, the user hears
+    // now, and it opens for reading only.
+    if (QFileInfo::exists(gDBPath)) {
+        ClearReadOnlyAttribute(gDBPath);
+        if (LookAtClubFile(gDBPath) == ClubFileLook::NotClub) {
+            RefuseNotClubDatabase();
+            gSingleUser = true;
+            return SetupOutcome::OpenAttempted;
+        }
+        const db::WriteAccess access = db::writeAccess(gDBPath);
+        if (access != db::WriteAccess::Writable)
+            ui::msgBox(db::readOnlyDescription(gDBPath, access), ui::Buttons::Ok, ui::Icon::Exclamation);
+    }
+
+    std::optional<LoadedPasswordFile> passwords;
+    if (d.loadPasswordFile) {
+        try {
+            passwords = d.loadPasswordFile(gDBPath);
+        } catch (...) {
+            passwords.reset();
+        }
+    }
+
+    LogInOutcome login;
+    if (passwords && d.logIn)
+        login = d.logIn(gDBPath, passwords->lines);
+
+    if (login.method != 0 && login.method != 1) {
+        // Nothing opens: the database that was open is closed as well, so
+        // that the state and the connection agree. The slot of a failed or
+        // abandoned log-in is not taken over.
+        CloseCurrentDB();
+        gDBOpen = false;
+        gSingleUser = true;
+        gDBPath.clear();
+        return SetupOutcome::LogInCancelled;
+    }
+
+    gSingleUser = login.method == 0;
+    gUserName = login.userName;
+    gUserRow = login.userRow;
+    if (d.setPermissionLevel)
+        d.setPermissionLevel(gUserRow);
+
+    say(status, QStringLiteral("Opening Database..."));
+    const bool opened = d.openLocalDB && succeeded(d.openLocalDB);
+    if (!opened) {
+        gDBPath.clear();
+    } else {
+        if (d.upgradeDatabases)
+            ignoringErrors(d.upgradeDatabases);
+        say(status, QStringLiteral("Applying Favorite Settings..."));
+        if (d.loadDatabaseSettings)
+            ignoringErrors(d.loadDatabaseSettings);
+    }
+
+    // The logged-on mark is written only for a database that did open: a
+    // mark left for a failed open would never be cleared and would block
+    // single-user mode for everyone.
+    // A club open for reading only gets no mark: its user file is not
+    // written either.
+    if (opened && d.markLoggedOn && !(gDataDB && gDataDB->isReadOnly()))
+        ignoringErrors([&] { d.markLoggedOn(passwords->path, gUserRow, gComputerName, login.badUser); });
+    return SetupOutcome::OpenAttempted;
+}
+
+// --- the start-up panel -----------------------------------------------------------
+
+frmSetup::frmSetup(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    auto *layout = new QVBoxLayout(this);
+    m_status = new QLabel(QStringLiteral("Setting Up Database for Zentally"), this);
+    m_status->setObjectName(QStringLiteral("SSPanel1"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setFrameShape(QFrame::Panel);
+    m_status->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(m_status);
+
+    m_welcome = new QFrame(this);
+    m_welcome->setObjectName(QStringLiteral("SSFSXII"));
+    m_welcome->setFrameShape(QFrame::StyledPanel);
+    auto *welcomeLayout = new QVBoxLayout(m_welcome);
+    const QStringList lines = {
+        QStringLiteral("Your club database can now be set up."),
+        QStringLiteral("Please follow the steps in the OnLine Help or User Guide under:"),
+        QStringLiteral("\"What to Do First\""),
+        QStringLiteral("You have two ways to enter information into your Database:"),
+        QStringLiteral("1. Click on 'File' then 'Open/New' Database and enter a Database name.  Then follow the "
+                       "instructions in Help or your User Guide to enter your Setup Information and Account "
+                       "Information."),
+        QStringLiteral("2. Click on 'File' then 'Convert DOS Zentally Database' to transfer your DOS ZT data to "
+                       "the new Zentally Database format."),
+    };
+    for (const QString &line : lines) {
+        auto *label = new QLabel(line, m_welcome);
+        label->setWordWrap(true);
+        welcomeLayout->addWidget(label);
+    }
+    layout->addWidget(m_welcome);
+    for (const char *line : {"Enjoy your new Ombrel Product!", "The Ombrel Team"}) {
+        auto *label = new QLabel(QString::fromUtf8(line), this);
+        label->setObjectName(QStringLiteral("lblClosing"));
+        label->setVisible(false);
+        layout->addWidget(label);
+    }
+    m_done = new QPushButton(QStringLiteral("OK"), this);
+    m_done->setObjectName(QStringLiteral("cmdDone_0"));
+    layout->addWidget(m_done, 0, Qt::AlignHCenter);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_welcome->setVisible(false);
+    m_done->setVisible(false);
+    resize(467, 34); // 7005 by 510 twips
+}
+
+void frmSetup::setStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_status->repaint();
+}
+
+void frmSetup::showWelcome()
+{
+    m_welcome->setVisible(true);
+    m_done->setVisible(true);
+    for (QLabel *closing : findChildren<QLabel *>(QStringLiteral("lblClosing")))
+        closing->setVisible(true);
+    setStatus(QStringLiteral("Welcome to Ombrel's Zentally") + QStringLiteral(" for Windows"));
+    resize(467, 337); // 5055 twips high
+    if (QWidget *owner = parentWidget())
+        move(owner->geometry().center() - rect().center());
+}
+
+SetupOutcome frmSetup::exec_setup()
+{
+    if (QWidget *owner = parentWidget())
+        move(owner->geometry().center() - rect().center());
+    show();
+    // Paint the window before the work starts; clicks and keys stay queued.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_outcome = RunSetup(FromOpen, [this](const QString &text) { setStatus(text); });
+    if (m_outcome == SetupOutcome::FirstUse) {
+        showWelcome();
+        hide();
+        ui::runModal(*this);
+    }
+    close();
+    return m_outcome;
+}
+
+void ShowSetupPanel(QWidget *parent, bool fromOpen)
+{
+    frmSetup panel(parent);
+    panel.FromOpen = fromOpen;
+    panel.exec_setup();
+    if (frmMDI *w = mainWindow())
+        w->RefreshBadge();
+}
+
+// --- the main window --------------------------------------------------------------
+
+bool FirstActivation(frmMDI &window)
+{
+    StartupDeps &d = startupDeps();
+    ignoringErrors([] { gComputerName = GetLocalComputerName(); });
+    ShowSetupPanel(&window, false);
+
+    // A database open now was opened by the panel, which has loaded its
+    // settings (and written the ages) already: loading them again would
+    // only repeat the same reads and the walk over every athlete.
+    if (!gDBOpen) {
+        window.ShowNoDatabaseCaption();
+        gDBFolder = DefaultDatabaseFolder();
+    }
+
+    // Reports print on the chosen printers or the system default; a
+    // workstation without any printer still previews and writes PDF files.
+    gWinDefaultPrinter = d.defaultPrinterName ? d.defaultPrinterName() : QString();
+    gWinCurrentPrinter = gWinDefaultPrinter;
+    // Without any printer and without remembered choices there is nothing to
+    // read: the choices stay empty (the system default, once there is one)
+    // and nobody is asked about a printer problem at every start.
+    if (d.readPrinterChoices && (!gWinDefaultPrinter.isEmpty() || QFileInfo::exists(PrinterMemoryPath())))
+        ignoringErrors(d.readPrinterChoices);
+    if (!gWinDefaultPrinter.isEmpty() && gRptPrinter == gWinDefaultPrinter && gLblPrinter == gWinDefaultPrinter) {
+        gRptPrinter.clear();
+        gLblPrinter.clear();
+    }
+    return true;
+}
+
+void CloseWorkWindows()
+{
+    frmMDI *main = mainWindow();
+    if (main)
+        main->mdiArea()->closeAllSubWindows();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != main && w->isVisible() && !qobject_cast<QMenu *>(w))
+            w->close();
+    }
+}
+
+void ShutDown()
+{
+    StartupDeps &d = startupDeps();
+    ignoringErrors([] { SaveLastDatabase(); });
+    if (!gRptPrinter.isEmpty() && gWinCurrentPrinter != gWinDefaultPrinter && d.restoreDefaultPrinter)
+        ignoringErrors(d.restoreDefaultPrinter);
+    if (d.closeWorkWindows)
+        ignoringErrors(d.closeWorkWindows);
+    ignoringErrors([] { CloseDataDatabase(); });
+    ignoringErrors([] { CloseReportDatabase(); });
+    if (d.logOffUser)
+        ignoringErrors(d.logOffUser);
+    if (d.closeReportEngine)
+        ignoringErrors(d.closeReportEngine);
+}
+
+void InstallStartup(frmMDI &window)
+{
+    setMainWindow(&window);
+    RegisterFileCommands();
+    window.SetFirstActivationWork([](frmMDI &w) { FirstActivation(w); });
+    window.AddShutdownStep([] { ShutDown(); });
+}
+
+} // namespace zt

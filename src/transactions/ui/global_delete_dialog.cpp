@@ -1,0 +1,295 @@
+#include "transactions/ui/global_delete_dialog.h"
+
+#include "core/date_text.h"
+#include "core/error_guard.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+void TranDeleteModel::setRows(QList<TranDeleteRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    ticked.clear();
+    endResetModel();
+}
+
+void TranDeleteModel::toggle(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const qint32 key = m_rows[row].invtranPtr;
+    if (!ticked.remove(key))
+        ticked.insert(key);
+    emit dataChanged(index(row, 1), index(row, 1));
+}
+
+int TranDeleteModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TranDeleteModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 11;
+}
+
+QVariant TranDeleteModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const TranDeleteRow &r = m_rows[index.row()];
+    if (role == Qt::CheckStateRole && index.column() == 1)
+        return ticked.contains(r.invtranPtr) ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::TextAlignmentRole) {
+        const int c = index.column();
+        return int((c == 3 || c == 6 || c == 9 ? Qt::AlignLeft
+                        : c == 7 || c == 8     ? Qt::AlignRight
+                                               : Qt::AlignHCenter)
+                   | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 2: return QString::number(r.acctNo);
+    case 3: return r.acctName;
+    case 4: return r.code;
+    case 5: return FormatShortDate(r.postingDate);
+    case 6: return r.description;
+    case 7: return AddThousandsCommas(FormatMoney(r.charge));
+    case 8: return AddThousandsCommas(FormatMoney(r.credit));
+    case 9: return GetInvoiceReportName(r.code);
+    default: return QString();
+    }
+}
+
+QVariant TranDeleteModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char *captions[] = {"",       "Select", "Acct #",   "Acct Name", "Code", "Posting Date", "Description",
+                                     "Charge", "Credit", "Category", ""};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 11)
+        return QString::fromLatin1(captions[section]);
+    return {};
+}
+
+frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFamGlobalTranDelete"));
+    setWindowTitle(QStringLiteral("Global Delete Transactions"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *tools = new QHBoxLayout;
+    auto *exit = new QToolButton(this);
+    exit->setObjectName(QStringLiteral("SSCTool_6"));
+    exit->setText(QStringLiteral("Exit"));
+    exit->setToolTip(QStringLiteral("Exit this Form"));
+    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+    tools->addWidget(exit);
+    // The two selection buttons stand one above the other as one block.
+    auto *pair = new QWidget(this);
+    auto *select = new QVBoxLayout(pair);
+    select->setContentsMargins(0, 0, 0, 0);
+    const char *selectTexts[2] = {"Select All", "De-Select All"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(selectTexts[i]), pair);
+        b->setObjectName(QStringLiteral("cmdSelectAll_%1").arg(i));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdSelectAll_Click(i); });
+        select->addWidget(b);
+    }
+    tools->addWidget(pair);
+    auto *del = new QPushButton(QStringLiteral("&Delete Selected Transactions Now"), this);
+    del->setObjectName(QStringLiteral("cmdDelete_0"));
+    del->setAutoDefault(false);
+    connect(del, &QPushButton::clicked, this, [this] {
+        RunHandler(QStringLiteral("frmFamGlobalTranDelete.cmdDelete_Click"), [this] { cmdDelete_Click(); });
+    });
+    tools->addWidget(del, 1);
+    layout->addLayout(tools);
+
+    auto *filters = new QHBoxLayout;
+    auto *categories = new QGroupBox(QStringLiteral("Invoice Categories"), this);
+    auto *catLayout = new QVBoxLayout(categories);
+    const char *catTexts[6] = {"All Transactions", "Dues Only",          "Entry Fee Only",
+                               "Travel Fund Only", "Taxable Sales Only", "Non-Taxable Sales Only"};
+    for (int i = 0; i < 6; ++i) {
+        m_category[i] = new QRadioButton(QString::fromLatin1(catTexts[i]), categories);
+        m_category[i]->setObjectName(QStringLiteral("optInvCat_%1").arg(i));
+        catLayout->addWidget(m_category[i]);
+    }
+    m_category[0]->setChecked(true);
+    filters->addWidget(categories);
+    auto *range = new QGroupBox(QStringLiteral("Transaction Date Range"), this);
+    auto *rangeLayout = new QGridLayout(range);
+    const char *dateTexts[2] = {"From :", "To :"};
+    for (int i = 0; i < 2; ++i) {
+        m_dates[i] = new ui::DateBox(QDate(1980, 1, 1), QDate(2050, 1, 1), range);
+        m_dates[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
+        rangeLayout->addWidget(new QLabel(QString::fromLatin1(dateTexts[i]), range), i, 0);
+        rangeLayout->addWidget(m_dates[i], i, 1);
+        connect(m_dates[i], &ui::DateBox::left, this, [this] {
+            if (!m_loading)
+                GetTrans();
+        });
+    }
+    filters->addWidget(range);
+    auto *types = new QGroupBox(QStringLiteral("Transaction Types"), this);
+    auto *typeLayout = new QVBoxLayout(types);
+    const char *kindTexts[3] = {"Both Charges and Credits", "Charges Only", "Credits Only"};
+    for (int i = 0; i < 3; ++i) {
+        m_kind[i] = new QRadioButton(QString::fromLatin1(kindTexts[i]), types);
+        m_kind[i]->setObjectName(QStringLiteral("optTransCharge_%1").arg(i));
+        typeLayout->addWidget(m_kind[i]);
+    }
+    m_kind[0]->setChecked(true);
+    filters->addWidget(types);
+    layout->addLayout(filters);
+    for (QRadioButton *option : m_category)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && !m_loading)
+                GetTrans();
+        });
+    for (QRadioButton *option : m_kind)
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on && !m_loading)
+                GetTrans();
+        });
+
+    m_model = new TranDeleteModel(this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("TDBGridTran"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const int widths[11] = {150, 600, 700, 1400, 500, 1100, 3500, 800, 800, 2600, 45};
+    for (int c = 0; c < 11; ++c)
+        m_grid->setColumnWidth(c, TwipsToPixels(widths[c]));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    m_grid->setFont(font);
+    WidenColumnsToHeadings(*m_grid);
+    // Posting dates and amounts show whole at their widest.
+    WidenColumnFor(*m_grid, 5, WidestDateTexts());
+    for (int c : {7, 8})
+        WidenColumnFor(*m_grid, c, {AddThousandsCommas(FormatMoney(WidestShownAmount()))});
+    // Arriving in the Select column, by a click or by a key, reverses the row's
+    // tick; the cursor then steps back to column 0 so that the next arrival
+    // toggles again.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (!index.isValid() || index.column() != 1)
+            return;
+        m_model->toggle(index.row());
+        const QModelIndex home = m_model->index(index.row(), 0);
+        QTimer::singleShot(0, m_grid, [this, home] {
+            if (home.isValid())
+                m_grid->setCurrentIndex(home);
+        });
+    });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmFamGlobalTranDelete::headingClicked);
+    layout->addWidget(m_grid, 1);
+    resize(900, 600);
+}
+
+bool frmFamGlobalTranDelete::load()
+{
+    PlaceForm(*this, 0.5f, 0.5f);
+    QDate start = QDate::currentDate();
+    if (!RunHandler(QStringLiteral("frmFamGlobalTranDelete.Form_Load"), [&] { start = DefaultDeleteDate(*gDataDB); }))
+        start = QDate::currentDate();
+    m_dates[0]->setDate(start);
+    m_dates[1]->setDate(start);
+    const bool ok = GetTrans();
+    m_loading = false;
+    return ok;
+}
+
+TranDeleteFilter frmFamGlobalTranDelete::filter() const
+{
+    TranDeleteFilter f;
+    f.from = m_dates[0]->date();
+    f.to = m_dates[1]->date();
+    for (int i = 1; i < 6; ++i)
+        if (m_category[i]->isChecked())
+            f.categoryRow = i;
+    f.kind = m_kind[1]->isChecked() ? 1 : m_kind[2]->isChecked() ? 2 : 0;
+    return f;
+}
+
+bool frmFamGlobalTranDelete::GetTrans()
+{
+    ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
+    guard.step([&] { m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort)); });
+    if (guard.abandoned()) {
+        reject();
+        return false;
+    }
+    return true;
+}
+
+void frmFamGlobalTranDelete::headingClicked(int column)
+{
+    if (column < 2 || column > 8)
+        return;
+    m_sort = TranDeleteSort(column);
+    GetTrans();
+}
+
+void frmFamGlobalTranDelete::cmdSelectAll_Click(int index)
+{
+    if (index == 0)
+        for (const TranDeleteRow &r : m_model->rows())
+            m_model->ticked.insert(r.invtranPtr);
+    else
+        m_model->ticked.clear();
+    if (m_model->rowCount() > 0)
+        emit m_model->dataChanged(m_model->index(0, 1), m_model->index(m_model->rowCount() - 1, 1));
+}
+
+void frmFamGlobalTranDelete::cmdDelete_Click()
+{
+    if (!m_dates[0]->CheckDate() || !m_dates[1]->CheckDate())
+        return;
+    if (m_dates[1]->date() < m_dates[0]->date()) {
+        ui::msgBox(QStringLiteral("The Date Range has the end date earlier than the start date."));
+        return;
+    }
+    // Nothing ticked is said at once: asking first whether to delete would
+    // ask about a deletion that cannot happen.
+    if (m_model->ticked.isEmpty()) {
+        ui::msgBox(QStringLiteral("Nothing to delete."));
+        return;
+    }
+    if (ui::msgBox(QStringLiteral("Are you sure you want to delete the selected transactions ?"), ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return;
+    ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
+    guard.step([&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
+    if (guard.abandoned()) {
+        reject();
+        return;
+    }
+    GetTrans();
+}
+
+} // namespace zt

@@ -1,0 +1,447 @@
+#include "transactions/ui/speed_add_dialog.h"
+
+#include "core/amount_text.h"
+#include "core/error_guard.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/money_text.h"
+#include "core/name_text.h"
+#include "platform/prompt/prompter.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
+#include "reports/engine/report_runner.h"
+#include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
+#include "shell/ui/pick_lists.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zt {
+
+namespace {
+
+constexpr int kAmountColumn = 2;
+
+// The amount cell's editor: its text trimmed with one blank after it, all
+// selected; remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
+// (back) ended the edit.
+class AmountDelegate : public QStyledItemDelegate
+{
+public:
+    explicit AmountDelegate(frmFamSpeedAdd *form) : QStyledItemDelegate(form), m_form(form) { }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
+            line->selectAll();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool shift = key->modifiers() & Qt::ShiftModifier;
+            int move = 0;
+            if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Left && !shift))
+                move = -1;
+            else if (!shift
+                     && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                         || key->key() == Qt::Key_Right))
+                move = 1;
+            m_form->setPendingMove(move);
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    frmFamSpeedAdd *m_form;
+};
+
+} // namespace
+
+SpeedAddModel::SpeedAddModel(frmFamSpeedAdd *form, QObject *parent) : QAbstractTableModel(parent), m_form(form)
+{ }
+
+void SpeedAddModel::setAccounts(QList<SpeedAddAccount> accounts)
+{
+    beginResetModel();
+    m_accounts = std::move(accounts);
+    endResetModel();
+}
+
+int SpeedAddModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_accounts.size());
+}
+
+int SpeedAddModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 8;
+}
+
+QVariant SpeedAddModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_accounts.size())
+        return {};
+    const SpeedAddAccount &a = m_accounts[index.row()];
+    if (role == Qt::TextAlignmentRole)
+        return int(
+            (index.column() == 3 || index.column() == 4 || index.column() == 7 ? Qt::AlignLeft : Qt::AlignHCenter)
+            | Qt::AlignVCenter);
+    if (role == Qt::CheckStateRole && index.column() == 5)
+        return a.inactive ? Qt::Checked : Qt::Unchecked;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (index.column()) {
+    case 1: return QString::number(a.acctNo);
+    case 2: return FormatMoney(a.amount);
+    case 3: return ProperCaseName(a.lastName);
+    case 4: return SpeedAddFirstNames(a);
+    case 6: return a.facility;
+    case 7: return a.athletes; // read with the list, not at every repaint
+    default: return QString();
+    }
+}
+
+bool SpeedAddModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != kAmountColumn)
+        return false;
+    m_form->enterAmount(index.row(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags SpeedAddModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == kAmountColumn)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant SpeedAddModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char *captions[] = {"",           "Acct #", "Amount",   "Last Name",
+                                     "First Name", "Inact",  "Facility", "Athletes"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 8)
+        return QString::fromLatin1(captions[section]);
+    return {};
+}
+
+frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmFamSpeedAdd"));
+    setWindowTitle(QStringLiteral("Speed Add"));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *tools = new QHBoxLayout;
+    auto *print = new QToolButton(this);
+    print->setObjectName(QStringLiteral("SSCTool_5"));
+    print->setText(QStringLiteral("Print"));
+    print->setToolTip(QStringLiteral("Print"));
+    auto *exit = new QToolButton(this);
+    exit->setObjectName(QStringLiteral("SSCTool_6"));
+    exit->setText(QStringLiteral("Exit"));
+    exit->setToolTip(QStringLiteral("Exit this Form"));
+    auto *note = new QLabel(QStringLiteral("Enter the charge or credit amount in the Amount column"), this);
+    note->setObjectName(QStringLiteral("lblNote_0"));
+    note->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
+    note->setAlignment(Qt::AlignCenter);
+    auto *post = new QPushButton(QStringLiteral("&Post to Accounts"), this);
+    post->setObjectName(QStringLiteral("cmdPost_0"));
+    post->setAutoDefault(false);
+    tools->addWidget(print);
+    tools->addWidget(exit);
+    tools->addWidget(note, 1);
+    tools->addWidget(post);
+    layout->addLayout(tools);
+    connect(print, &QToolButton::clicked, this, [this] {
+        if (m_posting)
+            return;
+        endEdit();
+        CreateReport();
+    });
+    connect(exit, &QToolButton::clicked, this, [this] {
+        if (m_posting)
+            return;
+        endEdit();
+        exitForm();
+    });
+    connect(post, &QPushButton::clicked, this, &frmFamSpeedAdd::cmdPost_Click);
+
+    auto *header = new QHBoxLayout;
+    auto *filterBox = new QGroupBox(QStringLiteral("Account Filter"), this);
+    filterBox->setObjectName(QStringLiteral("fraAth_0"));
+    auto *filterLayout = new QGridLayout(filterBox);
+    const char *statusTexts[3] = {"Active Only", "Inactive Only", "Active && Inactive"};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QRadioButton(QString::fromLatin1(statusTexts[i]), filterBox);
+        m_status[i]->setObjectName(QStringLiteral("optAcctActive_%1").arg(i));
+        filterLayout->addWidget(m_status[i], 0, i);
+        connect(m_status[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on && !m_loading)
+                GetFamilies(false);
+        });
+    }
+    m_status[0]->setChecked(true);
+    m_facility = new ui::MultiColumnCombo(filterBox);
+    m_facility->setObjectName(ControlElementName(kFacilityCombo, 0));
+    filterLayout->addWidget(new QLabel(QStringLiteral("Facility :"), filterBox), 1, 0);
+    filterLayout->addWidget(m_facility, 1, 1, 1, 2);
+    connect(m_facility, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            GetFamilies(false);
+    });
+    header->addWidget(filterBox);
+
+    auto *fields = new QGridLayout;
+    m_code = new ui::MultiColumnCombo(this);
+    m_code->setObjectName(ControlElementName(kInvCodeCombo, 0));
+    m_codeDesc = new QLabel(this);
+    m_codeDesc->setObjectName(QStringLiteral("lblTran_5"));
+    m_codeDesc->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
+    connect(m_code, &QComboBox::currentIndexChanged, this,
+            [this] { m_codeDesc->setText(GetInvoiceDesc(m_code->value())); });
+    m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1), this);
+    m_date->setObjectName(QStringLiteral("SSDPostingDate"));
+    m_desc = new ui::MultiColumnCombo(this);
+    m_desc->setObjectName(kTranDescCombo);
+    m_desc->setEditable(true);
+    m_desc->setInsertPolicy(QComboBox::NoInsert);
+    fields->addWidget(new QLabel(QStringLiteral("Code :"), this), 0, 0);
+    fields->addWidget(m_code, 0, 1);
+    fields->addWidget(m_codeDesc, 0, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Posting Date :"), this), 1, 0);
+    fields->addWidget(m_date, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Description :"), this), 2, 0);
+    fields->addWidget(m_desc, 2, 1, 1, 2);
+    const char *kinds[2] = {"Charge", "Credit"};
+    for (int i = 0; i < 2; ++i) {
+        m_amountKind[i] = new QRadioButton(QString::fromLatin1(kinds[i]), this);
+        m_amountKind[i]->setObjectName(QStringLiteral("optAmount_%1").arg(i));
+        fields->addWidget(m_amountKind[i], 3, 1 + i);
+    }
+    m_amountKind[0]->setChecked(true);
+    header->addLayout(fields, 1);
+    layout->addLayout(header);
+
+    m_model = new SpeedAddModel(this, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("TDBGridFamily"));
+    m_grid->setModel(m_model);
+    m_grid->setItemDelegateForColumn(kAmountColumn, new AmountDelegate(this));
+    m_grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                            | QAbstractItemView::AnyKeyPressed);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(0, 12);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    m_grid->setFont(font);
+    layout->addWidget(m_grid, 1);
+}
+
+bool frmFamSpeedAdd::load()
+{
+    m_loading = true;
+    m_entered = false;
+    bool ok = RunHandler(QStringLiteral("frmFamSpeedAdd.Form_Load"), [&] {
+        LoadInvoiceCodeCombo(*this, 0);
+        LoadFacilityCombo(*this, 0, true);
+        LoadTranDescCombo(*this);
+    });
+    m_date->setDate(QDate::currentDate());
+    ok = ok && GetFamilies(true);
+    m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
+    m_desc->setEditText(QString());
+    m_loading = false;
+    return ok;
+}
+
+SpeedAddFilter frmFamSpeedAdd::filter() const
+{
+    SpeedAddFilter f;
+    f.status = m_status[1]->isChecked() ? StatusFilter::InactiveOnly
+        : m_status[2]->isChecked()      ? StatusFilter::Both
+                                        : StatusFilter::ActiveOnly;
+    if (m_facility->listIndex() > 0 || (m_facility->listIndex() == 0 && !m_facility->value().trimmed().isEmpty()))
+        f.facility = m_facility->value().trimmed();
+    return f;
+}
+
+bool frmFamSpeedAdd::GetFamilies(bool clear)
+{
+    ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.GetFamilies"));
+    if (clear)
+        guard.step([&] { ClearSpeedAddAmounts(*gDataDB, gUserRow); });
+    if (!guard.abandoned())
+        guard.step([&] { m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow)); });
+    if (guard.abandoned()) {
+        m_closing = true;
+        reject();
+        return false;
+    }
+    return true;
+}
+
+bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
+{
+    if (row < 0 || row >= m_model->m_accounts.size())
+        return false;
+    const std::optional<Money> amount = SpeedAddCellAmount(text);
+    const QModelIndex cell = m_model->index(row, kAmountColumn);
+    if (!amount) {
+        ui::msgBox(QStringLiteral("Amounts must be between -9,999.00 and 9,999.00"));
+        m_move = 0;
+        QTimer::singleShot(0, m_grid, [this, cell] {
+            m_grid->setCurrentIndex(cell);
+            m_grid->edit(cell);
+        });
+        return false;
+    }
+    SpeedAddAccount &account = m_model->m_accounts[row];
+    bool stored = false;
+    RunHandler(QStringLiteral("frmFamSpeedAdd.TDBGridFamily_BeforeColUpdate"),
+               [&] { stored = StoreSpeedAddAmount(*gDataDB, account.familyNo, gUserRow, *amount); });
+    if (stored) {
+        account.amount = *amount;
+        m_entered = true;
+        emit m_model->dataChanged(cell, cell);
+    }
+    const int move = std::exchange(m_move, 0);
+    const int target = row + move;
+    if (move != 0 && target >= 0 && target < m_model->rowCount()) {
+        const QModelIndex next = m_model->index(target, kAmountColumn);
+        QTimer::singleShot(0, m_grid, [this, next] { m_grid->setCurrentIndex(next); });
+    }
+    return stored;
+}
+
+void frmFamSpeedAdd::endEdit()
+{
+    // Moving the cursor commits an amount still being typed; then stand on the first column.
+    m_move = 0;
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(std::max(0, m_grid->currentIndex().row()), 0));
+}
+
+SpeedAddPosting frmFamSpeedAdd::posting() const
+{
+    SpeedAddPosting p;
+    p.code = m_code->value();
+    p.postingDate = m_date->date();
+    p.description = m_desc->currentText();
+    p.credit = m_amountKind[1]->isChecked();
+    return p;
+}
+
+void frmFamSpeedAdd::CreateReport()
+{
+    RunHandler(QStringLiteral("frmFamSpeedAdd.CreateReport"), [&] {
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral("Speed Add Posting List - ") + m_desc->currentText().trimmed(),
+                            .lines = SpeedAddPostingLines(m_model->accounts()),
+                            .teamLine = m_date->text() + QStringLiteral(" - ") + GetInvoiceDesc(m_code->value())});
+    });
+}
+
+bool frmFamSpeedAdd::StartBilling()
+{
+    endEdit();
+    const SpeedAddPosting p = posting();
+    const PostingCheck check = CheckSpeedAddPosting(m_model->accounts(), p);
+    if (check != PostingCheck::Ready) {
+        ui::msgBox(PostingCheckMessage(check));
+        if (check == PostingCheck::NoCode)
+            m_code->setFocus();
+        else if (check == PostingCheck::NoDate)
+            m_date->setFocus();
+        else if (check == PostingCheck::NoDescription || check == PostingCheck::DescriptionTooLong)
+            m_desc->setFocus();
+        return false;
+    }
+    if (ui::msgBox(QStringLiteral("Begin posting ?\rYou can create a report before posting by clicking Print."),
+                   ui::Buttons::YesNo)
+        != ui::Button::Yes)
+        return false;
+    ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.StartBilling"));
+    std::optional<int> count;
+    // The window is repainted while the posting runs, but neither a click nor
+    // a key reaches it, and a second Post cannot start inside the first one:
+    // its amounts are cleared only when the first one commits.
+    m_posting = true;
+    const auto posted = qScopeGuard([this] { m_posting = false; });
+    ui::ProgressDisplay::Options look;
+    look.title = windowTitle();
+    look.stage = QStringLiteral("Posting...");
+    look.cancel = false;
+    ui::ProgressDisplay progress(this, look);
+    guard.step([&] { count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p, progress.progress()); });
+    progress.close();
+    if (guard.abandoned()) {
+        m_closing = true;
+        reject();
+        return false;
+    }
+    if (!count)
+        return false;
+    // The posting cleared the amounts with the rows it wrote.
+    GetFamilies(false);
+    m_entered = false;
+    ui::msgBox(PostedMessage(*count));
+    return true;
+}
+
+void frmFamSpeedAdd::cmdPost_Click()
+{
+    if (m_posting)
+        return;
+    RunHandler(QStringLiteral("frmFamSpeedAdd.cmdPost_Click"), [&] { StartBilling(); });
+}
+
+bool frmFamSpeedAdd::exitForm()
+{
+    if (m_entered
+        && ui::msgBox(QStringLiteral("Data has been entered.\rExit anyway ?"), ui::Buttons::YesNo) != ui::Button::Yes)
+        return false;
+    m_closing = true;
+    reject();
+    return true;
+}
+
+void frmFamSpeedAdd::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    if (m_posting) {
+        event->ignore();
+        return;
+    }
+    if (!exitForm())
+        event->ignore();
+}
+
+} // namespace zt
