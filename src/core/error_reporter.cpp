@@ -184,6 +184,17 @@ void ShowImportError(const QString &what, const RunError &current)
     ui::msgBox(text, ui::Buttons::Ok, ui::Icon::Stop, ui::programTitle());
 }
 
+void ShowErrorMessage(const RunError &error, ErrorWording wording)
+{
+    QString text = QStringLiteral("Error: ");
+    switch (wording) {
+    case ErrorWording::Description: break;
+    case ErrorWording::NumberComma: text += QString::number(error.number) + QStringLiteral(", "); break;
+    case ErrorWording::NumberSpace: text += QString::number(error.number) + QLatin1Char(' '); break;
+    }
+    ui::msgBox(text + error.description);
+}
+
 void setErrorLogClock(std::function<QDateTime()> clock)
 {
     g_clock = std::move(clock);

@@ -81,6 +81,21 @@ bool WriteErrorLog(const QString &detail);
 // above 0), "Error: <number> - <description>". Writes nothing to the log.
 void ShowImportError(const QString &what, const RunError &current = {});
 
+// How ShowErrorMessage words an error after "Error: ".
+enum class ErrorWording {
+    Description, // "Error: <description>"
+    NumberComma, // "Error: <number>, <description>" (the report engine's failures)
+    NumberSpace, // "Error: <number> <description>" (the update check)
+};
+
+// Shows a failure that a procedure reports itself before going on with its
+// next step (report printing, report forms, the update check): an OK box
+// like every other message, its text "Error: " and the error as `wording`
+// says. Writes nothing to the log and asks nothing: these procedures do not
+// retry or abandon. Inside a catch, runErrorOf(std::current_exception())
+// gives the error.
+void ShowErrorMessage(const RunError &error, ErrorWording wording = ErrorWording::Description);
+
 // The clock read for the first line of each log record; an empty function
 // restores the system clock (tests fix the time with it).
 void setErrorLogClock(std::function<QDateTime()> clock);

@@ -10,6 +10,7 @@
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
 #include "support/real_dialogs.h"
+#include "support/report_text.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
@@ -215,19 +216,6 @@ TEST_F(BillingWindow, OpensFromTheAccountBrowserAndIsRefusedToReportOnlyUsersOnE
             refusals << p.text;
     EXPECT_EQ(refusals.size(), 2);
 }
-
-namespace {
-
-QString pageText(const report::RenderedReport &r)
-{
-    QStringList texts;
-    for (const report::Page &p : r.pages)
-        for (const report::PageItem &i : p.items)
-            texts << i.text;
-    return texts.join('\n');
-}
-
-} // namespace
 
 TEST_F(BillingWindow, PrintsThePostingListAndBothFeeSchedules)
 {

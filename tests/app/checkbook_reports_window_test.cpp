@@ -13,6 +13,7 @@
 #include "core/date_text.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
+#include "support/report_text.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,14 +23,6 @@
 
 namespace zt::test {
 namespace {
-
-QString pageText(const report::RenderedReport &r)
-{
-    QStringList all;
-    for (const report::Page &p : r.pages)
-        all << p.texts();
-    return all.join('\n');
-}
 
 class ChkReportsWindow : public TreasurerTest
 {

@@ -213,4 +213,28 @@ TEST_F(ErrorReporterTest, ImportErrorBoxWithAndWithoutACurrentError)
     EXPECT_FALSE(QFile::exists(logPath())) << "the import box writes no log";
 }
 
+TEST_F(ErrorReporterTest, OwnErrorBoxesWordTheErrorAsAskedAndAskNothing)
+{
+    const struct
+    {
+        ErrorWording wording;
+        const char *text;
+    } cases[] = {
+        {ErrorWording::Description, "Error: Disk full"},
+        {ErrorWording::NumberComma, "Error: 61, Disk full"},
+        {ErrorWording::NumberSpace, "Error: 61 Disk full"},
+    };
+    for (const auto &c : cases) {
+        script.press(Button::Ok);
+        ShowErrorMessage({61, QStringLiteral("Disk full")}, c.wording);
+        const ui::ShownPrompt &box = script.shown().last();
+        EXPECT_EQ(box.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(box.title, QStringLiteral("Zentally"));
+        EXPECT_EQ(box.buttons, Buttons::Ok);
+        EXPECT_EQ(box.icon, Icon::None);
+    }
+    EXPECT_EQ(script.shown().size(), 3);
+    EXPECT_FALSE(QFile::exists(logPath())) << "these boxes write no log";
+}
+
 } // namespace

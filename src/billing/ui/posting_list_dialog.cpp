@@ -224,8 +224,7 @@ void frmQuickBillChargeList::CreateReport()
     });
     if (guard.abandoned())
         return;
-    reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTQuickBillList")), QString(), false, false, 0,
-                        false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTQuickBillList"))});
 }
 
 } // namespace zt

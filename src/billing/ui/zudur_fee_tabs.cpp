@@ -17,7 +17,7 @@
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/code_lists.h"
 #include "shell/ui/pick_lists.h"
 
@@ -288,8 +288,9 @@ void frmZudurArorera::CreateStdFeeReport()
         reject();
         return;
     }
-    reports::gPlainReport(lines, phrase(QStringLiteral("l_StandardGroupFees"), QStringLiteral("Standard Group Fees")),
-                          QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = phrase(QStringLiteral("l_StandardGroupFees"), QStringLiteral("Standard Group Fees")),
+                        .lines = std::move(lines)});
 }
 
 void frmZudurArorera::CreateSpecFeeReport()
@@ -301,8 +302,9 @@ void frmZudurArorera::CreateSpecFeeReport()
         reject();
         return;
     }
-    reports::gPlainReport(lines, phrase(QStringLiteral("l_SpecialFees"), QStringLiteral("Special Fees")),
-                          QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = phrase(QStringLiteral("l_SpecialFees"), QStringLiteral("Special Fees")),
+                        .lines = std::move(lines)});
 }
 
 } // namespace zt

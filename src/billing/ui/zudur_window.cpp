@@ -24,7 +24,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "setup_lists/ui/groups_select.h"
 #include "shell/access_rules.h"

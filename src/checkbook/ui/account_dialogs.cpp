@@ -9,7 +9,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/code_lists.h"
 #include "shell/ui/form_helpers.h"
 
@@ -273,8 +273,9 @@ void frmChkAccount::CreateReport()
         return;
     }
     try {
-        reports::gPlainReport(checkbook::AccountReportLines(m_club), QStringLiteral("Checkbook Accounts"),
-                              QStringLiteral(" "), false, false);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral("Checkbook Accounts"),
+                            .lines = checkbook::AccountReportLines(m_club)});
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("frmChkAccount.CreateReport"), e);
     }

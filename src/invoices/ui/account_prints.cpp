@@ -27,12 +27,8 @@ void Step(const std::function<void()> &step)
 {
     try {
         step();
-    } catch (const DbError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
-    } catch (const NumberedError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
 }
 
@@ -60,7 +56,8 @@ void PrintAccountReport(qint32 familyNo, int mode)
         QString teamLine;
         reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0, false, false);
         reports::gInvAddressIndent = 0;
-        reports::gRunReport(reports::ReportLayoutPath(layout), QString(), false, statement, gInvSortOrder, false);
+        reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
+                            .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
     });
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();

@@ -6,7 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
 #include "settings/invoice_settings.h"
 #include "shell/ui/menu_commands.h"
@@ -79,8 +79,9 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
             ui::msgBox(UnableToConnectMessage(result.connectError));
         if (!result.sent.isEmpty())
             commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
-        reports::gPlainReport(EmailStatusLines(result.rows), QStringLiteral("Email Status"), QStringLiteral(" "), false,
-                              false);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral("Email Status"),
+                            .lines = EmailStatusLines(result.rows)});
     });
     return result;
 }

@@ -164,8 +164,8 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
 {
     const bool printed = RunHandler(context, [&] {
         WriteInvoiceParameters(club);
-        reports::gRunReport(reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), QString(), false, true,
-                            sortChoice, false);
+        reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
+                            .invoiceLineOrder = sortChoice});
     });
     reports::gInvAddressIndent = 0;
     // Only statements that went out carry the invoice date.

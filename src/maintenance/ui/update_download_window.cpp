@@ -1,5 +1,6 @@
 #include "maintenance/ui/update_download_window.h"
 
+#include "core/error_reporter.h"
 #include "core/globals.h"
 #include "core/program_folder.h"
 #include "maintenance/ui/update_context.h"
@@ -229,7 +230,7 @@ void frmZTFTPDownload::VersionCheck()
     }
     if (error) {
         // A broken answer never leads to a download without the user's word.
-        tell(QStringLiteral("Error: %1 %2").arg(error.number).arg(error.description));
+        ShowErrorMessage({error.number, error.description}, ErrorWording::NumberSpace);
         m_stopUpdate =
             !askDownload(QStringLiteral("The Ombrel web site could not say whether a newer version exists."));
         return;

@@ -46,7 +46,7 @@ void runRegistrationLayout(const QString &layout, const QString &title, const QS
     QString teamLine;
     reports::gSetReportParameters(title, flags, teamLine, QString(), QString(), QString(), false, false, 0, false,
                                   false);
-    reports::gRunReport(reports::ReportLayoutPath(layout), windowTitle, false, false, 0, false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout), .title = windowTitle});
 }
 
 } // namespace

@@ -42,11 +42,14 @@ bool isTrueCell(const QVariant &v)
 
 } // namespace
 
-bool gPlainReport(const GridArray &Lines, const QString &Title, const QString &TeamLine, bool Landscape, bool Payroll)
+bool runPlainLines(const ReportRequest &request)
 {
+    const GridArray &rows = request.lines;
+    const QString &title = request.title;
     ui::WaitCursor wait;
     ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
-    const QString layout = ReportLayoutPath(Landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
+    const QString layout =
+        ReportLayoutPath(request.landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
     std::unique_ptr<db::Transaction> tx;
     guard.step([&] {
         if (!gRptDB)
@@ -66,17 +69,17 @@ bool gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
     });
     if (guard.abandoned() || !insert)
         return !guard.abandoned();
-    const bool hasLookAhead = Lines.colUpper() > 1;
-    for (int i = 1; i <= Lines.rowUpper(); ++i) {
+    const bool hasLookAhead = rows.colUpper() > 1;
+    for (int i = 1; i <= rows.rowUpper(); ++i) {
         guard.step([&] {
             int lookAhead = 0;
             if (hasLookAhead) {
-                const QVariant cell = Lines.value(i, 2);
+                const QVariant cell = rows.value(i, 2);
                 if (isGridNull(cell))
                     throw NumberedError(94, QStringLiteral("Invalid use of Null"));
                 lookAhead = leadingNumber(cell);
             }
-            insert->bind(1, Lines.value(i, 0).toString()).bind(2, isTrueCell(Lines.value(i, 1))).bind(3, lookAhead);
+            insert->bind(1, rows.value(i, 0).toString()).bind(2, isTrueCell(rows.value(i, 1))).bind(3, lookAhead);
             insert->execute();
         });
         if (guard.abandoned())
@@ -86,36 +89,37 @@ bool gPlainReport(const GridArray &Lines, const QString &Title, const QString &T
     guard.step([&] { tx->commit(); });
     if (guard.abandoned())
         return false;
-    QString teamLine = TeamLine;
+    QString teamLine = request.teamLine;
     guard.step([&] {
-        gSetReportParameters(Title, Payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {}, {},
-                             false, false, 0, false, false);
+        gSetReportParameters(title, request.payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {},
+                             {}, false, false, 0, false, false);
     });
     if (guard.abandoned())
         return false;
-    guard.step([&] { gRunReport(layout, Title, false, false, 0, false); });
+    guard.step([&] { runLayout({.layoutPath = layout, .title = title}); });
     return !guard.abandoned();
 }
 
-bool gCreateImportReport(GridArray &ListArray, const QString &Title)
+bool runImportList(const ReportRequest &request)
 {
-    XArraySort().Sort(ListArray, 2);
-    const int n = ListArray.rowUpper();
+    GridArray list = request.lines;
+    XArraySort().Sort(list, 2);
+    const int n = list.rowUpper();
     GridArray lines(1, n + 2, 0, 1);
     lines.setValue(1, 0, QStringLiteral("Athlete Name") + QString(30, QChar(' ')) + QStringLiteral("Action"));
     lines.setValue(1, 1, true);
     lines.setValue(2, 0, QString(40, QChar('-')) + QStringLiteral("  ") + QString(40, QChar('-')));
     lines.setValue(2, 1, true);
     for (int i = 1; i <= n; ++i) {
-        const QString name = (ListArray.value(i, 0).toString() + QString(40, QChar(' '))).left(40);
-        lines.setValue(i + 2, 0, name + QStringLiteral("  ") + ListArray.value(i, 1).toString());
+        const QString name = (list.value(i, 0).toString() + QString(40, QChar(' '))).left(40);
+        lines.setValue(i + 2, 0, name + QStringLiteral("  ") + list.value(i, 1).toString());
         lines.setValue(i + 2, 1, false);
     }
-    gPlainReport(lines, Title, QStringLiteral(" "), false, false);
+    runPlainLines({.kind = ReportKind::PlainLines, .title = request.title, .lines = std::move(lines)});
     return true;
 }
 
-void gGroupCodesReport()
+void runGroupCodes()
 {
     RunHandler(QStringLiteral("basReport.gGroupCodesReport"), [] {
         ui::WaitCursor wait;
@@ -145,7 +149,7 @@ void gGroupCodesReport()
         const QString sortBy = gAthPunct1 ? QStringLiteral("Y      ") : QStringLiteral("N      ");
         QString empty;
         gSetReportParameters(title, sortBy, empty, {}, {}, {}, false, false, 0, false, false);
-        gRunReport(ReportLayoutPath(QStringLiteral("ZTGroupCodes")), title, false, false, 0, false);
+        runLayout({.layoutPath = ReportLayoutPath(QStringLiteral("ZTGroupCodes")), .title = title});
     });
 }
 

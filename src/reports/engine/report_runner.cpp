@@ -1,6 +1,7 @@
 #include "reports/engine/report_runner.h"
 
 #include "core/date_text.h"
+#include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
@@ -8,6 +9,7 @@
 #include "platform/report/report_output.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
+#include "reports/engine/plain_reports.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
 #include "schema/resources_path.h"
@@ -365,29 +367,28 @@ report::ReportData LoadReportData(const report::Layout &layout, const report::Re
     return data;
 }
 
-void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPage, bool InvoiceSort,
-                int InvoiceSortOrder, bool UseLabelPrinter)
+void runLayout(const ReportRequest &request)
 {
-    const QFileInfo file(ReportPath);
+    const QFileInfo file(request.layoutPath);
     if (!file.isFile() || file.isHidden()) {
-        ui::msgBox(QStringLiteral("Report File: ") + ReportPath + QStringLiteral(" not found."));
+        ui::msgBox(QStringLiteral("Report File: ") + request.layoutPath + QStringLiteral(" not found."));
         return;
     }
     report::Layout layout;
     try {
-        layout = report::readLayout(ReportPath);
+        layout = report::readLayout(request.layoutPath);
     } catch (const report::LayoutError &) {
         ui::msgBox(QStringLiteral("Error in Print Engine"));
         return;
     }
     report::RenderOptions options;
-    options.title = Title;
+    options.title = request.title;
     options.formats = ProgramValueFormats();
-    options.groupPerPage = GroupPerPage;
-    if (InvoiceSort && InvoiceSortOrder == 0)
+    options.groupPerPage = request.groupPerPage;
+    if (request.invoiceLineOrder == 0)
         options.sortOverride =
             QList<report::SortKey>{{"rtransaction.TRANS_ABBRDESC", false}, {"rtransaction.POSTING_DATE", false}};
-    else if (InvoiceSort && InvoiceSortOrder == 1)
+    else if (request.invoiceLineOrder == 1)
         options.sortOverride =
             QList<report::SortKey>{{"rtransaction.POSTING_DATE", false}, {"rtransaction.TRANS_ABBRDESC", false}};
 
@@ -395,20 +396,20 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
     try {
         data = LoadReportData(layout, options);
     } catch (const DbError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + e.description());
+        ShowErrorMessage({e.number(), e.description()});
         return;
     } catch (const report::LayoutError &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        ShowErrorMessage({0, QString::fromUtf8(e.what())});
         return;
     }
 
-    const QString printer = ChooseReportPrinter(UseLabelPrinter);
+    const QString printer = ChooseReportPrinter(request.labelPrinter);
     report::RenderedReport rendered;
     {
         // A long report shows how far it has come and can be cancelled; the
         // window is gone before the report is shown.
         ui::ProgressDisplay::Options look;
-        look.title = Title;
+        look.title = request.title;
         look.stage = QStringLiteral("Preparing the report...");
         look.delayMs = 1000;
         ui::ProgressDisplay progress(QApplication::activeWindow(), look);
@@ -418,11 +419,10 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         } catch (const report::RenderCancelled &) {
             return;
         } catch (const DbError &e) {
-            ui::msgBox(QStringLiteral("Error: ") + QString::number(e.number()) + QStringLiteral(", ")
-                       + e.description());
+            ShowErrorMessage({e.number(), e.description()}, ErrorWording::NumberComma);
             return;
         } catch (const std::exception &e) {
-            ui::msgBox(QStringLiteral("Error: 0, ") + QString::fromUtf8(e.what()));
+            ShowErrorMessage({0, QString::fromUtf8(e.what())}, ErrorWording::NumberComma);
             return;
         }
     }
@@ -431,6 +431,17 @@ void gRunReport(const QString &ReportPath, const QString &Title, bool GroupPerPa
         gReportPresenter(rendered, printer);
     else
         showPreview(rendered, printer);
+}
+
+bool RunReport(const ReportRequest &request)
+{
+    switch (request.kind) {
+    case ReportKind::Layout: runLayout(request); return true;
+    case ReportKind::PlainLines: return runPlainLines(request);
+    case ReportKind::ImportList: return runImportList(request);
+    case ReportKind::GroupCodes: runGroupCodes(); return true;
+    }
+    return true;
 }
 
 void resetReportEngineState()

@@ -1,7 +1,7 @@
 #include "settings/ui/facility_reports.h"
 
 #include "languages/translation_db.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 
 namespace zt::settings {
 
@@ -104,18 +104,18 @@ GridArray InvoiceCategoryReportLines(const GridArray &categories, const InvoiceR
 
 bool CreateFacilityReport(const GridArray &facilities, bool twoPayables)
 {
-    return reports::gPlainReport(
-        FacilityReportLines(facilities, twoPayables),
-        lang::ReportPhrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")),
-        QStringLiteral(" "), false, false);
+    return reports::RunReport(
+        {.kind = reports::ReportKind::PlainLines,
+         .title = lang::ReportPhrase(QStringLiteral("l_FacilityInformation"), QStringLiteral("Facility Information")),
+         .lines = FacilityReportLines(facilities, twoPayables)});
 }
 
 bool CreateInvoiceCatReport(const GridArray &categories, const InvoiceReportFields &fields)
 {
-    return reports::gPlainReport(InvoiceCategoryReportLines(categories, fields),
-                                 lang::ReportPhrase(QStringLiteral("l_InvoiceCategoryInformation"),
-                                                    QStringLiteral("Invoice Category Information")),
-                                 QStringLiteral(" "), false, false);
+    return reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                               .title = lang::ReportPhrase(QStringLiteral("l_InvoiceCategoryInformation"),
+                                                           QStringLiteral("Invoice Category Information")),
+                               .lines = InvoiceCategoryReportLines(categories, fields)});
 }
 
 } // namespace zt::settings

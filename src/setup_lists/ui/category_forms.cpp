@@ -6,7 +6,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "setup_lists/category_store.h"
 #include "setup_lists/ui/form_support.h"
 #include "shell/code_lists.h"
@@ -233,7 +233,7 @@ void frmInvSubCat::CreateSubCatReport()
     const QString title = m_catType == QLatin1String("I")
         ? lang::ReportPhrase(QStringLiteral("l_InvoiceSubcategories"), QStringLiteral("Invoice Subcategories"))
         : categoryTable(m_catType).caption;
-    reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines, .title = title, .lines = *lines});
 }
 
 void frmInvSubCat::done(int result)

@@ -5,7 +5,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "setup_lists/ui/form_support.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
@@ -245,7 +245,7 @@ void frmCodes::DeleteOneCode()
 
 void frmCodes::Report()
 {
-    reports::gGroupCodesReport();
+    reports::RunReport({.kind = reports::ReportKind::GroupCodes});
 }
 
 void frmCodes::closeEvent(QCloseEvent *event)

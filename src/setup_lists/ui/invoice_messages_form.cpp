@@ -8,7 +8,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "setup_lists/ui/form_support.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
@@ -421,7 +421,7 @@ void frmInvMessage::CreateMessageReport()
     const QString title = m_forEmail
         ? lang::ReportPhrase(QStringLiteral("l_InvoiceEmailMessages"), QStringLiteral("Invoice Email Messages"))
         : lang::ReportPhrase(QStringLiteral("l_InvoiceMessages"), QStringLiteral("Invoice Messages"));
-    reports::gPlainReport(*lines, title, QStringLiteral(" "), false, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines, .title = title, .lines = *lines});
 }
 
 void ShowInvoiceMessages(bool forEmail, QWidget *parent)

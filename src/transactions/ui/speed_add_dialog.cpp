@@ -10,7 +10,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
@@ -359,9 +359,10 @@ SpeedAddPosting frmFamSpeedAdd::posting() const
 void frmFamSpeedAdd::CreateReport()
 {
     RunHandler(QStringLiteral("frmFamSpeedAdd.CreateReport"), [&] {
-        const GridArray lines = SpeedAddPostingLines(m_model->accounts());
-        reports::gPlainReport(lines, QStringLiteral("Speed Add Posting List - ") + m_desc->currentText().trimmed(),
-                              m_date->text() + QStringLiteral(" - ") + GetInvoiceDesc(m_code->value()), false, false);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral("Speed Add Posting List - ") + m_desc->currentText().trimmed(),
+                            .lines = SpeedAddPostingLines(m_model->accounts()),
+                            .teamLine = m_date->text() + QStringLiteral(" - ") + GetInvoiceDesc(m_code->value())});
     });
 }
 

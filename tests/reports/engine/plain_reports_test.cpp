@@ -4,7 +4,7 @@
 
 #include "languages/translation_db.h"
 #include "platform/array/grid_array.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 
 using namespace zt;
 using namespace zt::reports;
@@ -43,7 +43,7 @@ TEST_F(PlainReports, LinesFromRowOneAreStoredAndPrintedInOrder)
     lines.setValue(3, 0, QStringLiteral("Plain"));
     lines.setValue(3, 1, false);
     lines.setValue(3, 2, QString());
-    gPlainReport(lines, "Checkbook Accounts", " ", false, false);
+    RunReport({.kind = ReportKind::PlainLines, .title = "Checkbook Accounts", .lines = lines});
 
     const db::ResultSet rows = plainRows();
     ASSERT_EQ(rows.size(), 3);
@@ -66,7 +66,7 @@ TEST_F(PlainReports, TwoColumnArrayHasNoLookAheadAndPayrollGoesLandscape)
     GridArray lines(1, 2, 0, 1);
     lines.setValue(1, 0, QStringLiteral("Employee"));
     lines.setValue(2, 0, QStringLiteral("Page Break"));
-    gPlainReport(lines, " ", " ", true, true);
+    RunReport({.kind = ReportKind::PlainLines, .title = " ", .lines = lines, .landscape = true, .payroll = true});
     const db::ResultSet rows = plainRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.value(0, "look_ahead").toInt(), 0);
@@ -85,7 +85,7 @@ TEST_F(PlainReports, OverlongLineIsReportedAndTheUserDecides)
     prompts.press(ui::buttonsOf(classifyError(dberr::FieldTooSmall).buttons).contains(ui::Button::Ignore)
                       ? ui::Button::Ignore
                       : ui::Button::Cancel);
-    gPlainReport(lines, "T", " ", false, false);
+    RunReport({.kind = ReportKind::PlainLines, .title = "T", .lines = lines});
     ASSERT_EQ(prompts.shown().size(), 1);
     EXPECT_EQ(prompts.shown().first().title, "Program Error");
     const db::ResultSet rows = plainRows();
@@ -103,7 +103,7 @@ TEST_F(PlainReports, NoReportDatabaseEndsTheReportWithItsMessageWhateverTheAnswe
     qsizetype boxes = 0;
     for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
         prompts.press(answer);
-        gPlainReport(lines, "Checkbook Accounts", " ", false, false);
+        RunReport({.kind = ReportKind::PlainLines, .title = "Checkbook Accounts", .lines = lines});
         ASSERT_EQ(prompts.shown().size(), ++boxes);
         EXPECT_EQ(prompts.shown().last().title, "Program Error");
         EXPECT_TRUE(shownReports.isEmpty());
@@ -123,7 +123,7 @@ TEST_F(PlainReports, ImportReportSortsByKeyAndAlignsTheActions)
     list.setValue(3, 0, QStringLiteral("Short Name"));
     list.setValue(3, 1, QStringLiteral("Updated"));
     list.setValue(3, 2, QStringLiteral("2"));
-    EXPECT_TRUE(gCreateImportReport(list, "Import of Accounts/Athletes"));
+    EXPECT_TRUE(RunReport({.kind = ReportKind::ImportList, .title = "Import of Accounts/Athletes", .lines = list}));
     const QStringList lines = monoLines(shownReports.at(0));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0].indexOf("Action"), 42);
@@ -137,7 +137,7 @@ TEST_F(PlainReports, CodeListPrintsByTypeOrSaysThereIsNothing)
 {
     rpt().execute("INSERT INTO \"CODE\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('OLD', 'kept', 0)");
     prompts.press(ui::Button::Ok);
-    gGroupCodesReport();
+    RunReport({.kind = ReportKind::GroupCodes});
     EXPECT_EQ(shownTexts(), QStringList{"No codes to report"});
     EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"CODE\"").toInt(), 1);
     EXPECT_TRUE(shownReports.isEmpty());
@@ -145,7 +145,7 @@ TEST_F(PlainReports, CodeListPrintsByTypeOrSaysThereIsNothing)
     club->execute("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('SR', 'Senior', 0), "
                   "('AG', 'Age Group', 0), ('09', 'Ninth grade', 4), ('BL', 'Blue', 1)");
     gAthPunct1 = true;
-    gGroupCodesReport();
+    RunReport({.kind = ReportKind::GroupCodes});
     ASSERT_EQ(shownReports.size(), 1);
     EXPECT_EQ(rpt().scalar("SELECT \"SortBy\" FROM \"RPTWINSX\"").toString(), "Y      ");
     EXPECT_EQ(rpt().scalar("SELECT count(*) FROM \"CODE\"").toInt(), 4);

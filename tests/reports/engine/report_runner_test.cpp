@@ -33,13 +33,13 @@ TEST_F(Runner, MissingLayoutIsNamedBeforeAnythingRuns)
 {
     const QString path = folder.file("Reports/ZTNothing.ztr");
     prompts.press(ui::Button::Ok);
-    gRunReport(path, "Nothing", false, false, 0, false);
+    RunReport({.layoutPath = path, .title = "Nothing"});
     EXPECT_EQ(shownTexts(), QStringList{"Report File: " + path + " not found."});
     EXPECT_TRUE(shownReports.isEmpty());
     EXPECT_FALSE(gReportEngineUsed);
 
     prompts.press(ui::Button::Ok);
-    gRunReport(writeLayout("Broken", "{ not a layout"), "Broken", false, false, 0, false);
+    RunReport({.layoutPath = writeLayout("Broken", "{ not a layout"), .title = "Broken"});
     EXPECT_EQ(shownTexts().last(), "Error in Print Engine");
     EXPECT_TRUE(shownReports.isEmpty());
 }
@@ -58,10 +58,10 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
       "sort": [ { "field": "trans_description" } ],
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{trans_description} {debit_amount:money}" } ] }
     })");
-    gRunReport(path, "Lines", false, false, 0, false);
-    gRunReport(path, "Lines", false, true, 0, false);
-    gRunReport(path, "Lines", false, true, 1, false);
-    gRunReport(path, "Lines", false, true, 7, false);
+    RunReport({.layoutPath = path, .title = "Lines"});
+    RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 0});
+    RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 1});
+    RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 7});
     ASSERT_EQ(shownReports.size(), 4);
     EXPECT_EQ(allTexts(shownReports[0]), (QStringList{"Bus 1.25", "January dues 45.00", "March dues 45.00"}));
     EXPECT_EQ(allTexts(shownReports[1]), (QStringList{"January dues 45.00", "March dues 45.00", "Bus 1.25"}));
@@ -73,11 +73,11 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
     const QString clubLayout = writeLayout("Codes", R"({
       "tables": [ { "name": "GroupCodes", "database": "club" } ], "main": "GroupCodes",
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{DESC}" } ] } })");
-    gRunReport(clubLayout, "Codes", false, false, 0, false);
+    RunReport({.layoutPath = clubLayout, .title = "Codes"});
     EXPECT_EQ(allTexts(shownReports.last()), QStringList{"Senior"});
     std::unique_ptr<db::Database> closedClub = std::move(gDataDB);
     prompts.press(ui::Button::Ok);
-    gRunReport(clubLayout, "Codes", false, false, 0, false);
+    RunReport({.layoutPath = clubLayout, .title = "Codes"});
     EXPECT_TRUE(shownTexts().last().startsWith("Error: "));
     gDataDB = std::move(closedClub);
     EXPECT_EQ(shownReports.size(), 5);
@@ -102,7 +102,7 @@ TEST_F(Runner, StatementJoinsEachAccountWithItsLines)
       "detail": { "height": 12, "visibleIf": { "ref": "rtransaction.trans_description", "op": "notEmpty" },
         "items": [ { "type": "text", "text": "{rtransaction.posting_date:date} {rtransaction.trans_description}" } ] }
     })");
-    gRunReport(path, "Statements", false, false, 0, false);
+    RunReport({.layoutPath = path, .title = "Statements"});
     ASSERT_EQ(shownReports.size(), 1);
     const report::RenderedReport &r = shownReports.first();
     ASSERT_EQ(r.pages.size(), 3);
@@ -179,7 +179,7 @@ TEST_F(Runner, AStarJoinPrintsTheOneSettingsRowBesideEveryRow)
       "main": "RACCOUNT", "join": { "table": "REGISTRATION", "on": "*" },
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{mail_to} pays {registration.RegPayTo}" } ] }
     })");
-    gRunReport(path, "Forms", false, false, 0, false);
+    RunReport({.layoutPath = path, .title = "Forms"});
     ASSERT_EQ(shownReports.size(), 1);
     EXPECT_EQ(allTexts(shownReports.first()),
               (QStringList{"Adams pays Oregon Swimming", "Baker pays Oregon Swimming"}));
@@ -207,7 +207,7 @@ TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
         EXPECT_EQ(ChooseReportPrinter(s.useLabel), s.printer) << s.report << "/" << s.label;
     }
     gRptPrinter = "Office";
-    gRunReport(ReportLayoutPath("ZTSimple"), "Plain", false, false, 0, false);
+    RunReport({.layoutPath = ReportLayoutPath("ZTSimple"), .title = "Plain"});
     EXPECT_EQ(shownPrinters, QStringList{"Office"});
 }
 
@@ -257,7 +257,7 @@ TEST_F(Runner, StatementRunNumbersEachAccountsPagesAndShowsMoneyAsTheProgramDoes
     insert.bindAll({3, QDate(2024, 2, 1), "Cap", QVariant::fromValue(Money::fromCents(1500))}).execute();
     const QString path = writeLayout("Statement", StatementRun);
 
-    gRunReport(path, "Statements", false, false, 0, false);
+    RunReport({.layoutPath = path, .title = "Statements"});
     ASSERT_EQ(shownReports.size(), 1);
     const report::RenderedReport &r = shownReports.first();
     ASSERT_EQ(r.pages.size(), 5);

@@ -11,6 +11,7 @@
 #include "reports/engine/report_work_db.h"
 #include "schema/new_database.h"
 #include "support/club_rows.h"
+#include "support/report_text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,6 @@ protected:
         const QString path = QDir(out.isEmpty() ? dir.path() : out).filePath(name + ".pdf");
         ASSERT_TRUE(report::writePdf(r, path)) << path.toStdString();
     }
-    static QString pageText(const report::RenderedReport &r)
-    {
-        QStringList all;
-        for (const report::Page &p : r.pages)
-            all << p.texts();
-        return all.join('\n');
-    }
-
     TempDir dir;
     ui::ScriptedPrompter prompts;
     ui::ScopedPrompter scoped{prompts};

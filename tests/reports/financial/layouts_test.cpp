@@ -54,7 +54,7 @@ protected:
     {
         reports::gSetReportParameters(title, "NS", teamLine, {}, {}, {}, false, phones, lastPayment, false, false);
         const qsizetype before = shown.size();
-        reports::gRunReport(reports::ReportLayoutPath(layout), {}, false, false, 0, false);
+        reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout)});
         EXPECT_EQ(shown.size(), before + 1) << layout.toStdString();
         if (shown.size() == before)
             return {};

@@ -4,6 +4,7 @@
 #include "core/money_text.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
+#include "reports/ui/report_form.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -116,11 +117,7 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
     setWindowTitle(QStringLiteral("Edit Budget Amounts"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto *exit = new QToolButton;
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
-    connect(exit, &QToolButton::clicked, this, &frmChkBudgetEdit::reject);
+    QToolButton *exit = reports::MakeExitTool(nullptr, [this] { reject(); });
     auto *setAmount = new QPushButton(QStringLiteral("Click here to set all months in selected row to : "));
     setAmount->setObjectName(QStringLiteral("cmdSetAmount_0"));
     QFont bold = setAmount->font();

@@ -14,7 +14,6 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
-#include "reports/engine/plain_reports.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
@@ -70,7 +69,7 @@ void runLayout(const QString &layout, const QString &title, const QDate &from, c
     QString teamLine = FormatShortDate(from) + QStringLiteral(" to ") + FormatShortDate(to);
     reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, QString(), QString(), QString(), false, false,
                                   0, false, false);
-    reports::gRunReport(reports::ReportLayoutPath(layout), QString(), false, false, 0, false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout)});
 }
 
 QToolButton *pickButton(const QString &name, const QString &tip)
@@ -336,17 +335,21 @@ void frmChkReports::CreatePayroll()
         return;
     }
     if (c.byEmployee) {
-        reports::gPlainReport(PayrollDetailLines(rows, m_employees, from, to), QStringLiteral(" "), QStringLiteral(" "),
-                              false, true);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = QStringLiteral(" "),
+                            .lines = PayrollDetailLines(rows, m_employees, from, to),
+                            .payroll = true});
         return;
     }
     int columns = 0;
-    const GridArray lines =
+    GridArray lines =
         PayrollSummaryLines(rows, languageText("Words", QStringLiteral("l_total"), QStringLiteral("Total")), columns);
-    reports::gPlainReport(lines,
-                          languageText("Words", QStringLiteral("l_payroll"), QStringLiteral("Payroll"))
-                              + QStringLiteral(" - ") + m_acctName,
-                          FormatShortDate(from) + QStringLiteral(" to ") + FormatShortDate(to), columns > 4, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = languageText("Words", QStringLiteral("l_payroll"), QStringLiteral("Payroll"))
+                            + QStringLiteral(" - ") + m_acctName,
+                        .lines = std::move(lines),
+                        .teamLine = FormatShortDate(from) + QStringLiteral(" to ") + FormatShortDate(to),
+                        .landscape = columns > 4});
 }
 
 void frmChkReports::ShowTabOptions()
@@ -440,8 +443,8 @@ void frmChkReports::CheckBookReports()
     const auto reload = [&](const std::function<void()> &step) {
         try {
             step();
-        } catch (const std::exception &e) {
-            ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        } catch (const std::exception &) {
+            ShowErrorMessage(runErrorOf(std::current_exception()));
         }
     };
     // The dates the chosen report reads hold dates, or nothing runs.
@@ -554,9 +557,11 @@ void frmChkReports::CreateAcctBalances()
         ui::msgBox(QLatin1String(kNoAccountsWithCriteria));
         return;
     }
-    reports::gPlainReport(
-        lines, languageText("Phrases", QStringLiteral("l_AccountBalances"), QStringLiteral("Account Balances")),
-        QStringLiteral("As of ") + FormatShortDate(asOf), false, false);
+    reports::RunReport(
+        {.kind = reports::ReportKind::PlainLines,
+         .title = languageText("Phrases", QStringLiteral("l_AccountBalances"), QStringLiteral("Account Balances")),
+         .lines = std::move(lines),
+         .teamLine = QStringLiteral("As of ") + FormatShortDate(asOf)});
 }
 
 void frmChkReports::CreateBudget()

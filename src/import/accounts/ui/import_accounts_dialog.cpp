@@ -6,7 +6,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/ui/window_keys.h"
 
 #include <QApplication>
@@ -105,7 +105,9 @@ bool ImportAccountsDialog::StartScan()
             list.setValue(i + 1, 1, result.rows[i].action);
             list.setValue(i + 1, 2, result.rows[i].sortKey);
         }
-        reports::gCreateImportReport(list, QStringLiteral("Import of Accounts/Athletes"));
+        reports::RunReport({.kind = reports::ReportKind::ImportList,
+                            .title = QStringLiteral("Import of Accounts/Athletes"),
+                            .lines = std::move(list)});
     }
     return true;
 }

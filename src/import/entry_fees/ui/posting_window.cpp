@@ -9,7 +9,7 @@
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/window_keys.h"
 
@@ -316,8 +316,9 @@ void EntryFeePostingWindow::CreateReport()
         QString phrase = lang::gPhrasesRS.value(QStringLiteral("l_EntryFeeList")).toString();
         if (phrase.isEmpty())
             phrase = QStringLiteral("Entry Fee List");
-        reports::gPlainReport(lines, phrase + QStringLiteral(" - ") + m_desc->text().trimmed(), QStringLiteral(" "),
-                              false, false);
+        reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                            .title = phrase + QStringLiteral(" - ") + m_desc->text().trimmed(),
+                            .lines = std::move(lines)});
     });
 }
 

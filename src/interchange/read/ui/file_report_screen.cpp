@@ -69,7 +69,7 @@ FileReportPrinter LayoutFileReportPrinter()
     p.run = [](const QString &layout, const QString &title, const QString &code, const QString &path) {
         QString teamLine;
         reports::gSetReportParameters(title, code, teamLine, QString(), path, QString(), false, false, 0, false, false);
-        reports::gRunReport(reports::ReportLayoutPath(layout), title, false, false, 0, false);
+        reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout), .title = title});
     };
     return p;
 }

@@ -12,7 +12,6 @@
 #include "registration/online/registrant_import.h"
 #include "registration/online/registration_report.h"
 #include "registration/online/ui/registrant_grid_model.h"
-#include "reports/engine/plain_reports.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
@@ -613,7 +612,7 @@ void frmOnlineRegistrationActive::cmdPrint_Click()
     });
     if (guard.abandoned())
         return;
-    reports::gRunReport(reports::ReportLayoutPath(kOnlineReportLayout), kOnlineReportTitle, false, false, 0, false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(kOnlineReportLayout), .title = kOnlineReportTitle});
 }
 
 void frmOnlineRegistrationActive::OKButton_Click()
@@ -641,7 +640,9 @@ void frmOnlineRegistrationActive::OKButton_Click()
         return;
     }
     if (done && ui::msgBox(ImportSummaryQuestion(summary), ui::Buttons::YesNo, ui::Icon::Question) == ui::Button::Yes)
-        reports::gCreateImportReport(summary.list, QStringLiteral("Online Import of Accounts/Athletes"));
+        reports::RunReport({.kind = reports::ReportKind::ImportList,
+                            .title = QStringLiteral("Online Import of Accounts/Athletes"),
+                            .lines = summary.list});
 
     m_cancelButton->setText(QStringLiteral("Close"));
     for (int i = 0; i < m_importRow->count(); ++i)

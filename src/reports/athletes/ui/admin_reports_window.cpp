@@ -21,6 +21,7 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
+#include "reports/ui/report_form.h"
 #include "setup_lists/ui/age_groups_form.h"
 #include "shell/access_rules.h"
 #include "shell/ui/filters.h"
@@ -102,19 +103,9 @@ QString reportText(const QString &table, const QString &column)
 
 frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmRptAthletes"));
-    setWindowTitle(QStringLiteral("Administrative Reports and Labels"));
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint
-                   & ~Qt::WindowMinMaxButtonsHint);
-
-    auto *exit = new QToolButton(this);
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
-    connect(exit, &QToolButton::clicked, this, &QDialog::close);
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
+    ReportFormFrame frame =
+        BeginReportForm(*this, QStringLiteral("frmRptAthletes"), QStringLiteral("Administrative Reports and Labels"));
+    m_tabs = frame.tabs;
     m_tabs->addTab(buildListsTab(), QStringLiteral("&Address / Account Lists"));
     m_tabs->addTab(buildRostersTab(), QStringLiteral("Athlete &Rosters"));
     m_tabs->addTab(buildAttendanceTab(), QStringLiteral("Attendance List&s"));
@@ -123,36 +114,17 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     m_tabs->addTab(buildRegistrationTab(), QStringLiteral("Registration Chec&k"));
 
     QWidget *filters = buildFilterPanel(); // before the buttons, which follow it in Tab order
-    m_print = new QPushButton(QStringLiteral("Create Report"), this);
-    m_print->setObjectName(QStringLiteral("cmdPrint_0"));
-    m_print->setDefault(true);
-    auto *closeButton = new QPushButton(QStringLiteral("&Close"), this);
-    closeButton->setObjectName(QStringLiteral("cmdPrint_1"));
+    m_regProgress = new QProgressBar(this);
+    m_regProgress->setObjectName(QStringLiteral("SSPImp"));
+    m_regProgress->hide();
+    FinishReportForm(*this, frame, {{filters}, {m_regProgress}});
+    m_print = frame.create;
     connect(m_print, &QPushButton::clicked, this, [this] { AthleteReports(); });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         m_print->setText(tab == int(AdminTab::Labels) ? QStringLiteral("Create Labels")
                                                       : QStringLiteral("Create Report"));
     });
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(exit);
-    top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_print);
-    buttons->addWidget(closeButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_tabs);
-    layout->addWidget(filters);
-    m_regProgress = new QProgressBar(this);
-    m_regProgress->setObjectName(QStringLiteral("SSPImp"));
-    m_regProgress->hide();
-    layout->addWidget(m_regProgress);
-    layout->addLayout(buttons);
-
-    InstallWindowKeys(this, [this] { close(); });
     EnableLabelOptions();
 }
 
@@ -478,8 +450,8 @@ void frmRptAthletes::FormLoad()
         LoadGroupCombos(*this, true);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     if (!ApplyReportLanguage())
         ui::msgBox(QStringLiteral("Problem updating Language for Reports."));
@@ -728,8 +700,10 @@ void frmRptAthletes::printReport(const AdminRowsRequest &request, const ReportWo
                          attendance && m_attend[1]->isChecked(), attendance && chosen.includePhones, 0, false,
                          m_joinDate->isChecked());
     forLabels = tab == AdminTab::Labels;
-    gRunReport(ReportLayoutPath(report.layout), report.title, attendance && m_attend[2]->isChecked(), false, 0,
-               forLabels);
+    RunReport({.layoutPath = ReportLayoutPath(report.layout),
+               .title = report.title,
+               .groupPerPage = attendance && m_attend[2]->isChecked(),
+               .labelPrinter = forLabels});
 }
 
 void frmRptAthletes::runReport()

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "reports/athletes/label_filters.h"
+#include "reports/ui/report_form.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
@@ -22,11 +23,7 @@ frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent
     setWindowTitle(QStringLiteral("Select Labels"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto *exit = new QToolButton(this);
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
-    connect(exit, &QToolButton::clicked, this, [this] {
+    QToolButton *exit = reports::MakeExitTool(this, [this] {
         if (ui::msgBox(QStringLiteral("Exit without creating labels ?"), ui::Buttons::YesNo) == ui::Button::No)
             return;
         close();

@@ -5,7 +5,8 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
-#include "reports/engine/plain_reports.h"
+#include "reports/engine/report_runner.h"
+#include "reports/ui/report_form.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
@@ -29,11 +30,7 @@ frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDia
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *exit = new QToolButton;
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
-    connect(exit, &QToolButton::clicked, this, &QDialog::reject);
+    QToolButton *exit = reports::MakeExitTool(nullptr, [this] { reject(); });
 
     auto *range = new QGroupBox(QStringLiteral("Date Range"));
     range->setObjectName(QStringLiteral("fraTrans_2"));
@@ -146,7 +143,11 @@ void frmRptDailyReport::DailyReport()
     }
     if (!report)
         return;
-    reports::gPlainReport(reports::PlainReportLines(report->lines), report->title, report->heading, true, false);
+    reports::RunReport({.kind = reports::ReportKind::PlainLines,
+                        .title = report->title,
+                        .lines = reports::PlainReportLines(report->lines),
+                        .teamLine = report->heading,
+                        .landscape = true});
 }
 
 } // namespace zt

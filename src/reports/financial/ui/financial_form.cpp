@@ -17,6 +17,7 @@
 #include "reports/financial/facility_summary.h"
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
+#include "reports/ui/report_form.h"
 #include "setup_lists/ui/age_groups_form.h"
 #include "shell/ui/filters.h"
 #include "shell/ui/pick_lists.h"
@@ -116,58 +117,28 @@ void runLayout(const QString &layout, const QString &title, const QString &sortB
     ui::WaitCursor wait;
     reports::gSetReportParameters(title, sortBy, teamLine, QString(), QString(), QString(), false, phones, lastPayment,
                                   escrow, false);
-    reports::gRunReport(reports::ReportLayoutPath(layout), QString(), groupPerPage, false, 0, false);
+    reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout), .groupPerPage = groupPerPage});
 }
 
 } // namespace
 
 frmRptFinancial::frmRptFinancial(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmRptFinancial"));
-    setWindowTitle(QStringLiteral("Account Financials"));
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint
-                   & ~Qt::WindowMinMaxButtonsHint);
-
-    auto *exit = new QToolButton(this);
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
-    connect(exit, &QToolButton::clicked, this, &QDialog::close);
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
+    reports::ReportFormFrame frame =
+        reports::BeginReportForm(*this, QStringLiteral("frmRptFinancial"), QStringLiteral("Account Financials"));
+    m_tabs = frame.tabs;
     m_tabs->addTab(buildBalancesTab(), QStringLiteral("Account Balances"));
     m_tabs->addTab(buildTransactionsTab(), QStringLiteral("Transaction Summaries"));
     m_tabs->addTab(buildSummariesTab(), QStringLiteral("Financial Summaries"));
     m_tabs->addTab(buildPostingTab(), QStringLiteral("Athlete Posting Lists"));
     QWidget *bottom = buildBottom();
-
-    auto *print = new QPushButton(QStringLiteral("Create Report"), this);
-    print->setObjectName(QStringLiteral("cmdPrint_0"));
-    print->setDefault(true);
-    auto *closeButton = new QPushButton(QStringLiteral("&Close"), this);
-    closeButton->setObjectName(QStringLiteral("cmdPrint_1"));
-    connect(print, &QPushButton::clicked, this, [this] { FinancialReports(); });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    reports::FinishReportForm(*this, frame, {{bottom, 1}});
+    connect(frame.create, &QPushButton::clicked, this, [this] { FinancialReports(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { EnableTabOptions(); });
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(exit);
-    top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(print);
-    buttons->addWidget(closeButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_tabs);
-    layout->addWidget(bottom, 1);
-    layout->addLayout(buttons);
-    InstallWindowKeys(this, [this] { close(); });
 
     // Tab follows the reading order: each tab's columns top to bottom, left
     // to right, then the filters below and the buttons.
-    QList<QWidget *> order{exit, m_tabs};
+    QList<QWidget *> order{frame.exit, m_tabs};
     const auto add = [&order](const auto &widgets) {
         for (QWidget *w : widgets)
             order << w;
@@ -194,7 +165,7 @@ frmRptFinancial::frmRptFinancial(QWidget *parent) : QDialog(parent)
     add(m_sex);
     order << m_age[0] << m_age[1];
     add(m_groups);
-    order << print << closeButton;
+    order << frame.create << frame.close;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -491,8 +462,8 @@ void frmRptFinancial::FormLoad()
         LoadGroupCombos(*this, true);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     if (!reports::gRptDB || !lang::CheckReportLanguage(*reports::gRptDB))
         ui::msgBox(QStringLiteral("Problem updating Language for Reports."));
@@ -683,8 +654,8 @@ void frmRptFinancial::FinancialReports()
             CreateTotalBalances();
         else if (tab == TransactionsTab)
             CreateTransactionList();
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
 }
 
@@ -728,8 +699,8 @@ void frmRptFinancial::CreateAthleteBalances()
         // "Each Group on Separate Page" counts for the athlete balances.
         runLayout(plan.layout, plan.title, sortBy, heading, m_chkAcctBal[0]->isChecked(), 0, false,
                   c.balances && m_chkAcctBal[3]->isChecked());
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        ShowErrorMessage(runErrorOf(std::current_exception()));
     }
     gAsOfDate = QDate::currentDate();
 }

@@ -11,6 +11,7 @@
 #include "platform/db/money.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/multi_column_combo.h"
+#include "support/report_text.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -18,14 +19,6 @@
 
 namespace zt::test {
 namespace {
-
-QString pageText(const report::RenderedReport &r)
-{
-    QStringList all;
-    for (const report::Page &p : r.pages)
-        all << p.texts();
-    return all.join('\n');
-}
 
 class DailyReportWindow : public TreasurerTest
 {

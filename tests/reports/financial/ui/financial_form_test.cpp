@@ -13,6 +13,7 @@
 #include "platform/ui/date_box.h"
 #include "reports/financial/ui/financial_form.h"
 #include "shell/code_lists.h"
+#include "support/report_text.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -25,14 +26,6 @@
 
 namespace zt::test {
 namespace {
-
-QString pageText(const report::RenderedReport &r)
-{
-    QStringList all;
-    for (const report::Page &p : r.pages)
-        all << p.texts();
-    return all.join('\n');
-}
 
 class FinancialForm : public TreasurerTest
 {
