@@ -9,6 +9,7 @@
 #include "core/date_text.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/multi_column_combo.h"
 #include "support/report_text.h"
