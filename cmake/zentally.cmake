@@ -71,6 +71,7 @@ function(zt_link_all)
   get_property(_targets GLOBAL PROPERTY ZT_DEFERRED_TARGETS)
   get_property(_no_widgets GLOBAL PROPERTY ZT_NO_WIDGETS_TARGETS)
   set(_libraries "")
+  set(_link_faults "")
   foreach(t IN LISTS _targets)
     get_property(_spec GLOBAL PROPERTY ZT_DEFERRED_${t})
     list(POP_FRONT _spec _vis)
@@ -86,11 +87,6 @@ function(zt_link_all)
       if(t MATCHES "^zt_platform_" AND d MATCHES "^zt_" AND NOT d MATCHES "^zt_platform_")
         message(FATAL_ERROR "${t} is a platform library and may not depend on ${d}")
       endif()
-      # A library without widgets (the database, schema, stores, readers)
-      # stands only on libraries without widgets, so it never links them.
-      if(t IN_LIST _no_widgets AND d MATCHES "^zt_" AND NOT d IN_LIST _no_widgets)
-        message(FATAL_ERROR "${t} is built without widgets and may not depend on ${d}, which has them")
-      endif()
       if(t STREQUAL "zt_core" AND d MATCHES "^zt_" AND NOT d MATCHES "^zt_platform_")
         message(FATAL_ERROR "zt_core may depend on platform libraries only, not on ${d}")
       endif()
@@ -99,7 +95,16 @@ function(zt_link_all)
       list(APPEND _libraries ${t})
       set(_deps_${t} ${_zt_deps})
     endif()
+    # A library without widgets (the database, schema, stores, readers)
+    # stands only on libraries without widgets, so it never links them.
+    if(t IN_LIST _no_widgets)
+      zt_check_widget_links(_link_faults LIBRARY ${t} DEPS ${_spec} NO_WIDGETS ${_no_widgets})
+    endif()
   endforeach()
+  if(_link_faults)
+    list(JOIN _link_faults "\n" _detail)
+    message(FATAL_ERROR "Widget links in libraries built without widgets:\n${_detail}")
+  endif()
 
   # Peel off libraries whose zt_ dependencies are all peeled already; what
   # is left when none can be peeled depends on itself through a circle.
@@ -132,6 +137,7 @@ function(zt_link_all)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/widget_includes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/widget_links.cmake)
 
 # A library built without widgets must not include a widget header either,
 # which the include path alone does not stop when the header is one of ours
