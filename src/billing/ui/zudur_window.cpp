@@ -2,7 +2,6 @@
 
 #include "billing/fee_pricing.h"
 #include "billing/fee_schedules.h"
-#include "billing/report_phrases.h"
 #include "billing/ui/billing_list_model.h"
 #include "billing/ui/posting_list_dialog.h"
 #include "billing/ui/zudur_window_parts.h"
@@ -14,6 +13,7 @@
 #include "core/money_text.h"
 #include "core/selection_grids.h"
 #include "core/widest_values.h"
+#include "languages/report_db_text.h"
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
@@ -94,7 +94,7 @@ QToolButton *toolButton(QWidget *parent, const QString &objectName, const QStrin
 
 QString phrase(const QString &column, const QString &english)
 {
-    return billing::ReportPhrase(reports::gRptDB.get(), column, english);
+    return lang::ReportDbText(reports::gRptDB.get(), QStringLiteral("Phrases"), column, english);
 }
 
 } // namespace zudur

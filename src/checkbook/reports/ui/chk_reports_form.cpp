@@ -8,6 +8,7 @@
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/selection_grids.h"
+#include "languages/report_db_text.h"
 #include "languages/translation_db.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
@@ -38,22 +39,10 @@ using namespace checkbook;
 
 namespace {
 
-// A text of the report language's phrase or word row, or the English text.
+// The report work database's caption, as the layouts print it.
 QString languageText(const char *table, const QString &column, const QString &english)
 {
-    if (reports::gRptDB) {
-        try {
-            const QString text = reports::gRptDB
-                                     ->scalar(QStringLiteral("SELECT %1 FROM \"%2\" LIMIT 1")
-                                                  .arg(db::quoteIdent(column), QLatin1String(table)))
-                                     .toString()
-                                     .trimmed();
-            if (!text.isEmpty())
-                return text;
-        } catch (const DbError &) {
-        }
-    }
-    return english;
+    return lang::ReportDbText(reports::gRptDB.get(), QLatin1String(table), column, english);
 }
 
 db::Database &workDb()
