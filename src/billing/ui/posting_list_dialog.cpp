@@ -16,6 +16,7 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
+#include "shell/ui/form_helpers.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -58,14 +59,9 @@ frmQuickBillChargeList::frmQuickBillChargeList(QWidget *parent) : QDialog(parent
     setWindowTitle(QStringLiteral("ZudurArorera Posting List"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    auto *print = new QToolButton(this);
-    print->setObjectName(QStringLiteral("SSCTool_5"));
-    print->setText(QStringLiteral("Print"));
-    print->setToolTip(QStringLiteral("Print"));
-    auto *exit = new QToolButton(this);
-    exit->setObjectName(QStringLiteral("SSCTool_6"));
-    exit->setText(QStringLiteral("Exit"));
-    exit->setToolTip(QStringLiteral("Exit this Form"));
+    auto *print = MakeToolButton(this, QStringLiteral("SSCTool_5"), QStringLiteral("Print"), QStringLiteral("Print"));
+    auto *exit =
+        MakeToolButton(this, QStringLiteral("SSCTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
     auto *label = new QLabel(QStringLiteral("This list shows what will be posted to each account if you click the "
                                             "Post to Accounts button"),
                              this);

@@ -19,6 +19,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "reports/engine/report_runner.h"
 #include "shell/code_lists.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QCheckBox>
@@ -40,9 +41,10 @@ using namespace zudur;
 QWidget *frmZudurArorera::buildStdFeesTab()
 {
     auto *page = new QWidget;
-    auto *print = toolButton(page, QStringLiteral("SSCStdTool_5"), QStringLiteral("Print"), QStringLiteral("Print"));
+    auto *print =
+        MakeToolButton(page, QStringLiteral("SSCStdTool_5"), QStringLiteral("Print"), QStringLiteral("Print"));
     auto *exit =
-        toolButton(page, QStringLiteral("SSCStdTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
+        MakeToolButton(page, QStringLiteral("SSCStdTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
     m_feeGroup = new ui::MultiColumnCombo(page);
     m_feeGroup->setObjectName(QStringLiteral("CSCboGroup_0"));
     m_feeGroup->setMinimumContentsLength(16);
@@ -89,8 +91,8 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
                                                    {6, "Exit this Form"}};
     const char *captions[5] = {"Add", "Edit", "Delete", "Print", "Exit"};
     for (int i = 0; i < 5; ++i) {
-        auto *b = toolButton(page, name("SSCSpecTool", tools[i].first), QString::fromLatin1(captions[i]),
-                             QString::fromLatin1(tools[i].second));
+        auto *b = MakeToolButton(page, name("SSCSpecTool", tools[i].first), QString::fromLatin1(captions[i]),
+                                 QString::fromLatin1(tools[i].second));
         top->addWidget(b);
         const int index = tools[i].first;
         connect(b, &QToolButton::clicked, this, [this, index] {

@@ -30,6 +30,7 @@
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/pick_lists.h"
@@ -81,15 +82,6 @@ QRadioButton *radio(QWidget *parent, const QString &caption, const QString &obje
     auto *r = new QRadioButton(caption, parent);
     r->setObjectName(objectName);
     return r;
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &objectName, const QString &caption, const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(objectName);
-    b->setText(caption);
-    b->setToolTip(tip);
-    return b;
 }
 
 QString phrase(const QString &column, const QString &english)
@@ -152,9 +144,9 @@ QWidget *frmZudurArorera::buildListPanel()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("ListPanel"));
-    auto *find = toolButton(panel, QStringLiteral("SSCTool_4"), QStringLiteral("Find"), QStringLiteral("Find"));
+    auto *find = MakeToolButton(panel, QStringLiteral("SSCTool_4"), QStringLiteral("Find"), QStringLiteral("Find"));
     auto *exit =
-        toolButton(panel, QStringLiteral("SSCTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
+        MakeToolButton(panel, QStringLiteral("SSCTool_6"), QStringLiteral("Exit"), QStringLiteral("Exit this Form"));
     auto *all = new QPushButton(QStringLiteral("Select All"), panel);
     all->setObjectName(QStringLiteral("cmdSelectAll_0"));
     auto *none = new QPushButton(QStringLiteral("De-Select All"), panel);
@@ -185,9 +177,7 @@ QWidget *frmZudurArorera::buildListPanel()
     auto *letters = new QHBoxLayout;
     letters->setSpacing(1);
     for (int i = 0; i < 26; ++i) {
-        auto *b = new QToolButton(panel);
-        b->setObjectName(name("cmdLetter", i));
-        b->setText(QString(QChar(u'A' + i)));
+        auto *b = MakeToolButton(panel, name("cmdLetter", i), QString(QChar(u'A' + i)), QString());
         b->setFocusPolicy(Qt::NoFocus);
         letters->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {

@@ -4,7 +4,6 @@
 #include <QString>
 
 class QRadioButton;
-class QToolButton;
 class QWidget;
 
 namespace zt::zudur {
@@ -12,7 +11,6 @@ namespace zt::zudur {
 // "<control>_<index>", the object name of one of a control array's members.
 QString name(const char *control, int index);
 QRadioButton *radio(QWidget *parent, const QString &caption, const QString &objectName);
-QToolButton *toolButton(QWidget *parent, const QString &objectName, const QString &caption, const QString &tip);
 // The report phrase of `column`, or `english` when the report database has none.
 QString phrase(const QString &column, const QString &english);
 
