@@ -78,6 +78,22 @@ protected:
         gFavorite = name;
     }
     QString label(QWidget &w) { return child<QLabel>(w, "lblFavorite")->text(); }
+    // The names of the rows shown as the default: bold on light blue in the
+    // name and all five code cells.
+    QStringList shownAsDefault(QWidget &w)
+    {
+        QStringList names;
+        QTableWidget &g = grid(w);
+        for (int r = 0; r < g.rowCount(); ++r) {
+            int marked = 0;
+            for (int c = 0; c < 6; ++c)
+                marked += g.item(r, c)->font().bold() && g.item(r, c)->background().color() == QColor(0xC0, 0xD8, 0xFF);
+            EXPECT_TRUE(marked == 0 || marked == 6) << "row " << r << " is marked in " << marked << " cells";
+            if (marked)
+                names << g.item(r, 0)->text();
+        }
+        return names;
+    }
 };
 
 TEST_F(FavoritesTest, AddStoresTrimmedNameAndChosenCodes)
@@ -158,16 +174,19 @@ TEST_F(FavoritesTest, SetAndClearDefaultWriteOptionsAndMemory)
     EXPECT_EQ(cell("SELECT Favorite FROM OPTIONS"), "Seniors");
     EXPECT_EQ(label(w), "Seniors");
     EXPECT_EQ(w.markedDefault(), "Seniors");
+    EXPECT_EQ(shownAsDefault(w), QStringList{"Seniors"});
     // The menu's Set Default moves the default, and its mark, to Ages.
     selectName(w, "Ages");
     w.findChild<QAction *>("mnuSetDefault")->trigger();
     EXPECT_EQ(memory(), "Ages|AG||||");
     EXPECT_EQ(w.markedDefault(), "Ages");
+    EXPECT_EQ(shownAsDefault(w), QStringList{"Ages"});
     click(w, "SSCTool_4");
     EXPECT_EQ(memory(), "|||||");
     EXPECT_EQ(cell("SELECT Favorite FROM OPTIONS"), "");
     EXPECT_EQ(label(w), "None");
     EXPECT_EQ(w.markedDefault(), "");
+    EXPECT_EQ(shownAsDefault(w), QStringList{});
 
     // Reopened, the window finds the default (without regard to case).
     gFavorite = "SENIORS";

@@ -43,6 +43,16 @@ protected:
     }
 
     QTableWidget &grid(QWidget &w) { return *child<QTableWidget>(w, "TDBGridMsg"); }
+    // The names shown as the current message: bold on light blue.
+    QStringList shownAsCurrent(QWidget &w)
+    {
+        QStringList names;
+        QTableWidget &g = grid(w);
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.item(r, 0)->font().bold() && g.item(r, 0)->background().color() == QColor(0xC0, 0xD8, 0xFF))
+                names << g.item(r, 0)->text();
+        return names;
+    }
     QLineEdit &box(QWidget &w, int i) { return *child<QLineEdit>(w, QStringLiteral("txtMsg_%1").arg(i)); }
     void selectName(QWidget &w, const QString &name)
     {
@@ -228,6 +238,7 @@ TEST_F(InvoiceMessagesTest, CurrentMessageIsKeptPerWorkstationAndSurvivesADelete
     EXPECT_EQ(localOption("InvEmailMsg_ptr"), "0");
     EXPECT_EQ(label(w), "autumn");
     EXPECT_EQ(w.markedMessage(), autumn);
+    EXPECT_EQ(shownAsCurrent(w), QStringList{"autumn"});
 
     prompts.press(ui::Button::Yes);
     click(w, "SSCTool_2");
@@ -243,6 +254,7 @@ TEST_F(InvoiceMessagesTest, CurrentMessageIsKeptPerWorkstationAndSurvivesADelete
     EXPECT_EQ(gInvMsgPtr, 0);
     EXPECT_EQ(localOption("InvMsg_ptr"), "0");
     EXPECT_EQ(label(w), "None");
+    EXPECT_EQ(shownAsCurrent(w), QStringList{});
 
     frmInvMessage email(true);
     click(email, "SSCTool_3");

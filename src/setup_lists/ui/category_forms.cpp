@@ -154,11 +154,8 @@ void frmInvSubCat::headingClicked(int column)
     const QString clause = categorySortClause(m_catType, column);
     if (!clause.isEmpty()) {
         m_sort = clause;
-        if (QTableWidgetItem *old = m_grid->horizontalHeaderItem(m_sortColumn))
-            old->setBackground(QBrush());
+        markSortHeading(*m_grid, m_sortColumn, column);
         m_sortColumn = column;
-        if (QTableWidgetItem *now = m_grid->horizontalHeaderItem(column))
-            now->setBackground(QColor(255, 255, 0));
     }
     GetCodes();
 }

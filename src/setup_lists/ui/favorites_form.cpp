@@ -191,13 +191,7 @@ void frmFav::markDefault(QString name)
         const bool marked = !name.isEmpty() && m_rows[r].name == name;
         if (marked)
             m_marked = name;
-        for (int c = 0; c < 6; ++c) {
-            QTableWidgetItem *item = m_grid->item(r, c);
-            QFont f = item->font();
-            f.setBold(marked);
-            item->setFont(f);
-            item->setBackground(marked ? QBrush(QColor(0xC0, 0xD8, 0xFF)) : QBrush());
-        }
+        markListRow(*m_grid, r, 6, marked); // the name and the five codes
     }
 }
 

@@ -62,6 +62,27 @@ qint64 listRowKey(const QTableWidget &grid, int row)
     return grid.item(row, 0)->data(Qt::UserRole).toLongLong();
 }
 
+void markSortHeading(QTableWidget &grid, int oldColumn, int newColumn)
+{
+    if (QTableWidgetItem *old = grid.horizontalHeaderItem(oldColumn))
+        old->setBackground(QBrush());
+    if (QTableWidgetItem *now = grid.horizontalHeaderItem(newColumn))
+        now->setBackground(QColor(255, 255, 0));
+}
+
+void markListRow(QTableWidget &grid, int row, int columns, bool marked)
+{
+    for (int c = 0; c < columns; ++c) {
+        QTableWidgetItem *item = grid.item(row, c);
+        if (!item)
+            continue;
+        QFont f = item->font();
+        f.setBold(marked);
+        item->setFont(f);
+        item->setBackground(marked ? QBrush(QColor(0xC0, 0xD8, 0xFF)) : QBrush());
+    }
+}
+
 bool isReportOnlyUser()
 {
     return gUserLevel == 3;

@@ -34,6 +34,13 @@ QTableWidget *makeListGrid(QWidget *parent, const QString &objectName);
 // The key kept in column 0 of a list grid's row; 0 when the row is missing.
 qint64 listRowKey(const QTableWidget &grid, int row);
 
+// Moves the sort colour of a list's headings from `oldColumn` to `newColumn`.
+void markSortHeading(QTableWidget &grid, int oldColumn, int newColumn);
+
+// Shows row `row` of a list grid as the chosen one (bold on light blue) or as
+// a plain row, in its first `columns` cells.
+void markListRow(QTableWidget &grid, int row, int columns, bool marked);
+
 // Whether the logged-in user may only read (report-only, level 3).
 bool isReportOnlyUser();
 

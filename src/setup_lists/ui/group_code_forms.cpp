@@ -30,12 +30,6 @@
 
 namespace zt {
 
-namespace {
-
-const QString kHeaderSorted = QStringLiteral("#FFFF00");
-
-} // namespace
-
 frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmCodes"));
@@ -187,11 +181,8 @@ void frmCodes::headingClicked(int column)
 
 void frmCodes::SetHeaderColor(int column)
 {
-    if (QTableWidgetItem *old = m_grid->horizontalHeaderItem(m_sortColumn))
-        old->setBackground(QBrush());
+    markSortHeading(*m_grid, m_sortColumn, column);
     m_sortColumn = column;
-    if (QTableWidgetItem *now = m_grid->horizontalHeaderItem(column))
-        now->setBackground(QColor(kHeaderSorted));
     m_headerColoured = true;
 }
 

@@ -196,11 +196,7 @@ void frmInvMessage::markRow(qint32 ptr)
         const bool marked = ptr > 0 && m_rows[r].ptr == ptr;
         if (marked)
             m_marked = ptr;
-        QTableWidgetItem *item = m_grid->item(r, 0);
-        QFont f = item->font();
-        f.setBold(marked);
-        item->setFont(f);
-        item->setBackground(marked ? QBrush(QColor(0xC0, 0xD8, 0xFF)) : QBrush());
+        markListRow(*m_grid, r, 1, marked);
     }
 }
 
