@@ -10,7 +10,10 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zt {
 
@@ -111,6 +114,34 @@ public:
             always(keyColumn, AthleteMatchKey(v.toString()));
     }
 
+    // The values this row's columns hold now in the row of `keyColumn` =
+    // `key`; nothing when there is no such row.
+    std::optional<QVariantList> current(db::Database &club, const QString &keyColumn, qint32 key) const
+    {
+        const db::ResultSet rows = club.select(sql(QStringLiteral("S") + keyColumn,
+                                                   [&] {
+                                                       QStringList names;
+                                                       for (const QString &c : m_columns)
+                                                           names << db::quoteIdent(c);
+                                                       if (names.isEmpty())
+                                                           names << QStringLiteral("1");
+                                                       return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                           .arg(names.join(QStringLiteral(", ")),
+                                                                db::quoteIdent(m_table), db::quoteIdent(keyColumn));
+                                                   }),
+                                               {key});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return m_columns.isEmpty() ? QVariantList() : rows.rows.first();
+    }
+    // The same columns with other values, as they stand (nothing cut).
+    RowValues withValues(QVariantList values) const
+    {
+        RowValues other(*this);
+        other.m_values = std::move(values);
+        return other;
+    }
+
     void update(db::Database &club, const QString &keyColumn, qint32 key) const
     {
         if (m_columns.isEmpty())
@@ -174,11 +205,106 @@ private:
     QVariantList m_values;
 };
 
+// The writes of one athlete, which land whole or not at all. With no
+// transaction open on the connection they are a transaction of their own.
+// Inside a larger one (an import's batch) a savepoint per athlete would copy
+// every page the athlete touches once more; instead each write but the last
+// is noted with what undoes it, and when a later write fails the earlier ones
+// are undone in reverse order: added rows deleted and their table's sequence
+// set back, an updated row given its old values again. Should an undo fail
+// in turn, the larger transaction is rolled back, as a crash would lose it,
+// rather than keep half an athlete.
+class AthleteWrites
+{
+public:
+    explicit AthleteWrites(db::Database &club) : m_club(club)
+    {
+        if (!club.inTransaction())
+            m_own = std::make_unique<db::Transaction>(club);
+    }
+    ~AthleteWrites()
+    {
+        if (m_own || m_undo.empty() || !m_club.inTransaction())
+            return; // own transaction (rolled back by its guard), nothing written, or all rolled back already
+        try {
+            for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+                (*it)();
+        } catch (...) {
+            try {
+                m_club.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+    }
+    AthleteWrites(const AthleteWrites &) = delete;
+    AthleteWrites &operator=(const AthleteWrites &) = delete;
+
+    // Runs `write`, which may add rows to `table` (keyed by an AutoNumber);
+    // gives what `write` gives.
+    template <class Write> auto adding(const QString &table, Write write)
+    {
+        if (m_own)
+            return write();
+        const std::optional<qint64> before = sequence(table);
+        auto result = write();
+        const std::optional<qint64> after = sequence(table);
+        if (after && after != before)
+            m_undo.emplace_back([this, table, before, last = *after] {
+                m_club.execute(
+                    QStringLiteral("DELETE FROM %1 WHERE rowid > ? AND rowid <= ?").arg(db::quoteIdent(table)),
+                    {before.value_or(0), last});
+                if (before)
+                    m_club.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"),
+                                   {*before, table});
+                else
+                    m_club.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"),
+                                   {table});
+            });
+        return result;
+    }
+
+    // Updates the row of `keyColumn` = `key` with `row`; false when there is
+    // no such row (nothing is then written).
+    bool update(const RowValues &row, const QString &keyColumn, qint32 key)
+    {
+        const std::optional<QVariantList> old = row.current(m_club, keyColumn, key);
+        if (!old)
+            return false;
+        row.update(m_club, keyColumn, key);
+        if (!m_own)
+            m_undo.emplace_back(
+                [this, restore = row.withValues(*old), keyColumn, key] { restore.update(m_club, keyColumn, key); });
+        return true;
+    }
+
+    // Every write landed: keeps them (commits an own transaction).
+    void done()
+    {
+        if (m_own)
+            m_own->commit();
+        m_undo.clear();
+    }
+
+private:
+    // The last AutoNumber given out in `table`; nothing before the first.
+    std::optional<qint64> sequence(const QString &table)
+    {
+        const QVariant seq =
+            m_club.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
+        return seq.isValid() ? std::optional<qint64>(seq.toLongLong()) : std::nullopt;
+    }
+
+    db::Database &m_club;
+    std::unique_ptr<db::Transaction> m_own;
+    std::vector<std::function<void()>> m_undo;
+};
+
 // The group codes the producer carries: the roster program's pair for "SX"
 // and "ZT", the club's pair for "ZT" only. A code the club does not know is
 // added to the group list with itself as description; an empty code empties
 // its column.
-void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &rec, const QString &maker)
+void writeGroups(db::Database &club, AthleteWrites &writes, RowValues &row, const ImportAthleteRecord &rec,
+                 const QString &maker)
 {
     struct Pair
     {
@@ -198,7 +324,10 @@ void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &
             continue;
         const QString code = FitClubColumn(club::AthleteZT, QLatin1String(p.column), p.code->trimmed());
         if (!code.isEmpty())
-            AddImportGroupCode(club, p.type, code, code);
+            writes.adding(club::GroupCodes, [&] {
+                AddImportGroupCode(club, p.type, code, code);
+                return 0;
+            });
         row.always(QLatin1String(p.column), code);
     }
 }
@@ -301,12 +430,11 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
                            const ImportSettings &settings)
 {
     const bool zt = settings.maker == QLatin1String("ZT");
-    db::Transaction tx(club);
+    AthleteWrites writes(club);
 
     // The account, when the file names its contact and the row exists.
     const bool accountNamed = !(rec.primary_lastname.trimmed() + rec.primary_MailTo.trimmed()).isEmpty();
-    if (familyNo > 0 && accountNamed
-        && club.scalar(QStringLiteral("SELECT 1 FROM family WHERE family_no = ?"), {familyNo}).isValid()) {
+    if (familyNo > 0 && accountNamed) {
         RowValues family(club::Family);
         if (zt)
             family.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive2));
@@ -354,7 +482,7 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
         };
         for (const auto &[column, value] : secFields)
             family.ifSet(QLatin1String(column), *value);
-        family.update(club, QStringLiteral("family_no"), familyNo);
+        writes.update(family, QStringLiteral("family_no"), familyNo);
     }
 
     // The athlete.
@@ -364,7 +492,7 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
         athlete.always(QStringLiteral("pay_code"), rec.pay_code);
     }
     if (settings.updateGroups)
-        writeGroups(club, athlete, rec, settings.maker);
+        writeGroups(club, writes, athlete, rec, settings.maker);
     athlete.ifSet(QStringLiteral("Initial"), rec.Initial);
     athlete.ifSet(QStringLiteral("Pref_name"), rec.Pref_name);
     athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
@@ -393,7 +521,7 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
     if (settings.sport == 0)
         writeSwimmingFields(athlete, rec);
     athlete.update(club, QStringLiteral("ath_no"), athNo);
-    tx.commit();
+    writes.done();
 }
 
 QString addRefusalText(AddRefusal refusal)
@@ -429,7 +557,7 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         return result;
     }
 
-    db::Transaction tx(club);
+    AthleteWrites writes(club);
     result.familyNo = choice.familyNo;
     if (result.familyNo == 0) {
         RowValues family(club::Family);
@@ -491,7 +619,7 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         };
         for (const auto &[column, value] : secFields)
             family.text(QLatin1String(column), *value);
-        result.familyNo = family.insert(club);
+        result.familyNo = writes.adding(club::Family, [&] { return family.insert(club); });
     }
 
     RowValues athlete(club::AthleteZT);
@@ -502,7 +630,7 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
     athlete.always(QStringLiteral("begin_date"),
                    zt && IsAcceptedImportDate(rec.begin_date) ? rec.begin_date : settings.today);
     athlete.always(QStringLiteral("pay_code"), QStringLiteral("STD"));
-    writeGroups(club, athlete, rec, settings.maker);
+    writeGroups(club, writes, athlete, rec, settings.maker);
     athlete.text(QStringLiteral("last_name"), rec.last_name);
     athlete.text(QStringLiteral("first_name"), rec.first_name);
     athlete.text(QStringLiteral("Initial"), rec.Initial);
@@ -535,7 +663,7 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
     if (settings.sport == 0)
         writeSwimmingFields(athlete, rec);
     result.athNo = athlete.insert(club);
-    tx.commit();
+    writes.done();
     return result;
 }
 
