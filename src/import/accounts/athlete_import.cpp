@@ -203,12 +203,21 @@ private:
             QString sql;
         };
         static QMultiHash<size_t, Made> made;
-        // A cheap key (lengths and end letters); the lists are compared in full.
+        // A cheap key: where the names' texts lie (the same literal gives the
+        // same place; the same name spelt elsewhere only gives one more entry).
         size_t key = qHashMulti(0, kind, keyColumn, m_table);
         for (QLatin1StringView c : m_columns)
-            key = qHashMulti(key, c.size(), c.isEmpty() ? '\0' : c.back().toLatin1());
+            key = key * 31 + size_t(quintptr(c.data()));
+        const auto sameColumns = [this](const QList<QLatin1StringView> &columns) {
+            if (columns.size() != m_columns.size())
+                return false;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i].data() != m_columns[i].data() && columns[i] != m_columns[i])
+                    return false;
+            return true;
+        };
         for (auto it = made.constFind(key); it != made.constEnd() && it.key() == key; ++it)
-            if (it->columns == m_columns && it->kind == kind && it->keyColumn == keyColumn && it->table == m_table)
+            if (it->kind == kind && sameColumns(it->columns) && it->keyColumn == keyColumn && it->table == m_table)
                 return it->sql;
         return made.insert(key, Made{kind, keyColumn, m_table, m_columns, make()})->sql;
     }
