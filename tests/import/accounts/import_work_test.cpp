@@ -352,12 +352,12 @@ TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
     EXPECT_EQ(r.rows[0].action, import_action::UpdateFailed);
 }
 
-// Inside the batch of a club opened alone, an athlete whose second write
-// fails leaves nothing of its first: no account, no group code, its account
-// number and AutoNumber given to the next athlete; the batch goes on.
-TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+// Imports the new athletes Ann, Bad and Cat (each with a new account and a
+// new roster group named after it) into a club where the athlete row of Bad
+// is refused; gives the first names whose add failed.
+QStringList importWithBadAthlete(ImportScanResult &r)
 {
-    ASSERT_EQ(gDataDB->mode(), db::OpenMode::Exclusive); // the scan writes in batches
+    EXPECT_EQ(gDataDB->mode(), db::OpenMode::Exclusive); // the scan writes in batches
     gDataDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.first_name = 'Bad' "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     QList<RosterAthlete> roster;
@@ -370,18 +370,27 @@ TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
     const QStringList lines = test::ob3Roster(roster).lines();
     ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}}};
     QStringList failed;
-    const ImportScanResult r =
-        RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
-            NewAthleteChoice c;
-            c.facility = "MAI";
-            try {
-                AddImportedAthlete(*gDataDB, rec, c, s);
-                return ChoiceOutcome::Added;
-            } catch (const db::DbError &) {
-                failed << rec.first_name;
-                return ChoiceOutcome::Skipped;
-            }
-        });
+    r = RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+        NewAthleteChoice c;
+        c.facility = "MAI";
+        try {
+            AddImportedAthlete(*gDataDB, rec, c, s);
+            return ChoiceOutcome::Added;
+        } catch (const db::DbError &) {
+            failed << rec.first_name;
+            return ChoiceOutcome::Skipped;
+        }
+    });
+    return failed;
+}
+
+// Inside the batch of a club opened alone, an athlete whose second write
+// fails leaves nothing of its first: no account, no group code, its account
+// number and AutoNumber given to the next athlete; the batch goes on.
+TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+{
+    ImportScanResult r;
+    const QStringList failed = importWithBadAthlete(r);
     EXPECT_EQ(failed, QStringList{"Bad"});
     EXPECT_EQ(r.added, 2);
     const db::ResultSet accounts =
@@ -401,6 +410,17 @@ TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
         "ANN,CAT");
     EXPECT_EQ(cell("SELECT MAX(Code) FROM GroupCodes").toInt(),
               cell("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+}
+
+// When even the undo fails, the open batch is given up rather than keep an
+// account without its athlete.
+TEST_F(ImportTest, FailedUndoGivesUpTheBatchNotHalfAnAthlete)
+{
+    gDataDB->execute("CREATE TRIGGER keep BEFORE DELETE ON Family BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r), QStringList{"Bad"});
+    EXPECT_EQ(cell("SELECT group_concat(primary_lastname) FROM Family").toString(), "ParentCat");
+    EXPECT_EQ(cell("SELECT group_concat(first_name) FROM athletezt").toString(), "Cat");
 }
 
 // The same for an update: the failed athlete's account keeps every old value.
