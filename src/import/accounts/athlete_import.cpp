@@ -9,8 +9,12 @@
 #include "schema/club_tables.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zt {
 
@@ -52,9 +56,19 @@ public:
             it = m_bySpelling.insert(column, m_byLower.value(column.toLower(), 0));
         return *it;
     }
+    // The same for a name spelt in the code: looked up by where its text
+    // lies, so a row's columns cost no string work after the first row.
+    int operator()(QLatin1StringView column)
+    {
+        auto it = m_byLiteral.constFind(column.data());
+        if (it == m_byLiteral.constEnd())
+            it = m_byLiteral.insert(column.data(), (*this)(QString(column)));
+        return *it;
+    }
 
 private:
     QHash<QString, int> m_byLower, m_bySpelling;
+    QHash<const char *, int> m_byLiteral;
 };
 
 // The values of one row to write, each text cut to its column. The SQL of
@@ -70,8 +84,9 @@ public:
         m_values.reserve(64);
     }
 
-    // Each column once per row.
-    void always(const QString &column, const QVariant &value)
+    // Each column once per row. Column names are literals of the code: the
+    // row keeps only a view of them.
+    void always(QLatin1StringView column, const QVariant &value)
     {
         Q_ASSERT(!m_columns.contains(column));
         m_columns << column;
@@ -88,53 +103,82 @@ public:
         m_values << value;
     }
     // Trimmed text, written only when not empty.
-    void ifSet(const QString &column, const QString &value)
+    void ifSet(QLatin1StringView column, const QString &value)
     {
         const QString t = value.trimmed();
         if (!t.isEmpty())
             always(column, t);
     }
-    void text(const QString &column, const QString &value) { always(column, value.trimmed()); }
+    void text(QLatin1StringView column, const QString &value) { always(column, value.trimmed()); }
 
     bool isEmpty() const { return m_columns.isEmpty(); }
     // The value a column will be written with; null when it is not written.
-    QVariant valueOf(const QString &column) const
+    QVariant valueOf(QLatin1StringView column) const
     {
         const qsizetype at = m_columns.indexOf(column);
         return at < 0 ? QVariant() : m_values.at(at);
     }
     // The matcher's stored key of a name column written in this row.
-    void matchKey(const QString &keyColumn, const QString &column)
+    void matchKey(QLatin1StringView keyColumn, QLatin1StringView column)
     {
         const QVariant v = valueOf(column);
         if (v.isValid())
             always(keyColumn, AthleteMatchKey(v.toString()));
     }
 
+    // The values this row's columns hold now in the row of `keyColumn` =
+    // `key`; nothing when there is no such row.
+    std::optional<QVariantList> current(db::Database &club, const QString &keyColumn, qint32 key) const
+    {
+        const db::ResultSet rows = club.select(sql('S', keyColumn,
+                                                   [&] {
+                                                       QStringList names;
+                                                       for (QLatin1StringView c : m_columns)
+                                                           names << db::quoteIdent(c);
+                                                       if (names.isEmpty())
+                                                           names << QStringLiteral("1");
+                                                       return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                           .arg(names.join(QStringLiteral(", ")),
+                                                                db::quoteIdent(m_table), db::quoteIdent(keyColumn));
+                                                   }),
+                                               {key});
+        if (rows.isEmpty())
+            return std::nullopt;
+        return m_columns.isEmpty() ? QVariantList() : rows.rows.first();
+    }
+    // The same columns with other values, as they stand (nothing cut).
+    RowValues withValues(QVariantList values) const
+    {
+        RowValues other(*this);
+        other.m_values = std::move(values);
+        return other;
+    }
+
     void update(db::Database &club, const QString &keyColumn, qint32 key) const
     {
         if (m_columns.isEmpty())
             return;
-        QVariantList params = m_values;
-        params << key;
-        club.execute(sql(QStringLiteral("U") + keyColumn,
+        // The key goes after the values for the one call.
+        m_values << key;
+        const auto dropKey = qScopeGuard([this] { m_values.removeLast(); });
+        club.execute(sql('U', keyColumn,
                          [&] {
                              QStringList sets;
-                             for (const QString &c : m_columns)
+                             for (QLatin1StringView c : m_columns)
                                  sets << db::quoteIdent(c) + QStringLiteral(" = ?");
                              return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                  .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")),
                                       db::quoteIdent(keyColumn));
                          }),
-                     params);
+                     m_values);
     }
 
     qint32 insert(db::Database &club) const
     {
-        club.execute(sql(QStringLiteral("I"),
+        club.execute(sql('I', {},
                          [&] {
                              QStringList names, marks;
-                             for (const QString &c : m_columns) {
+                             for (QLatin1StringView c : m_columns) {
                                  names << db::quoteIdent(c);
                                  marks << QStringLiteral("?");
                              }
@@ -149,36 +193,155 @@ public:
 private:
     // The SQL of this row's statement kind and columns, made by `make` the
     // first time they come together.
-    template <class Make> const QString &sql(const QString &kind, Make make) const
+    template <class Make> const QString &sql(char kind, const QString &keyColumn, Make make) const
     {
         struct Made
         {
-            QString kind, table;
-            QStringList columns;
+            char kind;
+            QString keyColumn, table;
+            QList<QLatin1StringView> columns;
             QString sql;
         };
         static QMultiHash<size_t, Made> made;
-        // A cheap key (lengths and end letters); the lists are compared in full.
-        size_t key = qHashMulti(0, kind, m_table);
-        for (const QString &c : m_columns)
-            key = qHashMulti(key, c.size(), c.isEmpty() ? QChar() : c.back());
+        // A cheap key: where the names' texts lie (the same literal gives the
+        // same place; the same name spelt elsewhere only gives one more entry).
+        size_t key = qHashMulti(0, kind, keyColumn, m_table);
+        for (QLatin1StringView c : m_columns)
+            key = key * 31 + size_t(quintptr(c.data()));
+        const auto sameColumns = [this](const QList<QLatin1StringView> &columns) {
+            if (columns.size() != m_columns.size())
+                return false;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i].data() != m_columns[i].data() && columns[i] != m_columns[i])
+                    return false;
+            return true;
+        };
         for (auto it = made.constFind(key); it != made.constEnd() && it.key() == key; ++it)
-            if (it->columns == m_columns && it->kind == kind && it->table == m_table)
+            if (it->kind == kind && sameColumns(it->columns) && it->keyColumn == keyColumn && it->table == m_table)
                 return it->sql;
-        return made.insert(key, Made{kind, m_table, m_columns, make()})->sql;
+        return made.insert(key, Made{kind, keyColumn, m_table, m_columns, make()})->sql;
     }
 
     QString m_table;
     TextWidths &m_widths;
-    QStringList m_columns;
-    QVariantList m_values;
+    QList<QLatin1StringView> m_columns;
+    mutable QVariantList m_values;
+};
+
+// The writes of one athlete, which land whole or not at all. With no
+// transaction open on the connection they are a transaction of their own.
+// Inside a larger one (an import's batch) a savepoint per athlete would copy
+// every page the athlete touches once more; instead each write but the last
+// is noted with what undoes it, and when a later write fails the earlier ones
+// are undone in reverse order: added rows deleted and their table's sequence
+// set back, an updated row given its old values again. Should an undo fail
+// in turn, the larger transaction is rolled back, as a crash would lose it,
+// rather than keep half an athlete.
+class AthleteWrites
+{
+public:
+    explicit AthleteWrites(db::Database &club) : m_club(club)
+    {
+        if (!club.inTransaction())
+            m_own = std::make_unique<db::Transaction>(club);
+    }
+    ~AthleteWrites()
+    {
+        if (m_own || m_undo.empty() || !m_club.inTransaction())
+            return; // own transaction (rolled back by its guard), nothing written, or all rolled back already
+        try {
+            for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it)
+                (*it)();
+        } catch (...) {
+            try {
+                m_club.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+    }
+    AthleteWrites(const AthleteWrites &) = delete;
+    AthleteWrites &operator=(const AthleteWrites &) = delete;
+
+    // After an insert into `table` (keyed by an AutoNumber) gave `key`.
+    // Undone, the row goes and the table's sequence is set back to the key
+    // before it. An AutoNumber is one more than the larger of the sequence
+    // and the largest key, so the next insert is given `key` again, as if
+    // this one had never been.
+    qint64 added(const QString &table, qint64 key)
+    {
+        if (!m_own)
+            m_undo.emplace_back([this, table, key] { removeAdded(table, key - 1, key); });
+        return key;
+    }
+
+    // Runs `write`, which may or may not add rows to `table` (keyed by an
+    // AutoNumber); undone, whatever it added goes again.
+    template <class Write> void adding(const QString &table, Write write)
+    {
+        if (m_own) {
+            write();
+            return;
+        }
+        const std::optional<qint64> before = sequence(table);
+        write();
+        const std::optional<qint64> after = sequence(table);
+        if (after && after != before)
+            m_undo.emplace_back(
+                [this, table, from = before.value_or(0), to = *after] { removeAdded(table, from, to); });
+    }
+
+    // Updates the row of `keyColumn` = `key` with `row`; false when there is
+    // no such row (nothing is then written).
+    bool update(const RowValues &row, const QString &keyColumn, qint32 key)
+    {
+        const std::optional<QVariantList> old = row.current(m_club, keyColumn, key);
+        if (!old)
+            return false;
+        row.update(m_club, keyColumn, key);
+        if (!m_own)
+            m_undo.emplace_back(
+                [this, restore = row.withValues(*old), keyColumn, key] { restore.update(m_club, keyColumn, key); });
+        return true;
+    }
+
+    // Every write landed: keeps them (commits an own transaction).
+    void done()
+    {
+        if (m_own)
+            m_own->commit();
+        m_undo.clear();
+    }
+
+private:
+    // Deletes the rows of `table` keyed after `from` up to `to`, and sets
+    // the table's sequence back to `from`.
+    void removeAdded(const QString &table, qint64 from, qint64 to)
+    {
+        m_club.execute(QStringLiteral("DELETE FROM %1 WHERE rowid > ? AND rowid <= ?").arg(db::quoteIdent(table)),
+                       {from, to});
+        m_club.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE"),
+                       {from, table});
+    }
+
+    // The last AutoNumber given out in `table`; nothing before the first.
+    std::optional<qint64> sequence(const QString &table)
+    {
+        const QVariant seq =
+            m_club.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
+        return seq.isValid() ? std::optional<qint64>(seq.toLongLong()) : std::nullopt;
+    }
+
+    db::Database &m_club;
+    std::unique_ptr<db::Transaction> m_own;
+    std::vector<std::function<void()>> m_undo;
 };
 
 // The group codes the producer carries: the roster program's pair for "SX"
 // and "ZT", the club's pair for "ZT" only. A code the club does not know is
 // added to the group list with itself as description; an empty code empties
 // its column.
-void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &rec, const QString &maker)
+void writeGroups(db::Database &club, AthleteWrites &writes, RowValues &row, const ImportAthleteRecord &rec,
+                 const QString &maker)
 {
     struct Pair
     {
@@ -198,7 +361,7 @@ void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &
             continue;
         const QString code = FitClubColumn(club::AthleteZT, QLatin1String(p.column), p.code->trimmed());
         if (!code.isEmpty())
-            AddImportGroupCode(club, p.type, code, code);
+            writes.adding(club::GroupCodes, [&] { AddImportGroupCode(club, p.type, code, code); });
         row.always(QLatin1String(p.column), code);
     }
 }
@@ -207,19 +370,19 @@ void writeGroups(db::Database &club, RowValues &row, const ImportAthleteRecord &
 void writeSwimmingFields(RowValues &row, const ImportAthleteRecord &rec)
 {
     if (IsAcceptedImportDate(rec.Reg_Date))
-        row.always(QStringLiteral("Reg_Date"), rec.Reg_Date);
-    row.always(QStringLiteral("is_Blind"), ImportRegFlag(rec.reg_flags, 12));
-    row.always(QStringLiteral("is_Deaf"), ImportRegFlag(rec.reg_flags, 13));
-    row.always(QStringLiteral("has_Physicaldisab"), ImportRegFlag(rec.reg_flags, 14));
-    row.always(QStringLiteral("is_Cognitive"), ImportRegFlag(rec.reg_flags, 15));
+        row.always(QLatin1String("Reg_Date"), rec.Reg_Date);
+    row.always(QLatin1String("is_Blind"), ImportRegFlag(rec.reg_flags, 12));
+    row.always(QLatin1String("is_Deaf"), ImportRegFlag(rec.reg_flags, 13));
+    row.always(QLatin1String("has_Physicaldisab"), ImportRegFlag(rec.reg_flags, 14));
+    row.always(QLatin1String("is_Cognitive"), ImportRegFlag(rec.reg_flags, 15));
     // The ethnicity letters read through the one code table; a first
     // position without a code letter leaves the stored choice alone.
     if (const std::optional<int> choice = ethnicity::ChoiceOfText(QStringView(rec.reg_flags).left(2));
         choice && *choice > 0)
-        row.always(QStringLiteral("Ethnic_choice"), *choice);
-    row.always(QStringLiteral("is_FinaFed"), ImportYes(rec.is_FinaFed));
-    row.always(QStringLiteral("dual_citizen"), ImportYes(rec.dual_citizen));
-    row.always(QStringLiteral("hsgrad_year"), ImportHsGradYear(rec.hsgrad_year));
+        row.always(QLatin1String("Ethnic_choice"), *choice);
+    row.always(QLatin1String("is_FinaFed"), ImportYes(rec.is_FinaFed));
+    row.always(QLatin1String("dual_citizen"), ImportYes(rec.dual_citizen));
+    row.always(QLatin1String("hsgrad_year"), ImportHsGradYear(rec.hsgrad_year));
 }
 
 struct Names
@@ -301,21 +464,20 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
                            const ImportSettings &settings)
 {
     const bool zt = settings.maker == QLatin1String("ZT");
-    db::Transaction tx(club);
+    AthleteWrites writes(club);
 
     // The account, when the file names its contact and the row exists.
     const bool accountNamed = !(rec.primary_lastname.trimmed() + rec.primary_MailTo.trimmed()).isEmpty();
-    if (familyNo > 0 && accountNamed
-        && club.scalar(QStringLiteral("SELECT 1 FROM family WHERE family_no = ?"), {familyNo}).isValid()) {
+    if (familyNo > 0 && accountNamed) {
         RowValues family(club::Family);
         if (zt)
-            family.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive2));
+            family.always(QLatin1String("is_inactive"), ImportYes(rec.is_inactive2));
         const Names primary = contactNames(rec.primary_lastname, rec.primary_firstname1, rec.Primary_firstname2,
                                            rec.primary_MailTo, rec.primary_lastname.trimmed().isEmpty());
-        family.ifSet(QStringLiteral("primary_lastname"), primary.last);
-        family.ifSet(QStringLiteral("Primary_lastname2"), rec.Primary_lastname2);
-        family.ifSet(QStringLiteral("primary_firstname1"), primary.first1);
-        family.ifSet(QStringLiteral("Primary_firstname2"), primary.first2);
+        family.ifSet(QLatin1String("primary_lastname"), primary.last);
+        family.ifSet(QLatin1String("Primary_lastname2"), rec.Primary_lastname2);
+        family.ifSet(QLatin1String("primary_firstname1"), primary.first1);
+        family.ifSet(QLatin1String("Primary_firstname2"), primary.first2);
         const std::pair<const char *, const QString *> primaryFields[] = {
             {"primary_MailTo", &rec.primary_MailTo},
             {"primary_address1", &rec.primary_address1},
@@ -341,9 +503,9 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
             family.ifSet(QLatin1String(column), *value);
         const Names sec = contactNames(rec.sec_lastname, rec.sec_firstname1, rec.sec_firstname2, rec.sec_MailTo,
                                        rec.sec_lastname.trimmed().isEmpty());
-        family.ifSet(QStringLiteral("sec_lastname"), sec.last);
-        family.ifSet(QStringLiteral("sec_firstname1"), sec.first1);
-        family.ifSet(QStringLiteral("sec_firstname2"), sec.first2);
+        family.ifSet(QLatin1String("sec_lastname"), sec.last);
+        family.ifSet(QLatin1String("sec_firstname1"), sec.first1);
+        family.ifSet(QLatin1String("sec_firstname2"), sec.first2);
         const std::pair<const char *, const QString *> secFields[] = {
             {"sec_MailTo", &rec.sec_MailTo},       {"sec_address1", &rec.sec_address1},
             {"sec_address2", &rec.sec_address2},   {"sec_city", &rec.sec_city},
@@ -354,23 +516,23 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
         };
         for (const auto &[column, value] : secFields)
             family.ifSet(QLatin1String(column), *value);
-        family.update(club, QStringLiteral("family_no"), familyNo);
+        writes.update(family, QStringLiteral("family_no"), familyNo);
     }
 
     // The athlete.
     RowValues athlete(club::AthleteZT);
     if (zt) {
-        athlete.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive));
-        athlete.always(QStringLiteral("pay_code"), rec.pay_code);
+        athlete.always(QLatin1String("is_inactive"), ImportYes(rec.is_inactive));
+        athlete.always(QLatin1String("pay_code"), rec.pay_code);
     }
     if (settings.updateGroups)
-        writeGroups(club, athlete, rec, settings.maker);
-    athlete.ifSet(QStringLiteral("Initial"), rec.Initial);
-    athlete.ifSet(QStringLiteral("Pref_name"), rec.Pref_name);
-    athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
+        writeGroups(club, writes, athlete, rec, settings.maker);
+    athlete.ifSet(QLatin1String("Initial"), rec.Initial);
+    athlete.ifSet(QLatin1String("Pref_name"), rec.Pref_name);
+    athlete.text(QLatin1String("ath_sex"), rec.ath_sex);
     if (IsAcceptedImportDate(rec.birth_date)) {
-        athlete.always(QStringLiteral("birth_date"), rec.birth_date);
-        athlete.always(QStringLiteral("ath_age"), AgeOnDate(rec.birth_date, settings.today));
+        athlete.always(QLatin1String("birth_date"), rec.birth_date);
+        athlete.always(QLatin1String("ath_age"), AgeOnDate(rec.birth_date, settings.today));
     }
     const std::pair<const char *, const QString *> ifSetFields[] = {
         {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
@@ -381,19 +543,19 @@ void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, q
     };
     for (const auto &[column, value] : ifSetFields)
         athlete.ifSet(QLatin1String(column), *value);
-    athlete.matchKey(QStringLiteral("reg_id_key"), QStringLiteral("reg_id"));
+    athlete.matchKey(QLatin1String("reg_id_key"), QLatin1String("reg_id"));
     if (settings.saveCustom) {
-        athlete.text(QStringLiteral("CusPrompt1"), rec.CusPrompt1);
-        athlete.text(QStringLiteral("CusValue1"), rec.CusValue1);
-        athlete.text(QStringLiteral("CusPrompt2"), rec.CusPrompt2);
-        athlete.text(QStringLiteral("CusValue2"), rec.CusValue2);
-        athlete.text(QStringLiteral("CusPrompt3"), rec.CusPrompt3);
-        athlete.text(QStringLiteral("CusValue3"), rec.CusValue3);
+        athlete.text(QLatin1String("CusPrompt1"), rec.CusPrompt1);
+        athlete.text(QLatin1String("CusValue1"), rec.CusValue1);
+        athlete.text(QLatin1String("CusPrompt2"), rec.CusPrompt2);
+        athlete.text(QLatin1String("CusValue2"), rec.CusValue2);
+        athlete.text(QLatin1String("CusPrompt3"), rec.CusPrompt3);
+        athlete.text(QLatin1String("CusValue3"), rec.CusValue3);
     }
     if (settings.sport == 0)
         writeSwimmingFields(athlete, rec);
     athlete.update(club, QStringLiteral("ath_no"), athNo);
-    tx.commit();
+    writes.done();
 }
 
 QString addRefusalText(AddRefusal refusal)
@@ -429,19 +591,19 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         return result;
     }
 
-    db::Transaction tx(club);
+    AthleteWrites writes(club);
     result.familyNo = choice.familyNo;
     if (result.familyNo == 0) {
         RowValues family(club::Family);
-        family.always(QStringLiteral("start_date"),
+        family.always(QLatin1String("start_date"),
                       zt && IsAcceptedImportDate(rec.start_date) ? rec.start_date : settings.today);
-        family.always(QStringLiteral("facility_abbr"), facility);
+        family.always(QLatin1String("facility_abbr"), facility);
         // Read inside the write transaction: no other workstation can take
         // the same number before this one commits.
-        family.always(QStringLiteral("acct_no"), GetLastAccountNumber(club) + 1);
-        family.always(QStringLiteral("is_inactive"), zt && ImportYes(rec.is_inactive2));
-        family.always(QStringLiteral("reference_no"), QStringLiteral(" "));
-        family.always(QStringLiteral("entryfee_escrow"), 0);
+        family.always(QLatin1String("acct_no"), GetLastAccountNumber(club) + 1);
+        family.always(QLatin1String("is_inactive"), zt && ImportYes(rec.is_inactive2));
+        family.always(QLatin1String("reference_no"), QStringLiteral(" "));
+        family.always(QLatin1String("entryfee_escrow"), 0);
         Names primary{rec.primary_lastname.trimmed(), rec.primary_firstname1.trimmed(),
                       rec.Primary_firstname2.trimmed()};
         const QString last2 = rec.Primary_lastname2.trimmed();
@@ -449,10 +611,10 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
             SplitFullName(rec.primary_MailTo.trimmed(), primary.last, primary.first1, primary.first2);
         if (primary.last.isEmpty() && !last2.isEmpty())
             primary.last = last2;
-        family.text(QStringLiteral("primary_lastname"), primary.last);
-        family.text(QStringLiteral("Primary_lastname2"), last2);
-        family.text(QStringLiteral("primary_firstname1"), primary.first1);
-        family.text(QStringLiteral("Primary_firstname2"), primary.first2);
+        family.text(QLatin1String("primary_lastname"), primary.last);
+        family.text(QLatin1String("Primary_lastname2"), last2);
+        family.text(QLatin1String("primary_firstname1"), primary.first1);
+        family.text(QLatin1String("Primary_firstname2"), primary.first2);
         const std::pair<const char *, const QString *> primaryFields[] = {
             {"primary_MailTo", &rec.primary_MailTo},       {"primary_address1", &rec.primary_address1},
             {"primary_address2", &rec.primary_address2},   {"primary_city", &rec.primary_city},
@@ -465,9 +627,9 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
             family.text(QLatin1String(column), *value);
         const Names sec = contactNames(rec.sec_lastname, rec.sec_firstname1, rec.sec_firstname2, rec.sec_MailTo,
                                        rec.sec_lastname.trimmed().isEmpty());
-        family.text(QStringLiteral("sec_lastname"), sec.last);
-        family.text(QStringLiteral("sec_firstname1"), sec.first1);
-        family.text(QStringLiteral("sec_firstname2"), sec.first2);
+        family.text(QLatin1String("sec_lastname"), sec.last);
+        family.text(QLatin1String("sec_firstname1"), sec.first1);
+        family.text(QLatin1String("sec_firstname2"), sec.first2);
         const std::pair<const char *, const QString *> secFields[] = {
             {"sec_MailTo", &rec.sec_MailTo},
             {"sec_address1", &rec.sec_address1},
@@ -491,27 +653,27 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         };
         for (const auto &[column, value] : secFields)
             family.text(QLatin1String(column), *value);
-        result.familyNo = family.insert(club);
+        result.familyNo = qint32(writes.added(club::Family, family.insert(club)));
     }
 
     RowValues athlete(club::AthleteZT);
-    athlete.always(QStringLiteral("family_no"), result.familyNo);
-    athlete.always(QStringLiteral("facility_abbr"), facility);
-    athlete.always(QStringLiteral("is_inactive"), ImportYes(rec.is_inactive));
-    athlete.always(QStringLiteral("team_no"), 0);
-    athlete.always(QStringLiteral("begin_date"),
+    athlete.always(QLatin1String("family_no"), result.familyNo);
+    athlete.always(QLatin1String("facility_abbr"), facility);
+    athlete.always(QLatin1String("is_inactive"), ImportYes(rec.is_inactive));
+    athlete.always(QLatin1String("team_no"), 0);
+    athlete.always(QLatin1String("begin_date"),
                    zt && IsAcceptedImportDate(rec.begin_date) ? rec.begin_date : settings.today);
-    athlete.always(QStringLiteral("pay_code"), QStringLiteral("STD"));
-    writeGroups(club, athlete, rec, settings.maker);
-    athlete.text(QStringLiteral("last_name"), rec.last_name);
-    athlete.text(QStringLiteral("first_name"), rec.first_name);
-    athlete.text(QStringLiteral("Initial"), rec.Initial);
-    athlete.text(QStringLiteral("Pref_name"), rec.Pref_name);
-    athlete.text(QStringLiteral("ath_sex"), rec.ath_sex);
+    athlete.always(QLatin1String("pay_code"), QStringLiteral("STD"));
+    writeGroups(club, writes, athlete, rec, settings.maker);
+    athlete.text(QLatin1String("last_name"), rec.last_name);
+    athlete.text(QLatin1String("first_name"), rec.first_name);
+    athlete.text(QLatin1String("Initial"), rec.Initial);
+    athlete.text(QLatin1String("Pref_name"), rec.Pref_name);
+    athlete.text(QLatin1String("ath_sex"), rec.ath_sex);
     const bool born = IsAcceptedImportDate(rec.birth_date) && rec.birth_date.year() >= 1900;
-    athlete.always(QStringLiteral("ath_age"), born ? AgeOnDate(rec.birth_date, settings.today) : 0);
+    athlete.always(QLatin1String("ath_age"), born ? AgeOnDate(rec.birth_date, settings.today) : 0);
     if (born)
-        athlete.always(QStringLiteral("birth_date"), rec.birth_date);
+        athlete.always(QLatin1String("birth_date"), rec.birth_date);
     const std::pair<const char *, const QString *> fields[] = {
         {"middle_name", &rec.middle_name}, {"ath_email", &rec.ath_email},   {"ath_phone", &rec.ath_phone},
         {"class_year", &rec.class_year},   {"reg_id", &rec.reg_id},         {"citizen_of", &rec.citizen_of},
@@ -521,21 +683,21 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
     };
     for (const auto &[column, value] : fields)
         athlete.text(QLatin1String(column), *value);
-    athlete.matchKey(QStringLiteral("last_name_key"), QStringLiteral("last_name"));
-    athlete.matchKey(QStringLiteral("first_name_key"), QStringLiteral("first_name"));
-    athlete.matchKey(QStringLiteral("reg_id_key"), QStringLiteral("reg_id"));
-    athlete.text(QStringLiteral("CusPrompt1"), choice.clubPrompts[0]);
-    athlete.text(QStringLiteral("CusPrompt2"), choice.clubPrompts[1]);
-    athlete.text(QStringLiteral("CusPrompt3"), choice.clubPrompts[2]);
+    athlete.matchKey(QLatin1String("last_name_key"), QLatin1String("last_name"));
+    athlete.matchKey(QLatin1String("first_name_key"), QLatin1String("first_name"));
+    athlete.matchKey(QLatin1String("reg_id_key"), QLatin1String("reg_id"));
+    athlete.text(QLatin1String("CusPrompt1"), choice.clubPrompts[0]);
+    athlete.text(QLatin1String("CusPrompt2"), choice.clubPrompts[1]);
+    athlete.text(QLatin1String("CusPrompt3"), choice.clubPrompts[2]);
     if (settings.saveCustom) {
-        athlete.text(QStringLiteral("CusValue1"), rec.CusValue1);
-        athlete.text(QStringLiteral("CusValue2"), rec.CusValue2);
-        athlete.text(QStringLiteral("CusValue3"), rec.CusValue3);
+        athlete.text(QLatin1String("CusValue1"), rec.CusValue1);
+        athlete.text(QLatin1String("CusValue2"), rec.CusValue2);
+        athlete.text(QLatin1String("CusValue3"), rec.CusValue3);
     }
     if (settings.sport == 0)
         writeSwimmingFields(athlete, rec);
     result.athNo = athlete.insert(club);
-    tx.commit();
+    writes.done();
     return result;
 }
 

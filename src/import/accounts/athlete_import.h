@@ -50,7 +50,8 @@ bool UpdateCustomPrompts(db::Database &club, const QString &prompt1, const QStri
 // Brings a matched athlete (`athNo`) and its account (`familyNo`) up to date
 // from `rec`: "if set" fields only when the file's value is not empty. The
 // account part is skipped when the file names no contact or the account row
-// does not exist. Both rows change in one transaction. Throws DbError.
+// does not exist. Both rows change together or not at all (inside a larger
+// transaction, a failed write undoes the ones before it). Throws DbError.
 void UpdateImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, qint32 familyNo, qint32 athNo,
                            const ImportSettings &settings);
 
@@ -84,7 +85,9 @@ struct AddResult
 // account made from the file's contact data. A new account takes the next
 // account number inside the same transaction as its insert and the
 // athlete's, so no two workstations get the same number and no account
-// lands without its athlete. A refusal writes nothing. Throws DbError.
+// lands without its athlete (inside a larger transaction, an athlete that
+// fails takes its new account and group codes with it). A refusal writes
+// nothing. Throws DbError.
 AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec, const NewAthleteChoice &choice,
                              const ImportSettings &settings);
 

@@ -39,9 +39,9 @@ FileAthlete readD1(const QString &line, bool track)
 // batches: one transaction holds up to two thousand athletes (at most a
 // second of work), so a roster of thousands costs a few commits instead of
 // one per athlete, each of which waits for the disk. Every athlete's writes
-// are a savepoint inside the batch (the writers nest their transactions),
-// so an athlete whose update fails is undone alone, and a crash loses only
-// the open batch, each of its athletes whole. On a shared club no batch is
+// land whole inside the batch (the writers undo an athlete's earlier writes
+// when a later one fails), so an athlete whose update fails is undone alone,
+// and a crash loses only the open batch, each of its athletes whole. On a shared club no batch is
 // held: every athlete commits on its own, so other workstations can write
 // between athletes.
 class WriteBatch

@@ -4,7 +4,6 @@
 
 #include <QStringEncoder>
 
-#include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -202,12 +201,28 @@ Statement &Statement::bind(int position, const QVariant &value)
                 throw DbError(dberr::ValidationRule,
                               QStringLiteral("The date %1 is out of range.").arg(date.toString(Qt::ISODate)));
             } else {
-                char buf[24];
+                // "YYYY-MM-DD HH:MM:SS", digit by digit (a printf costs more
+                // than the rest of the bind).
                 int y = 0, m = 0, dd = 0;
                 date.getDate(&y, &m, &dd);
-                const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, time.hour(),
-                                            time.minute(), time.second());
-                rc = sqlite3_bind_text(s, position, buf, n, SQLITE_TRANSIENT);
+                char buf[20];
+                const auto two = [&buf](int at, int v) {
+                    buf[at] = char('0' + v / 10);
+                    buf[at + 1] = char('0' + v % 10);
+                };
+                two(0, y / 100);
+                two(2, y % 100);
+                buf[4] = '-';
+                two(5, m);
+                buf[7] = '-';
+                two(8, dd);
+                buf[10] = ' ';
+                two(11, time.hour());
+                buf[13] = ':';
+                two(14, time.minute());
+                buf[16] = ':';
+                two(17, time.second());
+                rc = sqlite3_bind_text(s, position, buf, 19, SQLITE_TRANSIENT);
             }
             break;
         }

@@ -353,6 +353,103 @@ TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
     EXPECT_EQ(r.rows[0].action, import_action::UpdateFailed);
 }
 
+// Imports the new athletes Ann, Bad and Cat (each with a new account and a
+// new roster group named after it) into a club where the athlete row of Bad
+// is refused; gives the first names whose add failed.
+QStringList importWithBadAthlete(ImportScanResult &r)
+{
+    EXPECT_EQ(gDataDB->mode(), db::OpenMode::Exclusive); // the scan writes in batches
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.first_name = 'Bad' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QList<RosterAthlete> roster;
+    for (const char *first : {"Ann", "Bad", "Cat"}) {
+        RosterAthlete a{"New", first};
+        a.contactLast = QStringLiteral("Parent") + first;
+        a.sxGroup = QString(first).toUpper();
+        roster << a;
+    }
+    const QStringList lines = test::ob3Roster(roster).lines();
+    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}}};
+    QStringList failed;
+    r = RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+        NewAthleteChoice c;
+        c.facility = "MAI";
+        try {
+            AddImportedAthlete(*gDataDB, rec, c, s);
+            return ChoiceOutcome::Added;
+        } catch (const db::DbError &) {
+            failed << rec.first_name;
+            return ChoiceOutcome::Skipped;
+        }
+    });
+    return failed;
+}
+
+// Inside the batch of a club opened alone, an athlete whose second write
+// fails leaves nothing of its first: no account, no group code, its account
+// number and AutoNumber given to the next athlete; the batch goes on.
+TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+{
+    ImportScanResult r;
+    const QStringList failed = importWithBadAthlete(r);
+    EXPECT_EQ(failed, QStringList{"Bad"});
+    EXPECT_EQ(r.added, 2);
+    const db::ResultSet accounts =
+        gDataDB->select("SELECT family_no, acct_no, primary_lastname FROM Family ORDER BY family_no");
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts.rows[0], QVariantList({1, 1, "ParentAnn"}));
+    EXPECT_EQ(accounts.rows[1], QVariantList({2, 2, "ParentCat"}));
+    EXPECT_EQ(cell("SELECT seq FROM sqlite_sequence WHERE name = 'Family'").toInt(), 2);
+    EXPECT_EQ(cell("SELECT group_concat(first_name || ':' || family_no) FROM (SELECT * FROM athletezt ORDER BY "
+                   "ath_no)")
+                  .toString(),
+              "Ann:1,Cat:2");
+    EXPECT_EQ(
+        cell("SELECT group_concat(Abbr) FROM (SELECT Abbr FROM GroupCodes WHERE Type = 2 AND Abbr IN ('ANN', 'BAD', "
+             "'CAT') ORDER BY Code)")
+            .toString(),
+        "ANN,CAT");
+    EXPECT_EQ(cell("SELECT MAX(Code) FROM GroupCodes").toInt(),
+              cell("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+}
+
+// When even the undo fails, the open batch is given up rather than keep an
+// account without its athlete.
+TEST_F(ImportTest, FailedUndoGivesUpTheBatchNotHalfAnAthlete)
+{
+    gDataDB->execute("CREATE TRIGGER keep BEFORE DELETE ON Family BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r), QStringList{"Bad"});
+    EXPECT_EQ(cell("SELECT group_concat(primary_lastname) FROM Family").toString(), "ParentCat");
+    EXPECT_EQ(cell("SELECT group_concat(first_name) FROM athletezt").toString(), "Cat");
+}
+
+// The same for an update: the failed athlete's account keeps every old value.
+TEST_F(ImportTest, UpdateFailingAfterItsAccountLeavesItAsItWas)
+{
+    ASSERT_EQ(gDataDB->mode(), db::OpenMode::Exclusive);
+    const qint32 kimFamily = account(1, "Smith", "John");
+    athlete(kimFamily, "Known", "Kim", "F");
+    athlete(account(2, "Jones", "Jo"), "Known", "Lee", "F");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE OF ath_sex ON athletezt WHEN OLD.first_name = 'Kim' "
+                     "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    const QVariantList before = gDataDB->select("SELECT * FROM Family WHERE family_no = ?", {kimFamily}).rows.value(0);
+    prompts.press(ui::Button::Ignore); // the error box: go on
+    RosterAthlete kim{"Known", "Kim"}, lee{"Known", "Lee"};
+    kim.contactLast = "Newname";
+    lee.contactLast = "Newname";
+    const ImportScanResult r =
+        RunAccountImportScan(*gDataDB,
+                             {test::ob3Roster({kim, lee}).lines(), "RIV", ImportOption::UpdateOnly,
+                              ImportSettings{"SX", false, false, 0, {}}},
+                             [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(gDataDB->select("SELECT * FROM Family WHERE family_no = ?", {kimFamily}).rows.value(0), before);
+    EXPECT_EQ(cell("SELECT primary_lastname || '/' || primary_city FROM Family WHERE acct_no = 2").toString(),
+              "Newname/Riverside");
+}
+
 TEST(ImportHeader, DatesAndMeetLine)
 {
     QString a1(130, ' ');
