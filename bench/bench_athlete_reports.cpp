@@ -11,7 +11,9 @@
 #include "raw_sqlite.h"
 #include "real_club.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/database_settings.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"

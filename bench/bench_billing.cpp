@@ -8,8 +8,8 @@
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
 #include "billing/billing_runs.h"
-#include "core/globals.h"
 #include "core/lookups.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

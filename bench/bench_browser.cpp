@@ -11,7 +11,8 @@
 
 #include "accounts/ui/account_browser.h"
 #include "accounts/ui/browser_grids.h"
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"

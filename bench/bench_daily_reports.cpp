@@ -4,7 +4,7 @@
 // the same way. Prints the ratios (goal: at most 1.5). Run by hand:
 //   build-dir/bench/bench_daily_reports [--club=<path>] [--benchmark_filter=...]
 #include "bench_support.h"
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "real_club.h"

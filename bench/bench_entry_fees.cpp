@@ -5,11 +5,12 @@
 // writes. Prints the times and the posting's ratio (goal at most 1.5). Run by
 // hand: build-dir/bench/bench_entry_fees [--club=path]
 #include "bench_support.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "import/entry_fees/fee_list.h"
 #include "import/entry_fees/fee_posting.h"
 #include "interchange/interchange_builder.h"
+#include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "raw_sqlite.h"
 #include "real_club.h"

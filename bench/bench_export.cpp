@@ -16,7 +16,7 @@
 // With --club the file is copied first (the registration run writes batch
 // numbers into its copy) and only that club is measured.
 #include "bench_support.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "interchange/export/export_athletes.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"

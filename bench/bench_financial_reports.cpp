@@ -11,8 +11,8 @@
 #include "raw_sqlite.h"
 #include "real_club.h"
 
-#include "core/globals.h"
 #include "core/lookups.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"

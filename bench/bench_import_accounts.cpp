@@ -14,9 +14,9 @@
 // (without --club it writes a large club of its own first; make_club with
 // four times its sizes gives the 4x club).
 #include "bench_support.h"
-#include "core/globals.h"
 #include "import/accounts/import_scan.h"
 #include "interchange/interchange_builder.h"
+#include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "raw_sqlite.h"
 #include "real_club.h"

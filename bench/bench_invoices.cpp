@@ -6,7 +6,7 @@
 //   build-dir/bench/bench_invoices [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the close-out writes to copies.
 #include "bench_support.h"
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
 #include "platform/db/database.h"

@@ -11,7 +11,8 @@
 #include "raw_sqlite.h"
 #include "real_club.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"

@@ -19,7 +19,8 @@
 #include "raw_sqlite.h"
 #include "real_club.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "shell/password_file.h"

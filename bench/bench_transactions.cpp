@@ -9,8 +9,8 @@
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
-#include "core/globals.h"
 #include "core/lookups.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

@@ -1,6 +1,6 @@
 #include "accounts/account_balances.h"
 
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"

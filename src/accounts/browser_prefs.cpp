@@ -1,7 +1,7 @@
 #include "accounts/browser_prefs.h"
 
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"

@@ -1,7 +1,7 @@
 #include "accounts/deletions.h"
 
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"

@@ -8,7 +8,8 @@
 // other dialog in the way ends the run with "zentally-not-ready <name>" and
 // exit status 1 instead. The start-up benchmark times the program from its
 // exec to that line; a user never sets the variable.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"
 

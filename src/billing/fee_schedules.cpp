@@ -2,7 +2,7 @@
 
 #include "billing/fee_pricing.h"
 #include "core/amount_text.h"
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"

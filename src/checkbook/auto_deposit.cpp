@@ -1,8 +1,9 @@
 #include "checkbook/auto_deposit.h"
 
 #include "checkbook/balances.h"
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 

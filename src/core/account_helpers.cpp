@@ -1,9 +1,10 @@
 #include "core/account_helpers.h"
 
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/prompt/prompter.h"
 
 #include <limits>

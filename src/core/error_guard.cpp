@@ -1,6 +1,6 @@
 #include "core/error_guard.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "platform/prompt/scripted_prompter.h"
 
 namespace zt {

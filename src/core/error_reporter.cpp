@@ -1,7 +1,9 @@
 #include "core/error_reporter.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
+#include "core/version_text.h"
 #include "platform/db/db_error.h"
 
 #include <QFile>

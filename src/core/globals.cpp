@@ -22,7 +22,7 @@ bool registerStateReset(void (*reset)())
 
 void resetPrinterChoices()
 {
-    PrinterState &p = gState.printers;
+    PrinterState &p = gPrinterState;
     const PrinterState fresh;
     p.rptPrinter = fresh.rptPrinter;
     p.rptPrinterPort = fresh.rptPrinterPort;
@@ -35,7 +35,14 @@ void resetPrinterChoices()
 
 void resetGlobals()
 {
-    gState = ProgramState{};
+    gErrorState = ErrorState{};
+    gSessionState = SessionState{};
+    gConnections = Connections{};
+    gPrinterState = PrinterState{};
+    gClubOptions = ClubOptions{};
+    gWorkstationOptions = WorkstationOptions{};
+    gDatabaseSettings = DatabaseSettings{};
+    gCodeLists = CodeLists{};
     for (void (*reset)() : stateResets())
         reset();
 }

@@ -1,6 +1,6 @@
 #include "core/lookups.h"
 
-#include "core/globals.h"
+#include "core/code_list_state.h"
 
 namespace zt {
 

@@ -1,6 +1,6 @@
 #include "core/selection_grids.h"
 
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
 #include "platform/db/db_error.h"

@@ -1,7 +1,9 @@
 #include "core/settings.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 

@@ -1,7 +1,7 @@
 #include "core/sql_filter.h"
 
+#include "core/database_settings.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
 #include "platform/text/val.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "conversion_run.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/beside_files.h"
+#include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/new_database.h"
 

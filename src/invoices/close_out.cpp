@@ -1,7 +1,7 @@
 #include "invoices/close_out.h"
 
+#include "core/code_list_state.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"

@@ -1,6 +1,6 @@
 #include "invoices/invoice_accounts.h"
 
-#include "core/globals.h"
+#include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 

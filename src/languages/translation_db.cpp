@@ -1,8 +1,9 @@
 #include "languages/translation_db.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "languages/vocabulary.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"

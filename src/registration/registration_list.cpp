@@ -1,8 +1,8 @@
 #include "registration/registration_list.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"

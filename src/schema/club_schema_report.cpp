@@ -1,7 +1,7 @@
 #include "schema/club_schema_report.h"
 
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "platform/prompt/prompter.h"
 
 namespace zt::schema_msg {

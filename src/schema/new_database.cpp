@@ -1,6 +1,6 @@
 #include "schema/new_database.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"

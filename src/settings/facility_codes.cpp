@@ -1,6 +1,6 @@
 #include "settings/facility_codes.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"

@@ -1,6 +1,6 @@
 #include "settings/invoice_settings.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"

@@ -1,6 +1,8 @@
 #include "settings/report_prefs.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/printer_state.h"
+#include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"

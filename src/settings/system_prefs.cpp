@@ -1,6 +1,7 @@
 #include "settings/system_prefs.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"

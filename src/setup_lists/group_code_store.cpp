@@ -1,6 +1,6 @@
 #include "setup_lists/group_code_store.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/group_codes.h"

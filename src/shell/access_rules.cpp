@@ -1,6 +1,6 @@
 #include "shell/access_rules.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 
 #include <array>
 

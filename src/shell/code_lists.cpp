@@ -1,7 +1,7 @@
 #include "shell/code_lists.h"
 
+#include "core/code_list_state.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
 

@@ -1,7 +1,7 @@
 #include "shell/password_file.h"
 
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"

@@ -1,7 +1,7 @@
 #include "transactions/split_rows.h"
 
 #include "core/amount_text.h"
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "transactions/transaction_store.h"

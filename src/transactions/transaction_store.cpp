@@ -1,10 +1,11 @@
 #include "transactions/transaction_store.h"
 
 #include "core/amount_text.h"
+#include "core/club_options.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"

@@ -1,5 +1,6 @@
 #include "accounts/account_save.h"
 #include "accounts_fixture.h"
+#include "core/connections.h"
 #include "core/error_reporter.h"
 #include "platform/db/db_error.h"
 

@@ -3,7 +3,10 @@
 // gDataDB, a system database with a few countries and states as gSysDB, the
 // code lists in memory, and a scripted prompter that fails the test on any
 // box it was not told about.
-#include "core/globals.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

@@ -1,5 +1,6 @@
 #include "accounts/athlete_save.h"
 #include "accounts_fixture.h"
+#include "core/connections.h"
 
 namespace zt::test {
 namespace {

@@ -3,6 +3,8 @@
 #include "accounts/account_balances.h"
 #include "accounts/browser_prefs.h"
 #include "browser_fixture.h"
+#include "core/connections.h"
+#include "core/workstation_options.h"
 #include "platform/db/statement.h"
 
 #include <QFile>

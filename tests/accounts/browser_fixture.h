@@ -3,7 +3,10 @@
 // gDataDB with its default code rows loaded into memory, a system database
 // with LocalOptions as gSysDB, five accounts with athletes and postings, and
 // a scripted prompter.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

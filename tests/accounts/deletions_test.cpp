@@ -1,5 +1,7 @@
 #include "accounts/deletions.h"
 #include "accounts_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 
 namespace zt::test {
 namespace {

@@ -1,7 +1,9 @@
 #include "accounts/ui/account_editor.h"
 #include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
+#include "core/connections.h"
 #include "core/date_text.h"
+#include "core/session_state.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 

@@ -7,7 +7,9 @@
 #include "accounts/ui/account_editor.h"
 #include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
+#include "core/connections.h"
 #include "core/edit_conflict.h"
+#include "core/session_state.h"
 #include "platform/db/row_image.h"
 #include "shell/code_lists.h"
 

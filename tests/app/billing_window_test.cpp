@@ -5,6 +5,8 @@
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
 #include "billing/ui/zudur_window.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"

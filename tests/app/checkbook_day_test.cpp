@@ -2,6 +2,7 @@
 // accounts, a check with two splits, a deposit, a transfer to savings, a
 // memorized check used again, and a bank reconciliation finished against a
 // statement, with the club database checked after each step.
+#include "core/connections.h"
 #include "treasurer_fixture.h"
 
 #include "checkbook/ui/reconcile_dialogs.h"

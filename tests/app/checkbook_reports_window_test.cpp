@@ -3,6 +3,7 @@
 // each report printed from the form, its pages kept as PDF files where
 // ZT_CHK_PDF_DIR says.
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
 #include "platform/ui/date_box.h"
 
 #include "checkbook/reports/ui/budget_editor.h"

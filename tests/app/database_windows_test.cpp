@@ -3,6 +3,8 @@
 // recent database, the mode switch, Repair/Compact and a cancelled log-in.
 // Neither may outlive the connection it reads through (the sanitizer build
 // runs these tests to catch a read of freed memory on the next repaint).
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "treasurer_fixture.h"
 
 #include "accounts/ui/account_browser.h"

@@ -1,5 +1,7 @@
 // File > Convert DOS Zentally Database as the user drives it in the running program.
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "dos_conversion/dos_sample.h"
 #include "dos_conversion/ui/convert_window.h"
 #include "platform/db/database.h"

@@ -3,6 +3,8 @@
 // number typed for the swimmer the club could not match, the fee list
 // printed and posted, with the charges and balances checked in the club
 // database; for a track club, the same from a TDX file with the typed fees.
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "treasurer_fixture.h"
 
 #include "import/driver/import_driver.h"

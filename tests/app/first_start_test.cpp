@@ -1,6 +1,8 @@
 // The first start of the program on an empty program folder: the welcome
 // panel, the club database made through File > Open / New, the log-in, the
 // system preferences that follow, and the caption naming the database.
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "treasurer_fixture.h"
 
 #include "platform/db/database.h"

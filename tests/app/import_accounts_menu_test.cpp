@@ -3,6 +3,7 @@
 // of its athletes already; the account choice answered; the accounts,
 // athletes and the import report checked.
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
 #include "import/accounts/import_fixture.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"

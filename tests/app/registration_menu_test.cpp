@@ -3,6 +3,9 @@
 // Registration Check tab of Reports > Administrative with its browse button.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/report/report_output.h"
 #include "registration/registration_fixture.h"

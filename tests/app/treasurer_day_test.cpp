@@ -2,6 +2,8 @@
 // an account with two athletes, a charge and a payment, a Speed Add posting,
 // a plain report; then an exit and a second start that finds it all again,
 // and a report-only user refused the accounts.
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "treasurer_fixture.h"
 
 #include "accounts/ui/account_browser.h"

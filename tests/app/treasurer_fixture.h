@@ -4,7 +4,7 @@
 // box answered from a script, and the modal windows driven by control name
 // from a queue of steps that run as each window comes up.
 #include "app/program_wiring.h"
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"
 #include "reports/engine/report_state.h"

@@ -3,6 +3,7 @@
 #include "backup/backup_run.h"
 #include "backup/windows/backup_commands.h"
 #include "backup/windows/backup_window.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "schema/new_database.h"

@@ -3,8 +3,11 @@
 // open connection with its code lists loaded, scripted boxes, and builders of
 // accounts, athletes and fee schedules for the billing runs.
 #include "billing/billing_runs.h"
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

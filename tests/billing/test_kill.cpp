@@ -2,6 +2,8 @@
 // moment: afterwards the club holds all of the run or none of it, and every
 // balance matches its transactions. ZT_LONG_TESTS=1 runs many more trials.
 #include "billing_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/transaction.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 // The checks before a run, the one-time runs' lines, and posting: the rows
 // and balances that land in the club database, all in one transaction.
 #include "billing_fixture.h"
+#include "core/code_list_state.h"
 #include "platform/db/db_error.h"
 
 #include <limits>

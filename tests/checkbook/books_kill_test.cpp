@@ -5,6 +5,7 @@
 // ZT_LONG_TESTS=1 runs thousands of trials; ZT_KILL_SEED=<n> replays a run.
 #include "books_fixture.h"
 #include "checkbook/accounts.h"
+#include "core/connections.h"
 
 #include <QElapsedTimer>
 #include <QFile>

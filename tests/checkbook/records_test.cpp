@@ -3,6 +3,7 @@
 #include "books_fixture.h"
 #include "checkbook/register_work.h"
 #include "checkbook/transfers.h"
+#include "core/connections.h"
 
 namespace zt::test {
 namespace {

@@ -2,7 +2,8 @@
 // the catch at the boundary of event handlers.
 #include "core/error_guard.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/state_reset.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"

@@ -2,7 +2,9 @@
 // record it leaves in ZTError.Log, and the import error box.
 #include "core/error_reporter.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"
 

@@ -1,8 +1,9 @@
 // The conversion of a DOS data folder into a club database, without windows.
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/state_reset.h"
 #include "dos_conversion/conversion_run.h"
 #include "dos_sample.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

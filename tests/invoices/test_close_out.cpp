@@ -1,5 +1,6 @@
 // Close-out: what lands in History and on the account, who is left alone,
 // the closing message, and a close-out killed part way.
+#include "core/connections.h"
 #include "invoices/close_out.h"
 #include "invoices/statement/statement_fixture.h"
 #include "platform/db/statement.h"

@@ -3,6 +3,8 @@
 // ticks, the invoice options saved and loaded back, and the account
 // browser's single-account statement and history rows.
 #include "core/settings.h"
+#include "core/state_reset.h"
+#include "core/workstation_options.h"
 #include "invoices/invoice_accounts.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"

@@ -1,5 +1,6 @@
 // The invoice run over the ticked accounts: the two restrictions, missing
 // accounts, the address indent and escrow row it loads, and the date stamp.
+#include "core/club_options.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"
 

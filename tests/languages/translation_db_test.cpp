@@ -1,9 +1,11 @@
 // The translation database: created with its English rows, an older file
 // brought to this version's columns, and the copies of a language's rows
 // into the report work database that every layout reads its captions from.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "languages/vocabulary.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A report work database with RATHINFO, and writers of registration lists
 // (.re1, Windows-1252, CR LF) for the list check and its browser.
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"

@@ -1,8 +1,11 @@
 #pragma once
 // A fresh club database with one account and its athletes, for the
 // registration form, report and preferences.
-#include "core/globals.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"

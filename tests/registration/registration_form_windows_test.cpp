@@ -3,6 +3,7 @@
 // print and save; the form's refusals and ways out; the registration report
 // from the Reports menu; and the registration preferences.
 #include "accounts/ui/athlete_editor.h"
+#include "core/session_state.h"
 #include "platform/ui/date_box.h"
 #include "registration/ui/registration_form_commands.h"
 #include "registration/ui/registration_form_dialog.h"

@@ -1,5 +1,6 @@
 // The registration windows offscreen: the status update's answers to a
 // failing statement, and the list browser's rows, columns, keys and close.
+#include "core/connections.h"
 #include "platform/grid/grid_array_model.h"
 #include "registration/ui/registration_browser.h"
 #include "registration/ui/status_update_window.h"

@@ -1,5 +1,7 @@
 // The global registration status update: the refusal, the texts and the
 // one statement on the club database.
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "registration/status_update.h"
 
 #include "registration_fixture.h"

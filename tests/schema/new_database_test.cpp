@@ -1,6 +1,7 @@
 // A new club database: its 29 tables, exactly the default rows of the eleven
 // code tables, the club-database mark, and the stop at a failed step.
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "platform/db/database.h"
 #include "schema/club_tables.h"
 #include "schema/default_rows.h"
 #include "schema/new_database.h"

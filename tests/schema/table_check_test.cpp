@@ -3,7 +3,9 @@
 #include "club_test_support.h"
 #include "support/queued_input.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "schema/club_table_creators.h"
 #include "schema/club_tables.h"
 #include "schema/new_database.h"

@@ -3,8 +3,10 @@
 // program folder's system database with its reference lists as gSysDB, an
 // in-memory secret store, a scripted prompter, and the program-wide state
 // put back around each test.
-#include "core/globals.h"
+#include "core/connections.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

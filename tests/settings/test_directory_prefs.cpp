@@ -1,6 +1,7 @@
 // The Favorite Directories dialog: a folder chosen with the picker is
 // stored per area after the question, within the field's 60 characters,
 // and the Restore To folder must take files.
+#include "core/connections.h"
 #include "settings/ui/directory_prefs_dialog.h"
 #include "settings_test_support.h"
 

@@ -2,6 +2,8 @@
 // editor behind their toolbars: list order and contents, deletion rules,
 // tick flips stored at once, the entry rules, duplicate codes and a changed
 // code carried into every row that holds it.
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "settings/facility_lists.h"
 #include "settings/ui/facility_editor_dialog.h"
 #include "settings/ui/facility_setup_window.h"

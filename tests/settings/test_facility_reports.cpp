@@ -1,5 +1,6 @@
 // The facility and invoice-category reports against golden text, built
 // from lists loaded out of a two-facility, five-category club.
+#include "core/connections.h"
 #include "settings/facility_lists.h"
 #include "settings/ui/facility_reports.h"
 #include "settings_test_support.h"

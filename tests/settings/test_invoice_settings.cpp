@@ -1,6 +1,9 @@
 // The invoice settings of the facility and invoice set-up window: the box
 // checks, the load and save of every field through the window's controls,
 // the keyring-held mail password, the close checks and the save prompt.
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "settings/invoice_settings.h"
 #include "settings/options_row.h"
 #include "settings/ui/facility_setup_window.h"

@@ -2,6 +2,10 @@
 // switches saved and shown again, the workstation's preview and paper
 // choices, the printer memory written on OK, and the printer names
 // forgotten when both equal the system default.
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/printer_state.h"
+#include "core/workstation_options.h"
 #include "settings/ui/report_prefs_dialog.h"
 #include "settings_test_support.h"
 #include "shell/ui/printer_choice.h"

@@ -1,5 +1,7 @@
 // The preference windows as the program reaches them: the Set-up menu
 // commands and the system preferences shown after a new club database.
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "settings/ui/settings_commands.h"
 #include "settings_test_support.h"
 #include "shell/ui/menu_commands.h"

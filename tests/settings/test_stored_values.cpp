@@ -1,6 +1,7 @@
 // The settings windows load an OPTIONS row whose texts are as long as their
 // columns hold (and numbers wider than the boxes' typing limits); OK writes
 // the row back exactly as it was when the user changed nothing.
+#include "core/connections.h"
 #include "settings/ui/facility_setup_window.h"
 #include "settings/ui/report_prefs_dialog.h"
 #include "settings/ui/system_prefs_dialog.h"

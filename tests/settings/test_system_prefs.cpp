@@ -2,6 +2,9 @@
 // the entry rules, the state and LSC list switches, saving and reloading,
 // the captions copied to every athlete, the Cancel fix-ups and the menus
 // that follow the saved sport.
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "settings/system_prefs.h"
 #include "settings/ui/system_prefs_dialog.h"
 #include "settings_test_support.h"

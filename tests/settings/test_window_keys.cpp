@@ -1,5 +1,6 @@
 // Alt+C in every settings window: one press closes the window at once,
 // wherever the focus is, and stores nothing.
+#include "core/connections.h"
 #include "settings/ui/directory_prefs_dialog.h"
 #include "settings/ui/facility_editor_dialog.h"
 #include "settings/ui/facility_setup_window.h"

@@ -1,5 +1,6 @@
 // Custom age groups: completion, order and checks at OK, the ready-made
 // sets, and the rewrite of the table.
+#include "core/session_state.h"
 #include "lists_fixture.h"
 #include "platform/grid/grid_array_model.h"
 #include "setup_lists/age_groups.h"

@@ -1,5 +1,7 @@
 // The category lists and their editor, driven by control name, and the
 // list report against its golden text.
+#include "core/code_list_state.h"
+#include "core/session_state.h"
 #include "lists_fixture.h"
 #include "setup_lists/ui/category_forms.h"
 #include "setup_lists/ui/setup_commands.h"

@@ -1,5 +1,7 @@
 // The favourite filter window, driven by control name: add, edit, delete and
 // their refusals, and the default favourite in OPTIONS and in memory.
+#include "core/club_options.h"
+#include "core/session_state.h"
 #include "lists_fixture.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/favorites_form.h"

@@ -1,4 +1,7 @@
 // The group code list and its editor, driven by control name.
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/session_state.h"
 #include "lists_fixture.h"
 #include "setup_lists/ui/group_code_forms.h"
 #include "setup_lists/ui/setup_commands.h"

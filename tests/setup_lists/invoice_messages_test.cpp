@@ -1,6 +1,8 @@
 // The invoice message window in both variants, driven by control name: add,
 // edit, delete and their refusals, the workstation's current message, and
 // the message report against its golden text.
+#include "core/connections.h"
+#include "core/workstation_options.h"
 #include "lists_fixture.h"
 #include "setup_lists/ui/invoice_messages_form.h"
 

@@ -4,7 +4,9 @@
 // LocalOptions row, a report work database whose plain reports are caught
 // instead of previewed, scripted boxes, and a hook that drives each modal
 // editor instead of blocking on it.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"

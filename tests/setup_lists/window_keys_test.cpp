@@ -1,6 +1,7 @@
 // Alt+C in every set-up list window and editor: one press closes the window,
 // wherever the focus is, and nothing is stored or changed by it (above all
 // not the club's default favourite, whose menu command is "Clear Default").
+#include "core/club_options.h"
 #include "lists_fixture.h"
 #include "setup_lists/ui/age_groups_form.h"
 #include "setup_lists/ui/category_forms.h"

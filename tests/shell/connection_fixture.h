@@ -3,7 +3,9 @@
 // of a fresh start, no wired subsystems (each test plugs in what it needs),
 // a scripted prompter that fails the test on any box it was not told about,
 // and builders of club databases in a temporary folder.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

@@ -2,7 +2,8 @@
 // A fixture for the main window's tests: the program-wide state of a fresh
 // start, no command handlers but the main window's own, and a scripted
 // prompter that fails the test on any box it was not told about.
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "shell/ui/menu_commands.h"
 

@@ -2,7 +2,7 @@
 // A fresh club database made by the new-database routine (with its default
 // code rows), a system database with its LocalOptions table, a scripted
 // prompter and program-wide state put back around each test.
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

@@ -1,4 +1,5 @@
 // Who may run which command, and how runCommand enforces it on every road.
+#include "core/session_state.h"
 #include "main_window_fixture.h"
 
 #include "shell/access_rules.h"

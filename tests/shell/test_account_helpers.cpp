@@ -1,5 +1,6 @@
 // Balance buckets, the highest account number and the registration address
 // check, on accounts of a club database.
+#include "core/session_state.h"
 #include "settings_fixture.h"
 
 #include "core/account_helpers.h"

@@ -1,4 +1,5 @@
 // The background picture, its import and the badge.
+#include "core/session_state.h"
 #include "main_window_fixture.h"
 
 #include "core/program_folder.h"

@@ -1,8 +1,10 @@
 // The code lists in memory and their lookups, over a new club database with
 // its default code rows.
+#include "core/code_list_state.h"
 #include "settings_fixture.h"
 
 #include "core/lookups.h"
+#include "platform/db/money.h"
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
 

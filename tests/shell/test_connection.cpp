@@ -2,6 +2,9 @@
 // repair question, closing, and the switch between single-user and
 // multi-user mode.
 #include "connection_fixture.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "support/queued_input.h"
 
 #include "shell/password_file.h"

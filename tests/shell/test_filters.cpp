@@ -2,8 +2,11 @@
 // text and bound values they give, and which rows they select when run.
 #include "pick_window.h"
 
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/database_settings.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

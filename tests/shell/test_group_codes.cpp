@@ -1,5 +1,6 @@
 // Group-code changes carried into the athletes, the favourite filters and the
 // fee schedule, and codes brought in by an import.
+#include "core/code_list_state.h"
 #include "settings_fixture.h"
 
 #include "core/lookups.h"

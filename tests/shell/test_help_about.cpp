@@ -1,4 +1,5 @@
 // Help window, F1 and the About and technical-support boxes.
+#include "core/session_state.h"
 #include "main_window_fixture.h"
 
 #include "shell/ui/help_about.h"

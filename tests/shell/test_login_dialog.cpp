@@ -2,7 +2,8 @@
 // the password test, the single-user refusals and the closing paths.
 #include "shell/ui/login_dialog.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "shell/ui/main_window.h"
 

@@ -1,5 +1,6 @@
 // The main window: its menu tree, which items end enabled, the roads to a
 // command, the caption forms and the exit question.
+#include "core/session_state.h"
 #include "main_window_fixture.h"
 
 #include "shell/ui/main_window.h"

@@ -1,6 +1,8 @@
 // File > Open / New, the database name rules, the recent-database list and
 // the File commands carried by the open module.
 #include "connection_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 
 #include "core/error_reporter.h"
 #include "platform/ui/modal.h"

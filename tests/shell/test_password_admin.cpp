@@ -2,7 +2,8 @@
 // over a password file in a temporary folder.
 #include "shell/ui/password_admin.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "shell/ui/login_dialog.h"
 #include "support/test_support.h"

@@ -3,7 +3,9 @@
 // what other workstations wrote in the meantime.
 #include "shell/password_file.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"

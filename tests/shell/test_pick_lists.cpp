@@ -3,8 +3,10 @@
 // order, and which row is selected afterwards.
 #include "pick_window.h"
 
+#include "core/code_list_state.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"

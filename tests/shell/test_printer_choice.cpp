@@ -2,7 +2,8 @@
 // first start without the file, and the round trip.
 #include "shell/ui/printer_choice.h"
 
-#include "core/globals.h"
+#include "core/printer_state.h"
+#include "core/state_reset.h"
 #include "platform/prompt/scripted_prompter.h"
 
 #include <QFile>

@@ -4,6 +4,8 @@
 // for reading, every save is refused with the same words, and nothing is
 // written into the club's folder.
 #include "connection_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 
 #include "core/error_guard.h"
 #include "platform/db/beside_files.h"

@@ -1,6 +1,8 @@
 // File > Repair/Compact: every row kept, the database open again afterwards,
 // and the refusal when the disk has too little room.
 #include "connection_fixture.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 
 #include "shell/ui/repair_compact.h"
 

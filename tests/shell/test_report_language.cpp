@@ -2,6 +2,8 @@
 // the report work database's words and phrases and the word rows that the
 // lookups read are in the club's language; a change of language follows.
 #include "connection_fixture.h"
+#include "core/club_options.h"
+#include "core/session_state.h"
 
 #include "core/lookups.h"
 #include "core/program_folder.h"

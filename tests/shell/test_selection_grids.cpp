@@ -1,9 +1,10 @@
 // Selection grids built from the code lists, their memories in the program
 // folder (byte for byte), and the shift-click extension of the ticks.
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "core/program_folder.h"
 #include "core/selection_grids.h"
+#include "core/state_reset.h"
 #include "platform/db/db_error.h"
 
 #include <QDir>

@@ -1,8 +1,12 @@
 // Club and workstation settings: the loaders fill the program-wide state from
 // the OPTIONS and LocalOptions rows; the on-demand readers fetch one value.
+#include "core/club_options.h"
+#include "core/session_state.h"
+#include "core/workstation_options.h"
 #include "settings_fixture.h"
 
 #include "core/settings.h"
+#include "platform/db/money.h"
 #include "platform/db/table_schema.h"
 
 #include <QDir>

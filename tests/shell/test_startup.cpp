@@ -2,6 +2,11 @@
 // the states it leaves, the athletes' ages, the one running copy and the
 // shut-down order.
 #include "connection_fixture.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
+#include "core/printer_state.h"
+#include "core/session_state.h"
 #include "support/queued_input.h"
 
 #include "core/program_folder.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Rows written straight into a test's club database, the invoice categories
 // and report work database that the money and report tests share.
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "platform/db/database.h"
 #include "reports/engine/report_work_db.h"
 

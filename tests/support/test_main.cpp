@@ -2,7 +2,7 @@
 // driven offscreen), the en_US locale (or C, with ZT_TEST_LOCALE=C), and a
 // private program folder so that no test touches the user's own files.
 // Every test starts from the program's start-up state.
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/ui/qt_prompter.h"
 
 #include <gtest/gtest.h>

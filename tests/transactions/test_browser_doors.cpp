@@ -5,6 +5,8 @@
 #include "accounts/browser_fixture.h"
 #include "accounts/ui/account_browser.h"
 #include "accounts/ui/browser_grids.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"

@@ -1,4 +1,5 @@
 // The transaction dialogs driven offscreen by their control names.
+#include "core/code_list_state.h"
 #include "core/date_text.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"

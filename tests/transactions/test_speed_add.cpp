@@ -1,5 +1,7 @@
 // Speed Add: the user's own amount column, the account list, the posting
 // list byte for byte, the checks, and a posting that lands whole.
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "trans_fixture.h"
 #include "transactions/speed_add.h"
 

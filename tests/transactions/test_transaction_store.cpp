@@ -1,7 +1,10 @@
 // Saving one account transaction: refusals, tax, the audit pair, the split
 // rows and their unassigned remainder.
 #include "core/amount_text.h"
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/money_text.h"
+#include "core/session_state.h"
 #include "trans_fixture.h"
 #include "transactions/transaction_store.h"
 

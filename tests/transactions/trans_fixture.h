@@ -2,8 +2,11 @@
 // A fresh club database (with its default invoice categories D, E, T, S, N)
 // as the program's open connection, its code lists loaded, scripted boxes,
 // and small builders of accounts and transactions.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/ui/modal.h"

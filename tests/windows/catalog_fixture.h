@@ -3,6 +3,7 @@
 // program's catalog is opened as the program opens it and looked at: the
 // window check and the date box check share it.
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "shell/ui/window_catalog.h"

@@ -5,6 +5,7 @@
 // refused with a word and keeps the focus, and the widest date of the
 // settings shows whole in every box.
 #include "accounts/ui/browser_prefs_dialog.h"
+#include "core/session_state.h"
 #include "platform/text/date_form.h"
 #include "platform/ui/date_box.h"
 #include "support/user_typing.h"

@@ -6,6 +6,8 @@
 // column of dates or amounts narrower than the widest of them, a Tab order
 // that jumps about, a dialog that Esc does not close. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "shell/ui/help_about.h"
 #include "windows/catalog_fixture.h"
 #include "windows/window_rules.h"

@@ -1,11 +1,11 @@
 #include "accounts/ui/browser_grids.h"
 
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "core/widest_values.h"
+#include "core/workstation_options.h"
 #include "platform/db/money.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/frozen_columns_view.h"

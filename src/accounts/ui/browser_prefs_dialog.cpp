@@ -2,7 +2,8 @@
 
 #include "accounts/browser_prefs.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/workstation_options.h"
+#include "platform/db/database.h"
 #include "platform/ui/date_box.h"
 #include "shell/ui/form_helpers.h"
 

@@ -1,5 +1,6 @@
 #include "accounts/ui/editor_widgets.h"
 
+#include "core/connections.h"
 #include "shell/ui/form_helpers.h"
 
 #include "core/error_reporter.h"

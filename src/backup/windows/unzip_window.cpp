@@ -1,6 +1,7 @@
 #include "backup/windows/unzip_window.h"
 
 #include "backup/windows/status_bars.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/program_folder.h"
 #include "core/settings.h"

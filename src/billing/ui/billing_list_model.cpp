@@ -1,11 +1,11 @@
 #include "billing/ui/billing_list_model.h"
 
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/db/statement.h"
 
 #include <QBrush>

@@ -1,7 +1,7 @@
 #include "checkbook/reports/payroll.h"
 
+#include "core/code_list_state.h"
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"

@@ -1,8 +1,9 @@
 #include "checkbook/ui/auto_deposit_dialog.h"
 
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"

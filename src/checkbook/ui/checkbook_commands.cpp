@@ -7,6 +7,7 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
+#include "core/connections.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"

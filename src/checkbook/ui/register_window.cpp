@@ -9,6 +9,8 @@
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/trans_editor.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
 #include "platform/grid/column_fit.h"

@@ -1,7 +1,8 @@
 #include "convert_window.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
 #include "dos_conversion/dos_folders.h"
 #include "dos_conversion/staging.h"
 #include "dos_conversion/ui/convert_restore_dialog.h"

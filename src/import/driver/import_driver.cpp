@@ -1,6 +1,7 @@
 #include "import/driver/import_driver.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "core/settings.h"
 #include "import/accounts/import_acceptance.h"
 #include "import/accounts/import_header.h"

@@ -1,6 +1,8 @@
 #include "interchange/export/export_athletes.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/session_state.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 
 #include <sqlite3.h>

@@ -2,7 +2,7 @@
 // What the export files' writers share: the maker named in their headers,
 // the program's version text, the lines of a file kept in a list and the
 // athlete's registration letters.
-#include "core/globals.h"
+#include "core/version_text.h"
 #include "interchange/export/export_athletes.h"
 #include "interchange/export/export_files.h"
 #include "interchange/export/fixed_line.h"

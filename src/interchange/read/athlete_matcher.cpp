@@ -1,7 +1,8 @@
 #include "interchange/read/athlete_matcher.h"
 
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "interchange/read/field_kinds.h"
+#include "platform/db/database.h"
 
 #include <QList>
 

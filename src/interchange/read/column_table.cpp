@@ -1,6 +1,6 @@
 #include "interchange/read/column_table.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "platform/text/val.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "interchange/read/file_reports.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "interchange/read/field_kinds.h"
 #include "interchange/read/import_tables.h"
 #include "interchange/read/record_loaders.h"

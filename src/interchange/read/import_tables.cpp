@@ -1,7 +1,7 @@
 #include "interchange/read/import_tables.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/program_folder.h"
 #include "interchange/read/field_kinds.h"
 

@@ -1,7 +1,7 @@
 #include "invoices/statement/report_texts.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
 #include "platform/db/table_cursor.h"

@@ -1,9 +1,10 @@
 #include "invoices/statement/statement_builder.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "core/workstation_options.h"
 #include "invoices/statement/report_texts.h"
 #include "languages/translation_db.h"
 #include "platform/db/table_cursor.h"

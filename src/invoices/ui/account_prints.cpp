@@ -1,7 +1,8 @@
 #include "invoices/ui/account_prints.h"
 
+#include "core/connections.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/workstation_options.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_builder.h"
 #include "platform/db/database.h"

@@ -1,7 +1,7 @@
 #include "invoices/ui/email_run_window.h"
 
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"

@@ -1,7 +1,8 @@
 #include "languages/ui/translation_windows.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"

@@ -1,8 +1,8 @@
 #include "maintenance/ui/install_update_window.h"
 
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/version_text.h"
 #include "maintenance/ui/update_context.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/progress_display.h"

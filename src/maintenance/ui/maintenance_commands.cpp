@@ -1,7 +1,7 @@
 #include "maintenance/ui/maintenance_commands.h"
 
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
 #include "maintenance/ui/install_update_window.h"
 #include "maintenance/ui/update_context.h"
 #include "maintenance/ui/update_download_window.h"

@@ -3,7 +3,7 @@
 #include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/database.h"

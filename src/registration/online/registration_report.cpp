@@ -1,7 +1,7 @@
 #include "registration/online/registration_report.h"
 
+#include "core/club_options.h"
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
 #include "reports/athlete_rows/rathinfo_writer.h"

@@ -1,6 +1,6 @@
 #include "registration/ui/registration_browser.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"

@@ -1,7 +1,8 @@
 #include "registration/ui/registration_form_commands.h"
 
 #include "accounts/ui/athlete_editor.h"
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/ui/modal.h"
 #include "registration/ui/registration_form_dialog.h"
 #include "registration/ui/registration_prefs_dialog.h"

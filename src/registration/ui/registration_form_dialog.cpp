@@ -1,8 +1,9 @@
 #include "registration/ui/registration_form_dialog.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/modal.h"

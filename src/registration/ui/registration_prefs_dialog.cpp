@@ -1,9 +1,10 @@
 #include "registration/ui/registration_prefs_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/money_text.h"
+#include "platform/db/money.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"

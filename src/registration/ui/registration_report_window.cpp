@@ -1,7 +1,8 @@
 #include "registration/ui/registration_report_window.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"

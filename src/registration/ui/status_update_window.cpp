@@ -1,7 +1,8 @@
 #include "registration/ui/status_update_window.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

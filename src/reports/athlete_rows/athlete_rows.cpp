@@ -1,9 +1,10 @@
 #include "reports/athlete_rows/athlete_rows.h"
 
+#include "core/club_options.h"
+#include "core/database_settings.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"

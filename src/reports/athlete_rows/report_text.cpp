@@ -1,6 +1,6 @@
 #include "reports/athlete_rows/report_text.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"

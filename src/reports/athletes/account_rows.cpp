@@ -1,7 +1,7 @@
 #include "reports/athletes/account_rows.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"

@@ -1,5 +1,7 @@
 #include "reports/engine/plain_reports.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
 #include "platform/array/xarray_sort.h"

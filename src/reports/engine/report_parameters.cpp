@@ -1,5 +1,8 @@
 #include "reports/engine/report_parameters.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/workstation_options.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "reports/engine/report_state.h"

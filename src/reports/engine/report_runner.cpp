@@ -1,8 +1,10 @@
 #include "reports/engine/report_runner.h"
 
+#include "core/connections.h"
 #include "core/date_text.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
+#include "core/printer_state.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
 #include "platform/report/renderer.h"

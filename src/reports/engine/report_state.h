@@ -3,7 +3,7 @@
 // gLblPrinter) and the club and workstation settings that the
 // report-parameter row carries (gShowClass, gInvInclMsg, gInvMsgPtr,
 // gInvEmailMsgPtr, gAthPunct1) are the shell's program-wide variables.
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/report/page_model.h"
 
 #include <functional>

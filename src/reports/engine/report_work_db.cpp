@@ -1,8 +1,9 @@
 #include "reports/engine/report_work_db.h"
 
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "languages/vocabulary.h"
+#include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"

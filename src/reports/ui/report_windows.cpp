@@ -1,6 +1,6 @@
 #include "reports/ui/report_windows.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "reports/ui/memorized_reports.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/window_catalog.h"

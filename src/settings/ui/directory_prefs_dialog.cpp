@@ -1,6 +1,8 @@
 #include "settings/ui/directory_prefs_dialog.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

@@ -1,5 +1,6 @@
 #include "settings/ui/facility_editor_dialog.h"
 
+#include "core/connections.h"
 #include "shell/ui/form_helpers.h"
 
 #include "core/error_guard.h"

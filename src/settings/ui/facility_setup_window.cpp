@@ -3,8 +3,9 @@
 #include "platform/ui/modal.h"
 #include "shell/ui/form_helpers.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"

@@ -1,7 +1,8 @@
 #include "settings/ui/report_prefs_dialog.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/printer_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

@@ -1,6 +1,6 @@
 #include "settings/ui/settings_commands.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "schema/club_tables.h"
 #include "settings/ui/directory_prefs_dialog.h"
 #include "settings/ui/facility_editor_dialog.h"

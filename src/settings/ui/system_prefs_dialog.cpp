@@ -1,5 +1,6 @@
 #include "settings/ui/system_prefs_dialog.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/program_folder.h"
 #include "platform/db/database.h"

@@ -1,5 +1,6 @@
 #include "setup_lists/ui/age_groups_form.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"

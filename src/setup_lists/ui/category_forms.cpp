@@ -1,5 +1,6 @@
 #include "setup_lists/ui/category_forms.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
 #include "platform/grid/list_grid.h"

@@ -1,7 +1,8 @@
 #include "setup_lists/ui/favorites_form.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"

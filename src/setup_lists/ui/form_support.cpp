@@ -1,6 +1,6 @@
 #include "setup_lists/ui/form_support.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 

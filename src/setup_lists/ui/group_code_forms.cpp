@@ -1,5 +1,6 @@
 #include "setup_lists/ui/group_code_forms.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"

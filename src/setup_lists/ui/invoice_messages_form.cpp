@@ -1,7 +1,8 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/workstation_options.h"
 #include "languages/translation_db.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"

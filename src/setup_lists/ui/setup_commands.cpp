@@ -1,6 +1,6 @@
 #include "setup_lists/ui/setup_commands.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "setup_lists/ui/age_groups_form.h"

@@ -1,7 +1,7 @@
 #include "shell/ui/background.h"
 
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/version_text.h"
 
 #include <QFile>
 #include <QFileInfo>

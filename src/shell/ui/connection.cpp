@@ -1,8 +1,11 @@
 #include "shell/ui/connection.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/session_state.h"
 #include "languages/translation_db.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/maintenance.h"

@@ -3,7 +3,6 @@
 // reads and writes through, the state that describes it (path, short name,
 // folder, open flag, mode), and the operations that open, recognise, close
 // and reopen it.
-#include "core/globals.h"
 #include "platform/db/database.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "shell/ui/filters.h"
 
+#include "core/club_options.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/pick_lists.h"

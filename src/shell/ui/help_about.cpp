@@ -1,7 +1,8 @@
 #include "shell/ui/help_about.h"
 
 #include "core/date_text.h"
-#include "core/globals.h"
+#include "core/session_state.h"
+#include "core/version_text.h"
 #include "shell/ui/background.h"
 
 #include <QApplication>

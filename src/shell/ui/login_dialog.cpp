@@ -1,6 +1,6 @@
 #include "shell/ui/login_dialog.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/prompt/prompter.h"
 #include "shell/ui/main_window.h"
 

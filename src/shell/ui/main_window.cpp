@@ -1,7 +1,7 @@
 #include "shell/ui/main_window.h"
 
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/background.h"

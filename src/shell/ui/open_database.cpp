@@ -1,8 +1,9 @@
 #include "shell/ui/open_database.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"

@@ -1,6 +1,6 @@
 #include "shell/ui/password_admin.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

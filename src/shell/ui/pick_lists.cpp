@@ -1,8 +1,8 @@
 #include "shell/ui/pick_lists.h"
 
+#include "core/code_list_state.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
 #include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"

@@ -2,7 +2,7 @@
 
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/printer_state.h"
 #include "core/program_folder.h"
 #include "platform/db/db_error.h"
 #include "platform/text/line_file.h"

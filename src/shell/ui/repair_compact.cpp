@@ -1,7 +1,7 @@
 #include "shell/ui/repair_compact.h"
 
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/db/maintenance.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/progress_display.h"

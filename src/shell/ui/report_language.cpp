@@ -1,6 +1,6 @@
 #include "shell/ui/report_language.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
 #include "core/lookups.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"

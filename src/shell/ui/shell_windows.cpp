@@ -1,5 +1,5 @@
 // The shell's entries in the window catalog.
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "platform/ui/wait_strip.h"
 #include "shell/password_file.h"
 #include "shell/ui/connection.h"

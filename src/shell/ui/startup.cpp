@@ -1,8 +1,12 @@
 #include "shell/ui/startup.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
 #include "core/date_text.h"
-#include "core/globals.h"
+#include "core/printer_state.h"
 #include "core/program_folder.h"
+#include "core/session_state.h"
 #include "core/settings.h"
 #include "languages/translation_db.h"
 #include "platform/db/beside_files.h"

@@ -6,7 +6,6 @@
 // loading of everything that depends on the open club database, and the
 // orderly shut-down. The later subsystems are reached through StartupDeps,
 // whose members the program wires to the real routines and tests to fakes.
-#include "core/globals.h"
 #include "shell/password_file.h"
 
 #include <QDate>

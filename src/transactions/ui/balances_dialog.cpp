@@ -1,6 +1,7 @@
 #include "transactions/ui/balances_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"

@@ -1,5 +1,6 @@
 #include "transactions/ui/description_dialogs.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"

@@ -1,9 +1,10 @@
 #include "transactions/ui/entry_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"

@@ -1,8 +1,9 @@
 #include "transactions/ui/global_change_dialog.h"
 
 #include "core/amount_text.h"
+#include "core/club_options.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/money_edit.h"

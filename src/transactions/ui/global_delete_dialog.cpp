@@ -1,5 +1,6 @@
 #include "transactions/ui/global_delete_dialog.h"
 
+#include "core/connections.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"

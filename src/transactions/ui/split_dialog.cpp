@@ -1,7 +1,7 @@
 #include "transactions/ui/split_dialog.h"
 
+#include "core/code_list_state.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/money_text.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"

@@ -3,8 +3,10 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_query.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"

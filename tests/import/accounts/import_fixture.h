@@ -2,7 +2,9 @@
 // A fresh club database as gDataDB with one facility, a scripted prompter
 // that fails the test on any box it was not told about, and a roster file
 // builder with the athlete lines the import reads.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "interchange/interchange_builder.h"
 #include "interchange/read/record_loaders.h"
 #include "platform/db/database.h"

@@ -3,6 +3,7 @@
 // committed in batches): afterwards every account has its athlete, every
 // athlete its account, and no athlete is half written. ZT_LONG_TESTS=1 runs
 // many more trials.
+#include "core/connections.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "core/connections.h"
 #include "core/ethnicity_codes.h"
 #include "import/accounts/athlete_import.h"
 #include "import/accounts/import_acceptance.h"

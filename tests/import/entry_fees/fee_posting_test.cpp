@@ -1,10 +1,12 @@
 // Posting the entry fees: what lands in Transaction and in the balances,
 // what is skipped, the description, and that a failure posts nothing, also
 // when the program is killed in the middle of a large meet.
+#include "core/code_list_state.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "import/entry_fees/fee_posting.h"
 #include "interchange/interchange_builder.h"
+#include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_table_creators.h"
 #include "support/test_support.h"

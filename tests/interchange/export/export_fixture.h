@@ -2,7 +2,10 @@
 // A small club for the export tests: a fresh club database held as gDataDB,
 // the club's settings, accounts and athletes written from field maps, and a
 // scripted prompter that fails the test on any box it was not told about.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "interchange/export/export_athletes.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"

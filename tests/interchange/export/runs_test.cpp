@@ -1,6 +1,7 @@
 // The export runs as the user meets them: numbered file names, the zip
 // packaging, the registration batch stamping with its reset, and the e-mail
 // address lists, each checked in the files written and the database.
+#include "core/connections.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "export_fixture.h"

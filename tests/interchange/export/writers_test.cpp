@@ -1,6 +1,7 @@
 // The line writers of the roster and registration files: the value rules,
 // golden lines placed column by column as the record layouts give them, and
 // round trips of whole files through the interchange readers.
+#include "core/connections.h"
 #include "core/ethnicity_codes.h"
 #include "export_fixture.h"
 #include "interchange/export/fixed_line.h"

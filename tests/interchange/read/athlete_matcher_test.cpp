@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/code_list_state.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/database.h"
 #include "schema/club_table_creators.h"

@@ -2,11 +2,11 @@
 // and OB3 walks write into the report work tables, the layouts they print,
 // and the stops (a line out of place, the user's Cancel).
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "interchange/interchange_builder.h"
 #include "interchange/read/file_reports.h"
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "reader_fixture.h"
 #include "reports/engine/report_tables.h"

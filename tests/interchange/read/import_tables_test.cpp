@@ -1,7 +1,7 @@
 // The import table set: what it opens and on which connection, that the
 // system database cannot be written through it, the retry / go on / abandon
 // answers to a table that will not open, and what each close leaves open.
-#include "core/globals.h"
+#include "core/connections.h"
 #include "interchange/read/import_tables.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"

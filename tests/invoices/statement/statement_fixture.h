@@ -2,7 +2,9 @@
 // A fresh club database with invoice categories D, E (escrow), T, S, N at rows
 // 1 to 5, a report work database holding RACCOUNT and RTRANSACTION, and the
 // cursors one statement works on.
-#include "core/globals.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "invoices/statement/statement_builder.h"
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
@@ -38,7 +40,7 @@ protected:
         pool.pool_returnaddrname = QStringLiteral("  Sharks Swim Club ");
         pool.pool_payck1 = QStringLiteral(" Sharks Swim Club ");
         pool.pool_payck2 = QStringLiteral("Sharks Boosters");
-        gState.codes.pools = {pool, FacilityEntry{}};
+        gCodeLists.pools = {pool, FacilityEntry{}};
     }
 
     void TearDown() override

@@ -2,7 +2,10 @@
 // To name, phone tidying, and the balance split between the two payees.
 #include "invoices/statement/report_texts.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
 #include "platform/prompt/scripted_prompter.h"

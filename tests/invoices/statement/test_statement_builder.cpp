@@ -1,5 +1,8 @@
 // The statement of one account: contact fields, the money stage with its
 // worked example, the pay-to lines, athletes, last payment and the lines.
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/workstation_options.h"
 #include "statement_fixture.h"
 
 #include "languages/translation_db.h"
@@ -329,7 +332,7 @@ TEST_F(StatementTest, SevenYoungestActiveAthletesWithGroups)
     GroupCodeEntry g;
     g.Abbr = QStringLiteral("AG");
     g.Desc = QStringLiteral("Age Group");
-    gState.codes.groups = {g, GroupCodeEntry{}};
+    gCodeLists.groups = {g, GroupCodeEntry{}};
     const qint32 id = addAccount({{"primary_lastname", "Smith"}});
     for (int i = 1; i <= 9; ++i)
         insert("AthleteZT",

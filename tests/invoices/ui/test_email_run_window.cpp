@@ -4,9 +4,12 @@
 // accounts whose message went out only, and a server that is down.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/workstation_options.h"
 #include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/net/mail_server_fixture.h"
 #include "platform/report/report_output.h"
 #include "platform/ui/wait_strip.h"

@@ -3,7 +3,10 @@
 // totals) and a close-out, with what lands in the club database.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
 #include "core/lookups.h"
+#include "core/session_state.h"
+#include "core/workstation_options.h"
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/grid/keyed_query_model.h"

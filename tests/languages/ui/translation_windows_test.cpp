@@ -2,7 +2,10 @@
 // their size and saved, the chosen language kept in the club settings and
 // copied into the report work database, and new languages checked and made
 // whole.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "languages/translations.h"
 #include "languages/ui/translation_windows.h"

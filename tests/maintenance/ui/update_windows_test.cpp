@@ -1,6 +1,7 @@
 // Check for Updates and Install Update as the administrator drives them in
 // the running program, against the maker's servers on the loopback address.
 #include "app/treasurer_fixture.h"
+#include "core/session_state.h"
 #include "maintenance/ui/install_update_window.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "maintenance/ui/update_context.h"

@@ -1,6 +1,7 @@
 // The import of ticked registrants into a fixture club: which account and
 // athlete each one finds or makes, what is copied, new account numbers,
 // siblings, identifiers, group codes and the result list.
+#include "core/session_state.h"
 #include "registration_fixture.h"
 
 #include "core/error_reporter.h"

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh club database as gDataDB with a report work database, a scripted
 // prompter, and a builder of downloaded registrations documents.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"

@@ -1,5 +1,6 @@
 // The report of downloaded registrants: a RATHINFO row per registrant in
 // the grid's order, "*" before those not on file, and its layout rendered.
+#include "core/club_options.h"
 #include "registration_fixture.h"
 
 #include "languages/vocabulary.h"

@@ -1,6 +1,8 @@
 // The athlete, account and repeating-label builders: which rows land in
 // RATHINFO and what their columns hold.
 #include "athletes_fixture.h"
+#include "core/club_options.h"
+#include "core/code_list_state.h"
 #include "reports/athlete_rows/athlete_rows.h"
 #include "reports/athlete_rows/rathinfo_writer.h"
 #include "reports/athlete_rows/report_text.h"

@@ -1,7 +1,10 @@
 #pragma once
 // A fresh club database with accounts and athletes, and a report work
 // database with its RATHINFO table, for the report builders.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"

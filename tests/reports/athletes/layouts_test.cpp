@@ -2,6 +2,7 @@
 // made by the builders: the captions come from the language rows, labels
 // land on their stock's grid and attendance sheets have their boxes.
 #include "athletes_fixture.h"
+#include "core/code_list_state.h"
 #include "languages/vocabulary.h"
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"

@@ -1,6 +1,8 @@
 // The name, city-line, filter and order texts, and the layout and title
 // chosen for each option of the administrative reports window.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/state_reset.h"
 #include "reports/athlete_rows/report_text.h"
 #include "reports/athletes/report_choice.h"
 

@@ -2,8 +2,9 @@
 // A program folder with a fresh report work database and a small club
 // database, scripted message boxes and a presenter that keeps the last
 // rendered report instead of opening the preview.
+#include "core/connections.h"
 #include "core/error_reporter.h"
-#include "core/globals.h"
+#include "core/state_reset.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"

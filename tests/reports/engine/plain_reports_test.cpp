@@ -1,5 +1,6 @@
 // Plain and list reports: the lines stored in RPLAIN and printed through the
 // plain layouts, the import result listing and the code list.
+#include "core/club_options.h"
 #include "engine_fixture.h"
 
 #include "languages/translation_db.h"

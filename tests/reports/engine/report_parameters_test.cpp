@@ -1,5 +1,6 @@
 // The report-parameter row: one row, overwritten by every report, carrying
 // the club's headings, the invoice set-up and the producer's lines.
+#include "core/workstation_options.h"
 #include "engine_fixture.h"
 
 #include "reports/engine/report_parameters.h"

@@ -1,5 +1,7 @@
 // The report runner: missing and broken layouts, tables read from the club
 // or the report work database, the invoice order, and the printer of each job.
+#include "core/connections.h"
+#include "core/printer_state.h"
 #include "engine_fixture.h"
 
 #include "core/money_text.h"

@@ -2,7 +2,9 @@
 // A fresh club database with invoice categories D, E (escrow), T, S, N at
 // rows 1 to 5, one facility, a report work database in a program folder,
 // and a presenter that keeps each rendered report.
-#include "core/globals.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"
@@ -36,7 +38,7 @@ protected:
         FacilityEntry pool;
         pool.pool_abbr = QStringLiteral("MP");
         pool.pool_name = QStringLiteral("Main Pool");
-        gState.codes.pools = {pool, FacilityEntry{}};
+        gCodeLists.pools = {pool, FacilityEntry{}};
         reports::gReportPresenter = [this](const report::RenderedReport &r, const QString &) { shown.append(r); };
     }
 

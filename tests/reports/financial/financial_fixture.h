@@ -2,7 +2,10 @@
 // A fresh club database with the five invoice categories and two
 // facilities in memory, and a report work database with the tables the
 // financial reports fill, for the report producers and their layouts.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/state_reset.h"
 #include "languages/vocabulary.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"

@@ -2,6 +2,8 @@
 // writes: the captions, the amounts and the options that show or hide
 // columns. ZT_FIN_PDF_DIR keeps the PDF files to look at.
 #include "account_reports_fixture.h"
+#include "core/code_list_state.h"
+#include "core/database_settings.h"
 #include "reports/athlete_rows/athlete_rows.h"
 #include "reports/athlete_rows/report_text.h"
 #include "reports/engine/report_parameters.h"

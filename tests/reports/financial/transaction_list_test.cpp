@@ -1,6 +1,7 @@
 // The financial transaction list: which postings become lines, the sort
 // keys of each order, and split postings expanded with their remainder.
 #include "account_reports_fixture.h"
+#include "core/code_list_state.h"
 #include "reports/financial/transaction_lines.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include "checkbook/accounts.h"
 #include "checkbook/reports/ui/budget_editor.h"
 #include "checkbook/reports/ui/chk_reports_form.h"
-#include "core/globals.h"
+#include "core/connections.h"
 #include "platform/db/statement.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/main_window.h"

@@ -1,8 +1,9 @@
 #include "import/accounts/ui/account_choice_dialog.h"
 
 #include "billing/billing_runs.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"

@@ -1,6 +1,6 @@
 #include "import/accounts/ui/import_account_commands.h"
 
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "import/accounts/ui/import_accounts_dialog.h"
 #include "import/driver/import_driver.h"
 #include "platform/prompt/prompter.h"

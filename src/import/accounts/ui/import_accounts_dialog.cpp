@@ -1,6 +1,7 @@
 #include "import/accounts/ui/import_accounts_dialog.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "import/accounts/import_scan.h"
 #include "import/accounts/ui/account_choice_dialog.h"
 #include "platform/prompt/prompter.h"

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "import/driver/import_driver.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "platform/prompt/prompter.h"

@@ -1,7 +1,8 @@
 #include "core/amount_text.h"
-#include "core/globals.h"
 #include "core/money_text.h"
+#include "core/session_state.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
+#include "platform/db/money.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCheckBox>

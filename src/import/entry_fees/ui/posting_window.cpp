@@ -1,5 +1,5 @@
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "import/entry_fees/fee_accounts.h"

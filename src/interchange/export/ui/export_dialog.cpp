@@ -1,6 +1,9 @@
 #include "interchange/export/ui/export_dialog.h"
 
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/session_state.h"
 #include "core/settings.h"
 #include "interchange/export/email_lists.h"
 #include "platform/prompt/prompter.h"

@@ -1,9 +1,9 @@
 #include "interchange/read/ui/file_report_screen.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/event_words.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "interchange/read/file_reports.h"
 #include "interchange/read/header_display.h"

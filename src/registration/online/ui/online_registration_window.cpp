@@ -1,7 +1,8 @@
 #include "registration/online/ui/online_registration_window.h"
 
+#include "core/connections.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
+#include "core/session_state.h"
 #include "core/widest_values.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"

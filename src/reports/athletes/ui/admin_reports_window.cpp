@@ -1,8 +1,10 @@
 #include "reports/athletes/ui/admin_reports_window.h"
 
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
 #include "core/error_guard.h"
 #include "core/event_words.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"

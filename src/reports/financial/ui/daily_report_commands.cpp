@@ -1,6 +1,6 @@
 #include "reports/financial/ui/daily_report_commands.h"
 
-#include "core/globals.h"
+#include "core/connections.h"
 #include "platform/ui/modal.h"
 #include "reports/financial/ui/daily_report_dialog.h"
 #include "shell/ui/main_window.h"

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/connections.h"
 #include "reports/financial/ui/financial_form.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"

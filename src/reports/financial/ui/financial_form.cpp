@@ -1,8 +1,10 @@
 #include "reports/financial/ui/financial_form.h"
 
 #include "core/amount_text.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
 #include "core/error_guard.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"

@@ -1,7 +1,10 @@
 // File > Export from the main window: each of the four modes driven through
 // its dialog on a small club, checked in the files it leaves, and a report-
 // only user refused.
-#include "core/globals.h"
+#include "core/club_options.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "interchange/export/ui/export_commands.h"
 #include "interchange/export/ui/export_dialog.h"
 #include "platform/prompt/scripted_prompter.h"

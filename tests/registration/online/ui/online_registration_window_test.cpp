@@ -1,7 +1,9 @@
 // The Team Registration Online window driven as a user drives it: the
 // entry checks, products, the download of several products, the grid's
 // sorts and ticks, the report and the import into a small club.
-#include "core/globals.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/report_output.h"

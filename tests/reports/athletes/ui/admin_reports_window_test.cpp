@@ -1,7 +1,10 @@
 // The administrative reports window, driven as a user drives it from the
 // Reports and Labels commands: the tab it opens on, the checks of its
 // entries, and the reports it prints from a small club.
-#include "core/globals.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/report_output.h"

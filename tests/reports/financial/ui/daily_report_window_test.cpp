@@ -3,6 +3,8 @@
 // ends before it starts is refused, and the report prints in landscape with
 // the day's postings, kept as a PDF file where ZT_REPORT_PDF_DIR says.
 #include "app/treasurer_fixture.h"
+#include "core/code_list_state.h"
+#include "core/connections.h"
 #include "platform/ui/date_box.h"
 
 #include "accounts/ui/account_browser.h"

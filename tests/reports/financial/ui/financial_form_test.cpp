@@ -5,8 +5,9 @@
 // and option shows, and the messages instead of an empty report.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "core/connections.h"
+#include "core/database_settings.h"
 #include "core/date_text.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "invoices/statement/statement_builder.h"
 #include "platform/report/report_output.h"

@@ -1,0 +1,22 @@
+#pragma once
+// Put back to its start-up values by resetGlobals (core/state_reset.h).
+#include <QString>
+
+namespace zt {
+
+// The error reporter's context and last answer.
+struct ErrorState
+{
+    // Context text of the procedure whose error is being reported: its
+    // module's or form's name, a dot and its own name ("basUtil.OpenLocalDB").
+    QString source;
+    int answer = 0; // 0 retry, 1 go on, 2 abandon, 3 go on
+};
+
+inline ErrorState gErrorState;
+
+// The names the program reads and writes it by.
+inline QString &gErrSource = gErrorState.source;
+inline int &gErrAnswer = gErrorState.answer;
+
+} // namespace zt
