@@ -228,9 +228,9 @@ void BM_Billing_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_athletes);
 }
 
-BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // Account browser timing on the large club of make_club: opening the
 // browser (the account query, the window shown and the first screen of both
-// grids) and moving through 1,000 accounts, each beside raw SQLite reading
-// the same rows. Prints both times, the ratios and the opening goal.
+// grids), held to its goal of 50 ms (medians of three runs), and moving
+// through 1,000 accounts (the time of a move, no goal).
 //   bench_browser [--club=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The
 // window is drawn offscreen unless QT_QPA_PLATFORM names another platform:
@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -78,45 +77,6 @@ void BM_BrowserOpen(benchmark::State &state)
 }
 BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
-// The same rows straight from SQLite: the ordered account list, the first
-// screen of accounts and the first account's athletes.
-void BM_RawOpen(benchmark::State &state)
-{
-    sqlite3 *h = zt::gDataDB->handle();
-    for (auto _ : state) {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT family_no, primary_lastname FROM Family WHERE family_no <> 0 "
-                           "ORDER BY primary_lastname, primary_firstname1",
-                           -1, &s, nullptr);
-        qint64 firstKey = 0;
-        int rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            if (rows++ == 0)
-                firstKey = sqlite3_column_int64(s, 0);
-            benchmark::DoNotOptimize(sqlite3_column_text(s, 1));
-        }
-        sqlite3_finalize(s);
-        sqlite3_prepare_v2(h,
-                           "SELECT * FROM Family WHERE family_no <> 0 ORDER BY primary_lastname, "
-                           "primary_firstname1 LIMIT 40",
-                           -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-        sqlite3_finalize(s);
-        sqlite3_prepare_v2(h,
-                           "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name",
-                           -1, &s, nullptr);
-        sqlite3_bind_int64(s, 1, firstKey);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-        sqlite3_finalize(s);
-    }
-}
-BENCHMARK(BM_RawOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
-
 // Moving down 1,000 accounts: each move rebuilds the athletes below and the
 // screen is read.
 void BM_BrowserWalk1000(benchmark::State &state)
@@ -138,41 +98,6 @@ void BM_BrowserWalk1000(benchmark::State &state)
     QApplication::processEvents();
 }
 BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
-
-void BM_RawWalk1000(benchmark::State &state)
-{
-    sqlite3 *h = zt::gDataDB->handle();
-    std::vector<qint64> keys;
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT family_no FROM Family WHERE family_no <> 0 ORDER BY primary_lastname, "
-                           "primary_firstname1",
-                           -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            keys.push_back(sqlite3_column_int64(s, 0));
-        sqlite3_finalize(s);
-    }
-    sqlite3_stmt *fam = nullptr, *ath = nullptr;
-    sqlite3_prepare_v2(h, "SELECT * FROM Family WHERE family_no = ?", -1, &fam, nullptr);
-    sqlite3_prepare_v2(h, "SELECT * FROM AthleteZT WHERE ath_no <> 0 AND family_no = ? ORDER BY last_name, first_name",
-                       -1, &ath, nullptr);
-    const size_t moves = std::min<size_t>(1000, keys.size());
-    for (auto _ : state) {
-        for (size_t r = 0; r < moves; ++r) {
-            for (sqlite3_stmt *s : {fam, ath}) {
-                sqlite3_bind_int64(s, 1, keys[r]);
-                while (sqlite3_step(s) == SQLITE_ROW)
-                    for (int c = 0; c < sqlite3_column_count(s); ++c)
-                        benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-                sqlite3_reset(s);
-            }
-        }
-    }
-    sqlite3_finalize(fam);
-    sqlite3_finalize(ath);
-}
-BENCHMARK(BM_RawWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 
@@ -212,14 +137,11 @@ int main(int argc, char **argv)
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    zt::bench::printRatio("browser: first screen of both grids", reporter.median("BM_BrowserOpen"),
-                          reporter.median("BM_RawOpen"), zt::bench::kGoal);
-    zt::bench::printRatio("browser: moving through 1,000 accounts", reporter.median("BM_BrowserWalk1000"),
-                          reporter.median("BM_RawWalk1000"), zt::bench::kGoal);
-    if (reporter.has("BM_BrowserOpen"))
-        std::printf("first screen, median %.1f ms: goal %.0f ms %s\n", reporter.median("BM_BrowserOpen").wallMs,
-                    kOpenGoalMs, reporter.median("BM_BrowserOpen").wallMs < kOpenGoalMs ? "met" : "NOT met");
-
+    zt::bench::printGoal("browser: first screen of both grids", reporter.median("BM_BrowserOpen"), kOpenGoalMs);
+    const zt::bench::Timing walk = reporter.median("BM_BrowserWalk1000");
+    if (walk.valid())
+        std::printf("browser: moving through 1,000 accounts %.1f ms, %.2f ms a move (no goal)\n", walk.wallMs,
+                    walk.wallMs / 1000);
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_browser: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
     benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // Opening the checkbook register of an account with 50,000 rows: the
 // register's own read of the rows and the texts of its last screen (30 rows,
 // categories included), beside raw SQLite reading the same rows in the same
-// order, and the payees, notes and first splits of the last screen. Prints the ratio (goal: the register's
-// last screen in under 100 ms). Run by hand:
+// order, and the payees, notes and first splits of the last screen. Prints the ratio of the medians of
+// three runs (goal 1.5) and the register's last screen time (goal: under 100 ms). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
 #include "bench_support.h"
 #include "checkbook/balances.h"
@@ -76,7 +76,7 @@ void BM_RegisterLastScreen(benchmark::State &state)
         benchmark::DoNotOptimize(all);
     }
 }
-BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 void BM_RawLastScreen(benchmark::State &state)
 {
@@ -125,7 +125,7 @@ void BM_RawLastScreen(benchmark::State &state)
     sqlite3_finalize(first);
     sqlite3_finalize(texts);
 }
-BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
 
 } // namespace
 
@@ -136,11 +136,11 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.times["BM_RegisterLastScreen"];
-    const double raw = reporter.times["BM_RawLastScreen"];
-    if (ours > 0 && raw > 0)
-        std::printf("register last screen of %d rows: %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", Rows, ours, raw,
-                    ours / raw);
+    const bench::Timing ours = reporter.median("BM_RegisterLastScreen");
+    std::printf(
+        "\nregister last screen of %d rows (medians of %d runs; the screen itself: goal under 100 ms, %.1f ms):\n",
+        Rows, bench::kRuns, ours.wallMs);
+    bench::printRatio("register last screen", ours, reporter.median("BM_RawLastScreen"), bench::kGoal);
     g_club.reset();
     delete g_work;
     return 0;

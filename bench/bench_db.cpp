@@ -216,11 +216,13 @@ void BM_IndexedWalk_Raw(benchmark::State &state)
     state.SetItemsProcessed(rows);
 }
 
-BENCHMARK(BM_BulkInsert_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BulkInsert_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BulkInsert_RawNoSizeChecks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_IndexedWalk_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of iterations per repetition keeps a round short; the
+// ratios come from the medians of the repetitions.
+BENCHMARK(BM_BulkInsert_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BulkInsert_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BulkInsert_RawNoSizeChecks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_IndexedWalk_Layer)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 
@@ -230,17 +232,18 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char *what, const char *a, const char *b, double goal) {
-        if (!reporter.times.count(a) || !reporter.times.count(b))
-            return;
-        const double r = reporter.times[a] / reporter.times[b];
-        std::printf("%-40s %10.2f ms vs %10.2f ms  ratio %.2f%s\n", what, reporter.times[a], reporter.times[b], r,
-                    goal > 0 ? (r <= goal ? "  (within goal)" : "  (OVER GOAL)") : "");
-    };
     std::printf("\n");
-    ratio("bulk insert: layer / raw", "BM_BulkInsert_Layer", "BM_BulkInsert_Raw", 1.5);
-    ratio("indexed walk: layer / raw", "BM_IndexedWalk_Layer", "BM_IndexedWalk_Raw", 1.5);
-    ratio("size checks: raw with / raw without", "BM_BulkInsert_Raw", "BM_BulkInsert_RawNoSizeChecks", 0);
+    using zt::bench::printRatio;
+    printRatio("bulk insert", reporter.median("BM_BulkInsert_Layer"), reporter.median("BM_BulkInsert_Raw"),
+               zt::bench::kGoal);
+    printRatio("indexed walk", reporter.median("BM_IndexedWalk_Layer"), reporter.median("BM_IndexedWalk_Raw"),
+               zt::bench::kGoal);
+    // Both sides raw: what the size checks cost, not a ratio held to a goal.
+    const zt::bench::Timing with = reporter.median("BM_BulkInsert_Raw"),
+                            without = reporter.median("BM_BulkInsert_RawNoSizeChecks");
+    if (with.valid() && without.valid())
+        std::printf("raw insert with size checks %.2f ms CPU, without %.2f ms CPU (no goal)\n", with.cpuMs,
+                    without.cpuMs);
     benchmark::Shutdown();
     return 0;
 }

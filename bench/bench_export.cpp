@@ -44,7 +44,7 @@ using namespace zt;
 
 namespace {
 
-constexpr double kGoal = 1.5;
+constexpr double kGoal = bench::kGoal;
 
 // Answers every box with OK and says nothing.
 class SilentPrompter final : public ui::Prompter
@@ -58,13 +58,13 @@ public:
 
 struct Figure
 {
-    double ms = 0;     // median
-    double peakMb = 0; // of one run in a fresh process
+    bench::Timing time; // medians
+    double peakMb = 0;  // of one run in a fresh process
 };
 
 Figure median(int runs, const std::function<void()> &before, const std::function<void()> &work)
 {
-    return {bench::timeRuns(runs, before, work).median().wallMs, 0};
+    return {bench::timeRuns(runs, before, work).median(), 0};
 }
 
 // ---- the raw side ----
@@ -791,20 +791,20 @@ ClubFigures measure(const QString &path, const QString &folder)
 
     Bench b(path, folder);
     r.rawRoster = median(
-        3, [&] { b.emptyFolders(); }, [&] { r.rosterLines = b.rawRoster(); });
+        bench::kRuns, [&] { b.emptyFolders(); }, [&] { r.rosterLines = b.rawRoster(); });
     // The raw side's lines beside the program's.
     r.differ = differingLines(b.work + QStringLiteral("/OFILE001.OB3"),
                               exp::Ob3RosterLines(exp::LoadExportAthletes(b.club, {}), b.roster));
     int written = 0;
     r.roster = median(
-        3, [&] { b.emptyFolders(); }, [&] { written = b.programRoster(); });
+        bench::kRuns, [&] { b.emptyFolders(); }, [&] { written = b.programRoster(); });
     if (written != r.athletes)
         std::fprintf(stderr, "the roster run wrote %d athletes of %lld\n", written, r.athletes);
     r.rawBatch = median(
-        3, [&] { b.resetBatches(); }, [&] { b.rawBatch(); });
+        bench::kRuns, [&] { b.resetBatches(); }, [&] { b.rawBatch(); });
     int registered = 0;
     r.batch = median(
-        3, [&] { b.resetBatches(); }, [&] { registered = b.programBatch(); });
+        bench::kRuns, [&] { b.resetBatches(); }, [&] { registered = b.programBatch(); });
     if (registered != r.athletes)
         std::fprintf(stderr, "the registration run wrote %d athletes of %lld\n", registered, r.athletes);
     r.rawRoster.peakMb = peaks[0];
@@ -816,10 +816,10 @@ ClubFigures measure(const QString &path, const QString &folder)
 
 void print(const char *name, const ClubFigures &f)
 {
-    auto line = [](const char *what, const Figure &program, const Figure &raw) {
-        const double ratio = program.ms / raw.ms;
-        std::printf("  %-28s %8.1f ms (peak %6.1f MB)  raw %8.1f ms (peak %6.1f MB)  ratio %.2f%s\n", what, program.ms,
-                    program.peakMb, raw.ms, raw.peakMb, ratio, ratio <= kGoal ? "  (within goal)" : "  (OVER GOAL)");
+    auto line = [name](const char *what, const Figure &program, const Figure &raw) {
+        const std::string label = std::string(name) + ": " + what;
+        bench::printRatio(label.c_str(), program.time, raw.time, kGoal);
+        std::printf("  peak memory: program %.1f MB, raw %.1f MB\n", program.peakMb, raw.peakMb);
     };
     std::printf("%s: %lld athletes; OB3 roster %lld lines, %lld differ from the raw side's\n", name, f.athletes,
                 f.rosterLines, f.differ);

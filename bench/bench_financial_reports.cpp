@@ -2,9 +2,9 @@
 // of the large club (make_club's 5,000 accounts and 250,000 postings), each
 // beside raw SQLite (the sqlite3 C API) reading the same rows and writing the
 // same work-table rows and columns in one transaction into a work database of
-// its own; then the transaction list rendered to PDF. Prints the medians of
-// three runs of each side, their ratios (goal: 1.5) and the pages per second
-// of the rendering (goal: more than 50). Run by hand:
+// its own; then the transaction list rendered to PDF once. Prints the
+// medians of three runs of each side, their ratios (goal: 1.5) and the pages
+// per second of the rendering (goal: more than 50). Run by hand:
 //   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
@@ -371,7 +371,10 @@ int main(int argc, char **argv)
                 std::printf("balance lines: program %lld, raw %lld; list lines: program %lld, raw %lld\n",
                             static_cast<long long>(ourBalanceRows), static_cast<long long>(rawBalanceRows),
                             static_cast<long long>(ourListRows), static_cast<long long>(rawListRows));
-
+        }
+        // The rendering is timed once, after the runs: a rate held to its own
+        // goal, and one run of 6,000 pages is long enough to read it from.
+        {
             report::ReportData data;
             const db::ResultSet set = work.select(QStringLiteral("SELECT * FROM RTRANSACTION ORDER BY sort_field"));
             auto columns = std::make_shared<report::Record::Columns>();
@@ -392,7 +395,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toLongLong()));
         bench::printRatio("balances as of 2024-06-30", ourBalances.median(), rawBalances.median(), bench::kGoal);
         bench::printRatio("transaction list by name", ourList.median(), rawList.median(), bench::kGoal);
-        std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
+        std::printf("render (one run): %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
                     pages / (p / 1000.0));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_financial_reports: %s\n", e.what());

@@ -36,7 +36,7 @@ namespace {
 constexpr int kLines = 200000;
 // A file a quarter the size, to show the time grows with the lines and no faster.
 constexpr int kQuarter = kLines / 4;
-constexpr double kGoal = 1.5;
+constexpr double kGoal = bench::kGoal;
 
 QByteArray makeResultsFile(int lineCount)
 {
@@ -293,13 +293,13 @@ BENCHMARK(BM_RawParse)
     ->Arg(kQuarter)
     ->Arg(kLines)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(bench::kRuns)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadAndCertify)
     ->Arg(kQuarter)
     ->Arg(kLines)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(bench::kRuns)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
@@ -338,28 +338,16 @@ int main(int argc, char **argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // The medians by benchmark and file size ("BM_RawParse/50000").
-    class Medians : public benchmark::ConsoleReporter
-    {
-    public:
-        void ReportRuns(const std::vector<Run> &runs) override
-        {
-            for (const Run &r : runs)
-                if (r.aggregate_name == "median")
-                    ms[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
-        }
-        std::map<std::string, double> ms;
-    } reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const int lineCount : {kQuarter, kLines}) {
         const std::string size = std::to_string(lineCount);
-        const double raw = reporter.ms["BM_RawParse/" + size], program = reporter.ms["BM_ReadAndCertify/" + size];
-        if (raw > 0 && program > 0)
-            std::printf("read + certify of %6d lines: %6.1f ms (%.2f us a line), raw fixed-column parse %6.1f ms "
-                        "(medians): ratio %.2f%s\n",
-                        lineCount, program, program * 1000 / lineCount, raw, program / raw,
-                        program / raw <= kGoal ? "  (within goal)" : "  (OVER GOAL)");
+        const bench::Timing program = reporter.median("BM_ReadAndCertify/" + size);
+        if (program.valid())
+            std::printf("read + certify of %d lines: %.2f us a line\n", lineCount, program.wallMs * 1000 / lineCount);
+        const std::string what = "read + certify, " + size + " lines";
+        bench::printRatio(what.c_str(), program, reporter.median("BM_RawParse/" + size), kGoal);
     }
     std::printf("peak memory of one run of %d lines: %.1f MB, raw %.1f MB (the line array of a %.1f MB file)\n", kLines,
                 programPeak, rawPeak, double(bytes.size()) / (1 << 20));

@@ -3,7 +3,7 @@
 // settings, favourite filter) and the recomputation of every athlete's age
 // (writing those that changed); beside raw SQLite with the program's pragmas
 // reading the same rows and writing the same ages, and once more with
-// SQLite's defaults. Prints the times and the ratios (goal: at most 1.5).
+// SQLite's defaults. Prints the ratio of the medians of three runs (goal: at most 1.5).
 // Run by hand, with TZ unset as on a desktop:
 //   env -u TZ build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
@@ -173,9 +173,9 @@ void BM_OpenAndLoad_RawDefaults(benchmark::State &state)
     openAndLoadRaw(state, nullptr);
 }
 
-BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
 
 } // namespace
 
@@ -218,18 +218,13 @@ int main(int argc, char **argv)
 
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("BM_OpenAndLoad_Program") && reporter.times.count("BM_OpenAndLoad_Raw")) {
-        const double a = reporter.times["BM_OpenAndLoad_Program"];
-        const double b = reporter.times["BM_OpenAndLoad_Raw"];
-        std::printf("\nopen, table check, settings, code lists, ages: program %.1f ms, raw SQLite %.1f ms, "
-                    "ratio %.2f%s (TZ %s)\n",
-                    a, b, a / b, a / b <= 1.5 ? " within goal" : " OVER GOAL of 1.5",
-                    qEnvironmentVariableIsSet("TZ") ? "set" : "unset");
-        if (reporter.times.count("BM_OpenAndLoad_RawDefaults")) {
-            const double c = reporter.times["BM_OpenAndLoad_RawDefaults"];
-            std::printf("raw SQLite with its default pragmas %.1f ms: program / that %.2f\n", c, a / c);
-        }
-    }
+    std::printf("\nTZ %s\n", qEnvironmentVariableIsSet("TZ") ? "set" : "unset");
+    zt::bench::printRatio("open, table check, settings, code lists, ages", reporter.median("BM_OpenAndLoad_Program"),
+                          reporter.median("BM_OpenAndLoad_Raw"), zt::bench::kGoal);
+    const zt::bench::Timing defaults = reporter.median("BM_OpenAndLoad_RawDefaults");
+    if (defaults.valid())
+        std::printf("raw SQLite with its default pragmas: %.2f ms (CPU %.2f ms), no goal\n", defaults.wallMs,
+                    defaults.cpuMs);
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_open: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
     ui::setPrompter(nullptr);

@@ -145,6 +145,16 @@ inline void printRatio(const char *what, Timing program, Timing raw, double goal
         program.wallMs, raw.wallMs, r, program.cpuMs, raw.cpuMs, c, r <= goal ? "within goal" : "OVER GOAL", goal);
 }
 
+// "what: program X ms (CPU Y ms): within goal G ms" (or "OVER GOAL G ms"),
+// for a path held to a time of its own rather than to a raw side.
+inline void printGoal(const char *what, Timing program, double goalMs)
+{
+    if (!program.valid())
+        return;
+    std::printf("%-44s program %10.2f ms   CPU %10.2f ms   %s %.0f ms\n", what, program.wallMs, program.cpuMs,
+                program.wallMs <= goalMs ? "within goal" : "OVER GOAL", goalMs);
+}
+
 // Keeps each benchmark's runs (every repetition) and gives the medians.
 // Names are the benchmark function's ("BM_Open"), and with arguments also
 // "BM_Open/50000". With ReportAggregatesOnly the library passes only the

@@ -322,10 +322,10 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
-BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
-BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
-BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
-BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(bench::kRuns);
+BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
+BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
+BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
+BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
 
 } // namespace
 

@@ -42,6 +42,19 @@ public:
     bool contains(const QString &name) const { return m_columns && m_columns->contains(name.toLower()); }
     bool isEmpty() const { return m_values.isEmpty(); }
 
+    // The values of the record, made a record over `columns`, for a source
+    // that fills its rows in place: when the record is already over those
+    // columns its values (and the storage behind them) are kept for
+    // overwriting, otherwise they are cleared.
+    QVariantList &valuesOver(const std::shared_ptr<const Columns> &columns)
+    {
+        if (m_columns != columns) {
+            m_columns = columns;
+            m_values.clear();
+        }
+        return m_values;
+    }
+
 private:
     std::shared_ptr<const Columns> m_columns;
     QVariantList m_values;

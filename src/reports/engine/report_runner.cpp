@@ -117,6 +117,63 @@ QVariant typedColumn(const db::Statement &s, int c, db::JetType type, LocalDateT
     return typed(s.value(c), type);
 }
 
+// Puts the UTF-8 text into `slot` as a QString. A slot that already holds an
+// unshared QString is overwritten in place, so that a row source refilling
+// one record reuses the storage of the last row's texts; plain ASCII is
+// widened directly, other text decoded.
+void setText(QVariant &slot, const char *utf8, int size)
+{
+    if (slot.typeId() != QMetaType::QString) {
+        slot = QString::fromUtf8(utf8, size);
+        return;
+    }
+    auto *text = static_cast<QString *>(slot.data());
+    for (int i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+            *text = QString::fromUtf8(utf8, size);
+            return;
+        }
+    }
+    text->resize(size);
+    QChar *out = text->data();
+    for (int i = 0; i < size; ++i)
+        out[i] = QLatin1Char(utf8[i]);
+}
+
+// Column `c` of the statement's row into `slot`, as typedColumn() gives it,
+// looking the stored type up once: the common cases (null, whole numbers,
+// money, yes/no, dates and texts) are made here, the rare ones there.
+void fillTypedColumn(QVariant &slot, const db::Statement &s, sqlite3_stmt *h, int c, db::JetType type,
+                     LocalDateTimes &local)
+{
+    switch (sqlite3_column_type(h, c)) {
+    case SQLITE_NULL:
+        if (slot.isValid())
+            slot = QVariant();
+        return;
+    case SQLITE_INTEGER:
+        switch (type) {
+        case db::JetType::Currency: slot = QVariant::fromValue(Money::fromRaw(sqlite3_column_int64(h, c))); return;
+        case db::JetType::Boolean: slot = QVariant(sqlite3_column_int64(h, c) != 0); return;
+        case db::JetType::Date: break;
+        default: slot = QVariant(qlonglong(sqlite3_column_int64(h, c))); return;
+        }
+        break;
+    case SQLITE_TEXT:
+        switch (type) {
+        case db::JetType::Date: slot = typedDate(s.storedDate(c), local); return;
+        case db::JetType::Currency:
+        case db::JetType::Boolean: break;
+        default:
+            setText(slot, reinterpret_cast<const char *>(sqlite3_column_text(h, c)), sqlite3_column_bytes(h, c));
+            return;
+        }
+        break;
+    default: break;
+    }
+    slot = typedColumn(s, c, type, local);
+}
+
 // The rows of a table in stored order, each value in the type the
 // renderer prints: Money for Currency, QDate/QDateTime for dates, bool for Yes/No.
 QList<Record> readTable(db::Database &db, const QString &table)
@@ -214,11 +271,13 @@ public:
             rewind();
         if (!m_statement->next())
             return false;
-        QVariantList values;
-        values.reserve(m_types.size());
+        // Filled in place: a caller that reads into one record again and
+        // again gets no new value list and no new text storage per row.
+        QVariantList &values = row.valuesOver(m_columns);
+        values.resize(m_types.size());
+        sqlite3_stmt *h = m_statement->handle();
         for (int c = 0; c < m_types.size(); ++c)
-            values.append(typedColumn(*m_statement, c, m_types.at(c), m_local));
-        row = report::Record(m_columns, std::move(values));
+            fillTypedColumn(values[c], *m_statement, h, c, m_types.at(c), m_local);
         return true;
     }
 

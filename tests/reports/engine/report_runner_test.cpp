@@ -172,6 +172,40 @@ TEST_F(Runner, StreamedRowsCarryTypedValuesAndLocalDateTimes)
     tzset();
 }
 
+// Reading every row into one record (as a caller walking the rows does)
+// gives each row's own texts, however long, short, accented, empty or null
+// they are; a copy of an earlier row that the caller keeps (as the renderer
+// keeps the row before) holds its values while the next rows are read.
+TEST_F(Runner, RowsReadIntoOneRecordKeepEachRowsTextsAndLeaveCopiesAlone)
+{
+    rpt().execute("INSERT INTO \"RTRANSACTION\" (\"trans_abbr\", \"trans_description\", \"debit_amount\") VALUES "
+                  "('a', 'A rather long description of dues', 1), ('b', 'Bus', 2), ('c', 'Café trip', 3), "
+                  "('d', NULL, 4), ('e', '', 5), ('f', 'Entry fees for the spring meet', 6)");
+    const report::Layout layout = report::parseLayout(R"({ "tables": [ { "name": "RTRANSACTION" } ],
+      "main": "RTRANSACTION", "sort": [ { "field": "trans_abbr" } ],
+      "detail": { "height": 12, "items": [ { "type": "text", "text": "{trans_description}" } ] } })",
+                                                      "test");
+    const report::ReportData data = LoadReportData(layout);
+    ASSERT_TRUE(data.source);
+    const QVariant expected[] = {
+        QString("A rather long description of dues"), QString("Bus"), QString("Café trip"), QVariant(), QString(""),
+        QString("Entry fees for the spring meet")};
+    QList<report::Record> kept;
+    report::Record row;
+    data.source->rewind();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(data.source->next(row));
+        EXPECT_EQ(row.value("trans_description"), expected[i]) << i;
+        EXPECT_EQ(row.value("debit_amount"), QVariant::fromValue(Money::fromRaw(i + 1))) << i;
+        kept.append(row);
+    }
+    EXPECT_FALSE(data.source->next(row));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(kept[i].value("trans_description"), expected[i]) << i;
+        EXPECT_EQ(kept[i].value("rtransaction.trans_abbr"), QString(QChar('a' + i))) << i;
+    }
+}
+
 TEST_F(Runner, AStarJoinPrintsTheOneSettingsRowBesideEveryRow)
 {
     rpt().execute("INSERT INTO \"RACCOUNT\" (\"family_no\", \"mail_to\") VALUES (1, 'Adams'), (2, 'Baker')");
