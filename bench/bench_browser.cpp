@@ -1,11 +1,15 @@
 // Account browser timing on the large club of make_club: opening the
-// browser (the account query, the window shown and the first screen of both
-// grids), held to its goal of 50 ms (medians of three runs), and moving
+// browser as the Accounts menu does (the account query, the window shown as
+// a maximised child of the main window and the first screen of both grids
+// painted), held to its goal of 50 ms (medians of three runs), and moving
 // through 1,000 accounts (the time of a move, no goal).
 //   bench_browser [--club=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The
-// window is drawn offscreen unless QT_QPA_PLATFORM names another platform:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a build-dir/bench/bench_browser --club=Big.zdb
+// window is drawn offscreen unless QT_QPA_PLATFORM names another platform;
+// the figure is a user's at a 1024 x 768 screen of true colour:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_browser --club=Big.zdb
+// The main window is made and shown once, before the timing, as the
+// program's start does; each opening is timed until both grids have painted.
 #include "bench_support.h"
 #include "real_club.h"
 
@@ -22,13 +26,20 @@
 #include "schema/system_db.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
+#include "shell/ui/main_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,19 +70,86 @@ void readScreen(const zt::KeyedQueryModel &model, int fromRow)
             benchmark::DoNotOptimize(model.cellText(r, c));
 }
 
+// The main window the browser opens in, shown before any timing.
+zt::frmMDI *gMainWindow = nullptr;
+
+// Runs the events until `done` holds; false after 10 s without.
+template <class Done> bool processEventsUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Notes the first paint of each watched widget.
+class PaintWatch : public QObject
+{
+public:
+    void watch(QWidget *w)
+    {
+        m_unpainted.insert(w);
+        w->installEventFilter(this);
+    }
+    bool allPainted() const { return m_unpainted.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_unpainted.remove(watched);
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_unpainted;
+};
+
+// Opens the browser as the Accounts menu does and waits until the shown
+// parts of both grids have painted their first screen.
+zt::frmFamily *openBrowser()
+{
+    zt::gCurAccount = 0;
+    zt::frmFamily *browser = zt::ShowAccountBrowser(*gMainWindow);
+    if (!browser)
+        throw std::runtime_error("the browser did not open");
+    PaintWatch watch;
+    for (zt::FrozenColumnsView *grid : {&browser->familyGrid(), &browser->lowerGrid()})
+        for (QTableView *view : {grid->frozenView(), grid->mainView()})
+            if (view->isVisibleTo(browser))
+                watch.watch(view->viewport());
+    if (!processEventsUntil([&] { return watch.allPainted(); }))
+        throw std::runtime_error("the browser's grids were not painted");
+    return browser;
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Closes the browser and lets it go as the program's event loop does.
+void closeBrowser(zt::frmFamily *browser)
+{
+    browser->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
 void BM_BrowserOpen(benchmark::State &state)
 {
     for (auto _ : state) {
-        zt::gCurAccount = 0;
-        auto *browser = new zt::frmFamily(*zt::gDataDB, zt::gSysDB.get());
-        browser->resize(1280, 900);
-        browser->show();
-        QApplication::processEvents(); // lays out and paints both grids
+        zt::frmFamily *browser = openBrowser();
         readScreen(browser->familyModel(), 0);
         readScreen(browser->lowerModel(), 0);
         state.PauseTiming();
-        browser->close();
-        QApplication::processEvents();
+        closeBrowser(browser);
         state.ResumeTiming();
     }
 }
@@ -81,11 +159,7 @@ BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench:
 // screen is read.
 void BM_BrowserWalk1000(benchmark::State &state)
 {
-    zt::gCurAccount = 0;
-    auto *browser = new zt::frmFamily(*zt::gDataDB, zt::gSysDB.get());
-    browser->resize(1280, 900);
-    browser->show();
-    QApplication::processEvents();
+    zt::frmFamily *browser = openBrowser();
     const int moves = std::min(1000, browser->familyModel().rowCount());
     for (auto _ : state) {
         for (int r = 0; r < moves; ++r) {
@@ -94,8 +168,7 @@ void BM_BrowserWalk1000(benchmark::State &state)
             readScreen(browser->lowerModel(), 0);
         }
     }
-    browser->close();
-    QApplication::processEvents();
+    closeBrowser(browser);
 }
 BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
 
@@ -134,9 +207,37 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The program's main window, shown as its start shows it.
+    zt::frmMDI mainWindow;
+    gMainWindow = &mainWindow;
+    mainWindow.showMaximized();
+    if (!processEventsUntil([&] { return mainWindow.windowHandle() && mainWindow.windowHandle()->isExposed(); })) {
+        std::fprintf(stderr, "bench_browser: the main window was not shown\n");
+        return 1;
+    }
+    if (const QScreen *screen = mainWindow.screen();
+        screen && (screen->size().width() < 1024 || screen->size().height() < 768 || screen->depth() < 24))
+        std::printf("note: the screen is %dx%d at %d bits, not a user's 1024 x 768 of true colour\n",
+                    screen->size().width(), screen->size().height(), screen->depth());
+
+    // The session's first opening also loads the grids' font and styles:
+    // timed on its own, so that every timed opening below is alike.
+    QElapsedTimer firstWall;
+    firstWall.start();
+    const double firstCpuStart = processCpuMs();
+    try {
+        closeBrowser(openBrowser());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_browser: %s\n", e.what());
+        return 1;
+    }
+    const double firstCpuMs = processCpuMs() - firstCpuStart;
+    const double firstWallMs = double(firstWall.nsecsElapsed()) / 1e6;
+
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
+    std::printf("browser: the session's first opening %.2f ms, CPU %.2f ms (no goal)\n", firstWallMs, firstCpuMs);
     zt::bench::printGoal("browser: first screen of both grids", reporter.median("BM_BrowserOpen"), kOpenGoalMs);
     const zt::bench::Timing walk = reporter.median("BM_BrowserWalk1000");
     if (walk.valid())
@@ -145,6 +246,7 @@ int main(int argc, char **argv)
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "bench_browser: a message box was shown: %s\n", qPrintable(prompts.shown().first().text));
     benchmark::Shutdown();
+    gMainWindow = nullptr;
     zt::gDataDB.reset();
     zt::gSysDB.reset();
     zt::ui::setPrompter(nullptr);
