@@ -170,13 +170,20 @@ inline std::string_view trimmed(std::string_view t)
 
 namespace zt::bench {
 
-// The rows of `table` that differ between two databases, compared in rowid
-// order column by column (storage class and value), plus the rows only one
-// of them has: 0 when both sides of a benchmark wrote the same thing.
-inline std::int64_t differingRows(sqlite3 *a, sqlite3 *b, const std::string &table)
+// The rows of `table` that differ between two databases, compared column by
+// column (storage class and value) in rowid order, or with `anyOrder` in the
+// order of all their columns (rows whose order nobody reads), plus the rows
+// only one of them has: 0 when both sides of a benchmark wrote the same thing.
+inline std::int64_t differingRows(sqlite3 *a, sqlite3 *b, const std::string &table, bool anyOrder = false)
 {
-    const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+    std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
     RawDb left(a), right(b);
+    if (anyOrder) {
+        const int columns = sqlite3_column_count(RawStmt(left, sql.c_str()).handle());
+        sql.resize(sql.size() - 5);
+        for (int c = 1; c <= columns; ++c)
+            sql += std::to_string(c) + (c < columns ? "," : "");
+    }
     RawStmt x(left, sql.c_str()), y(right, sql.c_str());
     std::int64_t differing = 0;
     for (;;) {
