@@ -434,11 +434,7 @@ int main(int argc, char **argv)
             rawList.add(bench::timeOnce([&] {
                 rawListRows = rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
             }));
-            ourList.add(bench::timeOnce([&] {
-                const std::vector<financial::TransLine> lines = financial::BuildTransactionLines(club, list);
-                financial::WriteTransactionLines(work, lines);
-                ourListRows = qint64(lines.size());
-            }));
+            ourList.add(bench::timeOnce([&] { ourListRows = financial::FillTransactionList(club, work, list); }));
             if (run == 0)
                 std::printf("balance lines: program %lld, raw %lld; list lines: program %lld, raw %lld\n",
                             static_cast<long long>(ourBalanceRows), static_cast<long long>(rawBalanceRows),
