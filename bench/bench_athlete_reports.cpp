@@ -36,11 +36,13 @@ using namespace zt;
 namespace {
 
 // Every active athlete in name order, the same 25 columns the roster reads,
-// and the same 28 columns written into RATHINFO in one transaction after
+// and the same 26 columns written into RATHINFO in one transaction after
 // emptying it: group and subgroup joined, the name made and cut to its
-// column, the age on the as-of day worked out, the club's team codes, every
-// other column copied as read.
-qint64 rawRoster(bench::RawDb &club, bench::RawDb &work, const QDate &asOf)
+// column, the age on the as-of day worked out, the club's team codes, the
+// class, citizenship, e-mail, phone and ID number as text (Null as the empty
+// text, as the program reads them), every other column copied as read. Kept
+// out of line so that an instruction count can name it.
+[[gnu::noinline]] qint64 rawRoster(bench::RawDb &club, bench::RawDb &work, const QDate &asOf)
 {
     work.exec("DELETE FROM RATHINFO");
     work.exec("BEGIN");
@@ -60,6 +62,11 @@ qint64 rawRoster(bench::RawDb &club, bench::RawDb &work, const QDate &asOf)
     const int asOfKey = asOf.year() * 10000 + asOf.month() * 100 + asOf.day();
     std::string groups, name;
     qint64 rows = 0;
+    // A column as text, Null as the empty text (a null view would bind Null).
+    const auto text = [&read](int c) {
+        const std::string_view t = read.text(c);
+        return t.data() ? t : std::string_view("");
+    };
     while (read.next()) {
         const std::string_view group = bench::trimmed(read.text(3)), subgroup = bench::trimmed(read.text(4));
         groups.assign(group);
@@ -87,18 +94,18 @@ qint64 rawRoster(bench::RawDb &club, bench::RawDb &work, const QDate &asOf)
             .bind(2, std::string_view(groups))
             .bind(3, std::string_view(" "))
             .bind(4, std::string_view(" "))
-            .bindColumn(5, read.handle(), 7)
-            .bindColumn(6, read.handle(), 8)
+            .bind(5, text(7))
+            .bind(6, text(8))
             .bindColumn(7, read.handle(), 0)
             .bind(8, std::string_view(name).substr(0, 62));
         for (int c = 9, from = 9; from <= 13; ++c, ++from) // LAST .. middle_name
             write.bindColumn(c, read.handle(), from == 11 ? 12 : from == 12 ? 11 : from);
-        write.bindColumn(14, read.handle(), 14)
-            .bindColumn(15, read.handle(), 15)
+        write.bind(14, text(14))
+            .bind(15, text(15))
             .bind(16, std::int64_t(age))
             .bindColumn(17, read.handle(), 16)
             .bindColumn(18, read.handle(), 17)
-            .bindColumn(19, read.handle(), 18)
+            .bind(19, text(18))
             .bindColumn(20, read.handle(), 19)
             .bindColumn(21, read.handle(), 20)
             .bind(22, std::string_view(team))
@@ -138,6 +145,7 @@ int main(int argc, char **argv)
             bench::makeRealClub(clubPath, bench::RealClubSize{});
         }
         db::Database club(clubPath, db::OpenMode::Exclusive);
+        club.setPageCache(db::ClubPageCacheKiB); // as the program's club connection
         db::Database work = db::Database::create(dir.filePath(QStringLiteral("ZTReports.db")));
         db::createTable(work, reports::reportTableDef(QStringLiteral("RATHINFO")));
         // The raw side writes a work database of its own: both keep their
@@ -193,6 +201,8 @@ int main(int argc, char **argv)
         std::printf("roster rows: %lld (raw side wrote %lld)\n",
                     static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RATHINFO")).toLongLong()),
                     static_cast<long long>(rows));
+        std::printf("rows that differ between the two sides: %lld\n",
+                    static_cast<long long>(bench::differingRows(work.handle(), rawWork.handle(), "RATHINFO")));
         bench::printRatio("athlete roster rows", built.median(), raw.median(), bench::kGoal);
         if (render)
             std::printf("render: %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,

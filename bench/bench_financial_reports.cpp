@@ -5,7 +5,7 @@
 // its own; then the transaction list rendered to PDF once. Prints the
 // medians of three runs of each side, their ratios (goal: 1.5) and the pages
 // per second of the rendering (goal: more than 50). Run by hand:
-//   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>]
+//   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>] [--no-render]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
 #include "raw_sqlite.h"
@@ -28,6 +28,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,16 +73,28 @@ Lists copyLists(db::Database &club)
     return l;
 }
 
-// Up to `width` characters of the text (bytes: the sample club's text is ASCII).
+// Up to `width` characters of UTF-8 text, as the program counts them (one
+// for each character of the sample club's names).
 std::string_view cut(std::string_view t, size_t width)
 {
-    return t.substr(0, std::min(t.size(), width));
+    size_t chars = 0, end = 0;
+    for (; end < t.size(); ++end) {
+        if ((static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+            continue; // a continuation byte stays with its character
+        if (chars == width)
+            break;
+        ++chars;
+    }
+    return t.substr(0, end);
 }
 
+// `width` characters: the text cut, or filled with blanks.
 std::string padded(std::string_view t, size_t width)
 {
     std::string s(cut(t, width));
-    s.resize(width, ' ');
+    const auto chars = size_t(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    s.append(width - chars, ' ');
     return s;
 }
 
@@ -175,7 +188,13 @@ qint64 rawBalancesAsOf(bench::RawDb &club, bench::RawDb &work, const Lists &list
             text.append(" ").append(bench::trimmed(family.text(3)));
             account.bind(3, cut(text, 40));
         }
-        account.bindColumn(4, family.handle(), 6).bindColumn(5, family.handle(), 7);
+        // The address lines, phones and reference as text (Null as the empty
+        // text) and the escrow as an amount (Null as 0), as the program writes them.
+        const auto textOf = [&family](int c) {
+            const std::string_view t = family.text(c);
+            return t.data() ? t : std::string_view("");
+        };
+        account.bind(4, textOf(6)).bind(5, textOf(7));
         text.assign(bench::trimmed(family.text(8)));
         if (const std::string_view state = bench::trimmed(family.text(9)); !state.empty())
             text.append(text.empty() ? "" : ", ").append(state);
@@ -185,20 +204,34 @@ qint64 rawBalancesAsOf(bench::RawDb &club, bench::RawDb &work, const Lists &list
         const bool second = family.int64(12) != 0 || bench::trimmed(family.text(11)).empty();
         account.bindColumn(7, family.handle(), second ? 13 : 11);
         for (int c = 0; c < 3; ++c)
-            account.bindColumn(8 + c, family.handle(), 14 + c);
+            account.bind(8 + c, textOf(14 + c));
         std::string acct = std::to_string(family.int64(1));
         acct = acct.size() > 8 ? acct.substr(acct.size() - 8) : std::string(8 - acct.size(), ' ') + acct;
         key = padded(family.text(3), 20) + padded(family.text(4), 20) + acct;
-        for (char &c : key)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+        // Upper case as the program makes it, for ASCII and for the Latin-1
+        // letters of the sample's names ("é", UTF-8 C3 A9, becomes "É", C3 89).
+        for (size_t i = 0; i < key.size(); ++i) {
+            const auto b = static_cast<unsigned char>(key[i]);
+            if (b == 0xC3 && i + 1 < key.size()) {
+                const auto next = static_cast<unsigned char>(key[i + 1]);
+                if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
+                    key[i + 1] = char(next - 0x20);
+                ++i;
+            } else {
+                key[i] = char(std::toupper(b));
+            }
+        }
         account.bind(11, std::string_view(key));
         const std::string_view facility = family.text(17);
         const auto names = lists.facility.find(std::string(facility));
         account.bind(12, facility);
         account.bind(13, names == lists.facility.end() ? std::string_view() : std::string_view(names->second.first));
         account.bind(14, names == lists.facility.end() ? std::string_view() : std::string_view(names->second.second));
-        for (int c = 0; c < 5; ++c)
-            account.bindColumn(15 + c, family.handle(), 18 + c);
+        account.bindColumn(15, family.handle(), 18)
+            .bind(16, family.int64(19))
+            .bindColumn(17, family.handle(), 20)
+            .bindColumn(18, family.handle(), 21)
+            .bind(19, textOf(22));
         for (int n = 1; n <= 5; ++n)
             account.bind(19 + n, family.int64(23 + n) + s[size_t(n)]);
         account.run();
@@ -243,8 +276,11 @@ qint64 rawBalancesAsOf(bench::RawDb &club, bench::RawDb &work, const Lists &list
 
 // The transaction list by name: the postings of both tables in the range
 // with their account's number and names (accounts in name order), each made
-// into a line with its category description, name and sort key and written
-// to RTRANSACTION in one transaction.
+// into a line with its category description, the account's billing name and
+// sort key and written to RTRANSACTION in one transaction. The billing name
+// and key are the program's: the secondary contact's when the account bills
+// it and it has a Mail To name or a last name, its stored Mail To name when
+// there is one, else its first names joined and its last name.
 qint64 rawTransactionList(bench::RawDb &club, bench::RawDb &work, const Lists &lists, const char *from,
                           const char *dayAfterTo)
 {
@@ -258,26 +294,56 @@ qint64 rawTransactionList(bench::RawDb &club, bench::RawDb &work, const Lists &l
     qint64 rows = 0;
     for (const char *sql :
          {"SELECT t.family_no, t.posting_date, t.trans_abbr, '', t.trans_description, t.tax_amount, t.debit_amount, "
-          "t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'C' FROM \"Transaction\" t JOIN "
+          "t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'C', f.primary_mailto, "
+          "f.use_secondaryforbilling, f.sec_mailto, f.sec_lastname, f.sec_firstname1, f.sec_firstname2, "
+          "f.primary_firstname2, f.primary_lastname2 FROM \"Transaction\" t JOIN "
           "Family f ON f.family_no = t.family_no WHERE f.family_no <> 0 AND t.posting_date >= ? AND t.posting_date < ? "
           "ORDER BY f.primary_lastname, f.primary_firstname1, t.family_no, t.posting_date, t.rowid",
           "SELECT t.family_no, t.posting_date, t.trans_abbr, t.trans_abbrdesc, t.trans_description, t.tax_amount, "
-          "t.debit_amount, t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'H' FROM History t "
+          "t.debit_amount, t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1, 'H', "
+          "f.primary_mailto, f.use_secondaryforbilling, f.sec_mailto, f.sec_lastname, f.sec_firstname1, "
+          "f.sec_firstname2, f.primary_firstname2, f.primary_lastname2 FROM History t "
           "JOIN Family f ON f.family_no = t.family_no WHERE f.family_no <> 0 AND t.posting_date >= ? AND "
           "t.posting_date < ? ORDER BY f.primary_lastname, f.primary_firstname1, t.family_no, t.posting_date, "
           "t.rowid"}) {
         bench::RawStmt read(club, sql);
         read.bind(1, std::string_view(from)).bind(2, std::string_view(dayAfterTo));
+        const auto blank = [&read](int c) { return bench::trimmed(read.text(c)).empty(); };
         while (read.next()) {
             const std::string_view abbr = read.text(2);
             const auto found = lists.desc.find(std::string(abbr));
             const auto row = lists.row.find(std::string(abbr));
-            std::string_view desc = bench::trimmed(read.text(3));
-            if (desc.empty())
+            std::string_view desc = read.text(3);
+            if (bench::trimmed(desc).empty())
                 desc = found == lists.desc.end() ? std::string_view() : std::string_view(found->second);
-            const std::string_view last = bench::trimmed(read.text(9)), first = bench::trimmed(read.text(10));
-            name.assign(first).append(" ").append(last);
-            key = padded(last, 20) + padded(first, 20) + dayKey(read.text(1)) + padded(desc, 30);
+            const bool secondary = read.int64(13) != 0 && (!blank(14) || !blank(15));
+            const int mailTo = secondary ? 14 : 12, last = secondary ? 15 : 9, first1 = secondary ? 16 : 10,
+                      first2 = secondary ? 17 : 18;
+            if (!blank(mailTo)) {
+                name.assign(read.text(mailTo));
+            } else {
+                // The first names joined ("A & B"), then the last name; two
+                // different last names each after their first name.
+                const std::string_view a = bench::trimmed(read.text(first1));
+                name.assign(a.empty() ? bench::trimmed(read.text(first2)) : a);
+                const auto upper = [](std::string_view t) {
+                    std::string u(bench::trimmed(t));
+                    for (char &ch : u)
+                        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                    return u;
+                };
+                const bool two = !secondary && !blank(19) && upper(read.text(19)) != upper(read.text(last));
+                if (two) {
+                    name.assign(read.text(first1)).append(" ").append(read.text(last));
+                    name.append(" & ").append(read.text(first2)).append(" ").append(read.text(19));
+                } else {
+                    if (!a.empty() && !blank(first2))
+                        name.append(" & ").append(read.text(first2));
+                    name.append(" ").append(read.text(last));
+                }
+                name.assign(cut(name, 40));
+            }
+            key = padded(read.text(last), 20) + padded(read.text(first1), 20) + dayKey(read.text(1)) + padded(desc, 30);
             acct = std::to_string(read.int64(8));
             const bool tax = row != lists.row.end() && row->second == 4;
             line.bindColumn(1, read.handle(), 0).bindColumn(2, read.handle(), 1).bind(3, cut(abbr, 1));
@@ -307,6 +373,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QString clubPath;
     std::vector<char *> args = bench::takeClubOption(argc, argv, clubPath);
+    // --no-render: the row building alone (for an instruction count under callgrind).
+    const auto noRender =
+        std::find_if(args.begin(), args.end(), [](const char *a) { return std::strcmp(a, "--no-render") == 0; });
+    const bool render = noRender == args.end();
+    if (!render)
+        args.erase(noRender);
     int count = int(args.size());
     QApplication app(count, args.data());
     ui::ScriptedPrompter prompts;
@@ -362,11 +434,7 @@ int main(int argc, char **argv)
             rawList.add(bench::timeOnce([&] {
                 rawListRows = rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
             }));
-            ourList.add(bench::timeOnce([&] {
-                const std::vector<financial::TransLine> lines = financial::BuildTransactionLines(club, list);
-                financial::WriteTransactionLines(work, lines);
-                ourListRows = qint64(lines.size());
-            }));
+            ourList.add(bench::timeOnce([&] { ourListRows = financial::FillTransactionList(club, work, list); }));
             if (run == 0)
                 std::printf("balance lines: program %lld, raw %lld; list lines: program %lld, raw %lld\n",
                             static_cast<long long>(ourBalanceRows), static_cast<long long>(rawBalanceRows),
@@ -374,7 +442,7 @@ int main(int argc, char **argv)
         }
         // The rendering is timed once, after the runs: a rate held to its own
         // goal, and one run of 6,000 pages is long enough to read it from.
-        {
+        if (render) {
             report::ReportData data;
             const db::ResultSet set = work.select(QStringLiteral("SELECT * FROM RTRANSACTION ORDER BY sort_field"));
             auto columns = std::make_shared<report::Record::Columns>();
@@ -393,10 +461,17 @@ int main(int argc, char **argv)
         std::printf("The machine may be busy with other work: re-run on a quiet machine for figures to quote.\n");
         std::printf("%lld accounts\n",
                     static_cast<long long>(work.scalar(QStringLiteral("SELECT COUNT(*) FROM RACCOUNT")).toLongLong()));
+        // Both sides' work tables hold the last run's rows: the balances'
+        // accounts and the transaction list's lines.
+        // The order of the lines is the sort key's, not the order written.
+        for (const char *table : {"RACCOUNT", "RTRANSACTION"})
+            std::printf("%s rows that differ between the two sides: %lld\n", table,
+                        static_cast<long long>(bench::differingRows(work.handle(), rawWork.handle(), table, true)));
         bench::printRatio("balances as of 2024-06-30", ourBalances.median(), rawBalances.median(), bench::kGoal);
         bench::printRatio("transaction list by name", ourList.median(), rawList.median(), bench::kGoal);
-        std::printf("render (one run): %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
-                    pages / (p / 1000.0));
+        if (render)
+            std::printf("render (one run): %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
+                        pages / (p / 1000.0));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_financial_reports: %s\n", e.what());
         return 1;

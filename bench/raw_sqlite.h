@@ -167,3 +167,44 @@ inline std::string_view trimmed(std::string_view t)
 }
 
 } // namespace zt::bench
+
+namespace zt::bench {
+
+// The rows of `table` that differ between two databases, compared column by
+// column (storage class and value) in rowid order, or with `anyOrder` in the
+// order of all their columns (rows whose order nobody reads), plus the rows
+// only one of them has: 0 when both sides of a benchmark wrote the same thing.
+inline std::int64_t differingRows(sqlite3 *a, sqlite3 *b, const std::string &table, bool anyOrder = false)
+{
+    std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+    RawDb left(a), right(b);
+    if (anyOrder) {
+        const int columns = sqlite3_column_count(RawStmt(left, sql.c_str()).handle());
+        sql.resize(sql.size() - 5);
+        for (int c = 1; c <= columns; ++c)
+            sql += std::to_string(c) + (c < columns ? "," : "");
+    }
+    RawStmt x(left, sql.c_str()), y(right, sql.c_str());
+    std::int64_t differing = 0;
+    for (;;) {
+        const bool hasX = x.next(), hasY = y.next();
+        if (!hasX && !hasY)
+            return differing;
+        if (hasX != hasY) {
+            ++differing;
+            while (hasX ? x.next() : y.next())
+                ++differing;
+            return differing;
+        }
+        const int n = sqlite3_column_count(x.handle());
+        bool same = n == sqlite3_column_count(y.handle());
+        for (int c = 0; same && c < n; ++c) {
+            const int type = sqlite3_column_type(x.handle(), c);
+            same = type == sqlite3_column_type(y.handle(), c) && (type == SQLITE_NULL || x.text(c) == y.text(c));
+        }
+        if (!same)
+            ++differing;
+    }
+}
+
+} // namespace zt::bench

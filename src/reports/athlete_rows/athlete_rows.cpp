@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"
+#include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
 #include "platform/text/val.h"
 #include "reports/athlete_rows/contact_columns.h"
@@ -47,6 +48,43 @@ private:
     mutable QHash<const char *, int> m_byLiteral;
 };
 
+// The athlete fields every build reads, first in its query in this order:
+// a row's value of one of them is found by its place.
+enum class Base {
+    AthNo,
+    FamilyNo,
+    IsInactive,
+    GroupAbbr,
+    SubgroupAbbr,
+    SxgroupAbbr,
+    SxsubgroupAbbr,
+    ClassYear,
+    CitizenOf,
+    LastName,
+    FirstName,
+    Initial,
+    PrefName,
+    MiddleName,
+    AthEmail,
+    AthPhone,
+    AthSex,
+    BirthDate,
+    RegId,
+    FacilityAbbr,
+    BeginDate,
+    UseSecondary,
+    CusPrompt1,
+    CusPrompt2,
+    CusPrompt3,
+    Count
+};
+constexpr const char *kBaseFields[] = {"ath_no",       "family_no",       "is_inactive", "group_abbr",  "subgroup_abbr",
+                                       "sxgroup_abbr", "sxsubgroup_abbr", "class_year",  "citizen_of",  "last_name",
+                                       "first_name",   "initial",         "pref_name",   "middle_name", "ath_email",
+                                       "ath_phone",    "ath_sex",         "birth_date",  "reg_id",      "facility_abbr",
+                                       "begin_date",   "use_secondary",   "CusPrompt1",  "CusPrompt2",  "CusPrompt3"};
+static_assert(std::size(kBaseFields) == size_t(Base::Count));
+
 class RowView
 {
 public:
@@ -57,6 +95,9 @@ public:
         return column < 0 ? QVariant() : m_set.rows.at(m_row).at(column);
     }
     QString text(const char *field) const { return value(field).toString(); }
+    // An athlete field of every build (rows of the athlete query only).
+    const QVariant &value(Base field) const { return m_set.rows.at(m_row).at(int(field)); }
+    QString text(Base field) const { return value(field).toString(); }
 
 private:
     const db::ResultSet &m_set;
@@ -72,69 +113,85 @@ QString padded(const QString &text, int width)
 // group_name and group_sort for the chosen grouping.
 void writeGrouping(RathInfoRow &row, const RowView &athlete, int groupBy)
 {
+    static const RathInfoColumn groupName(QStringLiteral("group_name")), groupSort(QStringLiteral("group_sort"));
     QString name = QStringLiteral(" ");
     QString sort = QStringLiteral(" ");
-    const auto desc = [&](const char *field, int type) { return GetGroupDesc(athlete.text(field), type); };
+    const auto desc = [&](Base field, int type) { return GetGroupDesc(athlete.text(field), type); };
     switch (groupBy) {
     case 1:
-        name = desc("group_abbr", 0);
+        name = desc(Base::GroupAbbr, 0);
         sort = padded(name, 30);
         break;
     case 2:
-        name = GetGroupSubgroupText(athlete.text("group_abbr"), athlete.text("subgroup_abbr"), true);
-        sort = padded(desc("group_abbr", 0), 30) + padded(desc("subgroup_abbr", 1), 30);
+        name = GetGroupSubgroupText(athlete.text(Base::GroupAbbr), athlete.text(Base::SubgroupAbbr), true);
+        sort = padded(desc(Base::GroupAbbr, 0), 30) + padded(desc(Base::SubgroupAbbr, 1), 30);
         break;
     case 3:
-        name = desc("sxgroup_abbr", 2);
+        name = desc(Base::SxgroupAbbr, 2);
         sort = padded(name, 30);
         break;
     case 4:
-        name = GetGroupSubgroupText(athlete.text("sxgroup_abbr"), athlete.text("sxsubgroup_abbr"), false);
-        sort = padded(desc("sxgroup_abbr", 2), 30) + padded(desc("sxsubgroup_abbr", 3), 30);
+        name = GetGroupSubgroupText(athlete.text(Base::SxgroupAbbr), athlete.text(Base::SxsubgroupAbbr), false);
+        sort = padded(desc(Base::SxgroupAbbr, 2), 30) + padded(desc(Base::SxsubgroupAbbr, 3), 30);
         break;
     default: break;
     }
     // An unknown code shows as nothing rather than as an empty heading.
     if (name.isEmpty())
         name = QStringLiteral(" ");
-    row.set(QStringLiteral("group_name"), name);
-    row.set(QStringLiteral("group_sort"), sort.toUpper());
+    row.set(groupName, name);
+    row.set(groupSort, sort.toUpper());
 }
+
+// The columns of every athlete row, named once.
+struct AthleteColumns
+{
+    RathInfoColumn inactive{QStringLiteral("INACTIVE")}, groupCodes{QStringLiteral("GROUPCODES")},
+        classYear{QStringLiteral("CLASS")}, citizen{QStringLiteral("CITIZEN")}, athlete{QStringLiteral("ATHLETE")},
+        name{QStringLiteral("NAME")}, last{QStringLiteral("LAST")}, first{QStringLiteral("FIRST")},
+        pref{QStringLiteral("PREF")}, initial{QStringLiteral("INITIAL")}, middleName{QStringLiteral("middle_name")},
+        email{QStringLiteral("ath_email")}, phone{QStringLiteral("ath_phone")}, age{QStringLiteral("AGE")},
+        sex{QStringLiteral("SEX")}, birth{QStringLiteral("BIRTH")}, idNo{QStringLiteral("ID_NO")},
+        facility{QStringLiteral("athfacility_abbr")}, beginDate{QStringLiteral("athbegin_date")},
+        team1{QStringLiteral("TEAM1")}, teamName{QStringLiteral("TNAME")}, lsc{QStringLiteral("LSC")},
+        team2{QStringLiteral("TEAM2")}, team3{QStringLiteral("TEAM3")};
+};
 
 void writeAthleteColumns(RathInfoRow &row, const RowView &athlete, const AthleteReportRequest &request, int age)
 {
-    row.set(QStringLiteral("INACTIVE"), athlete.value("is_inactive"));
-    row.set(QStringLiteral("GROUPCODES"),
-            gSlashJoin(athlete.text("group_abbr").trimmed(), athlete.text("subgroup_abbr").trimmed()));
+    static const AthleteColumns c;
+    row.set(c.inactive, athlete.value(Base::IsInactive));
+    row.set(c.groupCodes,
+            gSlashJoin(athlete.text(Base::GroupAbbr).trimmed(), athlete.text(Base::SubgroupAbbr).trimmed()));
     writeGrouping(row, athlete, request.groupBy);
-    row.set(QStringLiteral("CLASS"), athlete.text("class_year"));
-    row.set(QStringLiteral("CITIZEN"), athlete.text("citizen_of"));
-    row.set(QStringLiteral("ATHLETE"), athlete.value("ath_no"));
+    row.set(c.classYear, athlete.text(Base::ClassYear));
+    row.set(c.citizen, athlete.text(Base::CitizenOf));
+    row.set(c.athlete, athlete.value(Base::AthNo));
     // A last name, first name and middle name of full width make one more
     // character than the column holds: the name is cut to the column.
-    row.set(QStringLiteral("NAME"),
-            gAthleteName(athlete.text("last_name").trimmed(), athlete.text("first_name").trimmed(),
-                         athlete.text("initial").trimmed(), athlete.text("pref_name").trimmed(), request.noPrefName,
-                         athlete.text("middle_name").trimmed(), request.forRegistration)
+    row.set(c.name,
+            gAthleteName(athlete.text(Base::LastName).trimmed(), athlete.text(Base::FirstName).trimmed(),
+                         athlete.text(Base::Initial).trimmed(), athlete.text(Base::PrefName).trimmed(),
+                         request.noPrefName, athlete.text(Base::MiddleName).trimmed(), request.forRegistration)
                 .left(kNameWidth));
-    row.set(QStringLiteral("LAST"), athlete.value("last_name"));
-    row.set(QStringLiteral("FIRST"), athlete.value("first_name"));
-    row.set(QStringLiteral("PREF"), athlete.value("pref_name"));
-    row.set(QStringLiteral("INITIAL"), athlete.value("initial"));
-    row.set(QStringLiteral("middle_name"), athlete.value("middle_name"));
-    row.set(QStringLiteral("ath_email"), athlete.text("ath_email"));
-    row.set(QStringLiteral("ath_phone"), athlete.text("ath_phone"));
-    row.set(QStringLiteral("AGE"), age);
-    row.set(QStringLiteral("SEX"), athlete.value("ath_sex"));
-    row.set(QStringLiteral("BIRTH"), athlete.value("birth_date"));
-    row.set(QStringLiteral("ID_NO"), athlete.text("reg_id"));
-    row.set(QStringLiteral("athfacility_abbr"), athlete.value("facility_abbr"));
-    row.set(QStringLiteral("athbegin_date"), athlete.value("begin_date"));
-    row.set(QStringLiteral("TEAM1"), gTeamAbbr);
-    row.set(QStringLiteral("TNAME"), gTeamName);
-    row.set(QStringLiteral("LSC"), gDefaultLSC);
-    row.set(QStringLiteral("TEAM2"), QString(""));
-    row.set(QStringLiteral("TEAM3"), QString(""));
+    row.set(c.last, athlete.value(Base::LastName));
+    row.set(c.first, athlete.value(Base::FirstName));
+    row.set(c.pref, athlete.value(Base::PrefName));
+    row.set(c.initial, athlete.value(Base::Initial));
+    row.set(c.middleName, athlete.value(Base::MiddleName));
+    row.set(c.email, athlete.text(Base::AthEmail));
+    row.set(c.phone, athlete.text(Base::AthPhone));
+    row.set(c.age, age);
+    row.set(c.sex, athlete.value(Base::AthSex));
+    row.set(c.birth, athlete.value(Base::BirthDate));
+    row.set(c.idNo, athlete.text(Base::RegId));
+    row.set(c.facility, athlete.value(Base::FacilityAbbr));
+    row.set(c.beginDate, athlete.value(Base::BeginDate));
+    row.set(c.team1, gTeamAbbr);
+    row.set(c.teamName, gTeamName);
+    row.set(c.lsc, gDefaultLSC);
+    row.set(c.team2, QString(""));
+    row.set(c.team3, QString(""));
 }
 
 void writeAccountColumns(RathInfoRow &row, const RowView &athlete, const RowView &account,
@@ -235,11 +292,9 @@ void writeRegistrationColumns(RathInfoRow &row, const RowView &athlete, const Ro
 // account, registration, medical and custom columns when they are asked for.
 QString athleteColumns(const AthleteReportRequest &request)
 {
-    QStringList fields = {"ath_no",       "family_no",       "is_inactive", "group_abbr",  "subgroup_abbr",
-                          "sxgroup_abbr", "sxsubgroup_abbr", "class_year",  "citizen_of",  "last_name",
-                          "first_name",   "initial",         "pref_name",   "middle_name", "ath_email",
-                          "ath_phone",    "ath_sex",         "birth_date",  "reg_id",      "facility_abbr",
-                          "begin_date",   "use_secondary",   "CusPrompt1",  "CusPrompt2",  "CusPrompt3"};
+    QStringList fields;
+    for (const char *field : kBaseFields)
+        fields.append(QLatin1String(field));
     if (request.forCustom)
         fields += {"CusValue1", "CusValue2", "CusValue3"};
     if (request.forMedical)
@@ -250,6 +305,37 @@ QString athleteColumns(const AthleteReportRequest &request)
              "dual_citizen",  "USSDonation",       "RegEMail",     "USSNewsLetter", "ethnic_choice", "is_blind",
              "is_deaf",       "has_physicaldisab", "is_cognitive", "HSGrad_Year"};
     return fields.join(QStringLiteral(", "));
+}
+
+// A birth date as the age reads it. A stored date is "YYYY-MM-DD HH:MM:SS"
+// text, read straight from its digits (the general reading runs a pattern
+// over each text); any other form is read as DateFromValue reads it.
+QDate birthDateOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const qsizetype n = text.size();
+        const bool stored = n == 10
+            || (n == 19 && (text[10] == QLatin1Char(' ') || text[10] == QLatin1Char('T'))
+                && text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':'));
+        if (stored) {
+            const QDate date = db::dateFromText(text);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return DateFromValue(value);
+}
+
+// Whole years from `born` to `day` (AgeOnDate of two dates).
+int yearsOn(const QDate &born, const QDate &day)
+{
+    if (!born.isValid() || !day.isValid())
+        return 0;
+    int age = day.year() - born.year();
+    if (day.month() < born.month() || (day.month() == born.month() && day.day() < born.day()))
+        --age;
+    return age;
 }
 
 struct AgePass
@@ -333,19 +419,19 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
         pass.label = request.ageGroupLabel ? request.ageGroupLabel(pass.low, pass.high) : QString();
     }
 
-    const QVariant ageDate = request.ageMode == 0 ? QVariant(QDate::currentDate())
-                                                  : QVariant(filter.asOf.isValid() ? filter.asOf : gAsOfDate);
+    const QDate ageDate =
+        request.ageMode == 0 ? QDate::currentDate() : (filter.asOf.isValid() ? filter.asOf : gAsOfDate);
     for (const AgePass &pass : passes) {
         for (int i = 0; i < athletes.size(); ++i) {
             const RowView athlete(athletes, athleteIndex, i);
-            const int age = AgeOnDate(athlete.value("birth_date"), ageDate);
+            const int age = yearsOn(birthDateOf(athlete.value(Base::BirthDate)), ageDate);
             if (request.ageMode == 2 && (age < pass.low || age > pass.high))
                 continue;
             RathInfoRow row;
             if (request.forBalance && family) {
                 bool drop = false;
                 guard.step([&] {
-                    const qint32 familyNo = qint32(athlete.value("family_no").toLongLong());
+                    const qint32 familyNo = qint32(athlete.value(Base::FamilyNo).toLongLong());
                     Money first, second;
                     gSplitBalanceByPayee(*family, familyNo, first, second);
                     if (!family->hasRow() || family->int64(QStringLiteral("family_no")) != familyNo)
@@ -367,7 +453,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
                 row.set(QStringLiteral("group_sort"), pass.key);
             }
             if (request.includeAccount) {
-                const auto found = accountRow.constFind(athlete.value("family_no").toLongLong());
+                const auto found = accountRow.constFind(athlete.value(Base::FamilyNo).toLongLong());
                 if (found != accountRow.cend()) {
                     const RowView account(accounts, accountIndex, *found);
                     if (request.forRegistration) {

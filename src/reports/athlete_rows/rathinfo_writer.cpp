@@ -4,71 +4,97 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 namespace zt::reports {
 
 namespace {
 
-// Whether `name` lower-cased is `key` (a name already in lower case). A row
-// sets some sixty columns, each looked for among those set before: the
-// comparison makes no lower-cased copy, and most pairs differ in length or
-// in their first letter.
-bool isKeyOf(const QString &key, const QString &name)
+// Columns a roster row sets: the values are kept without growing the list.
+constexpr size_t kTypicalColumns = 64;
+
+// Every column name seen, in lower case, numbered in the order first seen;
+// shared by every thread.
+struct ColumnNames
 {
-    const qsizetype n = key.size();
-    if (name.size() != n)
-        return false;
-    const QChar *k = key.constData();
-    const QChar *c = name.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t a = k[i].unicode(), b = c[i].unicode();
-        if (a == b)
-            continue;
-        if (b >= 128) // beyond ASCII: the rest compared as lower-cased text
-            return QStringView(key).mid(i) == name.mid(i).toLower();
-        if (b < u'A' || b > u'Z' || a != b + (u'a' - u'A'))
-            return false;
-    }
-    return true;
+    QMutex mutex;
+    QHash<QString, int> numbers; // by lower-case name
+    QStringList names;           // by number
+};
+
+ColumnNames &columnNames()
+{
+    static ColumnNames names;
+    return names;
 }
 
-// Columns a roster row sets: the values are kept without growing the list.
-constexpr qsizetype kTypicalColumns = 64;
-
-// The lower-case name of a column, made once per spelling (the builders
-// name a few dozen columns, row after row).
-const QString &lowerName(const QString &column)
+// The number of a column name in any case. A builder names a few dozen
+// columns, row after row, always with the same spellings: each spelling is
+// looked up once in this thread's own table, then found there without a lock
+// and without a lower-cased copy.
+int columnNumber(const QString &spelling)
 {
-    thread_local QHash<QString, QString> lowered;
-    auto it = lowered.constFind(column);
-    if (it == lowered.cend())
-        it = lowered.insert(column, column.toLower());
-    return *it;
+    thread_local QHash<QString, int> bySpelling;
+    const auto known = bySpelling.constFind(spelling);
+    if (known != bySpelling.cend())
+        return *known;
+    const QString lower = spelling.toLower();
+    ColumnNames &all = columnNames();
+    int number = 0;
+    {
+        QMutexLocker lock(&all.mutex);
+        auto found = all.numbers.constFind(lower);
+        if (found == all.numbers.cend()) {
+            found = all.numbers.insert(lower, int(all.names.size()));
+            all.names.append(lower);
+        }
+        number = *found;
+    }
+    bySpelling.insert(spelling, number);
+    return number;
 }
 
 } // namespace
 
-void RathInfoRow::set(const QString &column, const QVariant &value)
+RathInfoColumn::RathInfoColumn(const QString &name) : m_number(columnNumber(name))
+{ }
+
+void RathInfoRow::set(const QString &column, QVariant value)
 {
-    for (auto &entry : m_values) {
-        if (isKeyOf(entry.first, column)) {
-            entry.second = value;
+    set(RathInfoColumn(column), std::move(value));
+}
+
+void RathInfoRow::set(RathInfoColumn column, QVariant value)
+{
+    const int number = column.number();
+    for (Entry &entry : m_entries) {
+        if (entry.column == number) {
+            entry.value = std::move(value);
             return;
         }
     }
-    if (m_values.isEmpty())
-        m_values.reserve(kTypicalColumns);
-    m_values.append({lowerName(column), value});
+    if (m_entries.empty())
+        m_entries.reserve(kTypicalColumns);
+    m_entries.push_back({number, std::move(value)});
 }
 
 QVariant RathInfoRow::value(const QString &column) const
 {
-    for (const auto &entry : m_values) {
-        if (isKeyOf(entry.first, column))
-            return entry.second;
+    const int number = columnNumber(column);
+    for (const Entry &entry : m_entries) {
+        if (entry.column == number)
+            return entry.value;
     }
     return {};
+}
+
+QString RathInfoRow::columnName(int column)
+{
+    ColumnNames &all = columnNames();
+    QMutexLocker lock(&all.mutex);
+    return all.names.value(column);
 }
 
 RathInfoWriter::RathInfoWriter(db::Database &work) : m_work(work)
@@ -89,38 +115,36 @@ RathInfoWriter::~RathInfoWriter()
 void RathInfoWriter::add(const RathInfoRow &row)
 {
     // Rows of one build mostly set the same columns: the last statement serves again.
-    const auto &values = row.values();
-    bool same = m_lastInsert && m_lastColumns.size() == values.size();
-    for (qsizetype i = 0; same && i < values.size(); ++i)
-        same = m_lastColumns.at(i) == values.at(i).first;
-    if (same) {
-        bindAndRun(*m_lastInsert, row);
-        return;
+    const auto &entries = row.entries();
+    bool same = m_lastInsert && m_lastColumns.size() == entries.size();
+    for (size_t i = 0; same && i < entries.size(); ++i)
+        same = m_lastColumns[i] == entries[i].column;
+    if (!same) {
+        std::vector<int> columns;
+        columns.reserve(entries.size());
+        for (const auto &entry : entries)
+            columns.push_back(entry.column);
+        auto it = m_inserts.find(columns);
+        if (it == m_inserts.end()) {
+            QStringList quoted;
+            for (const int column : columns)
+                quoted.append(db::quoteIdent(RathInfoRow::columnName(column)));
+            const QString sql = QStringLiteral("INSERT INTO \"RATHINFO\" (%1) VALUES (%2)")
+                                    .arg(quoted.join(QLatin1Char(',')),
+                                         QStringList(quoted.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            it = m_inserts.emplace(columns, std::make_shared<db::Statement>(m_work, sql)).first;
+        }
+        m_lastColumns = std::move(columns);
+        m_lastInsert = it->second;
     }
-    QStringList names;
-    for (const auto &entry : values)
-        names.append(entry.first);
-    const QString key = names.join(QLatin1Char(','));
-    auto it = m_inserts.find(key);
-    if (it == m_inserts.end()) {
-        QStringList quoted;
-        for (const QString &name : names)
-            quoted.append(db::quoteIdent(name));
-        const QString sql = QStringLiteral("INSERT INTO \"RATHINFO\" (%1) VALUES (%2)")
-                                .arg(quoted.join(QLatin1Char(',')),
-                                     QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        it = m_inserts.insert(key, std::make_shared<db::Statement>(m_work, sql));
-    }
-    m_lastColumns = names;
-    m_lastInsert = *it;
     bindAndRun(*m_lastInsert, row);
 }
 
 void RathInfoWriter::bindAndRun(db::Statement &insert, const RathInfoRow &row)
 {
     int position = 1;
-    for (const auto &entry : row.values())
-        insert.bind(position++, entry.second);
+    for (const auto &entry : row.entries())
+        insert.bind(position++, entry.value);
     insert.execute();
     ++m_rows;
 }

@@ -2,13 +2,11 @@
 // One RATHINFO row being made, and the writer that empties the table and
 // adds the rows. Only the columns a builder sets are written; every other
 // column keeps the value a new row gets.
+#include <map>
 #include <memory>
-#include <QHash>
-#include <QList>
-#include <QPair>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
+#include <vector>
 
 namespace zt::db {
 class Database;
@@ -18,17 +16,42 @@ class Transaction;
 
 namespace zt::reports {
 
+// A column named once: a builder that sets the same columns row after row
+// names them by these rather than by their names.
+class RathInfoColumn
+{
+public:
+    // Names are compared without regard to case.
+    explicit RathInfoColumn(const QString &name);
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
 class RathInfoRow
 {
 public:
-    // Sets a column (names compared without regard to case, kept in lower
-    // case); a later set of the same column replaces the value in place.
-    void set(const QString &column, const QVariant &value);
+    // A column of the row: its number among every column name seen (names
+    // compared without regard to case), and its value.
+    struct Entry
+    {
+        int column;
+        QVariant value;
+    };
+
+    // Sets a column (names compared without regard to case); a later set of
+    // the same column replaces the value in place.
+    void set(const QString &column, QVariant value);
+    void set(RathInfoColumn column, QVariant value);
     QVariant value(const QString &column) const;
-    const QList<QPair<QString, QVariant>> &values() const { return m_values; }
+    // The columns in the order they were first set.
+    const std::vector<Entry> &entries() const { return m_entries; }
+    // The name of a column number, in lower case (the name the INSERT uses).
+    static QString columnName(int column);
 
 private:
-    QList<QPair<QString, QVariant>> m_values;
+    std::vector<Entry> m_entries;
 };
 
 class RathInfoWriter
@@ -51,8 +74,8 @@ private:
 
     db::Database &m_work;
     std::unique_ptr<db::Transaction> m_transaction;
-    QHash<QString, std::shared_ptr<db::Statement>> m_inserts; // by column list
-    QStringList m_lastColumns;                                // the column list of the last row
+    std::map<std::vector<int>, std::shared_ptr<db::Statement>> m_inserts; // by column list
+    std::vector<int> m_lastColumns;                                       // the column list of the last row
     std::shared_ptr<db::Statement> m_lastInsert;
     int m_rows = 0;
 };

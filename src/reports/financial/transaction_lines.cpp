@@ -11,6 +11,7 @@
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 
+#include <functional>
 #include <QHash>
 #include <unordered_map>
 
@@ -107,31 +108,51 @@ QString TransactionListCaption(const TransListChoice &choice)
     return caption;
 }
 
+namespace {
+
+// "yyyyMMdd" of the date, or eight blanks for none.
+QString dayKey(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1000 || y > 9999)
+        return date.toString(QStringLiteral("yyyyMMdd")).leftJustified(8, QLatin1Char(' '));
+    // Digit by digit: a date format is parsed anew on every call.
+    const char16_t digits[8] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                                char16_t(u'0' + y % 10),   char16_t(u'0' + m / 10),       char16_t(u'0' + m % 10),
+                                char16_t(u'0' + d / 10),   char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(digits), 8);
+}
+
+} // namespace
+
 QString TransSortKey(TransListChoice::Sort sort, const QString &acctNo, const QString &nameKey, const QDate &date,
                      const QString &categoryKey)
 {
-    const QString account = acctNo.right(10).rightJustified(10, QLatin1Char(' '));
-    const QString name = fit(nameKey, 40);
-    const QString day = date.toString(QStringLiteral("yyyyMMdd")).leftJustified(8, QLatin1Char(' '));
+    const QString day = dayKey(date);
+    const auto account = [&] { return acctNo.right(10).rightJustified(10, QLatin1Char(' ')); };
+    const auto name = [&] { return fit(nameKey, 40); };
     switch (sort) {
-    case TransListChoice::ByAccountNo: return account + day + categoryKey;
-    case TransListChoice::ByName: return name + day + categoryKey;
-    case TransListChoice::ByDate: return day + categoryKey + name;
-    case TransListChoice::ByCategory: return categoryKey + day + name;
-    case TransListChoice::BySubcategory: return (categoryKey + day + name).left(100);
+    case TransListChoice::ByAccountNo: return account() + day + categoryKey;
+    case TransListChoice::ByName: return name() + day + categoryKey;
+    case TransListChoice::ByDate: return day + categoryKey + name();
+    case TransListChoice::ByCategory: return categoryKey + day + name();
+    case TransListChoice::BySubcategory: return (categoryKey + day + name()).left(100);
     }
-    return account + day + categoryKey;
+    return account() + day + categoryKey;
 }
 
-std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransListChoice &c)
+namespace {
+
+// Makes the lines in account order and hands each to `sink` as it is made.
+void makeLines(db::Database &club, const TransListChoice &c, const std::function<void(TransLine &&)> &sink)
 {
-    std::vector<TransLine> out;
     const SqlFilter where = reports::gAccountFilterWhere(c.filter, true);
     const db::ResultSet accounts = club.select(QStringLiteral("SELECT family_no, acct_no FROM Family") + where.sql
                                                    + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"),
                                                where.params);
     if (accounts.isEmpty())
-        return out;
+        return;
     const bool current = c.source != TransListChoice::HistoryOnly;
     const bool history = c.source != TransListChoice::CurrentOnly;
     const PostingsByAccount currentPostings = current ? readPostings(club, c, false) : PostingsByAccount();
@@ -190,7 +211,7 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
                     l.sortField = TransSortKey(c.sort, acctNo, nameKey, p.date, fit(desc, keyWidth));
                     l.mailTo = name.left(40);
                     l.currHist = mark;
-                    out.push_back(std::move(l));
+                    sink(std::move(l));
                 };
                 const auto found = expandSplits ? splits.find(p.ptr) : splits.end();
                 if (found == splits.end() || found->second.empty()) {
@@ -220,6 +241,40 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
         if (hist != historyPostings.end())
             addFrom(hist->second, QStringLiteral("H"));
     }
+}
+
+const QString &insertLineSql()
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, trans_abbrdesc, trans_description, "
+        "tax_amount, debit_amount, credit_amount, acct_no, sort_field, mail_to, curr_hist) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+    return sql;
+}
+
+void insertLine(db::Statement &insert, const TransLine &l)
+{
+    insert.bind(1, l.familyNo)
+        .bind(2, l.postingDate)
+        .bind(3, l.abbr)
+        .bind(4, l.abbrDesc)
+        .bind(5, l.description.left(50))
+        .bind(6, QVariant::fromValue(l.tax))
+        .bind(7, QVariant::fromValue(l.debit))
+        .bind(8, QVariant::fromValue(l.credit))
+        .bind(9, l.acctNo.left(10))
+        .bind(10, l.sortField.left(100))
+        .bind(11, l.mailTo.left(40))
+        .bind(12, l.currHist);
+    insert.execute();
+}
+
+} // namespace
+
+std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransListChoice &c)
+{
+    std::vector<TransLine> out;
+    makeLines(club, c, [&out](TransLine &&l) { out.push_back(std::move(l)); });
     return out;
 }
 
@@ -227,18 +282,24 @@ void WriteTransactionLines(db::Database &work, const std::vector<TransLine> &lin
 {
     db::Transaction tx(work);
     work.execute(QStringLiteral("DELETE FROM RTRANSACTION"));
-    db::Statement ins(work,
-                      QStringLiteral("INSERT INTO RTRANSACTION (family_no, posting_date, trans_abbr, "
-                                     "trans_abbrdesc, trans_description, tax_amount, debit_amount, "
-                                     "credit_amount, acct_no, sort_field, mail_to, curr_hist) "
-                                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
-    for (const TransLine &l : lines) {
-        ins.bindAll({l.familyNo, l.postingDate, l.abbr, l.abbrDesc, l.description.left(50), QVariant::fromValue(l.tax),
-                     QVariant::fromValue(l.debit), QVariant::fromValue(l.credit), l.acctNo.left(10),
-                     l.sortField.left(100), l.mailTo.left(40), l.currHist});
-        ins.execute();
-    }
+    db::Statement insert(work, insertLineSql());
+    for (const TransLine &l : lines)
+        insertLine(insert, l);
     tx.commit();
+}
+
+qint64 FillTransactionList(db::Database &club, db::Database &work, const TransListChoice &c)
+{
+    db::Transaction tx(work);
+    work.execute(QStringLiteral("DELETE FROM RTRANSACTION"));
+    db::Statement insert(work, insertLineSql());
+    qint64 count = 0;
+    makeLines(club, c, [&](TransLine &&l) {
+        insertLine(insert, l);
+        ++count;
+    });
+    tx.commit();
+    return count;
 }
 
 } // namespace zt::financial

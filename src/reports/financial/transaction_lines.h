@@ -85,4 +85,9 @@ std::vector<TransLine> BuildTransactionLines(db::Database &club, const TransList
 // Empties RTRANSACTION of `work` and writes the lines, in one transaction.
 void WriteTransactionLines(db::Database &work, const std::vector<TransLine> &lines);
 
+// Both at once: empties RTRANSACTION of `work` and writes each line as it is
+// made, in one transaction, without holding the lines; the number of lines.
+// Throws DbError, RTRANSACTION then as it was.
+qint64 FillTransactionList(db::Database &club, db::Database &work, const TransListChoice &choice);
+
 } // namespace zt::financial

@@ -70,15 +70,15 @@ TEST(RathInfoRowNames, SetReplacesAnyCaseAndKeepsLowerCase)
     row.set(QStringLiteral("FIRST"), 6);     // same length as other names, its own column
     row.set(QStringLiteral("ÉCOLE"), 7);
     row.set(QStringLiteral("école"), 8); // replaces ÉCOLE
-    ASSERT_EQ(row.values().size(), 5);
+    ASSERT_EQ(row.entries().size(), 5u);
     const struct
     {
         const char *key;
         int value;
     } expected[] = {{"name", 4}, {"ath_email", 5}, {"last", 3}, {"first", 6}, {"école", 8}};
-    for (qsizetype i = 0; i < row.values().size(); ++i) {
-        EXPECT_EQ(row.values()[i].first, QString::fromUtf8(expected[i].key));
-        EXPECT_EQ(row.values()[i].second.toInt(), expected[i].value) << expected[i].key;
+    for (size_t i = 0; i < row.entries().size(); ++i) {
+        EXPECT_EQ(RathInfoRow::columnName(row.entries()[i].column), QString::fromUtf8(expected[i].key));
+        EXPECT_EQ(row.entries()[i].value.toInt(), expected[i].value) << expected[i].key;
     }
     EXPECT_EQ(row.value(QStringLiteral("nAmE")).toInt(), 4);
     EXPECT_EQ(row.value(QStringLiteral("École")).toInt(), 8);
@@ -101,6 +101,31 @@ TEST_F(AthleteRows, RosterRowsFollowTheFilterAndOrder)
     filter.lowAge = "40";
     EXPECT_FALSE(GetAthletesForReports(*club, *work, filter, roster()));
     EXPECT_EQ(rowCount(), 0);
+}
+
+// The age on the as-of day (1 Sep 2024) from a birth date in the stored
+// form, the short stored form, and forms only the general date reading takes.
+TEST_F(AthleteRows, AgeOnTheAsOfDayFromEachFormOfBirthDate)
+{
+    const struct
+    {
+        const char *born;
+        const char *age;
+    } cases[] = {
+        {"2014-09-01 00:00:00", "10"}, // the birthday itself
+        {"2014-09-02 00:00:00", "9"},  // the day after
+        {"2014-08-31", "10"},          {"2014-09-02T00:00:00", "9"},
+        {"2014-09-01 10:30", "10"},    // no seconds
+        {" 2014-09-02 ", "9"},         // blanks around it
+        {"2014-09-01 25:00:00", "10"}, // an hour out of range: the day still counts
+        {"2014-02-30 00:00:00", "0"},  // no such day
+        {"2014-09-01x00:00:00", "0"},  {"", "0"},
+    };
+    for (const auto &c : cases) {
+        club->execute("UPDATE athletezt SET birth_date = ? WHERE ath_no = ?", {QString::fromLatin1(c.born), ann});
+        ASSERT_TRUE(GetAthletesForReports(*club, *work, filter, roster()));
+        EXPECT_EQ(rows({"NAME", "AGE"}).value(0), (QStringList{"Smith, Ann Q", c.age})) << c.born;
+    }
 }
 
 TEST_F(AthleteRows, EachChoiceOfTheAdminWindowRunsItsBuilder)

@@ -189,5 +189,40 @@ TEST_F(TransactionList, SplitPostingsBecomeOneLinePerSubcategoryAndAnOtherRemain
     EXPECT_EQ(work->scalar("SELECT mail_to FROM RTRANSACTION LIMIT 1").toString(), "Zoe Zeller");
 }
 
+// The window fills RTRANSACTION line by line as the lines are made: the
+// rows, their order and the count are those of building and then writing.
+TEST_F(TransactionList, FillingWritesWhatBuildingThenWritingWrites)
+{
+    post(nine, QDate(2026, 3, 9), "T", 5, 0, "Bus");
+    post(ten, QDate(2026, 3, 2), "D", 7, 0, "March dues");
+    post(nine, QDate(2026, 3, 3), "D", 0, 3, "Credit", "History");
+    const qint64 charge = post(ten, QDate(2026, 3, 5), "E", 90, 0, "Meets and camp");
+    insert("InvoiceSplitTran", {{"invtran_ptr", charge}, {"split_order", 1}, {"invsub_ptr", 71}, {"split_amount", 60}});
+    const auto table = [&] {
+        QStringList rows;
+        for (const QVariantList &r : work->select("SELECT * FROM RTRANSACTION ORDER BY rowid").rows) {
+            QStringList texts;
+            for (const QVariant &v : r)
+                texts << v.toString();
+            rows << texts.join('|');
+        }
+        return rows;
+    };
+    for (const auto sort : {TransListChoice::ByAccountNo, TransListChoice::ByName, TransListChoice::ByDate,
+                            TransListChoice::ByCategory, TransListChoice::BySubcategory}) {
+        choice.sort = sort;
+        const std::vector<TransLine> lines = BuildTransactionLines(*club, choice);
+        WriteTransactionLines(*work, lines);
+        const QStringList written = table();
+        EXPECT_EQ(FillTransactionList(*club, *work, choice), qint64(lines.size())) << int(sort);
+        EXPECT_EQ(table(), written) << int(sort);
+        EXPECT_EQ(written.size(), sort == TransListChoice::BySubcategory ? 5 : 4) << int(sort);
+    }
+    // Nothing in the range: no line, and the lines of the last run are gone.
+    choice.from = choice.to = QDate(2026, 4, 1);
+    EXPECT_EQ(FillTransactionList(*club, *work, choice), 0);
+    EXPECT_TRUE(table().isEmpty());
+}
+
 } // namespace
 } // namespace zt::test

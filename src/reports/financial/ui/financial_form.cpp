@@ -714,13 +714,10 @@ void frmRptFinancial::CreateTransactionList()
         ui::msgBox(fault);
         return;
     }
-    std::vector<TransLine> lines;
-    if (!guarded(QStringLiteral("CreateTransactionList"), [&] {
-            lines = BuildTransactionLines(clubDb(), c);
-            WriteTransactionLines(workDb(), lines);
-        }))
+    qint64 lines = 0;
+    if (!guarded(QStringLiteral("CreateTransactionList"), [&] { lines = FillTransactionList(clubDb(), workDb(), c); }))
         return;
-    if (lines.empty()) {
+    if (lines == 0) {
         ui::msgBox(QLatin1String(kNoTransactionsInRange));
         return;
     }
