@@ -31,6 +31,24 @@ bool isBlank(QByteArrayView raw)
     return true;
 }
 
+// "YYYYMMDD" of eight ASCII digits naming a real day; invalid otherwise.
+QDate eightDigitDate(QByteArrayView text)
+{
+    if (text.size() != 8)
+        return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return {};
+        v[i] = c - '0';
+    }
+    const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    if (year == 0)
+        return {};
+    return QDate(year, v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
 // The memo file beside a table: the same base name with ".dbt", in any case.
 QString memoPathFor(const QString &tablePath)
 {
@@ -157,7 +175,13 @@ QVariant DbfTable::decode(const DbfField &field, QByteArrayView raw) const
         return ok ? QVariant(v) : QVariant();
     }
     case 'D': {
-        const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+        const QByteArrayView text = raw.trimmed();
+        // Nearly every date is eight digits that name a real day: read them
+        // straight. Anything else goes to the general parse, whose verdict
+        // on odd forms the conversion has always followed.
+        if (const QDate d = eightDigitDate(text); d.isValid())
+            return d;
+        const QDate d = QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyyMMdd"));
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case 'L': {

@@ -59,6 +59,53 @@ TEST(DbaseTable, ReadsEachFieldKindWithBlanksAsNull)
     EXPECT_EQ(rows[2][4], QVariant(QStringLiteral("N")));
 }
 
+TEST(DbaseTable, ReadsDatesOfEveryForm)
+{
+    struct Case
+    {
+        const char *text;
+        QDate date; // invalid: read as Null
+    };
+    const Case cases[] = {
+        {"20240105", QDate(2024, 1, 5)},
+        {"20240229", QDate(2024, 2, 29)}, // leap day
+        {"20000229", QDate(2000, 2, 29)},
+        {"20230229", QDate()}, // no leap year
+        {"19000229", QDate()},
+        {"20241301", QDate()},
+        {"20240100", QDate()},
+        {"20240431", QDate()},
+        {"00990101", QDate(99, 1, 1)},
+        {"00000101", QDate()},
+        {"", QDate()},
+        {"2024 1 5", QDate()}, // two-digit fields padded with blanks
+        {"2024 105", QDate()},
+        {" 2024010", QDate()},
+        {"2024010", QDate()},
+        {"2024-1-5", QDate()},
+        {"19991231", QDate(1999, 12, 31)},
+        {"abcdefgh", QDate()},
+    };
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"DAY", 'D', 8}};
+    for (const Case &c : cases)
+        t.rows.append({{"DAY", QString::fromLatin1(c.text)}});
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), fx::dbfBytes(t)));
+    DbfTable table(dir.file("T.DBF"));
+    const auto rows = readAll(table);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        if (cases[i].date.isValid()) {
+            EXPECT_EQ(rows[i][0].typeId(), QMetaType::QDate);
+            EXPECT_EQ(rows[i][0].toDate(), cases[i].date);
+        } else {
+            EXPECT_TRUE(rows[i][0].isNull()) << rows[i][0].toString().toStdString();
+        }
+    }
+}
+
 TEST(DbaseTable, DecodesTheDosCodePages)
 {
     test::TempDir dir;
