@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace zt::dos {
 
 class StagingRows
@@ -20,9 +22,11 @@ public:
     void reset() { m_stmt.reset(); }
     QVariant operator[](const char *field)
     {
-        auto it = m_columns.constFind(field);
+        // Looked up through a view of the name: a copy of it is made only
+        // the first time.
+        auto it = m_columns.constFind(QByteArray::fromRawData(field, qsizetype(std::strlen(field))));
         if (it == m_columns.constEnd())
-            it = m_columns.insert(field, m_stmt.columnIndex(QString::fromLatin1(field)));
+            it = m_columns.insert(QByteArray(field), m_stmt.columnIndex(QString::fromLatin1(field)));
         return *it < 0 ? QVariant() : m_stmt.value(*it);
     }
 
