@@ -31,24 +31,6 @@ bool isBlank(QByteArrayView raw)
     return true;
 }
 
-// "YYYYMMDD" of eight ASCII digits naming a real day; invalid otherwise.
-QDate eightDigitDate(QByteArrayView text)
-{
-    if (text.size() != 8)
-        return {};
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return {};
-        v[i] = c - '0';
-    }
-    const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-    if (year == 0)
-        return {};
-    return QDate(year, v[4] * 10 + v[5], v[6] * 10 + v[7]);
-}
-
 // The memo file beside a table: the same base name with ".dbt", in any case.
 QString memoPathFor(const QString &tablePath)
 {
@@ -140,7 +122,34 @@ int DbfTable::fieldIndex(const QString &name) const
     return -1;
 }
 
+QDate DbfTable::eightDigitDate(QByteArrayView text)
+{
+    if (text.size() != 8)
+        return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return {};
+        v[i] = c - '0';
+    }
+    const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    if (year == 0)
+        return {};
+    return QDate(year, v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
 bool DbfTable::next(QVariantList &values)
+{
+    if (!nextRecord())
+        return false;
+    values.resize(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        values[i] = value(i);
+    return true;
+}
+
+bool DbfTable::nextRecord()
 {
     while (m_current < m_recordCount) {
         const qsizetype start = qsizetype(m_headerSize) + qsizetype(m_current) * m_recordSize;
@@ -151,15 +160,11 @@ bool DbfTable::next(QVariantList &values)
         if (flag == 0x1A) // the end-of-file mark before the count says so: the rest is lost
             notATable(m_path,
                       QStringLiteral("it ends at record %1 of its %2 records").arg(m_current).arg(m_recordCount));
-        values.resize(m_fields.size());
-        const QByteArrayView record(m_data.constData() + start + 1, m_recordSize - 1);
-        for (int i = 0; i < m_fields.size(); ++i) {
-            const DbfField &f = m_fields[i];
-            values[i] = decode(f, record.sliced(f.offset, f.length));
-        }
+        m_record = QByteArrayView(m_data.constData() + start + 1, m_recordSize - 1);
         return true;
     }
     m_current = m_recordCount;
+    m_record = {};
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The readers of the DOS program's files: dBase tables and memory-variable files.
 #include "dos_conversion/dbase_table.h"
 #include "dos_conversion/mem_file.h"
+#include "dos_conversion/staging.h"
 #include "fixtures/dos/dos_fixture.h"
 #include "platform/db/db_error.h"
 #include "support/test_support.h"
@@ -104,6 +105,59 @@ TEST(DbaseTable, ReadsDatesOfEveryForm)
             EXPECT_TRUE(rows[i][0].isNull()) << rows[i][0].toString().toStdString();
         }
     }
+}
+
+// What lands in the staging table for each kind of field and value.
+TEST(StagingTables, HoldEachFieldAsTheTableReadsIt)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.page = CodePage::Cp850;
+    t.columns = {{"NAME", 'C', 8}, {"AMOUNT", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
+    t.rows = {
+        {{"NAME", "Smith"}, {"AMOUNT", "12.50"}, {"DAY", "20240229"}, {"OK", "T"}},
+        {{"NAME", ""}, {"AMOUNT", ""}, {"DAY", ""}, {"OK", "?"}},
+        {{"NAME", "  Müller"}, {"AMOUNT", "-3"}, {"DAY", "20230229"}, {"OK", "f"}},
+        {{"NAME", "a\tb"}, {"AMOUNT", "1e2"}, {"DAY", "2024 1 5"}},
+        {{"NAME", "x"}, {"AMOUNT", "12x"}, {"DAY", "01000101"}},
+    };
+    QByteArray bytes = fx::dbfBytes(t);
+    // A character field padded with zero bytes, and one with a zero byte inside.
+    const int header = 32 + 32 * 4 + 1, record = 1 + 8 + 8 + 8 + 1;
+    bytes.replace(header + 4 * record + 1, 8, QByteArray("x\0\0\0\0\0\0\0", 8));
+    bytes.replace(header + 3 * record + 1, 8, QByteArray("a\0b     ", 8));
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), bytes));
+
+    StagingDatabase staging(dir.file("staging.db"));
+    EXPECT_EQ(staging.importTable(dir.path(), "t"), 5);
+    const db::ResultSet r =
+        staging.db().select("SELECT quote(NAME), quote(AMOUNT), quote(DAY), quote(OK) FROM T ORDER BY rowid");
+    const QStringList expected[] = {
+        {"'Smith'", "12.5", "'2024-02-29 00:00:00'", "'Y'"},
+        {"NULL", "NULL", "NULL", "NULL"},
+        {"'  Müller'", "-3.0", "NULL", "'N'"},
+        {"'a'", "100.0", "NULL", "NULL"}, // quote() stops at the zero byte
+        {"'x'", "NULL", "'0100-01-01 00:00:00'", "NULL"},
+    };
+    ASSERT_EQ(r.size(), 5);
+    for (int row = 0; row < 5; ++row)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(r.rows[row][c].toString(), expected[row][c]) << row << "," << c;
+    EXPECT_EQ(staging.db().scalar("SELECT hex(NAME) FROM T WHERE rowid = 4").toString(), "610062");
+    staging.discard();
+}
+
+TEST(StagingTables, RefuseDatesBeforeTheYear100)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"DAY", 'D', 8}};
+    t.rows = {{{"DAY", "20240105"}}, {{"DAY", "00990101"}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), fx::dbfBytes(t)));
+    StagingDatabase staging(dir.file("staging.db"));
+    EXPECT_THROW(staging.importTable(dir.path(), "T"), DbError);
+    EXPECT_FALSE(staging.hasTable("T")); // dropped again
+    staging.discard();
 }
 
 TEST(DbaseTable, DecodesTheDosCodePages)
