@@ -101,6 +101,10 @@ StagingDatabase::StagingDatabase(const QString &path) : m_path(path)
     m_db = std::make_unique<db::Database>(db::Database::create(path));
     // A scratch file: made again by every run, so it needs no journal.
     m_db->executeScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
+    // The steps read each account's rows through the indexes, from all over
+    // the tables: a cache as large as the club's keeps a large club's
+    // staged tables in memory instead of reading their pages again and again.
+    m_db->setPageCache(db::ClubPageCacheKiB);
 }
 
 StagingDatabase::~StagingDatabase() = default;
