@@ -99,9 +99,10 @@ fx::DosData largeClub()
 // reader, their values made what the conversion makes of them, and the same
 // accounts, athletes, postings and closed-out postings written through the
 // sqlite3 C API in one transaction, each account followed by its athletes
-// and postings as the conversion writes them. The few setup rows (the one
-// group, the settings files) are not written; the group is read for the
-// athletes' group codes.
+// and postings as the conversion writes them. Of the few setup rows only
+// the invoice categories are written (the closed-out postings carry their
+// names); the one group and the other settings are not, and the group is
+// read for the athletes' group codes.
 
 // A dBASE table file held in memory: its field list and its records.
 class DbfFile
