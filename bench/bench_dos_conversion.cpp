@@ -7,7 +7,10 @@
 // wrote and the ratio line of the medians of three runs of each (wall and
 // CPU time).
 // Run by hand:
-//   build-dir/bench/bench_dos_conversion
+//   build-dir/bench/bench_dos_conversion [--families=N] [--swimmers=N]
+//       [--transactions=N] [--keep=FOLDER]
+// (smaller counts for a profile; --keep copies both new club databases to
+// FOLDER, as program.zdb and raw.zdb, to compare them).
 #include "dos_conversion/conversion_run.h"
 #include "fixtures/dos/dos_fixture.h"
 #include "platform/db/database.h"
@@ -17,6 +20,7 @@
 #include "raw_sqlite.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -38,6 +43,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace zt;
@@ -45,7 +51,7 @@ namespace fx = zt::test::dos;
 
 namespace {
 
-constexpr int kFamilies = 5000, kSwimmers = 12000, kTransactions = 250000;
+int kFamilies = 5000, kSwimmers = 12000, kTransactions = 250000;
 
 fx::DosData largeClub()
 {
@@ -93,9 +99,10 @@ fx::DosData largeClub()
 // reader, their values made what the conversion makes of them, and the same
 // accounts, athletes, postings and closed-out postings written through the
 // sqlite3 C API in one transaction, each account followed by its athletes
-// and postings as the conversion writes them. The few setup rows (the one
-// group, the settings files) are not written; the group is read for the
-// athletes' group codes.
+// and postings as the conversion writes them. Of the few setup rows only
+// the invoice categories are written (the closed-out postings carry their
+// names); the one group and the other settings are not, and the group is
+// read for the athletes' group codes.
 
 // A dBASE table file held in memory: its field list and its records.
 class DbfFile
@@ -252,13 +259,10 @@ std::string phone(std::string_view area, std::string_view number, std::string_vi
     return p;
 }
 
-// Binds a text, NULL when empty (as an empty DOS field is written).
+// Binds a text; an empty DOS field is written as empty text, not NULL.
 void text(sqlite3_stmt *s, int i, std::string_view v)
 {
-    if (v.empty())
-        sqlite3_bind_null(s, i);
-    else
-        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, i, v.empty() ? "" : v.data(), int(v.size()), SQLITE_TRANSIENT);
 }
 
 void date(sqlite3_stmt *s, int i, Day d)
@@ -328,6 +332,17 @@ void rawConversion(const std::string &folder, const std::string &path)
     const Day now = today();
 
     sqlite3 *db = bench::openLikeProgram(path);
+    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+    // The invoice categories as the conversion writes them from a settings
+    // file that names none of them (as this benchmark's): empty names.
+    check(sqlite3_exec(db,
+                       "DELETE FROM InvoiceCodes; INSERT INTO InvoiceCodes (row_no, order_no, invoice_abbr, "
+                       "invoice_desc, invoice_reportname1, invoice_reportname2, is_escrow, use_payck2) VALUES "
+                       "(1, 1, 'D', '', '', '', 0, 0), (2, 2, 'E', '', '', '', 0, 0), (3, 3, 'T', '', '', '', 0, 0), "
+                       "(4, 4, 'S', '', '', '', 0, 0), (5, 5, 'N', '', '', '', 0, 0), "
+                       "(6, 6, ' ', ' ', ' ', ' ', 0, 0), (7, 7, ' ', ' ', ' ', ' ', 0, 0)",
+                       nullptr, nullptr, nullptr),
+          db);
     std::unordered_map<int, std::string> categoryDesc;
     {
         sqlite3_stmt *s = prepare(db, "SELECT row_no, invoice_desc FROM InvoiceCodes");
@@ -336,7 +351,6 @@ void rawConversion(const std::string &folder, const std::string &path)
                 categoryDesc[sqlite3_column_int(s, 0)] = bench::trimmed(reinterpret_cast<const char *>(t));
         sqlite3_finalize(s);
     }
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
     std::string familySql = insertSql("Family", {"acct_no",          "start_date",         "primary_lastname",
                                                  "primary_mailto",   "primary_firstname1", "primary_firstname2",
                                                  "primary_address1", "primary_address2",   "primary_city",
@@ -415,7 +429,10 @@ void rawConversion(const std::string &folder, const std::string &path)
             sqlite3_bind_int64(ins, 8, money(t.raw(r, credits)));
             if (closed) {
                 const auto d = categoryDesc.find(int(position) + 1);
-                text(ins, 9, d == categoryDesc.end() ? std::string_view() : std::string_view(d->second));
+                if (d == categoryDesc.end())
+                    sqlite3_bind_null(ins, 9);
+                else
+                    text(ins, 9, d->second);
             }
             step(db, ins);
         }
@@ -497,7 +514,10 @@ void rawConversion(const std::string &folder, const std::string &path)
                 type = regType == "L" ? "L" : "M";
             text(ath, 15, seasonal);
             text(ath, 16, type);
-            text(ath, 17, citizen == "Y" || citizen == "D" ? std::string_view("USA") : std::string_view());
+            if (citizen == "Y" || citizen == "D")
+                text(ath, 17, "USA");
+            else
+                sqlite3_bind_null(ath, 17);
             sqlite3_bind_int(ath, 18, citizen == "D" ? 1 : 0);
             const std::string_view fina = leftTrimmed(s.raw(a, sFina));
             sqlite3_bind_int(ath, 19, !fina.empty() && (std::toupper(fina[0]) == 'Y' || std::toupper(fina[0]) == 'T'));
@@ -557,6 +577,19 @@ std::string tableCounts(const std::string &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        const auto count = [&](std::string_view option, int &n) {
+            if (a.substr(0, option.size()) == option)
+                n = std::max(1, std::atoi(argv[i] + option.size()));
+        };
+        count("--families=", kFamilies);
+        count("--swimmers=", kSwimmers);
+        count("--transactions=", kTransactions);
+        if (a.substr(0, 7) == "--keep=")
+            keep = QString::fromLocal8Bit(argv[i] + 7);
+    }
     QTemporaryDir dir;
     const QString source = dir.filePath("DOS");
     std::printf("Writing the DOS tables...\n");
@@ -601,5 +634,12 @@ int main(int argc, char **argv)
                 "tables writing the same rows through SQLite, medians of %d runs:\n",
                 kFamilies, kSwimmers, kTransactions, bench::kRuns);
     bench::printRatio("DOS conversion", conversion.median(), rawRuns.median(), bench::kGoal);
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        for (const auto &[from, to] : {std::pair{converted, "program.zdb"}, std::pair{raw, "raw.zdb"}}) {
+            QFile::remove(QDir(keep).filePath(QLatin1String(to)));
+            QFile::copy(from, QDir(keep).filePath(QLatin1String(to)));
+        }
+    }
     return 0;
 }

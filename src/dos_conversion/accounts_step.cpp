@@ -10,6 +10,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
+
 namespace zt::dos {
 
 using db::quoteIdent;
@@ -40,6 +45,84 @@ QString insertSql(const QString &table, const QStringList &columns)
 }
 
 const QString kCategoryLetters = QStringLiteral("DETSN");
+
+// Reads of the staged transaction fields straight from the engine's row.
+// The forms the staging tables hold (reals, plain text, dates as their
+// stored text) convert as the general rules convert them, without a
+// QVariant in between; any other form goes through those rules.
+
+// dosMoney() of the field.
+Money stagedMoney(StagingRows &rows, int c)
+{
+    if (c < 0)
+        return Money();
+    sqlite3_stmt *s = rows.handle();
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_NULL: return Money();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double n = sqlite3_column_double(s, c);
+        return n == 0 ? Money() : Money::fromDouble(n);
+    }
+    default: return dosMoney(rows.value(c));
+    }
+}
+
+// The stored text of a date at midnight ("YYYY-MM-DD 00:00:00") of a real
+// day in the years the club database takes.
+bool isMidnightDateText(const char *t, int size)
+{
+    if (size != 19)
+        return false;
+    for (int i = 0; i < 10; ++i)
+        if (i == 4 || i == 7 ? t[i] != '-' : (t[i] < '0' || t[i] > '9'))
+            return false;
+    if (std::memcmp(t + 10, " 00:00:00", 9) != 0)
+        return false;
+    const auto n = [t](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int year = n(0, 4);
+    return year >= 100 && QDate(year, n(5, 2), n(8, 2)).isValid();
+}
+
+// Binds optionalDate() of the field: a staged date's text as it stands.
+void bindStagedDate(db::Statement &add, int position, StagingRows &rows, int c)
+{
+    sqlite3_stmt *s = rows.handle();
+    if (c < 0 || sqlite3_column_type(s, c) == SQLITE_NULL) {
+        sqlite3_bind_null(add.handle(), position);
+        return;
+    }
+    if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+        const int size = sqlite3_column_bytes(s, c);
+        if (isMidnightDateText(t, size)) {
+            sqlite3_bind_text(add.handle(), position, t, size, SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    add.bind(position, optionalDate(rows.value(c)));
+}
+
+// Binds dosText() of the field: staged text as it stands, Null as "".
+void bindStagedText(db::Statement &add, int position, StagingRows &rows, int c)
+{
+    sqlite3_stmt *s = rows.handle();
+    if (c < 0 || sqlite3_column_type(s, c) == SQLITE_NULL) {
+        sqlite3_bind_text(add.handle(), position, "", 0, SQLITE_STATIC);
+        return;
+    }
+    if (sqlite3_column_type(s, c) == SQLITE_TEXT) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+        sqlite3_bind_text(add.handle(), position, t, sqlite3_column_bytes(s, c), SQLITE_TRANSIENT);
+        return;
+    }
+    add.bind(position, dosText(rows.value(c)));
+}
 
 // The statements of one account's transactions, prepared once for the run.
 class TransactionCopy
@@ -85,26 +168,44 @@ public:
     }
 
 private:
+    // Runs once per posting: the fields are read by position and bound one
+    // by one (see stagedMoney() and the binds above).
     void copyMoney(StagingRows &rows, db::Statement &add, qint64 familyNo, bool history)
     {
+        const int a = rows.column("a"), post = rows.column("post_dat"), entry = rows.column("entrydate"),
+                  desc = rows.column("Descript"), taxch = rows.column("taxch"), charges = rows.column("charges"),
+                  credits = rows.column("credits");
+        sqlite3_stmt *in = rows.handle();
+        sqlite3_stmt *out = add.handle();
         while (rows.next()) {
-            const QString letter = dosFirstChar(rows["a"]);
-            const int position = int(kCategoryLetters.indexOf(letter)) + 1;
-            if (position == 0 || letter == QLatin1String(" "))
-                continue;
-            const Money tax = dosMoney(rows["taxch"]);
-            const Money debit = dosMoney(rows["charges"]) + tax;
-            QVariantList v{familyNo,
-                           optionalDate(rows["post_dat"]),
-                           optionalDate(rows["entrydate"]),
-                           letter,
-                           dosText(rows["Descript"]),
-                           QVariant::fromValue(tax),
-                           QVariant::fromValue(debit),
-                           money(rows["credits"])};
+            // dosFirstChar() of the category letter.
+            int position = 0;
+            const bool text = a >= 0 && sqlite3_column_type(in, a) == SQLITE_TEXT;
+            const unsigned char *t = text ? sqlite3_column_text(in, a) : nullptr;
+            if (text && sqlite3_column_bytes(in, a) > 0 && t[0] < 0x80 && t[0] != 0) {
+                position = int(std::string_view("DETSN").find(char(t[0])) + 1);
+                if (position == 0)
+                    continue;
+                sqlite3_bind_text(out, 4, reinterpret_cast<const char *>(t), 1, SQLITE_TRANSIENT);
+            } else {
+                const QString letter = dosFirstChar(rows.value(a));
+                position = int(kCategoryLetters.indexOf(letter)) + 1;
+                if (position == 0 || letter == QLatin1String(" "))
+                    continue;
+                add.bind(4, letter);
+            }
+            const Money tax = stagedMoney(rows, taxch);
+            const Money debit = stagedMoney(rows, charges) + tax;
+            sqlite3_bind_int64(out, 1, familyNo);
+            bindStagedDate(add, 2, rows, post);
+            bindStagedDate(add, 3, rows, entry);
+            bindStagedText(add, 5, rows, desc);
+            sqlite3_bind_int64(out, 6, tax.raw());
+            sqlite3_bind_int64(out, 7, debit.raw());
+            sqlite3_bind_int64(out, 8, stagedMoney(rows, credits).raw());
             if (history)
-                v << m_categoryDesc.value(position);
-            add.bindAll(v).execute();
+                add.bind(9, m_categoryDesc.value(position));
+            add.execute();
         }
     }
 

@@ -122,7 +122,34 @@ int DbfTable::fieldIndex(const QString &name) const
     return -1;
 }
 
+QDate DbfTable::eightDigitDate(QByteArrayView text)
+{
+    if (text.size() != 8)
+        return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return {};
+        v[i] = c - '0';
+    }
+    const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    if (year == 0)
+        return {};
+    return QDate(year, v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
 bool DbfTable::next(QVariantList &values)
+{
+    if (!nextRecord())
+        return false;
+    values.resize(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        values[i] = value(i);
+    return true;
+}
+
+bool DbfTable::nextRecord()
 {
     while (m_current < m_recordCount) {
         const qsizetype start = qsizetype(m_headerSize) + qsizetype(m_current) * m_recordSize;
@@ -133,15 +160,11 @@ bool DbfTable::next(QVariantList &values)
         if (flag == 0x1A) // the end-of-file mark before the count says so: the rest is lost
             notATable(m_path,
                       QStringLiteral("it ends at record %1 of its %2 records").arg(m_current).arg(m_recordCount));
-        values.resize(m_fields.size());
-        const QByteArrayView record(m_data.constData() + start + 1, m_recordSize - 1);
-        for (int i = 0; i < m_fields.size(); ++i) {
-            const DbfField &f = m_fields[i];
-            values[i] = decode(f, record.sliced(f.offset, f.length));
-        }
+        m_record = QByteArrayView(m_data.constData() + start + 1, m_recordSize - 1);
         return true;
     }
     m_current = m_recordCount;
+    m_record = {};
     return false;
 }
 
@@ -157,7 +180,13 @@ QVariant DbfTable::decode(const DbfField &field, QByteArrayView raw) const
         return ok ? QVariant(v) : QVariant();
     }
     case 'D': {
-        const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+        const QByteArrayView text = raw.trimmed();
+        // Nearly every date is eight digits that name a real day: read them
+        // straight. Anything else goes to the general parse, whose verdict
+        // on odd forms the conversion has always followed.
+        if (const QDate d = eightDigitDate(text); d.isValid())
+            return d;
+        const QDate d = QDate::fromString(QString::fromLatin1(text), QStringLiteral("yyyyMMdd"));
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case 'L': {

@@ -14,6 +14,8 @@
 #include "dos_conversion/dos_text.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -52,6 +54,17 @@ public:
     // memo file, a block beyond the memo file's end).
     bool next(QVariantList &values);
 
+    // The same walk without decoding: moves to the next record that is not
+    // deleted (false after the last one, errors as next()); its fields are
+    // then read one by one, as stored or as next() gives them.
+    bool nextRecord();
+    QByteArrayView rawField(int i) const { return m_record.sliced(m_fields[i].offset, m_fields[i].length); }
+    QVariant value(int i) const { return decode(m_fields[i], rawField(i)); }
+
+    // "YYYYMMDD" of eight ASCII digits naming a real day; invalid for
+    // anything else (which the general date parse then judges).
+    static QDate eightDigitDate(QByteArrayView text);
+
 private:
     QVariant decode(const DbfField &field, QByteArrayView raw) const;
     QString memoText(QByteArrayView raw) const;
@@ -66,6 +79,7 @@ private:
     int m_headerSize = 0;
     int m_recordSize = 0;
     int m_current = 0;
+    QByteArrayView m_record; // the current record, after its deletion flag
 };
 
 } // namespace zt::dos

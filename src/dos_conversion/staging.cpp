@@ -8,7 +8,55 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 namespace zt::dos {
+
+namespace {
+
+// Binds the commonest values straight from the table's bytes, exactly as
+// the decoded value would be bound: blank fields as Null, plain ASCII text
+// without its trailing blanks, numbers, and eight-digit dates as their stored
+// text. Gives false for everything else (text with DOS characters beyond
+// ASCII, memos, logical fields, odd dates), which the caller binds decoded.
+// The text is bound in place: the table's bytes outlive the statement's run.
+bool bindPlainly(sqlite3_stmt *s, int position, char type, QByteArrayView raw)
+{
+    qsizetype end = raw.size();
+    while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0'))
+        --end;
+    if (end == 0)
+        return sqlite3_bind_null(s, position) == SQLITE_OK;
+    switch (type) {
+    case 'C':
+        for (qsizetype i = 0; i < end; ++i)
+            if (quint8(raw[i]) >= 0x80)
+                return false;
+        return sqlite3_bind_text(s, position, raw.data(), int(end), SQLITE_STATIC) == SQLITE_OK;
+    case 'N':
+    case 'F': {
+        bool ok = false;
+        const double v = raw.trimmed().toDouble(&ok);
+        return (ok ? sqlite3_bind_double(s, position, v) : sqlite3_bind_null(s, position)) == SQLITE_OK;
+    }
+    case 'D': {
+        const QDate d = DbfTable::eightDigitDate(raw.trimmed());
+        if (!d.isValid() || d.year() < 100) // the rest, and the refusal of early years, as bound decoded
+            return false;
+        const QByteArrayView digits = raw.trimmed();
+        char text[] = "YYYY-MM-DD 00:00:00";
+        std::memcpy(text, digits.data(), 4);
+        std::memcpy(text + 5, digits.data() + 4, 2);
+        std::memcpy(text + 8, digits.data() + 6, 2);
+        return sqlite3_bind_text(s, position, text, 19, SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: return false;
+    }
+}
+
+} // namespace
 
 const QStringList &DosTableNames()
 {
@@ -53,6 +101,10 @@ StagingDatabase::StagingDatabase(const QString &path) : m_path(path)
     m_db = std::make_unique<db::Database>(db::Database::create(path));
     // A scratch file: made again by every run, so it needs no journal.
     m_db->executeScript(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
+    // The steps read each account's rows through the indexes, from all over
+    // the tables: a cache as large as the club's keeps a large club's
+    // staged tables in memory instead of reading their pages again and again.
+    m_db->setPageCache(db::ClubPageCacheKiB);
 }
 
 StagingDatabase::~StagingDatabase() = default;
@@ -98,9 +150,12 @@ int StagingDatabase::importTable(const QString &folder, const QString &table)
         m_db->execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(db::quoteIdent(name), columns.join(u", ")));
         db::Statement insert(*m_db,
                              QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(db::quoteIdent(name), marks.join(u", ")));
-        QVariantList values;
-        while (dbf.next(values)) {
-            insert.bindAll(values);
+        const QList<DbfField> &fields = dbf.fields();
+        sqlite3_stmt *handle = insert.handle();
+        while (dbf.nextRecord()) {
+            for (int i = 0; i < fields.size(); ++i)
+                if (!bindPlainly(handle, i + 1, fields[i].type, dbf.rawField(i)))
+                    insert.bind(i + 1, dbf.value(i));
             insert.execute();
             ++rows;
         }

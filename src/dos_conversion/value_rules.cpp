@@ -1,5 +1,6 @@
 #include "value_rules.h"
 
+#include "platform/db/statement.h"
 #include "platform/text/val.h"
 
 #include <cmath>
@@ -58,6 +59,13 @@ QDate dosDate(const QVariant &v, const QDate &otherwise)
 {
     if (v.isNull() || !v.isValid())
         return otherwise;
+    // The staging tables hold dates as their stored text: read the digits
+    // straight; what that read refuses takes the general parse below.
+    if (v.typeId() == QMetaType::QString) {
+        const QDate stored = db::dateFromText(*static_cast<const QString *>(v.constData()));
+        if (stored.isValid())
+            return stored;
+    }
     QDate d = v.toDate();
     if (!d.isValid())
         d = QDate::fromString(v.toString().left(10), Qt::ISODate);

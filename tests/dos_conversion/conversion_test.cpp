@@ -63,6 +63,47 @@ protected:
 
 } // namespace
 
+// Every value a posting can carry, as it lands in the new club.
+TEST_F(DosConversion, PostingsCarryTheirValuesAsTheDosTablesHoldThem)
+{
+    fx::DosData d = fx::sampleDosData();
+    d.rows["TRANS"] = {
+        {{"code_no", "101"},
+         {"a", "D"},
+         {"post_dat", "20240229"},
+         {"entrydate", "20240301"},
+         {"Descript", "Dues"},
+         {"taxch", "0.80"},
+         {"charges", "10.00"},
+         {"credits", "1.005"}},
+        {{"code_no", "101"}, {"a", "E"}},
+        {{"code_no", "101"}, {"a", "T"}, {"post_dat", "20230229"}, {"entrydate", "01500101"}, {"Descript", "Café"}},
+        {{"code_no", "101"}, {"a", "N"}, {"charges", "-5.25"}, {"credits", "-0.01"}, {"Descript", "  lead"}},
+        {{"code_no", "101"}, {"a", "é"}, {"Descript", "no category: skipped"}},
+        {{"code_no", "101"}, {"a", " S"}, {"Descript", "blank first: skipped"}},
+        {{"code_no", "101"}, {"a", "Sx"}, {"post_dat", "2024 1 5"}, {"Descript", "S"}},
+    };
+    ASSERT_TRUE(fx::writeDosFolder(source, d));
+    const ConversionResult result = ConvertDatabase(fullRequest());
+    ASSERT_TRUE(result.ok) << result.failedStep.toStdString() << ": " << result.message.toStdString();
+    db::Database club(dir.file("Sharks.zdb"), db::OpenMode::Exclusive);
+    const auto tr = rows(club,
+                         "SELECT quote(posting_date) || '|' || quote(entered_date) || '|' || quote(trans_abbr) || '|' "
+                         "|| quote(trans_description) || '|' || quote(tax_amount) || '|' || quote(debit_amount) || "
+                         "'|' || quote(credit_amount) FROM \"Transaction\" ORDER BY invtran_ptr");
+    const QStringList expected = {
+        "'2024-02-29 00:00:00'|'2024-03-01 00:00:00'|'D'|'Dues'|8000|108000|10050",
+        "NULL|NULL|'E'|''|0|0|0",
+        "NULL|'0150-01-01 00:00:00'|'T'|'Café'|0|0|0",
+        "NULL|NULL|'N'|'  lead'|0|-52500|-100",
+        "NULL|NULL|'S'|'S'|0|0|0",
+    };
+    QStringList got;
+    for (const QVariantList &row : tr.rows)
+        got << row[0].toString();
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(DosConversion, ListsTheDosTablesWhateverTheCaseOfTheirFiles)
 {
     EXPECT_EQ(DosTablesIn(source, false).size(), 18);

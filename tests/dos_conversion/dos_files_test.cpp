@@ -1,6 +1,7 @@
 // The readers of the DOS program's files: dBase tables and memory-variable files.
 #include "dos_conversion/dbase_table.h"
 #include "dos_conversion/mem_file.h"
+#include "dos_conversion/staging.h"
 #include "fixtures/dos/dos_fixture.h"
 #include "platform/db/db_error.h"
 #include "support/test_support.h"
@@ -57,6 +58,106 @@ TEST(DbaseTable, ReadsEachFieldKindWithBlanksAsNull)
     EXPECT_DOUBLE_EQ(rows[2][1].toDouble(), 0.0);
     EXPECT_TRUE(rows[2][3].isNull()); // no 31 February
     EXPECT_EQ(rows[2][4], QVariant(QStringLiteral("N")));
+}
+
+TEST(DbaseTable, ReadsDatesOfEveryForm)
+{
+    struct Case
+    {
+        const char *text;
+        QDate date; // invalid: read as Null
+    };
+    const Case cases[] = {
+        {"20240105", QDate(2024, 1, 5)},
+        {"20240229", QDate(2024, 2, 29)}, // leap day
+        {"20000229", QDate(2000, 2, 29)},
+        {"20230229", QDate()}, // no leap year
+        {"19000229", QDate()},
+        {"20241301", QDate()},
+        {"20240100", QDate()},
+        {"20240431", QDate()},
+        {"00990101", QDate(99, 1, 1)},
+        {"00000101", QDate()},
+        {"", QDate()},
+        {"2024 1 5", QDate()}, // two-digit fields padded with blanks
+        {"2024 105", QDate()},
+        {" 2024010", QDate()},
+        {"2024010", QDate()},
+        {"2024-1-5", QDate()},
+        {"19991231", QDate(1999, 12, 31)},
+        {"abcdefgh", QDate()},
+    };
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"DAY", 'D', 8}};
+    for (const Case &c : cases)
+        t.rows.append({{"DAY", QString::fromLatin1(c.text)}});
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), fx::dbfBytes(t)));
+    DbfTable table(dir.file("T.DBF"));
+    const auto rows = readAll(table);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        if (cases[i].date.isValid()) {
+            EXPECT_EQ(rows[i][0].typeId(), QMetaType::QDate);
+            EXPECT_EQ(rows[i][0].toDate(), cases[i].date);
+        } else {
+            EXPECT_TRUE(rows[i][0].isNull()) << rows[i][0].toString().toStdString();
+        }
+    }
+}
+
+// What lands in the staging table for each kind of field and value.
+TEST(StagingTables, HoldEachFieldAsTheTableReadsIt)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.page = CodePage::Cp850;
+    t.columns = {{"NAME", 'C', 8}, {"AMOUNT", 'N', 8, 2}, {"DAY", 'D', 8}, {"OK", 'L', 1}};
+    t.rows = {
+        {{"NAME", "Smith"}, {"AMOUNT", "12.50"}, {"DAY", "20240229"}, {"OK", "T"}},
+        {{"NAME", ""}, {"AMOUNT", ""}, {"DAY", ""}, {"OK", "?"}},
+        {{"NAME", "  Müller"}, {"AMOUNT", "-3"}, {"DAY", "20230229"}, {"OK", "f"}},
+        {{"NAME", "a\tb"}, {"AMOUNT", "1e2"}, {"DAY", "2024 1 5"}},
+        {{"NAME", "x"}, {"AMOUNT", "12x"}, {"DAY", "01000101"}},
+    };
+    QByteArray bytes = fx::dbfBytes(t);
+    // A character field padded with zero bytes, and one with a zero byte inside.
+    const int header = 32 + 32 * 4 + 1, record = 1 + 8 + 8 + 8 + 1;
+    bytes.replace(header + 4 * record + 1, 8, QByteArray("x\0\0\0\0\0\0\0", 8));
+    bytes.replace(header + 3 * record + 1, 8, QByteArray("a\0b     ", 8));
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), bytes));
+
+    StagingDatabase staging(dir.file("staging.db"));
+    EXPECT_EQ(staging.importTable(dir.path(), "t"), 5);
+    const db::ResultSet r =
+        staging.db().select("SELECT quote(NAME), quote(AMOUNT), quote(DAY), quote(OK) FROM T ORDER BY rowid");
+    const QStringList expected[] = {
+        {"'Smith'", "12.5", "'2024-02-29 00:00:00'", "'Y'"},
+        {"NULL", "NULL", "NULL", "NULL"},
+        {"'  Müller'", "-3.0", "NULL", "'N'"},
+        {"'a'", "100.0", "NULL", "NULL"}, // quote() stops at the zero byte
+        {"'x'", "NULL", "'0100-01-01 00:00:00'", "NULL"},
+    };
+    ASSERT_EQ(r.size(), 5);
+    for (int row = 0; row < 5; ++row)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(r.rows[row][c].toString(), expected[row][c]) << row << "," << c;
+    EXPECT_EQ(staging.db().scalar("SELECT hex(NAME) FROM T WHERE rowid = 4").toString(), "610062");
+    staging.discard();
+}
+
+TEST(StagingTables, RefuseDatesBeforeTheYear100)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"DAY", 'D', 8}};
+    t.rows = {{{"DAY", "20240105"}}, {{"DAY", "00990101"}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("T.DBF"), fx::dbfBytes(t)));
+    StagingDatabase staging(dir.file("staging.db"));
+    EXPECT_THROW(staging.importTable(dir.path(), "T"), DbError);
+    EXPECT_FALSE(staging.hasTable("T")); // dropped again
+    staging.discard();
 }
 
 TEST(DbaseTable, DecodesTheDosCodePages)

@@ -33,6 +33,33 @@ TEST(DosValueRules, GeneralRules)
     EXPECT_FALSE(dosFlag(QVariant()));
 }
 
+// Dates as the staging tables give them back: their stored text.
+TEST(DosValueRules, DatesFromText)
+{
+    const QDate otherwise(2026, 1, 2);
+    struct Case
+    {
+        const char *text;
+        QDate date;
+    };
+    const Case cases[] = {
+        {"2024-01-05 00:00:00", QDate(2024, 1, 5)},
+        {"2024-02-29 00:00:00", QDate(2024, 2, 29)},
+        {"2023-02-29 00:00:00", otherwise},
+        {"2024-13-01 00:00:00", otherwise},
+        {"2024-01-05", QDate(2024, 1, 5)},
+        {"2024-01-05T10:11:12", QDate(2024, 1, 5)},
+        {"2024-01-05 25:00:00", QDate(2024, 1, 5)}, // the day counts, not the time
+        {"2024-01-05 junk", QDate(2024, 1, 5)},
+        {"2024-1-5", otherwise},
+        {"0099-01-01 00:00:00", QDate(99, 1, 1)},
+        {"", otherwise},
+        {"soon", otherwise},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dosDate(QString::fromLatin1(c.text), otherwise), c.date) << c.text;
+}
+
 TEST(DosValueRules, Phones)
 {
     struct Case
