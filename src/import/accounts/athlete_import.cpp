@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -56,16 +57,19 @@ private:
     // types the writers use; any other type is always bound again.
     static bool same(const QVariant &a, const QVariant &b)
     {
-        const int type = a.typeId();
-        if (type != b.typeId() || a.isNull() != b.isNull())
+        const QMetaType type = a.metaType();
+        if (type != b.metaType())
             return false;
-        switch (type) {
-        case QMetaType::QString:
-            return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
-        case QMetaType::Bool: return a.toBool() == b.toBool();
-        case QMetaType::Int:
-        case QMetaType::LongLong: return a.toLongLong() == b.toLongLong();
-        case QMetaType::QDate: return a.toDate() == b.toDate();
+        const auto equal = [&a, &b](auto *typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
+        };
+        switch (type.id()) {
+        case QMetaType::QString: return equal(static_cast<QString *>(nullptr));
+        case QMetaType::Bool: return equal(static_cast<bool *>(nullptr));
+        case QMetaType::Int: return equal(static_cast<int *>(nullptr));
+        case QMetaType::LongLong: return equal(static_cast<qlonglong *>(nullptr));
+        case QMetaType::QDate: return equal(static_cast<QDate *>(nullptr));
         default: return false;
         }
     }
@@ -198,14 +202,26 @@ public:
         }
         m_values << value;
     }
+    // A text as always() takes it, without wrapping it first.
+    void textValue(QLatin1StringView column, QString text)
+    {
+        Q_ASSERT(!m_columns.contains(column));
+        m_columns << column;
+        if (!text.isEmpty()) {
+            const int width = m_widths(column);
+            if (width > 0 && text.size() > width)
+                text.truncate(width);
+        }
+        m_values.emplaceBack(std::move(text));
+    }
     // Trimmed text, written only when not empty.
     void ifSet(QLatin1StringView column, const QString &value)
     {
-        const QString t = value.trimmed();
+        QString t = value.trimmed();
         if (!t.isEmpty())
-            always(column, t);
+            textValue(column, std::move(t));
     }
-    void text(QLatin1StringView column, const QString &value) { always(column, value.trimmed()); }
+    void text(QLatin1StringView column, const QString &value) { textValue(column, value.trimmed()); }
 
     bool isEmpty() const { return m_columns.isEmpty(); }
     // The value a column will be written with; null when it is not written.
