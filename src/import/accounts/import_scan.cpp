@@ -37,13 +37,13 @@ FileAthlete readD1(const QString &line, bool track)
 
 // The scan's writes on a club opened by this workstation alone land in
 // batches: one transaction holds up to ten thousand athletes or two seconds
-// of work, whichever comes first, so a roster of thousands costs a commit or
-// two instead of one per athlete, each of which waits for the disk and
-// writes again every page the batch before it wrote (the accounts of a
-// roster lie all over the table, so each batch touches most of its pages and
-// of the key indexes). A batch left open while the user answers an account
-// choice is committed after that athlete once it is two seconds old, so a
-// crash never takes more than that of the user's answers. Every athlete's writes
+// of work, whichever ends first. Every commit waits for the disk and writes
+// each page its batch changed; the accounts of a roster lie all over their
+// table and the key indexes, so every batch changes most of their pages, and
+// few large batches write them about once where many small ones write them
+// again and again. The age is looked at after each athlete, so a crash loses
+// no more than about the last two seconds of work, the user's answers to the
+// account choice included. Every athlete's writes
 // land whole inside the batch (the writers undo an athlete's earlier writes
 // when a later one fails), so an athlete whose update fails is undone alone,
 // and a crash loses only the open batch, each of its athletes whole. On a shared club no batch is
