@@ -4,7 +4,9 @@
 #include "core/date_text.h"
 #include "core/ethnicity_codes.h"
 #include "core/name_text.h"
+#include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 
@@ -14,9 +16,107 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace zt {
+
+// A held statement and the values its parameters were last bound to. The
+// engine keeps a parameter's value from one run to the next, so a value
+// equal to the last one (the empty texts, the facility, the flags and dates
+// most rows share) is not bound again.
+class ImportStatements::Held
+{
+public:
+    Held(db::Database &club, const QString &sql) : m_statement(club, sql) { }
+
+    db::Statement &statement() { return m_statement; }
+
+    // Binds positions 1..n to `values`, skipping those bound to an equal
+    // value last time.
+    void bindChanged(const QVariantList &values)
+    {
+        if (m_bound.size() != values.size()) {
+            m_bound = QVariantList(values.size());
+            m_known = std::vector<bool>(size_t(values.size()), false);
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (m_known[size_t(i)] && same(m_bound.at(i), values.at(i)))
+                continue;
+            // Unknown until the bind has landed (it may throw).
+            m_known[size_t(i)] = false;
+            m_statement.bind(int(i) + 1, values.at(i));
+            m_bound[i] = values.at(i);
+            m_known[size_t(i)] = true;
+        }
+    }
+
+private:
+    // Values that bind the same: the same type and an equal value, for the
+    // types the writers use; any other type is always bound again.
+    static bool same(const QVariant &a, const QVariant &b)
+    {
+        const QMetaType type = a.metaType();
+        if (type != b.metaType())
+            return false;
+        const auto equal = [&a, &b](auto *typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
+        };
+        switch (type.id()) {
+        case QMetaType::QString: return equal(static_cast<QString *>(nullptr));
+        case QMetaType::Bool: return equal(static_cast<bool *>(nullptr));
+        case QMetaType::Int: return equal(static_cast<int *>(nullptr));
+        case QMetaType::LongLong: return equal(static_cast<qlonglong *>(nullptr));
+        case QMetaType::QDate: return equal(static_cast<QDate *>(nullptr));
+        default: return false;
+        }
+    }
+
+    db::Statement m_statement;
+    QVariantList m_bound;
+    std::vector<bool> m_known;
+};
+
+struct ImportStatements::Scope
+{
+    db::Database &club;
+    // By the SQL text's characters, which the made texts keep for good.
+    std::unordered_map<const QChar *, std::unique_ptr<Held>> bySql;
+};
+
+namespace {
+
+// The innermost scan's statements; each one points to the one it hides.
+ImportStatements *gImportStatements = nullptr;
+
+} // namespace
+
+ImportStatements::ImportStatements(db::Database &club)
+    : m_scope(std::make_unique<Scope>(Scope{club, {}})), m_outer(gImportStatements)
+{
+    gImportStatements = this;
+}
+
+ImportStatements::~ImportStatements()
+{
+    // Scopes end in the reverse order of their start.
+    gImportStatements = m_outer;
+}
+
+ImportStatements::Held *ImportStatements::statementFor(db::Database &club, const QString &sql)
+{
+    for (ImportStatements *scope = gImportStatements; scope; scope = scope->m_outer) {
+        if (&scope->m_scope->club != &club)
+            continue;
+        std::unique_ptr<Held> &held = scope->m_scope->bySql[sql.constData()];
+        if (!held)
+            held = std::make_unique<Held>(club, sql);
+        return held.get();
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -102,14 +202,26 @@ public:
         }
         m_values << value;
     }
+    // A text as always() takes it, without wrapping it first.
+    void textValue(QLatin1StringView column, QString text)
+    {
+        Q_ASSERT(!m_columns.contains(column));
+        m_columns << column;
+        if (!text.isEmpty()) {
+            const int width = m_widths(column);
+            if (width > 0 && text.size() > width)
+                text.truncate(width);
+        }
+        m_values.emplaceBack(std::move(text));
+    }
     // Trimmed text, written only when not empty.
     void ifSet(QLatin1StringView column, const QString &value)
     {
-        const QString t = value.trimmed();
+        QString t = value.trimmed();
         if (!t.isEmpty())
-            always(column, t);
+            textValue(column, std::move(t));
     }
-    void text(QLatin1StringView column, const QString &value) { always(column, value.trimmed()); }
+    void text(QLatin1StringView column, const QString &value) { textValue(column, value.trimmed()); }
 
     bool isEmpty() const { return m_columns.isEmpty(); }
     // The value a column will be written with; null when it is not written.
@@ -130,21 +242,32 @@ public:
     // `key`; nothing when there is no such row.
     std::optional<QVariantList> current(db::Database &club, const QString &keyColumn, qint32 key) const
     {
-        const db::ResultSet rows = club.select(sql('S', keyColumn,
-                                                   [&] {
-                                                       QStringList names;
-                                                       for (QLatin1StringView c : m_columns)
-                                                           names << db::quoteIdent(c);
-                                                       if (names.isEmpty())
-                                                           names << QStringLiteral("1");
-                                                       return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                                           .arg(names.join(QStringLiteral(", ")),
-                                                                db::quoteIdent(m_table), db::quoteIdent(keyColumn));
-                                                   }),
-                                               {key});
-        if (rows.isEmpty())
+        const QString &text = sql('S', keyColumn, [&] {
+            QStringList names;
+            for (QLatin1StringView c : m_columns)
+                names << db::quoteIdent(c);
+            if (names.isEmpty())
+                names << QStringLiteral("1");
+            return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(names.join(QStringLiteral(", ")), db::quoteIdent(m_table), db::quoteIdent(keyColumn));
+        });
+        ImportStatements::Held *found = ImportStatements::statementFor(club, text);
+        if (!found) {
+            const db::ResultSet rows = club.select(text, {key});
+            if (rows.isEmpty())
+                return std::nullopt;
+            return m_columns.isEmpty() ? QVariantList() : rows.rows.first();
+        }
+        db::Statement *held = &found->statement();
+        held->bind(1, key);
+        if (!held->next())
             return std::nullopt;
-        return m_columns.isEmpty() ? QVariantList() : rows.rows.first();
+        const auto done = qScopeGuard([held] { held->reset(); });
+        QVariantList values;
+        values.reserve(m_columns.size());
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            values << held->value(c);
+        return values;
     }
     // The same columns with other values, as they stand (nothing cut).
     RowValues withValues(QVariantList values) const
@@ -161,36 +284,42 @@ public:
         // The key goes after the values for the one call.
         m_values << key;
         const auto dropKey = qScopeGuard([this] { m_values.removeLast(); });
-        club.execute(sql('U', keyColumn,
-                         [&] {
-                             QStringList sets;
-                             for (QLatin1StringView c : m_columns)
-                                 sets << db::quoteIdent(c) + QStringLiteral(" = ?");
-                             return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                 .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")),
-                                      db::quoteIdent(keyColumn));
-                         }),
-                     m_values);
+        run(club, sql('U', keyColumn, [&] {
+                QStringList sets;
+                for (QLatin1StringView c : m_columns)
+                    sets << db::quoteIdent(c) + QStringLiteral(" = ?");
+                return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")), db::quoteIdent(keyColumn));
+            }));
     }
 
     qint32 insert(db::Database &club) const
     {
-        club.execute(sql('I', {},
-                         [&] {
-                             QStringList names, marks;
-                             for (QLatin1StringView c : m_columns) {
-                                 names << db::quoteIdent(c);
-                                 marks << QStringLiteral("?");
-                             }
-                             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")),
-                                      marks.join(QStringLiteral(", ")));
-                         }),
-                     m_values);
+        run(club, sql('I', {}, [&] {
+                QStringList names, marks;
+                for (QLatin1StringView c : m_columns) {
+                    names << db::quoteIdent(c);
+                    marks << QStringLiteral("?");
+                }
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            }));
         return qint32(club.lastInsertRowId());
     }
 
 private:
+    // Runs the write `text` with this row's values: through the scan's
+    // statement when one holds it, else the connection's.
+    void run(db::Database &club, const QString &text) const
+    {
+        if (ImportStatements::Held *held = ImportStatements::statementFor(club, text)) {
+            held->bindChanged(m_values);
+            held->statement().execute();
+        } else {
+            club.execute(text, m_values);
+        }
+    }
+
     // The SQL of this row's statement kind and columns, made by `make` the
     // first time they come together.
     template <class Make> const QString &sql(char kind, const QString &keyColumn, Make make) const
@@ -383,6 +512,14 @@ void writeSwimmingFields(RowValues &row, const ImportAthleteRecord &rec)
     row.always(QLatin1String("is_FinaFed"), ImportYes(rec.is_FinaFed));
     row.always(QLatin1String("dual_citizen"), ImportYes(rec.dual_citizen));
     row.always(QLatin1String("hsgrad_year"), ImportHsGradYear(rec.hsgrad_year));
+}
+
+// The largest account number, as GetLastAccountNumber reads it; a whole
+// number stored as such is taken without going through its text.
+qint32 lastAccountNumber(db::Database &club)
+{
+    const QVariant max = club.scalar(QStringLiteral("SELECT MAX(\"acct_no\") FROM \"Family\""));
+    return qint32(max.typeId() == QMetaType::LongLong ? max.toLongLong() : WholeNumberOf(max));
 }
 
 struct Names
@@ -600,7 +737,7 @@ AddResult AddImportedAthlete(db::Database &club, const ImportAthleteRecord &rec,
         family.always(QLatin1String("facility_abbr"), facility);
         // Read inside the write transaction: no other workstation can take
         // the same number before this one commits.
-        family.always(QLatin1String("acct_no"), GetLastAccountNumber(club) + 1);
+        family.always(QLatin1String("acct_no"), lastAccountNumber(club) + 1);
         family.always(QLatin1String("is_inactive"), zt && ImportYes(rec.is_inactive2));
         family.always(QLatin1String("reference_no"), QStringLiteral(" "));
         family.always(QLatin1String("entryfee_escrow"), 0);

@@ -11,6 +11,12 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
+namespace zt::db {
+class Statement;
+} // namespace zt::db
+
 namespace zt {
 
 // What a roster's blank date field becomes in the record.
@@ -30,6 +36,34 @@ int ImportHsGradYear(const QString &field);
 // `value` cut to the width of `table`.`column` (Text columns only; any
 // other column gives the value unchanged).
 QString FitClubColumn(const QString &table, const QString &column, const QString &value);
+
+// The statements of the rows an import writes, prepared once for the whole
+// scan: while one lives, the account and athlete writes on its connection
+// run through them instead of finding their SQL text among the connection's
+// statements on every row, and bind again only the values that differ from
+// the row before. One at a time per connection; it must not outlive the
+// connection.
+class ImportStatements
+{
+public:
+    explicit ImportStatements(db::Database &club);
+    ~ImportStatements();
+    ImportStatements(const ImportStatements &) = delete;
+    ImportStatements &operator=(const ImportStatements &) = delete;
+
+    // One statement held for the scan (defined where the writers use it).
+    class Held;
+    // The statement of `sql` on `club` held by the innermost scan of that
+    // connection; nullptr when no scan holds statements for it. The text
+    // must live as long as the program (the writers' made texts do): its
+    // characters are the key.
+    static Held *statementFor(db::Database &club, const QString &sql);
+
+private:
+    struct Scope;
+    std::unique_ptr<Scope> m_scope;
+    ImportStatements *m_outer = nullptr;
+};
 
 // What the import's dialogs settled for the whole scan.
 struct ImportSettings

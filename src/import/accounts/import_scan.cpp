@@ -36,9 +36,14 @@ FileAthlete readD1(const QString &line, bool track)
 }
 
 // The scan's writes on a club opened by this workstation alone land in
-// batches: one transaction holds up to two thousand athletes (at most a
-// second of work), so a roster of thousands costs a few commits instead of
-// one per athlete, each of which waits for the disk. Every athlete's writes
+// batches: one transaction holds up to ten thousand athletes or two seconds
+// of work, whichever ends first. Every commit waits for the disk and writes
+// each page its batch changed; the accounts of a roster lie all over their
+// table and the key indexes, so every batch changes most of their pages, and
+// few large batches write them about once where many small ones write them
+// again and again. The age is looked at after each athlete, so a crash loses
+// no more than about the last two seconds of work, the user's answers to the
+// account choice included. Every athlete's writes
 // land whole inside the batch (the writers undo an athlete's earlier writes
 // when a later one fails), so an athlete whose update fails is undone alone,
 // and a crash loses only the open batch, each of its athletes whole. On a shared club no batch is
@@ -82,8 +87,8 @@ public:
     }
 
 private:
-    static constexpr int kAthletes = 2000;
-    static constexpr qint64 kMilliseconds = 1000;
+    static constexpr int kAthletes = 10000;
+    static constexpr qint64 kMilliseconds = 2000;
     db::Database &m_club;
     const bool m_alone;
     std::unique_ptr<db::Transaction> m_tx;
@@ -107,6 +112,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     bool firstAthlete = true;
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
     WriteBatch batch(club);
+    ImportStatements statements(club);
     auto finish = [&] {
         if (guard.step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
             result.abandoned = true;

@@ -335,6 +335,67 @@ TEST_F(ImportTest, ScanCountsListsAndWrites)
               "athletes ?");
 }
 
+// One scan writes many rows through the same statements: each added and
+// each updated row holds its own athlete's values, also where a value goes
+// from set to empty and back, and after a row that failed.
+TEST_F(ImportTest, ScanRowsKeepTheirOwnValues)
+{
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.first_name = 'Bad' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QList<RosterAthlete> roster;
+    const struct
+    {
+        const char *first, *regId, *doctor, *city, *contact, *birth;
+    } rows[] = {{"Ann", "R1", "Dr Who", "Riverside", "ParentA", "05142010"},
+                {"Bad", "R9", "Dr No", "Elsewhere", "ParentX", "01012011"},
+                {"Bea", "", "", "Town", "ParentB", "02022012"},
+                {"Cat", "R3", "Dr Who", "Riverside", "ParentC", "05142010"}};
+    for (const auto &r : rows) {
+        RosterAthlete a{"New", r.first};
+        a.regId = r.regId;
+        a.doctor = r.doctor;
+        a.city = r.city;
+        a.contactLast = r.contact;
+        a.birth = r.birth;
+        roster << a;
+    }
+    auto scan = [&](ImportOption option) {
+        return RunAccountImportScan(
+            *gDataDB, {test::ob3Roster(roster).lines(), "RIV", option, ImportSettings{"SX", false, false, 0, {}}},
+            [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+                NewAthleteChoice c;
+                c.facility = "MAI";
+                try {
+                    AddImportedAthlete(*gDataDB, rec, c, s);
+                    return ChoiceOutcome::Added;
+                } catch (const db::DbError &) {
+                    return ChoiceOutcome::Skipped;
+                }
+            });
+    };
+    const char *const stored = "SELECT group_concat(v, ' | ') FROM (SELECT a.first_name || ',' || a.reg_id || ',' || "
+                               "a.DoctorName || ',' || substr(a.birth_date, 1, 10) || ',' || f.primary_lastname || "
+                               "',' || f.primary_city AS v FROM athletezt a JOIN Family f ON f.family_no = "
+                               "a.family_no ORDER BY a.ath_no)";
+    EXPECT_EQ(scan(ImportOption::AddAndUpdate).added, 3);
+    EXPECT_EQ(cell(stored).toString(),
+              "Ann,R1,Dr Who,2010-05-14,ParentA,Riverside | Bea,,,2012-02-02,ParentB,Town | "
+              "Cat,R3,Dr Who,2010-05-14,ParentC,Riverside");
+
+    // Updated from a roster whose values changed: an empty field keeps the
+    // stored value, a set one replaces it.
+    roster[0].doctor.clear();
+    roster[0].city = "Hill";
+    roster[2].doctor = "Dr Bea";
+    roster[2].regId = "R2";
+    roster[2].city = "Riverside";
+    roster[3].contactLast = "ParentD";
+    EXPECT_EQ(scan(ImportOption::UpdateOnly).updated, 3);
+    EXPECT_EQ(cell(stored).toString(),
+              "Ann,R1,Dr Who,2010-05-14,ParentA,Hill | Bea,R2,Dr Bea,2012-02-02,ParentB,"
+              "Riverside | Cat,R3,Dr Who,2010-05-14,ParentD,Riverside");
+}
+
 // A failed update is reported and counted as skipped, not as updated.
 TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
 {
