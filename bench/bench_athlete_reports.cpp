@@ -2,7 +2,7 @@
 // RATHINFO with every athlete, beside raw SQLite (the sqlite3 C API) reading
 // the same athlete columns and writing the same RATHINFO rows and columns in
 // one transaction into a work database of its own; then the roster layout
-// rendered to PDF. Prints the medians of three runs of each side, their ratio
+// rendered to PDF. Prints the medians of five runs of each side, their ratio
 // (goal: 1.5) and the pages per second of the rendering (goal: more than 50).
 // Run by hand:
 //   build-dir/bench/bench_athlete_reports [--club=PATH.zdb] [--no-render]

@@ -3,7 +3,7 @@
 // and restore (extraction, SQLite header, integrity and club checks, the copy
 // moved beside the target, synced and renamed over it) beside the same steps
 // done directly through the sqlite3 C API and libzip (same deflate level,
-// same checks, same syncs). Prints the medians of three runs of each side in
+// same checks, same syncs). Prints the medians of five runs of each side in
 // MB/s of the database file and their ratio (goal 1.5). Run by hand:
 //   build-dir/bench/bench_backup [--club=PATH.zdb]
 // Without --club a club of make_club's default size is written first.

@@ -1,7 +1,7 @@
 // Account browser timing on the large club of make_club: opening the
 // browser as the Accounts menu does (the account query, the window shown as
 // a maximised child of the main window and the first screen of both grids
-// painted), held to its goal of 50 ms (medians of three runs), and moving
+// painted), held to its goal of 50 ms (medians of five runs), and moving
 // through 1,000 accounts (the time of a move, no goal).
 //   bench_browser [--club=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The

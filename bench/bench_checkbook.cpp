@@ -2,7 +2,7 @@
 // register's own read of the rows and the texts of its last screen (30 rows,
 // categories included), beside raw SQLite reading the same rows in the same
 // order, and the payees, notes and first splits of the last screen. Prints the ratio of the medians of
-// three runs (goal 1.5) and the register's last screen time (goal: under 100 ms). Run by hand:
+// five runs (goal 1.5) and the register's last screen time (goal: under 100 ms). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
 #include "bench_support.h"
 #include "checkbook/balances.h"

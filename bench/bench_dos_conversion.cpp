@@ -4,7 +4,7 @@
 // plain fixed-record reader and writes the same accounts, athletes and
 // postings into a new club database through the sqlite3 C API in one
 // transaction, opened as the program opens it. Prints the rows each side
-// wrote and the ratio line of the medians of three runs of each (wall and
+// wrote and the ratio line of the medians of five runs of each (wall and
 // CPU time).
 // Run by hand:
 //   build-dir/bench/bench_dos_conversion [--families=N] [--swimmers=N]

@@ -8,7 +8,7 @@
 // values) written through a buffer, packed at the same compression level and
 // copied beside the target; the registration side stamps the same batch
 // numbers in one transaction. It checks that its lines are the program's.
-// Each figure is the median of three runs; the ratios come from the medians;
+// Each figure is the median of five runs; the ratios come from the medians;
 // peak memory is the growth of the high-water mark of one run in a fresh
 // process and should be the same on both clubs (the export holds one athlete
 // at a time). Goal: at most 1.5. Run by hand:

@@ -3,7 +3,7 @@
 // beside raw SQLite (the sqlite3 C API) reading the same rows and writing the
 // same work-table rows and columns in one transaction into a work database of
 // its own; then the transaction list rendered to PDF once. Prints the
-// medians of three runs of each side, their ratios (goal: 1.5) and the pages
+// medians of five runs of each side, their ratios (goal: 1.5) and the pages
 // per second of the rendering (goal: more than 50). Run by hand:
 //   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>] [--no-render]
 // Without --club a club of make_club's default size is written first.

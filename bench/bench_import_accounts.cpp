@@ -7,7 +7,7 @@
 //           registration identifier and brought up to date from the roster.
 // The club is opened alone (single-user), as a club's only workstation
 // opens it. Both sides first bring the athletes' stored match keys up to
-// date, as the program does before every import. Three runs of each; the
+// date, as the program does before every import. Five runs of each; the
 // ratios are of the medians, of CPU time (the goal) and of wall time; the
 // time per athlete and the program's peak memory are printed beside them.
 // Run by hand: build-dir/bench/bench_import_accounts [--club=path]
@@ -365,7 +365,7 @@ void BM_RawUpdate(benchmark::State &state)
 }
 
 #define IMPORT_BENCHMARK(fn)                                                                                           \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns)->ReportAggregatesOnly(true)
 IMPORT_BENCHMARK(BM_ProgramAdd);
 IMPORT_BENCHMARK(BM_RawAdd);
 IMPORT_BENCHMARK(BM_ProgramUpdate);
@@ -414,8 +414,8 @@ int main(int argc, char **argv)
     gClub = club;
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nclub of %lld athletes, roster of %d athletes, medians of 3 runs\n", qlonglong(clubAthletes),
-                kAthletes);
+    std::printf("\nclub of %lld athletes, roster of %d athletes, medians of %d runs\n", qlonglong(clubAthletes),
+                kAthletes, bench::kRuns);
     for (const char *kind : {"Add", "Update"}) {
         const std::string program = std::string("BM_Program") + kind, raw = std::string("BM_Raw") + kind;
         const double cpu = reporter.median(program).cpuMs, rawCpu = reporter.median(raw).cpuMs;

@@ -5,7 +5,7 @@
 // their columns as views (numbers, dates and times read digit by digit) and
 // tests the same codes, with none of the program's gates, records or error
 // handling, on the file and on one a quarter its size (the time a line
-// should be the same). Three repetitions each; the ratio comes from the medians; the
+// should be the same). Five repetitions each; the ratio comes from the medians; the
 // peak memory of one run of each side is printed (measured first, each in a
 // child of the same fresh process). Goal: at most 1.5. Run by hand:
 //   build-dir/bench/bench_interchange

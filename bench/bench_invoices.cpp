@@ -1,7 +1,7 @@
 // Times the invoice run's statement building (the RACCOUNT row and the lines
 // of every account of the large club that make_club writes) and the
 // close-out of every account, each beside raw SQLite (the C API) doing the
-// same reads and writes, three runs each. Prints the ratios of the medians
+// same reads and writes, five runs each. Prints the ratios of the medians
 // (goal: at most 1.5). Run by hand:
 //   build-dir/bench/bench_invoices [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the close-out writes to copies.

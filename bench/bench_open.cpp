@@ -3,7 +3,7 @@
 // settings, favourite filter) and the recomputation of every athlete's age
 // (writing those that changed); beside raw SQLite with the program's pragmas
 // reading the same rows and writing the same ages, and once more with
-// SQLite's defaults. Prints the ratio of the medians of three runs (goal: at most 1.5).
+// SQLite's defaults. Prints the ratio of the medians of five runs (goal: at most 1.5).
 // Run by hand, with TZ unset as on a desktop:
 //   env -u TZ build-dir/bench/bench_open [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.

@@ -13,7 +13,7 @@
 // run. Afterwards the engine's reading of the rows it renders (a 250,000-row
 // transaction list, the statement run's join) is timed beside the sqlite3 C
 // API reading the same columns in the same order: the ratio of the medians
-// of three runs (goal 1.5). Run by hand:
+// of five runs (goal 1.5). Run by hand:
 //   build-dir/bench/bench_report [--club=PATH.zdb] [--benchmark_filter=...]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"

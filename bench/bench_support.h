@@ -39,8 +39,9 @@ inline constexpr double kGoal = 1.5;
 inline constexpr double kGlobalDeleteGoal = 1.3;
 // The account browser's first screen, in milliseconds.
 inline constexpr double kBrowserFirstScreenGoalMs = 50.0;
-// Repetitions of each side; the ratio is taken between the medians.
-inline constexpr int kRuns = 3;
+// Repetitions of each side; the ratio is taken between the medians (five, so
+// that a short pause of the machine in one or two of them moves no median).
+inline constexpr int kRuns = 5;
 
 // The median of the values (the upper one of the middle two for an even
 // count); 0 for none.
