@@ -24,8 +24,11 @@ QDate DateFromValue(const QVariant &value)
 
 int AgeOnDate(const QVariant &birthDate, const QVariant &onDate)
 {
-    const QDate b = DateFromValue(birthDate);
-    const QDate d = DateFromValue(onDate);
+    return AgeOnDate(DateFromValue(birthDate), DateFromValue(onDate));
+}
+
+int AgeOnDate(const QDate &b, const QDate &d)
+{
     if (!b.isValid() || !d.isValid())
         return 0;
     int age = d.year() - b.year();

@@ -27,5 +27,7 @@ QDate DateFromValue(const QVariant &value);
 // birthday rises on 1 March in other years). 0 when either value is missing
 // or not a date; negative when the birth date lies after the date.
 int AgeOnDate(const QVariant &birthDate, const QVariant &onDate);
+// The same of two dates already read; 0 when either is invalid.
+int AgeOnDate(const QDate &birthDate, const QDate &onDate);
 
 } // namespace zt

@@ -327,17 +327,6 @@ QDate birthDateOf(const QVariant &value)
     return DateFromValue(value);
 }
 
-// Whole years from `born` to `day` (AgeOnDate of two dates).
-int yearsOn(const QDate &born, const QDate &day)
-{
-    if (!born.isValid() || !day.isValid())
-        return 0;
-    int age = day.year() - born.year();
-    if (day.month() < born.month() || (day.month() == born.month() && day.day() < born.day()))
-        --age;
-    return age;
-}
-
 struct AgePass
 {
     int low = 0;
@@ -424,7 +413,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     for (const AgePass &pass : passes) {
         for (int i = 0; i < athletes.size(); ++i) {
             const RowView athlete(athletes, athleteIndex, i);
-            const int age = yearsOn(birthDateOf(athlete.value(Base::BirthDate)), ageDate);
+            const int age = AgeOnDate(birthDateOf(athlete.value(Base::BirthDate)), ageDate);
             if (request.ageMode == 2 && (age < pass.low || age > pass.high))
                 continue;
             RathInfoRow row;
