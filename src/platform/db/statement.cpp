@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -92,7 +93,12 @@ struct Statement::Impl
     // the engine reads it in place instead of copying it. Each parameter's
     // buffer is written over by its next text, so a statement run row after
     // row allocates no text of its own.
-    std::vector<QByteArray> texts;
+    struct TextSlot
+    {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+    };
+    std::vector<TextSlot> texts;
     QStringEncoder utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 
     ~Impl()
@@ -160,8 +166,11 @@ Statement &Statement::bind(int position, const QVariant &value)
     int rc = SQLITE_OK;
     if (position < 1 || position > sqlite3_bind_parameter_count(s))
         throw DbError(dberr::NoSuchItem, QStringLiteral("No parameter %1 in: %2").arg(position).arg(d->sql));
-    const int type = value.typeId();
-    if (!value.isValid() || value.isNull()) {
+    // Null is an invalid variant, a variant marked null, or a null pointer
+    // (QVariant::isNull()), read here without a call for the common types.
+    const QMetaType meta = value.data_ptr().type();
+    const int type = meta.id();
+    if (!meta.isValid() || value.data_ptr().is_null || ((meta.flags() & QMetaType::IsPointer) && value.isNull())) {
         rc = sqlite3_bind_null(s, position);
     } else if (type == qMetaTypeId<zt::Money>()) {
         rc = sqlite3_bind_int64(s, position, value.value<zt::Money>().raw());
@@ -252,18 +261,38 @@ Statement &Statement::bind(int position, const QVariant &value)
             }
             if (d->texts.size() < size_t(position))
                 d->texts.resize(size_t(sqlite3_bind_parameter_count(s)));
-            QByteArray &t = d->texts[size_t(position - 1)];
-            t.resize(d->utf8.requiredSpace(text->size()));
-            t.resize(d->utf8.appendToBuffer(t.data(), *text) - t.constData());
-            if (t.isEmpty()) {
+            Impl::TextSlot &t = d->texts[size_t(position - 1)];
+            const qsizetype n = text->size();
+            const size_t need = size_t(d->utf8.requiredSpace(n)) + 1;
+            if (t.capacity < need) {
+                t.bytes.reset(new char[need]);
+                t.capacity = need;
+            }
+            char *out = t.bytes.get();
+            // ASCII (most stored text) is copied a byte per character; the
+            // encoder takes the rest from the first other character on.
+            const auto *in = reinterpret_cast<const char16_t *>(text->utf16());
+            qsizetype ascii = 0;
+            bool nul = false;
+            for (; ascii < n && in[ascii] < 0x80; ++ascii) {
+                nul |= in[ascii] == 0;
+                out[ascii] = char(in[ascii]);
+            }
+            qsizetype size = ascii;
+            if (ascii < n) {
+                size = d->utf8.appendToBuffer(out + ascii, QStringView(in + ascii, n - ascii)) - out;
+                nul = nul || std::memchr(out + ascii, 0, size_t(size - ascii));
+            }
+            out[size] = '\0';
+            if (size == 0) {
                 rc = sqlite3_bind_text(s, position, "", -1, SQLITE_STATIC);
                 break;
             }
-            if (std::memchr(t.constData(), 0, size_t(t.size()))) {
-                rc = sqlite3_bind_text(s, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            if (nul) {
+                rc = sqlite3_bind_text(s, position, out, int(size), SQLITE_TRANSIENT);
                 break;
             }
-            rc = sqlite3_bind_text(s, position, t.constData(), -1, SQLITE_STATIC);
+            rc = sqlite3_bind_text(s, position, out, -1, SQLITE_STATIC);
             break;
         }
         }

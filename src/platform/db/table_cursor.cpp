@@ -79,7 +79,9 @@ struct TableCursor::Impl
         // overwrites the slots instead of emptying them first.
         std::vector<QVariant> values;
         std::vector<char> set;
-        QList<int> touched; // the positions set, in the order first set
+        // The positions set, in the order first set. A vector of its own
+        // (never shared with a copy), so that emptying it keeps its room.
+        std::vector<int> touched;
 
         void clear()
         {
@@ -87,13 +89,13 @@ struct TableCursor::Impl
                 set[size_t(i)] = 0;
             touched.clear();
         }
-        void put(int i, const QVariant &v)
+        template <class Value> void put(int i, Value &&v)
         {
             if (!set[size_t(i)]) {
                 set[size_t(i)] = 1;
-                touched.append(i);
+                touched.push_back(i);
             }
-            values[size_t(i)] = v;
+            values[size_t(i)] = std::forward<Value>(v);
         }
         const QVariant *find(int i) const { return set[size_t(i)] ? &values[size_t(i)] : nullptr; }
     } buffer;
@@ -105,8 +107,8 @@ struct TableCursor::Impl
     struct LastWrite
     {
         bool insert = false;
-        QList<int> touched;
-        QList<int> columns;
+        std::vector<int> touched;
+        std::vector<int> columns;
         Statement *statement = nullptr;
     } lastWrite;
 
@@ -123,24 +125,25 @@ struct TableCursor::Impl
 
     // The statement writing the buffer's columns: an INSERT for an added
     // row, an UPDATE by rowid for an edited one; prepared once per set of
-    // columns. `columns` gives the positions it binds, in order.
-    Statement &writeStatement(bool insert, QList<int> &columns)
+    // columns. lastWrite.columns then gives the positions it binds, in order.
+    Statement &writeStatement(bool insert)
     {
-        if (lastWrite.statement && lastWrite.insert == insert && lastWrite.touched == buffer.touched) {
-            columns = lastWrite.columns;
+        if (lastWrite.statement && lastWrite.insert == insert && lastWrite.touched == buffer.touched)
             return *lastWrite.statement;
-        }
+        std::vector<int> columns = buffer.touched;
+        std::sort(columns.begin(), columns.end());
         Statement &s = findWriteStatement(insert, columns);
-        lastWrite = {insert, buffer.touched, columns, &s};
+        lastWrite.insert = insert;
+        lastWrite.touched = buffer.touched;
+        lastWrite.columns = std::move(columns);
+        lastWrite.statement = &s;
         return s;
     }
 
-    Statement &findWriteStatement(bool insert, QList<int> &columns)
+    Statement &findWriteStatement(bool insert, const std::vector<int> &columns)
     {
-        columns = buffer.touched;
-        std::sort(columns.begin(), columns.end());
         QByteArray key(1, insert ? 'I' : 'U');
-        key.reserve(1 + 2 * columns.size());
+        key.reserve(qsizetype(1 + 2 * columns.size()));
         for (int c : columns)
             key.append(char(c & 0xff)).append(char(c >> 8));
         auto it = writes.find(key);
@@ -197,27 +200,31 @@ struct TableCursor::Impl
         return parts;
     }
 
+    static bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
     // The condition "row key comes after values" (or at-or-after when
     // inclusive) in the order given by parts; Nulls sort first as in SQLite.
+    // `binds` gets, for each parameter in turn, the position of the value it
+    // takes: the text depends only on which values are Null, so it serves
+    // every look-up of that shape.
     static QString afterCondition(const QList<KeyPart> &parts, const QVariantList &values, bool inclusive,
-                                  QVariantList &binds)
+                                  QList<int> &binds)
     {
         QStringList ors;
         QStringList equalPrefix;
-        QVariantList prefixBinds;
+        QList<int> prefixBinds;
         const int n = int(std::min(parts.size(), values.size()));
         for (int i = 0; i < n; ++i) {
             const KeyPart &p = parts[i];
-            const QVariant &v = values[i];
-            const bool isNull = !v.isValid() || v.isNull();
+            const bool isNull = isNullValue(values[i]);
             QString strict;
-            QVariantList strictBinds;
+            QList<int> strictBinds;
             if (isNull) {
                 strict = p.descending ? QString() : p.column + QStringLiteral(" IS NOT NULL");
             } else {
                 strict = p.descending ? QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(p.column)
                                       : p.column + QStringLiteral(" > ?");
-                strictBinds << v;
+                strictBinds << i;
             }
             if (!strict.isEmpty()) {
                 QStringList terms = equalPrefix;
@@ -229,7 +236,7 @@ struct TableCursor::Impl
                 equalPrefix << p.column + QStringLiteral(" IS NULL");
             } else {
                 equalPrefix << p.column + QStringLiteral(" = ?");
-                prefixBinds << v;
+                prefixBinds << i;
             }
         }
         if (inclusive) {
@@ -241,11 +248,63 @@ struct TableCursor::Impl
         QString cond = ors.join(QStringLiteral(" OR "));
         // A plain range on the leading field lets the planner start the scan
         // in the index instead of at its beginning.
-        if (n > 0 && !parts[0].descending && values[0].isValid() && !values[0].isNull()) {
+        if (n > 0 && !parts[0].descending && !isNullValue(values[0])) {
             cond = QStringLiteral("%1 >= ? AND (%2)").arg(parts[0].column, cond);
-            binds.prepend(values[0]);
+            binds.prepend(0);
         }
         return cond;
+    }
+
+    // A look-up's statement by its shape: what it does (seek "=", seek ">="
+    // or walk on), the direction, whether the values' own row counts, how
+    // many values and which of them are Null. Its text depends on nothing
+    // else, so it is built and prepared once per shape and then only bound.
+    enum class Lookup : quint64 {
+        Equal,
+        AtOrAfter,
+        Walk
+    };
+    struct Plan
+    {
+        Statement *statement = nullptr;
+        QList<int> binds; // per parameter, the position of its value
+    };
+    QHash<quint64, Plan> plans;
+
+    // The plan of the shape, made by `build` (which gives the SQL text and
+    // fills the bind positions) the first time; bound to `values`.
+    template <class Build>
+    Statement &planned(Lookup kind, bool forward, bool inclusive, const QVariantList &values, Build &&build)
+    {
+        // Shapes of more values than the key can hold are not cached (they
+        // cannot occur: callers cut the values to the key's width).
+        constexpr qsizetype kMaxCached = 48;
+        const Plan *plan = nullptr;
+        Plan uncached;
+        if (values.size() <= kMaxCached) {
+            quint64 key = quint64(kind) | (forward ? 4u : 0u) | (inclusive ? 8u : 0u) | (quint64(values.size()) << 4);
+            for (qsizetype i = 0; i < values.size(); ++i)
+                if (isNullValue(values[i]))
+                    key |= quint64(1) << (10 + i);
+            auto it = plans.find(key);
+            if (it == plans.end()) {
+                Plan made;
+                made.statement = &prepared(build(made.binds));
+                it = plans.insert(key, made);
+            }
+            plan = &*it;
+        } else {
+            uncached.statement = &prepared(build(uncached.binds));
+            plan = &uncached;
+        }
+        Statement &s = *plan->statement;
+        if (&s == live)
+            dropLive();
+        s.reset();
+        int position = 1;
+        for (int i : plan->binds)
+            s.bind(position++, values[i]);
+        return s;
     }
 
     QString selectSql(const QString &where, bool forward) const
@@ -303,10 +362,9 @@ struct TableCursor::Impl
 
     void walkFrom(bool forward, bool inclusive, const QVariantList &key)
     {
-        QVariantList binds;
-        const QString cond = afterCondition(keyParts(true, forward), key, inclusive, binds);
-        Statement &s = prepared(selectSql(cond, forward));
-        s.bindAll(binds);
+        Statement &s = planned(Lookup::Walk, forward, inclusive, key, [&](QList<int> &binds) {
+            return selectSql(afterCondition(keyParts(true, forward), key, inclusive, binds), forward);
+        });
         stepInto(s, forward, forward ? Pos::Eof : Pos::Bof);
     }
 
@@ -369,6 +427,18 @@ struct TableCursor::Impl
         if (spelledIndex.size() < 4 * fields.size() + 64)
             spelledIndex.insert(name, *it);
         return *it;
+    }
+
+    // The position of a field the row being added or edited may set.
+    int writableField(int field) const
+    {
+        if (editMode == EditMode::None)
+            throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        const int i = checkedField(field);
+        if (editMode == EditMode::Edit && fields[i].autoIncrement)
+            throw DbError(dberr::FieldNotUpdatable,
+                          QStringLiteral("Field '%1' cannot be updated.").arg(fields[i].name));
+        return i;
     }
 
     // A position given by a caller, checked as a name is.
@@ -535,45 +605,47 @@ bool TableCursor::seek(SeekOp op, const QVariantList &keyValues)
         values.resize(width);
     if (values.isEmpty())
         throw DbError(dberr::General, QStringLiteral("Seek needs at least one key value."));
-    QList<KeyPart> parts = d->keyParts(d->keyFields.isEmpty(), true);
     if (op == SeekOp::Equal) {
-        QStringList terms;
-        QVariantList binds;
-        for (int i = 0; i < values.size(); ++i) {
-            if (!values[i].isValid() || values[i].isNull()) {
-                terms << parts[i].column + QStringLiteral(" IS NULL");
-            } else {
-                terms << parts[i].column + QStringLiteral(" = ?");
-                binds << values[i];
+        Statement &s = d->planned(Impl::Lookup::Equal, true, true, values, [&](QList<int> &binds) {
+            const QList<KeyPart> parts = d->keyParts(d->keyFields.isEmpty(), true);
+            QStringList terms;
+            for (int i = 0; i < values.size(); ++i) {
+                if (Impl::isNullValue(values[i])) {
+                    terms << parts[i].column + QStringLiteral(" IS NULL");
+                } else {
+                    terms << parts[i].column + QStringLiteral(" = ?");
+                    binds << i;
+                }
             }
-        }
-        // The first match's key comes with it, so the walk from it needs
-        // no second look-up of the row.
-        QStringList keyColumns;
-        for (const IndexField &f : d->keyFields)
-            keyColumns << quoteIdent(f.name);
-        keyColumns << QStringLiteral("rowid");
-        Statement &s = d->prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                                       .arg(keyColumns.join(QLatin1Char(',')), d->quotedTable,
-                                            terms.join(QStringLiteral(" AND ")), d->orderBy(true)));
-        s.bindAll(binds);
+            // The first match's key comes with it, so the walk from it
+            // needs no second look-up of the row.
+            QStringList keyColumns;
+            for (const IndexField &f : d->keyFields)
+                keyColumns << quoteIdent(f.name);
+            keyColumns << QStringLiteral("rowid");
+            return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                .arg(keyColumns.join(QLatin1Char(',')), d->quotedTable, terms.join(QStringLiteral(" AND ")),
+                     d->orderBy(true));
+        });
         if (!s.next()) {
             d->pos = Pos::Eof;
             d->live = nullptr;
             d->noMatch = true;
             return false;
         }
+        const int keyColumns = int(d->keyFields.size()) + 1;
         QVariantList key;
-        for (int i = 0; i < keyColumns.size(); ++i)
+        key.reserve(keyColumns);
+        for (int i = 0; i < keyColumns; ++i)
             key << s.value(i);
         s.reset();
         d->live = nullptr;
         d->walkFrom(true, true, key);
     } else {
-        QVariantList binds;
-        const QString cond = Impl::afterCondition(parts, values, true, binds);
-        Statement &s = d->prepared(d->selectSql(cond, true));
-        s.bindAll(binds);
+        Statement &s = d->planned(Impl::Lookup::AtOrAfter, true, true, values, [&](QList<int> &binds) {
+            return d->selectSql(Impl::afterCondition(d->keyParts(d->keyFields.isEmpty(), true), values, true, binds),
+                                true);
+        });
         d->stepInto(s, true, Pos::Eof);
     }
     d->noMatch = d->pos != Pos::Row;
@@ -769,14 +841,21 @@ void TableCursor::setValue(const QString &field, const QVariant &value)
     setValue(d->requireField(field), value);
 }
 
-void TableCursor::setValue(int field, const QVariant &value)
+void TableCursor::setValue(const QString &field, QVariant &&value)
 {
     if (d->editMode == EditMode::None)
         throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    const int i = d->checkedField(field);
-    if (d->editMode == EditMode::Edit && d->fields[i].autoIncrement)
-        throw DbError(dberr::FieldNotUpdatable, QStringLiteral("Field '%1' cannot be updated.").arg(d->fields[i].name));
-    d->buffer.put(i, value);
+    setValue(d->requireField(field), std::move(value));
+}
+
+void TableCursor::setValue(int field, const QVariant &value)
+{
+    d->buffer.put(d->writableField(field), value);
+}
+
+void TableCursor::setValue(int field, QVariant &&value)
+{
+    d->buffer.put(d->writableField(field), std::move(value));
 }
 
 qint64 TableCursor::update()
@@ -784,7 +863,7 @@ qint64 TableCursor::update()
     if (d->editMode == EditMode::None)
         throw DbError(dberr::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const bool adding = d->editMode == EditMode::Add;
-    if (!adding && d->buffer.touched.isEmpty()) {
+    if (!adding && d->buffer.touched.empty()) {
         // Nothing set: nothing to write, and the edited row stays current.
         d->editMode = EditMode::None;
         d->pendingPosition = true;
@@ -792,11 +871,10 @@ qint64 TableCursor::update()
         d->dropLive();
         return d->editRowid;
     }
-    QList<int> columns;
-    Statement &write = d->writeStatement(adding, columns);
+    Statement &write = d->writeStatement(adding);
     d->dropLive();
     int position = 1;
-    for (int c : columns)
+    for (int c : d->lastWrite.columns)
         write.bind(position++, d->buffer.values[size_t(c)]);
     qint64 rowid = 0;
     if (adding) {

@@ -68,6 +68,7 @@ public:
     Money money(int field) const;
     QDate date(int field) const;
     void setValue(int field, const QVariant &value);
+    void setValue(int field, QVariant &&value); // takes the value over
 
     // Editing. edit() starts a change of the current row, addNew() a new row;
     // setValue() sets a field of it; update() writes it (error 3163, 3022...
@@ -77,6 +78,7 @@ public:
     void edit();
     qint64 addNew();
     void setValue(const QString &field, const QVariant &value);
+    void setValue(const QString &field, QVariant &&value);
     qint64 update();
     void cancelUpdate();
     bool isEditing() const;

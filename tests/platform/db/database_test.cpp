@@ -188,6 +188,36 @@ TEST(DatabaseStatements, QuotesAndSemicolonsAreBoundAsPlainValues)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Family WHERE comment_1 = ?", {"O'BRIEN"}).toInt(), 1);
 }
 
+// One parameter bound text after text, as a bulk insert does: each value
+// lands whole, whatever came before it in the parameter's buffer (longer or
+// shorter, plain ASCII, accented, outside the basic plane, with a NUL inside).
+TEST(DatabaseStatements, TextsBoundInTurnToOneParameterLandWhole)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    db.execute("CREATE TABLE Texts (t TEXT)");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QStringList texts = {QStringLiteral("Smith"),
+                               QString(3000, u'x') + QString::fromUtf8("é"),
+                               QStringLiteral("ab"),
+                               QString::fromUtf8("Müller-Çelik"),
+                               QString(),
+                               QString::fromUtf8("x\U0001F600y日本"),
+                               withNul,
+                               QStringLiteral("z")};
+    Statement insert(db, "INSERT INTO Texts (t) VALUES (?)");
+    for (const QString &t : texts)
+        insert.bind(1, t).execute();
+    Statement read(db, "SELECT t, length(CAST(t AS BLOB)) FROM Texts ORDER BY rowid");
+    for (const QString &t : texts) {
+        ASSERT_TRUE(read.next());
+        EXPECT_FALSE(read.isNull(0));
+        EXPECT_EQ(read.text(0), t);
+        EXPECT_EQ(read.int64(1), t.toUtf8().size());
+    }
+    EXPECT_FALSE(read.next());
+}
+
 TEST(DatabaseStatements, StoredFormsReadBackTyped)
 {
     zt::test::TempDir dir;

@@ -95,6 +95,11 @@ TEST_P(CursorTest, SeeksEqualAndAtOrAfterOnAKeyPrefix)
     EXPECT_FALSE(c.seek(SeekOp::Equal, {"Smit"}));
     EXPECT_TRUE(c.noMatch());
     EXPECT_TRUE(c.eof());
+    // A Null key value and then a value again, in seeks of the same width.
+    ASSERT_TRUE(c.seek(SeekOp::Equal, {QVariant()}));
+    EXPECT_EQ(c.text("first_name"), "Nil");
+    ASSERT_TRUE(c.seek(SeekOp::Equal, {"adams"}));
+    EXPECT_EQ(c.text("first_name"), "Bo");
     ASSERT_TRUE(c.seek(SeekOp::GreaterOrEqual, {"Bz"}));
     EXPECT_EQ(c.text("last_name"), "SMITH");
     ASSERT_TRUE(c.seek(SeekOp::GreaterOrEqual, {"BAKER", "D"}));
