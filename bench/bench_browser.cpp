@@ -183,7 +183,7 @@ int main(int argc, char **argv)
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    zt::bench::initialize(restCount, rest.data());
 
     // A message box would be a failure of the run, never a wait for a click.
     zt::ui::ScriptedPrompter prompts;

@@ -133,7 +133,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     makeClub();
-    benchmark::Initialize(&argc, argv);
+    zt::bench::initialize(argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bench::Timing ours = reporter.median("BM_RegisterLastScreen");

@@ -254,7 +254,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     makeClub();
-    benchmark::Initialize(&argc, argv);
+    zt::bench::initialize(argc, argv);
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::printRatio("checkbook summary", reporter.median("BM_Summary"), reporter.median("BM_RawSummary"),

@@ -236,7 +236,7 @@ int main(int argc, char **argv)
     g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
     LoadCodeLists(*g_club);
     int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    zt::bench::initialize(n, args.data());
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::printRatio("facility summary, whole club", reporter.median("BM_FacilitySummary"),

@@ -229,7 +229,7 @@ BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->Iterations(10)->Re
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    zt::bench::initialize(argc, argv);
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

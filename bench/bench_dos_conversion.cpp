@@ -4,8 +4,8 @@
 // plain fixed-record reader and writes the same accounts, athletes and
 // postings into a new club database through the sqlite3 C API in one
 // transaction, opened as the program opens it. Prints the rows each side
-// wrote and the ratio line of the medians of five runs of each (wall and
-// CPU time).
+// wrote and the ratio line of the medians of five runs of each, the two
+// sides run in turn (wall and CPU time).
 // Run by hand:
 //   build-dir/bench/bench_dos_conversion [--families=N] [--swimmers=N]
 //       [--transactions=N] [--keep=FOLDER]
@@ -602,16 +602,6 @@ int main(int argc, char **argv)
     request.tables = dos::DosTablesIn(source, false);
     request.newDatabasePath = converted;
     request.stagingFolder = dir.filePath("work");
-    const bench::Samples conversion = bench::timeRuns(
-        bench::kRuns, [&] { QFile::remove(converted); },
-        [&] {
-            const dos::ConversionResult r = dos::ConvertDatabase(request);
-            if (!r.ok) {
-                std::fprintf(stderr, "conversion failed at %s: %s\n", qPrintable(r.failedStep), qPrintable(r.message));
-                std::exit(1);
-            }
-        });
-
     // The raw side starts from a copy of a new club database made once
     // beforehand (the copy is timed: the conversion makes its new database).
     const QString empty = dir.filePath("Empty.zdb"), raw = dir.filePath("Raw.zdb");
@@ -622,8 +612,17 @@ int main(int argc, char **argv)
     }
     const std::string rawPath = QFile::encodeName(raw).toStdString(),
                       emptyPath = QFile::encodeName(empty).toStdString();
-    const bench::Samples rawRuns = bench::timeRuns(
-        bench::kRuns, [&] { std::filesystem::remove(rawPath); },
+    // The two sides in turn, each into its own new club database.
+    const bench::PairedSamples runs = bench::timePairs(
+        bench::kRuns, [&] { QFile::remove(converted); },
+        [&] {
+            const dos::ConversionResult r = dos::ConvertDatabase(request);
+            if (!r.ok) {
+                std::fprintf(stderr, "conversion failed at %s: %s\n", qPrintable(r.failedStep), qPrintable(r.message));
+                std::exit(1);
+            }
+        },
+        [&] { std::filesystem::remove(rawPath); },
         [&] {
             std::filesystem::copy_file(emptyPath, rawPath);
             rawConversion(QFile::encodeName(source).toStdString(), rawPath);
@@ -633,7 +632,7 @@ int main(int argc, char **argv)
     std::printf("DOS conversion of %d families, %d swimmers, %d transactions beside a raw read of the same "
                 "tables writing the same rows through SQLite, medians of %d runs:\n",
                 kFamilies, kSwimmers, kTransactions, bench::kRuns);
-    bench::printRatio("DOS conversion", conversion.median(), rawRuns.median(), bench::kGoal);
+    bench::printRatio("DOS conversion", runs.program.median(), runs.raw.median(), bench::kGoal);
     if (!keep.isEmpty()) {
         QDir().mkpath(keep);
         for (const auto &[from, to] : {std::pair{converted, "program.zdb"}, std::pair{raw, "raw.zdb"}}) {

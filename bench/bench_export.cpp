@@ -8,10 +8,10 @@
 // values) written through a buffer, packed at the same compression level and
 // copied beside the target; the registration side stamps the same batch
 // numbers in one transaction. It checks that its lines are the program's.
-// Each figure is the median of five runs; the ratios come from the medians;
-// peak memory is the growth of the high-water mark of one run in a fresh
-// process and should be the same on both clubs (the export holds one athlete
-// at a time). Goal: at most 1.5. Run by hand:
+// Each figure is the median of five runs, the two sides run in turn; the
+// ratios come from the medians; peak memory is the growth of the high-water
+// mark of one run in a fresh process and should be the same on both clubs
+// (the export holds one athlete at a time). Goal: at most 1.5. Run by hand:
 //   build-dir/bench/bench_export [--club=file.zdb]
 // With --club the file is copied first (the registration run writes batch
 // numbers into its copy) and only that club is measured.
@@ -35,7 +35,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,11 +60,6 @@ struct Figure
     bench::Timing time; // medians
     double peakMb = 0;  // of one run in a fresh process
 };
-
-Figure median(int runs, const std::function<void()> &before, const std::function<void()> &work)
-{
-    return {bench::timeRuns(runs, before, work).median(), 0};
-}
 
 // ---- the raw side ----
 
@@ -790,21 +784,28 @@ ClubFigures measure(const QString &path, const QString &folder)
                             peakInFreshProcess(kSides[2], path, folder), peakInFreshProcess(kSides[3], path, folder)};
 
     Bench b(path, folder);
-    r.rawRoster = median(
-        bench::kRuns, [&] { b.emptyFolders(); }, [&] { r.rosterLines = b.rawRoster(); });
-    // The raw side's lines beside the program's.
-    r.differ = differingLines(b.work + QStringLiteral("/OFILE001.OB3"),
-                              exp::Ob3RosterLines(exp::LoadExportAthletes(b.club, {}), b.roster));
+    // Each pair of runs in turn, from empty folders (and for the
+    // registration batch from unstamped athletes) on each side.
     int written = 0;
-    r.roster = median(
-        bench::kRuns, [&] { b.emptyFolders(); }, [&] { written = b.programRoster(); });
+    const bench::PairedSamples rosters = bench::timePairs(
+        bench::kRuns, [&] { b.emptyFolders(); }, [&] { written = b.programRoster(); }, [&] { b.emptyFolders(); },
+        [&] { r.rosterLines = b.rawRoster(); });
+    r.roster.time = rosters.program.median();
+    r.rawRoster.time = rosters.raw.median();
     if (written != r.athletes)
         std::fprintf(stderr, "the roster run wrote %d athletes of %lld\n", written, r.athletes);
-    r.rawBatch = median(
-        bench::kRuns, [&] { b.resetBatches(); }, [&] { b.rawBatch(); });
+    // The raw side's lines beside the program's: the runs above empty the
+    // folders in turn, so one more raw run, untimed, leaves its file.
+    b.emptyFolders();
+    r.rosterLines = b.rawRoster();
+    r.differ = differingLines(b.work + QStringLiteral("/OFILE001.OB3"),
+                              exp::Ob3RosterLines(exp::LoadExportAthletes(b.club, {}), b.roster));
     int registered = 0;
-    r.batch = median(
-        bench::kRuns, [&] { b.resetBatches(); }, [&] { registered = b.programBatch(); });
+    const bench::PairedSamples batches = bench::timePairs(
+        bench::kRuns, [&] { b.resetBatches(); }, [&] { registered = b.programBatch(); }, [&] { b.resetBatches(); },
+        [&] { b.rawBatch(); });
+    r.batch.time = batches.program.median();
+    r.rawBatch.time = batches.raw.median();
     if (registered != r.athletes)
         std::fprintf(stderr, "the registration run wrote %d athletes of %lld\n", registered, r.athletes);
     r.rawRoster.peakMb = peaks[0];

@@ -379,7 +379,7 @@ int main(int argc, char **argv)
     std::vector<char *> rest = bench::takeClubOption(argc, argv, club);
     int restCount = int(rest.size());
     QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    zt::bench::initialize(restCount, rest.data());
     ui::ScriptedPrompter prompts;
     ui::setPrompter(&prompts);
     QTemporaryDir work;

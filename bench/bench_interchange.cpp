@@ -309,7 +309,7 @@ int main(int argc, char **argv)
     // the other's, and the side that must fault it in again looks five times
     // slower for reasons that have nothing to do with its work.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    zt::bench::initialize(argc, argv);
     const QByteArray &bytes = resultsFile(); // both built once, before any measurement
     resultsFile(kQuarter);
     if (argc > 1 && qstrcmp(argv[1], "--once") == 0) {

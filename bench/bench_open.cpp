@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    zt::bench::initialize(restCount, rest.data());
 
     // Any message box would be a failure of the run, never a wait for a click.
     ui::ScriptedPrompter prompts;
@@ -214,6 +214,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_open: %s\n", e.what());
         return 1;
     }
+    // One untimed open first brings every stored age up to today's, so that
+    // no timed run is the one that writes them: with the runs of the two
+    // sides shuffled, that would be whichever side happened to run first.
+    gDBPath = g_club;
+    gSingleUser = true;
+    if (!OpenLocalDB()) {
+        std::fprintf(stderr, "bench_open: the club database did not open\n");
+        return 1;
+    }
+    LoadDatabaseSettings();
+    CloseCurrentDB();
     gDBPath.clear();
 
     zt::bench::RatioReporter reporter;

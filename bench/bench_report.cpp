@@ -364,7 +364,7 @@ int main(int argc, char **argv)
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_club);
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    zt::bench::initialize(restCount, rest.data());
 
     // Any message box would be a failure of the run, never a wait for a click.
     ui::ScriptedPrompter prompts;

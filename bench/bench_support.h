@@ -3,14 +3,17 @@
 //  - the goals every program / raw SQLite ratio is held to;
 //  - RatioReporter, which keeps the median of each benchmark's repetitions
 //    (wall and CPU time) for the ratio lines printed after the run;
-//  - Samples and timeRuns(), for programs that time their work themselves;
+//  - Samples and timePairs(), for programs that time their work themselves;
+//  - initialize(), the benchmark library's start with the repetitions of all
+//    benchmarks shuffled together;
 //  - printRatio(), the one form of a ratio line: both medians, the ratio of
 //    the wall times and of the CPU times, and the goal;
 //  - peak memory of the process (resettable between the parts of a run);
 //  - the split of the program's own --club= option from the benchmark
 //    library's arguments.
 //
-// A paired benchmark registers both sides with ->Repetitions(kRuns), runs
+// A paired benchmark registers both sides with ->Repetitions(kRuns), starts
+// the library with bench::initialize(argc, argv), runs
 // RunSpecifiedBenchmarks(&reporter) and then calls
 //   printRatio("what", reporter.median("BM_X"), reporter.median("BM_RawX"), kGoal);
 // (reporter.times[name] and MedianReporter::medians[name] still give the
@@ -104,13 +107,38 @@ template <class Work> Timing timeOnce(Work &&work)
     return w.elapsed();
 }
 
-// Times `work` `runs` times, each run after an untimed `before`.
-template <class Before, class Work> Samples timeRuns(int runs, Before &&before, Work &&work)
+// The repetitions of both sides of a paired measurement.
+struct PairedSamples
 {
-    Samples s;
+    Samples program, raw;
+};
+
+// Times `program` and `raw` `runs` times each, every run after its untimed
+// `before`, the two sides in turn: one program run and one raw run per
+// repetition, the raw side first in every other one. The machine pauses now
+// and then (a process slowed by a third to a half for about a second); with
+// the sides in turn such a pause falls on runs of both, not on several runs
+// of one side, whose median it would move.
+template <class BeforeProgram, class Program, class BeforeRaw, class Raw>
+PairedSamples timePairs(int runs, BeforeProgram &&beforeProgram, Program &&program, BeforeRaw &&beforeRaw, Raw &&raw)
+{
+    PairedSamples s;
+    const auto programSide = [&] {
+        beforeProgram();
+        s.program.add(timeOnce(program));
+    };
+    const auto rawSide = [&] {
+        beforeRaw();
+        s.raw.add(timeOnce(raw));
+    };
     for (int i = 0; i < runs; ++i) {
-        before();
-        s.add(timeOnce(work));
+        if (i % 2 == 0) {
+            programSide();
+            rawSide();
+        } else {
+            rawSide();
+            programSide();
+        }
     }
     return s;
 }
@@ -213,6 +241,34 @@ class MedianReporter : public RatioReporter
 public:
     std::map<std::string, double> &medians = times;
 };
+
+// benchmark::Initialize with the repetitions of every registered benchmark
+// shuffled together (the library's random interleaving) unless the
+// arguments say otherwise: the library would run all repetitions of one
+// benchmark back to back, so that a pause of the machine of a second or so
+// (a process slowed by a third to a half) would fall on several repetitions
+// of one side of a pair and move its median; shuffled, it falls on both
+// sides alike. Each benchmark's repetitions are still reported together,
+// under its name, once its last one has run. The arguments the library
+// leaves are put back into argc and argv, as Initialize itself does.
+inline void initialize(int &argc, char **argv)
+{
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    // Ours first: a flag given on the command line comes later and wins.
+    std::vector<char *> args;
+    args.reserve(size_t(argc) + 1);
+    args.push_back(argv[0]);
+    args.push_back(interleave);
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    // Every flag of the library is taken out, ours included, so no more
+    // arguments are left than were given.
+    std::copy(args.begin(), args.begin() + count, argv);
+    if (count < argc)
+        argv[count] = nullptr;
+    argc = count;
+}
 
 // The arguments without any "--club=<path>"; the path given there (the last
 // one, when several) goes into `club`, which is left alone otherwise.

@@ -335,7 +335,7 @@ int main(int argc, char **argv)
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
     int restCount = int(rest.size());
     QCoreApplication app(restCount, rest.data());
-    benchmark::Initialize(&restCount, rest.data());
+    zt::bench::initialize(restCount, rest.data());
     QTemporaryDir work;
     g_work = &work;
     try {
