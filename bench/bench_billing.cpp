@@ -228,9 +228,9 @@ void BM_Billing_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_athletes);
 }
 
-BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -252,7 +252,7 @@ int main(int argc, char **argv)
         return 1;
     }
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n%lld athletes billed\n", static_cast<long long>(g_athletes));
     if (reporter.has("BM_BuildList_Layer"))
         std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.median("BM_BuildList_Layer").wallMs);

@@ -153,7 +153,7 @@ void BM_BrowserOpen(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond);
 
 // Moving down 1,000 accounts: each move rebuilds the athletes below and the
 // screen is read.
@@ -170,7 +170,7 @@ void BM_BrowserWalk1000(benchmark::State &state)
     }
     closeBrowser(browser);
 }
-BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -235,7 +235,7 @@ int main(int argc, char **argv)
     const double firstWallMs = double(firstWall.nsecsElapsed()) / 1e6;
 
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n");
     std::printf("browser: the session's first opening %.2f ms, CPU %.2f ms (no goal)\n", firstWallMs, firstCpuMs);
     zt::bench::printGoal("browser: first screen of both grids", reporter.median("BM_BrowserOpen"), kOpenGoalMs);

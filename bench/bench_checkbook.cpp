@@ -76,7 +76,7 @@ void BM_RegisterLastScreen(benchmark::State &state)
         benchmark::DoNotOptimize(all);
     }
 }
-BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond);
 
 void BM_RawLastScreen(benchmark::State &state)
 {
@@ -125,7 +125,7 @@ void BM_RawLastScreen(benchmark::State &state)
     sqlite3_finalize(first);
     sqlite3_finalize(texts);
 }
-BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     makeClub();
     zt::bench::initialize(argc, argv);
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     const bench::Timing ours = reporter.median("BM_RegisterLastScreen");
     std::printf(
         "\nregister last screen of %d rows (medians of %d runs; the screen itself: goal under 100 ms, %.1f ms):\n",

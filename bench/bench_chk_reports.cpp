@@ -84,7 +84,7 @@ void BM_Summary(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(checkbook::BuildSummary(*g_club, c));
 }
-BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
 
 // Raw: the same two reads (the rows, then their splits), the totals by
 // category and kind in a map, the category names and types from one read.
@@ -139,7 +139,7 @@ void BM_RawSummary(benchmark::State &state)
     sqlite3_finalize(splits);
     sqlite3_finalize(cats);
 }
-BENCHMARK(BM_RawSummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RawSummary)->Unit(benchmark::kMillisecond);
 
 void BM_TransactionList(benchmark::State &state)
 {
@@ -147,7 +147,7 @@ void BM_TransactionList(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(checkbook::BuildTransactionList(*g_club, c));
 }
-BENCHMARK(BM_TransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_TransactionList)->Unit(benchmark::kMillisecond);
 
 // Raw: the same two reads (the splits of the range, then the rows in date
 // order), and per row what the program keeps: the date read from its text,
@@ -246,7 +246,7 @@ void BM_RawTransactionList(benchmark::State &state)
     sqlite3_finalize(splits);
     sqlite3_finalize(cats);
 }
-BENCHMARK(BM_RawTransactionList)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RawTransactionList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -256,7 +256,7 @@ int main(int argc, char **argv)
     makeClub();
     zt::bench::initialize(argc, argv);
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     bench::printRatio("checkbook summary", reporter.median("BM_Summary"), reporter.median("BM_RawSummary"),
                       bench::kGoal);
     bench::printRatio("checkbook transaction list", reporter.median("BM_TransactionList"),

@@ -49,7 +49,7 @@ void BM_FacilitySummary(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports::SumFacilityTotals(*g_club, r));
 }
-BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_FacilitySummary)->Unit(benchmark::kMillisecond);
 
 // Raw: the accounts' codes and balances in name order, then each posting
 // table's range summed per account and exact code (the same grouped reads);
@@ -150,7 +150,7 @@ void BM_RawFacilitySummary(benchmark::State &state)
     for (sqlite3_stmt *s : sums)
         sqlite3_finalize(s);
 }
-BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond);
 
 void BM_DailyReport(benchmark::State &state)
 {
@@ -160,7 +160,7 @@ void BM_DailyReport(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(reports::BuildDailyReport(*g_club, r, kEnd));
 }
-BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
 
 // Raw: both joins in name, date and category order, one fixed-column line
 // and sort key per posting (with the account name from the row), sorted
@@ -216,7 +216,7 @@ void BM_RawDailyReport(benchmark::State &state)
     for (sqlite3_stmt *s : rows)
         sqlite3_finalize(s);
 }
-BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond)->Repetitions(bench::kRuns);
+BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -238,7 +238,7 @@ int main(int argc, char **argv)
     int n = int(args.size());
     zt::bench::initialize(n, args.data());
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     bench::printRatio("facility summary, whole club", reporter.median("BM_FacilitySummary"),
                       reporter.median("BM_RawFacilitySummary"), bench::kGoal);
     bench::printRatio("daily report, every posting", reporter.median("BM_DailyReport"),

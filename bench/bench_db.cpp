@@ -218,11 +218,11 @@ void BM_IndexedWalk_Raw(benchmark::State &state)
 
 // A fixed number of iterations per repetition keeps a round short; the
 // ratios come from the medians of the repetitions.
-BENCHMARK(BM_BulkInsert_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_BulkInsert_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_BulkInsert_RawNoSizeChecks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_IndexedWalk_Layer)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_BulkInsert_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkInsert_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BulkInsert_RawNoSizeChecks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IndexedWalk_Layer)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IndexedWalk_Raw)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     zt::bench::initialize(argc, argv);
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n");
     using zt::bench::printRatio;
     printRatio("bulk insert", reporter.median("BM_BulkInsert_Layer"), reporter.median("BM_BulkInsert_Raw"),

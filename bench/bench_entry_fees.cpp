@@ -164,9 +164,9 @@ void BM_Post_Raw(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
-BENCHMARK(BM_Post_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
-BENCHMARK(BM_Post_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -208,7 +208,7 @@ int main(int argc, char **argv)
     gList = buildList();
 
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n%d swimmers, 3 events each\n", kSwimmers);
     if (reporter.has("BM_BuildList"))
         std::printf("fee list from the meet file      %10.2f ms\n", reporter.median("BM_BuildList").wallMs);

@@ -364,8 +364,7 @@ void BM_RawUpdate(benchmark::State &state)
     runRaw(state, gKnownRoster, true);
 }
 
-#define IMPORT_BENCHMARK(fn)                                                                                           \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns)->ReportAggregatesOnly(true)
+#define IMPORT_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(1)->ReportAggregatesOnly(true)
 IMPORT_BENCHMARK(BM_ProgramAdd);
 IMPORT_BENCHMARK(BM_RawAdd);
 IMPORT_BENCHMARK(BM_ProgramUpdate);
@@ -413,7 +412,7 @@ int main(int argc, char **argv)
     }
     gClub = club;
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\nclub of %lld athletes, roster of %d athletes, medians of %d runs\n", qlonglong(clubAthletes),
                 kAthletes, bench::kRuns);
     for (const char *kind : {"Add", "Update"}) {

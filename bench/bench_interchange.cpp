@@ -289,18 +289,8 @@ void BM_ReadAndCertify(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RawParse)
-    ->Arg(kQuarter)
-    ->Arg(kLines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(bench::kRuns)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadAndCertify)
-    ->Arg(kQuarter)
-    ->Arg(kLines)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(bench::kRuns)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawParse)->Arg(kQuarter)->Arg(kLines)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadAndCertify)->Arg(kQuarter)->Arg(kLines)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
@@ -339,7 +329,7 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // The medians by benchmark and file size ("BM_RawParse/50000").
     bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n");
     for (const int lineCount : {kQuarter, kLines}) {
         const std::string size = std::to_string(lineCount);

@@ -310,10 +310,10 @@ void BM_CloseOut_Raw(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Statements_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
-BENCHMARK(BM_Statements_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
-BENCHMARK(BM_CloseOut_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
-BENCHMARK(BM_CloseOut_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(bench::kRuns);
+BENCHMARK(BM_Statements_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Statements_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CloseOut_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CloseOut_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -346,7 +346,7 @@ int main(int argc, char **argv)
         return 1;
     }
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n%lld accounts\n", static_cast<long long>(g_accounts.size()));
     bench::printRatio("statements of every account", reporter.median("BM_Statements_Layer"),
                       reporter.median("BM_Statements_Raw"), bench::kGoal);

@@ -173,9 +173,9 @@ void BM_OpenAndLoad_RawDefaults(benchmark::State &state)
     openAndLoadRaw(state, nullptr);
 }
 
-BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
-BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(zt::bench::kRuns);
+BENCHMARK(BM_OpenAndLoad_Program)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndLoad_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndLoad_RawDefaults)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
     gDBPath.clear();
 
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\nTZ %s\n", qEnvironmentVariableIsSet("TZ") ? "set" : "unset");
     zt::bench::printRatio("open, table check, settings, code lists, ages", reporter.median("BM_OpenAndLoad_Program"),
                           reporter.median("BM_OpenAndLoad_Raw"), zt::bench::kGoal);

@@ -4,17 +4,18 @@
 //  - RatioReporter, which keeps the median of each benchmark's repetitions
 //    (wall and CPU time) for the ratio lines printed after the run;
 //  - Samples and timePairs(), for programs that time their work themselves;
-//  - initialize(), the benchmark library's start with the repetitions of all
-//    benchmarks shuffled together;
+//  - initialize(), the benchmark library's start with the benchmarks run in
+//    a random order, and runRounds(), which runs them all kRuns times: one
+//    repetition of each side of a pair per round, the two close together;
 //  - printRatio(), the one form of a ratio line: both medians, the ratio of
 //    the wall times and of the CPU times, and the goal;
 //  - peak memory of the process (resettable between the parts of a run);
 //  - the split of the program's own --club= option from the benchmark
 //    library's arguments.
 //
-// A paired benchmark registers both sides with ->Repetitions(kRuns), starts
-// the library with bench::initialize(argc, argv), runs
-// RunSpecifiedBenchmarks(&reporter) and then calls
+// A paired benchmark registers both sides (no repetitions of their own),
+// starts the library with bench::initialize(argc, argv), runs
+// bench::runRounds(reporter) and then calls
 //   printRatio("what", reporter.median("BM_X"), reporter.median("BM_RawX"), kGoal);
 // (reporter.times[name] and MedianReporter::medians[name] still give the
 // median wall time in milliseconds, for the programs written before.)
@@ -191,6 +192,15 @@ inline void printGoal(const char *what, Timing program, double goalMs)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // The machine's description, once for all rounds.
+    bool ReportContext(const Context &context) override
+    {
+        if (m_contextShown)
+            return true;
+        m_contextShown = true;
+        return ConsoleReporter::ReportContext(context);
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
@@ -231,6 +241,7 @@ private:
             names.push_back(r.run_name.function_name + '/' + r.run_name.args);
         return names;
     }
+    bool m_contextShown = false;
     std::map<std::string, Samples> m_runs;
     std::map<std::string, Timing> m_aggregateMedian;
 };
@@ -242,15 +253,10 @@ public:
     std::map<std::string, double> &medians = times;
 };
 
-// benchmark::Initialize with the repetitions of every registered benchmark
-// shuffled together (the library's random interleaving) unless the
-// arguments say otherwise: the library would run all repetitions of one
-// benchmark back to back, so that a pause of the machine of a second or so
-// (a process slowed by a third to a half) would fall on several repetitions
-// of one side of a pair and move its median; shuffled, it falls on both
-// sides alike. Each benchmark's repetitions are still reported together,
-// under its name, once its last one has run. The arguments the library
-// leaves are put back into argc and argv, as Initialize itself does.
+// benchmark::Initialize with the registered benchmarks run in a random
+// order (the library's random interleaving) unless the arguments say
+// otherwise. The arguments the library leaves are put back into argc and
+// argv, as Initialize itself does.
 inline void initialize(int &argc, char **argv)
 {
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -268,6 +274,21 @@ inline void initialize(int &argc, char **argv)
     if (count < argc)
         argv[count] = nullptr;
     argc = count;
+}
+
+// Runs every registered benchmark kRuns times: each round runs one
+// repetition of each, in a new random order. On this kind of machine a
+// process is now and then slowed by a third to a half for seconds at a time;
+// the library's own repetitions would run all of one benchmark's back to
+// back (and even shuffled, several of one side could fall in such a spell),
+// so the spell would move one side's median. Run round by round, the program
+// and the raw side of a pair always run within the same few seconds and
+// share whatever state the machine is in. Each repetition comes to the
+// reporter as a run of its own, under its benchmark's name.
+inline void runRounds(RatioReporter &reporter)
+{
+    for (int round = 0; round < kRuns; ++round)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 
 // The arguments without any "--club=<path>"; the path given there (the last

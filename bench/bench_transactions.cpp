@@ -322,10 +322,10 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
-BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
-BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
-BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
-BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(bench::kRuns);
+BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -348,7 +348,7 @@ int main(int argc, char **argv)
         return 1;
     }
     zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    zt::bench::runRounds(reporter);
     std::printf("\n%d accounts\n", g_accounts);
     bench::printRatio("Speed Add posting", reporter.median("BM_SpeedAdd_Layer"), reporter.median("BM_SpeedAdd_Raw"),
                       bench::kGoal);
