@@ -3,7 +3,7 @@
 // closed-out postings with splits and matching balances), and the global
 // deletion of those postings with the recomputation of every touched
 // account's balances, each beside raw SQLite doing the same reads, inserts,
-// updates and deletes in one transaction through the sqlite3 C API, three
+// updates and deletes in one transaction through the sqlite3 C API, five
 // runs each, and prints the ratios of the medians (goals: 1.5, the deletion
 // 1.3). Run by hand:
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
