@@ -1,5 +1,7 @@
 #include "core/date_text.h"
 
+#include "platform/db/statement.h"
+
 namespace zt {
 
 QString FormatSqlDate(const QDate &date)
@@ -17,7 +19,20 @@ QDate DateFromValue(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QDate: return value.toDate();
     case QMetaType::QDateTime: return value.toDateTime().date();
-    case QMetaType::QString: return DateFromText(value.toString());
+    case QMetaType::QString: {
+        // A date as stored ("YYYY-MM-DD", or with " HH:MM:SS") is read
+        // straight from its digits; the general reading runs a pattern over
+        // the text, and takes whatever the digits do not read.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        const qsizetype n = text.size();
+        if (n == 10
+            || (n == 19 && (text[10] == QLatin1Char(' ') || text[10] == QLatin1Char('T'))
+                && text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':'))) {
+            if (const QDate date = db::dateFromText(text); date.isValid())
+                return date;
+        }
+        return DateFromText(text);
+    }
     default: return {};
     }
 }

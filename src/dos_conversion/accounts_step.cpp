@@ -72,21 +72,10 @@ Money stagedMoney(StagingRows &rows, int c)
 // day in the years the club database takes.
 bool isMidnightDateText(const char *t, int size)
 {
-    if (size != 19)
+    if (size != 19 || std::memcmp(t + 10, " 00:00:00", 9) != 0)
         return false;
-    for (int i = 0; i < 10; ++i)
-        if (i == 4 || i == 7 ? t[i] != '-' : (t[i] < '0' || t[i] > '9'))
-            return false;
-    if (std::memcmp(t + 10, " 00:00:00", 9) != 0)
-        return false;
-    const auto n = [t](int at, int len) {
-        int v = 0;
-        for (int i = at; i < at + len; ++i)
-            v = v * 10 + (t[i] - '0');
-        return v;
-    };
-    const int year = n(0, 4);
-    return year >= 100 && QDate(year, n(5, 2), n(8, 2)).isValid();
+    const QDate date = db::storedDateFromText(QByteArrayView(t, size)).date;
+    return date.isValid() && date.year() >= 100;
 }
 
 // Binds optionalDate() of the field: a staged date's text as it stands.

@@ -188,21 +188,15 @@ public:
     // row keeps only a view of them.
     void always(QLatin1StringView column, const QVariant &value)
     {
+        if (value.typeId() == QMetaType::QString) {
+            textValue(column, *static_cast<const QString *>(value.constData()));
+            return;
+        }
         Q_ASSERT(!m_columns.contains(column));
         m_columns << column;
-        if (value.typeId() == QMetaType::QString) {
-            const QString &text = *static_cast<const QString *>(value.constData());
-            if (!text.isEmpty()) {
-                const int width = m_widths(column);
-                if (width > 0 && text.size() > width) {
-                    m_values << text.left(width);
-                    return;
-                }
-            }
-        }
         m_values << value;
     }
-    // A text as always() takes it, without wrapping it first.
+    // A text, cut to its column's width.
     void textValue(QLatin1StringView column, QString text)
     {
         Q_ASSERT(!m_columns.contains(column));

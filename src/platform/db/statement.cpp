@@ -58,6 +58,11 @@ StoredDate storedDateFromText(QStringView text)
     return parseStored(text.utf16(), text.size());
 }
 
+StoredDate storedDateFromText(QByteArrayView text)
+{
+    return parseStored(text.data(), text.size());
+}
+
 QDate dateFromText(QStringView text)
 {
     return storedDateFromText(text).date;

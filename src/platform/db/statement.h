@@ -35,6 +35,8 @@ struct StoredDate
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS" ("T" also between the parts); both
 // parts invalid when the text is unreadable.
 StoredDate storedDateFromText(QStringView text);
+// The same of the text's UTF-8 bytes (as the engine hands a column over).
+StoredDate storedDateFromText(QByteArrayView text);
 // The calendar date alone; invalid when the text is unreadable.
 QDate dateFromText(QStringView text);
 

@@ -8,7 +8,6 @@
 #include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"
-#include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
 #include "platform/text/val.h"
 #include "reports/athlete_rows/contact_columns.h"
@@ -307,26 +306,6 @@ QString athleteColumns(const AthleteReportRequest &request)
     return fields.join(QStringLiteral(", "));
 }
 
-// A birth date as the age reads it. A stored date is "YYYY-MM-DD HH:MM:SS"
-// text, read straight from its digits (the general reading runs a pattern
-// over each text); any other form is read as DateFromValue reads it.
-QDate birthDateOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        const qsizetype n = text.size();
-        const bool stored = n == 10
-            || (n == 19 && (text[10] == QLatin1Char(' ') || text[10] == QLatin1Char('T'))
-                && text[13] == QLatin1Char(':') && text[16] == QLatin1Char(':'));
-        if (stored) {
-            const QDate date = db::dateFromText(text);
-            if (date.isValid())
-                return date;
-        }
-    }
-    return DateFromValue(value);
-}
-
 struct AgePass
 {
     int low = 0;
@@ -413,7 +392,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     for (const AgePass &pass : passes) {
         for (int i = 0; i < athletes.size(); ++i) {
             const RowView athlete(athletes, athleteIndex, i);
-            const int age = AgeOnDate(birthDateOf(athlete.value(Base::BirthDate)), ageDate);
+            const int age = AgeOnDate(DateFromValue(athlete.value(Base::BirthDate)), ageDate);
             if (request.ageMode == 2 && (age < pass.low || age > pass.high))
                 continue;
             RathInfoRow row;
