@@ -14,7 +14,7 @@ QStringList WidestDateTexts(const QLocale &locale)
 
 Money WidestShownAmount()
 {
-    return Money::fromCents(-999999999);
+    return Money::fromCents(-9999999999LL);
 }
 
 } // namespace zt

@@ -14,9 +14,10 @@ namespace zt {
 // date whole.
 QStringList WidestDateTexts(const QLocale &locale = QLocale());
 
-// The amount that columns of amounts are made wide enough for: seven places
-// before the point, negative (-9,999,999.99); a club's figures stay below
-// ten million.
+// The amount that columns of amounts are made wide enough for: eight places
+// before the point, negative (-99,999,999.99). An amount is typed with at
+// most eight digits, and the totals and balances of a large club reach
+// tens of millions.
 Money WidestShownAmount();
 
 } // namespace zt

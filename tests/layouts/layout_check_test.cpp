@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace zt::test {
 
@@ -47,7 +48,7 @@ void writeShots(const report::RenderedReport &rendered, const QString &folder, c
         << error.toStdString();
     constexpr qreal dpi = 96;
     const QSize size = (rendered.pageSizePoints() * dpi / 72).toSize();
-    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), 3); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), 4); ++i) {
         QImage image(size, QImage::Format_RGB32);
         image.setDotsPerMeterX(qRound(dpi / 0.0254));
         image.setDotsPerMeterY(qRound(dpi / 0.0254));
@@ -102,6 +103,66 @@ TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeC
     EXPECT_EQ(layoutProblems(layout, formats, {{"{GROUPCODES}", "on purpose"}}).size(), 3);
 }
 
+TEST(LayoutRules, FindValuesOfALineThatTouchOrOverlapAsDrawn)
+{
+    struct Case
+    {
+        const char *name;
+        qreal secondLeft; // where the second text's item starts
+        qreal secondTop;  // and its line
+        bool crowded;
+    };
+    // The first amount is drawn flush right in 0..60, the second flush left.
+    const Case cases[] = {
+        {"touching", 60, 0, true},
+        {"overlapping", 50, 0, true},
+        {"a gap of a space", 60 + MinimumGap, 0, false},
+        {"on the next line", 50, 11, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::RenderedReport rendered;
+        report::Page page;
+        report::PageItem first;
+        first.text = QStringLiteral("10,270,039.50");
+        first.fontFamily = QStringLiteral("DejaVu Sans");
+        first.pointSize = 8;
+        first.alignment = Qt::AlignRight;
+        first.rect = QRectF(0, 0, 60, 11);
+        report::PageItem second = first;
+        second.text = QStringLiteral("-137,902.00 ");
+        second.alignment = Qt::AlignLeft;
+        second.rect = QRectF(c.secondLeft, c.secondTop, 60, 11);
+        page.items = {first, second};
+        rendered.pages = {page};
+        EXPECT_EQ(!crowdedTexts(rendered).isEmpty(), c.crowded) << crowdedTexts(rendered).join(' ').toStdString();
+    }
+}
+
+TEST(LayoutRules, FilledReportsDrawBandsAndItemsWhoseConditionsTheWidestRowMisses)
+{
+    const report::Layout layout = report::parseLayout(R"({
+      "name": "Switches", "tables": [ { "name": "rChkSummary" } ], "main": "rChkSummary",
+      "detail": { "height": 12, "items": [
+        { "type": "text", "x": 0, "w": 100, "text": "always" },
+        { "type": "text", "x": 110, "w": 100, "text": "phones",
+          "visibleIf": { "ref": "param.Incl_phones", "op": "isTrue" } },
+        { "type": "text", "x": 220, "w": 100, "text": "added line",
+          "visibleIf": { "ref": "add_line", "op": "equals", "value": "1" } } ] }
+    })");
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    QStringList drawn;
+    for (const FilledReport &filled : filledReports(layout, formats)) {
+        report::RenderOptions options;
+        options.formats = formats;
+        const report::RenderedReport rendered = report::renderReport(layout, filled.data, options);
+        const QStringList texts = rendered.pages.value(0).texts();
+        drawn << filled.suffix + QLatin1Char(':')
+                + texts.filter(QRegularExpression(QStringLiteral("phones|added"))).join(QLatin1Char(','));
+    }
+    EXPECT_EQ(drawn, (QStringList{":added line", "-switches:phones,phones,phones,phones,added line"}));
+}
+
 class LayoutCheck : public ::testing::TestWithParam<const char *>
 {
 protected:
@@ -131,16 +192,18 @@ TEST_P(LayoutCheck, EveryShippedLayoutShowsWholeDatesAmountsCodesAndHeadings)
         EXPECT_TRUE(problems.isEmpty()) << layout.name.toStdString() << " under " << m_locale.toStdString() << ":\n  "
                                         << describe(problems).toStdString();
 
-        const WidestValues widest(layout, formats);
-        report::ReportData data;
-        data.rows = {widest.row(false), widest.row(true), widest.row(false)};
-        data.params = widest.params();
-        data.words = widest.words();
-        data.phrases = widest.phrases();
-        report::RenderOptions options;
-        options.formats = formats;
-        options.title = data.params.value(QStringLiteral("Title")).toString();
-        writeShots(report::renderReport(layout, data, options), shots, layout.name);
+        // Drawn with every band and column on show: no two values of a line touch.
+        for (const FilledReport &filled : filledReports(layout, formats)) {
+            report::RenderOptions options;
+            options.formats = formats;
+            options.title = filled.data.params.value(QStringLiteral("Title")).toString();
+            const report::RenderedReport rendered = report::renderReport(layout, filled.data, options);
+            const QStringList crowded = crowdedTexts(rendered);
+            EXPECT_TRUE(crowded.isEmpty())
+                << layout.name.toStdString() << filled.suffix.toStdString() << " under " << m_locale.toStdString()
+                << ":\n  " << crowded.join(QStringLiteral("\n  ")).toStdString();
+            writeShots(rendered, shots, layout.name + filled.suffix);
+        }
     }
 }
 

@@ -80,6 +80,11 @@ Money WidestValues::widestAmount()
     return WidestShownAmount();
 }
 
+Money WidestValues::rowAmount()
+{
+    return Money::fromCents(-2499999999LL);
+}
+
 WidestValues::WidestValues(const report::Layout &layout, const report::ValueFormats &formats)
     : m_layout(layout), m_formats(formats)
 {
@@ -258,7 +263,7 @@ report::Record WidestValues::row(bool variant) const
         if (t.isEmpty())
             continue;
         for (const Field &f : m_tables.value(t.toLower())) {
-            QVariant v = widest(f, font);
+            QVariant v = JetType(f.type) == JetType::Currency ? QVariant::fromValue(rowAmount()) : widest(f, font);
             if (variant && JetType(f.type) == JetType::Boolean)
                 v = true;
             if (variant && QStringList{"secaddr", "secaddr2", "address_2"}.contains(f.name.toLower()))
@@ -270,12 +275,12 @@ report::Record WidestValues::row(bool variant) const
     return r;
 }
 
-report::Record WidestValues::params() const
+report::Record WidestValues::params(bool switchesOn) const
 {
     report::Record r;
     const report::FontKey font{m_layout.fontFamily, false};
     for (const Field &f : m_tables.value(QStringLiteral("param")))
-        r.set(f.name, widest(f, font));
+        r.set(f.name, switchesOn && JetType(f.type) == JetType::Boolean ? QVariant(true) : widest(f, font));
     return r;
 }
 
@@ -289,6 +294,96 @@ report::Record WidestValues::phrases() const
     return vocabularyRow(lang::Vocabulary::Phrases);
 }
 
+namespace {
+
+// The tests on values that `cond` makes, its combinations taken apart.
+void leafConditions(const report::Condition &cond, QList<report::Condition> &out)
+{
+    switch (cond.op) {
+    case report::Condition::Always: return;
+    case report::Condition::All:
+    case report::Condition::Any:
+    case report::Condition::Not:
+        for (const report::Condition &part : cond.parts)
+            leafConditions(part, out);
+        return;
+    default: out.append(cond);
+    }
+}
+
+QList<report::Condition> layoutConditions(const report::Layout &layout)
+{
+    QList<report::Condition> out;
+    auto band = [&](const report::Band &b) {
+        leafConditions(b.visibleIf, out);
+        for (const report::LayoutItem &it : b.items) {
+            leafConditions(it.visibleIf, out);
+            leafConditions(it.upperIf, out);
+        }
+    };
+    for (const report::Band *b :
+         {&layout.pageHeader, &layout.pageFooter, &layout.reportHeader, &layout.reportFooter, &layout.detail})
+        band(*b);
+    for (const report::Group &g : layout.groups) {
+        band(g.header);
+        band(g.footer);
+    }
+    return out;
+}
+
+// A value that passes the test, or null where the widest value already does.
+std::optional<QVariant> meeting(const report::Condition &c)
+{
+    switch (c.op) {
+    case report::Condition::Equals:
+    case report::Condition::StartsWith:
+    case report::Condition::Contains: return QVariant(c.value);
+    case report::Condition::IsTrue: return QVariant(true);
+    case report::Condition::IsFalse: return QVariant(false);
+    case report::Condition::Empty: return QVariant(QString());
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+QList<FilledReport> filledReports(const report::Layout &layout, const report::ValueFormats &formats)
+{
+    const WidestValues widest(layout, formats);
+    const QList<report::Condition> conditions = layoutConditions(layout);
+    const QString mainPrefix = layout.mainTable.toLower() + QLatin1Char('.');
+
+    report::ReportData plain;
+    plain.rows = {widest.row(false), widest.row(true), widest.row(false)};
+    plain.params = widest.params();
+    plain.words = widest.words();
+    plain.phrases = widest.phrases();
+
+    report::ReportData switched = plain;
+    switched.params = widest.params(true);
+    const report::Record base = widest.row(false);
+    for (const report::Condition &c : conditions) {
+        const QString ref = c.ref.trimmed();
+        const std::optional<QVariant> v = meeting(c);
+        if (!v)
+            continue; // the widest values meet it already
+        if (ref.startsWith(QLatin1String("param."), Qt::CaseInsensitive)) {
+            switched.params.set(ref.mid(6), *v);
+            continue;
+        }
+        if (!base.contains(ref))
+            continue;
+        // A row of its own that meets the test, in both reports.
+        report::Record row = base;
+        row.set(ref, *v);
+        if (ref.startsWith(mainPrefix, Qt::CaseInsensitive))
+            row.set(ref.mid(mainPrefix.size()), *v);
+        plain.rows.append(row);
+        switched.rows.append(row);
+    }
+    return {{QString(), plain}, {QStringLiteral("-switches"), switched}};
+}
+
 QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::ValueFormats &formats,
                                     const QHash<QString, QString> &onPurpose)
 {
@@ -299,7 +394,9 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
     const QRectF paint = layout.page.paintRect(QPageLayout::Point);
     const qreal bodyHeight = paint.height() - layout.pageHeader.height - layout.pageFooter.height;
     QList<LayoutProblem> problems;
-    auto check = [&](const QString &bandName, const report::Band &band, qreal bandWidth, qreal maxHeight) {
+    // A label's lines are its address: none may be cut.
+    auto check = [&](const QString &bandName, const report::Band &band, qreal bandWidth, qreal maxHeight,
+                     bool wholeLines = false) {
         for (const report::LayoutItem &item : band.items) {
             if (item.kind != report::LayoutItem::Text || item.text.trimmed().isEmpty() || onPurpose.contains(item.text))
                 continue;
@@ -308,7 +405,7 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
             bool mayCut = false;
             for (auto m = refPattern.globalMatch(item.text); m.hasNext();) {
                 const QString ref = m.next().captured(1).trimmed();
-                if (widest.kind(ref) == ValueKind::Name)
+                if (widest.kind(ref) == ValueKind::Name && !wholeLines)
                     mayCut = true;
             }
             QString text = report::expandTemplate(
@@ -330,7 +427,7 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
     check(QStringLiteral("report heading"), layout.reportHeader, width, bodyHeight);
     check(QStringLiteral("report footing"), layout.reportFooter, width, bodyHeight);
     if (layout.labels)
-        check(QStringLiteral("label"), layout.detail, layout.labels->width, layout.labels->height);
+        check(QStringLiteral("label"), layout.detail, layout.labels->width, layout.labels->height, true);
     else
         check(QStringLiteral("detail"), layout.detail, width, bodyHeight);
     for (const report::Group &g : layout.groups) {

@@ -10,6 +10,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
 #include "platform/report/text_measure.h"
+#include "support/report_text.h"
 
 #include <QHash>
 #include <QStringList>
@@ -44,13 +45,18 @@ public:
     // hands rows over ("field" and "table.field"); with `variant` the Yes/No
     // fields are off and the second address lines empty.
     report::Record row(bool variant) const;
-    // The report-parameter, words and phrases rows.
-    report::Record params() const;
+    // The report-parameter, words and phrases rows; with `switchesOn` the
+    // parameter row's Yes/No switches are all on.
+    report::Record params(bool switchesOn = false) const;
     report::Record words() const;
     report::Record phrases() const;
 
-    // The largest amount a money field is checked with.
+    // The largest amount a money field or total is checked with.
     static Money widestAmount();
+    // The amount each money field of a rendered row holds: as wide as the
+    // largest amount, and small enough that the sums of the few rows
+    // rendered (and a starting balance) stay within it.
+    static Money rowAmount();
 
 private:
     struct Field
@@ -80,6 +86,19 @@ struct LayoutProblem
     QString text; // the item's template
     QString what; // "cut to ...", "prints at 5.4 pt"
 };
+
+// A layout filled so that every band and column prints: the rows of
+// widest values, and a row more for each condition a band or an item
+// tests on the row (a category line, a type flag, an added line) made to
+// hold; once with the report's switches as the parameter row has them
+// ("") and once with every switch on and every parameter test met
+// ("-switches").
+struct FilledReport
+{
+    QString suffix;
+    report::ReportData data;
+};
+QList<FilledReport> filledReports(const report::Layout &layout, const report::ValueFormats &formats);
 
 // The items of `layout` that cut a date, an amount, a code or a heading, or
 // print below the smallest readable size. `onPurpose` names item templates

@@ -1,6 +1,8 @@
 // What some shipped layouts print of a row: the printed statement's return
-// address and mailing block, and the phone lines of the online registration
-// report.
+// address and mailing block, the phone lines of the online registration
+// report, and the captions of the checkbook reports and rosters in the
+// report language.
+#include "languages/vocabulary.h"
 #include "layouts/layout_rules.h"
 #include "reports/engine/report_runner.h"
 #include "schema/resources_path.h"
@@ -127,6 +129,47 @@ TEST(OnlineRegistrationReport, PrintsAPhoneCaptionOnlyBesideItsNumber)
             if (t.startsWith("Home") || t.startsWith("Office"))
                 phones << t;
         EXPECT_EQ(phones, c.lines);
+    }
+}
+
+TEST(ReportWords, CheckbookReportsAndRostersHeadTheirColumnsInTheReportLanguage)
+{
+    // A report language whose every word and phrase is marked, so that an
+    // English caption left in a layout shows among them.
+    auto marked = [](const report::Record &english, const QStringList &names) {
+        report::Record r;
+        for (const QString &name : names)
+            r.set(name, QStringLiteral("[%1]").arg(english.value(name).toString()));
+        return r;
+    };
+    const QStringList english{"Income",  "Expenses", "Category", "Amount", "Total",  "Date",   "Num",        "Note",
+                              "Payment", "Deposit",  "Totals",   "Net",    "Actual", "Budget", "Difference", "ID"};
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    for (const char *name :
+         {"ZTChkSummary", "ZTChkTransactions", "ZTChkBudget", "ZTAthRoster", "ZTAthRosterByAgeGroup"}) {
+        SCOPED_TRACE(name);
+        const report::Layout layout = shipped(QLatin1String(name));
+        QStringList words, phrases;
+        for (const lang::VocabularyColumn &c : lang::vocabularyColumns(lang::Vocabulary::Words))
+            words << QString::fromLatin1(c.name);
+        for (const lang::VocabularyColumn &c : lang::vocabularyColumns(lang::Vocabulary::Phrases))
+            phrases << QString::fromLatin1(c.name);
+        QStringList left, translated;
+        for (FilledReport &filled : filledReports(layout, formats)) {
+            filled.data.words = marked(filled.data.words, words);
+            filled.data.phrases = marked(filled.data.phrases, phrases);
+            report::RenderOptions options;
+            options.formats = formats;
+            for (const report::Page &page : report::renderReport(layout, filled.data, options).pages)
+                for (const QString &text : page.texts()) {
+                    if (english.contains(text.trimmed()))
+                        left << text.trimmed();
+                    if (text.trimmed().startsWith(QLatin1Char('[')))
+                        translated << text.trimmed();
+                }
+        }
+        EXPECT_TRUE(left.isEmpty()) << "printed in English: " << left.join(", ").toStdString();
+        EXPECT_FALSE(translated.isEmpty());
     }
 }
 
