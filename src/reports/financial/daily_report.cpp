@@ -64,12 +64,23 @@ QString moneyText(Money m)
     return AddThousandsCommas(FormatMoney(m));
 }
 
-// An amount right-aligned in n characters. A text wider than its column is
+// The width of an amount column: the widest amount ("-99,999,999.99", a
+// total of a large club) and two blanks that keep it apart from what stands
+// before it.
+constexpr int kAmountColumn = 16;
+
+// An amount right-aligned in its column. A text wider than its column is
 // kept whole and pushes the rest of the line to the right: a figure cut to
 // its last digits would be read as another amount.
-QString amount(Money m, int n)
+QString amount(Money m)
 {
-    return moneyText(m).rightJustified(n, QLatin1Char(' '));
+    return moneyText(m).rightJustified(kAmountColumn, QLatin1Char(' '));
+}
+
+// The dashes under an amount column, as wide as its widest amount.
+QString amountDashes()
+{
+    return blanks(2) + dashes(kAmountColumn - 2);
 }
 
 QString dateText(const QDate &d)
@@ -208,10 +219,10 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
         if (!headingDone) {
             list.add(word(w("l_acctno"), 6) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
                          + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
-                         + word(w("l_charges"), 10) + ' ' + word(w("l_credits"), 10),
+                         + word(w("l_charges"), kAmountColumn - 1) + word(w("l_credits"), kAmountColumn),
                      true, 2);
-            list.add(dashes(6) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38) + ' '
-                         + dashes(10) + ' ' + dashes(10) + ' ',
+            list.add(dashes(6) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
+                         + amountDashes() + amountDashes() + ' ',
                      true, 0);
             headingDone = true;
         }
@@ -221,7 +232,7 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
         const Money debit = st.money(4), credit = st.money(5);
         const QString text = right(st.text(6), 6) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
             + left(dateText(posted), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' ' + left(st.text(3), 38)
-            + amount(debit, 11) + amount(credit, 11);
+            + amount(debit) + amount(credit);
         const QString key = left(st.text(7).toUpper(), 20) + left(st.text(8).toUpper(), 20)
             + (posted.isValid() ? posted.toString(QStringLiteral("yyyyMMdd")) : blanks(8)) + code;
         list.add(text, false, 1, key);
@@ -241,29 +252,30 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
 void addCategorySummary(LineList &list, const CategoryTotals &t)
 {
     const QString margin = blanks(18);
-    list.add(margin + word(w("l_charges"), 11) + word(w("l_credits"), 12) + blanks(2) + left(w("l_category"), 21)
-                 + word(phrase("l_balancedue"), 15) + word(w("l_escrow"), 12),
+    list.add(margin + word(w("l_charges"), kAmountColumn) + word(w("l_credits"), kAmountColumn) + blanks(2)
+                 + left(w("l_category"), 21) + word(phrase("l_balancedue"), kAmountColumn)
+                 + word(w("l_escrow"), kAmountColumn),
              true, 10);
     auto dashLine = [&](bool categoryDashes) {
-        return margin + dashes(11) + blanks(2) + dashes(10) + blanks(2) + (categoryDashes ? dashes(21) : blanks(21))
-            + blanks(3) + dashes(12) + blanks(2) + dashes(10);
+        return margin + amountDashes() + amountDashes() + blanks(2) + (categoryDashes ? dashes(21) : blanks(21))
+            + amountDashes() + amountDashes();
     };
     list.add(dashLine(true), true, 0);
     Money balanceDue, escrow;
     for (std::size_t i = 0; i < 5; ++i) {
-        list.add(margin + amount(t.charges[i], 11) + amount(t.credits[i], 12) + blanks(2)
-                     + left(GetInvoiceReportName(GetInvoiceAbbr(int(i) + 1)), 21) + amount(t.balanceDue[i], 15)
-                     + amount(t.escrow[i], 12),
+        list.add(margin + amount(t.charges[i]) + amount(t.credits[i]) + blanks(2)
+                     + left(GetInvoiceReportName(GetInvoiceAbbr(int(i) + 1)), 21) + amount(t.balanceDue[i])
+                     + amount(t.escrow[i]),
                  false, 0);
         balanceDue += t.balanceDue[i];
         escrow += t.escrow[i];
     }
     if (t.hasOther)
-        list.add(margin + amount(t.otherCharges, 11) + amount(t.otherCredits, 12) + blanks(2) + left(w("l_other"), 21),
-                 false, 0);
+        list.add(margin + amount(t.otherCharges) + amount(t.otherCredits) + blanks(2) + left(w("l_other"), 21), false,
+                 0);
     list.add(dashLine(false), true, 0);
-    list.add(margin + amount(t.chargesTotal(), 11) + amount(t.creditsTotal(), 12) + blanks(2) + blanks(21)
-                 + amount(balanceDue, 15) + amount(escrow, 12),
+    list.add(margin + amount(t.chargesTotal()) + amount(t.creditsTotal()) + blanks(2) + blanks(21) + amount(balanceDue)
+                 + amount(escrow),
              true, 0);
 }
 
@@ -299,10 +311,10 @@ void addSection(LineList &list, const QString &title, const QString &emptyMessag
 void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineList &list)
 {
     const QString heading = blanks(3) + ' ' + word(w("l_acctno"), 6) + ' ' + left(w("l_name"), 24) + ' '
-        + left(w("l_date"), 11) + ' ' + ' ' + ' ' + left(w("l_description"), 38) + ' ' + word(w("l_charges"), 9) + ' '
-        + word(w("l_credits"), 9) + ' ' + word(phrase("l_editdate"), 11);
+        + left(w("l_date"), 11) + ' ' + ' ' + ' ' + left(w("l_description"), 38) + word(w("l_charges"), kAmountColumn)
+        + word(w("l_credits"), kAmountColumn) + ' ' + word(phrase("l_editdate"), 11);
     const QString columnDashes = dashes(3) + ' ' + dashes(6) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(1)
-        + ' ' + dashes(38) + ' ' + dashes(9) + ' ' + dashes(9) + ' ' + dashes(11);
+        + ' ' + dashes(38) + amountDashes() + amountDashes() + ' ' + dashes(11);
     addSection(list, QStringLiteral("Modified Transactions"),
                QStringLiteral("> No Transactions modified during the period selected."), heading, columnDashes, [&] {
                    QVariantList params = rangeParams(r);
@@ -322,8 +334,7 @@ void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountN
                        const QString code = st.isNull(3) ? QStringLiteral(" ") : st.text(3);
                        list.add(left(oldNew, 4) + right(st.text(8), 6) + ' ' + left(names(qint32(st.int64(0))), 24)
                                     + ' ' + left(dateText(st.date(2)), 11) + ' ' + code + ' ' + left(st.text(4), 38)
-                                    + amount(st.money(5), 10) + amount(st.money(6), 10) + ' '
-                                    + left(dateText(st.date(7)), 11),
+                                    + amount(st.money(5)) + amount(st.money(6)) + ' ' + left(dateText(st.date(7)), 11),
                                 false, oldNew.toUpper() == QLatin1String("NEW") ? 0 : 2);
                        ++count;
                    }
@@ -447,8 +458,8 @@ DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &reque
         // Open and closed-out postings interleave by name, posting date and category.
         list.sortFrom(2);
         list.last().lookAhead = 4;
-        list.add(blanks(98) + ' ' + dashes(10) + ' ' + dashes(10), true, 0);
-        list.add(blanks(98) + amount(totals.chargesTotal(), 11) + amount(totals.creditsTotal(), 11) + ' ', true, 0);
+        list.add(blanks(98) + amountDashes() + amountDashes(), true, 0);
+        list.add(blanks(98) + amount(totals.chargesTotal()) + amount(totals.creditsTotal()) + ' ', true, 0);
     }
     list.add(QStringLiteral(" "), false, 0);
     addCategorySummary(list, totals);

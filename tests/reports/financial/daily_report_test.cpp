@@ -5,6 +5,8 @@
 #include "financial_fixture.h"
 #include "reports/financial/daily_report.h"
 
+#include <QRegularExpression>
+
 namespace zt::test {
 namespace {
 
@@ -46,50 +48,50 @@ protected:
 const Lines kNoPostings = {
         {"> No Transactions posted during the period selected.", true, 1},
         {" ", false, 0},
-        {"                      Charges     Credits  Category                 Balance Due      Escrow", true, 10},
-        {"                  -----------  ----------  ---------------------   ------------  ----------", true, 0},
-        {"                         0.00        0.00  Dues                          100.00        0.00", false, 0},
-        {"                         0.00        0.00  Entry Fees                      0.00      -25.00", false, 0},
-        {"                         0.00        0.00  Travel Fund                     0.00        0.00", false, 0},
-        {"                         0.00        0.00  Taxable Sales                   0.00        0.00", false, 0},
-        {"                         0.00        0.00  Non-Taxable                     0.00        0.00", false, 0},
-        {"                  -----------  ----------                          ------------  ----------", true, 0},
-        {"                         0.00        0.00                                100.00      -25.00", true, 0},
+        {"                           Charges         Credits  Category                  Balance Due          Escrow", true, 10},
+        {"                    --------------  --------------  ---------------------  --------------  --------------", true, 0},
+        {"                              0.00            0.00  Dues                           100.00            0.00", false, 0},
+        {"                              0.00            0.00  Entry Fees                       0.00          -25.00", false, 0},
+        {"                              0.00            0.00  Travel Fund                      0.00            0.00", false, 0},
+        {"                              0.00            0.00  Taxable Sales                    0.00            0.00", false, 0},
+        {"                              0.00            0.00  Non-Taxable                      0.00            0.00", false, 0},
+        {"                    --------------  --------------                         --------------  --------------", true, 0},
+        {"                              0.00            0.00                                 100.00          -25.00", true, 0},
 };
 const Lines kOnePosting = {
-        {" Acct# Name                     Date        Category        Description                               Charges    Credits", true, 2},
-        {"------ ------------------------ ----------- --------------- -------------------------------------- ---------- ---------- ", true, 0},
-        {"234567 Adams, Ann               3/4/2024    Dues            March dues                                  50.00       0.00", false, 4},
-        {"                                                                                                   ---------- ----------", true, 0},
-        {"                                                                                                        50.00       0.00 ", true, 0},
+        {" Acct# Name                     Date        Category        Description                                    Charges         Credits", true, 2},
+        {"------ ------------------------ ----------- --------------- --------------------------------------  --------------  -------------- ", true, 0},
+        {"234567 Adams, Ann               3/4/2024    Dues            March dues                                       50.00            0.00", false, 4},
+        {"                                                                                                    --------------  --------------", true, 0},
+        {"                                                                                                             50.00            0.00 ", true, 0},
         {" ", false, 0},
-        {"                      Charges     Credits  Category                 Balance Due      Escrow", true, 10},
-        {"                  -----------  ----------  ---------------------   ------------  ----------", true, 0},
-        {"                        50.00        0.00  Dues                          100.00        0.00", false, 0},
-        {"                         0.00        0.00  Entry Fees                      0.00      -25.00", false, 0},
-        {"                         0.00        0.00  Travel Fund                     0.00        0.00", false, 0},
-        {"                         0.00        0.00  Taxable Sales                   0.00        0.00", false, 0},
-        {"                         0.00        0.00  Non-Taxable                     0.00        0.00", false, 0},
-        {"                  -----------  ----------                          ------------  ----------", true, 0},
-        {"                        50.00        0.00                                100.00      -25.00", true, 0},
+        {"                           Charges         Credits  Category                  Balance Due          Escrow", true, 10},
+        {"                    --------------  --------------  ---------------------  --------------  --------------", true, 0},
+        {"                             50.00            0.00  Dues                           100.00            0.00", false, 0},
+        {"                              0.00            0.00  Entry Fees                       0.00          -25.00", false, 0},
+        {"                              0.00            0.00  Travel Fund                      0.00            0.00", false, 0},
+        {"                              0.00            0.00  Taxable Sales                    0.00            0.00", false, 0},
+        {"                              0.00            0.00  Non-Taxable                      0.00            0.00", false, 0},
+        {"                    --------------  --------------                         --------------  --------------", true, 0},
+        {"                             50.00            0.00                                 100.00          -25.00", true, 0},
 };
 const Lines kInterleaved = {
-        {"     1 Adams, Ann               2/5/2024    Dues            Feb dues (closed)                           10.00       0.00", false, 1},
-        {"     1 Adams, Ann               10/1/2024   Dues            Oct dues                                    20.00       0.00", false, 1},
-        {"     3 Baker, Al                3/1/2024    Travel Fund     Trip                                         0.00       5.00", false, 1},
-        {"     2 Baker, Bo                2/5/2024    Entry Fees      Meet                                         7.50       0.00", false, 4},
+        {"     1 Adams, Ann               2/5/2024    Dues            Feb dues (closed)                                10.00            0.00", false, 1},
+        {"     1 Adams, Ann               10/1/2024   Dues            Oct dues                                         20.00            0.00", false, 1},
+        {"     3 Baker, Al                3/1/2024    Travel Fund     Trip                                              0.00            5.00", false, 1},
+        {"     2 Baker, Bo                2/5/2024    Entry Fees      Meet                                              7.50            0.00", false, 4},
 };
 const Lines kSections = {
         {" ", false, 0},
         {"Modified Transactions", true, 7},
         {"---------------------", true, 0},
         {" ", false, 0},
-        {"     Acct# Name                     Date          Description                              Charges   Credits   Edit Date", true, 0},
-        {"--- ------ ------------------------ ----------- - -------------------------------------- --------- --------- -----------", true, 0},
-        {"Old      1 Adams, Ann               3/4/2024    D March dues                                 50.00      0.00 3/5/2024   ", false, 0},
-        {"New      1 Adams, Ann               3/4/2024    D March dues                                 55.00      0.00 3/5/2024   ", false, 0},
-        {"Old      2 Baker, Bo                3/1/2024    E Meet                                        7.50      0.00 3/5/2024   ", false, 2},
-        {"New      2 Baker, Bo                3/1/2024    E Meet                                        0.00      7.50 3/5/2024   ", false, 0},
+        {"     Acct# Name                     Date          Description                                    Charges         Credits   Edit Date", true, 0},
+        {"--- ------ ------------------------ ----------- - --------------------------------------  --------------  -------------- -----------", true, 0},
+        {"Old      1 Adams, Ann               3/4/2024    D March dues                                       50.00            0.00 3/5/2024   ", false, 0},
+        {"New      1 Adams, Ann               3/4/2024    D March dues                                       55.00            0.00 3/5/2024   ", false, 0},
+        {"Old      2 Baker, Bo                3/1/2024    E Meet                                              7.50            0.00 3/5/2024   ", false, 2},
+        {"New      2 Baker, Bo                3/1/2024    E Meet                                              0.00            7.50 3/5/2024   ", false, 0},
         {" ", false, 0},
         {"New Accounts", true, 7},
         {"------------", true, 0},
@@ -155,7 +157,7 @@ TEST_F(DailyReportTest, OpenAndClosedOutPostingsInterleaveByNameDateAndCategory)
     addPosting("History", al, QDate(2024, 3, 1), "T", 0, 5, described("Trip"));
     const DailyReport r = BuildDailyReport(*club, day(QDate(2024, 10, 2), QDate(2024, 10, 2)), today);
     EXPECT_EQ(slice(r.lines, 2, 4), kInterleaved) << show(r.lines);
-    EXPECT_EQ(r.lines[7].text.trimmed(), "37.50       5.00");
+    EXPECT_EQ(r.lines[7].text.trimmed(), "37.50            5.00");
 }
 
 TEST_F(DailyReportTest, TickedSectionsWithoutRowsPrintTheirMessages)
@@ -263,28 +265,43 @@ TEST_F(DailyReportTest, FacilityLimitsTheBalancesToo)
     DailyReportRequest req = day(march5, march5);
     req.facility = "NP";
     const Lines lines = BuildDailyReport(*club, req, today).lines;
-    EXPECT_TRUE(lines.back().text.endsWith("100.00        0.00")) << show(lines);
+    EXPECT_TRUE(lines.back().text.endsWith("100.00            0.00")) << show(lines);
     req.facility.clear();
-    EXPECT_TRUE(BuildDailyReport(*club, req, today).lines.back().text.endsWith("1,000.00        0.00"));
+    EXPECT_TRUE(BuildDailyReport(*club, req, today).lines.back().text.endsWith("1,000.00            0.00"));
 }
 
-TEST_F(DailyReportTest, PostingOfNoCategoryAndWideAmountsStayInTheTotals)
+TEST_F(DailyReportTest, EightDigitAmountsAndTotalsStandWholeAndApartAndOtherCodesStayInTheTotals)
 {
-    const qint32 a = addAccount("1", "Adams", "Ann");
-    addPosting("Transaction", a, march5, "D", 1234567.89, 0, {{"trans_description", "Big"}});
+    const qint32 a = addAccount(
+        "1", "Adams", "Ann",
+        {{"curbal_1", QVariant::fromValue(M(88888888.88))}, {"curbal_2", QVariant::fromValue(M(-77777777.77))}});
+    const qint32 b = addAccount("2", "Baker", "Bo", {{"curbal_2", QVariant::fromValue(M(-9999999.99))}});
+    addPosting("Transaction", a, march5, "D", 44444444.44, 0, {{"trans_description", "Big"}});
+    addPosting("Transaction", b, march5, "D", 44444444.44, 55555555.55, {{"trans_description", "Both"}});
     addPosting("Transaction", a, march5, "Z", 3, 1, {{"trans_description", "Unknown code"}});
     const Lines lines = BuildDailyReport(*club, day(march5, march5), today).lines;
-    // The wide amount is printed whole, one column further right.
-    EXPECT_EQ(lines[2].text.size(), 121);
-    EXPECT_TRUE(lines[2].text.endsWith(" 1,234,567.89       0.00")) << show(lines);
+    // Two amounts side by side keep at least two blanks between them, so
+    // that neither reads as part of the other.
+    static const QRegularExpression crowded(QStringLiteral("[0-9]\\.[0-9]{2} ?[-0-9(]"));
+    for (const DailyReportLine &l : lines) {
+        EXPECT_FALSE(crowded.match(l.text).hasMatch()) << l.text.toStdString();
+        EXPECT_LE(l.text.size(), 140) << l.text.toStdString();
+    }
+    EXPECT_TRUE(lines[2].text.endsWith("  44,444,444.44            0.00")) << show(lines);
+    EXPECT_TRUE(lines[4].text.endsWith("  44,444,444.44   55,555,555.55")) << show(lines);
     // The other code is listed with a blank category and kept in the totals.
     EXPECT_TRUE(lines[3].text.contains("Unknown code")) << show(lines);
-    EXPECT_TRUE(lines[5].text.endsWith("1,234,570.89       1.00 ")) << show(lines);
+    EXPECT_TRUE(lines[6].text.endsWith("   88,888,891.88   55,555,556.55 ")) << show(lines);
     QStringList summary;
-    for (const DailyReportLine &l : slice(lines, 7))
+    for (const DailyReportLine &l : slice(lines, 8))
         summary << l.text;
-    EXPECT_TRUE(summary.contains(QString(18, ' ') + "       3.00        1.00  Other                ")) << show(lines);
-    EXPECT_TRUE(summary.last().startsWith(QString(18, ' ') + "1,234,570.89        1.00")) << show(lines);
+    EXPECT_TRUE(summary.contains(QString(18, ' ') + QString(12, ' ') + "3.00" + QString(12, ' ') + "1.00  Other"
+                                 + QString(16, ' ')))
+        << show(lines);
+    EXPECT_EQ(summary.last(),
+              QString(18, ' ') + "   88,888,891.88   55,555,556.55" + QString(23, ' ')
+                  + "   88,888,888.88  -87,777,777.76")
+        << show(lines);
 }
 
 TEST_F(DailyReportTest, RangeCheckAndDefaultDateFromTheEnteredDate)

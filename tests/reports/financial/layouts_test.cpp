@@ -100,6 +100,80 @@ TEST_F(FinancialLayouts, BalancesNowAndAsOfADayPrintEachAccountWithItsLines)
     EXPECT_TRUE(pageText(out).contains("25.00 CR"));
 }
 
+TEST_F(FinancialLayouts, EightDigitBalancesAndTotalsStandApartInEveryColumn)
+{
+    // Balances of eight places in every category, and postings whose totals reach eight places.
+    const QVariant big = QVariant::fromValue(Amt(-19999999.99));
+    club->execute("UPDATE Family SET curbal_1 = ?, curbal_2 = ?, curbal_3 = ?, curbal_4 = ?, curbal_5 = ?, "
+                  "prevbaldayone_1 = ?",
+                  {big, big, big, big, big, big});
+    for (int i = 0; i < 3; ++i) {
+        post(families[i], QDate(2026, 3, 3), "D", 24999999.99, 0, "Pool lease");
+        post(families[i], QDate(2026, 3, 4), "D", 0, 24999999.99, "Pool lease paid");
+    }
+    QList<report::RenderedReport> printed;
+    BalancesChoice c;
+    c.lastPayment = c.agingDays = true;
+    BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+    printed << run(r.layout, r.title, r.teamLine, r.lastPaymentOption);
+    c.customDate = true;
+    c.asOfDate = QDate(2026, 3, 10);
+    r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+    printed << run(r.layout, r.title, r.teamLine, 0);
+    TransListChoice t;
+    t.from = QDate(2026, 2, 1);
+    t.to = QDate(2026, 3, 31);
+    for (const auto sort : {TransListChoice::ByName, TransListChoice::ByCategory}) {
+        t.sort = sort;
+        WriteTransactionLines(*work, BuildTransactionLines(*club, t));
+        printed << run(TransactionListLayout(t), TransactionListTitle(t), TransactionListCaption(t));
+    }
+    const QString text = pageText(printed[0]) + pageText(printed[2]);
+    for (const char *expected : {"19,999,999.99 CR", "99,999,999.95 CR", "24,999,999.99", "75,002,159.97"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    for (const report::RenderedReport &out : printed) {
+        const QStringList crowded = crowdedTexts(out);
+        EXPECT_TRUE(crowded.isEmpty()) << out.title.toStdString() << ":\n  "
+                                       << crowded.join(QStringLiteral("\n  ")).toStdString();
+        for (const report::Page &page : out.pages) {
+            for (const report::PageItem &it : page.items) {
+                if (it.kind == report::PageItem::Text && it.text.contains(QLatin1String("999.9"))) {
+                    EXPECT_GE(it.pointSize, 7) << it.text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FinancialLayouts, BalancesListAccountsByPrimaryNameNotByNumber)
+{
+    club->execute("DELETE FROM Family");
+    // Numbers in the reverse of the names' order, and one last name shared.
+    const struct
+    {
+        int acct;
+        const char *last, *first;
+    } accounts[] = {
+        {1, "Zeller", "Quentin"}, {2, "Adams", "Zachary"}, {3, "Moss", "Bartholomew"}, {4, "Adams", "Amelia"}};
+    for (const auto &a : accounts) {
+        const qint32 f = account(a.acct, a.last, a.first, {{"curbal_1", 10.0 * a.acct}});
+        post(f, QDate(2026, 2, 2), "D", 10.0 * a.acct, 0, "February dues", "History");
+    }
+    for (const bool asOf : {false, true}) {
+        BalancesChoice c;
+        c.customDate = asOf;
+        c.asOfDate = QDate(2026, 2, 28);
+        const BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+        SCOPED_TRACE(r.layout.toStdString());
+        const QString text = pageText(run(r.layout, r.title, r.teamLine));
+        QList<qsizetype> at;
+        for (const char *first : {"Amelia", "Zachary", "Bartholomew", "Quentin"})
+            at << text.indexOf(QLatin1String(first));
+        EXPECT_FALSE(at.contains(-1)) << text.toStdString();
+        EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text.toStdString();
+    }
+}
+
 TEST_F(FinancialLayouts, TransactionListsPrintInTheirOrderWithCategoryTotals)
 {
     TransListChoice c;
