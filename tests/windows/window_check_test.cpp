@@ -60,20 +60,25 @@ QStringList declaredWindows()
 class WindowCheck : public CatalogTest
 {
 protected:
-    // The sample club with balances, and a payment in the checkbook's first
-    // account so that its register has a line.
+    // The sample club with balances of eight places, and in the checkbook's
+    // first account a payment and a deposit as large, so that its register's
+    // amounts and balances reach eight places too.
     void fillClub()
     {
         CatalogTest::fillClub();
         db::Database &club = *gDataDB;
-        // Each account owes its dues, so that the lists of balances show amounts.
-        club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"), {QVariant::fromValue(Money::fromCents(12500))});
+        club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"),
+                     {QVariant::fromValue(Money::fromCents(-9999999999LL))});
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
-        club.execute(
-            QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
-                           "credit_amount, check_stat, check_note) VALUES (?, ?, 1001, 'Pool rental', ?, ?, "
-                           "'C', 'September')"),
-            {chk, QDate(2024, 9, 3), QVariant::fromValue(Money::fromCents(125000)), QVariant::fromValue(Money())});
+        const QString insert = QStringLiteral(
+            "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
+            "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', 'September')");
+        club.execute(insert,
+                     {chk, QDate(2024, 9, 3), 1001, QStringLiteral("Pool rental"),
+                      QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money())});
+        club.execute(insert,
+                     {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
+                      QVariant::fromValue(Money::fromCents(8888888888LL))});
     }
 };
 

@@ -426,6 +426,7 @@ QStringList narrowGridColumns(QWidget &window)
 {
     QStringList problems;
     static const QRegularExpression amount(QStringLiteral("^-?\\(?[0-9][0-9,]*\\.[0-9]{2}\\)?( CR)?$"));
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]+$"));
     for (QAbstractItemView *view : shown<QAbstractItemView>(window)) {
         QHeaderView *header = nullptr;
         if (auto *table = qobject_cast<QTableView *>(view))
@@ -440,8 +441,9 @@ QStringList narrowGridColumns(QWidget &window)
             if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
                 continue;
             bool dates = true, amounts = true, credits = false, any = false;
+            QStringList codes; // one word of capitals and digits: an ID, an abbreviation
             QFont font = view->font();
-            for (int r = 0; r < rows && (dates || amounts); ++r) {
+            for (int r = 0; r < rows; ++r) {
                 const QModelIndex index = model->index(r, c, view->rootIndex());
                 const QString text = index.data(Qt::DisplayRole).toString().trimmed();
                 if (text.isEmpty())
@@ -456,14 +458,26 @@ QStringList narrowGridColumns(QWidget &window)
                 dates = dates && d.isValid() && FormatShortDate(d) == text;
                 amounts = amounts && amount.match(text).hasMatch();
                 credits = credits || text.endsWith(QLatin1String(" CR"));
+                if (code.match(text).hasMatch())
+                    codes << text;
             }
             if (!any)
                 continue;
-            // Names, codes and descriptions are cut as the grid's user
-            // chooses (the columns can be widened); dates and amounts must
-            // show whole at their widest.
-            if (!(dates || amounts))
+            // Names and descriptions are cut as the grid's user chooses (the
+            // columns can be widened); dates and amounts must show whole at
+            // their widest, codes as they are.
+            if (!(dates || amounts)) {
+                // Codes are never cut: a cut ID or abbreviation reads as another.
+                const int need = codes.isEmpty() ? 0 : ColumnWidthFor(*view, codes, font) - 4;
+                if (need > header->sectionSize(c))
+                    problems << QStringLiteral("grid %1 column %2 %3 shows codes up to %4 px wide, has %5 px")
+                                    .arg(nameOf(view))
+                                    .arg(c)
+                                    .arg(quoted(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()))
+                                    .arg(need)
+                                    .arg(header->sectionSize(c));
                 continue;
+            }
             // A column whose entry bounds its values (fees of at most
             // 9,999.99) names its widest values; any other column holds
             // the widest date of the locale or the widest amount.

@@ -48,7 +48,8 @@ QStringList narrowAmountBoxes(QWidget &window);
 // narrower than the widest value they can hold: the widest values the
 // window named for the column (fees of at most 9,999.99), else those of
 // their kind: the longest date text of the locale, the widest amount of
-// seven places before the point. Columns of names and codes are left out.
+// eight places before the point. Codes on show (one word of capitals and
+// digits, such as an ID) must show whole too; names are left out.
 QStringList narrowGridColumns(QWidget &window);
 
 // The Tab order against the reading order (top to bottom, left to right,

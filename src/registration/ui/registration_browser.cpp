@@ -1,6 +1,7 @@
 #include "registration/ui/registration_browser.h"
 
 #include "core/connections.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -40,6 +41,10 @@ const GridColumn kColumns[7] = {
     {"Team Abbr", 1000, false},
 };
 // clang-format on
+
+// The widest registration ID a list holds: seventeen characters, the
+// birth date's six digits and then capitals.
+const QString kWidestRegId = QStringLiteral("999999") + QString(11, QLatin1Char('W'));
 
 } // namespace
 
@@ -106,10 +111,12 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
 
 int frmRegBrowse::columnWidth(int column) const
 {
-    // Never narrower than the heading, so that "Initial" and "Team Abbr" show whole.
+    // Never narrower than the heading, so that "Initial" and "Team Abbr" show
+    // whole, and the IDs never cut.
     const QString heading = QString::fromLatin1(kColumns[column].heading);
     const int headingWidth = m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading) + 12;
-    return std::max(TwipsToPixels(kColumns[column].twips), headingWidth);
+    const int valueWidth = column == kRegId ? ColumnWidthFor(*m_grid, {kWidestRegId}, m_grid->font()) : 0;
+    return std::max({TwipsToPixels(kColumns[column].twips), headingWidth, valueWidth});
 }
 
 void frmRegBrowse::ConfigureRegGrid()
@@ -128,6 +135,7 @@ void frmRegBrowse::ConfigureRegGrid()
         m_grid->setColumnHidden(c, false);
         m_grid->setColumnWidth(c, columnWidth(c));
     }
+    SetColumnWidestTexts(*m_grid, kRegId, {kWidestRegId});
     if (m_model->columnCount() > 7)
         m_grid->setColumnHidden(7, true);
 }
