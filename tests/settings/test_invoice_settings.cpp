@@ -321,6 +321,84 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringTheSetUpSaysThePasswordLastsOnlyThisR
     setSecretStore(&secrets);
 }
 
+// The program's own keyring store on a computer without a session bus: what
+// it is given lasts in its memory, for as long as the store does.
+class NoSessionBus
+{
+public:
+    NoSessionBus() : m_bus(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zt-no-session-bus");
+        restart();
+    }
+    ~NoSessionBus()
+    {
+        setSecretStore(nullptr);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    }
+    // A new start of the program: nothing kept in memory.
+    void restart()
+    {
+        m_store = std::make_unique<KeyringSecretStore>();
+        setSecretStore(m_store.get());
+    }
+
+private:
+    QByteArray m_bus;
+    std::unique_ptr<KeyringSecretStore> m_store;
+};
+
+TEST_F(FacilitySetupWindow, WithoutAKeyringAnOlderClubsPasswordStaysInTheClubDatabase)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport, invoice_smtpserver, "
+                     "invoice_emailusername, invoice_emailpassword, invoice_emaillogin) "
+                     "VALUES ('English', 2, '25', 'smtp.bay.example', 'treasurer', 'old''pw', 1)");
+    {
+        NoSessionBus noKeyring;
+        prompter.press(ui::Button::Ok);
+        open();
+        EXPECT_EQ(boxTexts(), QStringList{settings::PasswordStaysInClubDatabaseMessage()});
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+        EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+        // A save and a close leave it there and say nothing more.
+        click("cmdSave_0");
+        click("cmdSave_1");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+        EXPECT_EQ(boxTexts().size(), 1);
+
+        // The next start finds it again: the log-in check passes and the window closes.
+        window.reset();
+        noKeyring.restart();
+        prompter.press(ui::Button::Ok);
+        open();
+        EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+        click("cmdSave_1");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(boxTexts().size(), 2);
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+
+        // A new password typed without a keyring lasts for this run only: the
+        // old one is no longer kept in clear.
+        window.reset();
+        open();
+        type("txtReturn_7", "new-pw");
+        prompter.press(ui::Button::Ok);
+        click("cmdSave_0");
+        EXPECT_EQ(boxTexts().last(), settings::PasswordKeptForThisRunMessage());
+        EXPECT_EQ(option("invoice_emailpassword"), "");
+        window.reset();
+    }
+    setSecretStore(&secrets);
+
+    // With a keyring it moves there and leaves the club database.
+    gDataDB->execute("UPDATE OPTIONS SET invoice_emailpassword = 'old''pw'");
+    open();
+    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("old'pw"));
+    EXPECT_EQ(boxTexts().size(), 3);
+}
+
 TEST_F(FacilitySetupWindow, TheEmailRunAsksForAMissingPasswordAndKeepsItForTheRun)
 {
     settings::InvoiceSettingsEntry entry;

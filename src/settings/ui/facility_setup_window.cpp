@@ -372,7 +372,12 @@ bool frmFacilitySetup::LoadFields()
     m_return[4]->setText(e.senderEmail);
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
-    guard.step([&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e); });
+    bool stayedInClubDatabase = false;
+    guard.step(
+        [&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e, &stayedInClubDatabase); });
+    // Said once: from now on the password is also kept in memory for the run.
+    if (stayedInClubDatabase)
+        ui::msgBox(settings::PasswordStaysInClubDatabaseMessage(), ui::Buttons::Ok, ui::Icon::Information);
     m_secretKey = InvoiceMailSecretKey(gDBPath, e.smtpServer, e.userName);
     m_keptPassword = m_storedPassword;
     m_return[7]->setText(m_keptPassword.isEmpty() ? QString() : kPasswordPlaceholder);
