@@ -10,8 +10,11 @@
 #include "settings_test_support.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -118,6 +121,32 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToS
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"});
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+}
+
+TEST_F(FacilitySetupWindow, EveryHeadingOfBothListsShowsWhole)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, two_invoicepayto) VALUES ('English', 1)");
+    open();
+    // A picture of the whole screen with the window, where ZT_FACILITY_SHOT says.
+    if (qEnvironmentVariableIsSet("ZT_FACILITY_SHOT")) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_FACILITY_SHOT"));
+    }
+    for (const char *name : {"TDBGridFacility", "TDBGridInvoice"}) {
+        QTableWidget *grid = ctl<QTableWidget>(name);
+        QHeaderView *header = grid->horizontalHeader();
+        ASSERT_GE(grid->currentRow(), 0) << "a row is selected, as when the window opens";
+        // A heading over a selected row is drawn bold where sections are highlighted.
+        QFont font = header->font();
+        font.setBold(header->highlightSections());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString heading = grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString();
+            if (grid->isColumnHidden(c) || heading.isEmpty())
+                continue;
+            EXPECT_GE(header->sectionSize(c), QFontMetrics(font).horizontalAdvance(heading) + 4)
+                << name << " " << heading.toStdString();
+        }
+    }
 }
 
 TEST_F(FacilitySetupWindow, EveryFieldIsSavedAndShownAgain)

@@ -66,6 +66,9 @@ QTableWidget *listGrid(const QString &name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    // Headings stay in the plain font they are measured in: a heading drawn
+    // bold over the selected row would be cut.
+    grid->horizontalHeader()->setHighlightSections(false);
     grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: blue; color: white; }"));
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
