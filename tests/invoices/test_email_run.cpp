@@ -139,11 +139,14 @@ TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
         EXPECT_TRUE(r.connectFailed);
         EXPECT_FALSE(r.connectError.isEmpty());
         EXPECT_TRUE(r.sent.isEmpty());
-        // Every account not reached says why.
+        // Every account not reached says why; the first one that nothing was sent.
         ASSERT_EQ(r.rows.size(), 3);
-        const QString why = r.rows[0].status;
+        const QString why = r.rows[2].status;
         EXPECT_TRUE(why.startsWith("Not sent: ") && why.size() > 10) << why.toStdString();
-        EXPECT_EQ(statuses(r), QStringList({"57:" + why, "58:No Email", "1234567890:" + why}));
+        EXPECT_EQ(statuses(r), QStringList({"57:None" + why.mid(3), "58:No Email", "1234567890:" + why}));
+        const GridArray lines = EmailStatusLines(r.rows);
+        EXPECT_EQ(lines.value(3, 0).toString().mid(38, 11), "None sent  ");
+        EXPECT_EQ(lines.value(4, 0).toString().trimmed(), why.mid(10).trimmed().left(79));
     }
     EXPECT_TRUE(server.messages().isEmpty());
 }
@@ -234,6 +237,24 @@ TEST(EmailStatusReport, FixedColumnsOf89)
         EXPECT_FALSE(lines.value(3 + i, 1).toBool());
     }
     EXPECT_EQ(EmailStatusLines({}).rowUpper(), 2);
+}
+
+TEST_F(EmailRunTest, FirstAccountNotReachedSaysNoneSentAndAnEmptyRunHasItsOneRow)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    Observer observer;
+    observer.cancelAfter = 0;
+    const EmailRunResult r = sendTo(client, observer);
+    EXPECT_TRUE(r.sent.isEmpty());
+    EXPECT_EQ(statuses(r), QStringList({"57:None sent", "58:No Email", "1234567890:Not sent"}));
+
+    rpt->execute("DELETE FROM RACCOUNT");
+    const EmailRunResult empty = sendTo(client, observer);
+    ASSERT_EQ(empty.rows.size(), 1);
+    EXPECT_EQ(EmailStatusLines(empty.rows).value(3, 0).toString(),
+              "      0" + QString(31, ' ') + "None sent" + QString(42, ' '));
 }
 
 TEST(MailPortText, LeadingNumberOr25)
