@@ -217,7 +217,7 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
         SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress);
     // Only the statements that went out carry the invoice date.
     if (!result.sent.isEmpty())
-        StampInvoiceDate(club, result.sent, today);
+        StampInvoiceDate(club, result.sent, today, LastInvoiceNumber(rpt, result.sent));
     return result;
 }
 

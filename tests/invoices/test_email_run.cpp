@@ -10,6 +10,9 @@
 #include "platform/net/mail_server_fixture.h"
 #include "reports/engine/report_tables.h"
 
+#include <QPdfWriter>
+#include <QTextDocument>
+
 using namespace zt;
 using namespace zt::test;
 
@@ -177,6 +180,48 @@ TEST_F(EmailRunTest, TheRunStampsOnlyTheAccountsReachedAndCountsEveryStatement)
     EXPECT_EQ(stamped(bob), today);
     EXPECT_NE(stamped(ann), today);
     EXPECT_NE(stamped(none), today);
+}
+
+TEST_F(EmailRunTest, NumberedInvoicesCarryTheirNumberAndOnlyTheOnesSentMoveTheStoredNumber)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 500");
+    ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, {bob, none, ann}, {}, 0).built.size(), 3);
+    // Bob 500, the account without an address 501, Zoë 502 (refused by the server).
+    MailServerOptions serverOptions;
+    serverOptions.refuseRecipient = QStringLiteral("zoe@");
+    MailServerFixture server(serverOptions);
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    InvoiceMailSettings mail;
+    mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    const EmailRunResult r = SendInvoiceEmails(*club, *rpt, client, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 3));
+    EXPECT_EQ(r.sent, QList<qint32>({bob}));
+    ASSERT_EQ(server.messages().size(), 1);
+    const QString html = MessageHtml(server.messages()[0]);
+    EXPECT_TRUE(html.contains("<b>Account#: 1234567890</b></TD></TR><TR><TD width=100% align=center>"
+                              "<font face=Verdana size=-1><b>Invoice #: 500</b>"))
+        << html.toStdString();
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
+    // The message as a reader sees it, kept where ZT_INVOICE_PDF_DIR says.
+    if (qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR")) {
+        QTextDocument page;
+        page.setHtml(html);
+        QPdfWriter pdf(qEnvironmentVariable("ZT_INVOICE_PDF_DIR") + QStringLiteral("/numbered_email.pdf"));
+        page.print(&pdf);
+    }
+
+    // Not numbered: no line, and the stored number stays.
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 0");
+    ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, {bob}, {}, 0).built.size(), 1);
+    MailServerFixture plain;
+    ASSERT_TRUE(plain.ok());
+    net::SmtpClient plainClient(plain.settings());
+    SendInvoiceEmails(*club, *rpt, plainClient, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 4));
+    ASSERT_EQ(plain.messages().size(), 1);
+    EXPECT_FALSE(MessageHtml(plain.messages()[0]).contains("Invoice #"));
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
 }
 
 TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)
