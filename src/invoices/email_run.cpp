@@ -16,6 +16,24 @@ QString fit(const QString &text, int width)
 const QString kSuccessful = QStringLiteral("Successful");
 const QString kNoEmail = QStringLiteral("No Email");
 const QString kNotSent = QStringLiteral("Not sent");
+// The first account's status when the run never reached it.
+const QString kNoneSent = QStringLiteral("None sent");
+
+// The first account not reached says "None sent", the later ones "Not sent".
+QString notReached(const QList<EmailStatusRow> &rowsSoFar, const QString &why)
+{
+    const QString status = rowsSoFar.isEmpty() ? kNoneSent : kNotSent;
+    return why.isEmpty() ? status : status + QStringLiteral(": ") + why;
+}
+
+// "Not sent: why" or "None sent: why": the status without the reason.
+QString notReachedStatus(const QString &status)
+{
+    for (const QString &label : {kNotSent, kNoneSent})
+        if (status.startsWith(label + QLatin1Char(':')))
+            return label;
+    return QString();
+}
 
 } // namespace
 
@@ -73,7 +91,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     bool connected = false;
     bool stopped = false;
     int counter = 0;
-    QString notSent = kNotSent;
+    QString whyNotSent;
     for (; accounts.hasRow(); accounts.moveNext()) {
         const InvoiceAccount account = ReadInvoiceAccount(accounts);
         EmailStatusRow row{account.mailTo.trimmed(), account.email, QString(), account.acctNo, account.familyNo};
@@ -86,7 +104,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         if (stopped || !progress.keepGoing()) {
             result.cancelled = result.cancelled || !result.connectFailed;
             stopped = true;
-            row.status = notSent;
+            row.status = notReached(result.rows, whyNotSent);
             result.rows.append(row);
             continue;
         }
@@ -100,13 +118,12 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
                 if (result.connectFailed) {
                     result.connectError = error;
                     // Every account not reached says why.
-                    if (!error.isEmpty())
-                        notSent = kNotSent + QStringLiteral(": ") + error;
+                    whyNotSent = error;
                 } else {
                     result.cancelled = true;
                 }
                 stopped = true;
-                row.status = notSent;
+                row.status = notReached(result.rows, whyNotSent);
                 result.rows.append(row);
                 continue;
             }
@@ -125,7 +142,7 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             row.status = kSuccessful;
             result.sent.append(account.familyNo);
         } else if (!progress.keepGoing()) {
-            row.status = kNotSent;
+            row.status = notReached(result.rows, QString());
             result.cancelled = true;
             stopped = true;
         } else {
@@ -135,6 +152,9 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     }
     if (connected)
         transport.disconnect();
+    // With no statement at all the list still has its one row.
+    if (result.rows.isEmpty())
+        result.rows.append({QStringLiteral(" "), QStringLiteral(" "), kNoneSent, QStringLiteral("0"), 0});
     return result;
 }
 
@@ -160,11 +180,12 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
     for (const EmailStatusRow &r : rows) {
         const bool long_ = r.status.trimmed().size() > 10;
         // "Not sent: why" shows "Not sent" with the reason on the line below.
-        const bool notSentWhy = r.status.startsWith(kNotSent + QLatin1Char(':'));
+        const QString notSent = notReachedStatus(r.status);
+        const bool notSentWhy = !notSent.isEmpty();
         const QString acct = r.acctNo.right(7).rightJustified(7, QLatin1Char(' '));
         lines.setValue(line++, 0,
                        acct + QLatin1Char(' ') + fit(r.name, 29) + QLatin1Char(' ')
-                           + fit(notSentWhy  ? kNotSent
+                           + fit(notSentWhy  ? notSent
                                      : long_ ? QStringLiteral("Error")
                                              : r.status,
                                  10)
@@ -172,7 +193,7 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
         if (long_)
             lines.setValue(line++, 0,
                            QString(9, QLatin1Char(' '))
-                               + fit(notSentWhy ? r.status.mid(kNotSent.size() + 1).trimmed() : r.status, 79));
+                               + fit(notSentWhy ? r.status.mid(notSent.size() + 1).trimmed() : r.status, 79));
     }
     return lines;
 }
@@ -196,7 +217,7 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
         SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress);
     // Only the statements that went out carry the invoice date.
     if (!result.sent.isEmpty())
-        StampInvoiceDate(club, result.sent, today);
+        StampInvoiceDate(club, result.sent, today, LastInvoiceNumber(rpt, result.sent));
     return result;
 }
 

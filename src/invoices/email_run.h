@@ -35,7 +35,7 @@ struct EmailStatusRow
 {
     QString name;    // mail_to, trimmed
     QString address; // e_mail as read
-    QString status;  // "Successful", "No Email", "Not sent", or the server's explanation
+    QString status;  // "Successful", "No Email", "None sent"/"Not sent", or the server's explanation
     QString acctNo;
     qint32 familyNo = 0;
 };
@@ -54,7 +54,8 @@ struct EmailRunResult
 // Sending Email to <name>", n - 1 done) and asking it between accounts and
 // while the server is waited on whether to go on. After a failed connection
 // or a cancel, the accounts not reached are listed as "Not sent" ("No Email"
-// when they have no address).
+// when they have no address), the first account as "None sent"; with no
+// statement at all the list is the one row " ", " ", "None sent", "0".
 // Throws DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,

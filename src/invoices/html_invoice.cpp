@@ -90,6 +90,7 @@ InvoiceAccount ReadInvoiceAccount(const db::TableCursor &r)
     a.cityStateZip = r.text(QStringLiteral("city_statezip"));
     a.referenceNo = r.text(QStringLiteral("reference_no"));
     a.acctNo = r.text(QStringLiteral("acct_no"));
+    a.invoiceNo = r.int64(QStringLiteral("invoice_no"));
     a.email = r.text(QStringLiteral("e_mail"));
     a.homePhone = r.text(QStringLiteral("home_phone"));
     a.officePhone = r.text(QStringLiteral("off_phone"));
@@ -201,6 +202,11 @@ QStringList LoadInvoiceMessageLines(const InvoiceRunTexts &texts)
     return lines;
 }
 
+QString InvoiceNumberLabel(qint64 invoiceNo)
+{
+    return QStringLiteral("Invoice #: ") + QString::number(invoiceNo);
+}
+
 QString AppendInvoiceTop(const QString &heading, const InvoiceRunTexts &texts, const InvoiceAccount &a,
                          const InvoiceCaptions &c, const QString &currency)
 {
@@ -286,6 +292,9 @@ QString AppendInvoiceTop(const QString &heading, const InvoiceRunTexts &texts, c
         html += (i == 15 ? QStringLiteral("<TR><TD width=100% align=right><font face=Verdana size=-1><b>")
                          : QStringLiteral("<TR><TD width=100% align=center><font face=Verdana size=-1><b>"))
             + box[i] + QStringLiteral("</b></TD></TR>");
+        if (i == 14 && a.invoiceNo > 0)
+            html += QStringLiteral("<TR><TD width=100% align=center><font face=Verdana size=-1><b>")
+                + InvoiceNumberLabel(a.invoiceNo) + QStringLiteral("</b></TD></TR>");
     }
     html += QStringLiteral("</TABLE>");
     return html;

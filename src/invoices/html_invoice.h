@@ -62,8 +62,11 @@ struct InvoiceAccount
     QDate closeoutDate;
     std::array<Money, 5> previous, charges, credits, current, dueByCategory;
     Money escrow;
+    qint64 invoiceNo = 0; // 0: the statement carries no number
 };
 InvoiceAccount ReadInvoiceAccount(const db::TableCursor &account);
+// The line that numbers a statement: "Invoice #: 1001".
+QString InvoiceNumberLabel(qint64 invoiceNo);
 
 // One posting line of the statement.
 struct InvoiceLine

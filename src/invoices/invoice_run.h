@@ -33,7 +33,8 @@ struct InvoiceRunResult
 // Empties RACCOUNT and RTRANSACTION of `rpt`, loads the address indent and
 // the escrow row from OPTIONS, and writes the statement (mode 1) of each of
 // `ticked` (family_no, in the order given) that passes the restrictions, its
-// lines in category order (sortOrder 0) or posting-date order. The indent is
+// lines in category order (sortOrder 0) or posting-date order, numbered as
+// NumberStatements says. The indent is
 // put back to 0 at the end. Errors are reported as "frmRptInvoices.CreateIinvoices".
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
                                          const InvoiceRestrictions &restrictions, int sortOrder);
@@ -47,7 +48,16 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
 // abandoned after an error (reported as "frmFamily.PrintAccountReport").
 bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, int mode);
 
-// Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
-void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
+// When OPTIONS says that invoices carry a number, gives the statements now
+// in RACCOUNT of `rpt` the numbers from the stored starting number (1 when
+// none) on, in the order they were written. Throws DbError.
+void NumberStatements(db::Database &club, db::Database &rpt);
+// The highest invoice number among the statements of `accounts` in RACCOUNT; 0 when none has one.
+qint64 LastInvoiceNumber(db::Database &rpt, const QList<qint32> &accounts);
+
+// Stamps `accounts` with the invoice date `day` and, when `lastInvoiceNumber`
+// is above 0, moves the stored starting invoice number past it, in one
+// transaction. Throws DbError.
+void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day, qint64 lastInvoiceNumber = 0);
 
 } // namespace zt

@@ -105,19 +105,25 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
     return e;
 }
 
-QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry)
+QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+                                bool *stayedInClubDatabase)
 {
+    if (stayedInClubDatabase)
+        *stayedInClubDatabase = false;
     const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
     if (auto kept = secretStore().read(key))
         return *kept;
     // A password an older database still holds in clear goes into the
-    // keyring at once, and the club database keeps it no longer (without a
-    // keyring it lasts for this run, as a typed one does).
+    // keyring, and the club database keeps it no longer once the keyring has
+    // it. Without a keyring it stays where it is (and lasts in memory for
+    // this run): blanking it would lose it at the next start.
     const QString clear =
         TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
     if (!clear.isEmpty()) {
-        secretStore().write(key, clear);
-        WriteSettingsRow(dataDb, club::Options, {{QStringLiteral("invoice_emailpassword"), QString()}});
+        if (secretStore().write(key, clear))
+            WriteSettingsRow(dataDb, club::Options, {{QStringLiteral("invoice_emailpassword"), QString()}});
+        else if (stayedInClubDatabase)
+            *stayedInClubDatabase = true;
     }
     return clear;
 }
@@ -202,8 +208,6 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
         {QStringLiteral("invoice_email"), entry.senderEmail},
         {QStringLiteral("invoice_smtpserver"), entry.smtpServer},
         {QStringLiteral("invoice_emailusername"), entry.userName},
-        // The password lives in the secret store; the club database keeps none.
-        {QStringLiteral("invoice_emailpassword"), QString()},
         {QStringLiteral("invoice_emailpop3server"), entry.pop3Server},
         {QStringLiteral("invoice_emailport"), entry.port},
         {QStringLiteral("invoice_emailusebuiltinsmtp"), false},
@@ -217,16 +221,23 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
         {QStringLiteral("two_invoicepayto"), entry.twoPayables},
         {QStringLiteral("secnd_paytoabbr"), secondPayTo},
     };
-    WriteSettingsRow(dataDb, club::Options, values);
-
-    SetServerWithoutTls(entry.smtpServer, entry.allowWithoutTls);
-
     const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
     bool keptForGood = true;
     if (password.isEmpty())
         secretStore().remove(key);
     else
         keptForGood = secretStore().write(key, password);
+
+    // The password lives in the secret store; the club database keeps none,
+    // except the one an older database held while no keyring can take it.
+    FieldValues written = values;
+    const QString clear =
+        TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
+    if (keptForGood || clear.isEmpty() || clear != password)
+        written.append({QStringLiteral("invoice_emailpassword"), QString()});
+    WriteSettingsRow(dataDb, club::Options, written);
+
+    SetServerWithoutTls(entry.smtpServer, entry.allowWithoutTls);
 
     gEntryFeeTrigger = trigger;
     gSalesTaxRate = tax;
@@ -240,6 +251,12 @@ QString PasswordKeptForThisRunMessage()
     return QStringLiteral("No desktop keyring is available on this computer, so the e-mail password is kept only "
                           "until Zentally ends.\n\nThe password is asked for again when invoices are e-mailed "
                           "after the next start.");
+}
+
+QString PasswordStaysInClubDatabaseMessage()
+{
+    return QStringLiteral("No desktop keyring is available on this computer, so the e-mail password stays in the "
+                          "club database, where it has been kept so far, until a keyring is available to take it.");
 }
 
 std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QString &dataDbPath,

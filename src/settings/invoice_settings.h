@@ -69,8 +69,11 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb);
 // The mail password kept for the club database at `dataDbPath` and the
 // entry's server and user: the secret store's, else a password still held in
 // clear by an older database, which is moved into the secret store and
-// blanked in the club database on this first read. Throws DbError.
-QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry);
+// blanked in the club database on this first read once the desktop keyring
+// has taken it. Without a keyring the club database keeps it (and
+// `*stayedInClubDatabase`, when given, is set). Throws DbError.
+QString LoadInvoiceMailPassword(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
+                                bool *stayedInClubDatabase = nullptr);
 
 // The range check of one box (objectName "txtAddressIndent", "txtSalesTax",
 // "txtTriggerAmt" or "txtEntryFeeRow"), with the text that the box shows
@@ -97,7 +100,9 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
 
 // Writes the entry into the OPTIONS row (the entry-fee row 0 becoming 2),
 // keeps `password` in the secret store under the club database, server and
-// user (an empty one is forgotten), empties the clear-text password field,
+// user (an empty one is forgotten), empties the clear-text password field
+// (unless there is no keyring and the field holds this very password: it
+// stays there until a keyring takes it),
 // puts the server into the list of servers without TLS or takes it out,
 // and refreshes gEntryFeeTrigger, gSalesTaxRate, gTwoInvoicePayTo and
 // gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. False when a
@@ -107,6 +112,9 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
                          const QString &password, const QString &secondPayTo);
 // What the set-up says when the password is kept only until the program ends.
 QString PasswordKeptForThisRunMessage();
+// What the set-up says when, without a keyring, the password an older club
+// database holds stays there.
+QString PasswordStaysInClubDatabaseMessage();
 
 // The mail password for an e-mail run: the kept one; empty when the entry
 // names no user (no log-in); otherwise, when none is kept (no keyring and a

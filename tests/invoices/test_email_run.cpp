@@ -10,6 +10,9 @@
 #include "platform/net/mail_server_fixture.h"
 #include "reports/engine/report_tables.h"
 
+#include <QPdfWriter>
+#include <QTextDocument>
+
 using namespace zt;
 using namespace zt::test;
 
@@ -139,11 +142,14 @@ TEST_F(EmailRunTest, RefusedLogInOrServerDownSendsNothingAndListsEveryone)
         EXPECT_TRUE(r.connectFailed);
         EXPECT_FALSE(r.connectError.isEmpty());
         EXPECT_TRUE(r.sent.isEmpty());
-        // Every account not reached says why.
+        // Every account not reached says why; the first one that nothing was sent.
         ASSERT_EQ(r.rows.size(), 3);
-        const QString why = r.rows[0].status;
+        const QString why = r.rows[2].status;
         EXPECT_TRUE(why.startsWith("Not sent: ") && why.size() > 10) << why.toStdString();
-        EXPECT_EQ(statuses(r), QStringList({"57:" + why, "58:No Email", "1234567890:" + why}));
+        EXPECT_EQ(statuses(r), QStringList({"57:None" + why.mid(3), "58:No Email", "1234567890:" + why}));
+        const GridArray lines = EmailStatusLines(r.rows);
+        EXPECT_EQ(lines.value(3, 0).toString().mid(38, 11), "None sent  ");
+        EXPECT_EQ(lines.value(4, 0).toString().trimmed(), why.mid(10).trimmed().left(79));
     }
     EXPECT_TRUE(server.messages().isEmpty());
 }
@@ -174,6 +180,48 @@ TEST_F(EmailRunTest, TheRunStampsOnlyTheAccountsReachedAndCountsEveryStatement)
     EXPECT_EQ(stamped(bob), today);
     EXPECT_NE(stamped(ann), today);
     EXPECT_NE(stamped(none), today);
+}
+
+TEST_F(EmailRunTest, NumberedInvoicesCarryTheirNumberAndOnlyTheOnesSentMoveTheStoredNumber)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 500");
+    ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, {bob, none, ann}, {}, 0).built.size(), 3);
+    // Bob 500, the account without an address 501, Zoë 502 (refused by the server).
+    MailServerOptions serverOptions;
+    serverOptions.refuseRecipient = QStringLiteral("zoe@");
+    MailServerFixture server(serverOptions);
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    InvoiceMailSettings mail;
+    mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    const EmailRunResult r = SendInvoiceEmails(*club, *rpt, client, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 3));
+    EXPECT_EQ(r.sent, QList<qint32>({bob}));
+    ASSERT_EQ(server.messages().size(), 1);
+    const QString html = MessageHtml(server.messages()[0]);
+    EXPECT_TRUE(html.contains("<b>Account#: 1234567890</b></TD></TR><TR><TD width=100% align=center>"
+                              "<font face=Verdana size=-1><b>Invoice #: 500</b>"))
+        << html.toStdString();
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
+    // The message as a reader sees it, kept where ZT_INVOICE_PDF_DIR says.
+    if (qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR")) {
+        QTextDocument page;
+        page.setHtml(html);
+        QPdfWriter pdf(qEnvironmentVariable("ZT_INVOICE_PDF_DIR") + QStringLiteral("/numbered_email.pdf"));
+        page.print(&pdf);
+    }
+
+    // Not numbered: no line, and the stored number stays.
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 0");
+    ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, {bob}, {}, 0).built.size(), 1);
+    MailServerFixture plain;
+    ASSERT_TRUE(plain.ok());
+    net::SmtpClient plainClient(plain.settings());
+    SendInvoiceEmails(*club, *rpt, plainClient, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 4));
+    ASSERT_EQ(plain.messages().size(), 1);
+    EXPECT_FALSE(MessageHtml(plain.messages()[0]).contains("Invoice #"));
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
 }
 
 TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)
@@ -234,6 +282,24 @@ TEST(EmailStatusReport, FixedColumnsOf89)
         EXPECT_FALSE(lines.value(3 + i, 1).toBool());
     }
     EXPECT_EQ(EmailStatusLines({}).rowUpper(), 2);
+}
+
+TEST_F(EmailRunTest, FirstAccountNotReachedSaysNoneSentAndAnEmptyRunHasItsOneRow)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    net::SmtpClient client(server.settings());
+    Observer observer;
+    observer.cancelAfter = 0;
+    const EmailRunResult r = sendTo(client, observer);
+    EXPECT_TRUE(r.sent.isEmpty());
+    EXPECT_EQ(statuses(r), QStringList({"57:None sent", "58:No Email", "1234567890:Not sent"}));
+
+    rpt->execute("DELETE FROM RACCOUNT");
+    const EmailRunResult empty = sendTo(client, observer);
+    ASSERT_EQ(empty.rows.size(), 1);
+    EXPECT_EQ(EmailStatusLines(empty.rows).value(3, 0).toString(),
+              "      0" + QString(31, ' ') + "None sent" + QString(42, ' '));
 }
 
 TEST(MailPortText, LeadingNumberOr25)

@@ -256,6 +256,47 @@ TEST_F(CodeEditor, EntryRulesRefuseInTheirOrder)
     EXPECT_EQ(cell("SELECT invoice_desc FROM InvoiceCodes WHERE row_no = 1"), categoryBefore);
 }
 
+TEST_F(CodeEditor, TypingStopsAtTheStoredWidthOfEveryBox)
+{
+    struct Case
+    {
+        const char *type;
+        int box;
+        int width;
+        const char *column;
+    };
+    const Case cases[] = {
+        {"F", 0, 3, "pool_abbr"},     {"F", 1, 23, "pool_name"},           {"F", 2, 30, "pool_returnaddrname"},
+        {"F", 3, 30, "pool_payck1"},  {"F", 4, 30, "pool_payck2"},         {"I", 0, 1, "invoice_abbr"},
+        {"I", 1, 25, "invoice_desc"}, {"I", 2, 10, "invoice_reportname1"}, {"I", 3, 10, "invoice_reportname2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        const bool facility = c.type[0] == 'F';
+        gDataDB->execute("DELETE FROM PoolCodes");
+        addFacility("PL1", "Alpha");
+        auto d = editor(c.type, true, facility ? "PL1" : "1", c.box == 4);
+        QLineEdit *b = box(*d, c.box);
+        b->setFocus();
+        b->selectAll();
+        // Codes are typed in small letters and shown in capitals.
+        const QString typed = QString(c.width + 1, QLatin1Char(c.box == 0 ? 'w' : 'W'));
+        QTest::keyClicks(b, typed);
+        EXPECT_EQ(b->text(), typed.left(c.width).toUpper());
+        if (c.box == 0) {
+            // A changed code would be carried into the accounts: the typing is what counts here.
+            d->reject();
+            continue;
+        }
+        QTest::keyClick(b, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible()) << boxTexts().join('|').toStdString();
+        const QString stored = facility
+            ? cell(QStringLiteral("SELECT %1 FROM PoolCodes").arg(c.column))
+            : cell(QStringLiteral("SELECT %1 FROM InvoiceCodes WHERE row_no = 1").arg(c.column));
+        EXPECT_EQ(stored, typed.left(c.width));
+    }
+}
+
 TEST_F(CodeEditor, AddingADuplicateFacilityIsRefusedAndANewOneIsStoredAsTyped)
 {
     addFacility("PL1", "Alpha");

@@ -10,8 +10,11 @@
 #include "settings_test_support.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -118,6 +121,32 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToS
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"});
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+}
+
+TEST_F(FacilitySetupWindow, EveryHeadingOfBothListsShowsWhole)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, two_invoicepayto) VALUES ('English', 1)");
+    open();
+    // A picture of the whole screen with the window, where ZT_FACILITY_SHOT says.
+    if (qEnvironmentVariableIsSet("ZT_FACILITY_SHOT")) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_FACILITY_SHOT"));
+    }
+    for (const char *name : {"TDBGridFacility", "TDBGridInvoice"}) {
+        QTableWidget *grid = ctl<QTableWidget>(name);
+        QHeaderView *header = grid->horizontalHeader();
+        ASSERT_GE(grid->currentRow(), 0) << "a row is selected, as when the window opens";
+        // A heading over a selected row is drawn bold where sections are highlighted.
+        QFont font = header->font();
+        font.setBold(header->highlightSections());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString heading = grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString();
+            if (grid->isColumnHidden(c) || heading.isEmpty())
+                continue;
+            EXPECT_GE(header->sectionSize(c), QFontMetrics(font).horizontalAdvance(heading) + 4)
+                << name << " " << heading.toStdString();
+        }
+    }
 }
 
 TEST_F(FacilitySetupWindow, EveryFieldIsSavedAndShownAgain)
@@ -319,6 +348,84 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringTheSetUpSaysThePasswordLastsOnlyThisR
     EXPECT_EQ(boxTexts().size(), 1);
     window.reset();
     setSecretStore(&secrets);
+}
+
+// The program's own keyring store on a computer without a session bus: what
+// it is given lasts in its memory, for as long as the store does.
+class NoSessionBus
+{
+public:
+    NoSessionBus() : m_bus(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zt-no-session-bus");
+        restart();
+    }
+    ~NoSessionBus()
+    {
+        setSecretStore(nullptr);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    }
+    // A new start of the program: nothing kept in memory.
+    void restart()
+    {
+        m_store = std::make_unique<KeyringSecretStore>();
+        setSecretStore(m_store.get());
+    }
+
+private:
+    QByteArray m_bus;
+    std::unique_ptr<KeyringSecretStore> m_store;
+};
+
+TEST_F(FacilitySetupWindow, WithoutAKeyringAnOlderClubsPasswordStaysInTheClubDatabase)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, EntryFeeEscrow_row, invoice_emailport, invoice_smtpserver, "
+                     "invoice_emailusername, invoice_emailpassword, invoice_emaillogin) "
+                     "VALUES ('English', 2, '25', 'smtp.bay.example', 'treasurer', 'old''pw', 1)");
+    {
+        NoSessionBus noKeyring;
+        prompter.press(ui::Button::Ok);
+        open();
+        EXPECT_EQ(boxTexts(), QStringList{settings::PasswordStaysInClubDatabaseMessage()});
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+        EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+        // A save and a close leave it there and say nothing more.
+        click("cmdSave_0");
+        click("cmdSave_1");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+        EXPECT_EQ(boxTexts().size(), 1);
+
+        // The next start finds it again: the log-in check passes and the window closes.
+        window.reset();
+        noKeyring.restart();
+        prompter.press(ui::Button::Ok);
+        open();
+        EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+        click("cmdSave_1");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(boxTexts().size(), 2);
+        EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
+
+        // A new password typed without a keyring lasts for this run only: the
+        // old one is no longer kept in clear.
+        window.reset();
+        open();
+        type("txtReturn_7", "new-pw");
+        prompter.press(ui::Button::Ok);
+        click("cmdSave_0");
+        EXPECT_EQ(boxTexts().last(), settings::PasswordKeptForThisRunMessage());
+        EXPECT_EQ(option("invoice_emailpassword"), "");
+        window.reset();
+    }
+    setSecretStore(&secrets);
+
+    // With a keyring it moves there and leaves the club database.
+    gDataDB->execute("UPDATE OPTIONS SET invoice_emailpassword = 'old''pw'");
+    open();
+    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("old'pw"));
+    EXPECT_EQ(boxTexts().size(), 3);
 }
 
 TEST_F(FacilitySetupWindow, TheEmailRunAsksForAMissingPasswordAndKeepsItForTheRun)

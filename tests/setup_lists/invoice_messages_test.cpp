@@ -7,8 +7,11 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 
 namespace zt::test {
@@ -280,6 +283,27 @@ TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
     type(w, "txtMsg_8", "Eighth line");
     click(w, "cmdOk");
     EXPECT_EQ(cell("SELECT msgline_8 FROM InvoiceEmailMsg WHERE length(msg_name) = 60"), "Eighth line");
+}
+
+TEST_F(InvoiceMessagesTest, TheListShowsEveryNameWholeEvenInBold)
+{
+    // The new club's e-mail message, chosen: it shows in bold.
+    gInvEmailMsgPtr = add("InvoiceEmailMsg", "Invoice for", {"Dear Member :"}, 8);
+    frmInvMessage w(true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A picture of the whole screen with the window, where ZT_MESSAGES_SHOT says.
+    if (qEnvironmentVariableIsSet("ZT_MESSAGES_SHOT")) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_MESSAGES_SHOT"));
+    }
+    QTableWidget &g = grid(w);
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const QTableWidgetItem *item = g.item(r, 0);
+        const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text());
+        EXPECT_GE(g.visualItemRect(item).width(), needed + 4) << item->text().toStdString();
+    }
+    EXPECT_EQ(shownAsCurrent(w), QStringList{"Invoice for"});
 }
 
 TEST_F(InvoiceMessagesTest, ReportsMatchTheirGoldenText)

@@ -63,7 +63,10 @@ void PrintAccountReport(qint32 familyNo, int mode)
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();
     // The account carries the day of the last report printed for it.
-    Step([&] { StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate()); });
+    Step([&] {
+        StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate(),
+                         statement ? LastInvoiceNumber(*reports::gRptDB, {familyNo}) : 0);
+    });
     commandRegistry().reportDataChanged({DataChange::Kind::AccountFields, familyNo});
 }
 

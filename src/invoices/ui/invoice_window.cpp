@@ -172,7 +172,9 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
     reports::gInvAddressIndent = 0;
     // Only statements that went out carry the invoice date.
     if (printed && !built.isEmpty()) {
-        RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
+        RunHandler(context, [&] {
+            StampInvoiceDate(club, built, QDate::currentDate(), LastInvoiceNumber(*reports::gRptDB, built));
+        });
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     }
 }

@@ -239,6 +239,7 @@ db::TableDef raccountTable()
         currency("lastpayment_amount"),
         text("ReturnAddress_Name", 40),
         longField("lastpayment_agingdays"),
+        longField("invoice_no"), // 0 when the club does not number its invoices
     };
     t.indexes = {primaryKey("familyno", {"family_no"})};
     return withReportDefaults(t);

@@ -42,11 +42,7 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
             FitBoxToText(*m_box[i]);
     }
     m_box[0]->setMaximumWidth(80);
-    connect(m_box[0], &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int cursor = m_box[0]->cursorPosition();
-        m_box[0]->setText(text.toUpper());
-        m_box[0]->setCursorPosition(cursor);
-    });
+    keepCodeUpperCase();
     m_escrow = new QCheckBox(QStringLiteral("Turn On Escrow :"));
     m_escrow->setObjectName(QStringLiteral("chkEscrow"));
     m_secondPayee = new QCheckBox(QStringLiteral("Include in 2nd Check Payable :"));
@@ -75,6 +71,21 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     main->addLayout(buttons);
     InstallWindowKeys(
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
+}
+
+// The code is typed in capitals. Connected after the box's typing limit, so
+// that the limit has taken back a character too many before the text is read.
+void frmFacilityAddEdit::keepCodeUpperCase()
+{
+    disconnect(m_box[0], &QLineEdit::textEdited, this, nullptr);
+    connect(m_box[0], &QLineEdit::textEdited, this, [this] {
+        const QString upper = m_box[0]->text().toUpper();
+        if (upper == m_box[0]->text())
+            return;
+        const int cursor = m_box[0]->cursorPosition();
+        m_box[0]->setText(upper);
+        m_box[0]->setCursorPosition(cursor);
+    });
 }
 
 void frmFacilityAddEdit::Prepare()
@@ -110,6 +121,7 @@ void frmFacilityAddEdit::ConfigFields()
         if (i > 0)
             FitBoxToText(*m_box[i]);
     }
+    keepCodeUpperCase();
 }
 
 void frmFacilityAddEdit::LoadFields()

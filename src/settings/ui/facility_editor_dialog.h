@@ -32,6 +32,7 @@ public:
 
 private:
     void ConfigFields();
+    void keepCodeUpperCase();
     void LoadFields();
     settings::CodeEntry entry() const;
 

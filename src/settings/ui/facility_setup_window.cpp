@@ -66,6 +66,9 @@ QTableWidget *listGrid(const QString &name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    // Headings stay in the plain font they are measured in: a heading drawn
+    // bold over the selected row would be cut.
+    grid->horizontalHeader()->setHighlightSections(false);
     grid->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: blue; color: white; }"));
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
@@ -372,7 +375,12 @@ bool frmFacilitySetup::LoadFields()
     m_return[4]->setText(e.senderEmail);
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
-    guard.step([&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e); });
+    bool stayedInClubDatabase = false;
+    guard.step(
+        [&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e, &stayedInClubDatabase); });
+    // Said once: from now on the password is also kept in memory for the run.
+    if (stayedInClubDatabase)
+        ui::msgBox(settings::PasswordStaysInClubDatabaseMessage(), ui::Buttons::Ok, ui::Icon::Information);
     m_secretKey = InvoiceMailSecretKey(gDBPath, e.smtpServer, e.userName);
     m_keptPassword = m_storedPassword;
     m_return[7]->setText(m_keptPassword.isEmpty() ? QString() : kPasswordPlaceholder);

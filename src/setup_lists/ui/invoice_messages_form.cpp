@@ -24,9 +24,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zt {
 
@@ -186,8 +190,25 @@ void frmInvMessage::fillGrid(qint32 current)
         },
         [&](int r) { return m_rows[r].ptr == current; });
     markRow(m_marked);
+    fitListToNames();
     if (!inAddEdit())
         LoadFields();
+}
+
+void frmInvMessage::fitListToNames()
+{
+    // The chosen message shows in bold: the list is as wide as the longest
+    // name in bold (up to 40 average characters), so that none is cut.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = metrics.horizontalAdvance(QStringLiteral("Name"));
+    for (const InvoiceMessage &m : m_rows)
+        widest = std::max(widest, metrics.horizontalAdvance(m.name.trimmed()));
+    widest = std::min(widest, 40 * metrics.averageCharWidth());
+    const int margins = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
+    m_grid->setMinimumWidth(widest + margins + m_grid->verticalScrollBar()->sizeHint().width()
+                            + 2 * m_grid->frameWidth());
 }
 
 void frmInvMessage::markRow(qint32 ptr)

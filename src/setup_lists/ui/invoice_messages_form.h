@@ -48,6 +48,7 @@ private:
     bool refuseInAddEdit();
     void fillGrid(qint32 current);
     void markRow(qint32 ptr);
+    void fitListToNames();
     const InvoiceMessage *currentMessage() const;
     qint32 &currentValue() const;
 

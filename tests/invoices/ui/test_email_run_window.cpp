@@ -208,7 +208,9 @@ TEST_F(EmailRunWindow, ServerDownSaysUnableToConnectAndStampsNobody)
         << prompts.shown().last().text.toStdString();
     ASSERT_EQ(reportsShown.size(), 1);
     const QStringList lines = reportLines(reportsShown.first());
-    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    // The first account says that nothing was sent, the other one that it was not.
+    EXPECT_EQ(lines.filter("None sent").size(), 1) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("Not sent").size(), 1) << lines.join('|').toStdString();
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
 }
 
@@ -236,7 +238,8 @@ TEST_F(EmailRunWindow, UnableToConnectIsOnTopAndTakesItsClick)
     RealDialogs::runFromEventLoop([&] { browser->findChild<QAction *>(QStringLiteral("mnuInvoices"))->trigger(); });
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_EQ(reportsShown.size(), 1);
-    EXPECT_EQ(reportLines(reportsShown.first()).filter("Not sent").size(), 2);
+    EXPECT_EQ(reportLines(reportsShown.first()).filter("None sent").size(), 1);
+    EXPECT_EQ(reportLines(reportsShown.first()).filter("Not sent").size(), 1);
     EXPECT_TRUE(RealDialogs::visibleWindows(window.get()).isEmpty())
         << RealDialogs::visibleWindows(window.get()).join(", ").toStdString();
 }
@@ -264,7 +267,9 @@ TEST_F(EmailRunWindow, CancelInTheProgressWindowStopsTheRun)
     EXPECT_TRUE(server.messages().isEmpty());
     ASSERT_EQ(reportsShown.size(), 1);
     const QStringList lines = reportLines(reportsShown.first());
-    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    // The first account says that nothing was sent, the other one that it was not.
+    EXPECT_EQ(lines.filter("None sent").size(), 1) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("Not sent").size(), 1) << lines.join('|').toStdString();
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
 }
 
@@ -286,7 +291,9 @@ TEST_F(EmailRunWindow, AServerWithoutTlsIsNamedAsTheReasonAndUsedOnceAllowed)
     EXPECT_TRUE(server.log().filter("AUTH").isEmpty()) << "no password sent in the clear";
     ASSERT_EQ(reportsShown.size(), 1);
     const QStringList lines = reportLines(reportsShown.first());
-    EXPECT_EQ(lines.filter("Not sent").size(), 2) << lines.join('|').toStdString();
+    // The first account says that nothing was sent, the other one that it was not.
+    EXPECT_EQ(lines.filter("None sent").size(), 1) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("Not sent").size(), 1) << lines.join('|').toStdString();
     EXPECT_EQ(lines.filter("the server offers no encrypted connection").size(), 2) << lines.join('|').toStdString();
     EXPECT_TRUE(server.messages().isEmpty());
 

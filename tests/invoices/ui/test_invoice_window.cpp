@@ -165,6 +165,51 @@ TEST_F(InvoiceWindow, PrintsOneStatementPerTickedAccountAndStampsThem)
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/invoices.pdf")).size(), 1000);
 }
 
+TEST_F(InvoiceWindow, NumberedInvoicesCarryTheNextNumbersAndTheStoredNumberMovesOn)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const auto storedNumber = [] { return gDataDB->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(); };
+    const auto numberOn = [](const report::Page &page) {
+        const QStringList texts = pageTexts(page);
+        const qsizetype label = texts.indexOf("Invoice #:");
+        return label < 0 ? QString() : texts.value(label + 1);
+    };
+
+    // Not ticked: no number, and the stored one stays.
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 0, invoice_number = 1001");
+    openInvoices([&](QWidget &w) {
+        tickAll(w);
+        click(w, QStringLiteral("cmdPrint_0"));
+    });
+    ASSERT_EQ(reportsShown.size(), 1);
+    EXPECT_EQ(numberOn(reportsShown[0].pages[0]), "");
+    EXPECT_EQ(storedNumber(), 1001);
+
+    // Ticked: each statement the next number, in run order (Ash, Lee), and
+    // the next run goes on where this one ended.
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1");
+    for (const auto &expected : {QStringList{"1001", "1002"}, QStringList{"1003", "1004"}}) {
+        openInvoices([&](QWidget &w) {
+            tickAll(w);
+            click(w, QStringLiteral("cmdPrint_0"));
+        });
+        const report::RenderedReport &r = reportsShown.last();
+        ASSERT_EQ(r.pages.size(), 2);
+        EXPECT_EQ(QStringList({numberOn(r.pages[0]), numberOn(r.pages[1])}), expected);
+        EXPECT_EQ(storedNumber(), expected.last().toLongLong() + 1);
+        if (qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR"))
+            report::writePdf(r, qEnvironmentVariable("ZT_INVOICE_PDF_DIR") + QStringLiteral("/numbered.pdf"));
+    }
+
+    // The account browser's statement is numbered as well.
+    CommandContext c;
+    c.account = lee;
+    runCommand(CommandId::CreateInvoice, c);
+    EXPECT_EQ(numberOn(reportsShown.last().pages.first()), "1005");
+    EXPECT_EQ(storedNumber(), 1006);
+}
+
 TEST_F(InvoiceWindow, BrowserPrintsTheCurrentAccountsStatement)
 {
     startWithNewClub();

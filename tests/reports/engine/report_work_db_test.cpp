@@ -51,14 +51,14 @@ TEST_F(ReportWorkDb, FirstStartCreatesEveryTableWithTheEnglishRows)
         int position;
         const char *field;
     } layout[] = {
-        {"RACCOUNT", 85, 24, "prevbal_1"},         {"RACCOUNT", 85, 65, "baldue_7"},
-        {"RACCOUNT", 85, 81, "athbirth_7"},        {"RBALANCES", 32, 30, "escrow_7"},
+        {"RACCOUNT", 86, 24, "prevbal_1"},         {"RACCOUNT", 86, 65, "baldue_7"},
+        {"RACCOUNT", 86, 81, "athbirth_7"},        {"RBALANCES", 32, 30, "escrow_7"},
         {"RATHINFO", 107, 31, "ATHLETE"},          {"RATHINFO", 107, 107, "FINACompeted"},
         {"RTRANSACTION", 14, 14, "sort_field"},    {"RQUICKBILL", 7, 1, "acct_no"},
         {"RPTRSDIN", 59, 16, "ANAME(1)"},          {"RPTRSDIN", 59, 57, "RELAY"},
         {"RPTISDIN", 24, 24, "IntDIST"},           {"RPTENTIMP", 23, 23, "ID_NO"},
         {"rChkSummary", 8, 7, "add_line"},         {"REGISTRATION", 8, 8, "LSCSeasonalFee"},
-        {"RPTWINSX", 58, 58, "Incl_AthBeginDate"},
+        {"RPTWINSX", 58, 58, "Incl_AthBeginDate"}, {"RACCOUNT", 86, 86, "invoice_no"},
     };
     for (const auto &l : layout) {
         const QStringList names = fieldNames(l.table);
