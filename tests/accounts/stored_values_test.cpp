@@ -142,6 +142,21 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    // A plain OK: Enter in `box`. With a `refusal` the save says it and the
+    // dialog stays open; otherwise the dialog closes, saved.
+    void plainOk(QDialog &dialog, const char *box, const char *refusal)
+    {
+        if (refusal)
+            prompts.press(ui::Button::Ok);
+        pressEnter(dialog, box);
+        if (refusal) {
+            EXPECT_EQ(shownTexts().last(), QString::fromLatin1(refusal));
+            EXPECT_TRUE(dialog.isVisible());
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
+        }
+    }
+
     // The stored value of each list-backed column beside what its list shows.
     static QStringList shownCodes(QWidget &form, const QMap<QString, QVariant> &row,
                                   const QList<std::pair<const char *, const char *>> &lists)
@@ -200,15 +215,7 @@ TEST_F(StoredCodes, AthleteEditorKeepsCodesItsListsLackOrThatAreEmpty)
         edit.show();
         ShootScreen(edit, QStringLiteral("athlete-") + QString::fromLatin1(c.what).replace(' ', '-'));
         EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
-        if (c.refusal)
-            prompts.press(ui::Button::Ok);
-        pressEnter(edit, "txtFirst");
-        if (c.refusal) {
-            EXPECT_EQ(shownTexts().last(), QString::fromLatin1(c.refusal));
-            EXPECT_TRUE(edit.isVisible());
-        } else {
-            EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
-        }
+        plainOk(edit, "txtFirst", c.refusal);
 
         const auto after = RowValues(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath);
         EXPECT_EQ(ChangedColumns(before, after,
@@ -264,15 +271,7 @@ TEST_F(StoredCodes, AccountEditorKeepsCodesItsListsLackOrThatAreEmpty)
         edit.show();
         ShootScreen(edit, QStringLiteral("account-") + QString::fromLatin1(c.what).replace(' ', '-'));
         EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
-        if (c.refusal)
-            prompts.press(ui::Button::Ok);
-        pressEnter(edit, "txtCity_0");
-        if (c.refusal) {
-            EXPECT_EQ(shownTexts().last(), QString::fromLatin1(c.refusal));
-            EXPECT_TRUE(edit.isVisible());
-        } else {
-            EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
-        }
+        plainOk(edit, "txtCity_0", c.refusal);
 
         const auto after = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
         EXPECT_EQ(ChangedColumns(before, after), QStringList());

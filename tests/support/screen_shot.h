@@ -20,8 +20,9 @@ inline void ShootScreen(QWidget &window, const QString &name)
     if (!window.isActiveWindow() && !QApplication::activePopupWidget())
         window.activateWindow();
     QTest::qWait(700);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 QDir(dir).filePath(name + QStringLiteral(".png"))});
+    QProcess::execute(
+        QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), QDir(dir).filePath(name + QStringLiteral(".png"))});
 }
 
 } // namespace zt::test
