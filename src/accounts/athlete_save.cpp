@@ -142,7 +142,9 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit,
         QStringLiteral("facility_abbr"), QStringLiteral("pay_code"),      QStringLiteral("group_abbr"),
         QStringLiteral("subgroup_abbr"), QStringLiteral("sxgroup_abbr"),  QStringLiteral("sxsubgroup_abbr"),
         QStringLiteral("class_year")};
-    const QString payCode = e.pay_code.trimmed().isEmpty() ? QStringLiteral("STD") : e.pay_code;
+    // A new athlete without a pay code pays the standard fees; an edited one
+    // keeps the code it has, an empty one too, until the user picks another.
+    const QString payCode = !forEdit && e.pay_code.trimmed().isEmpty() ? QStringLiteral("STD") : e.pay_code;
     QVariantList values{e.last_name.trimmed(),
                         e.first_name.trimmed(),
                         storedInitial(e.middle_name),

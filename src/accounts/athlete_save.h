@@ -86,12 +86,11 @@ std::optional<AthleteRefusal> CheckAthleteRules(db::Database &dataDb, const Athl
 
 // Writes the athlete in one transaction: a new row of account `familyNo`
 // (forEdit false) or the row `currentAthlete` (forEdit true), the club's
-// three custom-field prompts with it. Dates left invalid are not written.
-// Returns the row's ath_no. Throws DbError (3163 for a text too long, 3021
-// when the row to edit is missing). An edit given `loaded` (ReadAthleteImage
-// when the editor loaded the athlete) first checks, inside the transaction,
-// that another workstation has not changed what the editor writes: when it
-// has, nothing is written and db::RowChangedError is thrown.
+// three custom-field prompts with it. Dates left invalid are not written; a
+// blank pay code is written as "STD" for a new athlete only. Returns the row's ath_no. Throws DbError (3163 for a text
+// too long, 3021 when the row to edit is missing). An edit given `loaded` (ReadAthleteImage when the editor loaded the
+// athlete) first checks, inside the transaction, that another workstation has not changed what the editor writes: when
+// it has, nothing is written and db::RowChangedError is thrown.
 qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &entries, bool forEdit, qint32 currentAthlete,
                     qint32 familyNo, const std::array<QString, 3> &customPrompts, const db::RowImage *loaded = nullptr);
 

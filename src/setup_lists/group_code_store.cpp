@@ -75,8 +75,11 @@ qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const Grou
     db::Transaction tx(dataDb);
     qint32 key = edit.key;
     if (edit.forEdit) {
+        // The code is carried into the columns of the type it has from now
+        // on: a code moved to another list with a new code renames the uses
+        // of the old code in that list.
         if (isGroupCodeChange(edit, input))
-            CarryGroupCode(dataDb, edit.oldType, edit.oldCode, code);
+            CarryGroupCode(dataDb, input.type, edit.oldCode, code);
         dataDb.execute(
             QStringLiteral("UPDATE \"GroupCodes\" SET \"ABBR\" = ?, \"DESC\" = ?, \"TYPE\" = ? WHERE \"CODE\" = ?"),
             {code, desc, input.type, edit.key});

@@ -54,9 +54,10 @@ bool isGroupCodeChange(const GroupCodeEdit &edit, const GroupCodeInput &input);
 GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
 
 // Writes the row (a new one, or the edited one by its key) and, when the code
-// changes, carries the old code to the new one within the columns of the old
-// type (athletes; favourite filters and fee schedules where the type has
-// them), all in one transaction. Returns the row's key. Throws DbError; then
+// changes, carries the old code to the new one within the columns of the
+// type chosen for the row, which an edit may change together with the code
+// (athletes; favourite filters and fee schedules where the type has them),
+// all in one transaction. A change of the type alone carries nothing. Returns the row's key. Throws DbError; then
 // nothing has changed.
 qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
 

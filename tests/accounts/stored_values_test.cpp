@@ -1,8 +1,8 @@
 // The account and athlete editors load a row whose every text holds as much
-// as its column does (and numbers wider than the boxes' typing limits), and
-// OK writes the row back exactly as it was; and the athlete editor's date
-// boxes: the whole date text, a typed impossible date refused with a word,
-// the calendar driven by the keyboard.
+// as its column does (and numbers wider than the boxes' typing limits), or
+// codes that their lists lack, and OK writes the row back exactly as it
+// was; and the athlete editor's date boxes: the whole date text, a typed
+// impossible date refused with a word, the calendar driven by the keyboard.
 #include "accounts/ui/account_editor.h"
 #include "accounts/ui/athlete_editor.h"
 #include "accounts_fixture.h"
@@ -11,7 +11,10 @@
 #include "core/session_state.h"
 #include "platform/db/money.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/code_lists.h"
 #include "support/modal_script.h"
+#include "support/screen_shot.h"
 #include "support/stored_values.h"
 #include "support/user_typing.h"
 
@@ -106,6 +109,176 @@ TEST_F(StoredValues, AthleteEditorWritesBackEveryStoredValueWhole)
                   QStringList());
         gDataDB->execute(QStringLiteral("DELETE FROM AthleteZT"));
         gDataDB->execute(QStringLiteral("DELETE FROM Family"));
+    }
+}
+
+// A stored code that its list lacks, or an empty one, is shown as it is and
+// written back unchanged by a plain OK (Enter in the real dialog); the
+// list's default is for new records only. An empty facility, which the save
+// requires, is refused with a word rather than replaced by the club's only
+// facility.
+class StoredCodes : public StoredValues
+{
+protected:
+    void SetUp() override
+    {
+        StoredValues::SetUp();
+        gDataDB->execute(QStringLiteral("DELETE FROM GroupCodes"));
+        gDataDB->execute(QStringLiteral(
+            "INSERT INTO GroupCodes (ABBR, \"DESC\", \"TYPE\") VALUES ('AG', 'Age Group', 0), ('SR', 'Senior', 1), "
+            "('X1', 'Sx one', 2), ('X2', 'Sx two', 3), ('FR', 'Freshman', 4), ('SO', 'Sophomore', 4), "
+            "('JR', 'Junior', 4), ('SR', 'Senior', 4)"));
+        gDataDB->execute(QStringLiteral("INSERT INTO SpecialPayCodes (pay_code) VALUES ('SP1')"));
+        GetGroups(*gDataDB);
+        GetPayCodes(*gDataDB);
+    }
+
+    // Enter in a box of the dialog, as the user ends an edit.
+    static void pressEnter(QDialog &dialog, const char *box)
+    {
+        QApplication::setActiveWindow(&dialog);
+        QLineEdit *edit = control(dialog, box);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // A plain OK: Enter in `box`. With a `refusal` the save says it and the
+    // dialog stays open; otherwise the dialog closes, saved.
+    void plainOk(QDialog &dialog, const char *box, const char *refusal)
+    {
+        if (refusal)
+            prompts.press(ui::Button::Ok);
+        pressEnter(dialog, box);
+        if (refusal) {
+            EXPECT_EQ(shownTexts().last(), QString::fromLatin1(refusal));
+            EXPECT_TRUE(dialog.isVisible());
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
+        }
+    }
+
+    // The stored value of each list-backed column beside what its list shows.
+    static QStringList shownCodes(QWidget &form, const QMap<QString, QVariant> &row,
+                                  const QList<std::pair<const char *, const char *>> &lists)
+    {
+        QStringList differ;
+        for (const auto &[combo, column] : lists) {
+            QString stored;
+            for (auto it = row.cbegin(); it != row.cend(); ++it)
+                if (it.key().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    stored = it.value().toString();
+            const QString shown = control<ui::MultiColumnCombo>(form, combo)->value();
+            if (shown.trimmed() != stored.trimmed())
+                differ << QString::fromLatin1(column) + QStringLiteral(": ") + stored + QStringLiteral(" shown as ")
+                        + shown;
+        }
+        return differ;
+    }
+};
+
+TEST_F(StoredCodes, AthleteEditorKeepsCodesItsListsLackOrThatAreEmpty)
+{
+    const QList<std::pair<const char *, const char *>> lists = {
+        {"cboFacility_0", "facility_abbr"}, {"cboPayCode_0", "pay_code"},     {"CSCboGroup_0", "group_abbr"},
+        {"CSCboGroup_1", "subgroup_abbr"},  {"CSCboGroup_2", "sxgroup_abbr"}, {"CSCboGroup_3", "sxsubgroup_abbr"},
+        {"CSCboGroup_4", "class_year"}};
+    const struct
+    {
+        const char *what;
+        const char *facility, *payCode, *group, *subgroup, *sxGroup, *sxSubgroup, *schoolYear;
+        const char *refusal; // the save's word when a plain OK cannot store the row as it is
+    } cases[] = {
+        // "A" and "S" begin codes of their lists ("AG", "SR"), and are none of them.
+        {"missing from their lists", "OLD", "XYZ", "A", "S", "zz", "x2", "2", nullptr},
+        {"empty", "MAI", "", "", "", "", "", "", nullptr},
+        {"empty facility", "", "SP1", "AG", "SR", "X1", "X2", "FR", "You must select a facility code."},
+    };
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 ath = addAthlete(fam, QStringLiteral("Ross"), QStringLiteral("Amy"), {}, QStringLiteral("F"));
+        FillTextColumnsToWidth(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath, chosenCodes());
+        gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET facility_abbr = ?, pay_code = ?, group_abbr = ?, "
+                                        "subgroup_abbr = ?, sxgroup_abbr = ?, sxsubgroup_abbr = ?, class_year = ?, "
+                                        "birth_date = ?, begin_date = ? WHERE ath_no = ?"),
+                         {QString::fromLatin1(c.facility), QString::fromLatin1(c.payCode), QString::fromLatin1(c.group),
+                          QString::fromLatin1(c.subgroup), QString::fromLatin1(c.sxGroup),
+                          QString::fromLatin1(c.sxSubgroup), QString::fromLatin1(c.schoolYear), QDate(2010, 12, 28),
+                          QDate(2020, 9, 30), ath});
+        const auto before = RowValues(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath);
+
+        gCurAthlete = ath;
+        frmFamAddEditAth edit;
+        edit.setForEdit(true);
+        edit.setFamilyNo(fam);
+        edit.setTitleForForm(QStringLiteral("For Amy Ross"));
+        edit.show();
+        ShootScreen(edit, QStringLiteral("athlete-") + QString::fromLatin1(c.what).replace(' ', '-'));
+        EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
+        plainOk(edit, "txtFirst", c.refusal);
+
+        const auto after = RowValues(*gDataDB, QStringLiteral("AthleteZT"), QStringLiteral("ath_no"), ath);
+        EXPECT_EQ(ChangedColumns(before, after,
+                                 {QStringLiteral("ath_Age"), QStringLiteral("CusPrompt1"), QStringLiteral("CusPrompt2"),
+                                  QStringLiteral("CusPrompt3")}),
+                  QStringList());
+        // Opened again, the editor shows the codes as they are stored.
+        frmFamAddEditAth again;
+        again.setForEdit(true);
+        again.setFamilyNo(fam);
+        again.show();
+        EXPECT_EQ(shownCodes(again, after, lists), QStringList());
+        gDataDB->execute(QStringLiteral("DELETE FROM AthleteZT")); // its filled identifier would be a duplicate
+    }
+}
+
+TEST_F(StoredCodes, AccountEditorKeepsCodesItsListsLackOrThatAreEmpty)
+{
+    const QList<std::pair<const char *, const char *>> lists = {{"cboFacility_0", "facility_abbr"},
+                                                                {"CSCboState_0", "primary_State"},
+                                                                {"CSCboState_1", "sec_State"},
+                                                                {"CSCboCountry_0", "primary_country"},
+                                                                {"CSCboCountry_1", "sec_country"}};
+    const struct
+    {
+        const char *what;
+        const char *facility, *state, *secState, *country, *secCountry;
+        const char *refusal;
+    } cases[] = {
+        {"missing from their lists", "OLD", "C", "WA", "US", "MEX", nullptr},
+        {"empty", "MAI", "", "", "", "", nullptr},
+        {"empty facility", "", "CA", "OR", "USA", "CAN", "You must select a facility code."},
+    };
+    // The club's defaults are for new accounts.
+    gDataDB->execute(QStringLiteral("UPDATE OPTIONS SET default_State = 'OR', default_country = 'USA'"));
+    int acctNo = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 fam = addAccount(++acctNo, QStringLiteral("Lee"));
+        FillTextColumnsToWidth(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam, chosenCodes());
+        gDataDB->execute(QStringLiteral("UPDATE Family SET facility_abbr = ?, primary_State = ?, sec_State = ?, "
+                                        "primary_country = ?, sec_country = ?, entryfee_escrow = 0 "
+                                        "WHERE family_no = ?"),
+                         {QString::fromLatin1(c.facility), QString::fromLatin1(c.state),
+                          QString::fromLatin1(c.secState), QString::fromLatin1(c.country),
+                          QString::fromLatin1(c.secCountry), fam});
+        const auto before = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
+
+        gCurAccount = fam;
+        frmFamAddEdit edit;
+        edit.setForEdit(true);
+        edit.setTitleForForm(QStringLiteral("For Pat Lee"));
+        edit.show();
+        ShootScreen(edit, QStringLiteral("account-") + QString::fromLatin1(c.what).replace(' ', '-'));
+        EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
+        plainOk(edit, "txtCity_0", c.refusal);
+
+        const auto after = RowValues(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam);
+        EXPECT_EQ(ChangedColumns(before, after), QStringList());
+        frmFamAddEdit again;
+        again.setForEdit(true);
+        again.show();
+        EXPECT_EQ(shownCodes(again, after, lists), QStringList());
     }
 }
 

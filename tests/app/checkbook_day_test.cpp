@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 namespace zt::test {
 namespace {
@@ -91,10 +92,11 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
             type(d, QStringLiteral("txtBalance"), QStringLiteral("1000.00"));
             click(d, QStringLiteral("cmdOK"));
         });
-        click(list, QStringLiteral("cmdAdd"));
-        click(list, QStringLiteral("cmdAdd"));
-        click(list, QStringLiteral("cmdPrint"));
-        click(list, QStringLiteral("cmdPick")); // the account just added stands selected
+        click(list, QStringLiteral("SSCTool_0"));
+        click(list, QStringLiteral("SSCTool_0"));
+        click(list, QStringLiteral("SSCTool_5"));
+        // Enter picks the account that stands selected: the one just added.
+        QTest::keyClick(child<QTableWidget>(list, QStringLiteral("TDBGridAcct")), Qt::Key_Return);
     });
     trigger("mnuCheckBook");
     ASSERT_NE(reg(), nullptr);
@@ -278,8 +280,8 @@ TEST_F(CheckbookDay, ACheckDateIsStoredAsTypedOrRefused)
             type(d, QStringLiteral("txtAcctName"), QStringLiteral("Operating"));
             click(d, QStringLiteral("cmdOK"));
         });
-        click(list, QStringLiteral("cmdAdd"));
-        click(list, QStringLiteral("cmdPick"));
+        click(list, QStringLiteral("SSCTool_0"));
+        QTest::keyClick(child<QTableWidget>(list, QStringLiteral("TDBGridAcct")), Qt::Key_Return);
     });
     trigger("mnuCheckBook");
     ASSERT_NE(reg(), nullptr);

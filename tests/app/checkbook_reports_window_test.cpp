@@ -44,8 +44,8 @@ protected:
                 type(d, QStringLiteral("txtBalance"), QStringLiteral("500.00"));
                 click(d, QStringLiteral("cmdOK"));
             });
-            click(list, QStringLiteral("cmdAdd"));
-            click(list, QStringLiteral("cmdPick"));
+            click(list, QStringLiteral("SSCTool_0"));
+            QTest::keyClick(child<QTableWidget>(list, QStringLiteral("TDBGridAcct")), Qt::Key_Return);
         });
         trigger("mnuCheckBook");
         reg = window->findChild<frmChkRegister *>();

@@ -1,5 +1,6 @@
-// The checkbook's dialogs as the treasurer meets them: the account editor's
-// fields, the cleared question answered No, the reconcile list ticked by
+// The checkbook's dialogs as the treasurer meets them: the account list's
+// menus, colours and keys, the account editor's fields, the category
+// drop-downs, the cleared question answered No, the reconcile list ticked by
 // keyboard and by mouse, the memorized list's menus and keys, and a
 // register whose account is deleted in the account list.
 #include "books_fixture.h"
@@ -7,11 +8,15 @@
 #include "checkbook/reconcile.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/memorized_dialog.h"
+#include "checkbook/ui/memorized_editor.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/ui/help_about.h"
 #include "support/modal_script.h"
+#include "support/screen_shot.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,6 +29,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
 
 namespace zt::test {
 namespace {
@@ -51,6 +58,15 @@ protected:
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
+    }
+    // The captions of the window's menu bar, in order.
+    static QStringList menuCaptions(QWidget &w)
+    {
+        QStringList menus;
+        if (auto *bar = child<QMenuBar>(w, QString()))
+            for (QAction *a : bar->actions())
+                menus << a->text();
+        return menus;
     }
     QStringList shownTexts() const
     {
@@ -165,7 +181,7 @@ TEST_F(CheckbookWindows, TheRegisterGoesWithItsDeletedAccount)
     reg->show();
     modals.then([this](QDialog &list) {
         prompts.press(ui::Button::Yes).press(ui::Button::Yes); // "Delete account named ...", "... positive ?"
-        child<QAbstractButton>(list, QStringLiteral("cmdDelete"))->click();
+        child<QAbstractButton>(list, QStringLiteral("SSCTool_2"))->click();
         list.reject();
     });
     reg->SwitchAccount();
@@ -184,6 +200,104 @@ TEST_F(CheckbookWindows, TheRegisterGoesWithItsDeletedAccount)
     EXPECT_EQ(shownTexts().last(), "Account not found");
     EXPECT_EQ(modals.opened(), QStringList{"frmChkAccount"});
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no IN (?, ?)", {bank, savings}).toInt(), 0);
+}
+
+// The account list as the treasurer drives it: its menu bar, the Ending
+// Balance drawn in red on white below 0 and dark red on light cyan
+// otherwise, and its keys (Home, End, F1, Enter to pick).
+TEST_F(CheckbookWindows, AccountListMenusBalanceColoursAndKeys)
+{
+    club->execute("DELETE FROM ChkAccount");
+    const struct
+    {
+        const char *name, *type;
+        double balance;
+        const char *shown;
+        QColor text, back;
+    } accounts[] = {
+        // In the list's order, by name.
+        {"Checking", "B", 1234.5, "1,234.50", QColor(64, 0, 0), QColor(192, 255, 255)},
+        {"Loan", "L", -20, "-20.00", QColor(255, 0, 0), QColor(255, 255, 255)},
+        {"Petty cash", "A", 0, "0.00", QColor(64, 0, 0), QColor(192, 255, 255)},
+    };
+    QList<qint32> keys;
+    for (const auto &a : accounts) {
+        keys << CreateAccount(*club, a.name, a.type, {2026, 1, 1}, M(0));
+        club->execute("UPDATE ChkAccount SET cur_balance = ? WHERE acct_no = ?",
+                      {QVariant::fromValue(M(a.balance)), keys.last()});
+    }
+    gLoadInvSubArray(*club);
+
+    frmChkAccount list(*club, 0);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    EXPECT_EQ(menuCaptions(list), (QStringList{"&Add", "&Edit", "&Delete", "&Help"}));
+    ShootScreen(list, QStringLiteral("checkbook-accounts"));
+
+    auto *grid = child<QTableWidget>(list, QStringLiteral("TDBGridAcct"));
+    ASSERT_EQ(grid->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(accounts[r].name);
+        EXPECT_EQ(grid->item(r, 0)->text(), accounts[r].name);
+        const QTableWidgetItem *balance = grid->item(r, 2);
+        EXPECT_EQ(balance->text(), accounts[r].shown);
+        EXPECT_EQ(balance->foreground().color(), accounts[r].text);
+        EXPECT_EQ(balance->background().color(), accounts[r].back);
+    }
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_EQ(grid->currentRow(), 2);
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->currentRow(), 0);
+    QTest::keyClick(grid, Qt::Key_F1);
+    HelpWindow *help = currentHelpWindow();
+    ASSERT_NE(help, nullptr) << "F1 opened no help";
+    EXPECT_EQ(help->browser()->source(), helpContentsUrl());
+    delete help;
+    // Enter picks the current account and closes the list.
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(list.Accept());
+    EXPECT_EQ(list.CurrAcctNo(), keys[1]);
+    EXPECT_FALSE(list.isVisible());
+}
+
+// The category drop-downs of the checkbook's entry windows list names; the
+// pointer behind each entry (a category key, or a negated account number
+// for a transfer) is its value and never shows.
+TEST_F(CheckbookWindows, CategoryDropDownsShowNamesWithoutTheirKeys)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+    CreateAccount(*club, "Savings", "A", {2026, 1, 1}, M(0));
+    club->execute("INSERT INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES (941, 'Pool rental', 'I')");
+    gLoadInvSubArray(*club);
+    frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), 0, QDate(2026, 2, 1));
+    frmChkMemListAddEdit memorized(*club, bank, QStringLiteral("B"), 0);
+    const QList<std::pair<QWidget *, const char *>> boxes = {
+        {&editor, "cboChkCat_0"}, {&editor, "cboChkCat_1"}, {&memorized, "cboChkCat_0"}};
+    for (const auto &[window, name] : boxes) {
+        SCOPED_TRACE(window->objectName().toStdString() + " " + name);
+        auto *box = child<ui::MultiColumnCombo>(*window, QString::fromLatin1(name));
+        window->show();
+        box->showPopup();
+        ShootScreen(*window, window->objectName() + QStringLiteral("-") + QString::fromLatin1(name));
+        auto *view = qobject_cast<QTreeView *>(box->view());
+        ASSERT_NE(view, nullptr);
+        QStringList shownColumns;
+        for (int c = 0; c < box->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                shownColumns << QString::number(c);
+        EXPECT_EQ(shownColumns, QStringList{"0"});
+        box->hidePopup();
+    }
+    // The transfer entry still stands for the other account.
+    auto *category = child<ui::MultiColumnCombo>(editor, QStringLiteral("cboChkCat_0"));
+    const int savings = category->findText(QStringLiteral("[Savings]  (Transfer)"));
+    ASSERT_GE(savings, 0);
+    category->setListIndex(savings);
+    EXPECT_LT(category->column(savings, 1).toInt(), 0);
 }
 
 class ReconcileListTest : public CheckbookWindows
@@ -271,12 +385,7 @@ TEST_F(MemorizedList, MenusKeysAndTheDoubleClickOfTheManagementList)
     list.show();
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
-    auto *bar = list.findChild<QMenuBar *>();
-    ASSERT_NE(bar, nullptr);
-    QStringList menus;
-    for (QAction *a : bar->actions())
-        menus << a->text();
-    EXPECT_EQ(menus,
+    EXPECT_EQ(menuCaptions(list),
               (QStringList{"&Add", "&Edit", "&Delete", "&Report", "Cate&gories", "&Subcategories", "S&plit", "&Help"}));
 
     // An empty list: F4 answers as Edit does; F7 and Split say so too.

@@ -22,7 +22,14 @@ protected:
     void SetUp() override
     {
         ListsFixture::SetUp();
-        club->execute("DELETE FROM GroupCodes");
+        seedCodes();
+    }
+
+    // The codes and the rows that use them, afresh.
+    void seedCodes()
+    {
+        for (const char *table : {"GroupCodes", "AthleteZT", "FAVORITES", "GroupPayCodes"})
+            club->execute(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
         for (const auto &[abbr, desc, type] :
              std::initializer_list<std::tuple<const char *, const char *, int>>{{"SR", "Senior", 0},
                                                                                 {"AG", "Age Group", 0},
@@ -146,18 +153,43 @@ TEST_F(GroupCodesTest, ChangedCodeIsCarriedWithinItsTypeTogetherWithTheRow)
     EXPECT_EQ(cell("SELECT subgroup_abbr || '/' || group_abbr FROM GroupPayCodes"), "S'B/SR");
 }
 
-TEST_F(GroupCodesTest, CodeAndTypeChangedTogetherCarryWithinTheOldType)
+// A changed code is carried into the columns of the type the row has after
+// the edit; a change of the type alone carries nothing.
+TEST_F(GroupCodesTest, ChangedCodeIsCarriedIntoTheColumnsOfItsNewType)
 {
-    frmCodes w;
-    selectRow(w, "X1", "SX Group");
-    prompts.press(ui::Button::Yes);
-    driveDialog = fill("X2", QString(), 3);
-    click(w, "SSCTool_1");
-    EXPECT_EQ(athletes("sxgroup_abbr"), ",X2");
-    EXPECT_EQ(athletes("sxsubgroup_abbr"), ",");
-    // SX groups are not carried into the favourite filters.
-    EXPECT_EQ(cell("SELECT FavSXGroup FROM FAVORITES"), "X1");
-    EXPECT_EQ(cell("SELECT TYPE FROM GroupCodes WHERE ABBR = 'X2'"), "3");
+    const struct
+    {
+        const char *what;
+        const char *code, *typeName; // the row edited
+        const char *newCode;         // null: the code stays
+        int newType;
+        // Afterwards: athletes' groups, subgroups and SX groups; the favourite's
+        // group/subgroup; the fee schedule's group/subgroup.
+        const char *groups, *subgroups, *sxGroups, *favourite, *fees;
+    } cases[] = {
+        {"same code, new type", "SR", "Group", nullptr, 2, "SR,AG", "SR,", ",X1", "SR/SR", "SR/SR"},
+        {"new code, same type", "SR", "Group", "SX", 0, "SX,AG", "SR,", ",X1", "SX/SR", "SX/SR"},
+        {"new code, new type", "AG", "Group", "SR", 2, "SR,AG", "SR,", ",X1", "SR/SR", "SR/SR"},
+        {"new code, new type, used there", "SR", "Group", "PRX", 1, "SR,AG", "PRX,", ",X1", "SR/PRX", "SR/PRX"},
+        {"SX group into SX subgroups", "X1", "SX Group", "X2", 3, "SR,AG", "SR,", ",X1", "SR/SR", "SR/SR"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        seedCodes();
+        frmCodes w;
+        selectRow(w, QString::fromLatin1(c.code), QString::fromLatin1(c.typeName));
+        if (c.newCode)
+            prompts.press(ui::Button::Yes);
+        driveDialog = fill(c.newCode ? QString::fromLatin1(c.newCode) : QString(), QString(), c.newType);
+        click(w, "SSCTool_1");
+        EXPECT_EQ(athletes("group_abbr"), QString::fromLatin1(c.groups));
+        EXPECT_EQ(athletes("subgroup_abbr"), QString::fromLatin1(c.subgroups));
+        EXPECT_EQ(athletes("sxgroup_abbr"), QString::fromLatin1(c.sxGroups));
+        EXPECT_EQ(cell("SELECT FavGroup || '/' || FavSubGr FROM FAVORITES"), QString::fromLatin1(c.favourite));
+        EXPECT_EQ(cell("SELECT group_abbr || '/' || subgroup_abbr FROM GroupPayCodes"), QString::fromLatin1(c.fees));
+        const QString code = QString::fromLatin1(c.newCode ? c.newCode : c.code);
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupCodes WHERE ABBR = ? AND TYPE = ?", {code, c.newType}), "1");
+    }
 }
 
 TEST_F(GroupCodesTest, TypeOnlyChangeIntoATypeHoldingTheCodeIsRefused)

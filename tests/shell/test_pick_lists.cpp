@@ -180,7 +180,9 @@ TEST_F(PickListsTest, CheckbookCategoriesEndWithTransfersToTheOtherAccounts)
                     "[Checking]  (Transfer);-1", "[Savings]  (Transfer);-2"}));
     ui::MultiColumnCombo &cats = window.combo(kChkCatCombo, 0);
     EXPECT_EQ(cats.listIndex(), 0);
-    EXPECT_EQ(cats.colWidths(), "20;3");
+    // The names show; the pointers are the entries' values only.
+    EXPECT_FALSE(static_cast<QTreeView *>(cats.view())->isColumnHidden(0));
+    EXPECT_TRUE(static_cast<QTreeView *>(cats.view())->isColumnHidden(1));
     EXPECT_EQ(cats.column(4, 1), "-1");
 
     LoadChkCategoryCombo(window, 1, 3, *club);

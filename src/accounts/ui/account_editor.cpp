@@ -432,7 +432,7 @@ void frmFamAddEdit::LoadFields(const LoadedFamily &row)
     showParentHeadings();
     m_primaryEmail[e.useprimarymother_email ? 1 : 0]->setChecked(true);
     m_secondaryEmail[e.usesecmother_email ? 1 : 0]->setChecked(true);
-    SelectStoredCode(*m_facility, e.facility_abbr);
+    SelectExactCode(*m_facility, e.facility_abbr);
     m_acctNo->setText(e.acct_no);
     m_refNo->setText(e.reference_no);
     m_comment->setPlainText(e.comment_1);

@@ -344,10 +344,10 @@ void frmFamAddEditAth::LoadFields(const LoadedAthlete &row)
     m_phone->setText(e.ath_phone);
     setSex(e.sex);
     m_id->setText(e.reg_id);
-    SelectStoredCode(*m_facility, e.facility_abbr);
-    SelectStoredCode(*m_payCode, e.pay_code);
+    SelectExactCode(*m_facility, e.facility_abbr);
+    SelectExactCode(*m_payCode, e.pay_code);
     for (int n = 0; n < 5; ++n)
-        SelectStoredCode(*m_groups[n], e.groups[n]);
+        SelectExactCode(*m_groups[n], e.groups[n]);
     const QDate birth = DateFromValue(row.birth_date);
     if (birth.isValid()) {
         if (birth.year() >= 1900) {

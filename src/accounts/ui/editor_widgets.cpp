@@ -41,33 +41,17 @@ void LimitPlainText(QPlainTextEdit *edit, int maxChars)
     ui::LimitTyping(edit, maxChars);
 }
 
-bool SelectStoredCode(ui::MultiColumnCombo &combo, const QString &code)
-{
-    if (code.isEmpty())
-        return false;
-    for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.list(i).left(code.size()).trimmed() == code) {
-            combo.setListIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 void SelectExactCode(ui::MultiColumnCombo &combo, const QString &code)
 {
-    if (code.isEmpty()) {
-        if (combo.listCount() > 0)
-            combo.setListIndex(0);
-        return;
-    }
+    const bool blank = code.trimmed().isEmpty();
     for (int i = 0; i < combo.listCount(); ++i) {
-        if (combo.column(i, 0) == code) {
+        const QString entry = combo.column(i, combo.valueColumn());
+        if (blank ? entry.trimmed().isEmpty() : entry == code) {
             combo.setListIndex(i);
             return;
         }
     }
-    combo.addRow(QStringList{code, QString()});
+    combo.addRow(QStringList{code});
     combo.setListIndex(combo.listCount() - 1);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the account and athlete editors share: the open club
 // database, named line edits, a length limit for multi-line boxes, and how a
-// stored code picks its entry in a code list. (Their date entry is the
+// stored code is shown in a code list. (Their date entry is the
 // program's one date box, platform/ui/date_box.h.)
 #include <QLineEdit>
 #include <QString>
@@ -33,14 +33,12 @@ QLineEdit *editorLineEdit(const QString &name, int maxLength, QWidget *parent);
 // loaded into it is kept whole.
 void LimitPlainText(QPlainTextEdit *edit, int maxChars);
 
-// Selects the first entry of `combo` (in list order) whose first n
-// characters, trimmed, equal `code`, n being the code's length; an empty
-// code or no match leaves the selection alone. True when an entry was chosen.
-bool SelectStoredCode(ui::MultiColumnCombo &combo, const QString &code);
-
-// Selects the entry whose code (value column) is exactly `code`; an empty
-// code selects the first entry. A code that no entry holds is added as an
-// entry of its own, so that it shows and is saved back unchanged.
+// Shows a stored code in its list: selects the entry whose code (value
+// column) is exactly `code`, or for an empty code the first entry whose code
+// is blank. A code that no entry holds, and an empty code in a list without
+// a blank entry, is added as an entry of its own and selected, so that it
+// shows and a plain OK writes it back unchanged; the list's default is for
+// new records only.
 void SelectExactCode(ui::MultiColumnCombo &combo, const QString &code);
 
 } // namespace zt

@@ -10,8 +10,11 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "reports/engine/report_runner.h"
+#include "setup_lists/ui/form_support.h"
 #include "shell/code_lists.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/help_about.h"
+#include "shell/ui/window_keys.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,9 +24,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -131,42 +135,77 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
 {
     setObjectName(QStringLiteral("frmChkAccount"));
     setWindowTitle(QStringLiteral("Checkbook Accounts"));
-    m_grid = new QTableWidget(0, 3);
-    m_grid->setObjectName(QStringLiteral("TDBGridAcct"));
+    auto *menu = new QMenuBar(this);
+    menu->setNativeMenuBar(false);
+    addMenuCommand(*menu, QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddAcct(); });
+    addMenuCommand(*menu, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditAcct(); });
+    addMenuCommand(*menu, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteAcct(); });
+    addMenuCommand(*menu, QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
+
+    // The toolbar strip; its buttons keep the numbers of the register's
+    // toolbar for the same commands (5 prints, 6 closes).
+    auto *tools = new QHBoxLayout;
+    const struct
+    {
+        int index;
+        const char *text, *tip;
+        void (frmChkAccount::*command)();
+    } buttons[] = {
+        {0, "Add", "Add New Code", &frmChkAccount::AddAcct},
+        {1, "Edit", "Edit Selected Code", &frmChkAccount::EditAcct},
+        {2, "Delete", "Delete Selected Code", &frmChkAccount::DeleteAcct},
+        {5, "Print", "Create Report", &frmChkAccount::CreateReport},
+        {6, "Exit", "Exit this Form", nullptr},
+    };
+    for (const auto &b : buttons) {
+        QToolButton *button = makeToolButton(this, b.index, QString::fromLatin1(b.text), QString::fromLatin1(b.tip));
+        tools->addWidget(button);
+        if (b.command)
+            connect(button, &QToolButton::clicked, this, b.command);
+        else
+            connect(button, &QToolButton::clicked, this, &QDialog::reject);
+    }
+    tools->addStretch();
+
+    m_grid = makeListGrid(this, QStringLiteral("TDBGridAcct"));
+    m_grid->setColumnCount(3);
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("Account Name"), QStringLiteral("Type"), QStringLiteral("Ending Balance")});
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setColumnWidth(1, 90);
     m_grid->setColumnWidth(2, 120);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { PickAcct(); });
-    auto *bar = new QHBoxLayout;
-    const auto button = [&](const QString &name, const QString &text, void (frmChkAccount::*slot)()) {
-        auto *b = new QPushButton(text);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, slot);
-        bar->addWidget(b);
-        return b;
-    };
-    QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("&Select"), &frmChkAccount::PickAcct);
-    pick->setDefault(true);
-    button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), &frmChkAccount::AddAcct);
-    button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit"), &frmChkAccount::EditAcct);
-    button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), &frmChkAccount::DeleteAcct);
-    button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), &frmChkAccount::CreateReport);
-    QPushButton *close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"), &QDialog::reject);
-    Q_UNUSED(close);
-    new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { AddAcct(); });
-    new QShortcut(QKeySequence(Qt::Key_F4), this, [this] { EditAcct(); });
-    new QShortcut(QKeySequence(Qt::Key_F7), this, [this] { DeleteAcct(); });
+    m_grid->installEventFilter(this);
+    // Esc and Alt+C close without a choice; F1 opens the help.
+    InstallWindowKeys(this, [this] { reject(); });
+
     auto *layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addLayout(tools);
     layout->addWidget(m_grid);
-    layout->addLayout(bar);
-    resize(560, 360);
+    resize(TwipsToPixels(6315), TwipsToPixels(6405));
     GetAccts();
+}
+
+bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_grid || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QDialog::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: PickAcct(); return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // The first or the last account, not the first or last cell of the row.
+        if (m_grid->rowCount() > 0)
+            m_grid->selectRow(key->key() == Qt::Key_Home ? 0 : m_grid->rowCount() - 1);
+        return true;
+    default: return QDialog::eventFilter(watched, event);
+    }
 }
 
 void frmChkAccount::GetAccts()
@@ -184,7 +223,10 @@ void frmChkAccount::GetAccts()
             const Money balance = Money::fromRaw(rs.rows[r][3].toLongLong());
             auto *bal = new QTableWidgetItem(FormatBalance(balance, false));
             bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            bal->setForeground(balance.isNegative() ? QColor(255, 0, 0) : QColor(0, 0, 0));
+            // A balance below 0 stands out in red on white; any other in
+            // dark red on light cyan, as the register shows balances.
+            bal->setForeground(balance.isNegative() ? QColor(255, 0, 0) : QColor(64, 0, 0));
+            bal->setBackground(balance.isNegative() ? QColor(255, 255, 255) : QColor(192, 255, 255));
             m_grid->setItem(r, 2, bal);
             if (rs.rows[r][0].toInt() == m_current)
                 at = r;

@@ -53,6 +53,10 @@ public:
     void PickAcct();
     void CreateReport();
 
+protected:
+    // Enter in the list picks the account; Home and End go to the first and last.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     qint32 currentKey() const;
     db::Database &m_club;

@@ -82,7 +82,7 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
             if (e.ptr == preferred)
                 chosen = m_cat[i]->listCount() - 1;
         }
-        m_cat[i]->setColWidths(QStringLiteral("20;3"));
+        m_cat[i]->setColWidths(QStringLiteral("20;0")); // the category's key is the value, not shown
         m_cat[i]->setListBoxWidth(220);
         m_cat[i]->setListIndex(chosen);
         table->addWidget(name, i, 0);

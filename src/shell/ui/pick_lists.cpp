@@ -147,7 +147,8 @@ void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, d
             combo.addRow(QLatin1Char('[') + row[1].toString().trimmed() + QStringLiteral("]  (Transfer);")
                          + QString::number(-row[0].toLongLong()));
     }
-    combo.setColWidths(QStringLiteral("20;3"));
+    // The pointer is the entry's value, a key of the program's own: the list shows the names.
+    combo.setColWidths(QStringLiteral("20;0"));
     combo.setListBoxWidth(220);
     combo.setListIndex(0);
 }

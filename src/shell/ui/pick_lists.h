@@ -73,7 +73,8 @@ void LoadInvoiceCodeCombo(QWidget &window, int element);
 // ("desc  (Income)" or "desc  (Expense)" and its pointer) followed by one
 // transfer row per checkbook account other than `currentAccount`
 // ("[name]  (Transfer)" and the negated account number), in account-name
-// order; for n = 1 every checkbook subcategory. Row 0 selected. Appends;
+// order; for n = 1 every checkbook subcategory. The opened list shows the
+// names only; the pointer is the value. Row 0 selected. Appends;
 // callers that reload empty the drop-down first. Throws DbError when the
 // accounts cannot be read.
 void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, db::Database &dataDb);
