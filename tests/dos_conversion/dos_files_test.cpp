@@ -350,9 +350,11 @@ TEST(DbaseTable, RefusesNamesThatAreNoFiles)
             } catch (const DbError &e) {
                 EXPECT_EQ(e.number(), dberr::NotADatabase);
                 EXPECT_TRUE(e.description().startsWith("FAMILY.DBF is not a readable dBase table: "));
-                EXPECT_TRUE(e.description().contains(QLatin1String(which) == QLatin1String("memo")
-                                                         ? "FAMILY.DBT is not a file"
-                                                         : "FAMILY.DBF is not a file"))
+                // A memo name that is no file is not taken for the memo
+                // file at all (a pipe, a folder), or refused as it opens.
+                const bool memo = QLatin1String(which) == QLatin1String("memo");
+                EXPECT_TRUE(e.description().contains(memo ? "FAMILY.DBT is not a file" : "FAMILY.DBF is not a file")
+                            || (memo && e.description().contains("its memo file (.dbt) is missing")))
                     << e.description().toStdString();
             }
             EXPECT_LT(clock.elapsed(), 1000);

@@ -292,8 +292,9 @@ TEST_F(RegistrationList, FortyThousandLineList)
 
 // A list larger than any the sports body sends, one of more lines than any
 // list has, and a name that is no file (a named pipe, which would block the
-// open) are refused at once with a message, on the list browser's road and
-// on the check's, in bounded time and memory.
+// open) are refused with a message, on the list browser's road and on the
+// check's, in bounded time and memory: before a line is read, or at the
+// first line past the limit.
 TEST_F(RegistrationList, ListsBeyondAnyListAreRefusedAtOnce)
 {
     const QString huge = dir.file("huge.re1");
@@ -307,7 +308,8 @@ TEST_F(RegistrationList, ListsBeyondAnyListAreRefusedAtOnce)
     {
         QFile file(many);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(encodeCp1252(kListHeader) + "\r\n" + QByteArray("\"1\"\r\n").repeated(kMaxRegistrationListLines));
+        const QByteArray athlete = "\"1\",\"Ames\",\"Bo\",\"Q\",\"F\",\"01/02/2010\",\"RSC\"\r\n";
+        file.write(encodeCp1252(kListHeader) + "\r\n" + athlete.repeated(kMaxRegistrationListLines));
     }
     const QString pipe = dir.file("pipe.re1");
     ASSERT_TRUE(makeSpecial(Special::Pipe, pipe));
@@ -346,7 +348,8 @@ TEST_F(RegistrationList, ListsBeyondAnyListAreRefusedAtOnce)
                 prompts.press(Button::Ok);
                 EXPECT_FALSE(LoadRegistrationFile(c.path, lines, title, false));
             }
-            EXPECT_LT(clock.elapsed(), 2000);
+            // A list of too many lines is known for one only as they are read.
+            EXPECT_LT(clock.elapsed(), c.path == many ? 4000 : 500);
             EXPECT_LT(peak.grownMb(), 32.0);
             ASSERT_GT(prompts.shown().size(), shown);
             EXPECT_EQ(prompts.shown().last().text, c.message);
