@@ -2,6 +2,7 @@
 
 #include "dos_conversion/mem_file.h"
 #include "platform/db/db_error.h"
+#include "platform/db/outside_file.h"
 
 #include <QDate>
 #include <QDir>
@@ -46,36 +47,43 @@ QString memoPathFor(const QString &tablePath)
 
 } // namespace
 
-DbfTable::DbfTable(const QString &path) : m_path(path)
+DbfTable::DbfTable(const QString &path) : m_path(path), m_file(std::make_unique<db::OutsideFile>(path, kMaxTableBytes))
 {
-    QFile file(path);
-    if (!file.exists())
-        throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(dberr::PathAccess, file.errorString(), path);
-    m_data = file.readAll();
-    if (m_data.size() < 33)
+    if (!m_file->open()) {
+        switch (m_file->refusal()) {
+        case db::OutsideFile::Refusal::Missing:
+            throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
+        case db::OutsideFile::Refusal::Unreadable: throw FileError(dberr::PathAccess, m_file->errorString(), path);
+        default: notATable(path, m_file->errorString().chopped(1));
+        }
+    }
+    const qint64 fileSize = m_file->size();
+    QByteArray head = readAt(0, 32);
+    if (head.size() < 32 || fileSize < 33)
         notATable(path, QStringLiteral("the header is cut short"));
-    const quint8 version = quint8(m_data[0]) & 0x07;
+    const quint8 version = quint8(head[0]) & 0x07;
     if (version != 3)
         notATable(path, QStringLiteral("it is not of the dBase III kind"));
-    m_recordCount = int(qMin<quint32>(le32(m_data, 4), 0x7fffffff));
-    m_headerSize = le16(m_data, 8);
-    m_recordSize = le16(m_data, 10);
-    if (quint8(m_data[29]) == 0x02)
+    m_recordCount = int(qMin<quint32>(le32(head, 4), 0x7fffffff));
+    m_headerSize = le16(head, 8);
+    m_recordSize = le16(head, 10);
+    if (quint8(head[29]) == 0x02)
         m_codePage = CodePage::Cp850;
-    if (m_headerSize < 33 || m_headerSize > m_data.size() || m_recordSize < 1)
+    if (m_headerSize < 33 || m_headerSize > fileSize || m_recordSize < 1)
         notATable(path, QStringLiteral("the header sizes do not fit the file"));
+    const QByteArray header = readAt(0, m_headerSize);
+    if (header.size() < m_headerSize)
+        notATable(path, QStringLiteral("the header is cut short"));
 
     int offset = 0;
-    for (int at = 32; at + 32 <= m_headerSize && m_data[at] != '\r'; at += 32) {
+    for (int at = 32; at + 32 <= m_headerSize && header[at] != '\r'; at += 32) {
         DbfField f;
-        const QByteArray nameBytes = m_data.mid(at, 11);
+        const QByteArray nameBytes = header.mid(at, 11);
         const int nul = nameBytes.indexOf('\0');
         f.name = QString::fromLatin1(nul < 0 ? nameBytes : nameBytes.left(nul)).trimmed();
-        f.type = char(QChar::toUpper(uint(quint8(m_data[at + 11]))));
-        f.length = quint8(m_data[at + 16]);
-        f.decimals = quint8(m_data[at + 17]);
+        f.type = char(QChar::toUpper(uint(quint8(header[at + 11]))));
+        f.length = quint8(header[at + 16]);
+        f.decimals = quint8(header[at + 17]);
         if (f.type == 'C') // character fields may use the decimal byte as the high byte of their length
             f.length += f.decimals * 256, f.decimals = 0;
         f.offset = offset;
@@ -88,8 +96,8 @@ DbfTable::DbfTable(const QString &path) : m_path(path)
         notATable(path, QStringLiteral("the fields do not fit the record size"));
     // A table cut short is damaged, not a smaller table: the rows past the
     // cut would be lost without a word, and with them whatever hangs on them.
-    qint64 body = m_data.size() - m_headerSize;
-    if (body % m_recordSize == 1 && m_data.endsWith('\x1A'))
+    qint64 body = fileSize - m_headerSize;
+    if (body % m_recordSize == 1 && readAt(fileSize - 1, 1) == QByteArray("\x1A", 1))
         --body; // the end-of-file mark after the last record
 
     const qint64 whole = body / m_recordSize;
@@ -107,11 +115,45 @@ DbfTable::DbfTable(const QString &path) : m_path(path)
         hasMemo = hasMemo || f.type == 'M';
     if (hasMemo) {
         const QString memoPath = memoPathFor(path);
-        QFile memo(memoPath);
-        m_hasMemoFile = !memoPath.isEmpty() && memo.open(QIODevice::ReadOnly);
-        if (m_hasMemoFile)
-            m_memo = memo.readAll();
+        if (!memoPath.isEmpty()) {
+            m_memo = std::make_unique<db::OutsideFile>(memoPath, kMaxTableBytes);
+            if (!m_memo->open()) {
+                if (m_memo->refusal() == db::OutsideFile::Refusal::NotAFile
+                    || m_memo->refusal() == db::OutsideFile::Refusal::TooLarge)
+                    notATable(path, m_memo->errorString().chopped(1));
+                m_memo.reset();
+            }
+        }
     }
+}
+
+DbfTable::~DbfTable() = default;
+
+QByteArray DbfTable::readAt(qint64 at, qint64 length) const
+{
+    return readFrom(*m_file, at, length);
+}
+
+QByteArray DbfTable::readFrom(db::OutsideFile &file, qint64 at, qint64 length) const
+{
+    QByteArray bytes;
+    if (!file.seek(at))
+        throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error"), file.path());
+    bytes.resize(qsizetype(length));
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = file.read(bytes.data() + got, length - got);
+        if (n < 0) {
+            if (file.refusal() == db::OutsideFile::Refusal::TooLarge)
+                notATable(m_path, file.errorString().chopped(1));
+            throw FileError(dberr::PathAccess, file.errorString(), file.path());
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(qsizetype(got));
+    return bytes;
 }
 
 int DbfTable::fieldIndex(const QString &name) const
@@ -152,15 +194,27 @@ bool DbfTable::next(QVariantList &values)
 bool DbfTable::nextRecord()
 {
     while (m_current < m_recordCount) {
-        const qsizetype start = qsizetype(m_headerSize) + qsizetype(m_current) * m_recordSize;
+        // Records are read a piece of the file at a time, never the whole table.
+        if (m_current < m_pieceFirst || m_current >= m_pieceFirst + m_pieceCount) {
+            const int count = int(qMin<qint64>(m_recordCount - m_current, qMax(1, kPieceBytes / m_recordSize)));
+            m_piece = readAt(qint64(m_headerSize) + qint64(m_current) * m_recordSize, qint64(count) * m_recordSize);
+            if (m_piece.size() < qint64(count) * m_recordSize) // the file shrank while it was read
+                notATable(m_path,
+                          QStringLiteral("record %1 of its %2 records is cut short")
+                              .arg(m_current + 1 + m_piece.size() / m_recordSize)
+                              .arg(m_recordCount));
+            m_pieceFirst = m_current;
+            m_pieceCount = count;
+        }
+        const qsizetype start = qsizetype(m_current - m_pieceFirst) * m_recordSize;
         ++m_current;
-        const char flag = m_data[start];
+        const char flag = m_piece[start];
         if (flag == '*')
             continue;
         if (flag == 0x1A) // the end-of-file mark before the count says so: the rest is lost
             notATable(m_path,
                       QStringLiteral("it ends at record %1 of its %2 records").arg(m_current).arg(m_recordCount));
-        m_record = QByteArrayView(m_data.constData() + start + 1, m_recordSize - 1);
+        m_record = QByteArrayView(m_piece.constData() + start + 1, m_recordSize - 1);
         return true;
     }
     m_current = m_recordCount;
@@ -223,16 +277,31 @@ QString DbfTable::memoText(QByteArrayView raw) const
         notATable(m_path, QStringLiteral("the memo of record %1 points nowhere").arg(m_current));
     if (block == 0)
         return {};
-    if (!m_hasMemoFile)
+    if (!m_memo)
         notATable(m_path, QStringLiteral("its memo file (.dbt) is missing"));
     // Compared before multiplying: a huge block number must not overflow.
-    if (block > (qint64(m_memo.size()) - 1) / 512)
+    if (block > (m_memo->size() - 1) / 512)
         notATable(m_path, QStringLiteral("the memo of record %1 lies beyond the end of its memo file").arg(m_current));
+    // A memo ends at its end mark; it is read a piece at a time up to the
+    // longest memo the DOS program can write, so a memo file without end
+    // marks is refused instead of read to its end.
     const qint64 start = block * 512;
-    qsizetype end = m_memo.indexOf('\x1A', start);
-    if (end < 0)
-        end = m_memo.size();
-    QString text = decodeDosText(QByteArrayView(m_memo).sliced(start, end - start), m_codePage);
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray piece = readFrom(*m_memo, start + bytes.size(), kMemoPieceBytes);
+        const qsizetype mark = piece.indexOf('\x1A');
+        bytes += mark < 0 ? piece : piece.first(mark);
+        if (bytes.size() > kMaxMemoBytes)
+            notATable(m_path,
+                      QStringLiteral("the memo of record %1 in %2 is longer than %3 KB, longer than any memo "
+                                     "can be (its end mark is missing or the memo file is damaged)")
+                          .arg(m_current)
+                          .arg(QFileInfo(m_memo->path()).fileName())
+                          .arg(kMaxMemoBytes / 1024));
+        if (mark >= 0 || piece.size() < kMemoPieceBytes)
+            break;
+    }
+    QString text = decodeDosText(bytes, m_codePage);
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
     return text;

@@ -1,7 +1,9 @@
 #pragma once
 // A reader of the DOS program's dBase III tables (.dbf, with a .dbt beside
-// them for memo fields). The whole file is read once; rows are then decoded
-// one at a time, so a large table costs one pass.
+// them for memo fields). Records are read from the file a piece at a time
+// and decoded one at a time, so a large table costs one pass and little
+// memory; a memo is read up to its end mark, and one longer than any memo
+// the DOS program writes (kMaxMemoBytes) refuses the table.
 //
 // Values as the reader gives them: a field that holds only blanks is Null;
 // character fields lose their trailing blanks; numbers (N, F) are doubles;
@@ -20,6 +22,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+namespace zt::db {
+class OutsideFile;
+}
+
 namespace zt::dos {
 
 struct DbfField
@@ -31,14 +39,21 @@ struct DbfField
     int offset = 0; // within the record, after the deletion flag
 };
 
+// No DOS memo is longer than this; a memo file is read no further.
+inline constexpr qsizetype kMaxMemoBytes = 64 * 1024;
+
 class DbfTable
 {
 public:
-    // Reads the table file. Throws FileError 53 when it is missing, 75 when
-    // it cannot be read, and DbError 3049 naming the file when it is not a
-    // dBase table or a damaged one (a short or inconsistent header, a record
-    // count beyond the file's end, a last record cut short).
+    // Opens the table file and reads its header. Throws FileError 53 when it
+    // is missing, 75 when it cannot be read, and DbError 3049 naming the file
+    // when it is not a dBase table or a damaged one (a short or inconsistent
+    // header, a record count beyond the file's end, a last record cut short)
+    // or not a regular file (a folder, a device, a pipe), itself or its memo file.
     explicit DbfTable(const QString &path);
+    ~DbfTable();
+    DbfTable(const DbfTable &) = delete;
+    DbfTable &operator=(const DbfTable &) = delete;
 
     const QList<DbfField> &fields() const { return m_fields; }
     // Index of a field by name without regard to case; -1 when absent.
@@ -51,7 +66,8 @@ public:
     // field order; false after the last one. Throws DbError 3049 naming the
     // file for a damaged record: an end mark before the last counted record,
     // or a memo that cannot be read (a pointer that is no number, a missing
-    // memo file, a block beyond the memo file's end).
+    // memo file, a block beyond the memo file's end, a memo longer than
+    // kMaxMemoBytes).
     bool next(QVariantList &values);
 
     // The same walk without decoding: moves to the next record that is not
@@ -68,11 +84,21 @@ public:
 private:
     QVariant decode(const DbfField &field, QByteArrayView raw) const;
     QString memoText(QByteArrayView raw) const;
+    // Up to `length` bytes of the table or memo file from `at` (fewer at its end).
+    QByteArray readAt(qint64 at, qint64 length) const;
+    QByteArray readFrom(db::OutsideFile &file, qint64 at, qint64 length) const;
+
+    // A dBase III file cannot be larger: its offsets are 32-bit.
+    static constexpr qint64 kMaxTableBytes = qint64(4) << 30;
+    static constexpr qint64 kPieceBytes = 256 * 1024;
+    static constexpr qint64 kMemoPieceBytes = 4096;
 
     QString m_path;
-    QByteArray m_data;
-    QByteArray m_memo; // the .dbt beside the table, when there is one
-    bool m_hasMemoFile = false;
+    std::unique_ptr<db::OutsideFile> m_file;
+    std::unique_ptr<db::OutsideFile> m_memo; // the .dbt beside the table, when there is one
+    QByteArray m_piece;                      // records m_pieceFirst.. of the file
+    int m_pieceFirst = 0;
+    int m_pieceCount = 0;
     QList<DbfField> m_fields;
     CodePage m_codePage = CodePage::Cp437;
     int m_recordCount = 0;

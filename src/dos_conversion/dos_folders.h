@@ -37,4 +37,12 @@ struct DosBackupMarker
 };
 DosBackupMarker ReadDosBackupMarker(const QByteArray &bytes);
 
+// What unpacking a DOS backup may write: its marker file is a few hundred
+// bytes, and no table or memo file of the DOS program comes near the member
+// cap (a DOS backup fitted on diskettes), so a damaged or hostile archive
+// cannot fill the disk.
+inline constexpr qint64 kMaxDosMarkerBytes = 64 * 1024;
+inline constexpr qint64 kMaxDosBackupMemberBytes = qint64(256) << 20;
+inline constexpr qint64 kMaxDosBackupBytes = qint64(1) << 30;
+
 } // namespace zt::dos

@@ -1,9 +1,9 @@
 #include "mem_file.h"
 
 #include "dos_conversion/dos_text.h"
+#include "platform/db/outside_file.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace zt::dos {
 
@@ -27,10 +27,12 @@ bool MemFile::read(const QString &folder, const QString &name)
     const QString path = findFileNoCase(folder, name.toUpper() + QStringLiteral(".MEM"));
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A memory file holds a few hundred variables; a megabyte is far beyond any.
+    db::OutsideFile file(path, 1 << 20);
+    QByteArray bytes;
+    if (!file.readWhole(bytes))
         return false;
-    parse(file.readAll());
+    parse(bytes);
     return true;
 }
 

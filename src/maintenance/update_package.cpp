@@ -1,10 +1,10 @@
 #include "maintenance/update_package.h"
 
 #include "maintenance/version_file.h"
+#include "platform/db/outside_file.h"
 #include "platform/zip/zip_names.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -58,15 +58,15 @@ VerifiedPackage VerifyPackage(const QString &packagePath, const QString &workFol
 {
     if (sodium_init() < 0 || publicKey.size() != kPublicKeyBytes)
         return refused();
-    QFile file(packagePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    db::OutsideFile file(packagePath, kMaxPackageBytes);
+    QByteArray bytes;
+    if (!file.readWhole(bytes)) {
+        if (file.refusal() == db::OutsideFile::Refusal::TooLarge)
+            return refused();
         VerifiedPackage result;
         result.message = QStringLiteral("The update file %1 cannot be read: %2").arg(packagePath, file.errorString());
         return result;
     }
-    if (file.size() > kMaxPackageBytes)
-        return refused();
-    const QByteArray bytes = file.readAll();
     const qsizetype trailer = kSignatureBytes + qsizetype(sizeof kSignatureMagic) - 1;
     if (bytes.size() <= trailer || !bytes.endsWith(kSignatureMagic))
         return refused();

@@ -5,13 +5,14 @@
 #include "core/error_reporter.h"
 #include "core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/outside_file.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <memory>
@@ -32,13 +33,36 @@ constexpr qsizetype kLongestLine = 64 * 1024;
 class ListLineReader
 {
 public:
-    // Throws NumberedError 53 for a missing file and 75 for one that cannot be read.
-    explicit ListLineReader(const QString &path) : m_file(path)
+    // Throws NumberedError 53 for a missing file and 75 for one that cannot
+    // be read. A file that is refused (no regular file, or larger than any
+    // list) opens without a throw: refusal() then tells why.
+    explicit ListLineReader(const QString &path) : m_file(path, kMaxRegistrationListBytes)
     {
-        if (!QFileInfo::exists(path))
-            throw NumberedError(53, QStringLiteral("File not found: ") + path);
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (m_file.open())
+            return;
+        switch (m_file.refusal()) {
+        case db::OutsideFile::Refusal::Missing: throw NumberedError(53, QStringLiteral("File not found: ") + path);
+        case db::OutsideFile::Refusal::Unreadable:
             throw NumberedError(75, QStringLiteral("Path/File access error: ") + path);
+        default: break;
+        }
+    }
+
+    QString path() const { return m_file.path(); }
+
+    // Why the file was refused, in words for the user; empty when it was not.
+    QString refusal() const
+    {
+        const QString name = QFileInfo(m_file.path()).fileName();
+        switch (m_file.refusal()) {
+        case db::OutsideFile::Refusal::NotAFile: return m_file.errorString();
+        case db::OutsideFile::Refusal::TooLarge:
+            return QStringLiteral("%1 holds more than %2 MB, more than any registration list can. "
+                                  "Please request another copy of the file.")
+                .arg(name)
+                .arg(kMaxRegistrationListBytes >> 20);
+        default: return {};
+        }
     }
 
     // The next line, or false at the end of the file. Throws NumberedError
@@ -72,7 +96,7 @@ public:
                 throw NumberedError(62,
                                     QStringLiteral("Input past end of file: a line of %1 is longer than any line of "
                                                    "a registration list")
-                                        .arg(m_file.fileName()));
+                                        .arg(m_file.path()));
             fill();
         }
     }
@@ -83,16 +107,21 @@ private:
         m_buffer.remove(0, m_start);
         m_scan -= m_start;
         m_start = 0;
-        const QByteArray more = m_file.read(256 * 1024);
-        if (more.isEmpty()) {
-            if (m_file.error() != QFileDevice::NoError)
-                throw NumberedError(75, QStringLiteral("Path/File access error: ") + m_file.fileName());
-            m_atEnd = true;
-        }
-        m_buffer += more;
+        constexpr qsizetype kPiece = 256 * 1024;
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + kPiece);
+        qint64 n = m_file.read(m_buffer.data() + at, kPiece);
+        m_buffer.resize(at + qMax<qint64>(n, 0));
+        // A file that grew past the limit while it was read ends there; its
+        // refusal() then says so.
+        if (n < 0 && m_file.refusal() == db::OutsideFile::Refusal::TooLarge)
+            n = 0;
+        if (n < 0)
+            throw NumberedError(75, QStringLiteral("Path/File access error: ") + m_file.path());
+        m_atEnd = n == 0;
     }
 
-    QFile m_file;
+    db::OutsideFile m_file;
     QByteArray m_buffer;
     qsizetype m_start = 0; // the first byte of the line being read
     qsizetype m_scan = 0;  // where the search for its end goes on
@@ -138,6 +167,28 @@ void storeAthleteLine(const QString &line, GridArray &lines, int row, int lineNo
         lines.setValue(row, c, values[std::size_t(c)].toString());
 }
 
+// Shows why the list was refused (not a regular file, or larger than any
+// list, also when that shows only as it is read): true when it was.
+bool refused(const ListLineReader &reader)
+{
+    const QString why = reader.refusal();
+    if (!why.isEmpty())
+        ui::msgBox(why);
+    return !why.isEmpty();
+}
+
+// Shows the refusal of a list of more lines than any list holds: true when
+// `lines` (the lines read so far, its header included) is beyond the limit.
+bool tooManyLines(const QString &fName, qsizetype lines)
+{
+    if (lines <= kMaxRegistrationListLines)
+        return false;
+    ui::msgBox(QStringLiteral("%1 has more than %2 lines, more than any registration list can have. "
+                              "Please request another copy of the file.")
+                   .arg(QFileInfo(fName).fileName(), QLocale(QLocale::English).toString(kMaxRegistrationListLines)));
+    return true;
+}
+
 // The list's header, read, tested and (on the check road) confirmed; the
 // reader then stands on the first athlete line. Null when the list is
 // refused or declined (its message shown) or the user abandoned a step.
@@ -145,7 +196,7 @@ std::unique_ptr<ListLineReader> openList(const QString &fName, QString &fTitle, 
 {
     std::unique_ptr<ListLineReader> reader;
     guard.step([&] { reader = std::make_unique<ListLineReader>(fName); });
-    if (guard.abandoned() || !reader)
+    if (guard.abandoned() || !reader || refused(*reader))
         return nullptr;
     QString header;
     guard.step([&] {
@@ -214,7 +265,8 @@ bool keepCheckedLines(ListLineReader &reader, const QSet<QString> &ids, GridArra
             return false;
         if (!more)
             break;
-        ++read;
+        if (tooManyLines(reader.path(), ++read + 1))
+            return false;
         const auto parsed = guard.step([&] { quotedValues(line, values, read + 1); });
         if (guard.abandoned())
             return false;
@@ -231,7 +283,7 @@ bool keepCheckedLines(ListLineReader &reader, const QSet<QString> &ids, GridArra
         if (read % 100 == 0)
             progress.step(read);
     }
-    return true;
+    return !refused(reader);
 }
 
 } // namespace
@@ -291,10 +343,10 @@ bool LoadRegistrationFile(const QString &fName, GridArray &lineArray, QString &f
     int n = 0;
     guard.step([&] {
         QString line;
-        while (reader->next(line))
+        while (n <= kMaxRegistrationListLines && reader->next(line))
             ++n;
     });
-    if (guard.abandoned())
+    if (guard.abandoned() || tooManyLines(fName, qsizetype(n) + 1) || refused(*reader))
         return false;
     QString ignored;
     reader = openList(fName, ignored, false, guard);

@@ -44,6 +44,12 @@ inline constexpr auto kHeaderText = "USA Swimming Registration List";
 inline constexpr auto kLoadingCaption = "Loading Registration File";
 inline constexpr auto kProcessingCaption = "Processing Athletes";
 
+// No list the sports body sends comes near these (a list of every member it
+// has would hold some hundreds of thousands of lines of under a hundred
+// characters): a larger file, or one of more lines, is refused at once.
+inline constexpr qint64 kMaxRegistrationListBytes = qint64(64) << 20;
+inline constexpr qsizetype kMaxRegistrationListLines = 400000;
+
 // The width of RATHINFO.MAILTO, which holds a row's exception text.
 inline constexpr int kExceptionWidth = 40;
 

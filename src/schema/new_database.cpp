@@ -110,7 +110,8 @@ bool CreateNewDataDatabase(const QString &path, std::unique_ptr<db::Database> &d
     };
     std::unique_ptr<db::Database> made;
     try {
-        made = std::make_unique<db::Database>(db::Database::create(building, db::OpenMode::Exclusive));
+        made = std::make_unique<db::Database>(
+            db::Database::create(building, db::OpenMode::Exclusive, db::Database::NewFileAccess::OwnerOnly));
         made->setPageCache(db::ClubPageCacheKiB);
     } catch (const DbError &e) {
         discard();

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zt {
@@ -68,6 +69,20 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// The club file whose user file `path` is ("<club>.pxx" beside "<club>.zdb");
+// empty when there is none.
+QString clubFileBeside(const QString &path)
+{
+    if (path.size() < 3)
+        return {};
+    for (const char *extension : {"zdb", "ZDB"}) {
+        const QString club = path.chopped(3) + QLatin1String(extension);
+        if (QFileInfo(club).isFile())
+            return club;
+    }
+    return {};
+}
+
 // Writes all 27 entries as CR LF lines of Windows-1252, replacing the file.
 // Throws FileError.
 void writeLines(const QString &path, const PasswordArray &lines)
@@ -81,12 +96,20 @@ void writeLines(const QString &path, const PasswordArray &lines)
     // Over a network share the rename into place can be refused where a
     // plain rewrite still works.
     file.setDirectWriteFallback(true);
+    const bool fresh = !QFileInfo::exists(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(dberr::PathAccess, file.errorString(), path);
     // The new file keeps the old one's group as well as its permissions, so
-    // the other users of a shared club can still write it.
-    if (file.handle() >= 0)
-        db::giveModeOf(file.handle(), path);
+    // the other users of a shared club can still write it. A first user
+    // file holds password hashes: it is private, or shared as its club file is.
+    if (file.handle() >= 0) {
+        if (fresh) {
+            [[maybe_unused]] const int ignored = ::fchmod(file.handle(), 0600);
+            db::giveModeOf(file.handle(), clubFileBeside(path));
+        } else {
+            db::giveModeOf(file.handle(), path);
+        }
+    }
     // Flushed here: commit() does not see a write that fails while it
     // closes, and would put the part that fitted in place of the old file.
     if (file.write(bytes) != bytes.size() || !file.flush())

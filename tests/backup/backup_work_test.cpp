@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "schema/new_database.h"
+#include "shell/password_file.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/repair_compact.h"
 #include "support/test_support.h"
@@ -377,6 +378,33 @@ TEST_F(ClubFiles, TheUserFileAndTheModeTravelWithTheDatabase)
     EXPECT_FALSE(o.userFileRestored);
     EXPECT_TRUE(QFileInfo::exists(other.file("Bare.zdb")));
     EXPECT_FALSE(QFileInfo::exists(other.file("Bare.pxx")));
+}
+
+// Under the usual umask a new club, its user file (password hashes), its
+// lock file, its backups, the archive backup of a restore over it and a
+// restored copy are its owner's alone; once the user gives the club file a
+// group mode, a user file made anew takes it as the backups do.
+TEST_F(ClubFiles, ANewClubAndWhatIsMadeOfItArePrivateUnderTheUsualUmask)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const QString db = makeClub(dir.file("MyTeam.zdb"), "new");
+    const QString users = PasswordFilePath(db);
+    ASSERT_TRUE(CreateDefaultPassWordFile(users));
+    const QString archive = backUp(db, other.file("ZT-BkUpMyTeam-01.zip"));
+    const QString copy = other.file("Copy.zdb");
+    const RestoreOutcome restored = RestoreDatabase(planFor(archive, copy));
+    ASSERT_EQ(restored.status, RestoreOutcome::Status::Done) << restored.message.toStdString();
+    const RestoreOutcome over = RestoreDatabase(planFor(archive, db));
+    ASSERT_EQ(over.status, RestoreOutcome::Status::Done) << over.message.toStdString();
+    for (const QString &file : {db, db + ".lck", users, archive, copy, over.archivePath})
+        EXPECT_EQ(modeOf(file).first, mode_t(0600)) << file.toStdString();
+
+    shareWithGroup(db);
+    ASSERT_TRUE(QFile::remove(users));
+    ASSERT_TRUE(CreateDefaultPassWordFile(users));
+    EXPECT_EQ(modeOf(users), std::make_pair(mode_t(0660), sharedGroup()));
+    EXPECT_EQ(modeOf(backUp(db, other.file("ZT-BkUpMyTeam-02.zip"))), std::make_pair(mode_t(0660), sharedGroup()));
+    ::umask(umaskBefore);
 }
 
 TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)

@@ -8,6 +8,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "settings/system_prefs.h"
+#include "support/peak_memory.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zt;
 using namespace zt::dos;
@@ -399,6 +401,50 @@ TEST_F(DosConversion, ACutTableIsAnImportErrorThatLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(r.newDatabasePath));
     EXPECT_FALSE(QFileInfo::exists(r.newDatabasePath + ".part"));
     EXPECT_TRUE(QDir(r.stagingFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A family's memo pointing into a memo file of hundreds of megabytes that
+// holds no end mark (a sparse file) is refused at the longest memo the DOS
+// program writes: the import names the memo and nothing is made, within a
+// second and a few megabytes.
+TEST_F(DosConversion, AMemoWithoutItsEndMarkIsRefusedInBoundedTimeAndMemory)
+{
+    fx::DbfTableData family;
+    family.columns = {{"code_no", 'N', 6}, {"notes", 'M', 10}};
+    family.rows = {{{"code_no", "101"}, {"notes", "1"}}};
+    ASSERT_TRUE(fx::writeFile(QDir(source).filePath("FAMILY.DBF"), fx::dbfBytes(family)));
+    QFile memo(QDir(source).filePath("FAMILY.DBT"));
+    ASSERT_TRUE(memo.open(QIODevice::WriteOnly) && memo.resize(qint64(256) << 20));
+    memo.close();
+
+    const test::PeakMemory peak;
+    ASSERT_TRUE(peak.ok());
+    QElapsedTimer clock;
+    clock.start();
+    const ConversionResult result = ConvertDatabase(fullRequest());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(peak.grownMb(), 50.0);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failedTables, QStringList({"FAMILY"}));
+    EXPECT_TRUE(result.message.startsWith(
+        "FAMILY.DBF is not a readable dBase table: the memo of record 1 in FAMILY.DBT is longer than 64 KB, longer "
+        "than any memo can be (its end mark is missing or the memo file is damaged).\rFAMILY.dbf is corrupted.\r"
+        "Conversion cannot be completed."))
+        << result.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fullRequest().newDatabasePath));
+}
+
+// The club a conversion makes where no other club gives it a mode is its
+// owner's alone, under the usual umask as under any.
+TEST_F(DosConversion, TheNewClubIsPrivateUnderTheUsualUmask)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const ConversionResult result = ConvertDatabase(fullRequest());
+    ::umask(umaskBefore);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const QFileDevice::Permissions forThisUser = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(fullRequest().newDatabasePath) & ~forThisUser,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DosConversion, CheckbookOnlyReplacesTheCheckbookOrNothing)

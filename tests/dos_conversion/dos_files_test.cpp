@@ -4,9 +4,12 @@
 #include "dos_conversion/staging.h"
 #include "fixtures/dos/dos_fixture.h"
 #include "platform/db/db_error.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,83 @@ TEST(DbaseTable, RefusesDamagedTablesAndMemos)
     const auto rows = readAll(sound);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Allergic to bees"));
+}
+
+// A memo ends at its end mark or at the end of its file; one longer than any
+// the DOS program writes is refused, naming its table and memo file.
+TEST(DbaseTable, MemosEndAtTheLongestTheDosProgramWrites)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"NOTE", 'M', 10}};
+    t.rows = {{{"NOTE", "1"}}};
+    ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBF"), fx::dbfBytes(t)));
+    const QByteArray header(512, '\0');
+    const struct
+    {
+        const char *name;
+        QByteArray memo;
+        qsizetype read; // -1: refused
+    } cases[] = {
+        {"the longest memo, with its end mark", QByteArray(kMaxMemoBytes, 'a') + "\x1A\x1A", kMaxMemoBytes},
+        {"a memo cut off by the end of its file", QByteArray(5000, 'b'), 5000},
+        {"one byte longer, with its end mark", QByteArray(kMaxMemoBytes + 1, 'c') + "\x1A", -1},
+        {"no end mark in a large memo file", QByteArray(4 * kMaxMemoBytes, 'd'), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fx::writeFile(dir.file("FAMILY.DBT"), header + c.memo));
+        try {
+            DbfTable table(dir.file("FAMILY.DBF"));
+            const auto rows = readAll(table);
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][0].toString().size(), c.read);
+        } catch (const DbError &e) {
+            EXPECT_EQ(c.read, -1) << e.description().toStdString();
+            EXPECT_EQ(e.number(), dberr::NotADatabase);
+            EXPECT_EQ(e.description(),
+                      "FAMILY.DBF is not a readable dBase table: the memo of record 1 in FAMILY.DBT is longer than 64 "
+                      "KB, longer than any memo can be (its end mark is missing or the memo file is damaged).");
+        }
+    }
+}
+
+// A table or memo file under a name that is no regular file is refused
+// without waiting on it.
+TEST(DbaseTable, RefusesNamesThatAreNoFiles)
+{
+    test::TempDir dir;
+    fx::DbfTableData t;
+    t.columns = {{"NOTE", 'M', 10}};
+    t.rows = {{{"NOTE", "1"}}};
+    for (const test::Special kind : test::kSpecials) {
+        SCOPED_TRACE(test::specialName(kind));
+        const QDir folder(dir.file(QString::number(int(kind))));
+        ASSERT_TRUE(folder.mkpath("table") && folder.mkpath("memo"));
+        ASSERT_TRUE(test::makeSpecial(kind, folder.filePath("table/FAMILY.DBF")));
+        ASSERT_TRUE(fx::writeFile(folder.filePath("memo/FAMILY.DBF"), fx::dbfBytes(t)));
+        ASSERT_TRUE(test::makeSpecial(kind, folder.filePath("memo/FAMILY.DBT")));
+        for (const char *which : {"table", "memo"}) {
+            SCOPED_TRACE(which);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                DbfTable table(folder.filePath(QLatin1String(which) + "/FAMILY.DBF"));
+                readAll(table);
+                ADD_FAILURE() << "read as a table";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.number(), dberr::NotADatabase);
+                EXPECT_TRUE(e.description().startsWith("FAMILY.DBF is not a readable dBase table: "));
+                // A memo name that is no file is not taken for the memo
+                // file at all (a pipe, a folder), or refused as it opens.
+                const bool memo = QLatin1String(which) == QLatin1String("memo");
+                EXPECT_TRUE(e.description().contains(memo ? "FAMILY.DBT is not a file" : "FAMILY.DBF is not a file")
+                            || (memo && e.description().contains("its memo file (.dbt) is missing")))
+                    << e.description().toStdString();
+            }
+            EXPECT_LT(clock.elapsed(), 1000);
+        }
+    }
 }
 
 TEST(MemFile, ValuesByExactName)

@@ -1,7 +1,10 @@
 #include "maintenance/update_package.h"
+#include "support/special_files.h"
 #include "update_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,26 @@ TEST(UpdatePackage, SignatureIsCheckedOverEveryByte)
     writeAll(package, {});
     EXPECT_FALSE(VerifyPackage(package, dir.path(), key.publicKey()).ok) << "empty";
     EXPECT_FALSE(VerifyPackage(dir.file(QStringLiteral("none.zip")), dir.path(), key.publicKey()).ok);
+}
+
+// A package name that is no file (a named pipe would block the open, a link
+// to /dev/zero read without end) is refused at once, naming it.
+TEST(UpdatePackage, NamesThatAreNoFilesAreRefusedAtOnce)
+{
+    TempDir dir;
+    SigningKey key;
+    for (const Special kind : kSpecials) {
+        SCOPED_TRACE(specialName(kind));
+        const QString package = dir.file(QString::number(int(kind)) + QStringLiteral("Zentallyupdate.zip"));
+        ASSERT_TRUE(makeSpecial(kind, package));
+        QElapsedTimer clock;
+        clock.start();
+        const VerifiedPackage refused = VerifyPackage(package, dir.path(), key.publicKey());
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.message.contains(QFileInfo(package).fileName() + " is not a file that can be read"))
+            << refused.message.toStdString();
+    }
 }
 
 TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)

@@ -3,6 +3,8 @@
 
 #include "core/error_reporter.h"
 #include "registration_fixture.h"
+#include "support/peak_memory.h"
+#include "support/special_files.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -288,6 +290,74 @@ TEST_F(RegistrationList, FortyThousandLineList)
     EXPECT_EQ(lines.value(39999, kRegId).toString(), "ID039999");
 }
 
+// A list larger than any the sports body sends, one of more lines than any
+// list has, and a name that is no file (a named pipe, which would block the
+// open) are refused with a message, on the list browser's road and on the
+// check's, in bounded time and memory: before a line is read, or at the
+// first line past the limit.
+TEST_F(RegistrationList, ListsBeyondAnyListAreRefusedAtOnce)
+{
+    const QString huge = dir.file("huge.re1");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodeCp1252(kListHeader) + "\r\n");
+        ASSERT_TRUE(file.resize(qint64(65) << 20)); // sparse: its size alone refuses it
+    }
+    const QString many = dir.file("many.re1");
+    {
+        QFile file(many);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray athlete = "\"1\",\"Ames\",\"Bo\",\"Q\",\"F\",\"01/02/2010\",\"RSC\"\r\n";
+        file.write(encodeCp1252(kListHeader) + "\r\n" + athlete.repeated(kMaxRegistrationListLines));
+    }
+    const QString pipe = dir.file("pipe.re1");
+    ASSERT_TRUE(makeSpecial(Special::Pipe, pipe));
+    addAthlete("1", "Ames", "F", "RSC");
+    const struct
+    {
+        QString path;
+        bool confirmed; // the check asks about the list's header first
+        QString message;
+    } cases[] = {
+        {huge, false,
+         "huge.re1 holds more than 64 MB, more than any registration list can. Please request another copy of the "
+         "file."},
+        {many, true,
+         "many.re1 has more than 400,000 lines, more than any registration list can have. Please request another "
+         "copy of the file."},
+        {pipe, false, "pipe.re1 is not a file that can be read (it is a folder, a device or a pipe)."},
+    };
+    for (const auto &c : cases) {
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(c.path.toStdString() + (check ? " checked" : " loaded"));
+            const qsizetype shown = prompts.shown().size();
+            const test::PeakMemory peak;
+            ASSERT_TRUE(peak.ok());
+            QElapsedTimer clock;
+            clock.start();
+            if (check) {
+                prompts.choose(c.path);
+                if (c.confirmed)
+                    prompts.press(Button::Yes);
+                prompts.press(Button::Ok);
+                EXPECT_FALSE(CheckRegistrationIDs(*work));
+            } else {
+                GridArray lines;
+                QString title;
+                prompts.press(Button::Ok);
+                EXPECT_FALSE(LoadRegistrationFile(c.path, lines, title, false));
+            }
+            // A list of too many lines is known for one only as they are read.
+            EXPECT_LT(clock.elapsed(), c.path == many ? 4000 : 500);
+            EXPECT_LT(peak.grownMb(), 32.0);
+            ASSERT_GT(prompts.shown().size(), shown);
+            EXPECT_EQ(prompts.shown().last().text, c.message);
+        }
+    }
+    EXPECT_EQ(left(), (QList<QStringList>{{"1", ""}}));
+}
+
 // What this process holds in memory now, and the most it has held since the
 // peak was last reset, in KiB (Linux's own counters).
 qint64 residentKiB(const char *field)
@@ -301,16 +371,16 @@ qint64 residentKiB(const char *field)
     return -1;
 }
 
-// A list of millions of lines is read as a stream: the check keeps only the
-// lines of the club's athletes, so its memory does not grow with the list,
-// and its time grows with the lines only. Bounds: 64 MiB above what the
-// process held before, and 300,000 lines in 4 s (2,000,000 lines, 91 MB,
-// in 20 s with ZT_LONG_TESTS=1), where the list was read whole into memory
-// (1.3 GB and 26.6 s for the big one).
-TEST_F(RegistrationList, AListOfMillionsOfLinesIsCheckedInBoundedMemoryAndTime)
+// A large list is read as a stream: the check keeps only the lines of the
+// club's athletes, so its memory does not grow with the list, and its time
+// grows with the lines only. Bounds: 64 MiB above what the process held
+// before, and 300,000 lines in 4 s (a list of the most lines a list may
+// have in 6 s with ZT_LONG_TESTS=1), where the list was read whole into
+// memory (1.3 GB and 26.6 s for 2,000,000 lines).
+TEST_F(RegistrationList, ALargeListIsCheckedInBoundedMemoryAndTime)
 {
     const bool longRun = qEnvironmentVariableIntValue("ZT_LONG_TESTS") == 1;
-    const int count = longRun ? 2000000 : 300000;
+    const int count = longRun ? int(kMaxRegistrationListLines) - 1 : 300000;
     const QString path = dir.file("big.re1");
     {
         QFile file(path);
@@ -350,7 +420,7 @@ TEST_F(RegistrationList, AListOfMillionsOfLinesIsCheckedInBoundedMemoryAndTime)
     if (before > 0 && peak > 0) {
         EXPECT_LT(peak - before, 64 * 1024) << "KiB above the start for " << count << " lines";
     }
-    const qint64 boundMs = longRun ? 20000 : 4000;
+    const qint64 boundMs = longRun ? 6000 : 4000;
     EXPECT_LT(ms, qEnvironmentVariableIsSet("ZT_SANITIZE") ? 3 * boundMs : boundMs) << count << " lines";
 }
 

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace zt::test {
 namespace {
 
@@ -242,11 +244,17 @@ protected:
 
 TEST_F(OpenNewTest, ANewNameCreatesTheDatabaseLogsInAndShowsThePreferences)
 {
-    // The name the dialog proposes, accepted as it stands.
+    // The name the dialog proposes, accepted as it stands. Under the usual
+    // umask the club and its user file are still its owner's alone.
     const QString path = dir.file("MyTeam.zdb");
     prompts.choose(dir.file("MyTeam"));
+    const mode_t umaskBefore = ::umask(022);
     OpenNewDatabase(false);
+    ::umask(umaskBefore);
     EXPECT_TRUE(QFileInfo::exists(path));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(PasswordFilePath(path)) & others, QFileDevice::Permissions());
 
     EXPECT_TRUE(gDBOpen);
     EXPECT_EQ(gDBPath, path);
@@ -307,9 +315,11 @@ TEST_F(OpenNewTest, AFailedOpenAfterTheLogInWritesNoMark)
 }
 
 // A file that is no club is refused before the log-in: no user file, no
-// lock file and nothing else is written beside it.
+// lock file and nothing else is written beside it, and a read-only one stays
+// read-only; only a club's read-only attribute is cleared.
 TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
 {
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QString plain = makeOther(QStringLiteral("Plain.zdb"), QStringLiteral("t"), QStringLiteral("f"));
     QFile::remove(plain + QStringLiteral(".lck")); // made by the builder's own open
     const QString notes = dir.file(QStringLiteral("Notes.zdb"));
@@ -320,6 +330,7 @@ TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
     }
     for (const QString &path : {plain, notes}) {
         SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
         const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         int logIns = 0;
         startupDeps().logIn = [&](const QString &, const PasswordArray &) {
@@ -334,7 +345,14 @@ TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
         EXPECT_FALSE(gDBOpen);
         EXPECT_TRUE(gDBPath.isEmpty());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_FALSE(QFile::permissions(path).testFlag(QFileDevice::WriteOwner));
     }
+    const QString club = makeClub(QStringLiteral("Club.zdb"));
+    ASSERT_TRUE(QFile::setPermissions(club, readOnly));
+    prompts.choose(club);
+    OpenNewDatabase(false);
+    EXPECT_TRUE(gDBOpen);
+    EXPECT_TRUE(QFile::permissions(club).testFlag(QFileDevice::WriteOwner));
 }
 
 // A recent item whose file is gone opens nothing, and the club that is open

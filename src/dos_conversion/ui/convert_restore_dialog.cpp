@@ -4,13 +4,13 @@
 #include "dos_conversion/dos_folders.h"
 #include "dos_conversion/mem_file.h"
 #include "dos_conversion/ui/new_database_name.h"
+#include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/ui/window_keys.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -94,14 +94,17 @@ bool frmZTConvertRestore::GetZipComments()
 {
     const QString shown = QDir::toNativeSeparators(m_archive);
     m_name->setText(shown.size() > 60 ? shown.left(3) + QStringLiteral("...") + shown.right(60) : shown);
-    const zip::Result r = zip::Extract(m_archive, {QStringLiteral("obbackup.txt")}, m_unzipFolder);
+    zip::ExtractOptions markerOnly;
+    markerOnly.limits.maxMemberBytes = markerOnly.limits.maxTotalBytes = dos::kMaxDosMarkerBytes;
+    const zip::Result r = zip::Extract(m_archive, {QStringLiteral("obbackup.txt")}, m_unzipFolder, markerOnly);
     const QString marker = dos::findFileNoCase(m_unzipFolder, QStringLiteral("obbackup.txt"));
-    QFile file(marker);
-    if (!r.ok() || marker.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    db::OutsideFile file(marker, dos::kMaxDosMarkerBytes);
+    QByteArray bytes;
+    if (!r.ok() || marker.isEmpty() || !file.readWhole(bytes)) {
         ui::msgBox(QStringLiteral("Error extracting backup information."));
         return false;
     }
-    const dos::DosBackupMarker m = dos::ReadDosBackupMarker(file.readAll());
+    const dos::DosBackupMarker m = dos::ReadDosBackupMarker(bytes);
     if (!m.valid) {
         ui::msgBox(QStringLiteral("Not a DOS Zentally backup."));
         return false;
@@ -123,6 +126,8 @@ bool frmZTConvertRestore::RestoreZTDatabase()
 {
     m_bars->reset();
     zip::ExtractOptions options;
+    options.limits.maxMemberBytes = dos::kMaxDosBackupMemberBytes;
+    options.limits.maxTotalBytes = dos::kMaxDosBackupBytes;
     zip::Result r;
     {
         ui::ProgressDisplay shown(m_bars->panel());

@@ -3,11 +3,11 @@
 #include "core/error_reporter.h"
 #include "interchange/read/line_checks.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/val.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -53,7 +53,7 @@ bool failReading(const QString &description)
 class LineSource
 {
 public:
-    explicit LineSource(QIODevice &device) : m_device(&device) { }
+    explicit LineSource(db::OutsideFile &file) : m_device(&file), m_file(&file) { }
     explicit LineSource(QByteArrayView bytes) : m_block(bytes), m_atEnd(true) { }
 
     // The next line: `head` (valid until the next call) holds its first
@@ -102,6 +102,8 @@ public:
     }
 
     bool failed() const { return m_failed; }
+    // The file held more than the reader's limit.
+    bool tooLarge() const { return m_failed && m_file && m_file->refusal() == db::OutsideFile::Refusal::TooLarge; }
 
 private:
     void appendHead(QByteArrayView bytes, qint64 keep)
@@ -131,6 +133,7 @@ private:
 
     static constexpr qint64 kBlockBytes = 64 * 1024;
     QIODevice *m_device = nullptr;
+    db::OutsideFile *m_file = nullptr;
     QByteArray m_buffer;
     QByteArrayView m_block;
     qsizetype m_pos = 0;
@@ -393,6 +396,15 @@ bool CheckA0Rec(InterchangeContext &ctx, int kind, bool forReports)
 
 namespace {
 
+// A file that grew past the limit while it was read is refused as too large.
+bool readFailure(const LineSource &source)
+{
+    if (!source.tooLarge())
+        return failReading(QStringLiteral("Path/File access error"));
+    show(TooLargeForInterchange(QStringLiteral("This file"), 0));
+    return false;
+}
+
 // Reads the lines of `source` with the gate, the length test and the check
 // value of the file's kind, stopping at the first refusal. `tdxReader` picks
 // the TDX reader's rules (width 120 whatever the extension, no test of the
@@ -406,8 +418,7 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
         // The first line is kept whole, whatever its length: a file without
         // carriage returns is one first line.
         if (!source.next(head, length, kMaxInterchangeFileBytes))
-            return failReading(source.failed() ? QStringLiteral("Path/File access error")
-                                               : QStringLiteral("Input past end of file"));
+            return source.failed() ? readFailure(source) : failReading(QStringLiteral("Input past end of file"));
         lines.append(decodeCp1252(head));
 
         int width = 120;
@@ -475,7 +486,7 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
                 return true;
         }
         if (source.failed())
-            return failReading(QStringLiteral("Path/File access error"));
+            return readFailure(source);
         return true;
     } catch (const NumberedError &e) {
         return failReading(e.description());
@@ -498,14 +509,15 @@ bool readFile(InterchangeContext &ctx, const QString &path, QStringList &lines, 
               bool forReports, bool olderCheckValues, bool tdxReader)
 {
     lines.clear();
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return failReading(QStringLiteral("File not found"));
-    if (!file.open(QIODevice::ReadOnly))
-        return failReading(QStringLiteral("Permission denied"));
-    if (file.size() > kMaxInterchangeFileBytes) {
-        show(TooLargeForInterchange(QFileInfo(path).fileName(), file.size()));
-        return false;
+    db::OutsideFile file(path, kMaxInterchangeFileBytes);
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open()) {
+        switch (file.refusal()) {
+        case db::OutsideFile::Refusal::Missing: return failReading(QStringLiteral("File not found"));
+        case db::OutsideFile::Refusal::TooLarge: show(TooLargeForInterchange(name, file.size())); return false;
+        case db::OutsideFile::Refusal::NotAFile: show(file.errorString()); return false;
+        default: return failReading(QStringLiteral("Permission denied"));
+        }
     }
     LineSource source(file);
     return readLines(ctx, source, lines, extension, forReports, olderCheckValues, tdxReader);

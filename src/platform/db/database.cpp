@@ -201,13 +201,18 @@ Database::~Database() = default;
 Database::Database(Database &&) noexcept = default;
 Database &Database::operator=(Database &&) noexcept = default;
 
-Database Database::create(const QString &path, OpenMode mode)
+Database Database::create(const QString &path, OpenMode mode, NewFileAccess access)
 {
     const QFileInfo info(path);
     if (info.exists())
         throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(path), path);
     if (!info.absoluteDir().exists())
         throw FileError(dberr::PathAccess, QStringLiteral("Path not found: %1").arg(path), path);
+    // Made empty and private before SQLite opens it, so that no moment
+    // passes in which it (or its lock and journal, which take its mode) is
+    // readable by others; SQLite takes an empty file for a new database.
+    if (access == NewFileAccess::OwnerOnly)
+        createEmptyLike(info.absoluteFilePath(), QString());
     Database db;
     db.d->path = info.absoluteFilePath();
     db.d->mode = mode;

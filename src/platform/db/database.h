@@ -61,9 +61,18 @@ public:
     Database(Database &&) noexcept;
     Database &operator=(Database &&) noexcept;
 
+    // Who may read and write a new database file: what the umask leaves, or
+    // its owner only (a club's member data; it is shared later by giving it
+    // a group mode, which the files beside it then follow).
+    enum class NewFileAccess {
+        Umask,
+        OwnerOnly,
+    };
+
     // Makes a new, empty database file and opens it in the given mode.
     // Throws FileError 58 when the file exists already, 75 when it cannot be written.
-    static Database create(const QString &path, OpenMode mode = OpenMode::Exclusive);
+    static Database create(const QString &path, OpenMode mode = OpenMode::Exclusive,
+                           NewFileAccess access = NewFileAccess::Umask);
 
     // Opens an existing file for a look only, before deciding how to open
     // it: for reading, without a lock and without writing anything beside

@@ -1,6 +1,7 @@
 #include "platform/zip/zip_archive.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/outside_file.h"
 #include "platform/zip/zip_names.h"
 
 #include <QDir>
@@ -248,13 +249,23 @@ struct Reader::Handle
 
 Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
 {
+    // An archive is an outside file like any other: a folder, a device or a
+    // pipe under its name is refused before libzip reads from it.
+    db::OutsideFile file(zipPath);
+    if (!file.open()) {
+        const bool missing = file.refusal() == db::OutsideFile::Refusal::Missing;
+        m_code = missing ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        m_message =
+            missing ? QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath)) : file.errorString();
+        return;
+    }
     int openError = 0;
-    m_handle->za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    // libzip owns the descriptor from here (it closes it with the archive,
+    // and when the open fails).
+    m_handle->za = zip_fdopen(file.takeDescriptor(), ZIP_CHECKCONS, &openError);
     if (!m_handle->za) {
         m_code = openError == ZIP_ER_OK ? ZIP_ER_OPEN : openError;
-        m_message = QFileInfo::exists(zipPath)
-            ? CodeText(m_code)
-            : QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath));
+        m_message = CodeText(m_code);
         return;
     }
     const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);

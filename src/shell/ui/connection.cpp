@@ -111,8 +111,14 @@ ClubFileLook LookAtClubFile(const QString &path)
 
 void ClearReadOnlyAttribute(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const QFileDevice::Permissions mode = QFile::permissions(path);
+    if (mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
+    // Only a club is made writable: any other file keeps its mode.
+    if (LookAtClubFile(path) == ClubFileLook::Club)
+        QFile::setPermissions(path, mode | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool IsZTDatabase(db::Database &database)

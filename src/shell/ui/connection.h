@@ -63,9 +63,10 @@ ClubFileLook LookAtClubFile(const QString &path);
 // Database.", no database open, the rejected-file caption, gDBPath emptied.
 void RefuseNotClubDatabase();
 
-// Gives the owner of an existing file the right to read and write it (what
-// clearing a file's read-only attribute does); passes over any failure, such
-// as a file of another user.
+// Gives the owner of an existing club file the right to read and write it
+// (what clearing a file's read-only attribute does); a file that is not
+// found to be a club keeps its mode. Passes over any failure, such as a file
+// of another user.
 void ClearReadOnlyAttribute(const QString &path);
 
 // Whether the open database carries the club database's mark: a table named

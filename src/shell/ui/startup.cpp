@@ -269,16 +269,19 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
     }
 
     // The file is looked at before the log-in. One that is no club is
-    // refused before anything (its user file, a lock file) is written
-    // beside it; of a club that this user may not write, the user hears
-    // now, and it opens for reading only.
+    // refused before anything (its user file, a lock file, its mode) is
+    // changed; only a club's read-only attribute is cleared. Of a club that
+    // this user may not write, the user hears now, and it opens for reading
+    // only.
     if (QFileInfo::exists(gDBPath)) {
-        ClearReadOnlyAttribute(gDBPath);
-        if (LookAtClubFile(gDBPath) == ClubFileLook::NotClub) {
+        const ClubFileLook look = LookAtClubFile(gDBPath);
+        if (look == ClubFileLook::NotClub) {
             RefuseNotClubDatabase();
             gSingleUser = true;
             return SetupOutcome::OpenAttempted;
         }
+        if (look == ClubFileLook::Club)
+            ClearReadOnlyAttribute(gDBPath);
         const db::WriteAccess access = db::writeAccess(gDBPath);
         if (access != db::WriteAccess::Writable)
             ui::msgBox(db::readOnlyDescription(gDBPath, access), ui::Buttons::Ok, ui::Icon::Exclamation);

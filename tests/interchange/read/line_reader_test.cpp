@@ -1,12 +1,15 @@
 #include "interchange/interchange_builder.h"
+#include "interchange/read/interchange_zip.h"
 #include "interchange/read/line_checks.h"
 #include "interchange/read/line_reader.h"
 #include "reader_fixture.h"
 #include "support/peak_memory.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zt {
 namespace {
@@ -383,6 +386,47 @@ TEST_F(ReaderTest, FilesBeyondAnyMeetFileAreRefusedInBoundedMemory)
         ASSERT_EQ(boxes.texts.size(), 1) << c.path.toStdString();
         EXPECT_TRUE(boxes.texts[0].startsWith(c.message)) << boxes.texts[0].left(300).toStdString();
         EXPECT_EQ(lines.size(), c.kept) << c.path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace zt
+
+namespace zt {
+namespace {
+
+// A name that is no regular file (a named pipe, a link to /dev/zero, a
+// folder) is refused before a byte is read, without waiting for a writer
+// that never comes; so is a zip of meet files under such a name.
+TEST_F(ReaderTest, NamesThatAreNoFilesAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    for (const char *name : {"meet.sd3", "roster.ob3", "track.tdx", "entries.zip"}) {
+        for (const test::Special kind : test::kSpecials) {
+            SCOPED_TRACE(std::string(test::specialName(kind)) + " " + name);
+            const QString path = dir.file(QString::number(int(kind)) + name);
+            ASSERT_TRUE(test::makeSpecial(kind, path));
+            boxes.texts.clear();
+            QElapsedTimer clock;
+            clock.start();
+            const QString extension = path.right(4).toUpper();
+            if (extension == QLatin1String(".ZIP")) {
+                InterchangeZipFolder folder;
+                EXPECT_TRUE(folder.unpack(path, false).isEmpty());
+            } else if (extension == QLatin1String(".TDX")) {
+                EXPECT_FALSE(ReadTdxFile(ctx, path, lines, extension, false));
+            } else {
+                EXPECT_FALSE(ReadInterchangeFile(ctx, path, lines, extension, false));
+            }
+            EXPECT_LT(clock.elapsed(), 1000);
+            ASSERT_EQ(boxes.texts.size(), 1);
+            // The zip's box gives the extraction's error code.
+            const QString expected = extension == QLatin1String(".ZIP")
+                ? QStringLiteral("There was an error extracting from your ZIP file.  Error: 11")
+                : QFileInfo(path).fileName() + " is not a file that can be read";
+            EXPECT_TRUE(boxes.texts[0].contains(expected)) << boxes.texts[0].toStdString();
+            EXPECT_TRUE(lines.isEmpty());
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_names.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace zt;
@@ -258,6 +261,27 @@ TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_EQ(filesIn(dir.file("out2")), QStringList({"big.txt"})) << "no partial file is left";
     EXPECT_EQ(readFile(dir.file("out2/big.txt")), "earlier copy");
+}
+
+// An archive name that is no file (a named pipe, which would block libzip's
+// open, a link to /dev/zero, a folder) is refused at once: a backup to
+// restore, an update package or a zip of meet files alike.
+TEST(ZipArchive, NamesThatAreNoFilesAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    for (const test::Special kind : test::kSpecials) {
+        SCOPED_TRACE(test::specialName(kind));
+        const QString path = dir.file(QString::number(int(kind)) + "backup.zip");
+        ASSERT_TRUE(test::makeSpecial(kind, path));
+        QElapsedTimer clock;
+        clock.start();
+        const Result r = Extract(path, {QStringLiteral("*.*")}, dir.file("out"));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(r.code, ZIP_ER_OPEN);
+        EXPECT_TRUE(r.message.contains(QFileInfo(path).fileName() + " is not a file that can be read"))
+            << r.message.toStdString();
+        EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+    }
 }
 
 TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
