@@ -127,8 +127,10 @@ TEST_F(ZipTest, ExtractionRefusalsSayWhy)
         QString zip;
         QString shown;
     } cases[] = {
-        {twice, sentence + "1006\nThe archive holds two files named roster.ob3 (a/roster.ob3 and b/roster.ob3): it "
-                           "cannot be unpacked without one replacing the other."},
+        {twice,
+         sentence
+             + "1006\nThe archive holds two files named roster.ob3 (a/roster.ob3 and b/roster.ob3): it "
+               "cannot be unpacked without one replacing the other."},
         {unsafe, sentence + "1001\nThe archive holds an unsafe member name: ../roster.ob3"},
         {notZip, sentence + "19\nNot a zip archive"},
         {inconsistent, sentence + "21\nZip archive inconsistent"},
@@ -142,8 +144,10 @@ TEST_F(ZipTest, ExtractionRefusalsSayWhy)
     }
 
     InterchangeZipFolder folder;
-    EXPECT_TRUE(folder.pickMessage(false, true).endsWith(
-        "Note that since this file contains OMBREL specific ob3 files, only those files will be displayed."));
+    EXPECT_TRUE(
+        folder.pickMessage(false, true)
+            .endsWith(
+                "Note that since this file contains OMBREL specific ob3 files, only those files will be displayed."));
 }
 
 // A 200 KB zip that unpacks to a 198 MB .sd3 of "A" lines: refused from the
