@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -321,6 +322,69 @@ TEST_F(ImportProgram, ARosterWithoutTeamsEndsAtTheTeamChoice)
     EXPECT_EQ(texts,
               (QStringList{"Please select one team.", "Discontinue the import process ?",
                            "Discontinue the import process ?"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+}
+
+// A roster whose CR line ends were lost on the way (LF alone ends no line)
+// reads as one line: after its header the user is told why it cannot be
+// imported and picks again, as with a meet file; no empty team choice.
+TEST_F(ImportProgram, ARosterWhoseLineEndsWereLostSendsTheUserBackToTheFileChoice)
+{
+    clubWithKnownAthlete();
+    const QString stripped = "This file has had the carriage returns stripped, probably in e-mail transmission.\r"
+                             "The file needs to be created again and zipped so that it will be preserved intact.";
+    for (const bool track : {false, true}) {
+        SCOPED_TRACE(track ? "TDX" : "OB3");
+        gSport = track ? 2 : 0;
+        InterchangeBuilder b(track ? InterchangeKind::Tdx : InterchangeKind::Ob3);
+        if (track)
+            b.tdxA1(3, "ZT 5").line("C1", {{3, "RTC"}, {7, "Riverside"}}).line("D1", {{3, "F"}, {9, "New"}});
+        else
+            b = roster();
+        const QString file = dataFolder() + (track ? "/lf.tdx" : "/lf.ob3");
+        b.write(file, "\n");
+        prompts.choose(file);
+        QString meetLine;
+        modals.on("frmDXDisplay", [&](QWidget &d) {
+            for (QLabel *l : d.findChildren<QLabel *>())
+                if (l->text().startsWith("File meet name"))
+                    meetLine = l->text();
+            click(d, "cmdOk");
+        });
+        prompts.press(ui::Button::Ok); // the line ends
+        prompts.cancel();              // the file dialog again
+        const qsizetype before = prompts.shown().size();
+        trigger("mnuImport_0");
+        QStringList texts;
+        for (qsizetype i = before; i < prompts.shown().size(); ++i)
+            if (prompts.shown()[i].kind == ui::ShownPrompt::Kind::Message)
+                texts << prompts.shown()[i].text;
+        EXPECT_EQ(texts, QStringList{stripped});
+        EXPECT_TRUE(meetLine.endsWith("File cannot be imported; carriage returns are missing"))
+            << meetLine.toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+}
+
+// A zip that cannot be unpacked, with the program's real boxes: the refusal
+// says why, then the menu's own word that no file was taken.
+TEST_F(ImportProgram, AZipThatCannotBeUnpackedSaysWhy)
+{
+    clubWithKnownAthlete();
+    modals.stop();
+    const QString zipPath = dataFolder() + "/rosters.zip";
+    writeZip(zipPath, {{"spring/roster.ob3", roster().bytes()}, {"fall/roster.ob3", roster().bytes()}});
+    RealBoxes boxes;
+    boxes.choose(zipPath);
+    RealDialogs dialogs;
+    dialogs
+        .message("There was an error extracting from your ZIP file.  Error: 1006\nThe archive holds two files named "
+                 "roster.ob3 (spring/roster.ob3 and fall/roster.ob3): it cannot be unpacked without one replacing "
+                 "the other.",
+                 "OK")
+        .message("A valid account/athlete file was not selected.", "OK");
+    RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
+    EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }
 

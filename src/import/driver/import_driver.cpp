@@ -151,15 +151,17 @@ bool takeFile(QWidget *owner, const Road &road, QStringList &lines, bool &ended)
 
         if (!confirmHeader(owner, lines, road, state.ImportExt, *chosen))
             return false;
-        if (state.ImportExt != QLatin1String(".DX2"))
-            return true;
-
+        // No line of any kind comes near 250 characters: a first line that
+        // long is the whole file, its line ends lost (LF alone ends no line).
         if (!lines.isEmpty() && lines.first().size() > 250) {
             ui::msgBox(QStringLiteral("This file has had the carriage returns stripped, probably in e-mail "
                                       "transmission.\rThe file needs to be created again and zipped so that it "
                                       "will be preserved intact."));
             continue;
         }
+        if (state.ImportExt != QLatin1String(".DX2"))
+            return true;
+
         bool certified = false;
         {
             ui::WaitCursor wait;

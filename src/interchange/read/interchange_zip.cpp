@@ -20,9 +20,11 @@ namespace {
 // is unpacked.
 constexpr qint64 kMaxTotalBytes = 1024LL * 1024 * 1024;
 
-QString extractionError(int code)
+// The number alone tells the user nothing: the zip layer's reason follows it.
+QString extractionError(int code, const QString &reason)
 {
-    return QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(code);
+    return QStringLiteral("There was an error extracting from your ZIP file.  Error: %1\n").arg(code)
+        + (reason.isEmpty() ? zip::CodeText(code) : reason);
 }
 
 } // namespace
@@ -64,7 +66,9 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     if (hasOb3)
         *hasOb3 = false;
     if (!m_dir) {
-        ui::msgBox(extractionError(zip::kFileError));
+        ui::msgBox(extractionError(zip::kFileError,
+                                   QStringLiteral("The folder for the unzipped files could not be "
+                                                  "made.")));
         return {};
     }
     QDir dir(m_dir->path());
@@ -78,13 +82,14 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         : QStringList{QStringLiteral("*.dx2"), QStringLiteral("*.ob3"), QStringLiteral("*.sd3")};
     if (!reader.isOpen()) {
         result.code = reader.code();
+        result.message = reader.message();
     } else {
         for (const zip::Member &m : reader.members()) {
             const QString base = m.name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
             const bool wanted = std::any_of(patterns.cbegin(), patterns.cend(),
                                             [&](const QString &p) { return zip::MatchesPattern(base, p); });
             if (wanted && !m.isFolder() && m.size > kMaxInterchangeFileBytes) {
-                ui::msgBox(extractionError(zip::kTooLarge) + TooLargeForInterchange(base, m.size));
+                ui::msgBox(extractionError(zip::kTooLarge, TooLargeForInterchange(base, m.size)));
                 return {};
             }
         }
@@ -100,13 +105,13 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     if (result.code == zip::kTooLarge) {
         // A member whose stored size understated what it unpacks to, or
         // members that together hold more than any set of meet files.
-        ui::msgBox(extractionError(result.code)
-                   + QStringLiteral("The zip file unpacks to more than any meet or roster file can hold. "
-                                    "Please request another copy of the file."));
+        ui::msgBox(extractionError(result.code,
+                                   QStringLiteral("The zip file unpacks to more than any meet or roster file can "
+                                                  "hold. Please request another copy of the file.")));
         return {};
     }
     if (!result.ok()) {
-        ui::msgBox(extractionError(result.code));
+        ui::msgBox(extractionError(result.code, result.message));
         return {};
     }
     QStringList files = result.files;
@@ -138,7 +143,7 @@ QString InterchangeZipFolder::pickMessage(bool forReports, bool hasOb3, bool tra
     if (track)
         return text + QStringLiteral("import.\n\n");
     return text + QStringLiteral("import.\n\n")
-        + (hasOb3 ? QStringLiteral("Note that since this file contains Ombrel specific ob3 files, only those files "
+        + (hasOb3 ? QStringLiteral("Note that since this file contains OMBREL specific ob3 files, only those files "
                                    "will be displayed.")
                   : QStringLiteral("Note that only *.dx2 and *.sd3 files will be displayed."));
 }

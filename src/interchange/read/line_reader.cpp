@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <cstring>
+#include <optional>
 
 namespace zt {
 
@@ -405,6 +406,72 @@ bool readFailure(const LineSource &source)
     return false;
 }
 
+// The order of a roster's records, which the check values of single lines
+// cannot see: an athlete's lines follow its D1 line in the order of their
+// codes (D2 ... D9, DA ... DF), each at most once, and an entry line (E1)
+// within an athlete's lines names that athlete. A line that breaks the
+// order means a line is missing or out of place, and read on, the lines
+// after the gap would fill in the athlete before it. Entry lines elsewhere
+// in a file name their athlete by its key and are left to their readers.
+class RecordOrder
+{
+public:
+    explicit RecordOrder(QStringView firstLine) { check(firstLine, 1); }
+
+    // The refusal of `line`, line `number` of the file (counted from 1),
+    // after the lines before it; empty when it may follow them.
+    QString check(QStringView line, qsizetype number)
+    {
+        const QStringView code = line.left(2);
+        const int rank = athleteRank(code);
+        QString refusal;
+        if (rank >= 2 && !(m_rank >= 1 && m_rank < rank)) {
+            refusal = QStringLiteral("Line %1 (%2) cannot follow line %3 (%4).")
+                          .arg(number)
+                          .arg(code)
+                          .arg(number - 1)
+                          .arg(m_code);
+        } else if (code == QLatin1String("E1") && m_inAthlete && columns(line, 3, 11) != m_key) {
+            refusal = QStringLiteral("Line %1 (E1) names the athlete \"%2\", but follows the lines of the "
+                                     "athlete \"%3\" of line %4.")
+                          .arg(number)
+                          .arg(columns(line, 3, 11).trimmed())
+                          .arg(QStringView(m_key).trimmed())
+                          .arg(m_keyLine);
+        }
+        if (rank == 1) {
+            m_key = columns(line, 3, 11).toString();
+            m_keyLine = number;
+        }
+        m_inAthlete = rank >= 1 || (m_inAthlete && code == QLatin1String("E1"));
+        m_rank = rank;
+        m_code = code.toString();
+        return refusal.isEmpty() ? refusal
+                                 : QStringLiteral("This file is damaged: a line is missing or out of place.\n")
+                + refusal + QStringLiteral("\nPlease request another copy of the file.");
+    }
+
+private:
+    // 1 to 15 for the athlete lines D1 ... D9, DA ... DF; 0 for any other.
+    static int athleteRank(QStringView code)
+    {
+        if (code.size() != 2 || code[0] != QLatin1Char('D'))
+            return 0;
+        const char16_t c = code[1].unicode();
+        if (c >= u'1' && c <= u'9')
+            return c - u'0';
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return 0;
+    }
+
+    int m_rank = 0;           // of the line before
+    QString m_code;           // the code of the line before
+    bool m_inAthlete = false; // the line before was one of an athlete's lines or entries
+    QString m_key;            // columns 3-13 of the last D1 line
+    qsizetype m_keyLine = 0;
+};
+
 // Reads the lines of `source` with the gate, the length test and the check
 // value of the file's kind, stopping at the first refusal. `tdxReader` picks
 // the TDX reader's rules (width 120 whatever the extension, no test of the
@@ -423,6 +490,7 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
 
         int width = 120;
         bool (*lineTest)(const QString &) = nullptr;
+        std::optional<RecordOrder> order; // OB3 and TDX files
         QString integrity = kOb3Integrity;
         bool stopAtZ0 = false;
         if (tdxReader) {
@@ -430,6 +498,7 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
                 if (!CheckTdxHeader(ctx, lines[0], forReports))
                     return false;
                 lineTest = &CheckTdxLine;
+                order.emplace(lines[0]);
             }
         } else {
             const InterchangeKind kind = interchangeKindOf(extension);
@@ -453,6 +522,7 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
                 if (!CheckOb3Header(ctx, lines[0], forReports))
                     return false;
                 lineTest = olderCheckValues ? &CheckOb3LineAlt : &CheckOb3Line;
+                order.emplace(lines[0]);
                 break;
             default: break;
             }
@@ -473,6 +543,12 @@ bool readLines(InterchangeContext &ctx, LineSource &source, QStringList &lines, 
             if (lineTest && !lineTest(line)) {
                 show(integrity);
                 return false;
+            }
+            if (order) {
+                if (const QString refusal = order->check(line, lines.size() + 1); !refusal.isEmpty()) {
+                    show(refusal);
+                    return false;
+                }
             }
             if (lines.size() >= kMaxInterchangeLines) {
                 show(QStringLiteral("This file has more than %1 lines, more than any meet or roster file can have. "

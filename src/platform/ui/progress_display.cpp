@@ -99,7 +99,13 @@ public:
     explicit InputGate(const ProgressDisplay &display) : m_display(display) { qApp->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override { return isUserInput(e) && !accepts(o, e); }
+    // A box or dialog opened from inside the pump (a handler that asks
+    // before it stops the work) suspends the display: the box takes input
+    // as every other window does until it closes.
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        return m_display.m_suspended == 0 && isUserInput(e) && !accepts(o, e);
+    }
 
 private:
     bool accepts(QObject *o, const QEvent *e) const

@@ -210,18 +210,27 @@ bool CheckResults(const HttpAnswer &answer, QByteArray *responseText, QString *e
     try {
         pugi::xml_document document;
         if (answer.status == 200) {
-            if (ParseXml(answer.body, &document)) {
-                const pugi::xml_node fault = ExtractSoapFaultNode(ExtractSoapBody(document));
-                if (!fault) {
-                    *responseText = answer.body;
-                    ok = true;
-                } else {
-                    *error = GetElementText(fault, QStringLiteral("faultstring"));
-                }
+            // The service answered as it should; what it sent is what failed.
+            if (!ParseXml(answer.body, &document))
+                throw ProcessingFault{kFaultUnreadableAnswer,
+                                      QStringLiteral("The web service answered, but its answer could not be read.")};
+            const pugi::xml_node fault = ExtractSoapFaultNode(ExtractSoapBody(document));
+            if (!fault) {
+                *responseText = answer.body;
+                ok = true;
+            } else {
+                *error = GetElementText(fault, QStringLiteral("faultstring"));
             }
         } else if (!answer.body.isEmpty() && ParseXml(answer.body, &document)) {
-            if (const pugi::xml_node fault = ExtractSoapFaultNode(ExtractSoapBody(document)))
-                *error = GetElementText(fault, QStringLiteral("faultstring"));
+            // The service's own fault text says more than its status; an
+            // answer without a readable one is told by the status alone.
+            try {
+                if (const pugi::xml_node body = ExtractSoapBody(document))
+                    if (const pugi::xml_node fault = ExtractSoapFaultNode(body))
+                        *error = GetElementText(fault, QStringLiteral("faultstring"));
+            } catch (const ProcessingFault &) {
+                error->clear();
+            }
         }
         if (!ok && error->isEmpty())
             *error = QStringLiteral("Status code of %1 returned from web service.").arg(answer.status);

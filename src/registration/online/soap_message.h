@@ -27,7 +27,7 @@ enum ProcessingFaultNumber : int {
     kFaultCancelled = 1003,         // the user cancelled the request
     kFaultNoBody = 1010,            // a fault was looked for without a SOAP body
     kFaultMissingValue = 1011,      // neither an element nor an attribute of the name
-    kFaultUnreadableAnswer = 1012,  // an answer that was accepted no longer parses
+    kFaultUnreadableAnswer = 1012,  // a status 200 answer that is not XML
     kFaultBadServiceAddress = 1013, // the service address or namespace is not set
 };
 
@@ -104,7 +104,9 @@ pugi::xml_node ExtractSoapFaultNode(pugi::xml_node body);
 
 // Checks an HTTP answer. True when it is a status 200 answer in XML without a
 // SOAP fault; `responseText` then holds it and `error` is empty. Otherwise
-// false with `error` set (the fault string, the status text or a processing fault).
+// false with `error` set: the service's fault string; for another status
+// than 200 without one, the status text; for a status 200 answer that is
+// not XML or holds no SOAP body, a processing fault.
 bool CheckResults(const HttpAnswer &answer, QByteArray *responseText, QString *error);
 
 // Posts request documents to the service through a transport.

@@ -15,6 +15,19 @@ namespace {
 
 using test::InterchangeBuilder;
 
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class ZipTest : public test::InterchangeTest
 {
 protected:
@@ -93,6 +106,48 @@ TEST_F(ZipTest, RefusedArchives)
     for (const auto &b : backups)
         EXPECT_EQ(backupArchiveRefusal(b.name).left(qstrlen(b.starts)), QString::fromLatin1(b.starts)) << b.name;
     EXPECT_TRUE(backupArchiveRefusal("entries.zip").isEmpty());
+}
+
+// Every refusal of an archive says, after its number, what is wrong with it.
+TEST_F(ZipTest, ExtractionRefusalsSayWhy)
+{
+    const QString sentence = "There was an error extracting from your ZIP file.  Error: ";
+    const QString twice = zipOf("twice.zip", {{"a/roster.ob3", ob3()}, {"b/roster.ob3", ob3()}});
+    const QString unsafe = zipOf("unsafe.zip", {{"../roster.ob3", ob3()}});
+    const QString notZip = dir.file("notzip.zip");
+    putFile(notZip, "This is a roster, not a zip archive.\r\n");
+    // The member's name in its own header no longer matches the directory's.
+    QByteArray bytes = fileBytes(zipOf("spoilt.zip", {{"roster.ob3", ob3()}}));
+    bytes.replace(bytes.indexOf("roster.ob3"), 10, "rostex.ob3");
+    const QString inconsistent = dir.file("inconsistent.zip");
+    putFile(inconsistent, bytes);
+
+    const struct
+    {
+        QString zip;
+        QString shown;
+    } cases[] = {
+        {twice,
+         sentence
+             + "1006\nThe archive holds two files named roster.ob3 (a/roster.ob3 and b/roster.ob3): it "
+               "cannot be unpacked without one replacing the other."},
+        {unsafe, sentence + "1001\nThe archive holds an unsafe member name: ../roster.ob3"},
+        {notZip, sentence + "19\nNot a zip archive"},
+        {inconsistent, sentence + "21\nZip archive inconsistent"},
+    };
+    for (const auto &c : cases) {
+        boxes.texts.clear();
+        InterchangeZipFolder folder;
+        EXPECT_TRUE(folder.unpack(c.zip, false).isEmpty());
+        EXPECT_EQ(boxes.texts, QStringList{c.shown}) << c.zip.toStdString();
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    InterchangeZipFolder folder;
+    EXPECT_TRUE(
+        folder.pickMessage(false, true)
+            .endsWith(
+                "Note that since this file contains OMBREL specific ob3 files, only those files will be displayed."));
 }
 
 // A 200 KB zip that unpacks to a 198 MB .sd3 of "A" lines: refused from the

@@ -235,5 +235,32 @@ TEST_F(ProgressDisplayTest, PanelOfAWindowShowsTheWorkAndTakesOnlyItsCancel)
     EXPECT_TRUE(d.progress().stopped());
 }
 
+// A window whose Cancel asks first: the question opens from inside the
+// display's pump, while the work is under way, and takes the user's answer.
+TEST_F(ProgressDisplayTest, QuestionAskedWhileTheWorkRunsTakesTheUsersAnswer)
+{
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &main);
+    main.layout()->addWidget(cancel);
+    ProgressPanel panel;
+    panel.cancel = cancel;
+    panel.cancelStops = false;
+    ProgressDisplay d(panel);
+    QObject::connect(cancel, &QPushButton::clicked, [&] {
+        if (msgBox(QStringLiteral("Do you want to stop importing this file?"), Buttons::YesNo) == Button::Yes)
+            d.cancel();
+    });
+
+    RealDialogs dialogs;
+    dialogs.message(QStringLiteral("Do you want to stop importing this file?"), QStringLiteral("No"))
+        .message(QStringLiteral("Do you want to stop importing this file?"), QStringLiteral("Yes"));
+    postClick(cancel);
+    workFor(d.progress(), 3 * RealDialogs::kSettleMs);
+    EXPECT_FALSE(d.progress().stopped()) << "No lets the work go on";
+    postClick(cancel);
+    workFor(d.progress(), 3 * RealDialogs::kGiveUpMs, [&] { return d.progress().stopped(); });
+    EXPECT_TRUE(d.progress().stopped()) << "Yes stops it";
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 } // namespace
 } // namespace zt::ui

@@ -146,11 +146,17 @@ TEST_F(ServiceOperations, FaultsAndBrokenAnswersOverTheWire)
          QStringLiteral("Server was unable to process request. ---> Invalid user name or password: Database ID lookup "
                         "refused.")},
         {QStringLiteral("Logon 404 -"), QStringLiteral("Status code of 404 returned from web service.")},
-        {QStringLiteral("Logon 200 not_xml.html"), QStringLiteral("Status code of 200 returned from web service.")},
-        {QStringLiteral("Logon 200 truncated.xml"), QStringLiteral("Status code of 200 returned from web service.")},
+        {QStringLiteral("Logon 200 not_xml.html"),
+         QStringLiteral("1012: The web service answered, but its answer could not be read.")},
+        {QStringLiteral("Logon 200 truncated.xml"),
+         QStringLiteral("1012: The web service answered, but its answer could not be read.")},
+        {QStringLiteral("Logon 500 unprefixed_envelope.xml"),
+         QStringLiteral("Status code of 500 returned from web service.")},
         {QStringLiteral("Logon 200 fault_other_prefix.xml"), QStringLiteral("Ticket expired")},
         {QStringLiteral("Logon 200 unprefixed_envelope.xml"), QStringLiteral("1010: ")},
-        {QStringLiteral("Logon 500 fault_without_faultstring.xml"), QStringLiteral("1011: ")},
+        {QStringLiteral("Logon 200 fault_without_faultstring.xml"), QStringLiteral("1011: ")},
+        {QStringLiteral("Logon 500 fault_without_faultstring.xml"),
+         QStringLiteral("Status code of 500 returned from web service.")},
         {QStringLiteral("Logon close -"), QStringLiteral("1001: ")},
     };
     for (const Case &c : cases) {

@@ -71,11 +71,12 @@ TEST(SoapMessage, AnswersAreCheckedForHttpAndSoapFaults)
     };
     const Case cases[] = {
         {200, answerFile(QStringLiteral("connect_ok.xml")), true, QString()},
+        // Answered, but not readable: said so, not the status that was fine.
         {200, answerFile(QStringLiteral("not_xml.html")), false,
-         QStringLiteral("Status code of 200 returned from web service.")},
+         QStringLiteral("1012: The web service answered, but its answer could not be read.")},
         {200, answerFile(QStringLiteral("truncated.xml")), false,
-         QStringLiteral("Status code of 200 returned from web service.")},
-        {200, QByteArray(), false, QStringLiteral("Status code of 200 returned from web service.")},
+         QStringLiteral("1012: The web service answered, but its answer could not be read.")},
+        {200, QByteArray(), false, QStringLiteral("1012: The web service answered, but its answer could not be read.")},
         {500, answerFile(QStringLiteral("fault_login.xml")), false,
          QStringLiteral("Server was unable to process request. ---> Invalid user name or password: Database ID lookup "
                         "refused.")},
@@ -89,6 +90,11 @@ TEST(SoapMessage, AnswersAreCheckedForHttpAndSoapFaults)
          QStringLiteral("Status code of 503 returned from web service.")},
         {500, answerFile(QStringLiteral("connect_ok.xml")), false,
          QStringLiteral("Status code of 500 returned from web service.")},
+        // Another status without a fault text of its own: the status.
+        {500, answerFile(QStringLiteral("unprefixed_envelope.xml")), false,
+         QStringLiteral("Status code of 500 returned from web service.")},
+        {502, answerFile(QStringLiteral("fault_without_faultstring.xml")), false,
+         QStringLiteral("Status code of 502 returned from web service.")},
         // No prefix on the envelope: no body, a processing fault.
         {200, answerFile(QStringLiteral("unprefixed_envelope.xml")), false, QStringLiteral("1010: ")},
         {200, answerFile(QStringLiteral("fault_without_faultstring.xml")), false, QStringLiteral("1011: ")},

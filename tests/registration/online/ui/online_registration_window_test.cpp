@@ -275,6 +275,52 @@ TEST_F(OnlineWindow, TheLogInViewHasItsFramesAndKeepsTheTypedServiceAfterAFailed
     EXPECT_EQ(find<QLineEdit>("txtNamespace")->text(), "urn:register/");
 }
 
+// A service that fails says why: its status when it is not 200, that its
+// answer could not be read when it is. The log-in stays as it was, with
+// its labels, for the user to try again.
+TEST_F(OnlineWindow, AFailingServiceIsNamedByItsStatusOrItsUnreadableAnswer)
+{
+    SoapServiceFixture soap;
+    ASSERT_TRUE(soap.ok());
+    window = std::make_unique<frmOnlineRegistrationActive>(
+        std::make_unique<ServiceDownloads>(soap.settings(),
+                                           std::make_unique<CurlSoapTransport>(soap.transportOptions())),
+        nullptr, settingsFile());
+    window->show();
+    find<QLineEdit>("txtServiceAddress")->setText(soap.settings().baseAddress);
+    find<QLineEdit>("txtNamespace")->setText(soap.settings().namespaceUri);
+    const struct
+    {
+        const char *route;
+        const char *shown;
+    } cases[] = {
+        {"Logon 500 unprefixed_envelope.xml", "Status code of 500 returned from web service."},
+        {"Logon 503 not_xml.html", "Status code of 503 returned from web service."},
+        {"Logon 200 not_xml.html", "1012: The web service answered, but its answer could not be read."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        soap.setRoutes({c.route});
+        logIn();
+        prompts.press(ui::Button::Ok);
+        window->cmdDownload_Click(1);
+        EXPECT_EQ(lastMessage(), c.shown);
+        EXPECT_EQ(window->view(), frmOnlineRegistrationActive::View::LogIn);
+        EXPECT_TRUE(find<QLabel>("lblLogin_0")->isVisible());
+        EXPECT_EQ(find<QLabel>("lblLogin_0")->text(), "User Name:");
+        EXPECT_TRUE(find<QLabel>("lblLogin_1")->isVisible());
+        EXPECT_EQ(find<QLabel>("lblLogin_1")->text(), "Password:");
+    }
+    shoot("online-login-after-failure");
+
+    // Logged on, the product choice shows without them.
+    soap.setHappyRoutes();
+    window->cmdDownload_Click(1);
+    ASSERT_EQ(window->view(), frmOnlineRegistrationActive::View::ProductChoice) << lastMessage().toStdString();
+    EXPECT_FALSE(find<QLabel>("lblLogin_0")->isVisible());
+    EXPECT_FALSE(find<QLabel>("lblLogin_1")->isVisible());
+}
+
 TEST_F(OnlineWindow, AbandonAtAnImportErrorClosesTheWindow)
 {
     logIn();
