@@ -8,6 +8,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "schema/new_database.h"
 #include "shell/ui/connection.h"
+#include "support/real_dialogs.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -162,4 +164,25 @@ TEST_F(RestoreWindow, WithoutAnOpenDatabaseOnlyTheThirdOption)
               QStringLiteral("Restore completed successfully and your previous database has been Archived."));
     EXPECT_EQ(gDBPath, club);
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("ZT-Archive-MyTeam-01.zip"))));
+}
+
+// The result is told with both bars where the work ended: the whole and the
+// file at 100, not at the last step that had been painted.
+TEST_F(RestoreWindow, TheBarsAreFullWhenTheResultIsTold)
+{
+    frmRestore w;
+    ASSERT_TRUE(w.PrepareFor(archive));
+    w.show();
+    ui::QtPrompter qt;
+    ui::ScopedPrompter real(qt);
+    test::RealDialogs dialogs;
+    QList<int> shown;
+    dialogs.message(QStringLiteral("Overwrite"), QStringLiteral("Yes"))
+        .message(QStringLiteral("Restore completed successfully"), QStringLiteral("OK"), [&](QWidget &) {
+            for (QProgressBar *bar : w.findChildren<QProgressBar *>())
+                shown << (bar->isVisible() ? bar->value() : -1);
+        });
+    test::RealDialogs::runFromEventLoop([&] { child<QPushButton>(w, "cmdDoBackup_0")->click(); });
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.answered().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(shown, (QList<int>{100, 100}));
 }

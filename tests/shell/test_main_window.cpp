@@ -129,9 +129,8 @@ TEST_F(MainWindowTest, MenusAreOffFromLoadUntilTheStartUpHasFinished)
     registerEveryCommand();
     for (const char *name : {"mnuFiles", "mnuOptions", "mnuReports", "mnuHelps"})
         EXPECT_FALSE(menu(name)->menuAction()->isEnabled()) << name;
-    for (const char *name : {"mnuFamily", "mnuCheckBook", "mnuLabels", "mnuCheckForUpdates"})
+    for (const char *name : {"mnuFamily", "mnuCheckBook", "mnuLabels", "mnuCheckForUpdates", "mnuTeamRegOnline"})
         EXPECT_FALSE(item(name)->isEnabled()) << name;
-    EXPECT_TRUE(item("mnuTeamRegOnline")->isEnabled());
 
     // While the File menu is off, its shortcut's item is out of reach.
     item("mnuFile_0")->trigger();

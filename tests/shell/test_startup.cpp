@@ -8,6 +8,7 @@
 #include "core/printer_state.h"
 #include "core/session_state.h"
 #include "support/queued_input.h"
+#include "support/real_dialogs.h"
 
 #include "core/program_folder.h"
 #include "platform/db/statement.h"
@@ -378,6 +379,42 @@ TEST_F(StartupWindowTest, FirstActivationRunsThePanelThenTheWindowsStepsAndShows
     calls.clear();
     window->FormActivate();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A box of the start-up stands alone on the screen: the start-up strip is not
+// left behind a table check's message or the log-in.
+TEST_F(StartupWindowTest, NoStripStaysBehindTheFirstMessageOrTheLogIn)
+{
+    recent = club;
+    startupDeps().checkReportTables = [this] {
+        calls << "report";
+        return false;
+    };
+    startupDeps().logIn = defaultStartupDeps().logIn;
+    ui::QtPrompter qt;
+    ui::ScopedPrompter real(qt);
+    QStringList behind;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w != box && w->isVisible() && w->windowFlags().testFlag(Qt::FramelessWindowHint))
+                behind << RealDialogs::describe(*w) + QStringLiteral(" behind ") + RealDialogs::describe(*box);
+        }
+    });
+    watch.start();
+    RealDialogs dialogs;
+    dialogs.message(QStringLiteral("Error checking Report Tables"), QStringLiteral("OK"))
+        .dialog(QStringLiteral("frmLogIn"), [](QWidget &d) { RealDialogs::typeKey(d, Qt::Key_Escape); });
+    RealDialogs::runFromEventLoop([&] { window->FormActivate(); });
+    watch.stop();
+    EXPECT_EQ(dialogs.pending(), 0) << dialogs.answered().join(", ").toStdString();
+    behind.removeDuplicates();
+    EXPECT_TRUE(behind.isEmpty()) << behind.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(gDBOpen);
 }
 
 // The badge used to keep "No database open" for the whole run when the

@@ -61,7 +61,8 @@ public:
 
     // The next window is a message box whose text holds `text`; the button
     // captioned `button` ("OK", "Yes") is clicked, or Enter typed when empty.
-    RealDialogs &message(const QString &text, const QString &button = {})
+    // `look`, when given, first sees the box on top (and what stands behind it).
+    RealDialogs &message(const QString &text, const QString &button = {}, Act look = {})
     {
         Step s;
         s.what = QStringLiteral("message \"%1\"").arg(text);
@@ -69,7 +70,9 @@ public:
             auto *box = qobject_cast<QMessageBox *>(&w);
             return box && box->text().contains(text);
         };
-        s.act = [button](QWidget &w) {
+        s.act = [button, look](QWidget &w) {
+            if (look)
+                look(w);
             if (button.isEmpty())
                 typeKey(w, Qt::Key_Return);
             else

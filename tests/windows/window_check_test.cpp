@@ -9,6 +9,7 @@
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "shell/ui/help_about.h"
+#include "support/help_captions.h"
 #include "windows/catalog_fixture.h"
 #include "windows/window_rules.h"
 
@@ -203,6 +204,83 @@ TEST_F(WindowCheck, F1InEveryWindowOpensTheContentsWithItsOwnPage)
                 delete help;
             settle();
         });
+    }
+}
+
+} // namespace zt::test
+
+namespace zt::test {
+
+// The help describes the windows as they are: every window class has its
+// page, every caption a page names in bold is one its window shows (or one
+// of the menus that lead to it), and the contents name every menu of the
+// menu bar.
+TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
+{
+    startWithNewClub();
+    fillClub();
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+
+    for (const QString &declared : declaredWindows())
+        EXPECT_FALSE(helpPageSource(declared + QStringLiteral(".html")).isEmpty())
+            << declared.toStdString() << " has no help page";
+
+    WindowCaptions road;
+    road.addMenus(window->menuBar()->actions());
+    QMap<QString, WindowCaptions> byPage;
+    for (const WindowEntry &entry : windowCatalog()) {
+        const QString openPath = gDBPath;
+        const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+        const QString page = entry.key.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".html");
+        openAndLook(entry, [&](QWidget &w) {
+            WindowCaptions &found = byPage[page];
+            found.add(w);
+            // Captions that change with the tab in front (a button's "Create Labels").
+            for (QTabWidget *tabs : w.findChildren<QTabWidget *>()) {
+                const int first = tabs->currentIndex();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (tabs->isTabEnabled(i)) {
+                        tabs->setCurrentIndex(i);
+                        settle();
+                        found.add(w);
+                    }
+                }
+                tabs->setCurrentIndex(first);
+            }
+            // A work window's own menus take the menu bar's place while it is
+            // current; they lead to the windows it opens.
+            road.addMenus(window->menuBar()->actions());
+        });
+    }
+    // On the way to a window the user finds the menu paths, and the items of
+    // the main window's menu bar by themselves.
+    road.captions.clear();
+    for (QAction *menu : window->menuBar()->actions())
+        road.captions << readCaption(menu->text());
+    for (auto it = byPage.begin(); it != byPage.end(); ++it) {
+        it.value().unite(road);
+        const QStringList missing = captionsNotFound(it.key(), it.value());
+        EXPECT_TRUE(missing.isEmpty()) << it.key().toStdString() << " names what its window does not show: \""
+                                       << missing.join(QStringLiteral("\", \"")).toStdString() << "\"";
+    }
+
+    // The contents' list of the menus.
+    const QString contents = helpPageSource(QStringLiteral("index.html"));
+    const qsizetype from = contents.indexOf(QStringLiteral("<h2>The menus</h2>"));
+    ASSERT_GE(from, 0);
+    const QString menus = contents.mid(from, contents.indexOf(QStringLiteral("<h2>"), from + 4) - from);
+    QSet<QString> listed;
+    static const QRegularExpression item(QStringLiteral("<li><a [^>]*>([^<]*)</a>"));
+    for (auto m = item.globalMatch(menus); m.hasNext();)
+        listed << readCaption(QTextDocumentFragment::fromHtml(m.next().captured(1)).toPlainText(), false);
+    for (QAction *menu : window->menuBar()->actions()) {
+        if (!menu->text().isEmpty()) {
+            EXPECT_TRUE(listed.contains(readCaption(menu->text())))
+                << "the contents do not list the menu " << menu->text().toStdString();
+        }
     }
 }
 

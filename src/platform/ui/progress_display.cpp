@@ -316,6 +316,11 @@ void ProgressDisplay::hideWindow()
 
 void ProgressDisplay::suspend()
 {
+    // A window's own controls stay in sight under the box: they show what
+    // the work has told last (its result box follows the last step, which
+    // the pump may have passed over).
+    if (!m_ownWindow && !m_closed && m_suspended == 0)
+        showState();
     ++m_suspended;
     hideWindow();
 }

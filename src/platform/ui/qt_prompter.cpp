@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace zt::ui {
@@ -61,13 +62,19 @@ QString displayLines(QString text)
 }
 
 // A box too narrow for its title gets the title cut in the window
-// manager's title bar ("Ze...lly"): a spacer across the box's grid keeps it
-// as wide as the bold title with the frame's icon and buttons beside it.
-void keepTitleWhole(QMessageBox &box)
+// manager's title bar ("Ze...lly"): it is kept as wide as the bold title
+// with the frame's icon and buttons beside it.
+int titleRoom(const QString &title)
 {
     QFont font = QApplication::font();
     font.setBold(true);
-    const int need = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+// A message box's width follows its grid: a spacer across it holds the room.
+void keepTitleWhole(QMessageBox &box)
+{
+    const int need = titleRoom(box.windowTitle());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
@@ -102,13 +109,18 @@ Button QtPrompter::message(const MessageRequest &request)
 std::optional<QString> QtPrompter::input(const InputRequest &request)
 {
     ProgressDisplay::Suspend progressHidden;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(dialogParent(), request.title, displayLines(request.prompt),
-                              request.secret ? QLineEdit::Password : QLineEdit::Normal, request.defaultText, &ok);
-    if (!ok)
+    QInputDialog box(dialogParent());
+    box.setWindowTitle(request.title);
+    box.setLabelText(displayLines(request.prompt));
+    box.setTextEchoMode(request.secret ? QLineEdit::Password : QLineEdit::Normal);
+    box.setTextValue(request.defaultText);
+    // A short prompt makes a box too narrow for its title ("Edit S...e Code").
+    // The box takes its size from its controls, so its text box holds the room.
+    if (auto *edit = box.findChild<QLineEdit *>())
+        edit->setMinimumWidth(titleRoom(request.title));
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 std::optional<QString> QtPrompter::file(const FileRequest &request)

@@ -108,7 +108,11 @@ frmMDI::frmMDI(QWidget *parent) : QMainWindow(parent)
     installHelpKey();
 
     // The load handler: menus off until the start-up has finished, then the picture.
+    // Team Registration Online waits as well: it needs an open club of the
+    // right sport, which the start-up's EnableMenusForSport decides.
     ActivateMainMenu(false);
+    setRuleEnabled(actionFor(CommandId::TeamRegistrationOnline), false);
+    refreshEnabled();
     ShowPicture();
     makeSharedComponentFolder();
 }

@@ -392,7 +392,22 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | 
 void frmSetup::setStatus(const QString &text)
 {
     m_status->setText(text);
+    if (m_working && !isVisible()) {
+        // Back after a box: painted before the work goes on; clicks and keys stay queued.
+        show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     m_status->repaint();
+}
+
+bool frmSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched != this && isVisible()) {
+        auto *shown = qobject_cast<QWidget *>(watched);
+        if (shown && shown->isWindow() && shown->windowType() != Qt::ToolTip && shown->windowType() != Qt::Popup)
+            hide();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmSetup::showWelcome()
@@ -414,7 +429,11 @@ SetupOutcome frmSetup::exec_setup()
     show();
     // Paint the window before the work starts; clicks and keys stay queued.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_working = true;
+    qApp->installEventFilter(this);
     m_outcome = RunSetup(FromOpen, [this](const QString &text) { setStatus(text); });
+    qApp->removeEventFilter(this);
+    m_working = false;
     if (m_outcome == SetupOutcome::FirstUse) {
         showWelcome();
         hide();

@@ -143,6 +143,11 @@ public:
     SetupOutcome exec_setup();
     SetupOutcome outcome() const { return m_outcome; }
 
+protected:
+    // While the work runs, a box or dialog of the start-up (a table check's
+    // message, the log-in) stands alone: the strip goes while it shows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setStatus(const QString &text);
     void showWelcome();
@@ -151,6 +156,7 @@ private:
     QFrame *m_welcome;
     QPushButton *m_done;
     SetupOutcome m_outcome = SetupOutcome::NoRecentDatabase;
+    bool m_working = false;
 };
 
 // Shows frmSetup modally over `parent` with FromOpen; afterwards the main

@@ -5,8 +5,10 @@
 #include "maintenance/ui/install_update_window.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "maintenance/ui/update_context.h"
+#include "maintenance/ui/update_download_window.h"
 #include "maintenance/update_fixture.h"
 #include "maintenance/update_servers.h"
+#include "support/help_captions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,6 +182,18 @@ TEST_F(UpdateWindows, InstallRefusedOnEveryRoad)
     gSingleUser = single;
     EXPECT_TRUE(restartedWith.isEmpty());
     EXPECT_EQ(readAll(target.programFile), QByteArray("old program"));
+}
+
+// The window's help page names only what the window and the menus to it
+// show. (The window is not shown: showing it starts the version check.)
+TEST_F(UpdateWindows, TheDownloadWindowsHelpPageNamesWhatItShows)
+{
+    startWithNewClub();
+    frmZTFTPDownload w(window.get());
+    WindowCaptions captions;
+    captions.add(w);
+    captions.addMenus(window->menuBar()->actions());
+    EXPECT_EQ(captionsNotFound(QStringLiteral("frmZTFTPDownload.html"), captions), QStringList());
 }
 
 } // namespace zt::test

@@ -147,6 +147,25 @@ TEST(QtPrompter, AShortMessageBoxIsStillWideEnoughForItsTitle)
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras);
 }
 
+TEST(QtPrompter, AShortInputBoxIsStillWideEnoughForItsTitle)
+{
+    // "Edit code name:" alone made a box that cut its title to "Edit S...e Code".
+    QtPrompter qt;
+    int width = 0;
+    QString typed;
+    whenModal([&](QWidget *w) {
+        width = w->width();
+        typed = qobject_cast<QInputDialog *>(w)->textValue();
+        qobject_cast<QDialog *>(w)->accept();
+    });
+    const QString title = QStringLiteral("Edit Special Fee Code");
+    EXPECT_EQ(qt.input({QStringLiteral("Edit code name:"), title, QStringLiteral("LATE")}), QStringLiteral("LATE"));
+    EXPECT_EQ(typed, QStringLiteral("LATE"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras);
+}
+
 TEST(QtPrompter, InputBoxReturnsTheTextOrNothingWhenCancelled)
 {
     QtPrompter qt;

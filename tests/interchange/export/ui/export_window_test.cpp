@@ -13,6 +13,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
+#include "support/real_dialogs.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,29 @@ TEST_F(FileMenuExport, EachModeLeavesItsFile)
     EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT batch_no FROM AthleteZT WHERE ath_no = ?"), {athlete}).toInt(), 1);
     // Only the archives and lists reach the folder.
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 4);
+}
+
+// The result is told with the bar where the work ended: full, not at the
+// first step it had painted.
+TEST_F(FileMenuExport, TheBarIsFullWhenTheResultIsTold)
+{
+    ui::QtPrompter qt;
+    ui::ScopedPrompter real(qt);
+    RealDialogs dialogs;
+    int shown = -1;
+    modals.then([&](QDialog &d) {
+        static_cast<frmExportAthletes &>(d).setFolder(out.path());
+        auto *bar = d.findChild<QProgressBar *>(QStringLiteral("SSPExp"));
+        ASSERT_NE(bar, nullptr);
+        dialogs.message(QStringLiteral("Athletes exported to"), QStringLiteral("OK"), [&](QWidget &) {
+            shown = bar->isVisibleTo(&d) ? bar->value() * 100 / qMax(1, bar->maximum()) : -2;
+        });
+        click(d, "OKButton");
+        click(d, "CancelButton");
+    });
+    RealDialogs::runFromEventLoop([&] { trigger("mnuExport_0"); });
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(shown, 100);
 }
 
 TEST_F(FileMenuExport, RosterNeedsATeamNameOrAbbreviation)

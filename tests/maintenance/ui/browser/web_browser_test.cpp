@@ -7,6 +7,7 @@
 #include "maintenance/ui/update_context.h"
 #include "maintenance/update_fixture.h"
 #include "maintenance/web_pages.h"
+#include "support/help_captions.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,6 +87,12 @@ TEST_F(WebBrowser, PagesFavouritesAndThePackagePickUp)
         << browser.windowTitle().toStdString();
     auto *address = browser.findChild<QComboBox *>(QStringLiteral("cboAddress"));
     ASSERT_EQ(address->count(), 1) << "a page that is no known page joins the address list";
+
+    // Its help page names only what the window and the menu to it show.
+    WindowCaptions captions;
+    captions.add(browser);
+    captions.addMenus(window->menuBar()->actions());
+    EXPECT_EQ(captionsNotFound(QStringLiteral("frmWebBrowser.html"), captions), QStringList());
 
     // Add the page to the favourites, once.
     action(browser, "Favorites")->trigger();
