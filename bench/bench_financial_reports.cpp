@@ -8,6 +8,7 @@
 //   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>] [--no-render]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
+#include "peak_memory.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
 
@@ -462,13 +463,21 @@ int main(int argc, char **argv)
                             static_cast<long long>(ourListRows), static_cast<long long>(rawListRows));
         }
         // The peak memory of one more run of each side: the process's high-water
-        // mark set back to what it holds now, then read after the run.
-        bench::resetPeakMemory();
-        rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
-        const double rawListPeak = bench::peakMemoryMiB();
-        bench::resetPeakMemory();
-        financial::FillTransactionList(club, work, list);
-        const double ourListPeak = bench::peakMemoryMiB();
+        // mark set back to what it holds now, then read after the run (and its
+        // growth over what the process held at the start of the run).
+        double rawListPeak = 0, ourListPeak = 0, rawListGrowth = 0, ourListGrowth = 0;
+        {
+            const bench::PeakMemory peak;
+            rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
+            rawListPeak = bench::PeakMemory::highWaterMb();
+            rawListGrowth = peak.grownMb();
+        }
+        {
+            const bench::PeakMemory peak;
+            financial::FillTransactionList(club, work, list);
+            ourListPeak = bench::PeakMemory::highWaterMb();
+            ourListGrowth = peak.grownMb();
+        }
         // The rendering is timed once, after the runs: a rate held to its own
         // goal, and one run of 6,000 pages is long enough to read it from.
         if (render) {
@@ -500,6 +509,8 @@ int main(int argc, char **argv)
         bench::printRatio("transaction list by name", ourList.median(), rawList.median(), bench::kGoal);
         std::printf("transaction list peak memory of the process: program %.0f MiB, raw %.0f MiB\n", ourListPeak,
                     rawListPeak);
+        std::printf("transaction list memory grown during the run: program %.1f MiB, raw %.1f MiB\n", ourListGrowth,
+                    rawListGrowth);
         if (render)
             std::printf("render (one run): %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
                         pages / (p / 1000.0));

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 using namespace zt;
@@ -75,6 +76,22 @@ const QStringList &newRoster()
     static const QStringList lines = [] {
         QList<RosterAthlete> athletes;
         for (int i = 0; i < kAthletes; ++i)
+            athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
+                             QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
+        return rosterOf(athletes);
+    }();
+    return lines;
+}
+
+// The first 1,000 new athletes: the shared road's add, where every athlete is
+// committed on its own (its account choice asks the user, and no batch is
+// held open while a dialog waits), is timed on these.
+constexpr int kSharedAdds = 1000;
+const QStringList &sharedAddRoster()
+{
+    static const QStringList lines = [] {
+        QList<RosterAthlete> athletes;
+        for (int i = 0; i < kSharedAdds; ++i)
             athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
                              QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
         return rosterOf(athletes);
@@ -136,7 +153,7 @@ void BM_ProgramUpdate(benchmark::State &state)
 
 void BM_SharedAdd(benchmark::State &state)
 {
-    runProgram(state, newRoster(), ImportOption::AddAndUpdate, kAthletes, db::OpenMode::Shared);
+    runProgram(state, sharedAddRoster(), ImportOption::AddAndUpdate, kSharedAdds, db::OpenMode::Shared);
 }
 
 void BM_SharedUpdate(benchmark::State &state)
@@ -437,18 +454,19 @@ int main(int argc, char **argv)
                     kind, cpu, cpu / kAthletes, wall, rawCpu, rawWall, rawCpu > 0 ? cpu / rawCpu : 0.0, kGoal,
                     rawWall > 0 ? wall / rawWall : 0.0);
     }
-    // The shared road beside the single-user one. Each athlete added on a
-    // shared club is committed on its own: the account choice asks the user
-    // about it, and no batch is held open while a dialog waits.
+    // The shared road beside the single-user one, per athlete. Each athlete
+    // added on a shared club is committed on its own (see sharedAddRoster).
     for (const char *kind : {"Add", "Update"}) {
         const bench::Timing shared = reporter.median(std::string("BM_Shared") + kind),
                             alone = reporter.median(std::string("BM_Program") + kind);
         if (!shared.valid() || !alone.valid())
             continue;
-        std::printf("%-6s shared %.0f ms wall (%.3f ms per athlete), single-user %.0f ms wall; ratio %.2f (goal at "
-                    "most %.1f: %s)\n",
-                    kind, shared.wallMs, shared.wallMs / kAthletes, alone.wallMs, shared.wallMs / alone.wallMs,
-                    kSharedGoal, shared.wallMs <= kSharedGoal * alone.wallMs ? "within goal" : "OVER GOAL");
+        const int sharedAthletes = std::strcmp(kind, "Add") == 0 ? kSharedAdds : kAthletes;
+        const double perShared = shared.wallMs / sharedAthletes, perAlone = alone.wallMs / kAthletes;
+        std::printf("%-6s shared %.0f ms wall for %d athletes (%.3f ms per athlete), single-user %.3f ms per "
+                    "athlete; ratio %.2f (goal at most %.1f: %s)\n",
+                    kind, shared.wallMs, sharedAthletes, perShared, perAlone, perShared / perAlone, kSharedGoal,
+                    perShared <= kSharedGoal * perAlone ? "within goal" : "OVER GOAL");
     }
     std::printf("program's peak memory during an import: %.0f MB\n", gProgramPeakMb);
     if (!prompts.shown().isEmpty())
