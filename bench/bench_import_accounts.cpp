@@ -70,16 +70,19 @@ QStringList rosterOf(const QList<RosterAthlete> &athletes)
     return b.lines();
 }
 
-// New athletes: 700 last names, every first name its own.
+// `count` new athletes: 700 last names, every first name its own.
+QStringList newAthletes(int count)
+{
+    QList<RosterAthlete> athletes;
+    for (int i = 0; i < count; ++i)
+        athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
+                         QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
+    return rosterOf(athletes);
+}
+
 const QStringList &newRoster()
 {
-    static const QStringList lines = [] {
-        QList<RosterAthlete> athletes;
-        for (int i = 0; i < kAthletes; ++i)
-            athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
-                             QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
-        return rosterOf(athletes);
-    }();
+    static const QStringList lines = newAthletes(kAthletes);
     return lines;
 }
 
@@ -89,13 +92,7 @@ const QStringList &newRoster()
 constexpr int kSharedAdds = 1000;
 const QStringList &sharedAddRoster()
 {
-    static const QStringList lines = [] {
-        QList<RosterAthlete> athletes;
-        for (int i = 0; i < kSharedAdds; ++i)
-            athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
-                             QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
-        return rosterOf(athletes);
-    }();
+    static const QStringList lines = newAthletes(kSharedAdds);
     return lines;
 }
 
