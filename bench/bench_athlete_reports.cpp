@@ -172,11 +172,18 @@ int main(int argc, char **argv)
             QDir(QStringLiteral(ZT_BENCH_SOURCE_DIR "/resources/reports")).filePath(QStringLiteral("ZTAthRoster.ztr"));
         const report::Layout layout = report::readLayout(layoutPath);
         for (int run = 0; run < bench::kRuns; ++run) {
-            raw.add(bench::timeOnce([&] { rows = rawRoster(rawClub, rawWork, gAsOfDate); }));
+            // The two sides in turn, the raw side first in every other run.
+            const auto rawRun = [&] {
+                raw.add(bench::timeOnce([&] { rows = rawRoster(rawClub, rawWork, gAsOfDate); }));
+            };
+            if (run % 2 == 1)
+                rawRun();
             built.add(bench::timeOnce([&] {
                 if (!reports::GetAthletesForReports(club, work, filter, request))
                     throw std::runtime_error("the roster found no athlete");
             }));
+            if (run % 2 == 0)
+                rawRun();
 
             if (!render)
                 continue;

@@ -159,22 +159,37 @@ int main(int argc, char **argv)
 
         bench::Samples backupRuns, rawBackupRuns, restoreRuns, rawRestoreRuns;
         for (int run = 0; run < bench::kRuns; ++run) {
-            rawBackupRuns.add(bench::timeOnce([&] {
-                rawBackup(club.toStdString(), QDir(rawWork).filePath(member).toStdString(), rawArchive, comment);
-            }));
+            // The two sides in turn, the raw side first in every other run.
+            const bool rawFirst = run % 2 == 1;
+            const auto rawBackupRun = [&] {
+                rawBackupRuns.add(bench::timeOnce([&] {
+                    rawBackup(club.toStdString(), QDir(rawWork).filePath(member).toStdString(), rawArchive, comment);
+                }));
+            };
+            if (rawFirst)
+                rawBackupRun();
             backupRuns.add(bench::timeOnce([&] {
                 if (!backup::BackupDatabase(request).ok())
                     throw std::runtime_error("the backup failed");
             }));
+            if (!rawFirst)
+                rawBackupRun();
             std::remove(rawTarget.c_str());
             QFile::remove(target);
-            rawRestoreRuns.add(bench::timeOnce([&] {
-                rawRestore(rawArchive, member.toStdString(), QDir(rawWork).filePath(member).toStdString(), rawTarget);
-            }));
+            const auto rawRestoreRun = [&] {
+                rawRestoreRuns.add(bench::timeOnce([&] {
+                    rawRestore(rawArchive, member.toStdString(), QDir(rawWork).filePath(member).toStdString(),
+                               rawTarget);
+                }));
+            };
+            if (rawFirst)
+                rawRestoreRun();
             restoreRuns.add(bench::timeOnce([&] {
                 if (backup::RestoreDatabase(plan).status != backup::RestoreOutcome::Status::Done)
                     throw std::runtime_error("the restore failed");
             }));
+            if (!rawFirst)
+                rawRestoreRun();
         }
         const auto rate = [mb](const bench::Samples &s) { return mb / (s.median().wallMs / 1e3); };
         std::printf("The machine may be busy with other work: re-run on a quiet machine for figures to quote.\n");

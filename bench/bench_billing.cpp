@@ -1,13 +1,18 @@
 // Times a standard billing run (fees by rank within the account) over every
 // account of the large club that make_club writes: building the posting list
-// alone, and building and posting it (one transaction row per athlete, the
-// balance updates and the clearing of the ticks), beside raw SQLite doing the
+// alone, and building and posting it (one transaction row per athlete and the
+// balance updates; the ticks stay as they are), beside raw SQLite doing the
 // same reads, inserts and updates in one transaction. Prints the ratio (goal:
-// at most 1.5) and the time to build the posting list. Run by hand:
+// at most 1.5) and the time to build the posting list. Also times the
+// billing window's opening (every tick cleared, the account list read and
+// its first screen painted) beside raw SQLite clearing the same ticks and
+// reading the same account list. Run by hand:
 //   build-dir/bench/bench_billing [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
 #include "billing/billing_runs.h"
+#include "billing/ui/zudur_window.h"
+#include "core/connections.h"
 #include "core/lookups.h"
 #include "core/session_state.h"
 #include "platform/db/database.h"
@@ -21,7 +26,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -37,7 +44,8 @@ const char *const PostingDayText = "2025-08-01 00:00:00";
 
 QString g_source;
 QTemporaryDir *g_work = nullptr;
-std::unique_ptr<db::Database> g_club;
+// The club is the program's club connection, as the windows find it.
+std::unique_ptr<db::Database> &g_club = gDataDB;
 qint64 g_athletes = 0;
 QString g_code;
 
@@ -150,8 +158,8 @@ sqlite3_stmt *prepare(sqlite3 *h, const char *sql)
 
 // The same reads and writes with the bare C interface: the fee table, the
 // ticked accounts in name order, each account's athletes by the family
-// index, one row per athlete at its rank's fee, each balance raised once,
-// each tick cleared.
+// index, one row per athlete at its rank's fee, each balance raised once;
+// the ticks are left alone, as the program's posting leaves them.
 void BM_Billing_Raw(benchmark::State &state)
 {
     db::Database &d = club();
@@ -185,7 +193,6 @@ void BM_Billing_Raw(benchmark::State &state)
                                        "VALUES (?, ?, ?, ?, 0, ?, 0, ?)");
         sqlite3_stmt *balance =
             prepare(h, "UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) + ? WHERE family_no = ?");
-        sqlite3_stmt *untick = prepare(h, "UPDATE Family SET IsSelected_1 = 0 WHERE family_no = ?");
         qint64 posted = 0;
         while (sqlite3_step(accounts) == SQLITE_ROW) {
             const qint64 familyNo = sqlite3_column_int64(accounts, 0);
@@ -215,12 +222,9 @@ void BM_Billing_Raw(benchmark::State &state)
             sqlite3_bind_int64(balance, 2, familyNo);
             sqlite3_step(balance);
             sqlite3_reset(balance);
-            sqlite3_bind_int64(untick, 1, familyNo);
-            sqlite3_step(untick);
-            sqlite3_reset(untick);
         }
         exec(h, "COMMIT");
-        for (sqlite3_stmt *s : {accounts, athletes, insert, balance, untick})
+        for (sqlite3_stmt *s : {accounts, athletes, insert, balance})
             sqlite3_finalize(s);
         if (posted != g_athletes)
             state.SkipWithError("not every athlete was posted");
@@ -228,17 +232,105 @@ void BM_Billing_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_athletes);
 }
 
+// Every tenth account ticked, as a user leaves a few ticks behind: both
+// sides of the window's opening clear the same ticks.
+void tickSome(db::Database &d)
+{
+    d.execute(QStringLiteral("UPDATE Family SET IsSelected_1 = (family_no % 10 = 0)"));
+}
+
+// The billing window opened as the Billing command opens it, until the
+// account list's first screen has painted.
+void BM_OpenWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        tickSome(club());
+        state.ResumeTiming();
+        auto *window = new frmZudurArorera(nullptr);
+        window->show();
+        QAbstractItemView *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
+        if (!list) {
+            state.SkipWithError("no account list");
+            delete window;
+            return;
+        }
+        bool painted = false;
+        struct PaintWatch : QObject
+        {
+            bool *painted;
+            explicit PaintWatch(bool *p) : painted(p) { }
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *painted = true;
+                return false;
+            }
+        } watch(&painted);
+        list->viewport()->installEventFilter(&watch);
+        QElapsedTimer waited;
+        waited.start();
+        while (!painted && waited.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        list->viewport()->removeEventFilter(&watch);
+        const int rows = list->model()->rowCount();
+        state.PauseTiming();
+        // ZT_BENCH_SHOW_MS: the window stays up that long, to be looked at on a real display.
+        for (QElapsedTimer shown;
+             !shown.isValid() || shown.elapsed() < qEnvironmentVariableIntValue("ZT_BENCH_SHOW_MS");)
+            shown.isValid() ? QApplication::processEvents(QEventLoop::AllEvents, 50) : shown.start();
+        delete window;
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!painted || rows == 0)
+            state.SkipWithError("the account list was not shown");
+    }
+}
+
+// Raw: the same ticks cleared and the same account list (the active
+// accounts) read in name order, every cell taken as text.
+void BM_OpenWindow_Raw(benchmark::State &state)
+{
+    sqlite3 *h = club().handle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tickSome(club());
+        state.ResumeTiming();
+        exec(h, "UPDATE Family SET IsSelected_1 = 0 WHERE IsSelected_1 IS NOT 0");
+        sqlite3_stmt *list = prepare(h,
+                                     "SELECT family_no, IsSelected_1, is_inactive, acct_no, primary_lastname, "
+                                     "primary_firstname1, primary_firstname2, primary_lastname2, facility_abbr, "
+                                     "entryfee_escrow, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM "
+                                     "Family WHERE family_no <> 0 AND COALESCE(is_inactive, 0) = 0 ORDER BY "
+                                     "primary_lastname, primary_firstname1, family_no");
+        qint64 cells = 0;
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            for (int c = 0; c < 15; ++c) {
+                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, c)),
+                                                       sqlite3_column_bytes(list, c));
+                cells += text.size();
+            }
+        }
+        sqlite3_finalize(list);
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
 BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
+    QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
     QTemporaryDir work;
     g_work = &work;
@@ -258,6 +350,8 @@ int main(int argc, char **argv)
         std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.median("BM_BuildList_Layer").wallMs);
     zt::bench::printRatio("billing run + posting", reporter.median("BM_Billing_Layer"),
                           reporter.median("BM_Billing_Raw"), zt::bench::kGoal);
+    zt::bench::printRatio("billing window opening", reporter.median("BM_OpenWindow"),
+                          reporter.median("BM_OpenWindow_Raw"), zt::bench::kGoal);
     g_club.reset();
     benchmark::Shutdown();
     return 0;

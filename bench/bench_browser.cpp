@@ -54,6 +54,7 @@ constexpr double kOpenGoalMs = zt::bench::kBrowserFirstScreenGoalMs;
 void openClub(const QString &path, const QTemporaryDir &work)
 {
     zt::gDataDB = std::make_unique<zt::db::Database>(path, zt::db::OpenMode::Exclusive);
+    zt::gDataDB->setPageCache(zt::db::ClubPageCacheKiB); // as the program's club connection
     zt::gSysDB =
         std::make_unique<zt::db::Database>(zt::db::Database::create(work.filePath(QStringLiteral("ZentallySys.db"))));
     if (!zt::CreateSysLocalOptionsTable(*zt::gSysDB))

@@ -234,6 +234,7 @@ int main(int argc, char **argv)
         bench::makeRealClub(clubPath, bench::RealClubSize{});
     }
     g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
+    g_club->setPageCache(db::ClubPageCacheKiB); // as the program's club connection
     LoadCodeLists(*g_club);
     int n = int(args.size());
     zt::bench::initialize(n, args.data());

@@ -8,6 +8,7 @@
 //   build-dir/bench/bench_financial_reports [--club=<path of a make_club club>] [--no-render]
 // Without --club a club of make_club's default size is written first.
 #include "bench_support.h"
+#include "peak_memory.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
 
@@ -391,6 +392,7 @@ int main(int argc, char **argv)
             bench::makeRealClub(clubPath, bench::RealClubSize{});
         }
         db::Database club(clubPath, db::OpenMode::Exclusive);
+        club.setPageCache(db::ClubPageCacheKiB); // as the program's club connection
         LoadCodeLists(club);
         db::Database work = db::Database::create(dir.filePath(QStringLiteral("ZTReports.db")));
         for (const char *t : {"RACCOUNT", "RTRANSACTION"})
@@ -423,22 +425,58 @@ int main(int argc, char **argv)
         int pages = 0;
         const report::Layout layout = report::readLayout(QDir(QStringLiteral(ZT_BENCH_SOURCE_DIR "/resources/reports"))
                                                              .filePath(QStringLiteral("ZTTransactions.ztr")));
+        // The two sides in turn, the raw side first in every other run, as
+        // the other benchmarks alternate them.
         for (int run = 0; run < bench::kRuns; ++run) {
-            rawBalances.add(bench::timeOnce([&] {
-                rawBalanceRows = rawBalancesAsOf(rawClub, rawWork, lists, "2024-07-01 00:00:00", "2024-06-30 00:00:00");
-            }));
-            ourBalances.add(
-                bench::timeOnce([&] { financial::BuildAccountBalances(club, work, balances, QDate::currentDate()); }));
+            const bool rawFirst = run % 2 == 1;
+            const auto rawBalanceRun = [&] {
+                rawBalances.add(bench::timeOnce([&] {
+                    rawBalanceRows =
+                        rawBalancesAsOf(rawClub, rawWork, lists, "2024-07-01 00:00:00", "2024-06-30 00:00:00");
+                }));
+            };
+            const auto ourBalanceRun = [&] {
+                ourBalances.add(bench::timeOnce(
+                    [&] { financial::BuildAccountBalances(club, work, balances, QDate::currentDate()); }));
+            };
+            if (rawFirst)
+                rawBalanceRun();
+            ourBalanceRun();
+            if (!rawFirst)
+                rawBalanceRun();
             const qint64 ourBalanceRows = work.scalar(QStringLiteral("SELECT COUNT(*) FROM RTRANSACTION")).toLongLong();
 
-            rawList.add(bench::timeOnce([&] {
-                rawListRows = rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
-            }));
+            const auto rawListRun = [&] {
+                rawList.add(bench::timeOnce([&] {
+                    rawListRows =
+                        rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
+                }));
+            };
+            if (rawFirst)
+                rawListRun();
             ourList.add(bench::timeOnce([&] { ourListRows = financial::FillTransactionList(club, work, list); }));
+            if (!rawFirst)
+                rawListRun();
             if (run == 0)
                 std::printf("balance lines: program %lld, raw %lld; list lines: program %lld, raw %lld\n",
                             static_cast<long long>(ourBalanceRows), static_cast<long long>(rawBalanceRows),
                             static_cast<long long>(ourListRows), static_cast<long long>(rawListRows));
+        }
+        // The peak memory of one more run of each side: the process's high-water
+        // mark set back to what it holds now, then read after the run (and its
+        // growth over what the process held at the start of the run).
+        double rawListPeak = 0, ourListPeak = 0, rawListGrowth = 0, ourListGrowth = 0;
+        {
+            const bench::PeakMemory peak;
+            rawTransactionList(rawClub, rawWork, lists, "1990-01-01 00:00:00", "2050-01-01 00:00:00");
+            rawListPeak = bench::PeakMemory::highWaterMb();
+            rawListGrowth = peak.grownMb();
+        }
+        {
+            const bench::PeakMemory peak;
+            financial::FillTransactionList(club, work, list);
+            ourListPeak = bench::PeakMemory::highWaterMb();
+            ourListGrowth = peak.grownMb();
         }
         // The rendering is timed once, after the runs: a rate held to its own
         // goal, and one run of 6,000 pages is long enough to read it from.
@@ -469,6 +507,10 @@ int main(int argc, char **argv)
                         static_cast<long long>(bench::differingRows(work.handle(), rawWork.handle(), table, true)));
         bench::printRatio("balances as of 2024-06-30", ourBalances.median(), rawBalances.median(), bench::kGoal);
         bench::printRatio("transaction list by name", ourList.median(), rawList.median(), bench::kGoal);
+        std::printf("transaction list peak memory of the process: program %.0f MiB, raw %.0f MiB\n", ourListPeak,
+                    rawListPeak);
+        std::printf("transaction list memory grown during the run: program %.1f MiB, raw %.1f MiB\n", ourListGrowth,
+                    rawListGrowth);
         if (render)
             std::printf("render (one run): %d pages in %.1f ms, %.0f pages per second (goal more than 50)\n", pages, p,
                         pages / (p / 1000.0));

@@ -6,13 +6,12 @@
 //   update  10,000 of the club's own athletes, each matched by its
 //           registration identifier and brought up to date from the roster.
 // The club is opened alone (single-user), as a club's only workstation
-// opens it. Both sides first bring the athletes' stored match keys up to
-// date, as the program does before every import. Five runs of each; the
-// ratios are of the medians, of CPU time (the goal) and of wall time; the
-// time per athlete and the program's peak memory are printed beside them.
-// Run by hand: build-dir/bench/bench_import_accounts [--club=path]
-// (without --club it writes a large club of its own first; make_club with
-// four times its sizes gives the 4x club).
+// opens it, and shared, as one of several workstations opens it (the
+// program's side only: its time beside the single-user road's, goal 3). Both sides first bring the athletes' stored
+// match keys up to date, as the program does before every import. Five runs of each; the ratios are of the medians, of
+// CPU time (the goal) and of wall time; the time per athlete and the program's peak memory are printed beside them. Run
+// by hand: build-dir/bench/bench_import_accounts [--club=path] (without --club it writes a large club of its own first;
+// make_club with four times its sizes gives the 4x club).
 #include "bench_support.h"
 #include "import/accounts/import_scan.h"
 #include "interchange/interchange_builder.h"
@@ -29,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 using namespace zt;
@@ -38,7 +38,8 @@ namespace {
 static_assert(bench::kClubPageCacheKiB == db::ClubPageCacheKiB);
 
 constexpr int kAthletes = 10000;
-constexpr double kGoal = 1.5; // program CPU time at most 1.5 times raw SQLite's
+constexpr double kGoal = 1.5;       // program CPU time at most 1.5 times raw SQLite's
+constexpr double kSharedGoal = 3.0; // the shared road at most 3 times the single-user road's wall time
 const QDate kToday(2024, 9, 1);
 QString gClub;
 QTemporaryDir *gWork = nullptr;
@@ -69,16 +70,29 @@ QStringList rosterOf(const QList<RosterAthlete> &athletes)
     return b.lines();
 }
 
-// New athletes: 700 last names, every first name its own.
+// `count` new athletes: 700 last names, every first name its own.
+QStringList newAthletes(int count)
+{
+    QList<RosterAthlete> athletes;
+    for (int i = 0; i < count; ++i)
+        athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
+                         QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
+    return rosterOf(athletes);
+}
+
 const QStringList &newRoster()
 {
-    static const QStringList lines = [] {
-        QList<RosterAthlete> athletes;
-        for (int i = 0; i < kAthletes; ++i)
-            athletes.append({QStringLiteral("F"), QStringLiteral("Imported%1").arg(i % 700),
-                             QStringLiteral("First%1").arg(i), QStringLiteral("ID%1").arg(i)});
-        return rosterOf(athletes);
-    }();
+    static const QStringList lines = newAthletes(kAthletes);
+    return lines;
+}
+
+// The first 1,000 new athletes: the shared road's add, where every athlete is
+// committed on its own (its account choice asks the user, and no batch is
+// held open while a dialog waits), is timed on these.
+constexpr int kSharedAdds = 1000;
+const QStringList &sharedAddRoster()
+{
+    static const QStringList lines = newAthletes(kSharedAdds);
     return lines;
 }
 
@@ -98,11 +112,12 @@ QString freshCopy()
     return path;
 }
 
-void runProgram(benchmark::State &state, const QStringList &lines, ImportOption option, qsizetype expected)
+void runProgram(benchmark::State &state, const QStringList &lines, ImportOption option, qsizetype expected,
+                db::OpenMode mode = db::OpenMode::Exclusive)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        db::Database club(freshCopy(), db::OpenMode::Exclusive);
+        db::Database club(freshCopy(), mode);
         club.setPageCache(db::ClubPageCacheKiB);
         bench::resetPeakMemory();
         state.ResumeTiming();
@@ -131,6 +146,16 @@ void BM_ProgramAdd(benchmark::State &state)
 void BM_ProgramUpdate(benchmark::State &state)
 {
     runProgram(state, gKnownRoster, ImportOption::UpdateOnly, kAthletes);
+}
+
+void BM_SharedAdd(benchmark::State &state)
+{
+    runProgram(state, sharedAddRoster(), ImportOption::AddAndUpdate, kSharedAdds, db::OpenMode::Shared);
+}
+
+void BM_SharedUpdate(benchmark::State &state)
+{
+    runProgram(state, gKnownRoster, ImportOption::UpdateOnly, kAthletes, db::OpenMode::Shared);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +394,8 @@ IMPORT_BENCHMARK(BM_ProgramAdd);
 IMPORT_BENCHMARK(BM_RawAdd);
 IMPORT_BENCHMARK(BM_ProgramUpdate);
 IMPORT_BENCHMARK(BM_RawUpdate);
+IMPORT_BENCHMARK(BM_SharedAdd);
+IMPORT_BENCHMARK(BM_SharedUpdate);
 
 } // namespace
 
@@ -423,6 +450,20 @@ int main(int argc, char **argv)
                     "wall; ratio %.2f CPU (goal at most %.1f), %.2f wall\n",
                     kind, cpu, cpu / kAthletes, wall, rawCpu, rawWall, rawCpu > 0 ? cpu / rawCpu : 0.0, kGoal,
                     rawWall > 0 ? wall / rawWall : 0.0);
+    }
+    // The shared road beside the single-user one, per athlete. Each athlete
+    // added on a shared club is committed on its own (see sharedAddRoster).
+    for (const char *kind : {"Add", "Update"}) {
+        const bench::Timing shared = reporter.median(std::string("BM_Shared") + kind),
+                            alone = reporter.median(std::string("BM_Program") + kind);
+        if (!shared.valid() || !alone.valid())
+            continue;
+        const int sharedAthletes = std::strcmp(kind, "Add") == 0 ? kSharedAdds : kAthletes;
+        const double perShared = shared.wallMs / sharedAthletes, perAlone = alone.wallMs / kAthletes;
+        std::printf("%-6s shared %.0f ms wall for %d athletes (%.3f ms per athlete), single-user %.3f ms per "
+                    "athlete; ratio %.2f (goal at most %.1f: %s)\n",
+                    kind, shared.wallMs, sharedAthletes, perShared, perAlone, perShared / perAlone, kSharedGoal,
+                    perShared <= kSharedGoal * perAlone ? "within goal" : "OVER GOAL");
     }
     std::printf("program's peak memory during an import: %.0f MB\n", gProgramPeakMb);
     if (!prompts.shown().isEmpty())

@@ -92,6 +92,37 @@ int ageOn(const QDate &birth, const QDate &today)
 const char *const ProgramPragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
                                    "PRAGMA cache_size=-65536; PRAGMA locking_mode=EXCLUSIVE";
 
+// The tables the program's table check looks for on every open.
+const char *const kClubTables[] = {"AGEGROUPS",
+                                   "ATHLETEZT",
+                                   "CHKACCOUNT",
+                                   "CHKTRANS",
+                                   "CHKSPLITTRAN",
+                                   "CHKCATEGORIES",
+                                   "CHKSUBCATEGORIES",
+                                   "CHKMEMORIZEDTRAN",
+                                   "CHKEMPLOYEELIST",
+                                   "CHKPAYROLLPERCENTAGES",
+                                   "DESCRIPTIONS",
+                                   "FAMILY",
+                                   "FAVORITES",
+                                   "GROUPCODES",
+                                   "GROUPPAYCODES",
+                                   "HISTORY",
+                                   "CLOSEOUTHISTORY",
+                                   "INVOICECODES",
+                                   "INVOICEMSG",
+                                   "INVOICEEMAILMSG",
+                                   "INVOICESPLITTRAN",
+                                   "INVOICESUBCATEGORIES",
+                                   "ITEMCODES",
+                                   "OPTIONS",
+                                   "POOLCODES",
+                                   "SPECIALPAYCODES",
+                                   "TRANEDIT",
+                                   "TRANSACTION",
+                                   "TEAM"};
+
 void openAndLoadRaw(benchmark::State &state, const char *pragmas)
 {
     const QByteArray path = QFile::encodeName(g_club);
@@ -103,8 +134,23 @@ void openAndLoadRaw(benchmark::State &state, const char *pragmas)
         if (pragmas)
             check(sqlite3_exec(h, pragmas, nullptr, nullptr, nullptr), h);
         qint64 sum = 0;
-        // The table list, the code lists and the club's settings row.
+        // The table list (is it a club?), then the table check: each of the
+        // club's tables looked for by name, whatever its case.
         sum += readAll(h, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        {
+            sqlite3_stmt *exists = nullptr;
+            check(sqlite3_prepare_v2(h, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                                     -1, &exists, nullptr),
+                  h);
+            for (const char *table : kClubTables) {
+                sqlite3_bind_text(exists, 1, table, -1, SQLITE_STATIC);
+                if (sqlite3_step(exists) != SQLITE_ROW)
+                    throw std::runtime_error(std::string("no table ") + table);
+                sqlite3_reset(exists);
+            }
+            sqlite3_finalize(exists);
+        }
+        // The code lists and the club's settings row.
         sum += readAll(h, "SELECT * FROM GroupCodes ORDER BY \"TYPE\", ABBR");
         sum += readAll(h, "SELECT * FROM PoolCodes ORDER BY pool_abbr");
         sum += readAll(h, "SELECT * FROM SpecialPayCodes ORDER BY pay_code");

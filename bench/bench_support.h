@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -45,7 +46,14 @@ inline constexpr double kGlobalDeleteGoal = 1.3;
 inline constexpr double kBrowserFirstScreenGoalMs = 50.0;
 // Repetitions of each side; the ratio is taken between the medians (five, so
 // that a short pause of the machine in one or two of them moves no median).
-inline constexpr int kRuns = 5;
+// ZT_BENCH_RUNS sets another count (the scaling run takes one run of each).
+inline int runsOfEnvironment()
+{
+    const char *runs = std::getenv("ZT_BENCH_RUNS");
+    const int n = runs ? std::atoi(runs) : 0;
+    return n > 0 ? n : 5;
+}
+inline const int kRuns = runsOfEnvironment();
 
 // The median of the values (the upper one of the middle two for an even
 // count); 0 for none.

@@ -49,7 +49,9 @@ QString SelectionColumn(int userRow)
 
 void SetEveryTick(db::Database &club, const QString &selectField, bool on)
 {
-    club.execute(QStringLiteral("UPDATE family SET %1 = ?").arg(db::quoteIdent(selectField)), {on});
+    // Accounts that already hold the value are left alone: no page is written for them.
+    club.execute(QStringLiteral("UPDATE family SET %1 = ? WHERE %1 IS NOT ?").arg(db::quoteIdent(selectField)),
+                 {on, on});
 }
 
 QList<qint32> TickedInvoiceAccounts(db::Database &club, const SqlFilter &query, const QString &selectField,

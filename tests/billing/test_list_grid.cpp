@@ -133,6 +133,31 @@ TEST_F(ListGrid, SelectCellTicksItsRowWhenItBecomesCurrent)
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
 }
 
+TEST_F(ListGrid, OpeningClearsTheUsersStoredTicksWhateverTheyHeldAndLeavesOtherUsersAlone)
+{
+    const qint32 a = addAccount(1, "Ash", "Kim", true);
+    const qint32 b = addAccount(2, "Bell", "Bo", false);
+    const qint32 c = addAccount(3, "Cole", "Cy", true);
+    club->execute("UPDATE Family SET IsSelected_2 = 1 WHERE family_no = ?", {a});
+    club->execute("UPDATE Family SET IsSelected_1 = NULL WHERE family_no = ?", {b});
+    // Inactive: not listed, its tick cleared all the same.
+    club->execute("UPDATE Family SET is_inactive = 1 WHERE family_no = ?", {c});
+    open();
+    const auto stored = [&](const char *column) {
+        QStringList out;
+        for (qint32 f : {a, b, c}) {
+            const QVariant v = club->scalar(
+                QStringLiteral("SELECT %1 FROM Family WHERE family_no = ?").arg(QLatin1String(column)), {f});
+            out << (v.isNull() ? QStringLiteral("null") : v.toString());
+        }
+        return out;
+    };
+    EXPECT_EQ(stored("IsSelected_1"), (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(stored("IsSelected_2").first(), "1");
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        EXPECT_EQ(grid->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << r;
+}
+
 TEST_F(ListGrid, AthleteLayoutShowsAccountAndAgeAndTogglesItsDirections)
 {
     const qint32 f = addAccount(31, "Lee", "Pat", false);

@@ -144,6 +144,10 @@ TEST_F(InvoiceAccountsTest, TicksBelongToTheUserAndRunsSeeOnlyListedOnes)
     EXPECT_TRUE(TickedInvoiceAccounts(*club, active, mine, kInvoiceNameOrder).isEmpty());
     // Another user slot's ticks are left alone.
     EXPECT_EQ(TickedInvoiceAccounts(*club, active, SelectionColumn(1), kInvoiceNameOrder), (QList<qint32>{c}));
+    // A tick stored as Null is written as cleared, as every other one.
+    club->execute("UPDATE Family SET IsSelected_1 = NULL WHERE family_no = ?", {a});
+    SetEveryTick(*club, mine, false);
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 IS NOT 0").toInt(), 0);
 }
 
 TEST_F(InvoiceAccountsTest, OptionsAreSavedAndLoadedBack)

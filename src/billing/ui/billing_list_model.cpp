@@ -83,19 +83,13 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             r.key = qint32(st.int64(0));
             r.ticked = st.boolean(1);
             r.inactive = st.boolean(2);
+            r.hasAcct = !st.isNull(3);
+            r.acct = st.int64(3);
             r.sortName = st.text(4);
-            const QString last = ProperCaseName(st.text(4));
-            r.cells << QString() << QString() << (st.isNull(3) ? QString() : QString::number(st.int64(3))) << last
-                    << JoinCoupleNames(ProperCaseName(st.text(5)), ProperCaseName(st.text(6)), last,
-                                       ProperCaseName(st.text(7)))
-                    << QString() << st.text(8) << FormatMoney(st.money(9));
-            // A zero balance leaves its cell blank; the escrow shows 0.00.
-            for (int b = 0; b < 5; ++b) {
-                const Money m = st.money(10 + b);
-                r.cells << (m.isZero() ? QStringLiteral(" ") : FormatMoney(m));
-            }
-            r.cells << QString();
-            m_rows.append(r);
+            r.texts = {st.text(5), st.text(6), st.text(7), st.text(8)};
+            for (int m = 0; m < 6; ++m)
+                r.amounts[m] = st.money(9 + m);
+            m_rows.append(std::move(r));
         }
     } else {
         db::Statement st(dataDb,
@@ -106,24 +100,47 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
                                                  "sxgroup_abbr, sxsubgroup_abbr")
                                       .arg(sel)));
         st.bindAll(q.params);
-        const QDateTime now = QDateTime::currentDateTime();
+        m_loadedAt = QDateTime::currentDateTime();
         while (st.next()) {
             Row r;
             r.key = qint32(st.int64(0));
             r.ticked = st.boolean(1);
             r.inactive = st.boolean(2);
+            r.hasAcct = !st.isNull(3);
+            r.acct = st.int64(3);
             r.sortName = st.text(4);
-            const QDate born = st.isNull(10) ? QDate() : st.date(10);
-            r.cells << QString() << QString() << (st.isNull(3) ? QString() : QString::number(st.int64(3)))
-                    << ProperCaseName(st.text(4)) << ProperCaseName(st.text(5)) << st.text(6) << st.text(7) << QString()
-                    << st.text(8) << st.text(9) << (born.isValid() ? FormatShortDate(born) : QString())
-                    << (born.isValid() ? QString::number(AgeOnDate(QVariant(born), QVariant(now)))
-                                       : QStringLiteral("0"))
-                    << st.text(11) << st.text(12) << st.text(13) << st.text(14) << QString();
-            m_rows.append(r);
+            r.born = st.isNull(10) ? QDate() : st.date(10);
+            r.texts = {st.text(5),  st.text(6),  st.text(7),  st.text(8), st.text(9),
+                       st.text(11), st.text(12), st.text(13), st.text(14)};
+            m_rows.append(std::move(r));
         }
     }
     endResetModel();
+}
+
+const QStringList &BillingListModel::cellsOf(const Row &r) const
+{
+    if (!r.cells.isEmpty())
+        return r.cells;
+    const QString acct = r.hasAcct ? QString::number(r.acct) : QString();
+    const QStringList &t = r.texts;
+    if (!m_athletes) {
+        const QString last = ProperCaseName(r.sortName);
+        r.cells << QString() << QString() << acct << last
+                << JoinCoupleNames(ProperCaseName(t[0]), ProperCaseName(t[1]), last, ProperCaseName(t[2])) << QString()
+                << t[3] << FormatMoney(r.amounts[0]);
+        // A zero balance leaves its cell blank; the escrow shows 0.00.
+        for (int b = 1; b <= 5; ++b)
+            r.cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatMoney(r.amounts[b]));
+        r.cells << QString();
+    } else {
+        r.cells << QString() << QString() << acct << ProperCaseName(r.sortName) << ProperCaseName(t[0]) << t[1] << t[2]
+                << QString() << t[3] << t[4] << (r.born.isValid() ? FormatShortDate(r.born) : QString())
+                << (r.born.isValid() ? QString::number(AgeOnDate(QVariant(r.born), QVariant(m_loadedAt)))
+                                     : QStringLiteral("0"))
+                << t[5] << t[6] << t[7] << t[8] << QString();
+    }
+    return r.cells;
 }
 
 void BillingListModel::markHeader(int column)
@@ -148,16 +165,26 @@ void BillingListModel::tickAll(bool tick, bool wholeTable)
     if (!m_db)
         return;
     const ListQuery q = BuildListQuery(m_list);
-    const QString set = QStringLiteral("UPDATE %1 SET %2 = ?")
-                            .arg(db::quoteIdent(q.table), db::quoteIdent(SelectColumn(m_list.userSlot)));
+    // Rows that already hold the value are left alone: no page is written
+    // for them.
+    const QString column = db::quoteIdent(SelectColumn(m_list.userSlot));
+    const QString set = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?").arg(db::quoteIdent(q.table), column);
     if (wholeTable)
-        m_db->execute(set, {tick});
+        m_db->execute(set, {tick, tick});
     else
-        m_db->execute(set + QStringLiteral(" WHERE ") + q.where, QVariantList{tick} + q.params);
+        m_db->execute(set + QStringLiteral(" AND (") + q.where + QLatin1Char(')'), QVariantList{tick, tick} + q.params);
     for (Row &r : m_rows)
         r.ticked = tick;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, kSelectColumn), index(int(m_rows.size()) - 1, kSelectColumn));
+}
+
+void BillingListModel::clearEveryTick(db::Database &dataDb, const BillingList &list)
+{
+    const ListQuery q = BuildListQuery(list);
+    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?")
+                       .arg(db::quoteIdent(q.table), db::quoteIdent(SelectColumn(list.userSlot))),
+                   {false, false});
 }
 
 int BillingListModel::findName(const QString &text) const
@@ -193,7 +220,7 @@ QVariant BillingListModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::DisplayRole)
-        return r.cells.value(c);
+        return cellsOf(r).value(c);
     if (role == Qt::TextAlignmentRole)
         return QVariant(m_columns.value(c).left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     return {};

@@ -10,7 +10,10 @@
 // that ordered the list last is marked until the layout is rebuilt.
 #include "billing/billing_runs.h"
 
+#include "platform/db/money.h"
+
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QVariantList>
 
 namespace zt::db {
@@ -46,6 +49,9 @@ public:
     // Sets the user's tick of every row of the list, or of the whole table
     // (`wholeTable`: every account or athlete, listed or not). Throws DbError.
     void tickAll(bool tick, bool wholeTable = false);
+    // Clears the user's tick of every account or athlete of the table of
+    // `list`, before the list is read. Throws DbError.
+    static void clearEveryTick(db::Database &dataDb, const BillingList &list);
     // The first row whose name is at or after `text`, letter case ignored; -1 when none.
     int findName(const QString &text) const;
     qint32 keyAt(int row) const { return m_rows.value(row).key; }
@@ -65,15 +71,23 @@ private:
         int twips = 900;
         bool left = false; // cell and header aligned left, else centred
     };
+    // A row as read: the stored values the cells are made from. The cell
+    // texts are made when the row is first shown, not for every row read.
     struct Row
     {
         qint32 key = 0;
         bool ticked = false;
         bool inactive = false;
-        QString sortName;
-        QStringList cells;
+        bool hasAcct = false;
+        qint64 acct = 0;
+        QString sortName;  // the stored last name
+        QStringList texts; // the other stored texts the cells show
+        Money amounts[6];  // accounts: the escrow and the five balances
+        QDate born;        // athletes
+        mutable QStringList cells;
     };
     int inactColumn() const { return m_athletes ? 7 : 5; }
+    const QStringList &cellsOf(const Row &r) const;
 
     db::Database *m_db = nullptr;
     BillingList m_list;
@@ -81,6 +95,7 @@ private:
     int m_marked = -1;
     QList<Column> m_columns;
     QList<Row> m_rows;
+    QDateTime m_loadedAt; // the athletes' ages are as of the list's reading
 };
 
 } // namespace zt::billing

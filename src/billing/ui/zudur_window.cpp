@@ -264,10 +264,9 @@ void frmZudurArorera::GetList(bool clearTicks)
     list.facility = m_facility->value().trimmed();
     list.userSlot = gUserRow + 1;
     list.orderBy = list.athletes ? m_athOrderBy : m_famOrderBy;
-    if (clearTicks) {
-        m_listModel->load(*gDataDB, list);
-        m_listModel->tickAll(false, true);
-    }
+    // The ticks are cleared in the table before the one read of the list.
+    if (clearTicks)
+        billing::BillingListModel::clearEveryTick(*gDataDB, list);
     m_listModel->load(*gDataDB, list);
     // The name columns widen to the names on show (within reason), so a
     // long name is read whole rather than cut.

@@ -35,9 +35,9 @@ FileAthlete readD1(const QString &line, bool track)
             columns(line, 70, 83)};
 }
 
-// The scan's writes on a club opened by this workstation alone land in
-// batches: one transaction holds up to ten thousand athletes or two seconds
-// of work, whichever ends first. Every commit waits for the disk and writes
+// The scan's writes land in batches. On a club opened by this workstation
+// alone one transaction holds up to ten thousand athletes or two seconds of
+// work, whichever ends first. Every commit waits for the disk and writes
 // each page its batch changed; the accounts of a roster lie all over their
 // table and the key indexes, so every batch changes most of their pages, and
 // few large batches write them about once where many small ones write them
@@ -46,13 +46,19 @@ FileAthlete readD1(const QString &line, bool track)
 // account choice included. Every athlete's writes
 // land whole inside the batch (the writers undo an athlete's earlier writes
 // when a later one fails), so an athlete whose update fails is undone alone,
-// and a crash loses only the open batch, each of its athletes whole. On a shared club no batch is
-// held: every athlete commits on its own, so other workstations can write
-// between athletes.
+// and a crash loses only the open batch, each of its athletes whole. On a
+// shared club a batch is held for at most a fifth of a second, so another
+// workstation waits no longer than that for its own writes, and it is
+// committed before the account choice is asked: no lock is held while the
+// user decides.
 class WriteBatch
 {
 public:
-    explicit WriteBatch(db::Database &club) : m_club(club), m_alone(club.mode() == db::OpenMode::Exclusive) { }
+    explicit WriteBatch(db::Database &club)
+        : m_club(club),
+          m_alone(club.mode() == db::OpenMode::Exclusive),
+          m_maxAgeMs(m_alone ? kAloneMilliseconds : kSharedMilliseconds)
+    { }
     ~WriteBatch()
     {
         // Left by an error: what was written stays written.
@@ -62,10 +68,10 @@ public:
         }
     }
 
-    // Before a write: opens a batch unless one is open (alone on the club only).
+    // Before a write: opens a batch unless one is open.
     void open()
     {
-        if (!m_alone || m_tx)
+        if (m_tx)
             return;
         m_tx = std::make_unique<db::Transaction>(m_club);
         m_age.start();
@@ -74,7 +80,23 @@ public:
     // After an athlete: commits when the batch is full or old enough.
     void athleteDone()
     {
-        if (m_tx && (++m_athletes >= kAthletes || m_age.elapsed() >= kMilliseconds))
+        if (m_tx && (++m_athletes >= kAthletes || m_age.elapsed() >= m_maxAgeMs))
+            commit();
+    }
+    // Before an athlete is looked at: a batch held long enough (through a
+    // run of skipped athletes) is committed.
+    void lapse()
+    {
+        if (m_tx && m_age.elapsed() >= m_maxAgeMs)
+            commit();
+    }
+    // Before the account choice: alone on the club its writes join the
+    // batch; on a shared club the batch is let go before the user is asked.
+    void beforeChoice()
+    {
+        if (m_alone)
+            open();
+        else
             commit();
     }
     void commit()
@@ -88,9 +110,11 @@ public:
 
 private:
     static constexpr int kAthletes = 10000;
-    static constexpr qint64 kMilliseconds = 2000;
+    static constexpr qint64 kAloneMilliseconds = 2000;
+    static constexpr qint64 kSharedMilliseconds = 200;
     db::Database &m_club;
     const bool m_alone;
+    const qint64 m_maxAgeMs;
     std::unique_ptr<db::Transaction> m_tx;
     QElapsedTimer m_age;
     int m_athletes = 0;
@@ -144,6 +168,10 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         if (!inTeam || code != QLatin1String("D1"))
             continue;
 
+        if (guard.step([&] { batch.lapse(); }) == ErrorGuard::Outcome::Abandoned) {
+            result.abandoned = true;
+            return finish();
+        }
         const FileAthlete a = readD1(line, track);
         ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ') + a.initial,
                             {},
@@ -190,7 +218,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                 settings.saveCustom = saveCustom;
             }
             if (!matched) {
-                if (guard.step([&] { batch.open(); }) == ErrorGuard::Outcome::Abandoned) {
+                if (guard.step([&] { batch.beforeChoice(); }) == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
                     return finish();
                 }

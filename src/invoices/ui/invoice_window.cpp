@@ -382,7 +382,9 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     PlaceForm(*this, 0.3f, 0.5f);
 
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
-    GetFamilies(true);
+    // Every tick is cleared on each opening; the list is then read once, in
+    // the order of the name column.
+    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] { SetEveryTick(m_club, m_selectField, false); });
     buildGrid();
     FamilyHeaderClick(3);
     m_loading = false;

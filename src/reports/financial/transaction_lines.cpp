@@ -12,8 +12,8 @@
 #include "reports/financial/report_words.h"
 
 #include <functional>
+#include <optional>
 #include <QHash>
-#include <unordered_map>
 
 namespace zt::financial {
 
@@ -29,56 +29,44 @@ struct Posting
     Money tax, debit, credit;
 };
 
-struct Split
+// One account's postings of the range from the open period or from history,
+// in date order; prepared once and bound per account, so that the list is
+// made account by account without holding the range's postings at once.
+class AccountPostings
 {
-    qint32 subPtr;
-    Money amount;
-};
-
-using PostingsByAccount = std::unordered_map<qint32, std::vector<Posting>>;
-
-PostingsByAccount readPostings(db::Database &club, const TransListChoice &c, bool history)
-{
-    PostingsByAccount out;
-    db::Statement st(club,
-                     QStringLiteral("SELECT family_no, invtran_ptr, posting_date, trans_abbr, %1, "
-                                    "trans_description, tax_amount, debit_amount, credit_amount FROM \"%2\" "
-                                    "WHERE posting_date >= ? AND posting_date < ? "
-                                    "ORDER BY family_no, posting_date, rowid")
-                         .arg(history ? QStringLiteral("trans_abbrdesc") : QStringLiteral("''"),
-                              history ? QStringLiteral("History") : QStringLiteral("Transaction")));
-    st.bindAll(InclusiveRange(c.from, c.to));
-    while (st.next()) {
-        Posting p;
-        p.ptr = st.int64(1);
-        p.date = st.date(2);
-        p.abbr = st.text(3);
-        p.storedDesc = st.text(4);
-        p.description = st.text(5);
-        p.tax = st.money(6);
-        p.debit = st.money(7);
-        p.credit = st.money(8);
-        out[qint32(st.int64(0))].push_back(std::move(p));
+public:
+    AccountPostings(db::Database &club, const TransListChoice &c, bool history)
+        : m_st(club,
+               QStringLiteral("SELECT invtran_ptr, posting_date, trans_abbr, %1, trans_description, tax_amount, "
+                              "debit_amount, credit_amount FROM \"%2\" "
+                              "WHERE family_no = ? AND posting_date >= ? AND posting_date < ? "
+                              "ORDER BY posting_date, rowid")
+                   .arg(history ? QStringLiteral("trans_abbrdesc") : QStringLiteral("''"),
+                        history ? QStringLiteral("History") : QStringLiteral("Transaction")))
+    {
+        const QVariantList range = InclusiveRange(c.from, c.to);
+        m_st.bind(2, range[0]).bind(3, range[1]);
     }
-    return out;
-}
+    void start(qint32 familyNo) { m_st.bind(1, familyNo); }
+    // The account's next posting; false after its last one.
+    bool next(Posting &p)
+    {
+        if (!m_st.next())
+            return false;
+        p.ptr = m_st.int64(0);
+        p.date = m_st.date(1);
+        p.abbr = m_st.text(2);
+        p.storedDesc = m_st.text(3);
+        p.description = m_st.text(4);
+        p.tax = m_st.money(5);
+        p.debit = m_st.money(6);
+        p.credit = m_st.money(7);
+        return true;
+    }
 
-// The split rows of every posting in the range, by invtran_ptr, in split order.
-std::unordered_map<qint64, std::vector<Split>> readSplits(db::Database &club, const TransListChoice &c)
-{
-    std::unordered_map<qint64, std::vector<Split>> out;
-    db::Statement st(club,
-                     QStringLiteral("SELECT invtran_ptr, invsub_ptr, split_amount FROM InvoiceSplitTran "
-                                    "WHERE invtran_ptr IN (SELECT invtran_ptr FROM \"Transaction\" WHERE "
-                                    "posting_date >= ? AND posting_date < ? UNION SELECT invtran_ptr FROM "
-                                    "History WHERE posting_date >= ? AND posting_date < ?) "
-                                    "ORDER BY invtran_ptr, split_order, rowid"));
-    const QVariantList range = InclusiveRange(c.from, c.to);
-    st.bindAll(range + range);
-    while (st.next())
-        out[st.int64(0)].push_back({qint32(st.int64(1)), st.money(2)});
-    return out;
-}
+private:
+    db::Statement m_st;
+};
 
 QString fit(const QString &text, int width)
 {
@@ -145,20 +133,29 @@ QString TransSortKey(TransListChoice::Sort sort, const QString &acctNo, const QS
 namespace {
 
 // Makes the lines in account order and hands each to `sink` as it is made.
+// The accounts, their postings and a split posting's splits are read row by
+// row, so what is held at once does not grow with the club.
 void makeLines(db::Database &club, const TransListChoice &c, const std::function<void(TransLine &&)> &sink)
 {
     const SqlFilter where = reports::gAccountFilterWhere(c.filter, true);
-    const db::ResultSet accounts = club.select(QStringLiteral("SELECT family_no, acct_no FROM Family") + where.sql
-                                                   + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"),
-                                               where.params);
-    if (accounts.isEmpty())
-        return;
+    db::Statement accounts(club,
+                           QStringLiteral("SELECT family_no, acct_no FROM Family") + where.sql
+                               + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"));
+    accounts.bindAll(where.params);
     const bool current = c.source != TransListChoice::HistoryOnly;
     const bool history = c.source != TransListChoice::CurrentOnly;
-    const PostingsByAccount currentPostings = current ? readPostings(club, c, false) : PostingsByAccount();
-    const PostingsByAccount historyPostings = history ? readPostings(club, c, true) : PostingsByAccount();
+    std::optional<AccountPostings> currentPostings, historyPostings;
+    if (current)
+        currentPostings.emplace(club, c, false);
+    if (history)
+        historyPostings.emplace(club, c, true);
     const bool expandSplits = c.sort == TransListChoice::BySubcategory;
-    const auto splits = expandSplits ? readSplits(club, c) : decltype(readSplits(club, c))();
+    // A posting's split rows in split order.
+    std::optional<db::Statement> splits;
+    if (expandSplits)
+        splits.emplace(club,
+                       QStringLiteral("SELECT invsub_ptr, split_amount FROM InvoiceSplitTran "
+                                      "WHERE invtran_ptr = ? ORDER BY split_order, rowid"));
     const QString searchUpper = c.search.toUpper();
     const bool searching = !c.search.trimmed().isEmpty();
     const QString other = reports::FinancialWord(QStringLiteral("l_other"));
@@ -172,20 +169,32 @@ void makeLines(db::Database &club, const TransListChoice &c, const std::function
     };
 
     db::TableCursor family(club, QStringLiteral("Family"), QStringLiteral("familyno"));
-    for (const QVariantList &a : accounts.rows) {
-        const qint32 familyNo = qint32(a[0].toLongLong());
-        const auto cur = currentPostings.find(familyNo);
-        const auto hist = historyPostings.find(familyNo);
-        if (cur == currentPostings.end() && hist == historyPostings.end())
-            continue;
-        if (!family.seek(db::SeekOp::Equal, {familyNo}))
-            continue;
+    Posting p;
+    while (accounts.next()) {
+        const qint32 familyNo = qint32(accounts.int64(0));
+        const QString acctNo = accounts.text(1);
+        // The account's name and key, read at its first posting in the range;
+        // an account without one in the Family index is left out.
+        enum {
+            Unread,
+            Found,
+            Missing
+        } account = Unread;
         QString name, nameKey;
-        gAccountName(family, name, nameKey, false, false);
-        const QString acctNo = a[1].toString();
+        const auto accountFound = [&] {
+            if (account == Unread) {
+                account = family.seek(db::SeekOp::Equal, {familyNo}) ? Found : Missing;
+                if (account == Found)
+                    gAccountName(family, name, nameKey, false, false);
+            }
+            return account == Found;
+        };
 
-        const auto addFrom = [&](const std::vector<Posting> &postings, const QString &mark) {
-            for (const Posting &p : postings) {
+        const auto addFrom = [&](AccountPostings &postings, const QString &mark) {
+            postings.start(familyNo);
+            while (postings.next(p)) {
+                if (!accountFound())
+                    continue; // steps the statement to its end
                 const auto &[row, currentDesc] = category(p.abbr);
                 if (c.categoryRow != 0 && row != c.categoryRow)
                     continue;
@@ -213,33 +222,38 @@ void makeLines(db::Database &club, const TransListChoice &c, const std::function
                     l.currHist = mark;
                     sink(std::move(l));
                 };
-                const auto found = expandSplits ? splits.find(p.ptr) : splits.end();
-                if (found == splits.end() || found->second.empty()) {
+                bool split = false;
+                if (splits) {
+                    splits->bind(1, p.ptr);
+                    const bool charge = !debitTotal.isZero();
+                    const QString head = categoryDesc.trimmed().left(25) + QStringLiteral(" - ");
+                    Money sum;
+                    while (splits->next()) {
+                        split = true;
+                        const auto subPtr = qint32(splits->int64(0));
+                        if (subPtr == 0)
+                            continue;
+                        const Money amount = splits->money(1);
+                        sum += amount;
+                        QString subText = GetCategoryDesc(subPtr, true, QStringLiteral("I"), false);
+                        if (subText.trimmed().isEmpty())
+                            subText = other;
+                        write(head + subText.left(35), 63, Money(), charge ? amount : Money(),
+                              charge ? Money() : amount);
+                    }
+                    const Money total = charge ? debitTotal : creditTotal;
+                    if (split && sum != total)
+                        write(head + other, 63, Money(), charge ? total - sum : Money(),
+                              charge ? Money() : total - sum);
+                }
+                if (!split)
                     write(categoryDesc, 30, row == 4 ? p.tax : Money(), debitTotal, creditTotal);
-                    continue;
-                }
-                const bool charge = !debitTotal.isZero();
-                const QString head = categoryDesc.trimmed().left(25) + QStringLiteral(" - ");
-                Money sum;
-                for (const Split &s : found->second) {
-                    if (s.subPtr == 0)
-                        continue;
-                    sum += s.amount;
-                    QString subText = GetCategoryDesc(s.subPtr, true, QStringLiteral("I"), false);
-                    if (subText.trimmed().isEmpty())
-                        subText = other;
-                    write(head + subText.left(35), 63, Money(), charge ? s.amount : Money(),
-                          charge ? Money() : s.amount);
-                }
-                const Money total = charge ? debitTotal : creditTotal;
-                if (sum != total)
-                    write(head + other, 63, Money(), charge ? total - sum : Money(), charge ? Money() : total - sum);
             }
         };
-        if (cur != currentPostings.end())
-            addFrom(cur->second, QStringLiteral("C"));
-        if (hist != historyPostings.end())
-            addFrom(hist->second, QStringLiteral("H"));
+        if (currentPostings)
+            addFrom(*currentPostings, QStringLiteral("C"));
+        if (historyPostings)
+            addFrom(*historyPostings, QStringLiteral("H"));
     }
 }
 

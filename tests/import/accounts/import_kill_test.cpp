@@ -1,8 +1,9 @@
 // A roster import of 10,000 athletes killed part-way, on a shared club
-// (each athlete committed on its own) and on a club opened alone (athletes
-// committed in batches): afterwards every account has its athlete, every
-// athlete its account, and no athlete is half written. ZT_LONG_TESTS=1 runs
-// many more trials.
+// (athletes committed in short batches) and on a club opened alone (athletes
+// committed in larger batches): afterwards every account has its athlete,
+// every athlete its account, and no athlete is half written. ZT_LONG_TESTS=1
+// runs many more trials. On a shared club another workstation can write
+// while the account choice is asked.
 #include "core/connections.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
@@ -102,6 +103,49 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
                       .toLongLong(),
                   0);
     }
+}
+
+TEST_F(ImportTest, SharedClubIsLeftFreeForOtherWorkstationsWhileTheAccountChoiceIsAsked)
+{
+    // Known athletes updated first (their writes batched), then new ones asked about.
+    QList<RosterAthlete> known;
+    for (int i = 0; i < 30; ++i)
+        known << RosterAthlete{QStringLiteral("Known%1").arg(i), QStringLiteral("Kid%1").arg(i)};
+    importAll(*gDataDB, ob3Roster(known).lines(), {});
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    for (const db::OpenMode mode : {db::OpenMode::Exclusive, db::OpenMode::Shared}) {
+        const bool shared = mode == db::OpenMode::Shared;
+        SCOPED_TRACE(shared ? "shared" : "alone");
+        QList<RosterAthlete> athletes = known;
+        for (int i = 0; i < 3; ++i)
+            athletes << RosterAthlete{QStringLiteral("New%1").arg(i), QString::fromLatin1(shared ? "Shared" : "Alone")};
+        db::Database club(path, mode);
+        ImportScanInput input{ob3Roster(athletes).lines(), QStringLiteral("RIV"), ImportOption::AddAndUpdate,
+                              ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}};
+        int asked = 0;
+        const ImportScanResult r =
+            RunAccountImportScan(club, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+                ++asked;
+                if (shared) {
+                    // Another workstation, which does not wait, writes while the user decides.
+                    db::Database other(path, db::OpenMode::Shared);
+                    other.setBusyTimeout(0);
+                    EXPECT_NO_THROW(other.execute("UPDATE OPTIONS SET CusPrompt3 = 'other'"));
+                }
+                NewAthleteChoice c;
+                c.facility = QStringLiteral("MAI");
+                AddImportedAthlete(club, rec, c, s);
+                return ChoiceOutcome::Added;
+            });
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(r.updated, 30);
+        EXPECT_EQ(r.added, 3);
+        EXPECT_FALSE(club.inTransaction());
+    }
+    db::Database d(path, db::OpenMode::Exclusive);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt WHERE last_name LIKE 'New%'").toLongLong(), 6);
+    EXPECT_EQ(d.scalar("SELECT CusPrompt3 FROM OPTIONS").toString(), QStringLiteral("other"));
 }
 
 } // namespace
