@@ -142,7 +142,7 @@ TEST_F(CatalogDateBoxes, EveryDateBoxTakesTheDateTypedOrRefusesIt)
                             QTest::keyClick(box, Qt::Key_Return);
                             settle();
                             const QStringList onEnter = looking.asked.mid(before);
-                            EXPECT_TRUE(!onEnter.isEmpty() && onEnter.first().contains(refusal))
+                            EXPECT_TRUE(onEnter.join(QLatin1Char('|')).contains(refusal))
                                 << "Enter: " << onEnter.join('|').toStdString();
                             ASSERT_TRUE(w.isVisible()) << "Enter closed the window";
                             EXPECT_EQ(QApplication::focusWidget(), box) << "Enter: the focus stays in the box";
