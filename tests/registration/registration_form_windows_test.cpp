@@ -279,5 +279,62 @@ TEST_F(RegistrationFormWindows, PreferencesShowAndStoreTheSettingsRow)
     EXPECT_EQ(option("RegCity").toString(), "Bend");
 }
 
+// A date the box cannot read is refused by Enter (the default button) and by
+// a click on OK or Save alike: the window stays open with the box's message
+// and nothing is stored; a readable date typed and ended with Enter is saved.
+TEST_F(RegistrationFormWindows, UnreadableDatesAreRefusedOnEnterAndOnSave)
+{
+    club->execute("UPDATE \"OPTIONS\" SET RegDate = '2024-09-01'");
+    const qint32 ath = addAthlete("Ben", {{"batch_no", 2}, {"NRCDX_status", "R"}, {"reg_date", QDate(2023, 9, 1)}});
+    const auto enterDate = [&](QDialog &d, const char *text) {
+        auto *box = d.findChild<ui::DateBox *>(); // the window's one date box
+        ASSERT_TRUE(box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto lastSaid = [&] { return prompts.shown().isEmpty() ? QString() : prompts.shown().last().text; };
+    const auto refusesEveryWay = [&](QDialog &d, QPushButton *save) {
+        for (const char *typed : {"14/05/2010", "02/30/2010"}) {
+            SCOPED_TRACE(typed);
+            prompts.press(ui::Button::Ok);
+            enterDate(d, typed);
+            ASSERT_TRUE(d.isVisible()) << "Enter closed the window";
+            EXPECT_TRUE(lastSaid().contains("is not a valid date")) << lastSaid().toStdString();
+            prompts.press(ui::Button::Ok);
+            save->click();
+            ASSERT_TRUE(d.isVisible()) << "a click on the button closed the window";
+            EXPECT_TRUE(lastSaid().contains("is not a valid date")) << lastSaid().toStdString();
+        }
+    };
+
+    modals.then([&](QDialog &d) {
+        ASSERT_EQ(d.objectName(), "frmSysRegistration");
+        refusesEveryWay(d, control<QPushButton>(d, "cmdSave", 0));
+        enterDate(d, "05/14/2010");
+        EXPECT_FALSE(d.isVisible());
+    });
+    runCommand(CommandId::RegistrationPreferences);
+    EXPECT_EQ(db::dateFromText(option("RegDate").toString()), QDate(2010, 5, 14));
+
+    modals.then([&](QDialog &d) {
+        ASSERT_EQ(d.objectName(), "frmRegis");
+        refusesEveryWay(d, control<QPushButton>(d, "cmdSave", 0));
+        prompts.press(ui::Button::Ok);
+        control<QPushButton>(d, "cmdPrint")->click();
+        EXPECT_TRUE(lastSaid().contains("is not a valid date"));
+        EXPECT_TRUE(shown.isEmpty()) << "printed";
+        EXPECT_EQ(field(ath, "reg_date").toDate(), QDate(2023, 9, 1));
+        prompts.press(ui::Button::No); // "Renew Registration batch to 0 ...?"
+        enterDate(d, "05/15/2010");
+        EXPECT_FALSE(d.isVisible());
+    });
+    OpenRegistrationForm(nullptr, ath);
+    EXPECT_EQ(field(ath, "reg_date").toDate(), QDate(2010, 5, 15));
+    EXPECT_EQ(modals.pending(), 0);
+}
+
 } // namespace
 } // namespace zt::test

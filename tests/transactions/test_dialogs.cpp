@@ -18,7 +18,10 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +140,44 @@ TEST_F(Dialogs, SplitEditorTotalsRefusalsAndTheQuestionOnOk)
               "Proceed anyway ?");
 }
 
+// The split grid driven by keys: Enter after an amount goes on to the
+// subcategory of the next row, Enter there to its amount; every amount lands
+// in its own row.
+TEST_F(Dialogs, SplitGridEnterMovesOneCellAndStoresEachAmountInItsRow)
+{
+    GridArray rows;
+    ClearSplitRows(rows);
+    frmFamTranSplit s;
+    s.DebitAmount = Money::fromUnits(100);
+    s.InvSub = &rows;
+    s.load();
+    s.show();
+    s.activateWindow();
+    auto *grid = child<QTableView>(s, "TDBGridDesc");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, SplitColAmount));
+    const auto typeAndEnter = [&](const char *text) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && grid->viewport()->isAncestorOf(editor)) << "no cell editor has the focus";
+        QTest::keyClicks(editor, QString::fromLatin1(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    typeAndEnter("40");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColSubcat));
+    typeAndEnter("");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColAmount));
+    typeAndEnter("60");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, SplitColSubcat));
+    EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
+    EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
+    EXPECT_EQ(label(s, "lblAmount_2"), "0.00");
+    s.reject();
+}
+
 TEST_F(Dialogs, SplitRulesInCheckbookMode)
 {
     gInvSubArray = {CategoryEntry{}, CategoryEntry{7, "Office Supplies", {}, "X", false, "C"},
@@ -226,6 +267,85 @@ TEST_F(Dialogs, SpeedAddGridDrawsItsAthletesWithoutReadingTheDatabase)
     EXPECT_EQ(statements, 0);
     EXPECT_EQ(f.model()->index(0, 7).data().toString(), "Sue, tom");
     EXPECT_EQ(f.model()->index(1, 7).data().toString(), "");
+}
+
+// Types `text` into the open cell editor of `grid` key by key and ends it
+// with `leave`, as a user at the keyboard does.
+void typeInCell(QTableView &grid, const QString &text, Qt::Key leave, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of cells left
+    auto *editor = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "no cell editor open";
+    editor->setFocus();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, leave, modifiers);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Enter or Tab after an amount stores it for its own account and moves one
+// row down; Shift+Tab one row up; on the last row the cursor stays.
+TEST_F(Dialogs, SpeedAddKeysStoreEachAmountForItsAccountAndMoveOneRow)
+{
+    QList<qint32> family;
+    for (int i = 1; i <= 4; ++i)
+        family << addAccount(i, QStringLiteral("Acct%1").arg(i));
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    f.show();
+    f.activateWindow();
+    auto *grid = child<QTableView>(f, "TDBGridFamily");
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    const auto amount = [&](int i) {
+        return cell("SELECT speedaddamount_1 FROM Family WHERE family_no = ?", {family[i]});
+    };
+
+    const struct
+    {
+        const char *typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row; // the row the cursor is on afterwards
+    } steps[] = {{"10", Qt::Key_Return, Qt::NoModifier, 1},   {"20", Qt::Key_Enter, Qt::NoModifier, 2},
+                 {"", Qt::Key_Backtab, Qt::ShiftModifier, 1}, {"15", Qt::Key_Tab, Qt::NoModifier, 2},
+                 {"30", Qt::Key_Return, Qt::NoModifier, 3},   {"40", Qt::Key_Return, Qt::NoModifier, 3}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.typed);
+        typeInCell(*grid, QString::fromLatin1(step.typed), step.key, step.modifiers);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(step.row, 2));
+    }
+    EXPECT_EQ(amount(0), "100000");
+    EXPECT_EQ(amount(1), "150000");
+    EXPECT_EQ(amount(2), "300000");
+    EXPECT_EQ(amount(3), "400000");
+    f.reject();
+}
+
+// Opened on a screen, the window is about as tall as the screen and its
+// account list has room for many rows and every column.
+TEST_F(Dialogs, SpeedAddListTakesTheRoomOfTheScreen)
+{
+    // A few accounts to begin with: the list has room for more as they come.
+    for (int i = 1; i <= 3; ++i)
+        addAccount(i, QStringLiteral("Acct%1").arg(i));
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    f.show();
+    QCoreApplication::processEvents();
+    const QRect screen = f.screen()->availableGeometry();
+    EXPECT_GE(f.frameGeometry().height(), screen.height() * 9 / 10);
+    EXPECT_TRUE(screen.contains(f.frameGeometry())) << f.frameGeometry().height() << " of " << screen.height();
+    auto *grid = child<QTableView>(f, "TDBGridFamily");
+    const int shown = grid->viewport()->height() / grid->rowHeight(0);
+    EXPECT_GE(shown, 12) << "rows in view";
+    // Every column shows without scrolling sideways.
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    f.reject();
 }
 
 TEST_F(Dialogs, SpeedAddPostPressedAgainWhilePostingDoesNotPostTwice)

@@ -29,6 +29,15 @@ bool FeeCellDelegate::eventFilter(QObject *object, QEvent *event)
     auto *editor = qobject_cast<QLineEdit *>(object);
     if (editor && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Enter ends the entry as Tab does, here and now: left to the line
+        // edit it would go on to the grid (which moved on by itself) while
+        // the commit waited in the queue and moved on a second time.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
         const bool left = key->key() == Qt::Key_Left, right = key->key() == Qt::Key_Right;
         if ((left || right) && key->modifiers() == Qt::NoModifier) {
             const bool whole = editor->selectedText() == editor->text();
@@ -86,7 +95,8 @@ QModelIndex FeeGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 void FeeGridView::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves on as Tab does once the cell is stored.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
         if (next.isValid())
             setCurrentIndex(next);
@@ -103,14 +113,6 @@ void FeeGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
         setProperty("refused", false);
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
         QTimer::singleShot(0, this, [this] { edit(currentIndex()); });
-        return;
-    }
-    // Enter in an open editor stores the cell and moves on.
-    if (hint == QAbstractItemDelegate::SubmitModelCache) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
-        if (next.isValid() && next != currentIndex())
-            setCurrentIndex(next);
         return;
     }
     if (arrow) {

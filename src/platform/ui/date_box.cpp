@@ -128,6 +128,18 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         pickFromCalendar();
         return;
     }
+    // Enter in the box ends the entry as leaving it does: a text that is no
+    // date is refused here and the Enter goes no further, so the window's
+    // default button never acts on a date the box would not take.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!CheckDate()) {
+            event->accept();
+            return;
+        }
+        showAsRead();
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     // A full box is typed over from the cursor on, as in a box with fixed
     // places: typing a date after Home replaces the date shown instead of
     // being refused by the length limit and leaving the old date in place.
@@ -157,13 +169,7 @@ void DateBox::focusOutEvent(QFocusEvent *event)
     // What the window does on leaving runs at once, before a click that
     // took the focus away.
     if (isEmpty() || date().isValid()) {
-        // The date read is shown in the program's form: what will be stored
-        // is what the user sees.
-        if (const QDate d = date(); d.isValid() && text() != FormatShortDate(d)) {
-            const bool modified = isModified();
-            setText(FormatShortDate(d));
-            setModified(modified);
-        }
+        showAsRead();
         emit left();
         return;
     }
@@ -171,6 +177,17 @@ void DateBox::focusOutEvent(QFocusEvent *event)
         return;
     m_checkPending = true;
     QTimer::singleShot(0, this, &DateBox::checkAfterLeaving);
+}
+
+void DateBox::showAsRead()
+{
+    // The date read is shown in the program's form: what will be stored is
+    // what the user sees.
+    if (const QDate d = date(); d.isValid() && text() != FormatShortDate(d)) {
+        const bool modified = isModified();
+        setText(FormatShortDate(d));
+        setModified(modified);
+    }
 }
 
 void DateBox::checkAfterLeaving()

@@ -13,8 +13,9 @@ namespace zt::ui {
 // down from its right end; it may also be left empty. Dates outside
 // [minimum, maximum] count as no date. When the focus leaves the box for
 // another control of its window while it holds text that is no such date,
-// the box says so, keeps the focus and selects the text; whether an empty
-// box will do is the window's to say.
+// or Enter is pressed in it, the box says so, keeps the focus and selects the
+// text (the Enter does not reach the window's default button); whether an
+// empty box will do is the window's to say.
 class DateBox : public QLineEdit
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ protected:
 
 private:
     void checkAfterLeaving();
+    void showAsRead();
     void bringForward();
 
     QDate m_minimum, m_maximum;

@@ -519,7 +519,8 @@ bool frmRegis::refuse(EntryRefusal refusal)
 
 void frmRegis::cmdPrint_Click()
 {
-    if (refuse(CheckEntries(entries(), false)))
+    // A date the box cannot read is refused, not printed or stored as no date.
+    if (!m_date->CheckDate() || refuse(CheckEntries(entries(), false)))
         return;
     PrintApplicationForm(m_athNo, entries(), m_years, secondYearChosen(), m_year[0]->isChecked());
 }
@@ -530,6 +531,8 @@ void frmRegis::cmdSave_Click(int index)
         reject();
         return;
     }
+    if (!m_date->CheckDate())
+        return;
     RunHandler(QStringLiteral("frmRegis.cmdSave"), [this] {
         const RegistrationEntries e = entries();
         if (refuse(CheckEntries(e, true)))

@@ -110,7 +110,8 @@ frmSysRegistration::frmSysRegistration(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(ControlElementName(QStringLiteral("cmdSave"), 1));
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (SaveOptions())
+        // A date the box cannot read is refused, not stored as no date.
+        if (m_date->CheckDate() && SaveOptions())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -266,6 +268,14 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
 
 bool frmFamSpeedAdd::load()
 {
+    // As tall as the screen less a small margin (the title bar and borders,
+    // taken as 40 pixels, come on top), and centred: the account list below
+    // the header gets all the rows that room holds.
+    const QScreen *screen =
+        parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        resize(sizeHint().width(), screen->availableGeometry().height() - TwipsToPixels(75) - 40);
+    PlaceForm(*this, 0.5, 0.5);
     m_loading = true;
     m_entered = false;
     bool ok = RunHandler(QStringLiteral("frmFamSpeedAdd.Form_Load"), [&] {
@@ -278,7 +288,29 @@ bool frmFamSpeedAdd::load()
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
     m_desc->setEditText(QString());
     m_loading = false;
+    fitToScreen();
     return ok;
+}
+
+void frmFamSpeedAdd::fitToScreen()
+{
+    // As tall as the screen less a small margin (the title bar and borders,
+    // taken as 40 pixels, come on top), so that the account list below the
+    // header gets all the rows that room holds; wide enough for every column
+    // of the list; centred.
+    const QScreen *screen =
+        parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    int columns = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        columns += m_grid->isColumnHidden(c) ? 0 : m_grid->columnWidth(c);
+    const QMargins margins = layout()->contentsMargins();
+    const int gridWidth = columns + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
+    const int width = std::max(sizeHint().width(), gridWidth + margins.left() + margins.right());
+    resize(std::min(width, room.width() - 20), room.height() - TwipsToPixels(75) - 40);
+    PlaceForm(*this, 0.5, 0.5);
 }
 
 SpeedAddFilter frmFamSpeedAdd::filter() const

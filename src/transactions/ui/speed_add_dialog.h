@@ -74,6 +74,7 @@ private:
     SpeedAddFilter filter() const;
     SpeedAddPosting posting() const;
     void endEdit();
+    void fitToScreen();
 
     QRadioButton *m_status[3] = {};
     ui::MultiColumnCombo *m_facility = nullptr;
