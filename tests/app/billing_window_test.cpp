@@ -15,10 +15,13 @@
 #include "support/report_text.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace zt;
 using namespace zt::test;
@@ -148,6 +151,65 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         messages << p.text;
     EXPECT_TRUE(messages.contains(QStringLiteral("3 transactions posted."))) << messages.join('/').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("1 transaction posted.")));
+}
+
+// Fees typed into the standard fee grid as a treasurer types them, each
+// ended with Enter, are the fees the next billing run charges: the first
+// athlete of an account pays the first fee, the second the second.
+TEST_F(BillingWindow, FeesTypedWithEnterAreWhatTheRunCharges)
+{
+    startWithNewClub();
+    addFixtureClub();
+    // The fee grid lists the club's group codes; AG is one, with no fees yet.
+    gDataDB->execute("DELETE FROM GroupPayCodes");
+    gDataDB->execute("DELETE FROM GroupCodes WHERE ABBR = 'AG'");
+    gDataDB->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('AG', 'Age Group', 0)");
+    LoadCodeLists(*gDataDB);
+    QStringList listShown;
+
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        auto *tabs = child<QTabWidget>(w, QStringLiteral("vsIndexTab"));
+        tabs->setCurrentIndex(3);
+        auto *fees = child<QTableView>(w, QStringLiteral("TDBGridStdFees"));
+        int ag = -1;
+        for (int r = 0; r < fees->model()->rowCount(); ++r)
+            if (fees->model()->index(r, 0).data().toString().startsWith(QLatin1String("AG ")))
+                ag = r;
+        ASSERT_GE(ag, 0);
+        fees->setFocus();
+        fees->setCurrentIndex(fees->model()->index(ag, 2)); // the 1st athlete's fee
+        for (const char *fee : {"100", "80"}) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto *editor = fees->viewport()->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr) << "no cell editor open";
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, QString::fromLatin1(fee));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+
+        tabs->setCurrentIndex(0);
+        tickRows(w, 2);
+        type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
+            auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                listShown << grid->model()->index(r, 0).data().toString() + '|'
+                        + grid->model()->index(r, 1).data().toString();
+            click(d, QStringLiteral("cmdPost_0"));
+        });
+        prompts.press(ui::Button::Ok); // "3 transactions posted."
+        click(w, QStringLiteral("cmdPrint_0"));
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+
+    EXPECT_EQ(listShown, (QStringList{"7|100.00", "57|100.00", "57|80.00"}));
+    EXPECT_EQ(postings(),
+              (QStringList{"7|Dues for Zed|1000000|0", "57|Dues for Ann|1000000|0", "57|Dues for Bo|800000|0"}));
+    EXPECT_EQ(balance(lee), Money::fromUnits(180));
 }
 
 // With the program's real windows: the posting list and the count after a
