@@ -87,6 +87,9 @@ TEST_F(RegistrationFormWindows, RegistersAnAthleteFromTheEditorAndPrintsTheRepor
         EXPECT_FALSE(d.isVisible());
     });
 
+    // A member of the club's facility: the editor saves the athlete before
+    // the form opens, and an athlete without a facility is refused there.
+    joinTheOnlyFacility();
     gCurAthlete = ath;
     frmFamAddEditAth editor;
     editor.setForEdit(true);

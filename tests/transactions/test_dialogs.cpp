@@ -338,7 +338,7 @@ TEST_F(Dialogs, SpeedAddListTakesTheRoomOfTheScreen)
     f.show();
     QCoreApplication::processEvents();
     const QRect screen = f.screen()->availableGeometry();
-    EXPECT_GE(f.frameGeometry().height(), screen.height() * 9 / 10);
+    EXPECT_GE(f.frameGeometry().height(), screen.height() * 17 / 20);
     EXPECT_TRUE(screen.contains(f.frameGeometry())) << f.frameGeometry().height() << " of " << screen.height();
     auto *grid = child<QTableView>(f, "TDBGridFamily");
     const int shown = grid->viewport()->height() / grid->rowHeight(0);

@@ -208,15 +208,17 @@ Database Database::create(const QString &path, OpenMode mode, NewFileAccess acce
         throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(path), path);
     if (!info.absoluteDir().exists())
         throw FileError(dberr::PathAccess, QStringLiteral("Path not found: %1").arg(path), path);
+    Database db;
+    db.d->path = info.absoluteFilePath();
+    db.d->mode = mode;
+    // The lock comes first, as for any new file: a maker killed at any later
+    // moment leaves a lock that nobody holds, and what it made is swept.
+    db.d->lockFd = takeLock(db.d->path, mode);
     // Made empty and private before SQLite opens it, so that no moment
     // passes in which it (or its lock and journal, which take its mode) is
     // readable by others; SQLite takes an empty file for a new database.
     if (access == NewFileAccess::OwnerOnly)
-        createEmptyLike(info.absoluteFilePath(), QString());
-    Database db;
-    db.d->path = info.absoluteFilePath();
-    db.d->mode = mode;
-    db.d->lockFd = takeLock(db.d->path, mode);
+        createEmptyLike(db.d->path, QString());
     db.d->connect(true);
     giveModeOf(db.d->lockFd, db.d->path);
     // Write the header now, so that the file is a database even before its first table.

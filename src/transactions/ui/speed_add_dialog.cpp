@@ -268,14 +268,6 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
 
 bool frmFamSpeedAdd::load()
 {
-    // As tall as the screen less a small margin (the title bar and borders,
-    // taken as 40 pixels, come on top), and centred: the account list below
-    // the header gets all the rows that room holds.
-    const QScreen *screen =
-        parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        resize(sizeHint().width(), screen->availableGeometry().height() - TwipsToPixels(75) - 40);
-    PlaceForm(*this, 0.5, 0.5);
     m_loading = true;
     m_entered = false;
     bool ok = RunHandler(QStringLiteral("frmFamSpeedAdd.Form_Load"), [&] {
@@ -294,10 +286,11 @@ bool frmFamSpeedAdd::load()
 
 void frmFamSpeedAdd::fitToScreen()
 {
-    // As tall as the screen less a small margin (the title bar and borders,
-    // taken as 40 pixels, come on top), so that the account list below the
-    // header gets all the rows that room holds; wide enough for every column
-    // of the list; centred.
+    // As tall as the screen less a margin (the title bar and borders, taken
+    // as 40 pixels, come on top, and as much again keeps the whole window
+    // clear of the screen's edges wherever it is placed), so that the account
+    // list below the header gets all the rows that room holds; wide enough
+    // for every column of the list; centred.
     const QScreen *screen =
         parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -309,7 +302,7 @@ void frmFamSpeedAdd::fitToScreen()
     const QMargins margins = layout()->contentsMargins();
     const int gridWidth = columns + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
     const int width = std::max(sizeHint().width(), gridWidth + margins.left() + margins.right());
-    resize(std::min(width, room.width() - 20), room.height() - TwipsToPixels(75) - 40);
+    resize(std::min(width, room.width() - 20), room.height() - TwipsToPixels(75) - 80);
     PlaceForm(*this, 0.5, 0.5);
 }
 
