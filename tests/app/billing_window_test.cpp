@@ -13,6 +13,7 @@
 #include "shell/ui/connection.h"
 #include "support/real_dialogs.h"
 #include "support/report_text.h"
+#include "support/screen_shot.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -190,6 +191,8 @@ TEST_F(BillingWindow, FeesTypedWithEnterAreWhatTheRunCharges)
             QApplication::processEvents();
         }
 
+        ShootScreen(w, QStringLiteral("fees-typed-with-enter"));
+
         tabs->setCurrentIndex(0);
         tickRows(w, 2);
         type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
@@ -198,6 +201,7 @@ TEST_F(BillingWindow, FeesTypedWithEnterAreWhatTheRunCharges)
             for (int r = 0; r < grid->model()->rowCount(); ++r)
                 listShown << grid->model()->index(r, 0).data().toString() + '|'
                         + grid->model()->index(r, 1).data().toString();
+            ShootScreen(d, QStringLiteral("fees-typed-with-enter-charged"));
             click(d, QStringLiteral("cmdPost_0"));
         });
         prompts.press(ui::Button::Ok); // "3 transactions posted."

@@ -13,6 +13,7 @@
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/pick_lists.h"
 #include "support/modal_script.h"
+#include "support/screen_shot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -305,6 +306,7 @@ TEST_F(RegistrationFormWindows, UnreadableDatesAreRefusedOnEnterAndOnSave)
             prompts.press(ui::Button::Ok);
             enterDate(d, typed);
             ASSERT_TRUE(d.isVisible()) << "Enter closed the window";
+            ShootScreen(d, d.objectName() + QStringLiteral("-refused-") + QString::fromLatin1(typed).replace('/', '-'));
             EXPECT_TRUE(lastSaid().contains("is not a valid date")) << lastSaid().toStdString();
             prompts.press(ui::Button::Ok);
             save->click();

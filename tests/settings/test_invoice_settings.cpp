@@ -8,6 +8,7 @@
 #include "settings/options_row.h"
 #include "settings/ui/facility_setup_window.h"
 #include "settings_test_support.h"
+#include "support/screen_shot.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -389,6 +390,7 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringAnOlderClubsPasswordStaysInTheClubDat
         EXPECT_EQ(boxTexts(), QStringList{settings::PasswordStaysInClubDatabaseMessage()});
         EXPECT_EQ(option("invoice_emailpassword"), "old'pw");
         EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
+        ShootScreen(*window, QStringLiteral("facility-setup-without-keyring"));
         // A save and a close leave it there and say nothing more.
         click("cmdSave_0");
         click("cmdSave_1");
