@@ -241,7 +241,7 @@ inline constexpr std::array<Col<Ath>, 9> kTdxDF{{
 template <class M, std::size_t N> constexpr Col<Ath> columnOf(const std::array<Col<Ath>, N> &table, M Ath::*member)
 {
     for (const Col<Ath> &c : table)
-        if (const auto *target = std::get_if<M Ath::*>(&c.target); target && *target == member)
+        if (std::holds_alternative<M Ath::*>(c.target) && std::get<M Ath::*>(c.target) == member)
             return c;
     throw std::logic_error("the line has no column for this field");
 }
