@@ -57,6 +57,22 @@ protected:
         athlete(ash, "Ash", "Zed", QDate::currentDate().year() - 13);
     }
 
+    // The posting list that the next run opens: its rows kept as
+    // "account|amount" (and a picture of it, where pictures are asked for),
+    // then posted.
+    void postTheList(QStringList &listShown, const QString &shot = QString())
+    {
+        modals.on(QStringLiteral("frmQuickBillChargeList"), [&listShown, shot](QWidget &d) {
+            auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                listShown << grid->model()->index(r, 0).data().toString() + '|'
+                        + grid->model()->index(r, 1).data().toString();
+            if (!shot.isEmpty())
+                ShootScreen(d, shot);
+            click(d, QStringLiteral("cmdPost_0"));
+        });
+    }
+
     static void tickRows(QWidget &w, int count)
     {
         auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
@@ -98,13 +114,7 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
         // Standard fees: both accounts ticked; the list is posted.
         tickRows(w, 2);
         type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
-        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
-            auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
-            for (int r = 0; r < grid->model()->rowCount(); ++r)
-                listShown << grid->model()->index(r, 0).data().toString() + '|'
-                        + grid->model()->index(r, 1).data().toString();
-            click(d, QStringLiteral("cmdPost_0"));
-        });
+        postTheList(listShown);
         prompts.press(ui::Button::Ok); // "3 transactions posted."
         click(w, QStringLiteral("cmdPrint_0"));
         // The ticks survive the posting, in the list and in the club database.
@@ -196,14 +206,7 @@ TEST_F(BillingWindow, FeesTypedWithEnterAreWhatTheRunCharges)
         tabs->setCurrentIndex(0);
         tickRows(w, 2);
         type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
-        modals.on(QStringLiteral("frmQuickBillChargeList"), [&](QWidget &d) {
-            auto *grid = child<QTableView>(d, QStringLiteral("TDBGridList"));
-            for (int r = 0; r < grid->model()->rowCount(); ++r)
-                listShown << grid->model()->index(r, 0).data().toString() + '|'
-                        + grid->model()->index(r, 1).data().toString();
-            ShootScreen(d, QStringLiteral("fees-typed-with-enter-charged"));
-            click(d, QStringLiteral("cmdPost_0"));
-        });
+        postTheList(listShown, QStringLiteral("fees-typed-with-enter-charged"));
         prompts.press(ui::Button::Ok); // "3 transactions posted."
         click(w, QStringLiteral("cmdPrint_0"));
         click(w, QStringLiteral("SSCTool_6"));
