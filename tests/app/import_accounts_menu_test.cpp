@@ -11,6 +11,7 @@
 #include "support/real_dialogs.h"
 #include "support/zip_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -193,6 +194,10 @@ TEST_F(ImportProgram, EveryChoiceDialogIsOnTopAndTakesItsClickWhileTheScanWaits)
     RealDialogs dialogs;
     const auto addNow = [](QWidget &d) {
         pickFacility(d);
+        // No button of this dialog answers Enter: the athlete waits for a click.
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "Enter closed the account choice";
         RealDialogs::click(d, "cmdPost_0");
     };
     dialogs.dialog("frmDXDisplay", [](QWidget &d) { RealDialogs::click(d, "cmdOk"); })

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,36 @@ TEST_F(Dialogs, EntryDialogAddsOneAfterAnotherWithRunningTotalsAndBalances)
     prompts.press(ui::Button::Ok);
     d.cmdSave_Click(0);
     EXPECT_EQ(boxTexts(), QStringList{"Please enter a transaction description."});
+}
+
+// Enter has no meaning in this dialog: in any of its boxes it neither stores
+// the entry nor closes the dialog; the entry waits for OK.
+TEST_F(Dialogs, EntryDialogEnterInAnyBoxNeitherStoresNorCloses)
+{
+    const qint32 family = addAccount(5, "Baker");
+    frmFamAddEditTran d;
+    d.FamilyNo = family;
+    d.load();
+    d.show();
+    d.activateWindow();
+    child<ui::MultiColumnCombo>(d, "cboTranDesc")->setEditText("Dues");
+    child<ui::MoneyEdit>(d, "txtAmount_0")->setText("25.00");
+    const auto stored = [&] { return cell("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {family}); };
+    for (QWidget *box : d.findChildren<QWidget *>()) {
+        if (!box->isVisible() || box->focusPolicy() == Qt::NoFocus || qobject_cast<QAbstractButton *>(box))
+            continue;
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        QWidget *typed = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(typed, Qt::Key_Return);
+        QTest::keyClick(typed, Qt::Key_Enter);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(stored(), "0");
+    }
+    EXPECT_EQ(boxTexts(), QStringList());
+    child<QAbstractButton>(d, "cmdSave_0")->click();
+    EXPECT_EQ(stored(), "1");
+    d.reject();
 }
 
 TEST_F(Dialogs, EntryDialogEditKeepsACodeOfNoCategoryAndClosesOnOk)
