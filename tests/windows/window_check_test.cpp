@@ -211,10 +211,11 @@ TEST_F(WindowCheck, F1InEveryWindowOpensTheContentsWithItsOwnPage)
 
 namespace zt::test {
 
-// The help describes the windows as they are: every window class has its
-// page, every caption a page names in bold is one its window shows (or one
-// of the menus that lead to it), and the contents name every menu of the
-// menu bar.
+// The help describes the windows as they are: every window class and every
+// window of the catalog has its page, every caption a page names in bold or
+// in quotes is one its window shows (or one of the menus that lead to it),
+// the pages that are about no one window name only captions the program
+// shows somewhere, and the contents name every menu of the menu bar.
 TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
 {
     startWithNewClub();
@@ -235,6 +236,7 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
         const QString openPath = gDBPath;
         const auto restore = qScopeGuard([&] { gDBPath = openPath; });
         const QString page = entry.key.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".html");
+        EXPECT_FALSE(helpPageSource(page).isEmpty()) << entry.key.toStdString() << " has no help page";
         openAndLook(entry, [&](QWidget &w) {
             WindowCaptions &found = byPage[page];
             found.add(w);
@@ -260,10 +262,22 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
     road.captions.clear();
     for (QAction *menu : window->menuBar()->actions())
         road.captions << readCaption(menu->text());
+    WindowCaptions anywhere = road;
     for (auto it = byPage.begin(); it != byPage.end(); ++it) {
+        anywhere.unite(it.value());
         it.value().unite(road);
         const QStringList missing = captionsNotFound(it.key(), it.value());
         EXPECT_TRUE(missing.isEmpty()) << it.key().toStdString() << " names what its window does not show: \""
+                                       << missing.join(QStringLiteral("\", \"")).toStdString() << "\"";
+    }
+    // The contents and the pages of the menus and of the help as a whole.
+    const QDir pages(QStringLiteral(":/help"));
+    const QStringList windowClasses = declaredWindows();
+    for (const QString &page : pages.entryList({QStringLiteral("*.html")})) {
+        if (byPage.contains(page) || windowClasses.contains(page.section(QLatin1Char('.'), 0, 0)))
+            continue;
+        const QStringList missing = captionsNotFound(page, anywhere);
+        EXPECT_TRUE(missing.isEmpty()) << page.toStdString() << " names what the program does not show: \""
                                        << missing.join(QStringLiteral("\", \"")).toStdString() << "\"";
     }
 

@@ -134,6 +134,20 @@ void registerTransactionWindows()
                         return d;
                     },
                     {}});
+    // Opened from the history it shows the starting balances instead.
+    registerWindow({QStringLiteral("frmFamPrevBal.history"),
+                    [](frmMDI &frame) -> QWidget * {
+                        const qint32 family = firstAccount();
+                        if (!family)
+                            return nullptr;
+                        auto *d = new frmFamPrevBal(&frame);
+                        d->FamilyNo = family;
+                        d->FormType = QLatin1Char('H');
+                        d->HeaderTitle = QStringLiteral("Account title");
+                        d->load();
+                        return d;
+                    },
+                    {}});
     registerWindow({QStringLiteral("frmFamSpeedAdd"),
                     [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmFamSpeedAdd(&frame);
