@@ -169,7 +169,8 @@ inline const QList<std::pair<QString, QString>> &quotedValues()
     return values;
 }
 
-// The texts `page` puts in quotes (straight, typographic or angle quotes),
+// The texts `page` puts in quotes (straight double or single quotes, where
+// a single one is no apostrophe, typographic or angle quotes),
 // each placed by the words around it: a word naming a control right after
 // the quote or among the words before it in its clause ("the "Notes" tab",
 // "the two amounts read "Reduce""), makes it a caption; a word of saying,
@@ -196,11 +197,12 @@ inline QList<QuotedName> quotedNames(const QString &page, const QString &html)
         QStringLiteral("told"),     QStringLiteral("see"),     QStringLiteral("sees"),    QStringLiteral("message"),
         QStringLiteral("messages"), QStringLiteral("warns"),   QStringLiteral("warning"), QStringLiteral("answer"),
         QStringLiteral("answers"),  QStringLiteral("type"),    QStringLiteral("types"),   QStringLiteral("typed"),
-        QStringLiteral("enter"),    QStringLiteral("entered"), QStringLiteral("example"), QStringLiteral("e.g"),
+        QStringLiteral("enter"),    QStringLiteral("entered"), QStringLiteral("example"), QStringLiteral("e.g."),
         QStringLiteral("like"),     QStringLiteral("prints"),  QStringLiteral("printed"), QStringLiteral("value"),
         QStringLiteral("values")};
     static const QRegularExpression quote(QStringLiteral(
-        "\"([^\"]+)\"|\u201c([^\u201d]+)\u201d|\u2018([^\u2019]+)\u2019|\u00ab\\s*([^\u00bb]+?)\\s*\u00bb"));
+        "\"([^\"]+)\"|\u201c([^\u201d]+)\u201d|\u2018([^\u2019]+)\u2019|\u00ab\\s*([^\u00bb]+?)\\s*\u00bb"
+        "|(?<!\\w)'([^']+)'(?!\\w)"));
     static const QRegularExpression clauseEnd(QStringLiteral("[.;:!?(\x02]\\s|[(\x02\n]"));
     static const QRegularExpression wordBreak(QStringLiteral("[^\\w.'-]+"));
     static const QRegularExpression joined(QStringLiteral("^\\s*(,|,?\\s*(and|or))\\s*$"));
@@ -212,7 +214,7 @@ inline QList<QuotedName> quotedNames(const QString &page, const QString &html)
     for (auto m = quote.globalMatch(text); m.hasNext();) {
         const QRegularExpressionMatch q = m.next();
         QuotedName name;
-        for (int i = 1; i <= 4 && name.text.isEmpty(); ++i)
+        for (int i = 1; i <= 5 && name.text.isEmpty(); ++i)
             name.text = q.captured(i).simplified();
         // The words before the quote, back to where its clause starts, and
         // the word right after it.
@@ -253,7 +255,8 @@ inline QList<QuotedName> quotedNames(const QString &page, const QString &html)
 inline QList<QStringList> writtenMenuPaths(const QString &html)
 {
     static const QString step =
-        QStringLiteral("[A-Z][\\w./'-]*(?: (?:(?:in|of|and|to|on|for|from|by|the|a|an|or) )*[A-Z][\\w./'-]*)*");
+        QStringLiteral("[A-Z](?:[\\w./'-]*[\\w/'-])?(?: (?:(?:in|of|and|to|on|for|from|by|the|a|an|or) "
+                       ")*[A-Z](?:[\\w./'-]*[\\w/'-])?)*");
     static const QRegularExpression path(QStringLiteral("(%1)((?: > %1)+)").arg(step));
     QList<QStringList> paths;
     for (auto m = path.globalMatch(plainTextOutsideBold(html)); m.hasNext();) {
@@ -267,15 +270,14 @@ inline QList<QStringList> writtenMenuPaths(const QString &html)
     return paths;
 }
 
-// The captions `page` names, in bold, in quotes or as a written-out menu
-// path, that the user cannot find in `found`.
-inline QStringList captionsNotFound(const QString &page, const WindowCaptions &found)
+// The captions the page `page` of text `html` names, in bold, in quotes or
+// as a written-out menu path, that the user cannot find in `found`.
+inline QStringList captionsNotFound(const QString &page, const QString &html, const WindowCaptions &found)
 {
     const auto there = [&](const QString &name) {
         return name.contains(QLatin1Char('>')) ? found.menuPaths.contains(readMenuPath(name))
                                                : found.captions.contains(readCaption(name, false));
     };
-    const QString html = helpPageSource(page);
     QStringList missing;
     for (const QString &name : boldCaptions(html)) {
         if (!there(name))
@@ -298,6 +300,12 @@ inline QStringList captionsNotFound(const QString &page, const WindowCaptions &f
             missing << readings.first();
     }
     return missing;
+}
+
+// The captions the built-in help page `page` names that are not in `found`.
+inline QStringList captionsNotFound(const QString &page, const WindowCaptions &found)
+{
+    return captionsNotFound(page, helpPageSource(page), found);
 }
 
 } // namespace zt::test

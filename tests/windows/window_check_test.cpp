@@ -299,3 +299,42 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
 }
 
 } // namespace zt::test
+
+namespace zt::test {
+
+// The caption check places each quote by the words around it, and fails on
+// a caption, quoted or written as a menu path, that the window lacks.
+TEST_F(WindowCheck, HelpCheckReadsQuotesAndPathsByTheirWords)
+{
+    WindowCaptions found;
+    for (const char *caption : {"&Post", "Notes", "Add To :", "Reconcile...", "Totals"})
+        found.captions << readCaption(QString::fromUtf8(caption));
+    found.menuPaths << readMenuPath(QStringLiteral("File > Import"))
+                    << readMenuPath(QStringLiteral("Set-up > Options > Import Picture"));
+    const struct
+    {
+        const char *html;
+        QStringList missing;
+    } cases[] = {
+        {"<p>Press the &quot;Post&quot; button, then the \u201cNotes\u201d tab.</p>", {}},
+        {"<p>The club&#39;s &#39;Notes&#39; tab, the members&#39; &#39;Balance&#39; column.</p>",
+         {QStringLiteral("Balance")}},
+        {"<p>Press the &quot;Post All&quot; button.</p>", {QStringLiteral("Post All")}},
+        {"<p>The \u201cMemo\u201d column and the button &quot;Reconcile&quot;.</p>", {QStringLiteral("Memo")}},
+        {"<p>Its amounts read &quot;Reduce&quot; and &quot;Add To&quot;.</p>", {QStringLiteral("Reduce")}},
+        {"<p>It asks &quot;Delete this account?&quot;; type a name such as &quot;Pool rental&quot;.</p>", {}},
+        {"<p>You see &quot;Saved.&quot; or, when the two differ, &quot;Not saved. Try again.&quot;</p>", {}},
+        {"<p>A quote nothing places is a caption: &quot;Subtotals&quot;.</p>", {QStringLiteral("Subtotals")}},
+        {"<p>Open it from File &gt; Import (or File &gt; Export &gt; Athletes).</p>",
+         {QStringLiteral("File > Export > Athletes")}},
+        {"<dl><dt>Options &gt; Import Picture</dt><dd>Puts a picture.</dd></dl>", {}},
+        {"<p><b>F1</b> and <b>Ctrl+O</b> are keys; <b>Totals</b> is shown, <b>Balance</b> is not.</p>",
+         {QStringLiteral("Balance")}},
+    };
+    for (const auto &c : cases) {
+        const QString html = QString::fromUtf8(c.html);
+        EXPECT_EQ(captionsNotFound(QStringLiteral("test.html"), html, found), c.missing) << c.html;
+    }
+}
+
+} // namespace zt::test
