@@ -114,12 +114,12 @@ inline QString helpPageSource(const QString &page)
     return QString::fromUtf8(file.readAll());
 }
 
-// Whether a name a page puts in bold is a key ("F1", "Ctrl+O", "Esc")
-// rather than a caption.
+// Whether a name a page puts in bold is a key ("F1", "Ctrl+O") rather than
+// a caption. Keys that are also words ("Delete", "Enter") count as captions.
 inline bool isKeyName(const QString &name)
 {
     static const QRegularExpression key(
-        QStringLiteral("^((Ctrl|Alt|Shift)\\+)*(F[0-9]{1,2}|Esc|Enter|Tab|Del|Delete|Insert|Home|End|[A-Z0-9])$"));
+        QStringLiteral("^((Ctrl|Alt|Shift)\\+)*F[0-9]{1,2}$|^((Ctrl|Alt|Shift)\\+)+\\w+$"));
     return key.match(name).hasMatch();
 }
 
@@ -254,9 +254,9 @@ inline QList<QuotedName> quotedNames(const QString &page, const QString &html)
 // words before the first menu may be capitalised too ("Then File > ...").
 inline QList<QStringList> writtenMenuPaths(const QString &html)
 {
-    static const QString step =
-        QStringLiteral("[A-Z](?:[\\w./'-]*[\\w/'-])?(?: (?:(?:in|of|and|to|on|for|from|by|the|a|an|or) "
-                       ")*[A-Z](?:[\\w./'-]*[\\w/'-])?)*");
+    static const QString word = QStringLiteral("[A-Z](?:[\\w./'-]*[\\w/'-])?");
+    static const QString joining = QStringLiteral("(?:in|of|and|to|on|for|from|by|the|a|an|or) ");
+    static const QString step = QStringLiteral("%1(?: (?:%2)*%1)*").arg(word, joining);
     static const QRegularExpression path(QStringLiteral("(%1)((?: > %1)+)").arg(step));
     QList<QStringList> paths;
     for (auto m = path.globalMatch(plainTextOutsideBold(html)); m.hasNext();) {

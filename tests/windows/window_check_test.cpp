@@ -328,8 +328,9 @@ TEST_F(WindowCheck, HelpCheckReadsQuotesAndPathsByTheirWords)
         {"<p>Open it from File &gt; Import (or File &gt; Export &gt; Athletes).</p>",
          {QStringLiteral("File > Export > Athletes")}},
         {"<dl><dt>Options &gt; Import Picture</dt><dd>Puts a picture.</dd></dl>", {}},
-        {"<p><b>F1</b> and <b>Ctrl+O</b> are keys; <b>Totals</b> is shown, <b>Balance</b> is not.</p>",
-         {QStringLiteral("Balance")}},
+        {"<p><b>F1</b> and <b>Ctrl+O</b> are keys; <b>Totals</b> is shown, <b>Balance</b> and <b>Delete</b> are "
+         "not.</p>",
+         {QStringLiteral("Balance"), QStringLiteral("Delete")}},
     };
     for (const auto &c : cases) {
         const QString html = QString::fromUtf8(c.html);
