@@ -1,8 +1,9 @@
 #pragma once
 // The help pages read against their windows. A page names the captions a
-// user looks for in bold: a control, a tab, a grid column, a menu item, or a
-// menu path such as "File > Backup". Each must be one the user can find in
-// the window the page is about, or on the menus that lead to it.
+// user looks for in bold or in quotes: a control, a tab, a grid column, a
+// menu item, or a menu path such as "File > Backup", which it may also
+// write out in its text. Each must be one the user can find in the window
+// the page is about, or on the menus that lead to it.
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -17,6 +18,9 @@
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace zt::test {
 
@@ -110,28 +114,198 @@ inline QString helpPageSource(const QString &page)
     return QString::fromUtf8(file.readAll());
 }
 
-// The captions a page names in bold, as written.
+// Whether a name a page puts in bold is a key ("F1", "Ctrl+O") rather than
+// a caption. Keys that are also words ("Delete", "Enter") count as captions.
+inline bool isKeyName(const QString &name)
+{
+    static const QRegularExpression key(
+        QStringLiteral("^((Ctrl|Alt|Shift)\\+)*F[0-9]{1,2}$|^((Ctrl|Alt|Shift)\\+)+\\w+$"));
+    return key.match(name).hasMatch();
+}
+
+// The captions a page names in bold, as written; keys are left out.
 inline QStringList boldCaptions(const QString &html)
 {
     static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     QStringList names;
-    for (auto m = bold.globalMatch(html); m.hasNext();)
-        names << QTextDocumentFragment::fromHtml(m.next().captured(1)).toPlainText().simplified();
+    for (auto m = bold.globalMatch(html); m.hasNext();) {
+        const QString name = QTextDocumentFragment::fromHtml(m.next().captured(1)).toPlainText().simplified();
+        if (!isKeyName(name))
+            names << name;
+    }
     return names;
 }
 
-// The captions `page` names that the user cannot find in `found`.
-inline QStringList captionsNotFound(const QString &page, const WindowCaptions &found)
+// A page's text as the reader reads it, a line for each paragraph, list
+// item or term, with each bold name replaced by a mark that ends any word
+// or path around it.
+inline QString plainTextOutsideBold(const QString &html)
 {
+    static const QRegularExpression bold(QStringLiteral("<b>.*?</b>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression spaces(QStringLiteral("[^\\S\n]+"));
+    QString text = html;
+    text.replace(bold, QStringLiteral(" \x02 "));
+    return QTextDocumentFragment::fromHtml(text).toPlainText().replace(spaces, QStringLiteral(" "));
+}
+
+// A text a page puts in quotes, and whether the words around it say it
+// names a caption (a control, a tab, a column, a menu item) rather than a
+// message or a value typed in.
+struct QuotedName
+{
+    QString text;
+    bool caption = true;
+};
+
+// Quoted texts the words around them cannot place, each with the page it
+// is on; every one of them was read and is a value, not a caption.
+inline const QList<std::pair<QString, QString>> &quotedValues()
+{
+    static const QList<std::pair<QString, QString>> values{
+        // An example of a ready-made description, in parentheses after the word.
+        {QStringLiteral("frmFamilySetupTranDesc.html"), QStringLiteral("September dues")},
+    };
+    return values;
+}
+
+// The texts `page` puts in quotes (straight double or single quotes, where
+// a single one is no apostrophe, typographic or angle quotes),
+// each placed by the words around it: a word naming a control right after
+// the quote or among the words before it in its clause ("the "Notes" tab",
+// "the two amounts read "Reduce""), makes it a caption; a word of saying,
+// asking or typing ("asks", "you see", "type", "such as") makes it a message
+// or a value. A quote that is a sentence of its own ("Saved.", "Continue ?")
+// is a message; one joined by "and" or "or" to the quote before it is of its
+// kind. Any other quote is taken for a caption.
+inline QList<QuotedName> quotedNames(const QString &page, const QString &html)
+{
+    static const QSet<QString> controlWords{
+        QStringLiteral("button"),   QStringLiteral("buttons"), QStringLiteral("tab"),       QStringLiteral("tabs"),
+        QStringLiteral("box"),      QStringLiteral("boxes"),   QStringLiteral("field"),     QStringLiteral("fields"),
+        QStringLiteral("column"),   QStringLiteral("columns"), QStringLiteral("list"),      QStringLiteral("lists"),
+        QStringLiteral("menu"),     QStringLiteral("menus"),   QStringLiteral("option"),    QStringLiteral("options"),
+        QStringLiteral("item"),     QStringLiteral("items"),   QStringLiteral("heading"),   QStringLiteral("headings"),
+        QStringLiteral("label"),    QStringLiteral("labels"),  QStringLiteral("caption"),   QStringLiteral("captions"),
+        QStringLiteral("command"),  QStringLiteral("page"),    QStringLiteral("read"),      QStringLiteral("reads"),
+        QStringLiteral("labelled"), QStringLiteral("labeled"), QStringLiteral("captioned"), QStringLiteral("choice"),
+        QStringLiteral("click"),    QStringLiteral("press"),   QStringLiteral("presses"),   QStringLiteral("choose"),
+        QStringLiteral("pick")};
+    static const QSet<QString> messageWords{
+        QStringLiteral("ask"),      QStringLiteral("asks"),    QStringLiteral("asked"),   QStringLiteral("say"),
+        QStringLiteral("says"),     QStringLiteral("said"),    QStringLiteral("tell"),    QStringLiteral("tells"),
+        QStringLiteral("told"),     QStringLiteral("see"),     QStringLiteral("sees"),    QStringLiteral("message"),
+        QStringLiteral("messages"), QStringLiteral("warns"),   QStringLiteral("warning"), QStringLiteral("answer"),
+        QStringLiteral("answers"),  QStringLiteral("type"),    QStringLiteral("types"),   QStringLiteral("typed"),
+        QStringLiteral("enter"),    QStringLiteral("entered"), QStringLiteral("example"), QStringLiteral("e.g."),
+        QStringLiteral("like"),     QStringLiteral("prints"),  QStringLiteral("printed"), QStringLiteral("value"),
+        QStringLiteral("values")};
+    static const QRegularExpression quote(QStringLiteral(
+        "\"([^\"]+)\"|\u201c([^\u201d]+)\u201d|\u2018([^\u2019]+)\u2019|\u00ab\\s*([^\u00bb]+?)\\s*\u00bb"
+        "|(?<!\\w)'([^']+)'(?!\\w)"));
+    static const QRegularExpression clauseEnd(QStringLiteral("[.;:!?(\x02]\\s|[(\x02\n]"));
+    static const QRegularExpression wordBreak(QStringLiteral("[^\\w.'-]+"));
+    static const QRegularExpression joined(QStringLiteral("^\\s*(,|,?\\s*(and|or))\\s*$"));
+    static const QRegularExpression sentence(QStringLiteral("[^.][.?!]$"));
+
+    const QString text = plainTextOutsideBold(html);
+    QList<QuotedName> names;
+    qsizetype lastEnd = -1;
+    for (auto m = quote.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch q = m.next();
+        QuotedName name;
+        for (int i = 1; i <= 5 && name.text.isEmpty(); ++i)
+            name.text = q.captured(i).simplified();
+        // The words before the quote, back to where its clause starts, and
+        // the word right after it.
+        QString before = text.left(q.capturedStart());
+        const qsizetype from = before.lastIndexOf(clauseEnd);
+        if (from >= 0)
+            before = before.mid(from + 1);
+        QStringList words = before.toLower().split(wordBreak, Qt::SkipEmptyParts);
+        std::reverse(words.begin(), words.end());
+        const QString after = text.mid(q.capturedEnd()).toLower().section(wordBreak, 0, 0, QString::SectionSkipEmpty);
+        int kind = 0; // 1 caption, -1 message or value
+        if (controlWords.contains(after))
+            kind = 1;
+        for (qsizetype i = 0; kind == 0 && i < words.size(); ++i) {
+            if (controlWords.contains(words[i]))
+                kind = 1;
+            else if (messageWords.contains(words[i])
+                     || (words[i] == QLatin1String("as") && i + 1 < words.size()
+                         && words[i + 1] == QLatin1String("such")))
+                kind = -1;
+        }
+        if (kind == 0 && sentence.match(name.text).hasMatch())
+            kind = -1;
+        if (kind == 0 && !names.isEmpty() && lastEnd >= 0
+            && joined.match(text.mid(lastEnd, q.capturedStart() - lastEnd)).hasMatch())
+            kind = names.last().caption ? 1 : -1;
+        name.caption = kind >= 0 && !quotedValues().contains({page, name.text});
+        lastEnd = q.capturedEnd();
+        names << name;
+    }
+    return names;
+}
+
+// The menu paths a page writes out in its text without bold
+// ("File > Export > Registration"): steps of capitalised words, joined by
+// ">". Each comes with the shorter readings of its first step, since the
+// words before the first menu may be capitalised too ("Then File > ...").
+inline QList<QStringList> writtenMenuPaths(const QString &html)
+{
+    static const QString word = QStringLiteral("[A-Z](?:[\\w./'-]*[\\w/'-])?");
+    static const QString joining = QStringLiteral("(?:in|of|and|to|on|for|from|by|the|a|an|or) ");
+    static const QString step = QStringLiteral("%1(?: (?:%2)*%1)*").arg(word, joining);
+    static const QRegularExpression path(QStringLiteral("(%1)((?: > %1)+)").arg(step));
+    QList<QStringList> paths;
+    for (auto m = path.globalMatch(plainTextOutsideBold(html)); m.hasNext();) {
+        const QRegularExpressionMatch p = m.next();
+        const QStringList first = p.captured(1).split(QLatin1Char(' '));
+        QStringList readings;
+        for (qsizetype i = 0; i < first.size(); ++i)
+            readings << first.mid(i).join(QLatin1Char(' ')) + p.captured(2);
+        paths << readings;
+    }
+    return paths;
+}
+
+// The captions the page `page` of text `html` names, in bold, in quotes or
+// as a written-out menu path, that the user cannot find in `found`.
+inline QStringList captionsNotFound(const QString &page, const QString &html, const WindowCaptions &found)
+{
+    const auto there = [&](const QString &name) {
+        return name.contains(QLatin1Char('>')) ? found.menuPaths.contains(readMenuPath(name))
+                                               : found.captions.contains(readCaption(name, false));
+    };
     QStringList missing;
-    for (const QString &name : boldCaptions(helpPageSource(page))) {
-        const bool there = name.contains(QLatin1Char('>')) ? found.menuPaths.contains(readMenuPath(name))
-                                                           : found.captions.contains(readCaption(name, false));
-        if (!there)
+    for (const QString &name : boldCaptions(html)) {
+        if (!there(name))
             missing << name;
     }
+    for (const QuotedName &name : quotedNames(page, html)) {
+        if (name.caption && !there(name.text))
+            missing << name.text;
+    }
+    // A path written in a menu's own page may start below that menu
+    // ("Options > Import Background Picture" on the Set-up menu's page).
+    const auto endsAPath = [&](const QString &path) {
+        const QString read = readMenuPath(path);
+        return std::any_of(found.menuPaths.begin(), found.menuPaths.end(), [&](const QString &menu) {
+            return menu == read || menu.endsWith(QStringLiteral(" > ") + read);
+        });
+    };
+    for (const QStringList &readings : writtenMenuPaths(html)) {
+        if (std::none_of(readings.begin(), readings.end(), endsAPath))
+            missing << readings.first();
+    }
     return missing;
+}
+
+// The captions the built-in help page `page` names that are not in `found`.
+inline QStringList captionsNotFound(const QString &page, const WindowCaptions &found)
+{
+    return captionsNotFound(page, helpPageSource(page), found);
 }
 
 } // namespace zt::test

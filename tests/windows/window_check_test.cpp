@@ -211,10 +211,11 @@ TEST_F(WindowCheck, F1InEveryWindowOpensTheContentsWithItsOwnPage)
 
 namespace zt::test {
 
-// The help describes the windows as they are: every window class has its
-// page, every caption a page names in bold is one its window shows (or one
-// of the menus that lead to it), and the contents name every menu of the
-// menu bar.
+// The help describes the windows as they are: every window class and every
+// window of the catalog has its page, every caption a page names in bold or
+// in quotes is one its window shows (or one of the menus that lead to it),
+// the pages that are about no one window name only captions the program
+// shows somewhere, and the contents name every menu of the menu bar.
 TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
 {
     startWithNewClub();
@@ -235,6 +236,7 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
         const QString openPath = gDBPath;
         const auto restore = qScopeGuard([&] { gDBPath = openPath; });
         const QString page = entry.key.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".html");
+        EXPECT_FALSE(helpPageSource(page).isEmpty()) << entry.key.toStdString() << " has no help page";
         openAndLook(entry, [&](QWidget &w) {
             WindowCaptions &found = byPage[page];
             found.add(w);
@@ -260,10 +262,22 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
     road.captions.clear();
     for (QAction *menu : window->menuBar()->actions())
         road.captions << readCaption(menu->text());
+    WindowCaptions anywhere = road;
     for (auto it = byPage.begin(); it != byPage.end(); ++it) {
+        anywhere.unite(it.value());
         it.value().unite(road);
         const QStringList missing = captionsNotFound(it.key(), it.value());
         EXPECT_TRUE(missing.isEmpty()) << it.key().toStdString() << " names what its window does not show: \""
+                                       << missing.join(QStringLiteral("\", \"")).toStdString() << "\"";
+    }
+    // The contents and the pages of the menus and of the help as a whole.
+    const QDir pages(QStringLiteral(":/help"));
+    const QStringList windowClasses = declaredWindows();
+    for (const QString &page : pages.entryList({QStringLiteral("*.html")})) {
+        if (byPage.contains(page) || windowClasses.contains(page.section(QLatin1Char('.'), 0, 0)))
+            continue;
+        const QStringList missing = captionsNotFound(page, anywhere);
+        EXPECT_TRUE(missing.isEmpty()) << page.toStdString() << " names what the program does not show: \""
                                        << missing.join(QStringLiteral("\", \"")).toStdString() << "\"";
     }
 
@@ -281,6 +295,46 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
             EXPECT_TRUE(listed.contains(readCaption(menu->text())))
                 << "the contents do not list the menu " << menu->text().toStdString();
         }
+    }
+}
+
+} // namespace zt::test
+
+namespace zt::test {
+
+// The caption check places each quote by the words around it, and fails on
+// a caption, quoted or written as a menu path, that the window lacks.
+TEST_F(WindowCheck, HelpCheckReadsQuotesAndPathsByTheirWords)
+{
+    WindowCaptions found;
+    for (const char *caption : {"&Post", "Notes", "Add To :", "Reconcile...", "Totals"})
+        found.captions << readCaption(QString::fromUtf8(caption));
+    found.menuPaths << readMenuPath(QStringLiteral("File > Import"))
+                    << readMenuPath(QStringLiteral("Set-up > Options > Import Picture"));
+    const struct
+    {
+        const char *html;
+        QStringList missing;
+    } cases[] = {
+        {"<p>Press the &quot;Post&quot; button, then the \u201cNotes\u201d tab.</p>", {}},
+        {"<p>The club&#39;s &#39;Notes&#39; tab, the members&#39; &#39;Balance&#39; column.</p>",
+         {QStringLiteral("Balance")}},
+        {"<p>Press the &quot;Post All&quot; button.</p>", {QStringLiteral("Post All")}},
+        {"<p>The \u201cMemo\u201d column and the button &quot;Reconcile&quot;.</p>", {QStringLiteral("Memo")}},
+        {"<p>Its amounts read &quot;Reduce&quot; and &quot;Add To&quot;.</p>", {QStringLiteral("Reduce")}},
+        {"<p>It asks &quot;Delete this account?&quot;; type a name such as &quot;Pool rental&quot;.</p>", {}},
+        {"<p>You see &quot;Saved.&quot; or, when the two differ, &quot;Not saved. Try again.&quot;</p>", {}},
+        {"<p>A quote nothing places is a caption: &quot;Subtotals&quot;.</p>", {QStringLiteral("Subtotals")}},
+        {"<p>Open it from File &gt; Import (or File &gt; Export &gt; Athletes).</p>",
+         {QStringLiteral("File > Export > Athletes")}},
+        {"<dl><dt>Options &gt; Import Picture</dt><dd>Puts a picture.</dd></dl>", {}},
+        {"<p><b>F1</b> and <b>Ctrl+O</b> are keys; <b>Totals</b> is shown, <b>Balance</b> and <b>Delete</b> are "
+         "not.</p>",
+         {QStringLiteral("Balance"), QStringLiteral("Delete")}},
+    };
+    for (const auto &c : cases) {
+        const QString html = QString::fromUtf8(c.html);
+        EXPECT_EQ(captionsNotFound(QStringLiteral("test.html"), html, found), c.missing) << c.html;
     }
 }
 

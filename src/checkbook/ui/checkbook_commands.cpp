@@ -54,6 +54,14 @@ void registerCheckbookWindows()
                                     : nullptr;
                     },
                     {}});
+    // A liability account's editors name the two amounts otherwise.
+    registerWindow({QStringLiteral("frmChkRegisterAddEdit.liability"),
+                    [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, {}, &frame)
+                                    : nullptr;
+                    },
+                    {}});
     registerWindow({QStringLiteral("frmChkMemList"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
@@ -64,6 +72,13 @@ void registerCheckbookWindows()
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame)
+                                    : nullptr;
+                    },
+                    {}});
+    registerWindow({QStringLiteral("frmChkMemListAddEdit.liability"),
+                    [](frmMDI &frame) -> QWidget * {
+                        const qint32 acct = firstAccount();
+                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, &frame)
                                     : nullptr;
                     },
                     {}});

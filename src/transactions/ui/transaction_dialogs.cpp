@@ -121,19 +121,25 @@ void registerTransactionWindows()
     };
     entry(QStringLiteral("frmFamAddEditTran.add"), false);
     entry(QStringLiteral("frmFamAddEditTran.edit"), true);
-    registerWindow({QStringLiteral("frmFamPrevBal"),
-                    [](frmMDI &frame) -> QWidget * {
-                        const qint32 family = firstAccount();
-                        if (!family)
-                            return nullptr;
-                        auto *d = new frmFamPrevBal(&frame);
-                        d->FamilyNo = family;
-                        d->FormType = QLatin1Char('C');
-                        d->HeaderTitle = QStringLiteral("Account title");
-                        d->load();
-                        return d;
-                    },
-                    {}});
+    // The balances as the transactions open them, and as the history does,
+    // with the starting balances instead.
+    const auto balances = [](const QString &key, QChar formType) {
+        registerWindow({key,
+                        [formType](frmMDI &frame) -> QWidget * {
+                            const qint32 family = firstAccount();
+                            if (!family)
+                                return nullptr;
+                            auto *d = new frmFamPrevBal(&frame);
+                            d->FamilyNo = family;
+                            d->FormType = formType;
+                            d->HeaderTitle = QStringLiteral("Account title");
+                            d->load();
+                            return d;
+                        },
+                        {}});
+    };
+    balances(QStringLiteral("frmFamPrevBal"), QLatin1Char('C'));
+    balances(QStringLiteral("frmFamPrevBal.history"), QLatin1Char('H'));
     registerWindow({QStringLiteral("frmFamSpeedAdd"),
                     [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmFamSpeedAdd(&frame);
