@@ -89,7 +89,9 @@ TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeC
         { "type": "text", "x": 100, "w": 30, "text": "{NAME}" },
         { "type": "text", "x": 140, "w": 60, "size": 5, "text": "{GROUPCODES}" },
         { "type": "text", "x": 210, "w": 20, "bold": true, "text": "{phrase.l_JoinDate}" },
-        { "type": "text", "x": 240, "w": 80, "text": "{athbegin_date:date}" } ] }
+        { "type": "text", "x": 240, "w": 80, "text": "{athbegin_date:date}" },
+        { "type": "text", "x": 330, "w": 72, "text": "{ID_NO}" },
+        { "type": "text", "x": 410, "w": 60, "text": ": {total.rows:number}" } ] }
     })");
     const report::ValueFormats formats = reports::ProgramValueFormats();
     QStringList found;
@@ -98,9 +100,12 @@ TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeC
     QLocale::setDefault(saved);
     // A 48-point column cuts "28 May 2024"; an amount of seven places does
     // not fit 45 points even at the smallest readable size; names may be
-    // cut; 5 points cannot be read.
-    EXPECT_EQ(found, (QStringList{"{BIRTH:date}", "{bal_due:money}", "{GROUPCODES}", "{phrase.l_JoinDate}"}));
-    EXPECT_EQ(layoutProblems(layout, formats, {{"{GROUPCODES}", "on purpose"}}).size(), 3);
+    // cut, registration IDs not; 5 points cannot be read; a count needs
+    // its word before the colon.
+    EXPECT_EQ(found,
+              (QStringList{"{BIRTH:date}", "{bal_due:money}", "{GROUPCODES}", "{phrase.l_JoinDate}", "{ID_NO}",
+                           ": {total.rows:number}"}));
+    EXPECT_EQ(layoutProblems(layout, formats, {{"{GROUPCODES}", "on purpose"}}).size(), 5);
 }
 
 TEST(LayoutRules, FindValuesOfALineThatTouchOrOverlapAsDrawn)
@@ -135,6 +140,44 @@ TEST(LayoutRules, FindValuesOfALineThatTouchOrOverlapAsDrawn)
         second.rect = QRectF(c.secondLeft, c.secondTop, 60, 11);
         page.items = {first, second};
         rendered.pages = {page};
+        EXPECT_EQ(!crowdedTexts(rendered).isEmpty(), c.crowded) << crowdedTexts(rendered).join(' ').toStdString();
+    }
+}
+
+TEST(LayoutRules, FindTextsThatRunIntoAFrameOrAnUprightRule)
+{
+    report::PageItem code;
+    code.text = QStringLiteral("W9W9W9W9W9");
+    code.fontFamily = QStringLiteral("DejaVu Sans");
+    code.pointSize = 7;
+    code.bold = true;
+    code.alignment = Qt::AlignLeft;
+    code.rect = QRectF(0, 0, 100, 11);
+    // Where the postal code's last character ends.
+    const qreal end = report::TextMeasure().width({code.fontFamily, true}, code.pointSize, code.text);
+
+    struct Case
+    {
+        const char *name;
+        report::PageItem::Kind kind;
+        QRectF rule; // a box, or a line from its top left to its bottom right
+        bool crowded;
+    };
+    const Case cases[] = {
+        {"a frame whose side crosses the text", report::PageItem::Box, QRectF(-20, -5, 20 + end - 8, 30), true},
+        {"a frame whose side touches the text's end", report::PageItem::Box, QRectF(-20, -5, 20 + end + 0.5, 30), true},
+        {"a frame with room after the text", report::PageItem::Box, QRectF(-20, -5, 20 + end + 4, 30), false},
+        {"an upright rule through the text", report::PageItem::Line, QRectF(QPointF(30, -5), QPointF(30, 20)), true},
+        {"a rule under the text", report::PageItem::Line, QRectF(QPointF(0, 11), QPointF(end, 11)), false},
+        {"an upright rule on another line", report::PageItem::Line, QRectF(QPointF(30, 20), QPointF(30, 40)), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::PageItem rule;
+        rule.kind = c.kind;
+        rule.rect = c.rule;
+        report::RenderedReport rendered;
+        rendered.pages = {report::Page{{rule, code}}};
         EXPECT_EQ(!crowdedTexts(rendered).isEmpty(), c.crowded) << crowdedTexts(rendered).join(' ').toStdString();
     }
 }

@@ -174,6 +174,12 @@ std::optional<std::pair<ValueKind, QString>> WidestValues::held(const QString &r
     // Postal codes hold capitals and digits; years and swim times digits.
     if (name == QLatin1String("zip") || name == QLatin1String("regzip"))
         return std::pair(ValueKind::Code, QStringLiteral("W9W9W9W9W9"));
+    // Registration IDs hold fourteen characters (six digits of the birth
+    // date, then letters of the names); the report tables keep them in
+    // wider text columns.
+    static const QRegularExpression regId(QStringLiteral("^(id_no|reg_id|aid_no\\(\\d\\))$"));
+    if (regId.match(name).hasMatch())
+        return std::pair(ValueKind::Code, QStringLiteral("999999") + QString(8, QLatin1Char('W')));
     if (name == QLatin1String("hsgrad_year"))
         return std::pair(ValueKind::Code, QStringLiteral("9999"));
     if (name == QLatin1String("f_time") || name == QLatin1String("p_time"))
@@ -412,6 +418,9 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
                 item.text, [&](const QString &ref) { return widest.value(ref, font); }, formats);
             if (item.upperIf.op != report::Condition::Always)
                 text = text.toUpper();
+            // A count or value with a colon before it and no word: its caption is missing.
+            if (text.trimmed().startsWith(QLatin1Char(':')))
+                problems.append({bandName, item.text, QStringLiteral("\"%1\" has no caption").arg(text)});
             const report::FittedText fitted = report::fitText(layout, item, text, bandWidth, maxHeight, measure);
             if (fitted.cut && !mayCut)
                 problems.append(

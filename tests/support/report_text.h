@@ -22,9 +22,14 @@ inline QString pageText(const report::RenderedReport &r)
 // "10,270,039.50" and "-137,902.00" never read as one number.
 inline constexpr qreal MinimumGap = 3;
 
+// The smallest gap in points between a text and a frame's side or a rule
+// standing across its line.
+inline constexpr qreal MinimumRuleGap = 1;
+
 // Texts of the rendered pages that touch, overlap or come closer than
-// MinimumGap to a neighbour on their line, as drawn: each text's ink from
-// its first to its last printed character, placed by its alignment.
+// MinimumGap to a neighbour on their line, or run into a frame's side or an
+// upright rule, as drawn: each text's ink from its first to its last
+// printed character, placed by its alignment.
 inline QStringList crowdedTexts(const report::RenderedReport &rendered)
 {
     report::TextMeasure measure;
@@ -33,10 +38,26 @@ inline QStringList crowdedTexts(const report::RenderedReport &rendered)
         qreal left, right, top, bottom;
         QString text;
     };
+    struct Upright
+    {
+        qreal x, top, bottom;
+    };
     QStringList problems;
     for (qsizetype p = 0; p < rendered.pages.size(); ++p) {
         QList<Ink> inks;
+        QList<Upright> uprights;
         for (const report::PageItem &it : rendered.pages.at(p).items) {
+            if (it.kind == report::PageItem::Box) {
+                uprights.append({it.rect.left(), it.rect.top(), it.rect.bottom()});
+                uprights.append({it.rect.right(), it.rect.top(), it.rect.bottom()});
+                continue;
+            }
+            if (it.kind == report::PageItem::Line) {
+                const QLineF line(it.rect.topLeft(), it.rect.bottomRight());
+                if (qAbs(line.dx()) < 0.01)
+                    uprights.append({line.x1(), std::min(line.y1(), line.y2()), std::max(line.y1(), line.y2())});
+                continue;
+            }
             const QString shown = it.text.trimmed();
             if (it.kind != report::PageItem::Text || shown.isEmpty())
                 continue;
@@ -52,6 +73,18 @@ inline QStringList crowdedTexts(const report::RenderedReport &rendered)
             const qreal before = measure.width(font, it.pointSize, it.text.left(lead));
             const qreal after = measure.width(font, it.pointSize, it.text.mid(lead + shown.size()));
             inks.append({x + before, x + w - after, it.rect.top(), it.rect.bottom(), shown});
+        }
+        for (const Ink &a : inks) {
+            for (const Upright &u : uprights) {
+                const qreal shared = std::min(a.bottom, u.bottom) - std::max(a.top, u.top);
+                if (shared <= 0.5 * (a.bottom - a.top))
+                    continue; // the rule stands above or below the text
+                if (u.x > a.left - MinimumRuleGap && u.x < a.right + MinimumRuleGap)
+                    problems << QStringLiteral("page %1: \"%2\" runs into a rule at %3 pt")
+                                    .arg(p + 1)
+                                    .arg(a.text)
+                                    .arg(u.x, 0, 'f', 1);
+            }
         }
         for (qsizetype i = 0; i < inks.size(); ++i) {
             for (qsizetype j = i + 1; j < inks.size(); ++j) {
