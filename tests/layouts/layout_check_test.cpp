@@ -6,15 +6,12 @@
 // layout is also rendered with such rows to a PDF and a picture of each page
 // in the folder ZT_LAYOUT_SHOTS names (build/layout-check/<locale>/).
 #include "layouts/layout_rules.h"
-#include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
 #include "schema/resources_path.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QRegularExpression>
 
 namespace zt::test {
@@ -26,39 +23,6 @@ const QHash<QString, QHash<QString, QString>> &cutOnPurpose()
 {
     static const QHash<QString, QHash<QString, QString>> list = {};
     return list;
-}
-
-QString shotsFolder(const QString &locale)
-{
-    const QString root = QString::fromLocal8Bit(qgetenv("ZT_LAYOUT_SHOTS"));
-    if (root.isEmpty())
-        return {};
-    const QString folder = root + QLatin1Char('/') + locale;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Writes the report as a PDF and each of its first pages as a picture.
-void writeShots(const report::RenderedReport &rendered, const QString &folder, const QString &name)
-{
-    if (folder.isEmpty())
-        return;
-    QString error;
-    EXPECT_TRUE(report::writePdf(rendered, folder + QLatin1Char('/') + name + QStringLiteral(".pdf"), &error))
-        << error.toStdString();
-    constexpr qreal dpi = 96;
-    const QSize size = (rendered.pageSizePoints() * dpi / 72).toSize();
-    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), 4); ++i) {
-        QImage image(size, QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(dpi / 0.0254));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        report::paintPage(painter, rendered.pages.at(i));
-        painter.end();
-        image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(i + 1), "PNG", 80);
-    }
 }
 
 QStringList shippedLayouts()
