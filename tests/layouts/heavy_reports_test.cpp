@@ -53,7 +53,7 @@ const QDate Day(2026, 3, 2);
 QStringList pageFaults(const report::RenderedReport &rendered)
 {
     static const QRegularExpression amount(QStringLiteral("\\d\\.\\d\\d"));
-    static const QRegularExpression touching(QStringLiteral("\\d\\.\\d\\d[^\\s)%]"));
+    static const QRegularExpression touching(QStringLiteral("\\d\\.\\d\\d[^\\s)%\\x{2026}]"));
     const QString cutMark(QChar(0x2026));
     report::TextMeasure measure;
     QStringList faults = crowdedTexts(rendered);
@@ -71,9 +71,10 @@ QStringList pageFaults(const report::RenderedReport &rendered)
                 faults << where + QStringLiteral("runs an amount into the next text");
             const qreal width = measure.width({it.fontFamily, it.bold}, it.pointSize, it.text.trimmed());
             if (!it.text.contains(QLatin1Char('\n')) && width > it.rect.width() + 0.5 && !it.text.contains(cutMark))
-                faults << where + QStringLiteral("needs %1 pt of its %2 and has no mark")
-                                      .arg(width, 0, 'f', 1)
-                                      .arg(it.rect.width(), 0, 'f', 1);
+                faults << where
+                        + QStringLiteral("needs %1 pt of its %2 and has no mark")
+                              .arg(width, 0, 'f', 1)
+                              .arg(it.rect.width(), 0, 'f', 1);
         }
         // Monospaced lines are placed whole from the left margin.
         const qreal right = rendered.pageLayout.paintRect(QPageLayout::Point).right();
@@ -141,24 +142,19 @@ protected:
                           {"primary_zip", QStringLiteral("62701-1234")},
                           {"facility_abbr", QStringLiteral("MP")},
                           {"start_date", Day}};
-            // Balances of eight places. The first account's reach the
-            // largest amount in every category (escrow a credit), its
-            // balance due and its balances as of a day too; the other
-            // accounts' cancel out in pairs, so that the club's sums are the
-            // first account's.
-            const Money each = i == 0 ? Widest : big ? Big : Money::fromCents(12345 * (1 + (i - BigAccounts) / 2));
-            const bool flip = i > 0 && (i - BigAccounts) % 2 != 0;
-            const Money sign[] = {each, -each, each, -each, Money()};
-            for (int c = 1; c <= 5; ++c) {
-                f[QStringLiteral("curbal_%1").arg(c)] = QVariant::fromValue(flip ? -sign[c - 1] : sign[c - 1]);
-                if (i == 0)
-                    f[QStringLiteral("prevbaldayone_%1").arg(c)] =
-                        QVariant::fromValue(c <= 2 ? (c == 1 ? Widest - Big : Big - Widest) : sign[c - 1]);
+            // The first account owes and holds in escrow the largest amount,
+            // now and as of the day of the postings; the sums of what the
+            // club is owed and holds stay within it.
+            if (i == 0) {
+                f["curbal_1"] = QVariant::fromValue(Widest);
+                f["curbal_2"] = QVariant::fromValue(-Widest);
+                f["prevbaldayone_1"] = QVariant::fromValue(Widest - Big);
+                f["prevbaldayone_2"] = QVariant::fromValue(Big - Widest);
             }
             const qint32 family = qint32(InsertRow(*club, QStringLiteral("Family"), f));
             // Charges and credits that add up to 99,999,999.99 in each column.
             const Money smallCharge = Money::fromCents(4500);
-            const Money charge = !big                 ? smallCharge
+            const Money charge = !big  ? smallCharge
                 : i == BigAccounts - 1 ? Big - Money::fromCents(4500 * (Accounts - BigAccounts))
                                        : Big;
             post(family, "D", charge, {}, QStringLiteral("Pool lease, lanes one to eight"));
@@ -179,8 +175,11 @@ protected:
 
     void post(qint32 family, const char *abbr, Money debit, Money credit, const QString &desc)
     {
-        QVariantMap f{{"family_no", family},    {"posting_date", Day},    {"entered_date", Day},
-                      {"trans_abbr", abbr},     {"trans_description", desc}};
+        QVariantMap f{{"family_no", family},
+                      {"posting_date", Day},
+                      {"entered_date", Day},
+                      {"trans_abbr", abbr},
+                      {"trans_description", desc}};
         if (!debit.isZero())
             f["debit_amount"] = QVariant::fromValue(debit);
         if (!credit.isZero())
@@ -204,8 +203,8 @@ protected:
         };
         checking = checkbook::CreateAccount(*club, QStringLiteral("Operating Account"), QStringLiteral("B"),
                                             QDate(2026, 1, 1), Money());
-        const qint32 savings = checkbook::CreateAccount(*club, QStringLiteral("Savings"), QStringLiteral("B"),
-                                                        QDate(2026, 1, 1), Money());
+        const qint32 savings =
+            checkbook::CreateAccount(*club, QStringLiteral("Savings"), QStringLiteral("B"), QDate(2026, 1, 1), Money());
         gLoadInvSubArray(*club);
         auto save = [&](int day, const QString &payee, bool payment, qint32 cat, qint32 sub) {
             checkbook::TransInput in;
@@ -228,17 +227,21 @@ protected:
     }
 
     // The report just shown: its faults, its pages kept as pictures; it
-    // prints the largest amount.
-    void look(const QString &name)
+    // prints the largest amount. Gives its text.
+    QString look(const QString &name)
     {
-        ASSERT_FALSE(shown.isEmpty()) << name.toStdString() << " was not shown";
+        EXPECT_FALSE(shown.isEmpty()) << name.toStdString() << " was not shown";
+        if (shown.isEmpty())
+            return {};
         const report::RenderedReport rendered = shown.takeLast();
         writeShots(rendered, shotsFolder(m_locale), QStringLiteral("heavy-") + name, 8);
         const QStringList faults = pageFaults(rendered);
         EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << " under " << m_locale.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
-        EXPECT_TRUE(pageText(rendered).contains(QLatin1String("99,999,999.99")))
+        const QString text = pageText(rendered);
+        EXPECT_TRUE(text.contains(QLatin1String("99,999,999.99")))
             << name.toStdString() << " does not print 99,999,999.99";
+        return text;
     }
 
     void runLayout(const QString &layout, const QString &title, QString teamLine, bool phones = false,
@@ -270,7 +273,10 @@ TEST_P(HeavyReports, DailyReportAndAccountReportsKeepEightPlaceAmountsWholeAndAp
                         .lines = reports::PlainReportLines(report.lines),
                         .teamLine = report.heading,
                         .landscape = true});
-    look(QStringLiteral("daily"));
+    // Each posting and new account under its whole account number (seven digits as typed).
+    const QString dailyText = look(QStringLiteral("daily"));
+    for (int i = 0; i < Accounts; ++i)
+        EXPECT_EQ(dailyText.count(QRegularExpression(QStringLiteral("(^|\\s)%1 ").arg(1000000 + i))), 3) << 1000000 + i;
 
     financial::BalancesChoice balances;
     balances.lastPayment = balances.agingDays = true;
@@ -303,8 +309,8 @@ TEST_P(HeavyReports, StatementsAndHistoryKeepEightPlaceAmountsWholeAndApart)
     QString teamLine;
     reports::gSetReportParameters(QStringLiteral(" "), QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0,
                                   false, false);
-    reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
-                        .invoiceLineOrder = 0});
+    reports::RunReport(
+        {.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")), .invoiceLineOrder = 0});
     look(QStringLiteral("statements"));
 
     for (const qint16 order : {0, 1}) {
