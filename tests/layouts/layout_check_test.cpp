@@ -213,6 +213,58 @@ TEST_P(LayoutCheck, PlainReportsPrintTheirLongestLinesWholeAndReadable)
     }
 }
 
+TEST_P(LayoutCheck, MedicalNotesPrintWholeOrEndWithTheCutMark)
+{
+    // A medical condition or medication of its full 120 characters, of the
+    // widest letter and as a sentence, prints in its column whole or with
+    // its last printed line ending in the mark that says text is missing.
+    const QString sentence =
+        QStringLiteral("Severe peanut and tree nut allergy; carries two epinephrine pens and an inhaler for asthma at "
+                       "all meets and practices.")
+            .left(120);
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    const report::Layout layout = report::readLayout(ResourcesPath() + QStringLiteral("/reports/ZTAthMedical.ztr"));
+    const WidestValues widest(layout, formats);
+    const qreal left = layout.page.paintRect(QPageLayout::Point).left();
+    report::TextMeasure measure;
+    for (const auto &[condition, medication] :
+         {std::pair(QString(120, QLatin1Char('W')), sentence), std::pair(sentence, QString(120, QLatin1Char('W')))}) {
+        report::ReportData data;
+        report::Record row = widest.row(false);
+        row.set(QStringLiteral("MEDCONDITION"), condition);
+        row.set(QStringLiteral("MEDICATION"), medication);
+        data.rows = {row};
+        data.params = widest.params();
+        data.words = widest.words();
+        data.phrases = widest.phrases();
+        report::RenderOptions options;
+        options.formats = formats;
+        const report::RenderedReport rendered = report::renderReport(layout, data, options);
+        ASSERT_FALSE(rendered.pages.isEmpty());
+        for (const auto &[x, value] : {std::pair(145.0, condition), std::pair(295.0, medication)}) {
+            QStringList lines;
+            for (const report::PageItem &it : rendered.pages.first().items) {
+                // The detail's lines, not the column's heading above them.
+                if (it.kind != report::PageItem::Text || it.bold || qAbs(it.rect.left() - left - x) > 0.5)
+                    continue;
+                lines << it.text;
+                EXPECT_LE(measure.width({it.fontFamily, it.bold}, it.pointSize, it.text), it.rect.width() + 0.01)
+                    << it.text.toStdString();
+            }
+            ASSERT_FALSE(lines.isEmpty());
+            QString printed = lines.join(QString());
+            printed.remove(QLatin1Char(' '));
+            const bool whole = printed == QString(value).remove(QLatin1Char(' '));
+            EXPECT_TRUE(whole || lines.last().endsWith(QChar(0x2026)))
+                << value.left(20).toStdString() << "... printed as: " << lines.join(QLatin1Char('|')).toStdString();
+        }
+        writeShots(rendered, shotsFolder(m_locale),
+                   condition.startsWith(QLatin1Char('W')) ? QStringLiteral("ZTAthMedical-notes-1")
+                                                          : QStringLiteral("ZTAthMedical-notes-2"),
+                   1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, LayoutCheck, ::testing::Values("C", "en_US"),
                          [](const ::testing::TestParamInfo<const char *> &locale) {
                              return std::string(locale.param);
