@@ -31,6 +31,20 @@ QStringList shippedLayouts()
         .entryList({QStringLiteral("*.ztr")}, QDir::Files, QDir::Name);
 }
 
+// The layout rendered from `rows`, with the widest parameter, words and phrases rows.
+report::RenderedReport renderRows(const report::Layout &layout, const WidestValues &widest,
+                                  const QList<report::Record> &rows, const report::ValueFormats &formats)
+{
+    report::ReportData data;
+    data.rows = rows;
+    data.params = widest.params();
+    data.words = widest.words();
+    data.phrases = widest.phrases();
+    report::RenderOptions options;
+    options.formats = formats;
+    return report::renderReport(layout, data, options);
+}
+
 QString describe(const QList<LayoutProblem> &problems)
 {
     QStringList lines;
@@ -186,20 +200,15 @@ TEST_P(LayoutCheck, PlainReportsPrintTheirLongestLinesWholeAndReadable)
         const report::Layout layout =
             report::readLayout(ResourcesPath() + QStringLiteral("/reports/") + QLatin1String(name) + ".ztr");
         const WidestValues widest(layout, formats);
-        report::ReportData data;
+        QList<report::Record> lines;
         for (int i = 0; i < 4; ++i) {
             report::Record line;
             line.set(QStringLiteral("text_line"), i == 2 ? date + QStringLiteral("  a short line") : longest);
             line.set(QStringLiteral("is_bold"), i != 2);
             line.set(QStringLiteral("look_ahead"), 0);
-            data.rows << line;
+            lines << line;
         }
-        data.params = widest.params();
-        data.words = widest.words();
-        data.phrases = widest.phrases();
-        report::RenderOptions options;
-        options.formats = formats;
-        const report::RenderedReport rendered = report::renderReport(layout, data, options);
+        const report::RenderedReport rendered = renderRows(layout, widest, lines, formats);
         ASSERT_FALSE(rendered.pages.isEmpty());
         const qreal right = rendered.pageLayout.paintRect(QPageLayout::Point).right();
         for (const report::PageItem &it : rendered.pages.first().items) {
@@ -229,17 +238,10 @@ TEST_P(LayoutCheck, MedicalNotesPrintWholeOrEndWithTheCutMark)
     report::TextMeasure measure;
     for (const auto &[condition, medication] :
          {std::pair(QString(120, QLatin1Char('W')), sentence), std::pair(sentence, QString(120, QLatin1Char('W')))}) {
-        report::ReportData data;
         report::Record row = widest.row(false);
         row.set(QStringLiteral("MEDCONDITION"), condition);
         row.set(QStringLiteral("MEDICATION"), medication);
-        data.rows = {row};
-        data.params = widest.params();
-        data.words = widest.words();
-        data.phrases = widest.phrases();
-        report::RenderOptions options;
-        options.formats = formats;
-        const report::RenderedReport rendered = report::renderReport(layout, data, options);
+        const report::RenderedReport rendered = renderRows(layout, widest, {row}, formats);
         ASSERT_FALSE(rendered.pages.isEmpty());
         for (const auto &[x, value] : {std::pair(145.0, condition), std::pair(295.0, medication)}) {
             QStringList lines;
