@@ -104,6 +104,9 @@ protected:
         ASSERT_TRUE(CreateNewDataDatabase(m_dir.file("Club.zdb"), gDataDB));
         club = gDataDB.get();
         SetFiveInvoiceCategories("Other Sales");
+        const char *reportNames[] = {"Dues", "Entry Fees", "Travel Fund", "Taxable Sales", "Non-Taxable"};
+        for (int row = 1; row <= 5; ++row)
+            gInvCodeArray[row].invoice_reportname = QString::fromLatin1(reportNames[row - 1]);
         FacilityEntry pool;
         pool.pool_abbr = QStringLiteral("MP");
         pool.pool_name = QStringLiteral("Main Pool");
