@@ -172,6 +172,18 @@ protected:
                                         {k % 2 ? "credit_amount" : "debit_amount", QVariant::fromValue(Big)}};
                     InsertRow(*club, QStringLiteral("History"), h);
                 }
+            // The first account's charge edited from and to eight places.
+            if (i == 0)
+                for (const char *oldNew : {"Old", "New"})
+                    InsertRow(*club, QStringLiteral("TranEdit"),
+                              {{"family_no", family},
+                               {"old_new", oldNew},
+                               {"posting_date", Day},
+                               {"trans_abbr", "D"},
+                               {"trans_description", "Pool lease, lanes one to eight"},
+                               {"debit_amount", QVariant::fromValue(oldNew[0] == 'O' ? -Widest : Widest)},
+                               {"credit_amount", QVariant::fromValue(Money())},
+                               {"edit_date", Day}});
             families.append(family);
         }
     }
@@ -269,17 +281,18 @@ TEST_P(HeavyReports, DailyReportAndAccountReportsKeepEightPlaceAmountsWholeAndAp
 {
     reports::DailyReportRequest daily;
     daily.from = daily.to = Day;
-    daily.newAccounts = true;
+    daily.newAccounts = daily.editedPostings = true;
     const reports::DailyReport report = reports::BuildDailyReport(*club, daily, Day);
     reports::RunReport({.kind = reports::ReportKind::PlainLines,
                         .title = report.title,
                         .lines = reports::PlainReportLines(report.lines),
                         .teamLine = report.heading,
                         .landscape = true});
-    // Each posting and new account under its whole account number (seven digits as typed).
+    // Each posting, edit and new account under its whole account number (seven digits as typed).
     const QString dailyText = look(QStringLiteral("daily"));
     for (int i = 0; i < Accounts; ++i)
-        EXPECT_EQ(dailyText.count(QRegularExpression(QStringLiteral("(^|\\s)%1 ").arg(1000000 + i))), 3) << 1000000 + i;
+        EXPECT_EQ(dailyText.count(QRegularExpression(QStringLiteral("(^|\\s)%1 ").arg(1000000 + i))), i == 0 ? 5 : 3)
+            << 1000000 + i;
 
     financial::BalancesChoice balances;
     balances.lastPayment = balances.agingDays = true;
