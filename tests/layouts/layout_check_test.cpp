@@ -6,15 +6,12 @@
 // layout is also rendered with such rows to a PDF and a picture of each page
 // in the folder ZT_LAYOUT_SHOTS names (build/layout-check/<locale>/).
 #include "layouts/layout_rules.h"
-#include "platform/report/report_output.h"
 #include "reports/engine/report_runner.h"
 #include "schema/resources_path.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QRegularExpression>
 
 namespace zt::test {
@@ -28,43 +25,24 @@ const QHash<QString, QHash<QString, QString>> &cutOnPurpose()
     return list;
 }
 
-QString shotsFolder(const QString &locale)
-{
-    const QString root = QString::fromLocal8Bit(qgetenv("ZT_LAYOUT_SHOTS"));
-    if (root.isEmpty())
-        return {};
-    const QString folder = root + QLatin1Char('/') + locale;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Writes the report as a PDF and each of its first pages as a picture.
-void writeShots(const report::RenderedReport &rendered, const QString &folder, const QString &name)
-{
-    if (folder.isEmpty())
-        return;
-    QString error;
-    EXPECT_TRUE(report::writePdf(rendered, folder + QLatin1Char('/') + name + QStringLiteral(".pdf"), &error))
-        << error.toStdString();
-    constexpr qreal dpi = 96;
-    const QSize size = (rendered.pageSizePoints() * dpi / 72).toSize();
-    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), 4); ++i) {
-        QImage image(size, QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(dpi / 0.0254));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        report::paintPage(painter, rendered.pages.at(i));
-        painter.end();
-        image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(i + 1), "PNG", 80);
-    }
-}
-
 QStringList shippedLayouts()
 {
     return QDir(ResourcesPath() + QStringLiteral("/reports"))
         .entryList({QStringLiteral("*.ztr")}, QDir::Files, QDir::Name);
+}
+
+// The layout rendered from `rows`, with the widest parameter, words and phrases rows.
+report::RenderedReport renderRows(const report::Layout &layout, const WidestValues &widest,
+                                  const QList<report::Record> &rows, const report::ValueFormats &formats)
+{
+    report::ReportData data;
+    data.rows = rows;
+    data.params = widest.params();
+    data.words = widest.words();
+    data.phrases = widest.phrases();
+    report::RenderOptions options;
+    options.formats = formats;
+    return report::renderReport(layout, data, options);
 }
 
 QString describe(const QList<LayoutProblem> &problems)
@@ -265,20 +243,15 @@ TEST_P(LayoutCheck, PlainReportsPrintTheirLongestLinesWholeAndReadable)
         const report::Layout layout =
             report::readLayout(ResourcesPath() + QStringLiteral("/reports/") + QLatin1String(name) + ".ztr");
         const WidestValues widest(layout, formats);
-        report::ReportData data;
+        QList<report::Record> lines;
         for (int i = 0; i < 4; ++i) {
             report::Record line;
             line.set(QStringLiteral("text_line"), i == 2 ? date + QStringLiteral("  a short line") : longest);
             line.set(QStringLiteral("is_bold"), i != 2);
             line.set(QStringLiteral("look_ahead"), 0);
-            data.rows << line;
+            lines << line;
         }
-        data.params = widest.params();
-        data.words = widest.words();
-        data.phrases = widest.phrases();
-        report::RenderOptions options;
-        options.formats = formats;
-        const report::RenderedReport rendered = report::renderReport(layout, data, options);
+        const report::RenderedReport rendered = renderRows(layout, widest, lines, formats);
         ASSERT_FALSE(rendered.pages.isEmpty());
         const qreal right = rendered.pageLayout.paintRect(QPageLayout::Point).right();
         for (const report::PageItem &it : rendered.pages.first().items) {
@@ -289,6 +262,51 @@ TEST_P(LayoutCheck, PlainReportsPrintTheirLongestLinesWholeAndReadable)
             EXPECT_LE(it.rect.left() + width, right + 0.01) << it.text.toStdString();
         }
         writeShots(rendered, shotsFolder(m_locale), QLatin1String(name) + QStringLiteral("-lines"));
+    }
+}
+
+TEST_P(LayoutCheck, MedicalNotesPrintWholeOrEndWithTheCutMark)
+{
+    // A medical condition or medication of its full 120 characters, of the
+    // widest letter and as a sentence, prints in its column whole or with
+    // its last printed line ending in the mark that says text is missing.
+    const QString sentence =
+        QStringLiteral("Severe peanut and tree nut allergy; carries two epinephrine pens and an inhaler for asthma at "
+                       "all meets and practices.")
+            .left(120);
+    const report::ValueFormats formats = reports::ProgramValueFormats();
+    const report::Layout layout = report::readLayout(ResourcesPath() + QStringLiteral("/reports/ZTAthMedical.ztr"));
+    const WidestValues widest(layout, formats);
+    const qreal left = layout.page.paintRect(QPageLayout::Point).left();
+    report::TextMeasure measure;
+    for (const auto &[condition, medication] :
+         {std::pair(QString(120, QLatin1Char('W')), sentence), std::pair(sentence, QString(120, QLatin1Char('W')))}) {
+        report::Record row = widest.row(false);
+        row.set(QStringLiteral("MEDCONDITION"), condition);
+        row.set(QStringLiteral("MEDICATION"), medication);
+        const report::RenderedReport rendered = renderRows(layout, widest, {row}, formats);
+        ASSERT_FALSE(rendered.pages.isEmpty());
+        for (const auto &[x, value] : {std::pair(145.0, condition), std::pair(295.0, medication)}) {
+            QStringList lines;
+            for (const report::PageItem &it : rendered.pages.first().items) {
+                // The detail's lines, not the column's heading above them.
+                if (it.kind != report::PageItem::Text || it.bold || qAbs(it.rect.left() - left - x) > 0.5)
+                    continue;
+                lines << it.text;
+                EXPECT_LE(measure.width({it.fontFamily, it.bold}, it.pointSize, it.text), it.rect.width() + 0.01)
+                    << it.text.toStdString();
+            }
+            ASSERT_FALSE(lines.isEmpty());
+            QString printed = lines.join(QString());
+            printed.remove(QLatin1Char(' '));
+            const bool whole = printed == QString(value).remove(QLatin1Char(' '));
+            EXPECT_TRUE(whole || lines.last().endsWith(QChar(0x2026)))
+                << value.left(20).toStdString() << "... printed as: " << lines.join(QLatin1Char('|')).toStdString();
+        }
+        writeShots(rendered, shotsFolder(m_locale),
+                   condition.startsWith(QLatin1Char('W')) ? QStringLiteral("ZTAthMedical-notes-1")
+                                                          : QStringLiteral("ZTAthMedical-notes-2"),
+                   1);
     }
 }
 

@@ -7,6 +7,12 @@
 #include "reports/engine/report_tables.h"
 #include "schema/club_tables.h"
 
+#include "platform/report/report_output.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace zt::test {
@@ -444,6 +450,38 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
         check(g.name + QStringLiteral(" footing"), g.footer, width, bodyHeight);
     }
     return problems;
+}
+
+QString shotsFolder(const QString &locale)
+{
+    const QString root = QString::fromLocal8Bit(qgetenv("ZT_LAYOUT_SHOTS"));
+    if (root.isEmpty())
+        return {};
+    const QString folder = root + QLatin1Char('/') + locale;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void writeShots(const report::RenderedReport &rendered, const QString &folder, const QString &name, int pages)
+{
+    if (folder.isEmpty())
+        return;
+    QString error;
+    EXPECT_TRUE(report::writePdf(rendered, folder + QLatin1Char('/') + name + QStringLiteral(".pdf"), &error))
+        << error.toStdString();
+    constexpr qreal dpi = 96;
+    const QSize size = (rendered.pageSizePoints() * dpi / 72).toSize();
+    for (qsizetype i = 0; i < std::min<qsizetype>(rendered.pages.size(), pages); ++i) {
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        report::paintPage(painter, rendered.pages.at(i));
+        painter.end();
+        image.save(QStringLiteral("%1/%2-%3.png").arg(folder, name).arg(i + 1), "PNG", 80);
+    }
 }
 
 } // namespace zt::test

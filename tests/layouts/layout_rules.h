@@ -106,4 +106,12 @@ QList<FilledReport> filledReports(const report::Layout &layout, const report::Va
 QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::ValueFormats &formats,
                                     const QHash<QString, QString> &onPurpose = {});
 
+// The folder of pictures for `locale` under the one ZT_LAYOUT_SHOTS names
+// (made when missing); empty when no folder is named.
+QString shotsFolder(const QString &locale);
+
+// Writes the report as `name`.pdf into `folder` and its first `pages` pages
+// as pictures `name`-1.png, ...; nothing when `folder` is empty.
+void writeShots(const report::RenderedReport &rendered, const QString &folder, const QString &name, int pages = 4);
+
 } // namespace zt::test

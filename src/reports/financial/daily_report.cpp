@@ -64,6 +64,10 @@ QString moneyText(Money m)
     return AddThousandsCommas(FormatMoney(m));
 }
 
+// The width of the account number column: the seven digits an account
+// number is typed with, whole, so that no two accounts print alike.
+constexpr int kAcctColumn = 7;
+
 // The width of an amount column: the widest amount ("-99,999,999.99", a
 // total of a large club) and two blanks that keep it apart from what stands
 // before it.
@@ -217,11 +221,11 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
     int count = 0;
     while (st.next()) {
         if (!headingDone) {
-            list.add(word(w("l_acctno"), 6) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
+            list.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
                          + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
                          + word(w("l_charges"), kAmountColumn - 1) + word(w("l_credits"), kAmountColumn),
                      true, 2);
-            list.add(dashes(6) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
+            list.add(dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
                          + amountDashes() + amountDashes() + ' ',
                      true, 0);
             headingDone = true;
@@ -230,7 +234,7 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
         const QDate posted = st.date(1);
         const QString code = st.text(2);
         const Money debit = st.money(4), credit = st.money(5);
-        const QString text = right(st.text(6), 6) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
+        const QString text = right(st.text(6), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
             + left(dateText(posted), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' ' + left(st.text(3), 38)
             + amount(debit) + amount(credit);
         const QString key = left(st.text(7).toUpper(), 20) + left(st.text(8).toUpper(), 20)
@@ -310,11 +314,11 @@ void addSection(LineList &list, const QString &title, const QString &emptyMessag
 
 void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineList &list)
 {
-    const QString heading = blanks(3) + ' ' + word(w("l_acctno"), 6) + ' ' + left(w("l_name"), 24) + ' '
+    const QString heading = blanks(3) + ' ' + word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' '
         + left(w("l_date"), 11) + ' ' + ' ' + ' ' + left(w("l_description"), 38) + word(w("l_charges"), kAmountColumn)
         + word(w("l_credits"), kAmountColumn) + ' ' + word(phrase("l_editdate"), 11);
-    const QString columnDashes = dashes(3) + ' ' + dashes(6) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(1)
-        + ' ' + dashes(38) + amountDashes() + amountDashes() + ' ' + dashes(11);
+    const QString columnDashes = dashes(3) + ' ' + dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' '
+        + dashes(1) + ' ' + dashes(38) + amountDashes() + amountDashes() + ' ' + dashes(11);
     addSection(list, QStringLiteral("Modified Transactions"),
                QStringLiteral("> No Transactions modified during the period selected."), heading, columnDashes, [&] {
                    QVariantList params = rangeParams(r);
@@ -332,9 +336,10 @@ void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountN
                    while (st.next()) {
                        const QString oldNew = st.text(1);
                        const QString code = st.isNull(3) ? QStringLiteral(" ") : st.text(3);
-                       list.add(left(oldNew, 4) + right(st.text(8), 6) + ' ' + left(names(qint32(st.int64(0))), 24)
-                                    + ' ' + left(dateText(st.date(2)), 11) + ' ' + code + ' ' + left(st.text(4), 38)
-                                    + amount(st.money(5)) + amount(st.money(6)) + ' ' + left(dateText(st.date(7)), 11),
+                       list.add(left(oldNew, 4) + right(st.text(8), kAcctColumn) + ' '
+                                    + left(names(qint32(st.int64(0))), 24) + ' ' + left(dateText(st.date(2)), 11) + ' '
+                                    + code + ' ' + left(st.text(4), 38) + amount(st.money(5)) + amount(st.money(6))
+                                    + ' ' + left(dateText(st.date(7)), 11),
                                 false, oldNew.toUpper() == QLatin1String("NEW") ? 0 : 2);
                        ++count;
                    }
@@ -344,10 +349,11 @@ void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountN
 
 void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineList &list)
 {
-    const QString heading = left(phrase("l_startdate"), 11) + blanks(5) + word(w("l_acctno"), 6) + ' '
+    const QString heading = left(phrase("l_startdate"), 11) + blanks(5) + word(w("l_acctno"), kAcctColumn) + ' '
         + left(w("l_name"), 36) + ' ' + w("l_home") + QStringLiteral(", ") + w("l_office") + QStringLiteral(", ")
         + w("l_email");
-    const QString columnDashes = dashes(11) + ' ' + dashes(3) + ' ' + dashes(6) + ' ' + dashes(36) + ' ' + dashes(50);
+    const QString columnDashes =
+        dashes(11) + ' ' + dashes(3) + ' ' + dashes(kAcctColumn) + ' ' + dashes(36) + ' ' + dashes(50);
     addSection(list, QStringLiteral("New Accounts"), QStringLiteral("> No accounts added during the period selected."),
                heading, columnDashes, [&] {
                    QVariantList params = rangeParams(r);
@@ -364,7 +370,7 @@ void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountName
                    const QString comma = QStringLiteral(", ");
                    while (st.next()) {
                        QString first = left(dateText(st.date(1)), 11) + ' ' + left(st.text(2), 3) + ' '
-                           + right(st.text(3), 6) + ' ' + left(names(qint32(st.int64(0))), 36) + ' '
+                           + right(st.text(3), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 36) + ' '
                            + st.text(4).trimmed() + comma + st.text(5).trimmed() + comma + st.text(6).trimmed();
                        // A contact part past what the plain report prints goes on a line of its own.
                        QString rest;
@@ -375,7 +381,7 @@ void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountName
                        list.add(first, false, rest.isEmpty() ? 2 : 3);
                        if (!rest.isEmpty())
                            list.add(rest, false, 0);
-                       list.add(blanks(22) + st.text(7).trimmed() + comma + st.text(8).trimmed() + comma
+                       list.add(blanks(kAcctColumn + 16) + st.text(7).trimmed() + comma + st.text(8).trimmed() + comma
                                     + st.text(9).trimmed() + comma + st.text(10).trimmed() + comma
                                     + st.text(11).trimmed(),
                                 false, 0);
@@ -458,8 +464,11 @@ DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &reque
         // Open and closed-out postings interleave by name, posting date and category.
         list.sortFrom(2);
         list.last().lookAhead = 4;
-        list.add(blanks(98) + amountDashes() + amountDashes(), true, 0);
-        list.add(blanks(98) + amount(totals.chargesTotal()) + amount(totals.creditsTotal()) + ' ', true, 0);
+        // The totals stand under the amount columns, after the account
+        // number, name, date, category and description columns.
+        const int before = kAcctColumn + 1 + 24 + 1 + 11 + 1 + 15 + 1 + 38;
+        list.add(blanks(before) + amountDashes() + amountDashes(), true, 0);
+        list.add(blanks(before) + amount(totals.chargesTotal()) + amount(totals.creditsTotal()) + ' ', true, 0);
     }
     list.add(QStringLiteral(" "), false, 0);
     addCategorySummary(list, totals);

@@ -59,11 +59,11 @@ const Lines kNoPostings = {
         {"                              0.00            0.00                                 100.00          -25.00", true, 0},
 };
 const Lines kOnePosting = {
-        {" Acct# Name                     Date        Category        Description                                    Charges         Credits", true, 2},
-        {"------ ------------------------ ----------- --------------- --------------------------------------  --------------  -------------- ", true, 0},
-        {"234567 Adams, Ann               3/4/2024    Dues            March dues                                       50.00            0.00", false, 4},
-        {"                                                                                                    --------------  --------------", true, 0},
-        {"                                                                                                             50.00            0.00 ", true, 0},
+        {"  Acct# Name                     Date        Category        Description                                    Charges         Credits", true, 2},
+        {"------- ------------------------ ----------- --------------- --------------------------------------  --------------  -------------- ", true, 0},
+        {"1234567 Adams, Ann               3/4/2024    Dues            March dues                                       50.00            0.00", false, 4},
+        {"                                                                                                     --------------  --------------", true, 0},
+        {"                                                                                                              50.00            0.00 ", true, 0},
         {" ", false, 0},
         {"                           Charges         Credits  Category                  Balance Due          Escrow", true, 10},
         {"                    --------------  --------------  ---------------------  --------------  --------------", true, 0},
@@ -76,30 +76,30 @@ const Lines kOnePosting = {
         {"                             50.00            0.00                                 100.00          -25.00", true, 0},
 };
 const Lines kInterleaved = {
-        {"     1 Adams, Ann               2/5/2024    Dues            Feb dues (closed)                                10.00            0.00", false, 1},
-        {"     1 Adams, Ann               10/1/2024   Dues            Oct dues                                         20.00            0.00", false, 1},
-        {"     3 Baker, Al                3/1/2024    Travel Fund     Trip                                              0.00            5.00", false, 1},
-        {"     2 Baker, Bo                2/5/2024    Entry Fees      Meet                                              7.50            0.00", false, 4},
+        {"      1 Adams, Ann               2/5/2024    Dues            Feb dues (closed)                                10.00            0.00", false, 1},
+        {"      1 Adams, Ann               10/1/2024   Dues            Oct dues                                         20.00            0.00", false, 1},
+        {"      3 Baker, Al                3/1/2024    Travel Fund     Trip                                              0.00            5.00", false, 1},
+        {"      2 Baker, Bo                2/5/2024    Entry Fees      Meet                                              7.50            0.00", false, 4},
 };
 const Lines kSections = {
         {" ", false, 0},
         {"Modified Transactions", true, 7},
         {"---------------------", true, 0},
         {" ", false, 0},
-        {"     Acct# Name                     Date          Description                                    Charges         Credits   Edit Date", true, 0},
-        {"--- ------ ------------------------ ----------- - --------------------------------------  --------------  -------------- -----------", true, 0},
-        {"Old      1 Adams, Ann               3/4/2024    D March dues                                       50.00            0.00 3/5/2024   ", false, 0},
-        {"New      1 Adams, Ann               3/4/2024    D March dues                                       55.00            0.00 3/5/2024   ", false, 0},
-        {"Old      2 Baker, Bo                3/1/2024    E Meet                                              7.50            0.00 3/5/2024   ", false, 2},
-        {"New      2 Baker, Bo                3/1/2024    E Meet                                              0.00            7.50 3/5/2024   ", false, 0},
+        {"      Acct# Name                     Date          Description                                    Charges         Credits   Edit Date", true, 0},
+        {"--- ------- ------------------------ ----------- - --------------------------------------  --------------  -------------- -----------", true, 0},
+        {"Old       1 Adams, Ann               3/4/2024    D March dues                                       50.00            0.00 3/5/2024   ", false, 0},
+        {"New       1 Adams, Ann               3/4/2024    D March dues                                       55.00            0.00 3/5/2024   ", false, 0},
+        {"Old       2 Baker, Bo                3/1/2024    E Meet                                              7.50            0.00 3/5/2024   ", false, 2},
+        {"New       2 Baker, Bo                3/1/2024    E Meet                                              0.00            7.50 3/5/2024   ", false, 0},
         {" ", false, 0},
         {"New Accounts", true, 7},
         {"------------", true, 0},
         {" ", false, 0},
-        {"Start Date       Acct# Name                                 Home, Office, E-Mail", true, 0},
-        {"----------- --- ------ ------------------------------------ --------------------------------------------------", true, 0},
-        {"3/5/2024    NP       7 Cole, Cy                             555-0100, , cy@example.org", false, 0},
-        {"                      1 Main St, , Springfield, IL, 62704", false, 0},
+        {"Start Date        Acct# Name                                 Home, Office, E-Mail", true, 0},
+        {"----------- --- ------- ------------------------------------ --------------------------------------------------", true, 0},
+        {"3/5/2024    NP        7 Cole, Cy                             555-0100, , cy@example.org", false, 0},
+        {"                       1 Main St, , Springfield, IL, 62704", false, 0},
         {" ", false, 0},
         {"New Athletes", true, 7},
         {"------------", true, 0},
@@ -236,7 +236,7 @@ TEST_F(DailyReportTest, SectionsListEditsNewAccountsAndNewAthletesOfTheFacility)
 
 TEST_F(DailyReportTest, ContactPartPastThePrintedWidthGoesOnAContinuationLine)
 {
-    // 60 characters before the contact part, then 20 + 2 + 20 + 2 + 50 of it.
+    // 61 characters before the contact part, then 20 + 2 + 20 + 2 + 50 of it.
     const QString home(20, '1'), office(20, '2'), email = QString(38, 'x') + "@example.org";
     addAccount("7", "Cole", "Cy",
                {{"start_date", march5},
@@ -250,12 +250,12 @@ TEST_F(DailyReportTest, ContactPartPastThePrintedWidthGoesOnAContinuationLine)
     const Lines tail = slice(lines, lines.size() - 3);
     ASSERT_EQ(tail.size(), 3u) << show(lines);
     const QString full =
-        "3/5/2024" + QString(13, ' ') + "7 Cole, Cy" + QString(29, ' ') + home + ", " + office + ", " + email;
-    ASSERT_EQ(full.size(), 154);
+        "3/5/2024" + QString(14, ' ') + "7 Cole, Cy" + QString(29, ' ') + home + ", " + office + ", " + email;
+    ASSERT_EQ(full.size(), 155);
     EXPECT_EQ(tail[0].text, full.left(140)) << show(lines);
     EXPECT_EQ(tail[0].lookAhead, 0); // the first account's, held by the title
     EXPECT_EQ(tail[1].text, QString(60, ' ') + full.mid(140));
-    EXPECT_EQ(tail[2].text, QString(22, ' ') + ", , Springfield, , ");
+    EXPECT_EQ(tail[2].text, QString(23, ' ') + ", , Springfield, , ");
 }
 
 TEST_F(DailyReportTest, FacilityLimitsTheBalancesToo)
