@@ -18,6 +18,7 @@
 #include "core/connections.h"
 #include "core/lookups.h"
 #include "core/session_state.h"
+#include "first_paint.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -281,24 +282,7 @@ bool openWindow(benchmark::State &state)
         delete window;
         return false;
     }
-    bool painted = false;
-    struct PaintWatch : QObject
-    {
-        bool *painted;
-        explicit PaintWatch(bool *p) : painted(p) { }
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                *painted = true;
-            return false;
-        }
-    } watch(&painted);
-    list->viewport()->installEventFilter(&watch);
-    QElapsedTimer waited;
-    waited.start();
-    while (!painted && waited.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    list->viewport()->removeEventFilter(&watch);
+    const bool painted = bench::waitForFirstPaint(*list);
     const int rows = list->model()->rowCount();
     state.PauseTiming();
     // ZT_BENCH_SHOW_MS: the window stays up that long, to be looked at on a real display.

@@ -13,6 +13,7 @@
 #include "core/code_list_state.h"
 #include "core/connections.h"
 #include "core/session_state.h"
+#include "first_paint.h"
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
 #include "invoices/ui/invoice_window.h"
@@ -343,28 +344,9 @@ void BM_OpenInvoiceWindow(benchmark::State &state)
         auto *window = new frmRptInvoices(*gDataDB);
         window->show();
         auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
-        bool painted = false;
-        struct PaintWatch : QObject
-        {
-            bool *painted;
-            explicit PaintWatch(bool *p) : painted(p) { }
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    *painted = true;
-                return false;
-            }
-        } watch(&painted);
-        if (list)
-            list->viewport()->installEventFilter(&watch);
-        QElapsedTimer waited;
-        waited.start();
-        while (list && !painted && waited.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const bool painted = list && bench::waitForFirstPaint(*list);
         state.PauseTiming();
         const qint64 rows = list ? list->model()->rowCount() : 0;
-        if (list)
-            list->viewport()->removeEventFilter(&watch);
         delete window;
         QApplication::processEvents();
         gDataDB.reset();
