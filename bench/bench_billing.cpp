@@ -6,7 +6,10 @@
 // at most 1.5) and the time to build the posting list. Also times the
 // billing window's opening (every tick cleared, the account list read and
 // its first screen painted) beside raw SQLite clearing the same ticks and
-// reading the same account list. Run by hand:
+// reading the same account list: the later openings, with the club's pages
+// in the connection's cache, and the first opening, each side on a newly
+// opened connection with the club file's pages dropped from the system's
+// cache. Run by hand:
 //   build-dir/bench/bench_billing [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
@@ -15,6 +18,7 @@
 #include "core/connections.h"
 #include "core/lookups.h"
 #include "core/session_state.h"
+#include "first_paint.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -25,6 +29,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -68,9 +73,37 @@ billing::RunInputs runInputs()
     return in;
 }
 
+QString clubPath()
+{
+    return g_work->filePath(QStringLiteral("BigClub.zdb"));
+}
+
+// The club opened as the program opens it.
+void openConnection()
+{
+    g_club = std::make_unique<db::Database>(clubPath(), db::OpenMode::Exclusive);
+    g_club->setPageCache(db::ClubPageCacheKiB);
+}
+
+// The club connection closed and opened anew, with the file's pages
+// dropped from the system's cache as well (they are all written back by
+// then): the next read finds nothing cached, as the first opening of a
+// window after the program's start does.
+void reconnectCold()
+{
+    g_club.reset();
+    const int fd = ::open(QFile::encodeName(clubPath()).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    openConnection();
+}
+
 bool openClub()
 {
-    const QString path = g_work->filePath(QStringLiteral("BigClub.zdb"));
+    const QString path = clubPath();
     if (g_source.isEmpty()) {
         std::printf("writing a large club to %s ...\n", qPrintable(path));
         const bench::RealClubCounts n = bench::makeRealClub(path, bench::RealClubSize{});
@@ -80,8 +113,7 @@ bool openClub()
         std::fprintf(stderr, "bench_billing: cannot copy %s\n", qPrintable(g_source));
         return false;
     }
-    g_club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
-    g_club->setPageCache(db::ClubPageCacheKiB);
+    openConnection();
     LoadCodeLists(*g_club);
     gUserRow = 0;
     g_code = GetInvoiceAbbr(1);
@@ -240,79 +272,93 @@ void tickSome(db::Database &d)
 }
 
 // The billing window opened as the Billing command opens it, until the
-// account list's first screen has painted.
+// account list's first screen has painted; false when no list was shown.
+bool openWindow(benchmark::State &state)
+{
+    auto *window = new frmZudurArorera(nullptr);
+    window->show();
+    QAbstractItemView *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
+    if (!list) {
+        delete window;
+        return false;
+    }
+    const bool painted = bench::waitForFirstPaint(*list);
+    const int rows = list->model()->rowCount();
+    state.PauseTiming();
+    // ZT_BENCH_SHOW_MS: the window stays up that long, to be looked at on a real display.
+    for (QElapsedTimer shown; !shown.isValid() || shown.elapsed() < qEnvironmentVariableIntValue("ZT_BENCH_SHOW_MS");)
+        shown.isValid() ? QApplication::processEvents(QEventLoop::AllEvents, 50) : shown.start();
+    delete window;
+    QApplication::processEvents();
+    state.ResumeTiming();
+    return painted && rows > 0;
+}
+
 void BM_OpenWindow(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         tickSome(club());
         state.ResumeTiming();
-        auto *window = new frmZudurArorera(nullptr);
-        window->show();
-        QAbstractItemView *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
-        if (!list) {
-            state.SkipWithError("no account list");
-            delete window;
-            return;
-        }
-        bool painted = false;
-        struct PaintWatch : QObject
-        {
-            bool *painted;
-            explicit PaintWatch(bool *p) : painted(p) { }
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    *painted = true;
-                return false;
-            }
-        } watch(&painted);
-        list->viewport()->installEventFilter(&watch);
-        QElapsedTimer waited;
-        waited.start();
-        while (!painted && waited.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        list->viewport()->removeEventFilter(&watch);
-        const int rows = list->model()->rowCount();
+        if (!openWindow(state))
+            state.SkipWithError("the account list was not shown");
+    }
+}
+
+void BM_FirstOpenWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
         state.PauseTiming();
-        // ZT_BENCH_SHOW_MS: the window stays up that long, to be looked at on a real display.
-        for (QElapsedTimer shown;
-             !shown.isValid() || shown.elapsed() < qEnvironmentVariableIntValue("ZT_BENCH_SHOW_MS");)
-            shown.isValid() ? QApplication::processEvents(QEventLoop::AllEvents, 50) : shown.start();
-        delete window;
-        QApplication::processEvents();
+        tickSome(club());
+        reconnectCold();
         state.ResumeTiming();
-        if (!painted || rows == 0)
+        if (!openWindow(state))
             state.SkipWithError("the account list was not shown");
     }
 }
 
 // Raw: the same ticks cleared and the same account list (the active
 // accounts) read in name order, every cell taken as text.
-void BM_OpenWindow_Raw(benchmark::State &state)
+void readListRaw()
 {
     sqlite3 *h = club().handle();
+    exec(h, "UPDATE Family SET IsSelected_1 = 0 WHERE IsSelected_1 IS NOT 0");
+    sqlite3_stmt *list = prepare(h,
+                                 "SELECT family_no, IsSelected_1, is_inactive, acct_no, primary_lastname, "
+                                 "primary_firstname1, primary_firstname2, primary_lastname2, facility_abbr, "
+                                 "entryfee_escrow, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM "
+                                 "Family WHERE family_no <> 0 AND COALESCE(is_inactive, 0) = 0 ORDER BY "
+                                 "primary_lastname, primary_firstname1, family_no");
+    qint64 cells = 0;
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        for (int c = 0; c < 15; ++c) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, c)),
+                                                   sqlite3_column_bytes(list, c));
+            cells += text.size();
+        }
+    }
+    sqlite3_finalize(list);
+    benchmark::DoNotOptimize(cells);
+}
+
+void BM_OpenWindow_Raw(benchmark::State &state)
+{
     for (auto _ : state) {
         state.PauseTiming();
         tickSome(club());
         state.ResumeTiming();
-        exec(h, "UPDATE Family SET IsSelected_1 = 0 WHERE IsSelected_1 IS NOT 0");
-        sqlite3_stmt *list = prepare(h,
-                                     "SELECT family_no, IsSelected_1, is_inactive, acct_no, primary_lastname, "
-                                     "primary_firstname1, primary_firstname2, primary_lastname2, facility_abbr, "
-                                     "entryfee_escrow, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM "
-                                     "Family WHERE family_no <> 0 AND COALESCE(is_inactive, 0) = 0 ORDER BY "
-                                     "primary_lastname, primary_firstname1, family_no");
-        qint64 cells = 0;
-        while (sqlite3_step(list) == SQLITE_ROW) {
-            for (int c = 0; c < 15; ++c) {
-                const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, c)),
-                                                       sqlite3_column_bytes(list, c));
-                cells += text.size();
-            }
-        }
-        sqlite3_finalize(list);
-        benchmark::DoNotOptimize(cells);
+        readListRaw();
+    }
+}
+
+void BM_FirstOpenWindow_Raw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        tickSome(club());
+        reconnectCold();
+        state.ResumeTiming();
+        readListRaw();
     }
 }
 
@@ -321,6 +367,8 @@ BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstOpenWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstOpenWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -352,6 +400,8 @@ int main(int argc, char **argv)
                           reporter.median("BM_Billing_Raw"), zt::bench::kGoal);
     zt::bench::printRatio("billing window opening", reporter.median("BM_OpenWindow"),
                           reporter.median("BM_OpenWindow_Raw"), zt::bench::kGoal);
+    zt::bench::printRatio("billing window first opening", reporter.median("BM_FirstOpenWindow"),
+                          reporter.median("BM_FirstOpenWindow_Raw"), zt::bench::kGoal);
     g_club.reset();
     benchmark::Shutdown();
     return 0;

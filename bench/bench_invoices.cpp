@@ -1,14 +1,22 @@
 // Times the invoice run's statement building (the RACCOUNT row and the lines
 // of every account of the large club that make_club writes) and the
 // close-out of every account, each beside raw SQLite (the C API) doing the
-// same reads and writes, five runs each. Prints the ratios of the medians
-// (goal: at most 1.5). Run by hand:
+// same reads and writes, five runs each; and the invoice window's opening
+// (every tick cleared, the account list's keys read in name order and its
+// first screen painted) beside raw SQLite clearing the same ticks and reading
+// the same keys and the first screen's rows, each side on a newly opened club
+// connection. Prints the ratios of the medians (goal: at most 1.5). Run by
+// hand:
 //   build-dir/bench/bench_invoices [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the close-out writes to copies.
 #include "bench_support.h"
 #include "core/code_list_state.h"
+#include "core/connections.h"
+#include "core/session_state.h"
+#include "first_paint.h"
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
+#include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "raw_sqlite.h"
@@ -21,7 +29,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
@@ -310,18 +320,94 @@ void BM_CloseOut_Raw(benchmark::State &state)
     }
 }
 
+// Every tenth account ticked before each opening, as a user leaves a few
+// ticks behind: both sides clear the same ticks.
+void tickSome()
+{
+    db::Database club(g_clubPath, db::OpenMode::Exclusive);
+    club.execute(QStringLiteral("UPDATE Family SET IsSelected_1 = (family_no % 10 = 0)"));
+}
+
+qint64 g_listed = 0; // the accounts the raw side listed, for the program's side to match
+
+// The invoice window opened as the Invoices command opens it, on the
+// program's club connection, until the account list's first screen has
+// painted.
+void BM_OpenInvoiceWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        tickSome();
+        state.ResumeTiming();
+        gDataDB = std::make_unique<db::Database>(g_clubPath, db::OpenMode::Exclusive);
+        gDataDB->setPageCache(db::ClubPageCacheKiB);
+        auto *window = new frmRptInvoices(*gDataDB);
+        window->show();
+        auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
+        const bool painted = list && bench::waitForFirstPaint(*list);
+        state.PauseTiming();
+        const qint64 rows = list ? list->model()->rowCount() : 0;
+        delete window;
+        QApplication::processEvents();
+        gDataDB.reset();
+        state.ResumeTiming();
+        if (!painted || rows == 0 || (g_listed && rows != g_listed))
+            state.SkipWithError("the account list was not shown whole");
+    }
+}
+
+// Raw: the same ticks cleared, the keys of the active accounts read in name
+// order, and the rows of the first screen (the first 64 keys) read whole,
+// every cell taken as text.
+void BM_OpenInvoiceWindow_Raw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        tickSome();
+        state.ResumeTiming();
+        bench::RawDb club(g_clubPath.toStdString());
+        club.exec("UPDATE Family SET IsSelected_1 = 0 WHERE IsSelected_1 IS NOT 0");
+        std::vector<qint64> keys;
+        bench::RawStmt read(club,
+                            "SELECT family_no, primary_lastname FROM Family WHERE family_no <> 0 AND NOT is_inactive "
+                            "ORDER BY primary_lastname, primary_firstname1");
+        qint64 chars = 0;
+        while (read.next()) {
+            keys.push_back(read.int64(0));
+            chars += QString::fromUtf8(read.text(1).data(), qsizetype(read.text(1).size())).size();
+        }
+        std::string first = "[";
+        for (size_t i = 0; i < keys.size() && i < 64; ++i)
+            first += (i ? "," : "") + std::to_string(keys[i]);
+        first += "]";
+        bench::RawStmt rows(club,
+                            "SELECT family_no, * FROM Family WHERE family_no IN (SELECT value FROM json_each(?))");
+        rows.bind(1, std::string_view(first));
+        while (rows.next()) {
+            for (int c = 0; c < sqlite3_column_count(rows.handle()); ++c)
+                chars += QString::fromUtf8(rows.text(c).data(), qsizetype(rows.text(c).size())).size();
+        }
+        benchmark::DoNotOptimize(chars);
+        g_listed = qint64(keys.size());
+    }
+}
+
 BENCHMARK(BM_Statements_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Statements_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CloseOut_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CloseOut_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenInvoiceWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenInvoiceWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int restCount = int(rest.size());
-    QCoreApplication app(restCount, rest.data());
+    QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
     QTemporaryDir work;
     g_work = &work;
@@ -352,6 +438,8 @@ int main(int argc, char **argv)
                       reporter.median("BM_Statements_Raw"), bench::kGoal);
     bench::printRatio("close-out of every account", reporter.median("BM_CloseOut_Layer"),
                       reporter.median("BM_CloseOut_Raw"), bench::kGoal);
+    bench::printRatio("invoice window opening", reporter.median("BM_OpenInvoiceWindow"),
+                      reporter.median("BM_OpenInvoiceWindow_Raw"), bench::kGoal);
     benchmark::Shutdown();
     return 0;
 }

@@ -237,3 +237,46 @@ TEST_F(ListGrid, FindAsksForTheAccountNameAndCancelGoesToTheFirstRow)
     find->click();
     EXPECT_EQ(grid->currentIndex().row(), 0);
 }
+
+TEST_F(ListGrid, TextsBeyondPlainLettersAndEmptyTextsStayInTheirOwnCellsAndRows)
+{
+    // Letters beyond ASCII, a missing first name and an empty one between
+    // plain rows: each row's texts show whole, in their own cells.
+    addAccount(1, QStringLiteral("Åberg"), QStringLiteral("Zoë"), false, QStringLiteral("Jürgen"));
+    addAccount(2, "Bell", QString(), false);
+    addAccount(3, QStringLiteral("Čapek"), "", false, QString(), QStringLiteral("Núñez"));
+    addAccount(4, "Dunn", "Al", false);
+    const qint32 f = addAccount(5, "Eto", "Mai", false);
+    addAthlete(f, QStringLiteral("Ōta"), QStringLiteral("Léa"), 10, QStringLiteral("PAYÉ"), QStringLiteral("GRÜ"),
+               QStringLiteral("sub"));
+    addAthlete(f, "Eto", "Ken", 12, "STD", "AG", "S2");
+    club->execute(QStringLiteral("UPDATE athletezt SET initial = 'É', ath_sex = 'F', sxgroup_abbr = 'x1', "
+                                 "sxsubgroup_abbr = 'ÿ2' WHERE first_name = 'Léa'"));
+    open();
+    const QString facility = club->scalar("SELECT MIN(pool_abbr) FROM PoolCodes").toString();
+    // In the stored names' order: letters beyond ASCII after the plain ones.
+    const QList<QStringList> accounts = {
+        {"2", "Bell", "", facility},
+        {"4", "Dunn", "Al", facility},
+        {"5", "Eto", "Mai", facility},
+        {"1", QStringLiteral("Åberg"), QStringLiteral("Zoë & Jürgen"), facility},
+        {"3", QStringLiteral("Čapek"), QStringLiteral(" Núñez"), facility},
+    };
+    ASSERT_EQ(grid->model()->rowCount(), int(accounts.size()));
+    for (int r = 0; r < accounts.size(); ++r)
+        EXPECT_EQ(row(r, {2, 3, 4, 6}), accounts[r]) << r;
+    // The letter buttons and Find go to the first stored last name at or after their text.
+    window->findChild<QAbstractButton *>(QStringLiteral("cmdLetter_3"))->click();
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    prompts.type(QStringLiteral("č"));
+    window->findChild<QAbstractButton *>(QStringLiteral("SSCTool_4"))->click();
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+
+    showTab(2);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(row(0, {3, 4, 5, 6, 8, 9, 12, 13, 14, 15}),
+              (QStringList{"Eto", "Ken", "", "", facility, "STD", "AG", "S2", "", ""}));
+    EXPECT_EQ(row(1, {3, 4, 5, 6, 8, 9, 12, 13, 14, 15}),
+              (QStringList{QStringLiteral("Ōta"), QStringLiteral("Léa"), QStringLiteral("É"), "F", facility,
+                           QStringLiteral("PAYÉ"), QStringLiteral("GRÜ"), "sub", "x1", QStringLiteral("ÿ2")}));
+}

@@ -8,6 +8,9 @@
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
 
+#include <algorithm>
+#include <sqlite3.h>
+
 #include <QBrush>
 #include <QDateTime>
 
@@ -22,6 +25,8 @@ void BillingListModel::configure(bool athletes)
     m_athletes = athletes;
     m_marked = -1;
     m_rows.clear();
+    m_text.clear();
+    m_cells.clear();
     const auto col = [](const char *caption, int twips, bool left = false) {
         return Column{QString::fromLatin1(caption), twips, left};
     };
@@ -60,6 +65,27 @@ void BillingListModel::configure(bool athletes)
     endResetModel();
 }
 
+namespace {
+
+// Appends the stored texts of `columns` of the statement's row to `text`,
+// noting where each ends (counted from `start`). Plain ASCII, what most
+// names are, goes in without a QString of its own for each text.
+void appendTexts(const db::Statement &st, std::initializer_list<int> columns, QString &text, qsizetype start, int *ends)
+{
+    sqlite3_stmt *s = st.handle();
+    for (int c : columns) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+        const int n = p ? sqlite3_column_bytes(s, c) : 0;
+        if (std::all_of(p, p + n, [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+            text.append(QLatin1StringView(p, n));
+        else
+            text.append(QString::fromUtf8(p, n));
+        *ends++ = int(text.size() - start);
+    }
+}
+
+} // namespace
+
 void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 {
     if (m_columns.isEmpty() || list.athletes != m_athletes)
@@ -68,6 +94,8 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
     m_db = &dataDb;
     m_list = list;
     m_rows.clear();
+    m_text.clear();
+    m_cells.clear();
     const ListQuery q = BuildListQuery(list);
     const QString sel = db::quoteIdent(SelectColumn(list.userSlot));
     if (!list.athletes) {
@@ -85,11 +113,11 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             r.inactive = st.boolean(2);
             r.hasAcct = !st.isNull(3);
             r.acct = st.int64(3);
-            r.sortName = st.text(4);
-            r.texts = {st.text(5), st.text(6), st.text(7), st.text(8)};
+            r.textStart = m_text.size();
+            appendTexts(st, {4, 5, 6, 7, 8}, m_text, r.textStart, r.textEnds);
             for (int m = 0; m < 6; ++m)
                 r.amounts[m] = st.money(9 + m);
-            m_rows.append(std::move(r));
+            m_rows.append(r);
         }
     } else {
         db::Statement st(dataDb,
@@ -108,39 +136,51 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             r.inactive = st.boolean(2);
             r.hasAcct = !st.isNull(3);
             r.acct = st.int64(3);
-            r.sortName = st.text(4);
             r.born = st.isNull(10) ? QDate() : st.date(10);
-            r.texts = {st.text(5),  st.text(6),  st.text(7),  st.text(8), st.text(9),
-                       st.text(11), st.text(12), st.text(13), st.text(14)};
-            m_rows.append(std::move(r));
+            r.textStart = m_text.size();
+            appendTexts(st, {4, 5, 6, 7, 8, 9, 11, 12, 13, 14}, m_text, r.textStart, r.textEnds);
+            m_rows.append(r);
         }
     }
     endResetModel();
 }
 
-const QStringList &BillingListModel::cellsOf(const Row &r) const
+QString BillingListModel::textOf(const Row &r, int i) const
 {
-    if (!r.cells.isEmpty())
-        return r.cells;
+    const int from = i == 0 ? 0 : r.textEnds[i - 1];
+    return m_text.mid(r.textStart + from, r.textEnds[i] - from);
+}
+
+QStringView BillingListModel::sortNameOf(const Row &r) const
+{
+    return QStringView(m_text).mid(r.textStart, r.textEnds[0]);
+}
+
+const QStringList &BillingListModel::cellsOf(int row) const
+{
+    QStringList &cells = m_cells[row];
+    if (!cells.isEmpty())
+        return cells;
+    const Row &r = m_rows[row];
     const QString acct = r.hasAcct ? QString::number(r.acct) : QString();
-    const QStringList &t = r.texts;
+    const auto t = [&](int i) { return textOf(r, i + 1); };
     if (!m_athletes) {
-        const QString last = ProperCaseName(r.sortName);
-        r.cells << QString() << QString() << acct << last
-                << JoinCoupleNames(ProperCaseName(t[0]), ProperCaseName(t[1]), last, ProperCaseName(t[2])) << QString()
-                << t[3] << FormatMoney(r.amounts[0]);
+        const QString last = ProperCaseName(textOf(r, 0));
+        cells << QString() << QString() << acct << last
+              << JoinCoupleNames(ProperCaseName(t(0)), ProperCaseName(t(1)), last, ProperCaseName(t(2))) << QString()
+              << t(3) << FormatMoney(r.amounts[0]);
         // A zero balance leaves its cell blank; the escrow shows 0.00.
         for (int b = 1; b <= 5; ++b)
-            r.cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatMoney(r.amounts[b]));
-        r.cells << QString();
+            cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatMoney(r.amounts[b]));
+        cells << QString();
     } else {
-        r.cells << QString() << QString() << acct << ProperCaseName(r.sortName) << ProperCaseName(t[0]) << t[1] << t[2]
-                << QString() << t[3] << t[4] << (r.born.isValid() ? FormatShortDate(r.born) : QString())
-                << (r.born.isValid() ? QString::number(AgeOnDate(QVariant(r.born), QVariant(m_loadedAt)))
-                                     : QStringLiteral("0"))
-                << t[5] << t[6] << t[7] << t[8] << QString();
+        cells << QString() << QString() << acct << ProperCaseName(textOf(r, 0)) << ProperCaseName(t(0)) << t(1) << t(2)
+              << QString() << t(3) << t(4) << (r.born.isValid() ? FormatShortDate(r.born) : QString())
+              << (r.born.isValid() ? QString::number(AgeOnDate(QVariant(r.born), QVariant(m_loadedAt)))
+                                   : QStringLiteral("0"))
+              << t(5) << t(6) << t(7) << t(8) << QString();
     }
-    return r.cells;
+    return cells;
 }
 
 void BillingListModel::markHeader(int column)
@@ -190,7 +230,8 @@ void BillingListModel::clearEveryTick(db::Database &dataDb, const BillingList &l
 int BillingListModel::findName(const QString &text) const
 {
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (!m_rows[i].sortName.isEmpty() && QString::compare(m_rows[i].sortName, text, Qt::CaseInsensitive) >= 0)
+        const QStringView name = sortNameOf(m_rows[i]);
+        if (!name.isEmpty() && name.compare(text, Qt::CaseInsensitive) >= 0)
             return i;
     }
     return -1;
@@ -220,7 +261,7 @@ QVariant BillingListModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::DisplayRole)
-        return cellsOf(r).value(c);
+        return cellsOf(index.row()).value(c);
     if (role == Qt::TextAlignmentRole)
         return QVariant(m_columns.value(c).left ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     return {};

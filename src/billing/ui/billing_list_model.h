@@ -14,6 +14,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QVariantList>
 
 namespace zt::db {
@@ -71,8 +72,11 @@ private:
         int twips = 900;
         bool left = false; // cell and header aligned left, else centred
     };
-    // A row as read: the stored values the cells are made from. The cell
-    // texts are made when the row is first shown, not for every row read.
+    static constexpr int kMaxTexts = 10;
+    // A row as read: the stored values the cells are made from. Its texts
+    // sit one after another in m_text (the stored last name first), so a row
+    // costs no allocation of its own; the cell texts are made when the row is
+    // first shown, not for every row read.
     struct Row
     {
         qint32 key = 0;
@@ -80,14 +84,17 @@ private:
         bool inactive = false;
         bool hasAcct = false;
         qint64 acct = 0;
-        QString sortName;  // the stored last name
-        QStringList texts; // the other stored texts the cells show
-        Money amounts[6];  // accounts: the escrow and the five balances
-        QDate born;        // athletes
-        mutable QStringList cells;
+        Money amounts[6]; // accounts: the escrow and the five balances
+        QDate born;       // athletes
+        qsizetype textStart = 0;
+        int textEnds[kMaxTexts] = {}; // each text's end, counted from textStart
     };
+    // The row's text `i`: 0 the stored last name, then the other stored texts
+    // the cells show.
+    QString textOf(const Row &r, int i) const;
+    QStringView sortNameOf(const Row &r) const;
     int inactColumn() const { return m_athletes ? 7 : 5; }
-    const QStringList &cellsOf(const Row &r) const;
+    const QStringList &cellsOf(int row) const;
 
     db::Database *m_db = nullptr;
     BillingList m_list;
@@ -95,7 +102,9 @@ private:
     int m_marked = -1;
     QList<Column> m_columns;
     QList<Row> m_rows;
-    QDateTime m_loadedAt; // the athletes' ages are as of the list's reading
+    QString m_text;
+    mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
+    QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
 };
 
 } // namespace zt::billing
