@@ -49,8 +49,9 @@ FileAthlete readD1(const QString &line, bool track)
 // and a crash loses only the open batch, each of its athletes whole. On a
 // shared club a batch is held for at most a fifth of a second, so another
 // workstation waits no longer than that for its own writes, and it is
-// committed before the account choice is asked: no lock is held while the
-// user decides.
+// committed before the account choice asks the user: no lock is held while
+// the user decides. A choice answered without asking adds its athlete
+// inside the batch on a shared club too.
 class WriteBatch
 {
 public:
@@ -90,11 +91,12 @@ public:
         if (m_tx && m_age.elapsed() >= m_maxAgeMs)
             commit();
     }
-    // Before the account choice: alone on the club its writes join the
-    // batch; on a shared club the batch is let go before the user is asked.
-    void beforeChoice()
+    // Before the account choice: alone on the club, or answered without
+    // asking, its writes join the batch; on a shared club the batch is let
+    // go before the user is asked.
+    void beforeChoice(bool asksUser)
     {
-        if (m_alone)
+        if (m_alone || !asksUser)
             open();
         else
             commit();
@@ -218,7 +220,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                 settings.saveCustom = saveCustom;
             }
             if (!matched) {
-                if (guard.step([&] { batch.beforeChoice(); }) == ErrorGuard::Outcome::Abandoned) {
+                if (guard.step([&] { batch.beforeChoice(input.choiceAsksUser); }) == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
                     return finish();
                 }

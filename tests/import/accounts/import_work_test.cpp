@@ -416,10 +416,12 @@ TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
 
 // Imports the new athletes Ann, Bad and Cat (each with a new account and a
 // new roster group named after it) into a club where the athlete row of Bad
-// is refused; gives the first names whose add failed.
-QStringList importWithBadAthlete(ImportScanResult &r)
+// is refused; gives the first names whose add failed. The scan writes in
+// batches: the club is opened alone, or shared with the account choice
+// answered without asking (`asksUser` false).
+QStringList importWithBadAthlete(ImportScanResult &r, bool asksUser = true)
 {
-    EXPECT_EQ(gDataDB->mode(), db::OpenMode::Exclusive); // the scan writes in batches
+    EXPECT_TRUE(gDataDB->mode() == db::OpenMode::Exclusive || !asksUser);
     gDataDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.first_name = 'Bad' "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     QList<RosterAthlete> roster;
@@ -430,9 +432,13 @@ QStringList importWithBadAthlete(ImportScanResult &r)
         roster << a;
     }
     const QStringList lines = test::ob3Roster(roster).lines();
-    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}}};
+    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}},
+                          asksUser};
     QStringList failed;
     r = RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+        if (failed.isEmpty() && rec.first_name == QLatin1String("Ann")) {
+            EXPECT_TRUE(gDataDB->inTransaction()); // the add joins the scan's batch
+        }
         NewAthleteChoice c;
         c.facility = "MAI";
         try {
@@ -446,32 +452,51 @@ QStringList importWithBadAthlete(ImportScanResult &r)
     return failed;
 }
 
-// Inside the batch of a club opened alone, an athlete whose second write
-// fails leaves nothing of its first: no account, no group code, its account
-// number and AutoNumber given to the next athlete; the batch goes on.
-TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+// What is left of the import of Ann, Bad and Cat: Ann and Cat whole, and
+// nothing of Bad.
+void expectAnnAndCatOnly(const ImportScanResult &r)
 {
-    ImportScanResult r;
-    const QStringList failed = importWithBadAthlete(r);
-    EXPECT_EQ(failed, QStringList{"Bad"});
     EXPECT_EQ(r.added, 2);
     const db::ResultSet accounts =
         gDataDB->select("SELECT family_no, acct_no, primary_lastname FROM Family ORDER BY family_no");
     ASSERT_EQ(accounts.size(), 2);
     EXPECT_EQ(accounts.rows[0], QVariantList({1, 1, "ParentAnn"}));
     EXPECT_EQ(accounts.rows[1], QVariantList({2, 2, "ParentCat"}));
-    EXPECT_EQ(cell("SELECT seq FROM sqlite_sequence WHERE name = 'Family'").toInt(), 2);
-    EXPECT_EQ(cell("SELECT group_concat(first_name || ':' || family_no) FROM (SELECT * FROM athletezt ORDER BY "
-                   "ath_no)")
+    EXPECT_EQ(gDataDB->scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Family'").toInt(), 2);
+    EXPECT_EQ(gDataDB
+                  ->scalar("SELECT group_concat(first_name || ':' || family_no) FROM (SELECT * FROM athletezt ORDER "
+                           "BY ath_no)")
                   .toString(),
               "Ann:1,Cat:2");
-    EXPECT_EQ(
-        cell("SELECT group_concat(Abbr) FROM (SELECT Abbr FROM GroupCodes WHERE Type = 2 AND Abbr IN ('ANN', 'BAD', "
-             "'CAT') ORDER BY Code)")
-            .toString(),
-        "ANN,CAT");
-    EXPECT_EQ(cell("SELECT MAX(Code) FROM GroupCodes").toInt(),
-              cell("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+    EXPECT_EQ(gDataDB
+                  ->scalar("SELECT group_concat(Abbr) FROM (SELECT Abbr FROM GroupCodes WHERE Type = 2 AND Abbr IN "
+                           "('ANN', 'BAD', 'CAT') ORDER BY Code)")
+                  .toString(),
+              "ANN,CAT");
+    EXPECT_EQ(gDataDB->scalar("SELECT MAX(Code) FROM GroupCodes").toInt(),
+              gDataDB->scalar("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+}
+
+// Inside the batch of a club opened alone, an athlete whose second write
+// fails leaves nothing of its first: no account, no group code, its account
+// number and AutoNumber given to the next athlete; the batch goes on.
+TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+{
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r), QStringList{"Bad"});
+    expectAnnAndCatOnly(r);
+}
+
+// The same on a shared club whose account choice is answered at once, where
+// the adds land in the scan's short batches.
+TEST_F(ImportTest, SharedBatchAddFailingAfterItsAccountLeavesNothing)
+{
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r, false), QStringList{"Bad"});
+    expectAnnAndCatOnly(r);
 }
 
 // When even the undo fails, the open batch is given up rather than keep an
