@@ -34,7 +34,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <unistd.h>
 
 using namespace zt;
 
@@ -107,13 +109,18 @@ QStringList gKnownRoster;
 // ---------------------------------------------------------------------------
 // The program
 
-// A fresh copy of the club for one run.
+// A fresh copy of the club for one run, on the disk before the run starts:
+// otherwise the first commit of the run, whichever road it is, waits for the
+// whole copy to be written out (a gigabyte at sixteen times the large club).
 QString freshCopy()
 {
     const QString path = gWork->filePath(QStringLiteral("run.zdb"));
     QFile::remove(path);
     QFile::remove(path + QStringLiteral(".lck"));
     QFile::copy(gClub, path);
+    QFile copy(path);
+    if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0)
+        std::fprintf(stderr, "cannot write the copy of the club out: %s\n", qPrintable(path));
     return path;
 }
 
