@@ -536,6 +536,64 @@ TEST_F(ImportTest, UpdateFailingAfterItsAccountLeavesItAsItWas)
               "Newname/Riverside");
 }
 
+// Another workstation that writes (without waiting) when a box is shown,
+// before the box is answered from the script.
+class OtherWorkstation final : public ui::Prompter
+{
+public:
+    OtherWorkstation(ui::ScriptedPrompter &script, QString club) : m_script(script), m_club(std::move(club)) { }
+    ui::Button message(const ui::MessageRequest &r) override
+    {
+        db::Database other(m_club, db::OpenMode::Shared);
+        other.setBusyTimeout(0);
+        try {
+            other.execute("UPDATE OPTIONS SET CusPrompt3 = 'other'");
+            wrote = true;
+        } catch (const db::DbError &) {
+        }
+        return m_script.message(r);
+    }
+    std::optional<QString> input(const ui::InputRequest &r) override { return m_script.input(r); }
+    std::optional<QString> file(const ui::FileRequest &r) override { return m_script.file(r); }
+    std::optional<QString> folder(const ui::FolderRequest &r) override { return m_script.folder(r); }
+    bool wrote = false;
+
+private:
+    ui::ScriptedPrompter &m_script;
+    QString m_club;
+};
+
+// On a shared club the scan's batch is let go before an error is reported:
+// another workstation can write while the error box waits for its answer,
+// and the athlete updated before the failure stays.
+TEST_F(ImportTest, SharedClubIsLeftFreeWhileAnErrorIsAsked)
+{
+    athlete(account(1, "Jones", "Jo"), "Known", "Lee", "F");
+    athlete(account(2, "Smith", "John"), "Known", "Kim", "F");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE OF ath_sex ON athletezt WHEN OLD.first_name = 'Kim' "
+                     "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    OtherWorkstation other(prompts, path);
+    ui::ScopedPrompter otherFirst(other);
+    prompts.press(ui::Button::Ignore); // the error box: go on
+    RosterAthlete lee{"Known", "Lee"}, kim{"Known", "Kim"};
+    lee.contactLast = kim.contactLast = "Newname";
+    const ImportScanResult r =
+        RunAccountImportScan(*gDataDB,
+                             {test::ob3Roster({lee, kim}).lines(), "RIV", ImportOption::UpdateOnly,
+                              ImportSettings{"SX", false, false, 0, {}}},
+                             [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    EXPECT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(other.wrote);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(cell("SELECT group_concat(primary_lastname) FROM (SELECT primary_lastname FROM Family ORDER BY acct_no)")
+                  .toString(),
+              "Newname,Smith");
+    EXPECT_EQ(cell("SELECT CusPrompt3 FROM OPTIONS").toString(), "other");
+}
+
 TEST(ImportHeader, DatesAndMeetLine)
 {
     QString a1(130, ' ');
