@@ -7,8 +7,14 @@
 //           registration identifier and brought up to date from the roster.
 // The club is opened alone (single-user), as a club's only workstation
 // opens it, and shared, as one of several workstations opens it (the
-// program's side only: its time beside the single-user road's, goal 3). Both sides first bring the athletes' stored
-// match keys up to date, as the program does before every import. Five runs of each; the ratios are of the medians, of
+// program's side only: its time beside the single-user road's, goal 3). On
+// the shared road the add runs twice: with its account choice answered at
+// once (its adds land in the scan's short batches, goal 3), and as the
+// import window runs it, where the choice asks the user for every new
+// athlete and the batch is committed before each question (1,000 athletes:
+// the cost per question is printed, beside which the user's answer is
+// long). Both sides first bring the athletes' stored match keys up to date,
+// as the program does before every import. Five runs of each; the ratios are of the medians, of
 // CPU time (the goal) and of wall time; the time per athlete and the program's peak memory are printed beside them. Run
 // by hand: build-dir/bench/bench_import_accounts [--club=path] (without --club it writes a large club of its own first;
 // make_club with four times its sizes gives the 4x club).
@@ -28,8 +34,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <map>
+#include <unistd.h>
 
 using namespace zt;
 
@@ -86,13 +93,13 @@ const QStringList &newRoster()
     return lines;
 }
 
-// The first 1,000 new athletes: the shared road's add, where every athlete is
-// committed on its own (its account choice asks the user, and no batch is
-// held open while a dialog waits), is timed on these.
-constexpr int kSharedAdds = 1000;
-const QStringList &sharedAddRoster()
+// The first 1,000 new athletes: the shared road's add with a question for
+// every athlete, each committed on its own (no batch is held open while a
+// dialog waits), is timed on these.
+constexpr int kAskedAdds = 1000;
+const QStringList &askedAddRoster()
 {
-    static const QStringList lines = newAthletes(kSharedAdds);
+    static const QStringList lines = newAthletes(kAskedAdds);
     return lines;
 }
 
@@ -102,18 +109,24 @@ QStringList gKnownRoster;
 // ---------------------------------------------------------------------------
 // The program
 
-// A fresh copy of the club for one run.
+// A fresh copy of the club for one run, on the disk before the run starts:
+// otherwise the first commit of the run, whichever road it is, waits for the
+// whole copy to be written out (a gigabyte at sixteen times the large club).
 QString freshCopy()
 {
     const QString path = gWork->filePath(QStringLiteral("run.zdb"));
     QFile::remove(path);
     QFile::remove(path + QStringLiteral(".lck"));
     QFile::copy(gClub, path);
+    QFile copy(path);
+    if (!copy.open(QIODevice::ReadOnly) || ::fsync(copy.handle()) != 0)
+        std::fprintf(stderr, "cannot write the copy of the club out: %s\n", qPrintable(path));
     return path;
 }
 
+// `asked`: the account choice stands for a dialog that waits for the user.
 void runProgram(benchmark::State &state, const QStringList &lines, ImportOption option, qsizetype expected,
-                db::OpenMode mode = db::OpenMode::Exclusive)
+                db::OpenMode mode = db::OpenMode::Exclusive, bool asked = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -122,7 +135,7 @@ void runProgram(benchmark::State &state, const QStringList &lines, ImportOption 
         bench::resetPeakMemory();
         state.ResumeTiming();
         ImportScanInput input{lines, QStringLiteral("RIV"), option,
-                              ImportSettings{QStringLiteral("SX"), false, false, 0, kToday}};
+                              ImportSettings{QStringLiteral("SX"), false, false, 0, kToday}, asked};
         const ImportScanResult r =
             RunAccountImportScan(club, input, [&club](const ImportAthleteRecord &rec, const ImportSettings &s) {
                 NewAthleteChoice c;
@@ -150,7 +163,12 @@ void BM_ProgramUpdate(benchmark::State &state)
 
 void BM_SharedAdd(benchmark::State &state)
 {
-    runProgram(state, sharedAddRoster(), ImportOption::AddAndUpdate, kSharedAdds, db::OpenMode::Shared);
+    runProgram(state, newRoster(), ImportOption::AddAndUpdate, kAthletes, db::OpenMode::Shared);
+}
+
+void BM_SharedAddAsked(benchmark::State &state)
+{
+    runProgram(state, askedAddRoster(), ImportOption::AddAndUpdate, kAskedAdds, db::OpenMode::Shared, true);
 }
 
 void BM_SharedUpdate(benchmark::State &state)
@@ -396,6 +414,7 @@ IMPORT_BENCHMARK(BM_ProgramUpdate);
 IMPORT_BENCHMARK(BM_RawUpdate);
 IMPORT_BENCHMARK(BM_SharedAdd);
 IMPORT_BENCHMARK(BM_SharedUpdate);
+IMPORT_BENCHMARK(BM_SharedAddAsked);
 
 } // namespace
 
@@ -451,20 +470,22 @@ int main(int argc, char **argv)
                     kind, cpu, cpu / kAthletes, wall, rawCpu, rawWall, rawCpu > 0 ? cpu / rawCpu : 0.0, kGoal,
                     rawWall > 0 ? wall / rawWall : 0.0);
     }
-    // The shared road beside the single-user one, per athlete. Each athlete
-    // added on a shared club is committed on its own (see sharedAddRoster).
+    // The shared road beside the single-user one, per athlete.
     for (const char *kind : {"Add", "Update"}) {
         const bench::Timing shared = reporter.median(std::string("BM_Shared") + kind),
                             alone = reporter.median(std::string("BM_Program") + kind);
         if (!shared.valid() || !alone.valid())
             continue;
-        const int sharedAthletes = std::strcmp(kind, "Add") == 0 ? kSharedAdds : kAthletes;
-        const double perShared = shared.wallMs / sharedAthletes, perAlone = alone.wallMs / kAthletes;
+        const double perShared = shared.wallMs / kAthletes, perAlone = alone.wallMs / kAthletes;
         std::printf("%-6s shared %.0f ms wall for %d athletes (%.3f ms per athlete), single-user %.3f ms per "
                     "athlete; ratio %.2f (goal at most %.1f: %s)\n",
-                    kind, shared.wallMs, sharedAthletes, perShared, perAlone, perShared / perAlone, kSharedGoal,
+                    kind, shared.wallMs, kAthletes, perShared, perAlone, perShared / perAlone, kSharedGoal,
                     perShared <= kSharedGoal * perAlone ? "within goal" : "OVER GOAL");
     }
+    // Each athlete asked about is committed before the next question.
+    if (const bench::Timing asked = reporter.median("BM_SharedAddAsked"); asked.valid())
+        std::printf("Add    shared, every athlete asked: %.0f ms wall for %d athletes (%.3f ms per question)\n",
+                    asked.wallMs, kAskedAdds, asked.wallMs / kAskedAdds);
     std::printf("program's peak memory during an import: %.0f MB\n", gProgramPeakMb);
     if (!prompts.shown().isEmpty())
         std::fprintf(stderr, "a message box was shown: %s\n", qPrintable(prompts.shown().first().text));

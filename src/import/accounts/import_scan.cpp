@@ -49,8 +49,9 @@ FileAthlete readD1(const QString &line, bool track)
 // and a crash loses only the open batch, each of its athletes whole. On a
 // shared club a batch is held for at most a fifth of a second, so another
 // workstation waits no longer than that for its own writes, and it is
-// committed before the account choice is asked: no lock is held while the
-// user decides.
+// committed before the account choice asks the user: no lock is held while
+// the user decides. A choice answered without asking adds its athlete
+// inside the batch on a shared club too.
 class WriteBatch
 {
 public:
@@ -90,13 +91,22 @@ public:
         if (m_tx && m_age.elapsed() >= m_maxAgeMs)
             commit();
     }
-    // Before the account choice: alone on the club its writes join the
-    // batch; on a shared club the batch is let go before the user is asked.
-    void beforeChoice()
+    // Before the account choice: alone on the club, or answered without
+    // asking, its writes join the batch; on a shared club the batch is let
+    // go before the user is asked.
+    void beforeChoice(bool asksUser)
     {
-        if (m_alone)
+        if (m_alone || !asksUser)
             open();
         else
+            commit();
+    }
+    // Before an error is reported: on a shared club what the batch holds
+    // is committed (the failed athlete's own writes are undone by then), so
+    // no lock is held while the error box waits for the user.
+    void beforeReport()
+    {
+        if (!m_alone)
             commit();
     }
     void commit()
@@ -137,13 +147,25 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
     WriteBatch batch(club);
     ImportStatements statements(club);
+    // A guarded step of the scan, which lets the batch go before a failure
+    // is reported.
+    const auto step = [&](const std::function<void()> &statement) {
+        return guard.step([&] {
+            try {
+                statement();
+            } catch (...) {
+                batch.beforeReport();
+                throw;
+            }
+        });
+    };
     auto finish = [&] {
-        if (guard.step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
+        if (step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
             result.abandoned = true;
         return result;
     };
     std::optional<AthleteMatcher> matcher;
-    if (guard.step([&] {
+    if (step([&] {
             batch.open();
             matcher.emplace(club);
         })
@@ -168,7 +190,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         if (!inTeam || code != QLatin1String("D1"))
             continue;
 
-        if (guard.step([&] { batch.lapse(); }) == ErrorGuard::Outcome::Abandoned) {
+        if (step([&] { batch.lapse(); }) == ErrorGuard::Outcome::Abandoned) {
             result.abandoned = true;
             return finish();
         }
@@ -177,7 +199,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                             {},
                             a.last.toUpper() + a.first.toUpper()};
         AthleteMatch match;
-        if (guard.step([&] {
+        if (step([&] {
                 if (!matcher)
                     matcher.emplace(club);
                 match = matcher->find(a.regId, a.last, a.first, a.initial, a.sex);
@@ -206,7 +228,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             if (firstAthlete) {
                 firstAthlete = false;
                 bool saveCustom = false;
-                const auto outcome = guard.step([&] {
+                const auto outcome = step([&] {
                     batch.open();
                     saveCustom = UpdateCustomPrompts(club, ctx.athlete.CusPrompt1, ctx.athlete.CusPrompt2,
                                                      ctx.athlete.CusPrompt3);
@@ -218,7 +240,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                 settings.saveCustom = saveCustom;
             }
             if (!matched) {
-                if (guard.step([&] { batch.beforeChoice(); }) == ErrorGuard::Outcome::Abandoned) {
+                if (step([&] { batch.beforeChoice(input.choiceAsksUser); }) == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
                     return finish();
                 }
@@ -234,7 +256,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                     result.rows << ImportResultRow{};
                 }
             } else {
-                const auto outcome = guard.step([&] {
+                const auto outcome = step([&] {
                     batch.open();
                     UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings);
                 });
@@ -247,7 +269,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                     return finish();
                 }
             }
-            if (guard.step([&] { batch.athleteDone(); }) == ErrorGuard::Outcome::Abandoned) {
+            if (step([&] { batch.athleteDone(); }) == ErrorGuard::Outcome::Abandoned) {
                 result.abandoned = true;
                 return finish();
             }

@@ -52,6 +52,11 @@ struct ImportScanInput
     QString teamAbbr;
     ImportOption option = ImportOption::AddNew;
     ImportSettings settings; // maker, updateGroups and sport; saveCustom is settled by the scan
+    // The account choice shows a dialog and waits for the user's answer. On
+    // a shared club the scan then commits its writes before each choice, so
+    // no lock is held while the user decides; a choice answered at once
+    // (false) adds its athlete inside the scan's open batch.
+    bool choiceAsksUser = true;
 };
 
 // Shown the athlete (loaded into `rec`) and asked where it goes; writes

@@ -1,14 +1,18 @@
 // A roster import of 10,000 athletes killed part-way, on a shared club
-// (athletes committed in short batches) and on a club opened alone (athletes
-// committed in larger batches): afterwards every account has its athlete,
-// every athlete its account, and no athlete is half written. ZT_LONG_TESTS=1
-// runs many more trials. On a shared club another workstation can write
-// while the account choice is asked.
+// (athletes committed in short batches, or each one before its account
+// choice asks the user) and on a club opened alone (athletes committed in
+// larger batches): afterwards every account has its athlete, every athlete
+// its account, and no athlete is half written. ZT_LONG_TESTS=1 runs many
+// more trials. On a shared club another workstation can write while the
+// account choice is asked, and every road stores the same rows.
 #include "core/connections.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
 
+#include <QFile>
+
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +33,13 @@ QStringList bigRoster()
     return ob3Roster(athletes).lines();
 }
 
-// Imports `lines` into the club at `path`, adding every new athlete with a
-// new account; `onLine` is told of each line.
-void importAll(db::Database &club, const QStringList &lines, const Progress &onLine)
+// Imports `lines` into `club`, adding every new athlete with a new account;
+// `onLine` is told of each line. `asksUser`: the account choice stands for
+// a dialog that waits for the user.
+void importAll(db::Database &club, const QStringList &lines, const Progress &onLine, bool asksUser = true)
 {
     ImportScanInput input{lines, QStringLiteral("RIV"), ImportOption::AddAndUpdate,
-                          ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}};
+                          ImportSettings{QStringLiteral("SX"), false, false, 0, QDate(2024, 9, 1)}, asksUser};
     RunAccountImportScan(
         club, input,
         [&club](const ImportAthleteRecord &rec, const ImportSettings &s) {
@@ -53,9 +58,11 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
     gDataDB.reset();
     const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 4;
     for (int trial = 0; trial < trials; ++trial) {
-        // Every other trial opens the club alone, where the writes land in
-        // batches of athletes: killed after the first batches.
-        const bool alone = trial % 2 == 1;
+        // The trials take turns: shared with a question for every new
+        // athlete, alone (the writes land in batches of athletes: killed
+        // after the first batches), and shared with the choice answered at
+        // once (the adds land in short batches).
+        const bool alone = trial % 3 == 1, asked = trial % 3 == 0;
         const qsizetype killAt = alone ? 6000 + qsizetype(trial) * 1777 % 14000 : 400 + qsizetype(trial) * 1777 % 20000;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -66,7 +73,8 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
                               if (s.done >= killAt)
                                   ::kill(::getpid(), SIGKILL);
                               return true;
-                          }));
+                          }),
+                          asked);
             } catch (...) {
             }
             ::_exit(3);
@@ -78,7 +86,13 @@ TEST_F(ImportTest, KilledImportLeavesTheClubConsistent)
         db::Database d(path, db::OpenMode::Exclusive);
         EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         const qint64 athletes = d.scalar("SELECT COUNT(*) FROM athletezt").toLongLong();
-        SCOPED_TRACE(QStringLiteral("trial %1, killed at line %2").arg(trial).arg(killAt).toStdString());
+        SCOPED_TRACE(QStringLiteral("trial %1 (%2), killed at line %3")
+                         .arg(trial)
+                         .arg(alone       ? "alone"
+                                  : asked ? "shared, asked"
+                                          : "shared, batched")
+                         .arg(killAt)
+                         .toStdString());
         EXPECT_GT(athletes, 0);
         // Each new account with exactly its athlete, numbered without gaps.
         EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM Family f WHERE NOT EXISTS "
@@ -146,6 +160,61 @@ TEST_F(ImportTest, SharedClubIsLeftFreeForOtherWorkstationsWhileTheAccountChoice
     db::Database d(path, db::OpenMode::Exclusive);
     EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM athletezt WHERE last_name LIKE 'New%'").toLongLong(), 6);
     EXPECT_EQ(d.scalar("SELECT CusPrompt3 FROM OPTIONS").toString(), QStringLiteral("other"));
+}
+
+// Known athletes updated and new ones added, with their new accounts,
+// roster groups and custom fields: the club opened alone, shared with a
+// question for every new athlete, and shared with the choice answered at
+// once end with the same rows.
+TEST_F(ImportTest, EveryRoadStoresTheSameRows)
+{
+    QList<RosterAthlete> known;
+    for (int i = 0; i < 20; ++i)
+        known << RosterAthlete{QStringLiteral("Known%1").arg(i), QStringLiteral("Kid%1").arg(i)};
+    importAll(*gDataDB, ob3Roster(known).lines(), {});
+    QList<RosterAthlete> athletes;
+    for (int i = 0; i < 60; ++i) {
+        RosterAthlete a = i % 3 == 0 ? known.at(i / 3) : RosterAthlete{QStringLiteral("New%1").arg(i % 7), "Kid"};
+        if (i % 3 != 0)
+            a.first += QString::number(i);
+        a.contactLast = QStringLiteral("Parent%1").arg(i);
+        a.city = QStringLiteral("Town%1").arg(i % 4);
+        a.medical = i % 5 == 0 ? QStringLiteral("Asthma|inhaler") : QString();
+        a.sxGroup = QStringLiteral("G%1").arg(i % 4);
+        a.prompt1 = QStringLiteral("Shirt");
+        a.value1 = QStringLiteral("M%1").arg(i);
+        athletes << a;
+    }
+    const QStringList lines = ob3Roster(athletes).lines();
+    const QString base = gDataDB->path();
+    gDataDB.reset();
+
+    struct Road
+    {
+        const char *name;
+        db::OpenMode mode;
+        bool asksUser;
+    };
+    const Road roads[] = {{"alone", db::OpenMode::Exclusive, true},
+                          {"shared, asked", db::OpenMode::Shared, true},
+                          {"shared, batched", db::OpenMode::Shared, false}};
+    const char *const tables[] = {"Family", "athletezt", "GroupCodes", "OPTIONS", "sqlite_sequence"};
+    std::map<QString, db::ResultSet> first;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const QString path = dir.file(QStringLiteral("%1.zdb").arg(QString::fromLatin1(road.name).remove(' ')));
+        ASSERT_TRUE(QFile::copy(base, path));
+        db::Database club(path, road.mode);
+        importAll(club, lines, {}, road.asksUser);
+        EXPECT_EQ(club.scalar("SELECT COUNT(*) FROM athletezt").toInt(), 60);
+        for (const char *table : tables) {
+            const db::ResultSet rows = club.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
+            if (road.mode == db::OpenMode::Exclusive)
+                first[table] = rows;
+            else
+                EXPECT_EQ(rows.rows, first[table].rows) << table;
+        }
+    }
 }
 
 } // namespace

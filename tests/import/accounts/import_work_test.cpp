@@ -416,10 +416,12 @@ TEST_F(ImportTest, FailedUpdateIsNotCountedAsUpdated)
 
 // Imports the new athletes Ann, Bad and Cat (each with a new account and a
 // new roster group named after it) into a club where the athlete row of Bad
-// is refused; gives the first names whose add failed.
-QStringList importWithBadAthlete(ImportScanResult &r)
+// is refused; gives the first names whose add failed. The scan writes in
+// batches: the club is opened alone, or shared with the account choice
+// answered without asking (`asksUser` false).
+QStringList importWithBadAthlete(ImportScanResult &r, bool asksUser = true)
 {
-    EXPECT_EQ(gDataDB->mode(), db::OpenMode::Exclusive); // the scan writes in batches
+    EXPECT_TRUE(gDataDB->mode() == db::OpenMode::Exclusive || !asksUser);
     gDataDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.first_name = 'Bad' "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     QList<RosterAthlete> roster;
@@ -430,9 +432,13 @@ QStringList importWithBadAthlete(ImportScanResult &r)
         roster << a;
     }
     const QStringList lines = test::ob3Roster(roster).lines();
-    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}}};
+    ImportScanInput input{lines, "RIV", ImportOption::AddAndUpdate, ImportSettings{"SX", false, false, 0, {}},
+                          asksUser};
     QStringList failed;
     r = RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+        if (failed.isEmpty() && rec.first_name == QLatin1String("Ann")) {
+            EXPECT_TRUE(gDataDB->inTransaction()); // the add joins the scan's batch
+        }
         NewAthleteChoice c;
         c.facility = "MAI";
         try {
@@ -446,32 +452,51 @@ QStringList importWithBadAthlete(ImportScanResult &r)
     return failed;
 }
 
-// Inside the batch of a club opened alone, an athlete whose second write
-// fails leaves nothing of its first: no account, no group code, its account
-// number and AutoNumber given to the next athlete; the batch goes on.
-TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+// What is left of the import of Ann, Bad and Cat: Ann and Cat whole, and
+// nothing of Bad.
+void expectAnnAndCatOnly(const ImportScanResult &r)
 {
-    ImportScanResult r;
-    const QStringList failed = importWithBadAthlete(r);
-    EXPECT_EQ(failed, QStringList{"Bad"});
     EXPECT_EQ(r.added, 2);
     const db::ResultSet accounts =
         gDataDB->select("SELECT family_no, acct_no, primary_lastname FROM Family ORDER BY family_no");
     ASSERT_EQ(accounts.size(), 2);
     EXPECT_EQ(accounts.rows[0], QVariantList({1, 1, "ParentAnn"}));
     EXPECT_EQ(accounts.rows[1], QVariantList({2, 2, "ParentCat"}));
-    EXPECT_EQ(cell("SELECT seq FROM sqlite_sequence WHERE name = 'Family'").toInt(), 2);
-    EXPECT_EQ(cell("SELECT group_concat(first_name || ':' || family_no) FROM (SELECT * FROM athletezt ORDER BY "
-                   "ath_no)")
+    EXPECT_EQ(gDataDB->scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Family'").toInt(), 2);
+    EXPECT_EQ(gDataDB
+                  ->scalar("SELECT group_concat(first_name || ':' || family_no) FROM (SELECT * FROM athletezt ORDER "
+                           "BY ath_no)")
                   .toString(),
               "Ann:1,Cat:2");
-    EXPECT_EQ(
-        cell("SELECT group_concat(Abbr) FROM (SELECT Abbr FROM GroupCodes WHERE Type = 2 AND Abbr IN ('ANN', 'BAD', "
-             "'CAT') ORDER BY Code)")
-            .toString(),
-        "ANN,CAT");
-    EXPECT_EQ(cell("SELECT MAX(Code) FROM GroupCodes").toInt(),
-              cell("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+    EXPECT_EQ(gDataDB
+                  ->scalar("SELECT group_concat(Abbr) FROM (SELECT Abbr FROM GroupCodes WHERE Type = 2 AND Abbr IN "
+                           "('ANN', 'BAD', 'CAT') ORDER BY Code)")
+                  .toString(),
+              "ANN,CAT");
+    EXPECT_EQ(gDataDB->scalar("SELECT MAX(Code) FROM GroupCodes").toInt(),
+              gDataDB->scalar("SELECT seq FROM sqlite_sequence WHERE name = 'GroupCodes'").toInt());
+}
+
+// Inside the batch of a club opened alone, an athlete whose second write
+// fails leaves nothing of its first: no account, no group code, its account
+// number and AutoNumber given to the next athlete; the batch goes on.
+TEST_F(ImportTest, AddFailingAfterItsAccountLeavesNothing)
+{
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r), QStringList{"Bad"});
+    expectAnnAndCatOnly(r);
+}
+
+// The same on a shared club whose account choice is answered at once, where
+// the adds land in the scan's short batches.
+TEST_F(ImportTest, SharedBatchAddFailingAfterItsAccountLeavesNothing)
+{
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    ImportScanResult r;
+    EXPECT_EQ(importWithBadAthlete(r, false), QStringList{"Bad"});
+    expectAnnAndCatOnly(r);
 }
 
 // When even the undo fails, the open batch is given up rather than keep an
@@ -509,6 +534,64 @@ TEST_F(ImportTest, UpdateFailingAfterItsAccountLeavesItAsItWas)
     EXPECT_EQ(gDataDB->select("SELECT * FROM Family WHERE family_no = ?", {kimFamily}).rows.value(0), before);
     EXPECT_EQ(cell("SELECT primary_lastname || '/' || primary_city FROM Family WHERE acct_no = 2").toString(),
               "Newname/Riverside");
+}
+
+// Another workstation that writes (without waiting) when a box is shown,
+// before the box is answered from the script.
+class OtherWorkstation final : public ui::Prompter
+{
+public:
+    OtherWorkstation(ui::ScriptedPrompter &script, QString club) : m_script(script), m_club(std::move(club)) { }
+    ui::Button message(const ui::MessageRequest &r) override
+    {
+        db::Database other(m_club, db::OpenMode::Shared);
+        other.setBusyTimeout(0);
+        try {
+            other.execute("UPDATE OPTIONS SET CusPrompt3 = 'other'");
+            wrote = true;
+        } catch (const db::DbError &) {
+        }
+        return m_script.message(r);
+    }
+    std::optional<QString> input(const ui::InputRequest &r) override { return m_script.input(r); }
+    std::optional<QString> file(const ui::FileRequest &r) override { return m_script.file(r); }
+    std::optional<QString> folder(const ui::FolderRequest &r) override { return m_script.folder(r); }
+    bool wrote = false;
+
+private:
+    ui::ScriptedPrompter &m_script;
+    QString m_club;
+};
+
+// On a shared club the scan's batch is let go before an error is reported:
+// another workstation can write while the error box waits for its answer,
+// and the athlete updated before the failure stays.
+TEST_F(ImportTest, SharedClubIsLeftFreeWhileAnErrorIsAsked)
+{
+    athlete(account(1, "Jones", "Jo"), "Known", "Lee", "F");
+    athlete(account(2, "Smith", "John"), "Known", "Kim", "F");
+    gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE OF ath_sex ON athletezt WHEN OLD.first_name = 'Kim' "
+                     "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    OtherWorkstation other(prompts, path);
+    ui::ScopedPrompter otherFirst(other);
+    prompts.press(ui::Button::Ignore); // the error box: go on
+    RosterAthlete lee{"Known", "Lee"}, kim{"Known", "Kim"};
+    lee.contactLast = kim.contactLast = "Newname";
+    const ImportScanResult r =
+        RunAccountImportScan(*gDataDB,
+                             {test::ob3Roster({lee, kim}).lines(), "RIV", ImportOption::UpdateOnly,
+                              ImportSettings{"SX", false, false, 0, {}}},
+                             [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    EXPECT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(other.wrote);
+    EXPECT_EQ(r.updated, 1);
+    EXPECT_EQ(cell("SELECT group_concat(primary_lastname) FROM (SELECT primary_lastname FROM Family ORDER BY acct_no)")
+                  .toString(),
+              "Newname,Smith");
+    EXPECT_EQ(cell("SELECT CusPrompt3 FROM OPTIONS").toString(), "other");
 }
 
 TEST(ImportHeader, DatesAndMeetLine)
