@@ -524,7 +524,22 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
     TableCursor &src = t.lineSource;
     TableCursor &lines = t.lines;
     bool any = false;
-    QList<LineCopy> copies;
+    // The list keeps its room from one account to the next: grown anew for
+    // each account of a run, it took fresh heap pages every time, and the
+    // page faults of that cost more than the rest of the walk on a busy
+    // machine. Its lines go when the statement is written, and an unusually
+    // large room with them.
+    static thread_local QList<LineCopy> copies;
+    struct EmptyAfter
+    {
+        ~EmptyAfter()
+        {
+            constexpr qsizetype kKeptRoom = 4096;
+            copies.clear();
+            if (copies.capacity() > kKeptRoom)
+                copies.squeeze();
+        }
+    } emptyAfter;
     CategoryTotals totals;
     const bool sum = mode != kStatementHistory && !gBalAsOfMode;
     QString abbrs[6];
