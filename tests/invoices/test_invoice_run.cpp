@@ -3,6 +3,9 @@
 #include "core/club_options.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"
+#include "platform/db/transaction.h"
+
+#include <algorithm>
 
 using namespace zt;
 using namespace zt::test;
@@ -80,6 +83,41 @@ TEST_F(InvoiceRunTest, MissingAccountCountsAndSettingsLoad)
     StampInvoiceDate(*club, r.built, QDate(2024, 9, 30));
     EXPECT_EQ(club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {a}).toString().left(10),
               "2024-09-30");
+}
+
+// A run over accounts of very different sizes: each statement holds its own
+// lines and no other account's, whatever the account before it held, in a
+// second run as in the first.
+TEST_F(InvoiceRunTest, EachStatementHoldsOnlyItsOwnLines)
+{
+    const qint32 busy = addAccount({{"primary_lastname", "Busy"}});
+    const qint32 small = addAccount({{"primary_lastname", "Small"}});
+    const qint32 quiet = addAccount({{"primary_lastname", "Quiet"}});
+    const qint32 last = addAccount({{"primary_lastname", "Last"}});
+    constexpr int kBusyLines = 4200;
+    {
+        db::Transaction tx(*club);
+        for (int i = 0; i < kBusyLines; ++i)
+            post(busy, QDate(2024, 1, 1).addDays(i % 300), "D", 1, 0, QStringLiteral("Busy %1").arg(i));
+        tx.commit();
+    }
+    post(small, QDate(2024, 9, 2), "D", 7, 0, "Small fee");
+    post(small, QDate(2024, 9, 1), "D", 0, 3, "Small payment");
+    post(last, QDate(2024, 9, 3), "T", 4, 0, "Last fee");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const InvoiceRunResult r = CreateInvoiceStatements(*club, *rpt, {busy, small, quiet, last}, {}, 1);
+        EXPECT_EQ(r.built, (QList<qint32>{busy, small, quiet, last}));
+        const QStringList busyLines = lines(busy);
+        ASSERT_EQ(busyLines.size(), kBusyLines);
+        EXPECT_TRUE(std::all_of(busyLines.begin(), busyLines.end(),
+                                [](const QString &l) { return l.section('|', 3, 3).startsWith("Busy "); }));
+        EXPECT_EQ(lines(small),
+                  (QStringList{"2024-09-01|D|Dues|Small payment|null|3.00", "2024-09-02|D|Dues|Small fee|7.00|null"}));
+        ASSERT_EQ(lines(quiet).size(), 1);
+        EXPECT_EQ(lines(quiet).first().section('|', 3, 3), "No Activity");
+        EXPECT_EQ(lines(last), QStringList{"2024-09-03|T|Travel|Last fee|4.00|null"});
+    }
 }
 
 } // namespace

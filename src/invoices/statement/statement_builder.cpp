@@ -524,7 +524,32 @@ bool gAddReportInvoiceAccount(qint32 familyNo, StatementTables &t, int mode, con
     TableCursor &src = t.lineSource;
     TableCursor &lines = t.lines;
     bool any = false;
-    QList<LineCopy> copies;
+    // The list keeps its room from one account to the next: grown anew for
+    // each account of a run, it took fresh heap pages every time, and the
+    // page faults of that cost more than the rest of the walk on a busy
+    // machine. Its lines go when the statement is written, and an unusually
+    // large room with them. A statement begun while another is still being
+    // written (from an error message's event loop) has a list of its own.
+    static thread_local QList<LineCopy> kept;
+    static thread_local bool keptInUse = false;
+    QList<LineCopy> own;
+    struct KeptList
+    {
+        QList<LineCopy> &list;
+        bool owner;
+        ~KeptList()
+        {
+            if (!owner)
+                return;
+            constexpr qsizetype kKeptRoom = 4096;
+            list.clear();
+            if (list.capacity() > kKeptRoom)
+                list.squeeze();
+            keptInUse = false;
+        }
+    } keptList{keptInUse ? own : kept, !keptInUse};
+    keptInUse = true;
+    QList<LineCopy> &copies = keptList.list;
     CategoryTotals totals;
     const bool sum = mode != kStatementHistory && !gBalAsOfMode;
     QString abbrs[6];
