@@ -2,6 +2,8 @@
 
 #include "platform/db/statement.h"
 
+#include <algorithm>
+
 namespace zt {
 
 // --- GridRow -----------------------------------------------------------------------
@@ -63,7 +65,7 @@ void KeyedQueryModel::clear()
     beginResetModel();
     m_keys.clear();
     m_search.clear();
-    m_rowOfKey.clear();
+    m_searchWidth = 0;
     m_cache.clear();
     m_blocks.clear();
     endResetModel();
@@ -75,7 +77,7 @@ void KeyedQueryModel::setSource(const Source &source)
     m_source = source;
     m_keys.clear();
     m_search.clear();
-    m_rowOfKey.clear();
+    m_searchWidth = 0;
     m_cache.clear();
     m_blocks.clear();
     m_names.clear();
@@ -83,23 +85,17 @@ void KeyedQueryModel::setSource(const Source &source)
     try {
         db::Statement keys(*source.db, source.keySql);
         keys.bindAll(source.params);
-        const int extra = keys.columnCount() - 1;
+        const int extra = std::max(0, keys.columnCount() - 1);
+        m_searchWidth = extra;
         while (keys.next()) {
-            const qint64 k = keys.int64(0);
-            m_rowOfKey.insert(k, int(m_keys.size()));
-            m_keys.push_back(k);
-            if (extra > 0) {
-                QVariantList values;
-                values.reserve(extra);
-                for (int c = 1; c <= extra; ++c)
-                    values << keys.value(c);
-                m_search.push_back(std::move(values));
-            }
+            m_keys.push_back(keys.int64(0));
+            for (int c = 1; c <= extra; ++c)
+                m_search.push_back(keys.value(c));
         }
     } catch (...) {
         m_keys.clear();
         m_search.clear();
-        m_rowOfKey.clear();
+        m_searchWidth = 0;
         endResetModel();
         throw;
     }
@@ -121,14 +117,17 @@ qint64 KeyedQueryModel::key(int row) const
 
 int KeyedQueryModel::rowOfKey(qint64 key) const
 {
-    return m_rowOfKey.value(key, -1);
+    // A look-up is one pass over the key array, a fraction of a millisecond
+    // for the largest lists; the keys are the table's own and so unique.
+    const auto it = std::find(m_keys.cbegin(), m_keys.cend(), key);
+    return it == m_keys.cend() ? -1 : int(it - m_keys.cbegin());
 }
 
 QVariant KeyedQueryModel::searchValue(int row, int column) const
 {
-    if (row < 0 || row >= int(m_search.size()) || column < 0 || column >= m_search[size_t(row)].size())
+    if (row < 0 || row >= int(m_keys.size()) || column < 0 || column >= m_searchWidth)
         return {};
-    return m_search[size_t(row)].at(column);
+    return m_search[size_t(row) * size_t(m_searchWidth) + size_t(column)];
 }
 
 int KeyedQueryModel::findFirst(const std::function<bool(int row)> &pred, int from) const

@@ -120,9 +120,12 @@ private:
 
     QList<GridColumn> m_columns;
     Source m_source;
+    // The keys in display order and their search columns, row after row
+    // (m_searchWidth values a row): two flat arrays, so that a list of many
+    // thousand rows is read without an allocation or a hash entry per row.
     std::vector<qint64> m_keys;
-    std::vector<QVariantList> m_search;
-    QHash<qint64, int> m_rowOfKey;
+    std::vector<QVariant> m_search;
+    int m_searchWidth = 0;
     mutable QHash<QString, int> m_names;
     mutable QHash<qint64, QVariantList> m_cache;
     mutable QHash<int, bool> m_blocks;
