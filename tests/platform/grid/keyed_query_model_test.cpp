@@ -144,6 +144,16 @@ TEST_F(KeyedQueryModelTest, KeepsEachRowsSearchColumnsAndKey)
     EXPECT_FALSE(model.searchValue(200, 0).isValid());
     EXPECT_FALSE(model.searchValue(-1, 0).isValid());
 
+    // Each storage class comes back as the row query's own values would.
+    s.keySql = QStringLiteral("SELECT ath_no, NULL, 7, 2.5, '', x'00ff', 'Zoë' FROM Athlete ORDER BY ath_no");
+    model.setSource(s);
+    EXPECT_TRUE(model.searchValue(2, 0).isNull());
+    EXPECT_EQ(model.searchValue(2, 1), QVariant(qlonglong(7)));
+    EXPECT_EQ(model.searchValue(2, 2), QVariant(2.5));
+    EXPECT_EQ(model.searchValue(2, 3), QVariant(QString()));
+    EXPECT_EQ(model.searchValue(2, 4), QVariant(QByteArray("\x00\xff", 2)));
+    EXPECT_EQ(model.searchValue(199, 5), QVariant(QStringLiteral("Zoë")));
+
     // A list of keys alone has no search columns.
     s.keySql = QStringLiteral("SELECT ath_no FROM Athlete ORDER BY ath_no");
     model.setSource(s);
