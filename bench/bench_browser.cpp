@@ -2,7 +2,9 @@
 // browser as the Accounts menu does (the account query, the window shown as
 // a maximised child of the main window and the first screen of both grids
 // painted), held to its goal of 50 ms (medians of five runs), and moving
-// through 1,000 accounts (the time of a move, no goal).
+// through 1,000 accounts (the time of a move, no goal). Beside the opening,
+// the same reads through the C API with no window (no goal: the floor of
+// what the club itself costs).
 //   bench_browser [--club=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The
 // window is drawn offscreen unless QT_QPA_PLATFORM names another platform;
@@ -11,6 +13,7 @@
 // The main window is made and shown once, before the timing, as the
 // program's start does; each opening is timed until both grids have painted.
 #include "bench_support.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
 
 #include "accounts/ui/account_browser.h"
@@ -156,6 +159,56 @@ void BM_BrowserOpen(benchmark::State &state)
 }
 BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond);
 
+// Raw: what the first screen needs from the club through the C API on the
+// same connection: every account's key and last name in name order (the
+// list's length and its letter bar, the names kept as their bytes), the
+// first screen's accounts and the first account's athletes with its account
+// number, every cell of those taken as text. No window.
+void BM_BrowserOpen_Raw(benchmark::State &state)
+{
+    zt::bench::RawDb h(zt::gDataDB->handle());
+    const auto cellsOf = [](zt::bench::RawStmt &rows, qint64 &cells) {
+        const int n = sqlite3_column_count(rows.handle());
+        for (int c = 0; c < n; ++c) {
+            const QString text =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows.handle(), c)),
+                                  sqlite3_column_bytes(rows.handle(), c));
+            cells += text.size();
+        }
+    };
+    for (auto _ : state) {
+        qint64 cells = 0;
+        std::vector<std::int64_t> keys;
+        std::string names;
+        zt::bench::RawStmt list(h,
+                                "SELECT family_no, primary_lastname FROM Family WHERE family_no <> 0 "
+                                "ORDER BY primary_lastname, primary_firstname1");
+        while (list.next()) {
+            keys.push_back(list.int64(0));
+            names += list.text(1);
+        }
+        zt::bench::RawStmt account(h, "SELECT * FROM Family WHERE family_no = ?");
+        for (size_t r = 0; r < keys.size() && r < size_t(kScreenRows); ++r) {
+            account.reset();
+            account.bind(1, keys[r]);
+            while (account.next())
+                cellsOf(account, cells);
+        }
+        if (!keys.empty()) {
+            zt::bench::RawStmt athletes(h,
+                                        "SELECT AthleteZT.*, Family.acct_no FROM AthleteZT LEFT JOIN Family "
+                                        "ON Family.family_no = AthleteZT.family_no WHERE AthleteZT.family_no = ? "
+                                        "ORDER BY last_name, first_name");
+            athletes.bind(1, keys.front());
+            while (athletes.next())
+                cellsOf(athletes, cells);
+        }
+        benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(BM_BrowserOpen_Raw)->Unit(benchmark::kMillisecond);
+
 // Moving down 1,000 accounts: each move rebuilds the athletes below and the
 // screen is read.
 void BM_BrowserWalk1000(benchmark::State &state)
@@ -240,6 +293,9 @@ int main(int argc, char **argv)
     std::printf("\n");
     std::printf("browser: the session's first opening %.2f ms, CPU %.2f ms (no goal)\n", firstWallMs, firstCpuMs);
     zt::bench::printGoal("browser: first screen of both grids", reporter.median("BM_BrowserOpen"), kOpenGoalMs);
+    if (const zt::bench::Timing raw = reporter.median("BM_BrowserOpen_Raw"); raw.valid())
+        std::printf("%-44s raw     %10.2f ms   CPU %10.2f ms   (the reads alone, no window)\n",
+                    "browser: first screen's rows", raw.wallMs, raw.cpuMs);
     const zt::bench::Timing walk = reporter.median("BM_BrowserWalk1000");
     if (walk.valid())
         std::printf("browser: moving through 1,000 accounts %.1f ms, %.2f ms a move (no goal)\n", walk.wallMs,

@@ -244,6 +244,39 @@ TEST_F(StartupTest, UpdateAgesRecomputesEveryAgeAndKeepsThoseWithoutBirthDate)
     EXPECT_EQ(written() - before, 3);
 }
 
+// Birth dates that are no stored date count as age 0, as everywhere else,
+// and the day's age is written as a whole number.
+TEST_F(StartupTest, UpdateAgesTakesABirthDateThatIsNoDateAsAgeZero)
+{
+    gDBPath = club;
+    ASSERT_TRUE(OpenLocalDB());
+    const struct
+    {
+        const char *name;
+        QVariant birth;
+        QVariant storedAge;
+        QVariant age;
+    } cases[] = {
+        {"Words", QStringLiteral("not a date"), 7, qlonglong(0)},
+        {"Number", qlonglong(20100301), 7, qlonglong(0)},
+        {"Zero", QStringLiteral("garbage"), 0, qlonglong(0)},
+        {"WithTime", QStringLiteral("2010-06-16 00:00:00"), QVariant(), qlonglong(13)},
+        {"LeapDay", QStringLiteral("2008-02-29 00:00:00"), 15, qlonglong(16)},
+    };
+    for (const auto &c : cases)
+        gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
+                         {QString::fromUtf8(c.name), c.birth, c.storedAge});
+    const auto written = [] { return gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
+    const int before = written();
+    EXPECT_TRUE(UpdateAges(QDate(2024, 6, 15)));
+    for (const auto &c : cases)
+        EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT ath_Age FROM AthleteZT WHERE last_name = ?"),
+                                  {QString::fromUtf8(c.name)}),
+                  c.age)
+            << c.name;
+    EXPECT_EQ(written() - before, 4) << "the row whose age was right stays unwritten";
+}
+
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)
 {
     gDBPath = club;

@@ -2,6 +2,10 @@
 
 #include "platform/db/statement.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace zt {
 
 // --- GridRow -----------------------------------------------------------------------
@@ -63,7 +67,8 @@ void KeyedQueryModel::clear()
     beginResetModel();
     m_keys.clear();
     m_search.clear();
-    m_rowOfKey.clear();
+    m_searchBytes.clear();
+    m_searchWidth = 0;
     m_cache.clear();
     m_blocks.clear();
     endResetModel();
@@ -75,7 +80,8 @@ void KeyedQueryModel::setSource(const Source &source)
     m_source = source;
     m_keys.clear();
     m_search.clear();
-    m_rowOfKey.clear();
+    m_searchBytes.clear();
+    m_searchWidth = 0;
     m_cache.clear();
     m_blocks.clear();
     m_names.clear();
@@ -83,23 +89,37 @@ void KeyedQueryModel::setSource(const Source &source)
     try {
         db::Statement keys(*source.db, source.keySql);
         keys.bindAll(source.params);
-        const int extra = keys.columnCount() - 1;
+        const int extra = std::max(0, keys.columnCount() - 1);
+        m_searchWidth = extra;
+        sqlite3_stmt *rows = keys.handle();
         while (keys.next()) {
-            const qint64 k = keys.int64(0);
-            m_rowOfKey.insert(k, int(m_keys.size()));
-            m_keys.push_back(k);
-            if (extra > 0) {
-                QVariantList values;
-                values.reserve(extra);
-                for (int c = 1; c <= extra; ++c)
-                    values << keys.value(c);
-                m_search.push_back(std::move(values));
+            m_keys.push_back(keys.int64(0));
+            for (int c = 1; c <= extra; ++c) {
+                SearchCell cell{};
+                cell.type = sqlite3_column_type(rows, c);
+                switch (cell.type) {
+                case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(rows, c); break;
+                case SQLITE_FLOAT: cell.real = sqlite3_column_double(rows, c); break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const char *p = cell.type == SQLITE_TEXT
+                        ? reinterpret_cast<const char *>(sqlite3_column_text(rows, c))
+                        : static_cast<const char *>(sqlite3_column_blob(rows, c));
+                    const int n = sqlite3_column_bytes(rows, c);
+                    cell.bytes = {quint32(m_searchBytes.size()), quint32(n)};
+                    m_searchBytes.append(p, n);
+                    break;
+                }
+                default: break;
+                }
+                m_search.push_back(cell);
             }
         }
     } catch (...) {
         m_keys.clear();
         m_search.clear();
-        m_rowOfKey.clear();
+        m_searchBytes.clear();
+        m_searchWidth = 0;
         endResetModel();
         throw;
     }
@@ -121,14 +141,26 @@ qint64 KeyedQueryModel::key(int row) const
 
 int KeyedQueryModel::rowOfKey(qint64 key) const
 {
-    return m_rowOfKey.value(key, -1);
+    // A look-up is one pass over the key array, a fraction of a millisecond
+    // for the largest lists; the keys are the table's own and so unique.
+    const auto it = std::find(m_keys.cbegin(), m_keys.cend(), key);
+    return it == m_keys.cend() ? -1 : int(it - m_keys.cbegin());
 }
 
 QVariant KeyedQueryModel::searchValue(int row, int column) const
 {
-    if (row < 0 || row >= int(m_search.size()) || column < 0 || column >= m_search[size_t(row)].size())
+    if (row < 0 || row >= int(m_keys.size()) || column < 0 || column >= m_searchWidth)
         return {};
-    return m_search[size_t(row)].at(column);
+    // Made as the statement's value() makes it.
+    const SearchCell &cell = m_search[size_t(row) * size_t(m_searchWidth) + size_t(column)];
+    switch (cell.type) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(cell.integer));
+    case SQLITE_FLOAT: return QVariant(cell.real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(m_searchBytes.constData() + cell.bytes.offset, qsizetype(cell.bytes.size)));
+    case SQLITE_BLOB: return QVariant(QByteArray(m_searchBytes.constData() + cell.bytes.offset, cell.bytes.size));
+    default: return QVariant();
+    }
 }
 
 int KeyedQueryModel::findFirst(const std::function<bool(int row)> &pred, int from) const

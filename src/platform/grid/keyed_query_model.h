@@ -120,9 +120,30 @@ private:
 
     QList<GridColumn> m_columns;
     Source m_source;
+    // A search column's value as the key query gave it: a number where it
+    // lies, a text or blob as its bytes in m_searchBytes.
+    struct SearchCell
+    {
+        union
+        {
+            qint64 integer;
+            double real;
+            struct
+            {
+                quint32 offset;
+                quint32 size;
+            } bytes;
+        };
+        int type; // the engine's storage class
+    };
+    // The keys in display order and their search columns, row after row
+    // (m_searchWidth cells a row), in flat arrays: a list of many thousand
+    // rows is read without an allocation or a hash entry per row, and a
+    // search value becomes a QVariant only when it is asked for.
     std::vector<qint64> m_keys;
-    std::vector<QVariantList> m_search;
-    QHash<qint64, int> m_rowOfKey;
+    std::vector<SearchCell> m_search;
+    QByteArray m_searchBytes;
+    int m_searchWidth = 0;
     mutable QHash<QString, int> m_names;
     mutable QHash<qint64, QVariantList> m_cache;
     mutable QHash<int, bool> m_blocks;

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "languages/translation_db.h"
 #include "platform/db/beside_files.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
@@ -36,7 +37,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 namespace zt {
 
@@ -210,32 +214,50 @@ void LoadDatabaseSettings()
     UpdateAges();
 }
 
+namespace {
+
+// zt_changed_age(birth_date, ath_Age): the athlete's age in whole years on
+// the day the function was made with, when the stored age differs from it
+// (or is Null); Null when the stored age is right. A birth date is read as
+// the column's stored text; any other value is no date (age 0).
+void changedAgeFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const QDate &today = *static_cast<const QDate *>(sqlite3_user_data(context));
+    QDate birth;
+    if (sqlite3_value_type(args[0]) == SQLITE_TEXT) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+        birth = db::storedDateFromText(QByteArrayView(text, sqlite3_value_bytes(args[0]))).date;
+    }
+    const int age = AgeOnDate(birth, today);
+    if (sqlite3_value_type(args[1]) != SQLITE_NULL && sqlite3_value_int64(args[1]) == age)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int(context, age);
+}
+
+} // namespace
+
 bool UpdateAges(const QDate &today)
 {
     if (!gDataDB || gDataDB->isReadOnly())
         return true;
     db::Database &club = *gDataDB;
+    // One pass over the athletes in a single statement: each row is read
+    // once where it lies and only an age that differs is written, so on
+    // most days nothing is, and a day that changes every age rewrites each
+    // page once instead of looking every athlete up again by number.
+    sqlite3 *handle = club.handle();
+    constexpr const char *kFunction = "zt_changed_age";
+    if (sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                   const_cast<QDate *>(&today), changedAgeFunction, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        throw DbError(dberr::General, QString::fromUtf8(sqlite3_errmsg(handle)));
+    const auto dropFunction = qScopeGuard([&] {
+        sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
     db::Transaction tx(club);
-    // Only the ages that differ from the stored ones are written: on most
-    // days none does, and the open then writes nothing.
-    QList<std::pair<qint64, int>> changed;
-    {
-        db::Statement rows(club,
-                           QStringLiteral("SELECT ath_no, birth_date, ath_Age FROM AthleteZT "
-                                          "WHERE birth_date IS NOT NULL"));
-        while (rows.next()) {
-            const int age = AgeOnDate(rows.date(1), today);
-            if (rows.isNull(2) || rows.int64(2) != age)
-                changed.append({rows.int64(0), age});
-        }
-    }
-    if (!changed.isEmpty()) {
-        db::Statement update(club, QStringLiteral("UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?"));
-        for (const auto &[athNo, age] : changed) {
-            update.bind(1, age).bind(2, athNo);
-            update.execute();
-        }
-    }
+    club.execute(QStringLiteral("UPDATE AthleteZT SET ath_Age = zt_changed_age(birth_date, ath_Age) "
+                                "WHERE birth_date IS NOT NULL AND zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
     tx.commit();
     return true;
 }

@@ -122,6 +122,47 @@ TEST_F(KeyedQueryModelTest, ReadsOnlyTheBlocksShownInTheKeyQuerysOrder)
     EXPECT_EQ(model.cellText(198, 0), "NAME198");
 }
 
+// Two search columns a row: each row's values and key stay its own, and
+// whatever lies outside the list reads as nothing.
+TEST_F(KeyedQueryModelTest, KeepsEachRowsSearchColumnsAndKey)
+{
+    auto s = source();
+    s.keySql = QStringLiteral("SELECT ath_no, last_name, pay_code || ath_no FROM Athlete ORDER BY last_name DESC");
+    s.params.clear();
+    model.setSource(s);
+    ASSERT_EQ(model.rowCount(), 200);
+    for (const int row : {0, 1, 77, 199}) {
+        const QString name = QStringLiteral("Name%1").arg(199 - row, 3, 10, QLatin1Char('0'));
+        const qint64 key = keyOf(name);
+        EXPECT_EQ(model.key(row), key);
+        EXPECT_EQ(model.rowOfKey(key), row);
+        EXPECT_EQ(model.searchValue(row, 0).toString(), name);
+        EXPECT_EQ(model.searchValue(row, 1).toString(), QStringLiteral("P%1").arg(key));
+        EXPECT_FALSE(model.searchValue(row, 2).isValid());
+    }
+    EXPECT_EQ(model.rowOfKey(-5), -1);
+    EXPECT_FALSE(model.searchValue(200, 0).isValid());
+    EXPECT_FALSE(model.searchValue(-1, 0).isValid());
+
+    // Each storage class comes back as the row query's own values would.
+    s.keySql = QStringLiteral("SELECT ath_no, NULL, 7, 2.5, '', x'00ff', 'Zoë' FROM Athlete ORDER BY ath_no");
+    model.setSource(s);
+    EXPECT_TRUE(model.searchValue(2, 0).isNull());
+    EXPECT_EQ(model.searchValue(2, 1), QVariant(qlonglong(7)));
+    EXPECT_EQ(model.searchValue(2, 2), QVariant(2.5));
+    EXPECT_EQ(model.searchValue(2, 3), QVariant(QString()));
+    EXPECT_EQ(model.searchValue(2, 4), QVariant(QByteArray("\x00\xff", 2)));
+    EXPECT_EQ(model.searchValue(199, 5), QVariant(QStringLiteral("Zoë")));
+
+    // A list of keys alone has no search columns.
+    s.keySql = QStringLiteral("SELECT ath_no FROM Athlete ORDER BY ath_no");
+    model.setSource(s);
+    EXPECT_EQ(model.rowOfKey(model.key(3)), 3);
+    EXPECT_FALSE(model.searchValue(3, 0).isValid());
+    model.clear();
+    EXPECT_EQ(model.rowOfKey(keyOf("Name001")), -1);
+}
+
 TEST_F(KeyedQueryModelTest, WritesTypedCellsAndTicksByKey)
 {
     model.setSource(source());
