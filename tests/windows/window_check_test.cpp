@@ -6,6 +6,7 @@
 // column of dates or amounts narrower than the widest of them, a Tab order
 // that jumps about, a dialog that Esc does not close. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
+#include "checkbook/balances.h"
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "shell/ui/help_about.h"
@@ -80,6 +81,8 @@ protected:
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
                       QVariant::fromValue(Money::fromCents(8888888888LL))});
+        // The running balances as the register's own postings leave them.
+        checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
 };
 
