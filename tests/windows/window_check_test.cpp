@@ -96,7 +96,11 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     settle();
 
     const QRect available = window->screen()->availableGeometry();
-    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit")};
+    // Editing grids whose every column is typed into, and the downloaded
+    // registrants, whose import tick and "Exist" tick at either end are read
+    // together, show all their columns without scrolling sideways.
+    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit"),
+                                       QStringLiteral("frmOnlineRegistrationActive")};
     const QString shots = shotsFolder();
     QStringList listed;
     for (const WindowEntry &entry : windowCatalog()) {
@@ -112,7 +116,6 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
                          << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
-                // Editing grids whose every column is typed into show them all without scrolling sideways.
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
                 // Enter presses OK wherever a dialog has one.
