@@ -6,6 +6,7 @@
 // column of dates or amounts narrower than the widest of them, a Tab order
 // that jumps about, a dialog that Esc does not close. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
+#include "checkbook/balances.h"
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "shell/ui/help_about.h"
@@ -80,6 +81,8 @@ protected:
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
                       QVariant::fromValue(Money::fromCents(8888888888LL))});
+        // The running balances as the register's own postings leave them.
+        checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
 };
 
@@ -93,7 +96,11 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     settle();
 
     const QRect available = window->screen()->availableGeometry();
-    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit")};
+    // Editing grids whose every column is typed into, and the downloaded
+    // registrants, whose import tick and "Exist" tick at either end are read
+    // together, show all their columns without scrolling sideways.
+    const QStringList allColumnsInView{QStringLiteral("frmFamTranSplit"), QStringLiteral("frmChkBudgetEdit"),
+                                       QStringLiteral("frmOnlineRegistrationActive")};
     const QString shots = shotsFolder();
     QStringList listed;
     for (const WindowEntry &entry : windowCatalog()) {
@@ -109,7 +116,6 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
                          << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
-                // Editing grids whose every column is typed into show them all without scrolling sideways.
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
                 // Enter presses OK wherever a dialog has one.

@@ -550,7 +550,6 @@ void frmOnlineRegistrationActive::cmdClearProducts_Click(int index)
 
 void frmOnlineRegistrationActive::showRegistrantView()
 {
-    setView(View::Registrants);
     const QLocale us = serviceLocale();
     m_caption->setText(QStringLiteral("Athletes Downloaded from Team Registration Online for ")
                        + us.toString(m_start->date(), QStringLiteral("MMM-dd-yyyy")) + QStringLiteral(" through ")
@@ -565,6 +564,9 @@ void frmOnlineRegistrationActive::showRegistrantView()
         WidenColumnFor(*m_table, c, names);
     }
     WidenColumnFor(*m_table, GridBirthDate, WidestDateTexts());
+    // The view sizes the window to the columns as widened, so that the
+    // "Exist" ticks at the right stay in sight.
+    setView(View::Registrants);
     TDBGridReg_HeaderClick(GridLastName);
     m_table->setFocus();
 }
