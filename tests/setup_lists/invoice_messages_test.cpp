@@ -285,6 +285,25 @@ TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
     EXPECT_EQ(cell("SELECT msgline_8 FROM InvoiceEmailMsg WHERE length(msg_name) = 60"), "Eighth line");
 }
 
+// A line longer than its box is shown from its beginning, on opening and
+// on moving to another message.
+TEST_F(InvoiceMessagesTest, LongLinesShowFromTheirFirstWord)
+{
+    // Wide letters: more than the box's width at the longest a line may be.
+    const QString longLine = QStringLiteral("Your invoice appears below. ") + QString(50, 'W');
+    gInvEmailMsgPtr = add("InvoiceEmailMsg", "Invoice for", {"Dear Member :", " ", longLine}, 8);
+    add("InvoiceEmailMsg", "Another", {longLine}, 8);
+    frmInvMessage w(true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_LT(box(w, 3).width(), box(w, 3).fontMetrics().horizontalAdvance(longLine));
+    EXPECT_EQ(box(w, 3).text(), longLine);
+    EXPECT_EQ(box(w, 3).cursorPosition(), 0);
+    selectName(w, "Another");
+    EXPECT_EQ(box(w, 1).text(), longLine);
+    EXPECT_EQ(box(w, 1).cursorPosition(), 0);
+}
+
 TEST_F(InvoiceMessagesTest, TheListShowsEveryNameWholeEvenInBold)
 {
     // The new club's e-mail message, chosen: it shows in bold.

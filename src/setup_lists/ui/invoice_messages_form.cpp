@@ -253,6 +253,9 @@ void frmInvMessage::LoadFields()
     m_boxes[0]->setText(m->name);
     for (int i = 1; i <= m_kind.lineCount; ++i)
         m_boxes[i]->setText(m->lines.value(i - 1));
+    // A line longer than its box shows from its first word, not its last.
+    for (int i = 0; i <= m_kind.lineCount; ++i)
+        m_boxes[i]->setCursorPosition(0);
 }
 
 void frmInvMessage::ShowButtons()
