@@ -19,6 +19,7 @@
 //   printRatio("what", reporter.median("BM_X"), reporter.median("BM_RawX"), kGoal);
 // (reporter.times[name] and MedianReporter::medians[name] still give the
 // median wall time in milliseconds, for the programs written before.)
+#include "core/process_memory.h"
 #include "peak_memory.h"
 
 #include <QString>
@@ -54,6 +55,10 @@ inline int runsOfEnvironment()
     return n > 0 ? n : 5;
 }
 inline const int kRuns = runsOfEnvironment();
+
+// The benchmark's process keeps freed memory as the program's does (main()
+// makes the same call first); both sides of a pair run in it.
+inline const bool kMemoryKeptAsTheProgramDoes = (zt::KeepFreedMemoryForReuse(), true);
 
 // The median of the values (the upper one of the middle two for an even
 // count); 0 for none.

@@ -1,6 +1,7 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
 #include "app/ready_report.h"
+#include "core/process_memory.h"
 #include "core/program_folder.h"
 #include "maintenance/ui/browser/web_browser_window.h"
 #include "platform/ui/qt_prompter.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    zt::KeepFreedMemoryForReuse();
     // The web browser's pages share the window system's graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
