@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -169,6 +170,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
         return 1;
     }
+    // What was just written (the club copied or made for this run, the set-up
+    // above) goes to the disk first, so that the first start's commits do
+    // not wait on writing out a copy that a real club had long on the disk.
+    ::sync();
     std::printf("program %s\n", qPrintable(program));
 
     const auto start = [&](const QString &path, bench::Samples &into) {

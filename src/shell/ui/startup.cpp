@@ -42,6 +42,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace zt {
 
 namespace {
@@ -220,15 +222,33 @@ namespace {
 // the day the function was made with, when the stored age differs from it
 // (or is Null); Null when the stored age is right. A birth date is read as
 // the column's stored text; any other value is no date (age 0).
+struct AgeFunctionState
+{
+    QDate today;
+    // The statement asks twice for each row it writes (in its WHERE and its
+    // SET): the age of the last birth date read is kept for the second time.
+    QByteArray lastBirth;
+    bool lastWasText = false;
+    int lastAge = -1;
+};
+
 void changedAgeFunction(sqlite3_context *context, int, sqlite3_value **args)
 {
-    const QDate &today = *static_cast<const QDate *>(sqlite3_user_data(context));
-    QDate birth;
-    if (sqlite3_value_type(args[0]) == SQLITE_TEXT) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
-        birth = db::storedDateFromText(QByteArrayView(text, sqlite3_value_bytes(args[0]))).date;
+    auto &state = *static_cast<AgeFunctionState *>(sqlite3_user_data(context));
+    const bool isText = sqlite3_value_type(args[0]) == SQLITE_TEXT;
+    const QByteArrayView text = isText
+        ? QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(args[0])), sqlite3_value_bytes(args[0]))
+        : QByteArrayView();
+    if (state.lastAge < 0 || isText != state.lastWasText || text != QByteArrayView(state.lastBirth)) {
+        QDate birth;
+        if (isText)
+            birth = db::storedDateFromText(text).date;
+        state.lastAge = AgeOnDate(birth, state.today);
+        state.lastWasText = isText;
+        state.lastBirth.resize(text.size()); // keeps its room from row to row
+        std::copy(text.begin(), text.end(), state.lastBirth.begin());
     }
-    const int age = AgeOnDate(birth, today);
+    const int age = state.lastAge;
     if (sqlite3_value_type(args[1]) != SQLITE_NULL && sqlite3_value_int64(args[1]) == age)
         sqlite3_result_null(context);
     else
@@ -248,8 +268,10 @@ bool UpdateAges(const QDate &today)
     // page once instead of looking every athlete up again by number.
     sqlite3 *handle = club.handle();
     constexpr const char *kFunction = "zt_changed_age";
-    if (sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                   const_cast<QDate *>(&today), changedAgeFunction, nullptr, nullptr, nullptr)
+    AgeFunctionState state;
+    state.today = today;
+    if (sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &state,
+                                   changedAgeFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         throw DbError(dberr::General, QString::fromUtf8(sqlite3_errmsg(handle)));
     const auto dropFunction = qScopeGuard([&] {
