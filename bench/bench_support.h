@@ -56,9 +56,9 @@ inline int runsOfEnvironment()
 }
 inline const int kRuns = runsOfEnvironment();
 
-// The benchmark's process keeps freed memory as the program's does (main()
+// The benchmark's process sets up its heap as the program does (main()
 // makes the same call first); both sides of a pair run in it.
-inline const bool kMemoryKeptAsTheProgramDoes = (zt::KeepFreedMemoryForReuse(), true);
+inline const bool kHeapAsTheProgramHas = (zt::SetUpProcessHeap(), true);
 
 // The median of the values (the upper one of the middle two for an even
 // count); 0 for none.

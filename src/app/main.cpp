@@ -14,7 +14,7 @@
 
 int main(int argc, char **argv)
 {
-    zt::KeepFreedMemoryForReuse();
+    zt::SetUpProcessHeap();
     // The web browser's pages share the window system's graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

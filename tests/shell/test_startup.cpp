@@ -262,6 +262,10 @@ TEST_F(StartupTest, UpdateAgesTakesABirthDateThatIsNoDateAsAgeZero)
         {"Zero", QStringLiteral("garbage"), 0, qlonglong(0)},
         {"WithTime", QStringLiteral("2010-06-16 00:00:00"), QVariant(), qlonglong(13)},
         {"LeapDay", QStringLiteral("2008-02-29 00:00:00"), 15, qlonglong(16)},
+        {"NoSuchDay", QStringLiteral("2009-02-29 00:00:00"), 15, qlonglong(0)},
+        {"NoSuchTime", QStringLiteral("2009-02-28 24:00:00"), 15, qlonglong(0)},
+        {"DateAlone", QStringLiteral("2010-06-15"), 13, qlonglong(14)},
+        {"DayAfter", QStringLiteral("2010-06-16"), 14, qlonglong(13)},
     };
     for (const auto &c : cases)
         gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
@@ -274,7 +278,7 @@ TEST_F(StartupTest, UpdateAgesTakesABirthDateThatIsNoDateAsAgeZero)
                                   {QString::fromUtf8(c.name)}),
                   c.age)
             << c.name;
-    EXPECT_EQ(written() - before, 4) << "the row whose age was right stays unwritten";
+    EXPECT_EQ(written() - before, 8) << "the row whose age was right stays unwritten";
 }
 
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)

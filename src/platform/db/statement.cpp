@@ -30,25 +30,36 @@ template <class Char> int digits(const Char *s, int from, int count)
 // "YYYY-MM-DD" with an optional " HH:MM:SS" (or "T" between the parts),
 // read straight from the digits: the stored values are calendar dates and
 // times of day, so no time zone is consulted.
-template <class Char> StoredDate parseStored(const Char *s, qsizetype size)
+template <class Char> StoredDateParts parseStoredParts(const Char *s, qsizetype size)
 {
     if (size < 10 || s[4] != Char('-') || s[7] != Char('-'))
         return {};
     // A year that is not four digits would come back as -1, which QDate
     // takes for a valid year before Christ.
     const int year = digits(s, 0, 4);
-    const QDate date = year > 0 ? QDate(year, digits(s, 5, 2), digits(s, 8, 2)) : QDate();
-    if (!date.isValid())
+    const int month = digits(s, 5, 2);
+    const int day = digits(s, 8, 2);
+    if (year <= 0 || !QDate::isValid(year, month, day))
         return {};
-    QTime time(0, 0);
+    StoredDateParts parts{year, month, day, 0, 0, 0, true};
     if (size >= 19) {
-        time = QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
-        if (!time.isValid())
+        parts.hour = digits(s, 11, 2);
+        parts.minute = digits(s, 14, 2);
+        parts.second = digits(s, 17, 2);
+        if (!QTime::isValid(parts.hour, parts.minute, parts.second))
             return {};
     } else if (size != 10) {
         return {};
     }
-    return {date, time};
+    return parts;
+}
+
+template <class Char> StoredDate parseStored(const Char *s, qsizetype size)
+{
+    const StoredDateParts p = parseStoredParts(s, size);
+    if (!p.valid)
+        return {};
+    return {QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second)};
 }
 
 } // namespace
@@ -61,6 +72,11 @@ StoredDate storedDateFromText(QStringView text)
 StoredDate storedDateFromText(QByteArrayView text)
 {
     return parseStored(text.data(), text.size());
+}
+
+StoredDateParts storedDatePartsFromText(QByteArrayView text)
+{
+    return parseStoredParts(text.data(), text.size());
 }
 
 QDate dateFromText(QStringView text)

@@ -37,6 +37,15 @@ struct StoredDate
 StoredDate storedDateFromText(QStringView text);
 // The same of the text's UTF-8 bytes (as the engine hands a column over).
 StoredDate storedDateFromText(QByteArrayView text);
+// The same as its numbers, without building a QDate (whose parts are worked
+// out from a day number each time they are asked for): for a pass over every
+// row that needs only the year, month and day. `valid` false when unreadable.
+struct StoredDateParts
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool valid = false;
+};
+StoredDateParts storedDatePartsFromText(QByteArrayView text);
 // The calendar date alone; invalid when the text is unreadable.
 QDate dateFromText(QStringView text);
 

@@ -224,12 +224,27 @@ namespace {
 // the column's stored text; any other value is no date (age 0).
 struct AgeFunctionState
 {
-    QDate today;
+    bool todayValid = false;
+    int todayYear = 0, todayMonth = 0, todayDay = 0;
     // The statement asks twice for each row it writes (in its WHERE and its
     // SET): the age of the last birth date read is kept for the second time.
     QByteArray lastBirth;
     bool lastWasText = false;
     int lastAge = -1;
+
+    // The age in whole years on the day, from the birth date's numbers:
+    // one pass over every athlete works out as many ages as there are
+    // athletes, and a QDate would work its year, month and day out from
+    // a day number for each of them. The same as AgeOnDate: 0 for no date.
+    int ageOf(const db::StoredDateParts &birth) const
+    {
+        if (!birth.valid || !todayValid)
+            return 0;
+        int age = todayYear - birth.year;
+        if (todayMonth < birth.month || (todayMonth == birth.month && todayDay < birth.day))
+            --age;
+        return age;
+    }
 };
 
 void changedAgeFunction(sqlite3_context *context, int, sqlite3_value **args)
@@ -240,10 +255,7 @@ void changedAgeFunction(sqlite3_context *context, int, sqlite3_value **args)
         ? QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(args[0])), sqlite3_value_bytes(args[0]))
         : QByteArrayView();
     if (state.lastAge < 0 || isText != state.lastWasText || text != QByteArrayView(state.lastBirth)) {
-        QDate birth;
-        if (isText)
-            birth = db::storedDateFromText(text).date;
-        state.lastAge = AgeOnDate(birth, state.today);
+        state.lastAge = state.ageOf(isText ? db::storedDatePartsFromText(text) : db::StoredDateParts{});
         state.lastWasText = isText;
         state.lastBirth.resize(text.size()); // keeps its room from row to row
         std::copy(text.begin(), text.end(), state.lastBirth.begin());
@@ -269,7 +281,8 @@ bool UpdateAges(const QDate &today)
     sqlite3 *handle = club.handle();
     constexpr const char *kFunction = "zt_changed_age";
     AgeFunctionState state;
-    state.today = today;
+    state.todayValid = today.isValid();
+    today.getDate(&state.todayYear, &state.todayMonth, &state.todayDay);
     if (sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &state,
                                    changedAgeFunction, nullptr, nullptr, nullptr)
         != SQLITE_OK)

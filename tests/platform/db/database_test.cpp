@@ -298,6 +298,12 @@ TEST(DatabaseStatements, StoredDateTextsReadTheSameInEveryZone)
         EXPECT_EQ(fromRow.date, c.date);
         EXPECT_EQ(read.date(0), c.date);
         EXPECT_EQ(dateFromText(QString::fromLatin1(c.text)), c.date);
+        const StoredDateParts parts = storedDatePartsFromText(QByteArrayView(c.text));
+        EXPECT_EQ(parts.valid, c.date.isValid());
+        if (parts.valid) {
+            EXPECT_EQ(QDate(parts.year, parts.month, parts.day), c.date);
+            EXPECT_EQ(QTime(parts.hour, parts.minute, parts.second), c.time);
+        }
         if (c.date.isValid()) {
             EXPECT_EQ(fromText.time, c.time);
             EXPECT_EQ(fromRow.time, c.time);
