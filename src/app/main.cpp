@@ -1,9 +1,9 @@
 // Zentally: the business side of a sports club.
 #include "app/program_wiring.h"
 #include "app/ready_report.h"
+#include "app/web_browser_command.h"
 #include "core/process_memory.h"
 #include "core/program_folder.h"
-#include "maintenance/ui/browser/web_browser_window.h"
 #include "platform/ui/qt_prompter.h"
 #include "shell/ui/background.h"
 
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
 
     zt::frmMDI window;
     zt::WireMainWindow(window);
-    // File > Web Browser: wired here, so that only the program links the web engine.
+    // File > Web Browser: wired here, so that only the program loads the web engine.
     zt::RegisterWebBrowserCommands();
     zt::ShowMainWindow(window);
     // Benchmark hook: reports the open club and quits (see ready_report.h).

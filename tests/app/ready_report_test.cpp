@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -60,6 +61,26 @@ TEST_F(ReadyReportTest, TheProgramReportsItsOpenClubAndQuits)
     ASSERT_TRUE(child.waitForFinished(120000)) << "the program did not quit";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()), QStringLiteral("zentally-ready %1\n").arg(club));
+}
+
+// File > Web Browser loads its window from a module beside the program,
+// which takes everything but the web engine from the program itself: every
+// one of its symbols must be found there. Loaded with the program and bound
+// at once, a missing one ends the program before it starts.
+TEST_F(ReadyReportTest, TheWebBrowserModuleFindsAllItNeedsInTheProgram)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(ZT_BROWSER_MODULE_PATH)));
+    env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZT_BROWSER_MODULE_PATH));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the program did not quit";
+    const QByteArray errors = child.readAllStandardError();
+    EXPECT_FALSE(errors.contains("undefined symbol")) << errors.constData();
+    EXPECT_EQ(child.exitCode(), 0) << errors.constData();
     EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()), QStringLiteral("zentally-ready %1\n").arg(club));
 }
 

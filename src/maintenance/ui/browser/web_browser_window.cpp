@@ -2,12 +2,10 @@
 
 #include "core/program_folder.h"
 #include "maintenance/ui/maintenance_commands.h"
-#include "maintenance/web_engine_check.h"
 #include "maintenance/web_pages.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/menu_commands.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -325,21 +323,6 @@ void frmWebBrowser::offerUpdate()
             InstallFoundUpdate(this, path, true);
         return;
     }
-}
-
-void RegisterWebBrowserCommands()
-{
-    commandRegistry().setHandler(CommandId::WebBrowser, [](const CommandContext &c) {
-        // The engine would end the whole program as it starts: say why instead.
-        if (const std::optional<QString> refusal =
-                maintenance::WebEngineRefusal(maintenance::CurrentWebEngineStart())) {
-            ui::msgBox(*refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
-            return;
-        }
-        frmWebBrowser form(c.window);
-        form.setWindowState(form.windowState() | Qt::WindowMaximized);
-        ui::runModal(form);
-    });
 }
 
 } // namespace zt

@@ -63,7 +63,4 @@ private:
     bool m_offered = false;
 };
 
-// Registers File > Web Browser.
-void RegisterWebBrowserCommands();
-
 } // namespace zt

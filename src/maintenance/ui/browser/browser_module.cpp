@@ -1,0 +1,16 @@
+// The web browser window as a module of its own, which the program loads the
+// first time File > Web Browser is chosen: the web engine's libraries are
+// the largest the program uses, and linking them into the program would load
+// them at every start. Everything else the window uses is the program's own,
+// which the program exports to it.
+#include "maintenance/ui/browser/web_browser_window.h"
+#include "platform/ui/modal.h"
+
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT void zt_run_web_browser(QWidget *parent)
+{
+    zt::frmWebBrowser form(parent);
+    form.setWindowState(form.windowState() | Qt::WindowMaximized);
+    zt::ui::runModal(form);
+}
