@@ -42,7 +42,9 @@ inline void SetUpProcessHeap()
     if (first && top != reinterpret_cast<void *>(-1)) {
         const auto begin = (reinterpret_cast<std::uintptr_t>(first) + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
         const auto end = reinterpret_cast<std::uintptr_t>(top) & ~std::uintptr_t(kLargePage - 1);
-        if (end > begin)
+        // Only the heap's own new room: an allocator of another kind (a
+        // checking build's) hands out blocks far from the heap's top.
+        if (end > begin && end - begin <= kFirstHeap + 32 * kMiB)
             madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
     }
     std::free(first);
