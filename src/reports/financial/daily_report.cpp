@@ -9,8 +9,11 @@
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
+#include "platform/text/date_form.h"
 #include "reports/athlete_rows/report_text.h"
 #include "reports/financial/report_words.h"
+
+#include <QLocale>
 
 #include <array>
 
@@ -91,6 +94,17 @@ QString dateText(const QDate &d)
     return FormatShortDate(d);
 }
 
+// Dates of many lines in the program's short form, its format worked out once.
+class DateTexts
+{
+public:
+    QString operator()(const QDate &d) const { return d.isValid() ? m_locale.toString(d, m_format) : QString(); }
+
+private:
+    QLocale m_locale;
+    QString m_format = ShortDateFormat(m_locale);
+};
+
 // The bound values of "col >= ? AND col < ?": the whole last day counts
 // for fields that keep a time of day.
 QVariantList rangeParams(const DailyReportRequest &r)
@@ -144,32 +158,38 @@ private:
 };
 
 // Account display names by family_no, as billing shows them. The postings
-// come in name order, so the name of the account before is kept and the
-// others are read again: nothing grows with the number of accounts.
+// come in name order, where the accounts of one name (and only they)
+// interleave by date: the names of the last few accounts are kept, and an
+// account further back is read again, so nothing grows with the club.
 class AccountNames
 {
 public:
     explicit AccountNames(db::Database &club) : m_family(club, QStringLiteral("Family"), QStringLiteral("familyno")) { }
     QString operator()(qint32 familyNo)
     {
-        if (m_known && familyNo == m_familyNo)
-            return m_name;
+        for (const Known &k : m_known)
+            if (k.valid && k.familyNo == familyNo)
+                return k.name;
         QString name, key;
         if (m_family.seek(db::SeekOp::Equal, {familyNo}))
             gAccountName(m_family, name, key, true, true);
         if (name.trimmed().isEmpty())
             name = QStringLiteral("Unknown");
-        m_familyNo = familyNo;
-        m_name = name;
-        m_known = true;
+        m_known[m_next] = {familyNo, name, true};
+        m_next = (m_next + 1) % m_known.size();
         return name;
     }
 
 private:
+    struct Known
+    {
+        qint32 familyNo = 0;
+        QString name;
+        bool valid = false;
+    };
     db::TableCursor m_family;
-    qint32 m_familyNo = 0;
-    QString m_name;
-    bool m_known = false;
+    std::array<Known, 16> m_known;
+    std::size_t m_next = 0;
 };
 
 struct CategoryTotals
@@ -246,6 +266,7 @@ qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, Accou
             + QStringLiteral(", p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
                              "p.trans_abbr, p.entered, p.r"));
     st.bindAll(params);
+    const DateTexts postingDate;
     qint64 count = 0;
     while (st.next()) {
         if (count == 0) {
@@ -261,7 +282,7 @@ qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, Accou
         const QString code = st.text(2);
         const Money debit = st.money(4), credit = st.money(5);
         out.add(right(st.text(6), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
-                    + left(dateText(st.date(1)), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' '
+                    + left(postingDate(st.date(1)), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' '
                     + left(st.text(3), 38) + amount(debit) + amount(credit),
                 false, 1);
         const int k = GetInvoiceRow(code);
