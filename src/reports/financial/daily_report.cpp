@@ -13,6 +13,7 @@
 #include "reports/athlete_rows/report_text.h"
 #include "reports/financial/report_words.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <array>
@@ -157,39 +158,35 @@ private:
     qint64 m_count = 0;
 };
 
-// Account display names by family_no, as billing shows them. The postings
-// come in name order, where the accounts of one name (and only they)
-// interleave by date: the names of the last few accounts are kept, and an
-// account further back is read again, so nothing grows with the club.
+// Account display names by family_no, as billing shows them, each read once
+// while it is kept. The postings come in name order, and only the accounts of
+// one name interleave: the listing forgets the names kept whenever the name
+// changes, and at most kKept are ever kept, so nothing grows with the club.
 class AccountNames
 {
 public:
     explicit AccountNames(db::Database &club) : m_family(club, QStringLiteral("Family"), QStringLiteral("familyno")) { }
     QString operator()(qint32 familyNo)
     {
-        for (const Known &k : m_known)
-            if (k.valid && k.familyNo == familyNo)
-                return k.name;
+        const auto it = m_names.constFind(familyNo);
+        if (it != m_names.constEnd())
+            return *it;
         QString name, key;
         if (m_family.seek(db::SeekOp::Equal, {familyNo}))
             gAccountName(m_family, name, key, true, true);
         if (name.trimmed().isEmpty())
             name = QStringLiteral("Unknown");
-        m_known[m_next] = {familyNo, name, true};
-        m_next = (m_next + 1) % m_known.size();
+        if (m_names.size() >= kKept)
+            m_names.clear();
+        m_names.insert(familyNo, name);
         return name;
     }
+    void forget() { m_names.clear(); }
 
 private:
-    struct Known
-    {
-        qint32 familyNo = 0;
-        QString name;
-        bool valid = false;
-    };
+    static constexpr qsizetype kKept = 1024;
     db::TableCursor m_family;
-    std::array<Known, 16> m_known;
-    std::size_t m_next = 0;
+    QHash<qint32, QString> m_names;
 };
 
 struct CategoryTotals
@@ -258,17 +255,22 @@ qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, Accou
     db::Statement st(
         club,
         QStringLiteral("SELECT p.family_no, p.posting_date, p.trans_abbr, p.trans_description, "
-                       "p.debit_amount, p.credit_amount, f.acct_no FROM (SELECT 0 AS src, entered_date AS entered, ")
+                       "p.debit_amount, p.credit_amount, f.acct_no, ")
+            + postingOrder() + QStringLiteral(" AS k FROM (SELECT 0 AS src, entered_date AS entered, ")
             + columns.arg(QStringLiteral("Transaction")) + QStringLiteral(" UNION ALL SELECT 1, NULL, ")
             + columns.arg(QStringLiteral("History"))
             + QStringLiteral(") p INNER JOIN family f ON p.family_no = f.family_no WHERE 1") + facility
-            + QStringLiteral(" ORDER BY ") + postingOrder()
-            + QStringLiteral(", p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
+            + QStringLiteral(" ORDER BY k, p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
                              "p.trans_abbr, p.entered, p.r"));
     st.bindAll(params);
     const DateTexts postingDate;
     qint64 count = 0;
+    QString name; // the names part of the last posting's key
     while (st.next()) {
+        if (const QString key = st.text(7); QStringView(key).left(40) != name) {
+            name = key.left(40);
+            names.forget();
+        }
         if (count == 0) {
             out.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
                         + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
