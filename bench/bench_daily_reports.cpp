@@ -222,21 +222,6 @@ RawLists copyRawLists()
     return l;
 }
 
-// The program's upper case for the sort key, registered by the raw side on
-// the club connection under a name of its own.
-void rawUcase(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    const QByteArray upper =
-        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
-            .toUpper()
-            .toUtf8();
-    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
-}
-
 // A stored amount (ten-thousandths) as the report prints it: two decimals
 // cut, not rounded, and thousands commas.
 QString rawMoney(qint64 raw)
@@ -432,8 +417,10 @@ int main(int argc, char **argv)
     g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
     g_club->setPageCache(db::ClubPageCacheKiB); // as the program's club connection
     LoadCodeLists(*g_club);
-    sqlite3_create_function_v2(g_club->handle(), "raw_ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawUcase,
-                               nullptr, nullptr, nullptr);
+    // The raw side's own upper case for its sort key, under a name of its own
+    // on the club connection both sides share.
+    sqlite3_create_function_v2(g_club->handle(), "raw_ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               bench::rawUcase, nullptr, nullptr, nullptr);
     // The work databases as the program makes its own, RPLAIN in each.
     const QString rawWorkPath = scratch.filePath(QStringLiteral("RawReports.db"));
     g_work = std::make_unique<db::Database>(db::Database::create(scratch.filePath(QStringLiteral("ZTReports.db"))));
