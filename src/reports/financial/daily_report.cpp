@@ -159,9 +159,9 @@ private:
 };
 
 // Account display names by family_no, as billing shows them, each read once
-// while it is kept. The postings come in name order, and only the accounts of
-// one name interleave: the listing forgets the names kept whenever the name
-// changes, and at most kKept are ever kept, so nothing grows with the club.
+// while it is kept. The postings come in name order, where only the accounts
+// of one name interleave: at most kKept names are kept, all forgotten when
+// that many are, so nothing grows with the club.
 class AccountNames
 {
 public:
@@ -181,7 +181,6 @@ public:
         m_names.insert(familyNo, name);
         return name;
     }
-    void forget() { m_names.clear(); }
 
 private:
     static constexpr qsizetype kKept = 1024;
@@ -255,22 +254,17 @@ qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, Accou
     db::Statement st(
         club,
         QStringLiteral("SELECT p.family_no, p.posting_date, p.trans_abbr, p.trans_description, "
-                       "p.debit_amount, p.credit_amount, f.acct_no, ")
-            + postingOrder() + QStringLiteral(" AS k FROM (SELECT 0 AS src, entered_date AS entered, ")
+                       "p.debit_amount, p.credit_amount, f.acct_no FROM (SELECT 0 AS src, entered_date AS entered, ")
             + columns.arg(QStringLiteral("Transaction")) + QStringLiteral(" UNION ALL SELECT 1, NULL, ")
             + columns.arg(QStringLiteral("History"))
             + QStringLiteral(") p INNER JOIN family f ON p.family_no = f.family_no WHERE 1") + facility
-            + QStringLiteral(" ORDER BY k, p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
+            + QStringLiteral(" ORDER BY ") + postingOrder()
+            + QStringLiteral(", p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
                              "p.trans_abbr, p.entered, p.r"));
     st.bindAll(params);
     const DateTexts postingDate;
     qint64 count = 0;
-    QString name; // the names part of the last posting's key
     while (st.next()) {
-        if (const QString key = st.text(7); QStringView(key).left(40) != name) {
-            name = key.left(40);
-            names.forget();
-        }
         if (count == 0) {
             out.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
                         + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
