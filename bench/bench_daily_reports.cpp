@@ -1,15 +1,25 @@
 // The financial summary by facility and the daily report over the whole
 // large club (5,000 accounts, 250,000 open and closed-out postings), each
-// beside raw SQLite reading the same rows and totalling or laying them out
-// the same way. Prints the ratios (goal: at most 1.5). Run by hand:
+// beside raw SQLite (the sqlite3 C API) reading the same rows and totalling
+// or laying them out the same way; the daily report's two sides each write
+// every line into RPLAIN of a work database of their own as it is made, in
+// one transaction, as the dialog does. Prints the ratios (goal: at most
+// 1.5), how many of the two sides' lines differ, and the process's peak
+// memory during one more run of each side. Run by hand:
 //   build-dir/bench/bench_daily_reports [--club=<path>] [--benchmark_filter=...]
 #include "bench_support.h"
 #include "core/code_list_state.h"
+#include "core/lookups.h"
+#include "peak_memory.h"
 #include "platform/db/database.h"
+#include "platform/db/table_schema.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "raw_sqlite.h"
 #include "real_club.h"
+#include "reports/engine/report_tables.h"
 #include "reports/financial/daily_report.h"
 #include "reports/financial/facility_summary.h"
+#include "reports/financial/report_words.h"
 #include "shell/code_lists.h"
 
 #include <algorithm>
@@ -20,6 +30,8 @@
 #include <memory>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <string>
@@ -152,69 +164,238 @@ void BM_RawFacilitySummary(benchmark::State &state)
 }
 BENCHMARK(BM_RawFacilitySummary)->Unit(benchmark::kMillisecond);
 
-void BM_DailyReport(benchmark::State &state)
+// The report work databases of the two sides: each writes its own RPLAIN.
+std::unique_ptr<db::Database> g_work;
+std::unique_ptr<bench::RawDb> g_rawWork;
+
+reports::DailyReportRequest everyPosting()
 {
     reports::DailyReportRequest r;
     r.from = kStart;
     r.to = kEnd;
+    return r;
+}
+
+// The program's side as the dialog runs it: each line written into the
+// plain report's work table as it is made.
+void BM_DailyReport(benchmark::State &state)
+{
+    const reports::DailyReportRequest r = everyPosting();
     for (auto _ : state)
-        benchmark::DoNotOptimize(reports::BuildDailyReport(*g_club, r, kEnd));
+        benchmark::DoNotOptimize(reports::FillDailyReport(*g_club, *g_work, r));
 }
 BENCHMARK(BM_DailyReport)->Unit(benchmark::kMillisecond);
 
-// Raw: both joins in name, date and category order, one fixed-column line
-// and sort key per posting (with the account name from the row), sorted
-// together, and the category totals.
+// What the raw side copies from the program once, before its runs: the
+// category report names and rows, the column words and the date format.
+struct RawLists
+{
+    std::unordered_map<std::string, std::pair<QString, int>> category; // code -> report name, row 1..5
+    QString categoryName[5];
+    QString acctNo, name, date, category_, description, charges, credits, balanceDue, escrow, other;
+    QString dateFormat;
+};
+
+RawLists copyRawLists()
+{
+    RawLists l;
+    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
+        const InvoiceCodeEntry &e = gInvCodeArray[i];
+        l.category.emplace(e.invoice_abbr.trimmed().toStdString(), std::make_pair(e.invoice_reportname, e.row_no));
+    }
+    for (int row = 1; row <= 5; ++row)
+        l.categoryName[row - 1] = GetInvoiceReportName(GetInvoiceAbbr(row));
+    const auto w = [](const char *c) { return reports::FinancialWord(QLatin1String(c)); };
+    l.acctNo = w("l_acctno");
+    l.name = w("l_name");
+    l.date = w("l_date");
+    l.category_ = w("l_category");
+    l.description = w("l_description");
+    l.charges = w("l_charges");
+    l.credits = w("l_credits");
+    l.escrow = w("l_escrow");
+    l.other = w("l_other");
+    l.balanceDue = reports::FinancialPhrase(QStringLiteral("l_balancedue"));
+    l.dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!l.dateFormat.contains(QLatin1String("yyyy")))
+        l.dateFormat.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return l;
+}
+
+// A stored amount (ten-thousandths) as the report prints it: two decimals
+// cut, not rounded, and thousands commas.
+QString rawMoney(qint64 raw)
+{
+    const quint64 magnitude = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+    const quint64 cents = magnitude / 100;
+    QString whole = QString::number(cents / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const QString text = whole + QLatin1Char('.') + QString::number(cents % 100).rightJustified(2, QLatin1Char('0'));
+    return raw < 0 ? QLatin1Char('-') + text : text;
+}
+
+// Raw: the same work through the sqlite3 C API: the balances summed per
+// category, the open and closed-out postings in one query sorted by the
+// same key, one fixed-column line per posting written into RPLAIN of a work
+// database of its own as it is made (the account name from the row's
+// names), in one transaction, then the totals and the category summary.
+qint64 rawDailyReport(bench::RawDb &club, bench::RawDb &work, const RawLists &l)
+{
+    const QByteArray from = sqlDate(kStart), to = sqlDate(kEnd.addDays(1));
+    const auto blanks = [](int n) { return QString(n, QLatin1Char(' ')); };
+    const auto dashes = [](int n) { return QString(n, QLatin1Char('-')); };
+    const auto left = [&](const QString &x, int n) { return (x + blanks(n)).left(n); };
+    const auto right = [&](const QString &x, int n) { return (blanks(n) + x).right(n); };
+    const auto word = [&](const QString &x, int n) { return right(x.left(n).trimmed(), n); };
+    const auto amount = [](qint64 m) { return rawMoney(m).rightJustified(16, QLatin1Char(' ')); };
+    const QString amountDashes = blanks(2) + dashes(14);
+    const auto text = [](const bench::RawStmt &s, int c) {
+        const std::string_view v = s.text(c);
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    };
+
+    work.exec("BEGIN IMMEDIATE");
+    work.exec("DELETE FROM \"RPLAIN\"");
+    bench::RawStmt insert(work, "INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)");
+    qint64 lines = 0;
+    QString heldText;
+    int heldBold = 0, heldLookAhead = 0;
+    bool holding = false;
+    const auto flush = [&] {
+        if (!holding)
+            return;
+        insert.bind(1, std::string_view(heldText.toUtf8()))
+            .bind(2, std::int64_t(heldBold))
+            .bind(3, std::int64_t(heldLookAhead));
+        insert.run();
+        holding = false;
+        ++lines;
+    };
+    const auto add = [&](const QString &t, bool bold, int lookAhead) {
+        flush();
+        heldText = t;
+        heldBold = bold ? 1 : 0;
+        heldLookAhead = lookAhead;
+        holding = true;
+    };
+
+    qint64 due[5] = {}, escrow[5] = {}, charges[5] = {}, credits[5] = {}, otherCharges = 0, otherCredits = 0;
+    bool hasOther = false;
+    {
+        bench::RawStmt balances(club,
+                                "SELECT curbal_1, curbal_2, curbal_3, curbal_4, curbal_5 FROM family "
+                                "WHERE family_no <> 0");
+        while (balances.next())
+            for (int k = 0; k < 5; ++k) {
+                const qint64 b = balances.int64(k);
+                (b > 0 ? due[k] : escrow[k]) += b;
+            }
+    }
+    const char *blanks20 = "'                    '";
+    const std::string columns = "rowid AS r, family_no, posting_date, trans_abbr, trans_description, debit_amount, "
+                                "credit_amount FROM ";
+    const std::string range = " WHERE entered_date >= ?1 AND entered_date < ?2";
+    const std::string sql =
+        "SELECT p.posting_date, p.trans_abbr, p.trans_description, p.debit_amount, p.credit_amount, f.acct_no, "
+        "f.primary_lastname, f.primary_firstname1, f.primary_firstname2 FROM (SELECT 0 AS src, entered_date AS "
+        "entered, "
+        + columns + "\"Transaction\"" + range + " UNION ALL SELECT 1, NULL, " + columns + "\"History\"" + range
+        + ") p INNER JOIN family f ON p.family_no = f.family_no ORDER BY substr(raw_ucase(COALESCE(f.primary_lastname, "
+          "'')) || "
+        + blanks20 + ", 1, 20) || substr(raw_ucase(COALESCE(f.primary_firstname1, '')) || " + blanks20
+        + ", 1, 20) || CASE WHEN typeof(p.posting_date) = 'text' THEN substr(p.posting_date, 1, 4) || "
+          "substr(p.posting_date, 6, 2) || substr(p.posting_date, 9, 2) ELSE '        ' END || "
+          "COALESCE(p.trans_abbr, '') COLLATE BINARY, p.src, f.primary_lastname, f.primary_firstname1, "
+          "p.posting_date, p.trans_abbr, p.entered, p.r";
+    bench::RawStmt postings(club, sql.c_str());
+    sqlite3_bind_text(postings.handle(), 1, from.constData(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(postings.handle(), 2, to.constData(), -1, SQLITE_STATIC);
+    const QLocale locale;
+    qint64 listed = 0;
+    while (postings.next()) {
+        if (listed++ == 0) {
+            add(word(l.acctNo, 7) + ' ' + left(l.name, 24) + ' ' + left(l.date, 11) + ' ' + left(l.category_, 15) + ' '
+                    + left(l.description, 38) + ' ' + word(l.charges, 15) + word(l.credits, 16),
+                true, 2);
+            add(dashes(7) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38) + amountDashes
+                    + amountDashes + ' ',
+                true, 0);
+        }
+        const std::string_view posted = postings.text(0);
+        const QDate date = posted.size() >= 10 ? QDate(std::atoi(std::string(posted.substr(0, 4)).c_str()),
+                                                       std::atoi(std::string(posted.substr(5, 2)).c_str()),
+                                                       std::atoi(std::string(posted.substr(8, 2)).c_str()))
+                                               : QDate();
+        const auto category = l.category.find(std::string(bench::trimmed(postings.text(1))));
+        const QString first1 = text(postings, 7).trimmed(), first2 = text(postings, 8);
+        const QString firsts = first1.isEmpty() ? first2.trimmed()
+            : first2.trimmed().isEmpty()        ? first1
+                                                : first1 + QStringLiteral(" & ") + first2;
+        const QString name = (text(postings, 6).trimmed() + QStringLiteral(", ") + firsts).left(40);
+        const qint64 debit = postings.int64(3), credit = postings.int64(4);
+        add(right(text(postings, 5), 7) + ' ' + left(name, 24) + ' '
+                + left(date.isValid() ? locale.toString(date, l.dateFormat) : QString(), 11) + ' '
+                + left(category == l.category.end() ? QStringLiteral(" ") : category->second.first, 15) + ' '
+                + left(text(postings, 2), 38) + amount(debit) + amount(credit),
+            false, 1);
+        const int k = category == l.category.end() ? 0 : category->second.second;
+        if (k >= 1 && k <= 5) {
+            charges[k - 1] += debit;
+            credits[k - 1] += credit;
+        } else {
+            otherCharges += debit;
+            otherCredits += credit;
+            hasOther = true;
+        }
+    }
+    qint64 chargesTotal = otherCharges, creditsTotal = otherCredits, dueTotal = 0, escrowTotal = 0;
+    for (int k = 0; k < 5; ++k) {
+        chargesTotal += charges[k];
+        creditsTotal += credits[k];
+        dueTotal += due[k];
+        escrowTotal += escrow[k];
+    }
+    if (listed == 0) {
+        add(QStringLiteral("> No Transactions posted during the period selected."), true, 1);
+    } else {
+        heldLookAhead = 4;
+        const int before = 7 + 1 + 24 + 1 + 11 + 1 + 15 + 1 + 38;
+        add(blanks(before) + amountDashes + amountDashes, true, 0);
+        add(blanks(before) + amount(chargesTotal) + amount(creditsTotal) + ' ', true, 0);
+    }
+    add(QStringLiteral(" "), false, 0);
+    const QString margin = blanks(18);
+    add(margin + word(l.charges, 16) + word(l.credits, 16) + blanks(2) + left(l.category_, 21) + word(l.balanceDue, 16)
+            + word(l.escrow, 16),
+        true, 10);
+    add(margin + amountDashes + amountDashes + blanks(2) + dashes(21) + amountDashes + amountDashes, true, 0);
+    for (int k = 0; k < 5; ++k)
+        add(margin + amount(charges[k]) + amount(credits[k]) + blanks(2) + left(l.categoryName[k], 21) + amount(due[k])
+                + amount(escrow[k]),
+            false, 0);
+    if (hasOther)
+        add(margin + amount(otherCharges) + amount(otherCredits) + blanks(2) + left(l.other, 21), false, 0);
+    add(margin + amountDashes + amountDashes + blanks(2) + blanks(21) + amountDashes + amountDashes, true, 0);
+    add(margin + amount(chargesTotal) + amount(creditsTotal) + blanks(2) + blanks(21) + amount(dueTotal)
+            + amount(escrowTotal),
+        true, 0);
+    flush();
+    work.exec("COMMIT");
+    return lines;
+}
+
+const RawLists &rawLists()
+{
+    static const RawLists lists = copyRawLists();
+    return lists;
+}
+
 void BM_RawDailyReport(benchmark::State &state)
 {
-    sqlite3 *h = g_club->handle();
-    sqlite3_stmt *rows[2] = {};
-    const char *tables[2] = {"\"Transaction\"", "\"History\""};
-    for (int t = 0; t < 2; ++t)
-        sqlite3_prepare_v2(h,
-                           (std::string("SELECT t.posting_date, t.trans_abbr, t.trans_description, t.debit_amount, "
-                                        "t.credit_amount, f.acct_no, f.primary_lastname, f.primary_firstname1 FROM ")
-                            + tables[t]
-                            + " t INNER JOIN family f ON t.family_no = f.family_no WHERE t.entered_date >= ? AND "
-                              "t.entered_date < ? ORDER BY f.primary_lastname, f.primary_firstname1, "
-                              "t.posting_date, t.trans_abbr")
-                               .c_str(),
-                           -1, &rows[t], nullptr);
-    const QByteArray from = sqlDate(kStart), to = sqlDate(kEnd.addDays(1));
-    const auto text = [](sqlite3_stmt *s, int c) {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
-    };
-    for (auto _ : state) {
-        std::vector<std::pair<QString, QString>> lines;
-        qint64 charges[6] = {}, credits[6] = {};
-        for (sqlite3_stmt *s : rows) {
-            sqlite3_bind_text(s, 1, from.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, to.constData(), -1, SQLITE_STATIC);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                const QString last = text(s, 6), first = text(s, 7), code = text(s, 1);
-                const qint64 debit = sqlite3_column_int64(s, 3), credit = sqlite3_column_int64(s, 4);
-                const QString line = text(s, 5).rightJustified(6, ' ', true) + ' '
-                    + (last + QStringLiteral(", ") + first).leftJustified(24, ' ', true) + ' '
-                    + text(s, 0).left(10).leftJustified(11) + ' ' + code.leftJustified(15) + ' '
-                    + text(s, 2).leftJustified(38, ' ', true)
-                    + QString::number(double(debit) / 10000, 'f', 2).rightJustified(11)
-                    + QString::number(double(credit) / 10000, 'f', 2).rightJustified(11);
-                const QString key = last.toUpper().leftJustified(20, ' ', true)
-                    + first.toUpper().leftJustified(20, ' ', true) + text(s, 0).left(10) + code;
-                lines.emplace_back(key, line);
-                const int k = code.isEmpty() ? 0 : code[0].unicode() % 6;
-                charges[k] += debit;
-                credits[k] += credit;
-            }
-            sqlite3_reset(s);
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        benchmark::DoNotOptimize(lines);
-        benchmark::DoNotOptimize(charges);
-        benchmark::DoNotOptimize(credits);
-    }
-    for (sqlite3_stmt *s : rows)
-        sqlite3_finalize(s);
+    bench::RawDb club(g_club->handle());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawDailyReport(club, *g_rawWork, rawLists()));
 }
 BENCHMARK(BM_RawDailyReport)->Unit(benchmark::kMillisecond);
 
@@ -236,15 +417,59 @@ int main(int argc, char **argv)
     g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
     g_club->setPageCache(db::ClubPageCacheKiB); // as the program's club connection
     LoadCodeLists(*g_club);
+    // The raw side's own upper case for its sort key, under a name of its own
+    // on the club connection both sides share.
+    sqlite3_create_function_v2(g_club->handle(), "raw_ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               bench::rawUcase, nullptr, nullptr, nullptr);
+    // The work databases as the program makes its own, RPLAIN in each.
+    const QString rawWorkPath = scratch.filePath(QStringLiteral("RawReports.db"));
+    g_work = std::make_unique<db::Database>(db::Database::create(scratch.filePath(QStringLiteral("ZTReports.db"))));
+    db::createTable(*g_work, reports::reportTableDef(QStringLiteral("RPLAIN")));
+    {
+        db::Database made = db::Database::create(rawWorkPath);
+        db::createTable(made, reports::reportTableDef(QStringLiteral("RPLAIN")));
+    }
+    g_rawWork = std::make_unique<bench::RawDb>(rawWorkPath.toStdString(), true, bench::kScratchPageCache);
+    rawLists();
     int n = int(args.size());
     zt::bench::initialize(n, args.data());
     bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);
     bench::printRatio("facility summary, whole club", reporter.median("BM_FacilitySummary"),
                       reporter.median("BM_RawFacilitySummary"), bench::kGoal);
-    bench::printRatio("daily report, every posting", reporter.median("BM_DailyReport"),
-                      reporter.median("BM_RawDailyReport"), bench::kGoal);
-    std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
+    if (reporter.has("BM_DailyReport") && reporter.has("BM_RawDailyReport")) {
+        bench::printRatio("daily report, every posting", reporter.median("BM_DailyReport"),
+                          reporter.median("BM_RawDailyReport"), bench::kGoal);
+        // The peak memory of one more run of each side: the process's
+        // high-water mark set back to what it holds now, then read after the
+        // run (and its growth over what the process held at its start).
+        double ourPeak = 0, rawPeak = 0, ourGrowth = 0, rawGrowth = 0;
+        {
+            const bench::PeakMemory peak;
+            bench::RawDb club(g_club->handle());
+            rawDailyReport(club, *g_rawWork, rawLists());
+            rawPeak = bench::PeakMemory::highWaterMb();
+            rawGrowth = peak.grownMb();
+        }
+        {
+            const bench::PeakMemory peak;
+            reports::FillDailyReport(*g_club, *g_work, everyPosting());
+            ourPeak = bench::PeakMemory::highWaterMb();
+            ourGrowth = peak.grownMb();
+        }
+        // Both work tables hold the last run's lines, in the order written.
+        bench::RawStmt rawCount(*g_rawWork, "SELECT COUNT(*) FROM RPLAIN");
+        const long long rawLines = rawCount.next() ? static_cast<long long>(rawCount.int64(0)) : 0;
+        rawCount.reset();
+        std::printf("daily report lines: program %lld, raw %lld; lines that differ between the two sides: %lld\n",
+                    static_cast<long long>(g_work->scalar(QStringLiteral("SELECT COUNT(*) FROM RPLAIN")).toLongLong()),
+                    rawLines,
+                    static_cast<long long>(bench::differingRows(g_work->handle(), g_rawWork->handle(), "RPLAIN")));
+        std::printf("daily report peak memory of the process: program %.0f MiB, raw %.0f MiB\n", ourPeak, rawPeak);
+        std::printf("daily report memory grown during the run: program %.1f MiB, raw %.1f MiB\n", ourGrowth, rawGrowth);
+    }
+    g_rawWork.reset();
+    g_work.reset();
     g_club.reset();
     return 0;
 }

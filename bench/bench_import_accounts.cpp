@@ -179,20 +179,6 @@ void BM_SharedUpdate(benchmark::State &state)
 // ---------------------------------------------------------------------------
 // Raw SQLite
 
-// The program's upper case, for the match keys.
-void rawUcase(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    const QByteArray upper =
-        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
-            .toUpper()
-            .toUtf8();
-    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
-}
-
 void exec(sqlite3 *db, const char *sql)
 {
     char *error = nullptr;
@@ -296,8 +282,8 @@ void runRaw(benchmark::State &state, const QStringList &lines, bool update)
         state.PauseTiming();
         const QByteArray path = freshCopy().toUtf8();
         sqlite3 *db = bench::openLikeProgram(path.toStdString());
-        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, rawUcase, nullptr,
-                                   nullptr, nullptr);
+        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, bench::rawUcase,
+                                   nullptr, nullptr, nullptr);
         state.ResumeTiming();
         exec(db, "BEGIN IMMEDIATE");
         exec(db,

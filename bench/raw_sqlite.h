@@ -7,6 +7,9 @@
 // pay for the same syncs and neither is spared a mutex or a cache miss.
 #include <sqlite3.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -154,6 +157,23 @@ private:
     RawDb &m_db;
     sqlite3_stmt *m_s = nullptr;
 };
+
+// ucase(x) as the program registers it on its connections (Unicode upper
+// case of text, other values unchanged), for a raw side to register on its
+// own: sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+// nullptr, rawUcase, nullptr, nullptr, nullptr).
+inline void rawUcase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const QByteArray upper =
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
+            .toUpper()
+            .toUtf8();
+    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
 
 // The text without the spaces, tabs and line ends at either end.
 inline std::string_view trimmed(std::string_view t)

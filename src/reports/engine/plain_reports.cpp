@@ -42,16 +42,16 @@ bool isTrueCell(const QVariant &v)
     return ok && d != 0;
 }
 
-} // namespace
+enum class Written {
+    Done,
+    Ended,     // an error was answered: the report ends
+    Abandoned, // the user abandoned the report at an error
+};
 
-bool runPlainLines(const ReportRequest &request)
+// Empties RPLAIN and writes the rows there in one transaction.
+Written writePlainLines(const GridArray &rows, ErrorGuard &guard)
 {
-    const GridArray &rows = request.lines;
-    const QString &title = request.title;
-    ui::WaitCursor wait;
-    ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
-    const QString layout =
-        ReportLayoutPath(request.landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
+    const auto ended = [&guard] { return guard.abandoned() ? Written::Abandoned : Written::Ended; };
     std::unique_ptr<db::Transaction> tx;
     guard.step([&] {
         if (!gRptDB)
@@ -62,7 +62,7 @@ bool runPlainLines(const ReportRequest &request)
     // Without an open report work database there is nothing to print into,
     // whatever the answer to the error: the report ends with its message.
     if (guard.abandoned() || !tx)
-        return !guard.abandoned();
+        return ended();
     std::unique_ptr<db::Statement> insert;
     guard.step([&] {
         insert = std::make_unique<db::Statement>(
@@ -70,7 +70,7 @@ bool runPlainLines(const ReportRequest &request)
             QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
     });
     if (guard.abandoned() || !insert)
-        return !guard.abandoned();
+        return ended();
     const bool hasLookAhead = rows.colUpper() > 1;
     for (int i = 1; i <= rows.rowUpper(); ++i) {
         guard.step([&] {
@@ -85,12 +85,27 @@ bool runPlainLines(const ReportRequest &request)
             insert->execute();
         });
         if (guard.abandoned())
-            return false;
+            return Written::Abandoned;
     }
     insert.reset();
     guard.step([&] { tx->commit(); });
-    if (guard.abandoned())
-        return false;
+    return guard.abandoned() ? Written::Abandoned : Written::Done;
+}
+
+} // namespace
+
+bool runPlainLines(const ReportRequest &request)
+{
+    const QString &title = request.title;
+    ui::WaitCursor wait;
+    ErrorGuard guard(QStringLiteral("basReport.gPlainReport"));
+    const QString layout =
+        ReportLayoutPath(request.landscape ? QStringLiteral("ZTSimpleLand") : QStringLiteral("ZTSimple"));
+    if (!request.linesWritten) {
+        const Written written = writePlainLines(request.lines, guard);
+        if (written != Written::Done)
+            return written == Written::Ended;
+    }
     QString teamLine = request.teamLine;
     guard.step([&] {
         gSetReportParameters(title, request.payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {},

@@ -78,6 +78,9 @@ struct ReportRequest
     bool labelPrinter = false;
     // PlainLines and ImportList: the rows, as their kind says.
     GridArray lines{};
+    // PlainLines: the lines already stand in RPLAIN of the report work
+    // database, written there as they were made; `lines` is not read.
+    bool linesWritten = false;
     // PlainLines: the line under the title.
     QString teamLine = QStringLiteral(" ");
     // PlainLines: printed across the page.

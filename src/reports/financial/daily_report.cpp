@@ -7,12 +7,15 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
+#include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
+#include "platform/text/date_form.h"
 #include "reports/athlete_rows/report_text.h"
 #include "reports/financial/report_words.h"
 
 #include <QHash>
+#include <QLocale>
 
-#include <algorithm>
 #include <array>
 
 namespace zt::reports {
@@ -92,6 +95,17 @@ QString dateText(const QDate &d)
     return FormatShortDate(d);
 }
 
+// Dates of many lines in the program's short form, its format worked out once.
+class DateTexts
+{
+public:
+    QString operator()(const QDate &d) const { return d.isValid() ? m_locale.toString(d, m_format) : QString(); }
+
+private:
+    QLocale m_locale;
+    QString m_format = ShortDateFormat(m_locale);
+};
+
 // The bound values of "col >= ? AND col < ?": the whole last day counts
 // for fields that keep a time of day.
 QVariantList rangeParams(const DailyReportRequest &r)
@@ -107,41 +121,47 @@ QString facilityCondition(const DailyReportRequest &r, const QString &column, QV
     return QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
 }
 
-class LineList
+// The user stopped the report through its progress display.
+struct Stopped
+{ };
+
+// Hands the lines on as they are made, holding back only the last one, whose
+// look-ahead may still change once the lines after it are known.
+class LineOut
 {
 public:
-    void add(const QString &text, bool bold, int lookAhead, const QString &sortKey = QStringLiteral(" "))
+    LineOut(const DailyReportSink &sink, const Progress &progress) : m_sink(sink), m_progress(progress) { }
+    void add(const QString &text, bool bold, int lookAhead)
     {
-        m_lines.push_back({{text, bold, lookAhead}, sortKey});
+        flush();
+        m_held = {text, bold, lookAhead};
+        m_holding = true;
     }
-    std::size_t size() const { return m_lines.size(); }
-    DailyReportLine &line(std::size_t i) { return m_lines[i].line; }
-    DailyReportLine &last() { return m_lines.back().line; }
-    // Orders the lines from `first` on by their sort keys; equal keys keep their order.
-    void sortFrom(std::size_t first)
+    // The line last added, not yet handed on.
+    DailyReportLine &last() { return m_held; }
+    void flush()
     {
-        std::stable_sort(m_lines.begin() + std::ptrdiff_t(first), m_lines.end(),
-                         [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
-    }
-    std::vector<DailyReportLine> lines() const
-    {
-        std::vector<DailyReportLine> out;
-        out.reserve(m_lines.size());
-        for (const Keyed &k : m_lines)
-            out.push_back(k.line);
-        return out;
+        if (!m_holding)
+            return;
+        m_sink(m_held);
+        m_holding = false;
+        // The progress display is asked at the first line and every 1024th after it.
+        if (m_count++ % 1024 == 0 && !m_progress.keepGoing())
+            throw Stopped{};
     }
 
 private:
-    struct Keyed
-    {
-        DailyReportLine line;
-        QString key;
-    };
-    std::vector<Keyed> m_lines;
+    const DailyReportSink &m_sink;
+    const Progress &m_progress;
+    DailyReportLine m_held;
+    bool m_holding = false;
+    qint64 m_count = 0;
 };
 
-// Account display names by family_no, as billing shows them, read once each.
+// Account display names by family_no, as billing shows them, each read once
+// while it is kept. The postings come in name order, where only the accounts
+// of one name interleave: at most kKept names are kept, all forgotten when
+// that many are, so nothing grows with the club.
 class AccountNames
 {
 public:
@@ -156,11 +176,14 @@ public:
             gAccountName(m_family, name, key, true, true);
         if (name.trimmed().isEmpty())
             name = QStringLiteral("Unknown");
+        if (m_names.size() >= kKept)
+            m_names.clear();
         m_names.insert(familyNo, name);
         return name;
     }
 
 private:
+    static constexpr qsizetype kKept = 1024;
     db::TableCursor m_family;
     QHash<qint32, QString> m_names;
 };
@@ -202,44 +225,62 @@ void addBalances(db::Database &club, const DailyReportRequest &r, CategoryTotals
         }
 }
 
-// Lists the postings of one table entered in the range; gives how many.
-int addEnteredPostings(db::Database &club, const QString &table, const DailyReportRequest &r, AccountNames &names,
-                       LineList &list, CategoryTotals &totals, bool &headingDone)
+// The key the postings are listed by: the account's last and first names in
+// capitals, each padded or cut to 20 characters, the posting date as
+// yyyymmdd (blanks for none) and the category code.
+QString postingOrder()
 {
-    QVariantList params = rangeParams(r);
+    const QString blanks20 = QStringLiteral("'%1'").arg(blanks(20));
+    return QStringLiteral("substr(ucase(COALESCE(f.primary_lastname, '')) || %1, 1, 20) "
+                          "|| substr(ucase(COALESCE(f.primary_firstname1, '')) || %1, 1, 20) "
+                          "|| CASE WHEN typeof(p.posting_date) = 'text' THEN substr(p.posting_date, 1, 4) "
+                          "|| substr(p.posting_date, 6, 2) || substr(p.posting_date, 9, 2) ELSE '        ' END "
+                          "|| COALESCE(p.trans_abbr, '') COLLATE BINARY")
+        .arg(blanks20);
+}
+
+// Lists the open and closed-out postings entered in the range, interleaved by
+// name, posting date and category. Where those are alike, open postings come
+// before closed-out ones, open ones in the order they were entered and
+// closed-out ones in the order they were closed out. Gives how many.
+qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineOut &out,
+                          CategoryTotals &totals)
+{
+    QVariantList params = rangeParams(r) + rangeParams(r);
     const QString facility = facilityCondition(r, QStringLiteral("f.facility_abbr"), params);
-    db::Statement st(club,
-                     QStringLiteral("SELECT t.family_no, t.posting_date, t.trans_abbr, t.trans_description, "
-                                    "t.debit_amount, t.credit_amount, f.acct_no, f.primary_lastname, "
-                                    "f.primary_firstname1 FROM \"%1\" t INNER JOIN family f "
-                                    "ON t.family_no = f.family_no "
-                                    "WHERE t.entered_date >= ? AND t.entered_date < ?%2 "
-                                    "ORDER BY f.primary_lastname, f.primary_firstname1, t.posting_date, "
-                                    "t.trans_abbr")
-                         .arg(table, facility));
+    const QString columns =
+        QStringLiteral("rowid AS r, family_no, posting_date, trans_abbr, trans_description, debit_amount, "
+                       "credit_amount FROM \"%1\" WHERE entered_date >= ? AND entered_date < ?");
+    db::Statement st(
+        club,
+        QStringLiteral("SELECT p.family_no, p.posting_date, p.trans_abbr, p.trans_description, "
+                       "p.debit_amount, p.credit_amount, f.acct_no FROM (SELECT 0 AS src, entered_date AS entered, ")
+            + columns.arg(QStringLiteral("Transaction")) + QStringLiteral(" UNION ALL SELECT 1, NULL, ")
+            + columns.arg(QStringLiteral("History"))
+            + QStringLiteral(") p INNER JOIN family f ON p.family_no = f.family_no WHERE 1") + facility
+            + QStringLiteral(" ORDER BY ") + postingOrder()
+            + QStringLiteral(", p.src, f.primary_lastname, f.primary_firstname1, p.posting_date, "
+                             "p.trans_abbr, p.entered, p.r"));
     st.bindAll(params);
-    int count = 0;
+    const DateTexts postingDate;
+    qint64 count = 0;
     while (st.next()) {
-        if (!headingDone) {
-            list.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
-                         + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
-                         + word(w("l_charges"), kAmountColumn - 1) + word(w("l_credits"), kAmountColumn),
-                     true, 2);
-            list.add(dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
-                         + amountDashes() + amountDashes() + ' ',
-                     true, 0);
-            headingDone = true;
+        if (count == 0) {
+            out.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
+                        + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
+                        + word(w("l_charges"), kAmountColumn - 1) + word(w("l_credits"), kAmountColumn),
+                    true, 2);
+            out.add(dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
+                        + amountDashes() + amountDashes() + ' ',
+                    true, 0);
         }
         ++count;
-        const QDate posted = st.date(1);
         const QString code = st.text(2);
         const Money debit = st.money(4), credit = st.money(5);
-        const QString text = right(st.text(6), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
-            + left(dateText(posted), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' ' + left(st.text(3), 38)
-            + amount(debit) + amount(credit);
-        const QString key = left(st.text(7).toUpper(), 20) + left(st.text(8).toUpper(), 20)
-            + (posted.isValid() ? posted.toString(QStringLiteral("yyyyMMdd")) : blanks(8)) + code;
-        list.add(text, false, 1, key);
+        out.add(right(st.text(6), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
+                    + left(postingDate(st.date(1)), 11) + ' ' + left(GetInvoiceReportName(code), 15) + ' '
+                    + left(st.text(3), 38) + amount(debit) + amount(credit),
+                false, 1);
         const int k = GetInvoiceRow(code);
         if (k >= 1 && k <= 5) {
             totals.charges[std::size_t(k - 1)] += debit;
@@ -253,7 +294,7 @@ int addEnteredPostings(db::Database &club, const QString &table, const DailyRepo
     return count;
 }
 
-void addCategorySummary(LineList &list, const CategoryTotals &t)
+void addCategorySummary(LineOut &list, const CategoryTotals &t)
 {
     const QString margin = blanks(18);
     list.add(margin + word(w("l_charges"), kAmountColumn) + word(w("l_credits"), kAmountColumn) + blanks(2)
@@ -283,145 +324,140 @@ void addCategorySummary(LineList &list, const CategoryTotals &t)
              true, 0);
 }
 
-// The frame of an optional section: a blank line, then either the message
-// or the title, its underline, a blank line, the column heading and its
-// dashes before the rows. `rows` adds the rows' lines and gives how many
-// rows there were; the first row's first line gets look-ahead 0, the
-// title's 7 already holding it to the heading.
-template <typename AddRows>
-void addSection(LineList &list, const QString &title, const QString &emptyMessage, const QString &heading,
-                const QString &columnDashes, AddRows addRows)
+// An optional section: a blank line, then either the message or the title,
+// its underline, a blank line, the column heading and its dashes before the
+// rows. The frame is written with the first row's first line, which gets
+// look-ahead 0, the title's 7 already holding it to the heading.
+class Section
 {
-    list.add(QStringLiteral(" "), false, 0);
-    const std::size_t start = list.size();
-    list.add(title, true, 7);
-    list.add(dashes(int(title.size())), true, 0);
-    list.add(QStringLiteral(" "), false, 0);
-    list.add(heading, true, 0);
-    list.add(columnDashes, true, 0);
-    const std::size_t firstRow = list.size();
-    if (addRows() == 0) {
-        // Nothing listed: the frame gives way to the message alone.
-        LineList trimmed;
-        for (std::size_t i = 0; i < start; ++i)
-            trimmed.add(list.line(i).text, list.line(i).bold, list.line(i).lookAhead);
-        list = trimmed;
-        list.add(emptyMessage, true, 1);
-        return;
+public:
+    Section(LineOut &out, const QString &title, const QString &heading, const QString &columnDashes)
+        : m_out(out), m_title(title), m_heading(heading), m_columnDashes(columnDashes)
+    {
+        m_out.add(QStringLiteral(" "), false, 0);
     }
-    list.line(firstRow).lookAhead = 0;
-}
+    // A line of the rows.
+    void add(const QString &text, bool bold, int lookAhead)
+    {
+        if (!m_started) {
+            m_started = true;
+            m_out.add(m_title, true, 7);
+            m_out.add(dashes(int(m_title.size())), true, 0);
+            m_out.add(QStringLiteral(" "), false, 0);
+            m_out.add(m_heading, true, 0);
+            m_out.add(m_columnDashes, true, 0);
+            lookAhead = 0;
+        }
+        m_out.add(text, bold, lookAhead);
+    }
+    // Nothing listed: the message alone.
+    void end(const QString &emptyMessage)
+    {
+        if (!m_started)
+            m_out.add(emptyMessage, true, 1);
+    }
 
-void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineList &list)
+private:
+    LineOut &m_out;
+    QString m_title, m_heading, m_columnDashes;
+    bool m_started = false;
+};
+
+void addEditedPostings(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineOut &out)
 {
     const QString heading = blanks(3) + ' ' + word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' '
         + left(w("l_date"), 11) + ' ' + ' ' + ' ' + left(w("l_description"), 38) + word(w("l_charges"), kAmountColumn)
         + word(w("l_credits"), kAmountColumn) + ' ' + word(phrase("l_editdate"), 11);
     const QString columnDashes = dashes(3) + ' ' + dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' '
         + dashes(1) + ' ' + dashes(38) + amountDashes() + amountDashes() + ' ' + dashes(11);
-    addSection(list, QStringLiteral("Modified Transactions"),
-               QStringLiteral("> No Transactions modified during the period selected."), heading, columnDashes, [&] {
-                   QVariantList params = rangeParams(r);
-                   const QString facility = facilityCondition(r, QStringLiteral("f.facility_abbr"), params);
-                   // In the order the editor wrote them: each "Old" row before its "New" row.
-                   db::Statement st(club,
-                                    QStringLiteral("SELECT e.family_no, e.old_new, e.posting_date, e.trans_abbr, "
-                                                   "e.trans_description, e.debit_amount, e.credit_amount, "
-                                                   "e.edit_date, f.acct_no FROM TranEdit e INNER JOIN family f "
-                                                   "ON e.family_no = f.family_no "
-                                                   "WHERE e.edit_date >= ? AND e.edit_date < ?")
-                                        + facility + QStringLiteral(" ORDER BY e.rowid"));
-                   st.bindAll(params);
-                   int count = 0;
-                   while (st.next()) {
-                       const QString oldNew = st.text(1);
-                       const QString code = st.isNull(3) ? QStringLiteral(" ") : st.text(3);
-                       list.add(left(oldNew, 4) + right(st.text(8), kAcctColumn) + ' '
-                                    + left(names(qint32(st.int64(0))), 24) + ' ' + left(dateText(st.date(2)), 11) + ' '
-                                    + code + ' ' + left(st.text(4), 38) + amount(st.money(5)) + amount(st.money(6))
-                                    + ' ' + left(dateText(st.date(7)), 11),
-                                false, oldNew.toUpper() == QLatin1String("NEW") ? 0 : 2);
-                       ++count;
-                   }
-                   return count;
-               });
+    Section section(out, QStringLiteral("Modified Transactions"), heading, columnDashes);
+    QVariantList params = rangeParams(r);
+    const QString facility = facilityCondition(r, QStringLiteral("f.facility_abbr"), params);
+    // In the order the editor wrote them: each "Old" row before its "New" row.
+    db::Statement st(club,
+                     QStringLiteral("SELECT e.family_no, e.old_new, e.posting_date, e.trans_abbr, "
+                                    "e.trans_description, e.debit_amount, e.credit_amount, "
+                                    "e.edit_date, f.acct_no FROM TranEdit e INNER JOIN family f "
+                                    "ON e.family_no = f.family_no "
+                                    "WHERE e.edit_date >= ? AND e.edit_date < ?")
+                         + facility + QStringLiteral(" ORDER BY e.rowid"));
+    st.bindAll(params);
+    while (st.next()) {
+        const QString oldNew = st.text(1);
+        const QString code = st.isNull(3) ? QStringLiteral(" ") : st.text(3);
+        section.add(left(oldNew, 4) + right(st.text(8), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 24) + ' '
+                        + left(dateText(st.date(2)), 11) + ' ' + code + ' ' + left(st.text(4), 38) + amount(st.money(5))
+                        + amount(st.money(6)) + ' ' + left(dateText(st.date(7)), 11),
+                    false, oldNew.toUpper() == QLatin1String("NEW") ? 0 : 2);
+    }
+    section.end(QStringLiteral("> No Transactions modified during the period selected."));
 }
 
-void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineList &list)
+void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountNames &names, LineOut &out)
 {
     const QString heading = left(phrase("l_startdate"), 11) + blanks(5) + word(w("l_acctno"), kAcctColumn) + ' '
         + left(w("l_name"), 36) + ' ' + w("l_home") + QStringLiteral(", ") + w("l_office") + QStringLiteral(", ")
         + w("l_email");
     const QString columnDashes =
         dashes(11) + ' ' + dashes(3) + ' ' + dashes(kAcctColumn) + ' ' + dashes(36) + ' ' + dashes(50);
-    addSection(list, QStringLiteral("New Accounts"), QStringLiteral("> No accounts added during the period selected."),
-               heading, columnDashes, [&] {
-                   QVariantList params = rangeParams(r);
-                   const QString facility = facilityCondition(r, QStringLiteral("facility_abbr"), params);
-                   db::Statement st(club,
-                                    QStringLiteral("SELECT family_no, start_date, facility_abbr, acct_no, "
-                                                   "primary_homephone, primary_offphone, primary_email, "
-                                                   "primary_address1, primary_address2, primary_city, "
-                                                   "primary_state, primary_zip FROM family "
-                                                   "WHERE start_date >= ? AND start_date < ?")
-                                        + facility + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"));
-                   st.bindAll(params);
-                   int count = 0;
-                   const QString comma = QStringLiteral(", ");
-                   while (st.next()) {
-                       QString first = left(dateText(st.date(1)), 11) + ' ' + left(st.text(2), 3) + ' '
-                           + right(st.text(3), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 36) + ' '
-                           + st.text(4).trimmed() + comma + st.text(5).trimmed() + comma + st.text(6).trimmed();
-                       // A contact part past what the plain report prints goes on a line of its own.
-                       QString rest;
-                       if (first.size() > kPlainLineLimit) {
-                           rest = blanks(60) + first.mid(kPlainLineLimit);
-                           first.truncate(kPlainLineLimit);
-                       }
-                       list.add(first, false, rest.isEmpty() ? 2 : 3);
-                       if (!rest.isEmpty())
-                           list.add(rest, false, 0);
-                       list.add(blanks(kAcctColumn + 16) + st.text(7).trimmed() + comma + st.text(8).trimmed() + comma
-                                    + st.text(9).trimmed() + comma + st.text(10).trimmed() + comma
-                                    + st.text(11).trimmed(),
-                                false, 0);
-                       ++count;
-                   }
-                   return count;
-               });
+    Section section(out, QStringLiteral("New Accounts"), heading, columnDashes);
+    QVariantList params = rangeParams(r);
+    const QString facility = facilityCondition(r, QStringLiteral("facility_abbr"), params);
+    db::Statement st(club,
+                     QStringLiteral("SELECT family_no, start_date, facility_abbr, acct_no, "
+                                    "primary_homephone, primary_offphone, primary_email, "
+                                    "primary_address1, primary_address2, primary_city, "
+                                    "primary_state, primary_zip FROM family "
+                                    "WHERE start_date >= ? AND start_date < ?")
+                         + facility + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"));
+    st.bindAll(params);
+    const QString comma = QStringLiteral(", ");
+    while (st.next()) {
+        QString first = left(dateText(st.date(1)), 11) + ' ' + left(st.text(2), 3) + ' '
+            + right(st.text(3), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 36) + ' ' + st.text(4).trimmed()
+            + comma + st.text(5).trimmed() + comma + st.text(6).trimmed();
+        // A contact part past what the plain report prints goes on a line of its own.
+        QString rest;
+        if (first.size() > kPlainLineLimit) {
+            rest = blanks(60) + first.mid(kPlainLineLimit);
+            first.truncate(kPlainLineLimit);
+        }
+        section.add(first, false, rest.isEmpty() ? 2 : 3);
+        if (!rest.isEmpty())
+            section.add(rest, false, 0);
+        section.add(blanks(kAcctColumn + 16) + st.text(7).trimmed() + comma + st.text(8).trimmed() + comma
+                        + st.text(9).trimmed() + comma + st.text(10).trimmed() + comma + st.text(11).trimmed(),
+                    false, 0);
+    }
+    section.end(QStringLiteral("> No accounts added during the period selected."));
 }
 
-void addNewAthletes(db::Database &club, const DailyReportRequest &r, LineList &list)
+void addNewAthletes(db::Database &club, const DailyReportRequest &r, LineOut &out)
 {
     const QString heading = left(phrase("l_startdate"), 11) + blanks(5) + left(w("l_group"), 8) + ' '
         + left(w("l_name"), 36) + ' ' + left(w("l_birthdate"), 11) + ' ' + w("l_id");
     const QString columnDashes =
         dashes(11) + ' ' + dashes(3) + ' ' + dashes(8) + ' ' + dashes(36) + ' ' + dashes(11) + ' ' + dashes(14);
-    addSection(list, QStringLiteral("New Athletes"), QStringLiteral("> No athletes added during the period selected."),
-               heading, columnDashes, [&] {
-                   QVariantList params = rangeParams(r);
-                   const QString facility = facilityCondition(r, QStringLiteral("facility_abbr"), params);
-                   db::Statement st(club,
-                                    QStringLiteral("SELECT begin_date, facility_abbr, group_abbr, "
-                                                   "subgroup_abbr, last_name, first_name, Initial, "
-                                                   "birth_date, reg_id FROM athletezt "
-                                                   "WHERE begin_date >= ? AND begin_date < ?")
-                                        + facility + QStringLiteral(" ORDER BY last_name, first_name"));
-                   st.bindAll(params);
-                   int count = 0;
-                   while (st.next()) {
-                       QString name = st.text(4).trimmed() + QStringLiteral(", ") + st.text(5).trimmed();
-                       if (!st.text(6).trimmed().isEmpty())
-                           name += ' ' + st.text(6).trimmed();
-                       list.add(left(dateText(st.date(0)), 11) + ' ' + left(st.text(1), 3) + ' '
-                                    + left(gSlashJoin(st.text(2).trimmed(), st.text(3).trimmed()), 8) + ' '
-                                    + left(name, 36) + ' ' + left(dateText(st.date(7)), 11) + ' '
-                                    + st.text(8).trimmed(),
-                                false, 1);
-                       ++count;
-                   }
-                   return count;
-               });
+    Section section(out, QStringLiteral("New Athletes"), heading, columnDashes);
+    QVariantList params = rangeParams(r);
+    const QString facility = facilityCondition(r, QStringLiteral("facility_abbr"), params);
+    db::Statement st(club,
+                     QStringLiteral("SELECT begin_date, facility_abbr, group_abbr, "
+                                    "subgroup_abbr, last_name, first_name, Initial, "
+                                    "birth_date, reg_id FROM athletezt "
+                                    "WHERE begin_date >= ? AND begin_date < ?")
+                         + facility + QStringLiteral(" ORDER BY last_name, first_name"));
+    st.bindAll(params);
+    while (st.next()) {
+        QString name = st.text(4).trimmed() + QStringLiteral(", ") + st.text(5).trimmed();
+        if (!st.text(6).trimmed().isEmpty())
+            name += ' ' + st.text(6).trimmed();
+        section.add(left(dateText(st.date(0)), 11) + ' ' + left(st.text(1), 3) + ' '
+                        + left(gSlashJoin(st.text(2).trimmed(), st.text(3).trimmed()), 8) + ' ' + left(name, 36) + ' '
+                        + left(dateText(st.date(7)), 11) + ' ' + st.text(8).trimmed(),
+                    false, 1);
+    }
+    section.end(QStringLiteral("> No athletes added during the period selected."));
 }
 
 } // namespace
@@ -444,42 +480,73 @@ QString DailyReportFault(const DailyReportRequest &request)
     return QString();
 }
 
-DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &request, const QDate &today)
+DailyReport DailyReportTitles(const DailyReportRequest &request, const QDate &today)
 {
     DailyReport report;
     report.title = phrase("l_DailyReport") + QStringLiteral(" - ") + dateText(request.from) + QStringLiteral(" to ")
         + dateText(request.to);
     report.heading = phrase("l_DatePrinted") + QStringLiteral(" - ") + dateText(today);
-
-    CategoryTotals totals;
-    addBalances(club, request, totals);
-    AccountNames names(club);
-    LineList list;
-    bool headingDone = false;
-    int listed = addEnteredPostings(club, QStringLiteral("Transaction"), request, names, list, totals, headingDone);
-    listed += addEnteredPostings(club, QStringLiteral("History"), request, names, list, totals, headingDone);
-    if (listed == 0) {
-        list.add(QStringLiteral("> No Transactions posted during the period selected."), true, 1);
-    } else {
-        // Open and closed-out postings interleave by name, posting date and category.
-        list.sortFrom(2);
-        list.last().lookAhead = 4;
-        // The totals stand under the amount columns, after the account
-        // number, name, date, category and description columns.
-        const int before = kAcctColumn + 1 + 24 + 1 + 11 + 1 + 15 + 1 + 38;
-        list.add(blanks(before) + amountDashes() + amountDashes(), true, 0);
-        list.add(blanks(before) + amount(totals.chargesTotal()) + amount(totals.creditsTotal()) + ' ', true, 0);
-    }
-    list.add(QStringLiteral(" "), false, 0);
-    addCategorySummary(list, totals);
-    if (request.editedPostings)
-        addEditedPostings(club, request, names, list);
-    if (request.newAccounts)
-        addNewAccounts(club, request, names, list);
-    if (request.newAthletes)
-        addNewAthletes(club, request, list);
-    report.lines = list.lines();
     return report;
+}
+
+bool MakeDailyReportLines(db::Database &club, const DailyReportRequest &request, const DailyReportSink &sink,
+                          const Progress &progress)
+{
+    try {
+        CategoryTotals totals;
+        addBalances(club, request, totals);
+        AccountNames names(club);
+        LineOut out(sink, progress);
+        if (addEnteredPostings(club, request, names, out, totals) == 0) {
+            out.add(QStringLiteral("> No Transactions posted during the period selected."), true, 1);
+        } else {
+            out.last().lookAhead = 4;
+            // The totals stand under the amount columns, after the account
+            // number, name, date, category and description columns.
+            const int before = kAcctColumn + 1 + 24 + 1 + 11 + 1 + 15 + 1 + 38;
+            out.add(blanks(before) + amountDashes() + amountDashes(), true, 0);
+            out.add(blanks(before) + amount(totals.chargesTotal()) + amount(totals.creditsTotal()) + ' ', true, 0);
+        }
+        out.add(QStringLiteral(" "), false, 0);
+        addCategorySummary(out, totals);
+        if (request.editedPostings)
+            addEditedPostings(club, request, names, out);
+        if (request.newAccounts)
+            addNewAccounts(club, request, names, out);
+        if (request.newAthletes)
+            addNewAthletes(club, request, out);
+        out.flush();
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
+}
+
+DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &request, const QDate &today)
+{
+    DailyReport report = DailyReportTitles(request, today);
+    MakeDailyReportLines(club, request, [&report](const DailyReportLine &line) { report.lines.push_back(line); });
+    return report;
+}
+
+bool FillDailyReport(db::Database &club, db::Database &work, const DailyReportRequest &request,
+                     const Progress &progress)
+{
+    db::Transaction tx(work);
+    work.execute(QStringLiteral("DELETE FROM \"RPLAIN\""));
+    db::Statement insert(
+        work, QStringLiteral("INSERT INTO \"RPLAIN\" (\"text_line\", \"is_bold\", \"look_ahead\") VALUES (?, ?, ?)"));
+    const bool done = MakeDailyReportLines(
+        club, request,
+        [&insert](const DailyReportLine &line) {
+            insert.bind(1, line.text).bind(2, line.bold).bind(3, line.lookAhead);
+            insert.execute();
+        },
+        progress);
+    if (!done)
+        return false; // the transaction rolls back: RPLAIN as it was
+    tx.commit();
+    return true;
 }
 
 GridArray PlainReportLines(const std::vector<DailyReportLine> &lines)

@@ -3,12 +3,15 @@
 // out, in name, posting date and category order) with their totals, the
 // charges, credits and current balances per invoice category, and on request
 // the postings edited, the accounts opened and the athletes added in the
-// range. Built as fixed-column text lines for the plain landscape report.
+// range. Made as fixed-column text lines for the plain landscape report,
+// each handed on as it is made: nothing held grows with the postings.
 #include "platform/array/grid_array.h"
+#include "platform/progress/progress.h"
 
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zt::db {
@@ -53,9 +56,29 @@ QDate DailyReportDefaultDate(db::Database &club, const QDate &today);
 // that ends before it starts; empty when the range is sound.
 QString DailyReportFault(const DailyReportRequest &request);
 
-// Builds the report; the balances are those of the moment, `today` goes into
-// the heading. Throws DbError.
+// Where the lines go, one at a time in print order.
+using DailyReportSink = std::function<void(const DailyReportLine &line)>;
+
+// The title and heading of the report (no lines); `today` goes into the heading.
+DailyReport DailyReportTitles(const DailyReportRequest &request, const QDate &today);
+
+// Makes the lines with the balances of the moment, each handed to `sink` as
+// it is made, none held: the postings in SQL's order, their totals and the
+// category summary after them. Asks `progress` now and then whether to go
+// on; false when it said stop (the sink then has part of the lines). Throws
+// DbError.
+bool MakeDailyReportLines(db::Database &club, const DailyReportRequest &request, const DailyReportSink &sink,
+                          const Progress &progress = {});
+
+// The title, heading and every line at once. Throws DbError.
 DailyReport BuildDailyReport(db::Database &club, const DailyReportRequest &request, const QDate &today);
+
+// Empties RPLAIN of the report work database `work` and writes each line
+// there as it is made, in one transaction, for the plain landscape report.
+// False when `progress` said stop, RPLAIN then as it was. Throws DbError,
+// RPLAIN then as it was.
+bool FillDailyReport(db::Database &club, db::Database &work, const DailyReportRequest &request,
+                     const Progress &progress = {});
 
 // The lines as the plain report takes them: rows 1..n, columns text, bold
 // and look-ahead. Empty (no rows) for no line.

@@ -316,5 +316,75 @@ TEST_F(DailyReportTest, RangeCheckAndDefaultDateFromTheEnteredDate)
     EXPECT_EQ(DailyReportDefaultDate(*club, today), march5);
 }
 
+// The dialog's road: each line written into RPLAIN as it is made. The rows
+// are the collected lines, marks and order, with and without a facility;
+// postings alike in name, date and category come open ones first in the
+// order entered, then closed-out ones as stored. Stopped at the progress
+// display or failing, the work table keeps the last report's lines.
+TEST_F(DailyReportTest, StreamedIntoTheWorkTableAsCollectedAndLeftAsItWasWhenStoppedOrFailing)
+{
+    const qint32 ann = addAccount("1", "Adams", "Ann", {{"facility_abbr", "NP"}, {"start_date", march5}});
+    const qint32 twin =
+        addAccount("2", "ADAMS", "ann", {{"facility_abbr", "sp"}, {"curbal_2", QVariant::fromValue(M(5))}});
+    const qint32 bo =
+        addAccount("3", "Baker", "Bo", {{"facility_abbr", "NP"}, {"curbal_1", QVariant::fromValue(M(70))}});
+    const auto at = [&](int hour, const char *text) {
+        return QVariantMap{{"entered_date", QDateTime(march5, QTime(hour, 0))}, {"trans_description", text}};
+    };
+    addPosting("Transaction", ann, march5, "D", 10, 0, at(10, "Entered second"));
+    addPosting("Transaction", ann, march5, "D", 20, 0, at(9, "Entered first"));
+    addPosting("Transaction", twin, march5, "D", 0, 3, at(9, "Twin between"));
+    addPosting("History", ann, march5, "D", 30, 0, at(11, "Closed out first"));
+    addPosting("History", ann, march5, "D", 40, 0, at(8, "Closed out second"));
+    addPosting("History", bo, QDate(2024, 3, 1), "E", 7.5, 0, at(12, "Meet"));
+    addPosting("Transaction", bo, march5, "T", 1, 0, at(12, "Entered the day before"));
+    club->execute("UPDATE \"Transaction\" SET entered_date = ? WHERE trans_description = 'Entered the day before'",
+                  {QDate(2024, 3, 4)});
+    for (const char *oldNew : {"Old", "New"})
+        insert("TranEdit",
+               {{"family_no", bo},
+                {"old_new", oldNew},
+                {"posting_date", QDate(2024, 3, 1)},
+                {"trans_abbr", "E"},
+                {"trans_description", "Meet"},
+                {"debit_amount", QVariant::fromValue(M(oldNew[0] == 'O' ? 7.5 : 8))},
+                {"edit_date", march5}});
+    insert("athletezt", {{"family_no", ann}, {"last_name", "Adams"}, {"first_name", "Amy"}, {"begin_date", march5}});
+
+    const auto rplain = [&] {
+        Lines lines;
+        for (const QVariantList &r :
+             work->select("SELECT text_line, is_bold, look_ahead FROM RPLAIN ORDER BY rowid").rows)
+            lines.push_back({r[0].toString(), r[1].toBool(), r[2].toInt()});
+        return lines;
+    };
+    DailyReportRequest req = day(march5, march5);
+    req.editedPostings = req.newAccounts = req.newAthletes = true;
+    for (const QString facility : {"NP", ""}) {
+        req.facility = facility;
+        const Lines collected = BuildDailyReport(*club, req, today).lines;
+        ASSERT_TRUE(FillDailyReport(*club, *work, req));
+        EXPECT_EQ(rplain(), collected) << facility.toStdString() << "\n" << show(rplain());
+        EXPECT_GT(collected.size(), kNoPostings.size() + 14) << show(collected);
+    }
+    const Lines last = rplain();
+    QStringList descriptions;
+    for (const DailyReportLine &l : slice(last, 2, 6))
+        descriptions << l.text.mid(61, 38).trimmed();
+    EXPECT_EQ(descriptions,
+              QStringList(
+                  {"Entered first", "Twin between", "Entered second", "Closed out first", "Closed out second", "Meet"}))
+        << show(last);
+
+    // Stopped at the first line.
+    const Progress stop([](const Progress::State &) { return false; });
+    EXPECT_FALSE(FillDailyReport(*club, *work, req, stop));
+    EXPECT_EQ(rplain(), last);
+    // Failing after the postings were written.
+    club->execute("DROP TABLE TranEdit");
+    EXPECT_THROW(FillDailyReport(*club, *work, req), DbError);
+    EXPECT_EQ(rplain(), last);
+}
+
 } // namespace
 } // namespace zt::test

@@ -5,7 +5,9 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
+#include "reports/engine/report_work_db.h"
 #include "reports/ui/report_form.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
@@ -135,18 +137,34 @@ void frmRptDailyReport::DailyReport()
         return;
     }
     ErrorGuard guard(QStringLiteral("frmRptDailyReport.DailyReport"));
-    std::optional<reports::DailyReport> report =
-        guard.value<reports::DailyReport>([&] { return reports::BuildDailyReport(m_club, r, QDate::currentDate()); });
+    // The lines go straight into the plain report's work table as they are
+    // made; a long report shows how far it has come and can be cancelled,
+    // which leaves the work table as it was and prints nothing.
+    reports::DailyReport titles;
+    bool filled = false;
+    {
+        ui::ProgressDisplay::Options look;
+        look.title = windowTitle();
+        look.stage = QStringLiteral("Preparing the report...");
+        look.delayMs = 1000;
+        ui::ProgressDisplay progress(this, look);
+        guard.step([&] {
+            if (!reports::gRptDB)
+                throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+            titles = reports::DailyReportTitles(r, QDate::currentDate());
+            filled = reports::FillDailyReport(m_club, *reports::gRptDB, r, progress.progress());
+        });
+    }
     if (guard.abandoned()) {
         reject();
         return;
     }
-    if (!report)
+    if (!filled)
         return;
     reports::RunReport({.kind = reports::ReportKind::PlainLines,
-                        .title = report->title,
-                        .lines = reports::PlainReportLines(report->lines),
-                        .teamLine = report->heading,
+                        .title = titles.title,
+                        .linesWritten = true,
+                        .teamLine = titles.heading,
                         .landscape = true});
 }
 
