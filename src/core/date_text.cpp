@@ -46,8 +46,16 @@ int AgeOnDate(const QDate &b, const QDate &d)
 {
     if (!b.isValid() || !d.isValid())
         return 0;
-    int age = d.year() - b.year();
-    if (d.month() < b.month() || (d.month() == b.month() && d.day() < b.day()))
+    int by = 0, bm = 0, bd = 0, y = 0, m = 0, day = 0;
+    b.getDate(&by, &bm, &bd);
+    d.getDate(&y, &m, &day);
+    return AgeOnDate(by, bm, bd, y, m, day);
+}
+
+int AgeOnDate(int birthYear, int birthMonth, int birthDay, int onYear, int onMonth, int onDay)
+{
+    int age = onYear - birthYear;
+    if (onMonth < birthMonth || (onMonth == birthMonth && onDay < birthDay))
         --age;
     return age;
 }

@@ -29,5 +29,8 @@ QDate DateFromValue(const QVariant &value);
 int AgeOnDate(const QVariant &birthDate, const QVariant &onDate);
 // The same of two dates already read; 0 when either is invalid.
 int AgeOnDate(const QDate &birthDate, const QDate &onDate);
+// The same of two valid dates given as their year, month and day (a pass
+// over many rows reads them without building a QDate).
+int AgeOnDate(int birthYear, int birthMonth, int birthDay, int onYear, int onMonth, int onDay);
 
 } // namespace zt

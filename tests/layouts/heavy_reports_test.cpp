@@ -282,11 +282,13 @@ TEST_P(HeavyReports, DailyReportAndAccountReportsKeepEightPlaceAmountsWholeAndAp
     reports::DailyReportRequest daily;
     daily.from = daily.to = Day;
     daily.newAccounts = daily.editedPostings = true;
-    const reports::DailyReport report = reports::BuildDailyReport(*club, daily, Day);
+    // As the dialog prints it: the lines written into the work table as they are made.
+    const reports::DailyReport titles = reports::DailyReportTitles(daily, Day);
+    ASSERT_TRUE(reports::FillDailyReport(*club, *work, daily));
     reports::RunReport({.kind = reports::ReportKind::PlainLines,
-                        .title = report.title,
-                        .lines = reports::PlainReportLines(report.lines),
-                        .teamLine = report.heading,
+                        .title = titles.title,
+                        .linesWritten = true,
+                        .teamLine = titles.heading,
                         .landscape = true});
     // Each posting, edit and new account under its whole account number (seven digits as typed).
     const QString dailyText = look(QStringLiteral("daily"));
@@ -310,7 +312,7 @@ TEST_P(HeavyReports, DailyReportAndAccountReportsKeepEightPlaceAmountsWholeAndAp
     list.from = list.to = Day;
     for (const auto sort : {financial::TransListChoice::ByName, financial::TransListChoice::ByCategory}) {
         list.sort = sort;
-        financial::WriteTransactionLines(*work, financial::BuildTransactionLines(*club, list));
+        financial::FillTransactionList(*club, *work, list);
         runLayout(financial::TransactionListLayout(list), financial::TransactionListTitle(list),
                   financial::TransactionListCaption(list));
         look(QStringLiteral("transactions-%1").arg(int(sort)));

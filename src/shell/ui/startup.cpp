@@ -232,18 +232,15 @@ struct AgeFunctionState
     bool lastWasText = false;
     int lastAge = -1;
 
-    // The age in whole years on the day, from the birth date's numbers:
-    // one pass over every athlete works out as many ages as there are
-    // athletes, and a QDate would work its year, month and day out from
-    // a day number for each of them. The same as AgeOnDate: 0 for no date.
+    // The age on the day from the birth date's numbers: one pass over every
+    // athlete works out as many ages as there are athletes, and a QDate
+    // would work its year, month and day out from a day number for each of
+    // them. 0 for no date, as AgeOnDate gives.
     int ageOf(const db::StoredDateParts &birth) const
     {
         if (!birth.valid || !todayValid)
             return 0;
-        int age = todayYear - birth.year;
-        if (todayMonth < birth.month || (todayMonth == birth.month && todayDay < birth.day))
-            --age;
-        return age;
+        return AgeOnDate(birth.year, birth.month, birth.day, todayYear, todayMonth, todayDay);
     }
 };
 
