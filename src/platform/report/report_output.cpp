@@ -1,10 +1,11 @@
 #include "platform/report/report_output.h"
 
+#include "platform/report/page_spool.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPrintPreviewDialog>
 #include <QSaveFile>
 
 namespace zt::report {
@@ -162,23 +163,50 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
     return sink.finish(error);
 }
 
-void printReport(const RenderedReport &report, QPrinter &printer)
+namespace {
+
+// Prints pages first..last of `count` (the printer's range when it has one)
+// as `pageAt` gives them; false when the printer cannot be started or the
+// progress said stop.
+template<typename PageAt>
+bool printPageRange(const QPageLayout &layout, const QString &title, int count, PageAt pageAt, QPrinter &printer,
+                    const Progress &progress)
 {
-    printer.setPageLayout(paperLayout(report.pageLayout));
+    printer.setPageLayout(paperLayout(layout));
     printer.setFullPage(true);
-    printer.setDocName(report.title);
+    printer.setDocName(title);
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
-    int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
-    int to = printer.toPage() > 0 ? printer.toPage() : int(report.pages.size());
-    to = std::min(to, int(report.pages.size()));
+        return false;
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
     for (int n = from; n <= to; ++n) {
+        if (progress
+            && !(progress.detail(QStringLiteral("Page %1 of %2").arg(n).arg(to)) && progress.step(n - from, to - from + 1))) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
         if (n > from)
             printer.newPage();
-        paintPage(painter, report.pages.at(n - 1));
+        paintPage(painter, pageAt(n - 1));
     }
     painter.end();
+    return true;
+}
+
+} // namespace
+
+void printReport(const RenderedReport &report, QPrinter &printer)
+{
+    printPageRange(report.pageLayout, report.title, int(report.pages.size()),
+                   [&](int i) -> const Page & { return report.pages.at(i); }, printer, {});
+}
+
+bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress)
+{
+    return printPageRange(pages.pageLayout(), pages.title(), pages.pageCount(),
+                          [&](int i) { return pages.page(i); }, printer, progress);
 }
 
 void choosePrinter(QPrinter &printer, const QString &printerName)
@@ -193,19 +221,6 @@ void choosePrinter(QPrinter &printer, const QString &printerName)
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
     if (!def.isNull())
         printer.setPrinterName(def.printerName());
-}
-
-QPrintPreviewDialog *createPreview(const RenderedReport &report, QPrinter *printer, QWidget *parent)
-{
-    printer->setPageLayout(paperLayout(report.pageLayout));
-    printer->setFullPage(true);
-    printer->setDocName(report.title);
-    auto *dialog = new QPrintPreviewDialog(printer, parent);
-    dialog->setWindowTitle(report.title.isEmpty() ? QStringLiteral("Report") : report.title);
-    const RenderedReport copy = report;
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [copy](QPrinter *p) { printReport(copy, *p); });
-    return dialog;
 }
 
 } // namespace zt::report

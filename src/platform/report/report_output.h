@@ -1,7 +1,6 @@
 #pragma once
 // Puts rendered pages on paper: painting one page with a QPainter, writing
-// every page into a PDF file, printing on a printer chosen for this job, and
-// the preview window with zoom and page moves.
+// every page into a PDF file, and printing on a printer chosen for this job.
 #include "platform/report/page_model.h"
 #include "platform/report/renderer.h"
 
@@ -9,10 +8,11 @@
 
 class QPainter;
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace zt::report {
+
+class PageSpool;
 
 // Paints a page on a painter whose device's top-left corner is the paper's.
 void paintPage(QPainter &painter, const Page &page);
@@ -33,12 +33,13 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
                     QString *error = nullptr, int *pages = nullptr);
 // Prints every page on the printer as it is set up (its name, copies, range).
 void printReport(const RenderedReport &report, QPrinter &printer);
+// The same for pages kept in a spool, read back one at a time; tells
+// `progress` of every page. Returns false when the printer cannot be
+// started or `progress` said stop (the job is then abandoned); passes on
+// the spool's SpoolError.
+bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress = {});
 // Sets up a printer for one job: the named printer when it exists, else the
 // system's default printer; the system default itself is never changed.
 void choosePrinter(QPrinter &printer, const QString &printerName);
-
-// The preview window of a report: pages shown as they will print, with zoom,
-// page moves and a print button that prints on `printer`.
-QPrintPreviewDialog *createPreview(const RenderedReport &report, QPrinter *printer, QWidget *parent = nullptr);
 
 } // namespace zt::report

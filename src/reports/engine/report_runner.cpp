@@ -7,8 +7,10 @@
 #include "core/printer_state.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
+#include "platform/report/page_spool.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_output.h"
+#include "platform/report/report_preview.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/plain_reports.h"
@@ -20,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QPrintPreviewDialog>
 
 #include <limits>
 #include <sqlite3.h>
@@ -316,13 +317,13 @@ db::Database &databaseOf(const report::Layout &layout, const QString &table)
     return *gRptDB;
 }
 
-void showPreview(const report::RenderedReport &report, const QString &printerName)
+void showPreview(const report::PageSpool &pages, const QString &printerName)
 {
     QPrinter printer(QPrinter::HighResolution);
     report::choosePrinter(printer, printerName);
-    std::unique_ptr<QPrintPreviewDialog> dialog(report::createPreview(report, &printer, QApplication::activeWindow()));
-    dialog->setWindowState(Qt::WindowMaximized);
-    ui::runModal(*dialog);
+    report::ReportPreview dialog(pages, &printer, QApplication::activeWindow());
+    dialog.setWindowState(Qt::WindowMaximized);
+    ui::runModal(dialog);
 }
 
 } // namespace
@@ -465,7 +466,9 @@ void runLayout(const ReportRequest &request)
     }
 
     const QString printer = ChooseReportPrinter(request.labelPrinter);
-    report::RenderedReport rendered;
+    // The pages go to a file as they are drawn and the preview reads back
+    // those it shows, so a report of any length is held one page at a time.
+    std::unique_ptr<report::PageSpool> pages;
     {
         // A long report shows how far it has come and can be cancelled; the
         // window is gone before the report is shown.
@@ -476,8 +479,12 @@ void runLayout(const ReportRequest &request)
         ui::ProgressDisplay progress(QApplication::activeWindow(), look);
         options.progress = progress.progress();
         try {
-            rendered = report::renderReport(layout, data, options);
+            pages = std::make_unique<report::PageSpool>(request.title);
+            report::renderReport(layout, data, options, *pages);
         } catch (const report::RenderCancelled &) {
+            return;
+        } catch (const report::SpoolError &e) {
+            ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
             return;
         } catch (const DbError &e) {
             ShowErrorMessage({e.number(), e.description()}, ErrorWording::NumberComma);
@@ -488,10 +495,15 @@ void runLayout(const ReportRequest &request)
         }
     }
     gReportEngineUsed = true;
-    if (gReportPresenter)
-        gReportPresenter(rendered, printer);
-    else
-        showPreview(rendered, printer);
+    if (gReportPresenter) {
+        try {
+            gReportPresenter(pages->toRenderedReport(), printer);
+        } catch (const report::SpoolError &e) {
+            ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+        }
+    } else {
+        showPreview(*pages, printer);
+    }
 }
 
 bool RunReport(const ReportRequest &request)

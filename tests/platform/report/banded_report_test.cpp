@@ -1,6 +1,6 @@
 // Banded layouts: two group levels with headers, footers and totals,
 // keep-together, a new page per first-level group, captions from the
-// language rows, conditions on the parameter row, label sheets, the preview
+// language rows, conditions on the parameter row, label sheets
 // and the layout reader's refusals.
 #include "report_test_util.h"
 
@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 #include <QPrinter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 
 using namespace zt;
 using namespace zt::report;
@@ -263,25 +261,6 @@ TEST(LayoutReader, RefusesBrokenLayoutsWithTheReason)
         }
     }
     EXPECT_THROW(readLayout("/nonexistent/ZTNone.ztr"), LayoutError);
-}
-
-TEST(Preview, OpensOffscreenWithEveryPage)
-{
-    const Layout l = readLayout(test::shippedLayout("ZTSimple"));
-    ReportData d;
-    for (int i = 0; i < 150; ++i)
-        d.rows.append(test::plainLine(QStringLiteral("Line %1").arg(i)));
-    const RenderedReport r = renderReport(l, d);
-    QPrinter printer;
-    std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(r, &printer));
-    dialog->show();
-    auto *widget = dialog->findChild<QPrintPreviewWidget *>();
-    ASSERT_NE(widget, nullptr);
-    widget->updatePreview();
-    EXPECT_EQ(widget->pageCount(), r.pages.size());
-    widget->setCurrentPage(2);
-    EXPECT_EQ(widget->currentPage(), 2);
-    dialog->close();
 }
 
 } // namespace

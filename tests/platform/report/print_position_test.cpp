@@ -3,13 +3,17 @@
 // again. Measured on what each road writes (a printer set to PDF output).
 #include "report_test_util.h"
 
+#include "platform/report/page_spool.h"
 #include "platform/report/renderer.h"
+#include "platform/report/report_preview.h"
+#include "platform/ui/modal.h"
 #include "platform/report/report_output.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 #include <QPrinter>
-#include <QPrintPreviewDialog>
+#include <QDialog>
 
 using namespace zt;
 using namespace zt::report;
@@ -74,12 +78,25 @@ TEST_F(PrintPositions, PrintedPagesMatchThePdfFile)
 
 TEST_F(PrintPositions, PreviewPagesMatchThePdfFile)
 {
+    PageSpool pages(report.title);
+    pages.begin(report.pageLayout);
+    for (const Page &page : report.pages)
+        pages.addPage(Page(page));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.file("previewed.pdf"));
-    std::unique_ptr<QPrintPreviewDialog> dialog(createPreview(report, &printer));
-    // What the preview shows is what it paints on its printer as set up for it.
-    emit dialog->paintRequested(&printer);
+    ReportPreview preview(pages, &printer);
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    // Ctrl+P asks in the print dialog; OK there prints what the preview shows.
+    int asked = 0;
+    ui::ScopedModalDriver driver([&](QDialog &) {
+        ++asked;
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(&preview, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
     expectSamePlaces(test::pdfLayout(dir.file("previewed.pdf")));
 }
 

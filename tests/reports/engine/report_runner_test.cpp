@@ -6,9 +6,13 @@
 
 #include "core/money_text.h"
 #include "platform/report/report_output.h"
+#include "platform/report/report_preview.h"
+#include "platform/ui/modal.h"
 #include "reports/engine/report_runner.h"
 #include "support/test_support.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QProcess>
 
 #include <ctime>
@@ -245,6 +249,52 @@ TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
     gRptPrinter = "Office";
     RunReport({.layoutPath = ReportLayoutPath("ZTSimple"), .title = "Plain"});
     EXPECT_EQ(shownPrinters, QStringList{"Office"});
+}
+
+// Without a presenter the report opens in the preview window, its pages read
+// back from a temporary file that is gone with the window; a temporary folder
+// that cannot be written is said and nothing opens.
+TEST_F(Runner, ThePreviewShowsPagesKeptInATemporaryFileThatGoesWithIt)
+{
+    reports::gReportPresenter = nullptr;
+    test::TempDir temp;
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const auto spoolFiles = [&] { return QDir(temp.path()).entryList({"zentally-pages-*"}, QDir::Files); };
+    rpt().execute("DELETE FROM \"RPLAIN\"");
+    for (int i = 0; i < 300; ++i)
+        rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES (?)", {QStringLiteral("Line %1").arg(i)});
+    int shown = 0;
+    QString plainFile;
+    {
+        ui::ScopedModalDriver driver([&](QDialog &dialog) {
+            auto *preview = qobject_cast<report::ReportPreview *>(&dialog);
+            EXPECT_NE(preview, nullptr);
+            if (!preview)
+                return int(QDialog::Rejected);
+            ++shown;
+            EXPECT_EQ(preview->windowTitle(), "Plain lines");
+            EXPECT_GT(preview->pageCount(), 3);
+            EXPECT_EQ(preview->currentPage(), 1);
+            return int(QDialog::Rejected);
+        });
+        RunReport({.layoutPath = ReportLayoutPath("ZTSimple"), .title = "Plain lines"});
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(spoolFiles().isEmpty());
+
+        // A temporary folder under a file cannot be written, even by the superuser.
+        QFile plain(folder.file("plain file"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        plainFile = QDir(plain.fileName()).canonicalPath();
+        qputenv("TMPDIR", plain.fileName().toUtf8());
+        prompts.press(ui::Button::Ok);
+        RunReport({.layoutPath = ReportLayoutPath("ZTSimple"), .title = "Plain lines"});
+        qunsetenv("TMPDIR");
+    }
+    EXPECT_EQ(shown, 1);
+    ASSERT_FALSE(shownTexts().isEmpty());
+    EXPECT_EQ(shownTexts().last(), "The report's pages could not be written to a temporary file in "
+                                   + plainFile + ": Not a directory");
 }
 
 // The pages of a PDF as pdftotext reads them.

@@ -1,0 +1,62 @@
+#pragma once
+// The preview window of a report: its pages as they will print, one under
+// another, with zoom, page moves and a Print button. Pages come from a
+// spool and only those on screen are read and drawn (a few kept drawn at
+// the current zoom), so a report of tens of thousands of pages opens and
+// scrolls in the memory of a few.
+//
+// Keys: Page Up / Page Down and the arrows scroll, Ctrl+Home / Ctrl+End go
+// to the first and last page, a page number typed in the page box and Enter
+// goes there, Ctrl++ / Ctrl+- zoom, Ctrl+P prints, Esc closes.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+
+namespace zt::report {
+
+class PageSpool;
+class PageView;
+
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Shows `pages` (which must outlive the window) and prints them on
+    // `printer`, set up for the report's paper here.
+    ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;
+    // The page at the top part of the window, 1-based.
+    int currentPage() const;
+    // Scrolls page `page` (1-based, kept within the report) to the top.
+    void goToPage(int page);
+    // Screen pixels per point of paper.
+    qreal zoom() const;
+    void zoomIn();
+    void zoomOut();
+    // Zoom so that a page's width, or a whole page, fits the window (kept
+    // when the window is resized).
+    void fitToWidth();
+    void fitToPage();
+    // Asks for the printer and the pages in the print dialog, then prints
+    // with a progress window; false when the user cancelled or the printer
+    // could not be started (then said in a message).
+    bool print();
+
+private:
+    void showCurrentPage();
+    void goToTypedPage();
+
+    const PageSpool &m_pages;
+    QPrinter *m_printer;
+    PageView *m_view;
+    QLineEdit *m_pageBox;
+    QLabel *m_pageOf;
+    QLabel *m_zoomText;
+};
+
+} // namespace zt::report
