@@ -21,7 +21,8 @@ QString spoolFailure(const QString &what, const QFileDevice &file)
 } // namespace
 
 PageSpool::PageSpool(const QString &title)
-    : m_title(title), m_file(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zentally-pages-XXXXXX")))
+    : m_title(title),
+      m_file(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zentally-pages-XXXXXX")))
 {
     if (!m_file->open())
         throw SpoolError(spoolFailure(QStringLiteral("written to"), *m_file).toStdString());

@@ -168,7 +168,7 @@ namespace {
 // Prints pages first..last of `count` (the printer's range when it has one)
 // as `pageAt` gives them; false when the printer cannot be started or the
 // progress said stop.
-template<typename PageAt>
+template <typename PageAt>
 bool printPageRange(const QPageLayout &layout, const QString &title, int count, PageAt pageAt, QPrinter &printer,
                     const Progress &progress)
 {
@@ -182,7 +182,8 @@ bool printPageRange(const QPageLayout &layout, const QString &title, int count, 
     const int to = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
     for (int n = from; n <= to; ++n) {
         if (progress
-            && !(progress.detail(QStringLiteral("Page %1 of %2").arg(n).arg(to)) && progress.step(n - from, to - from + 1))) {
+            && !(progress.detail(QStringLiteral("Page %1 of %2").arg(n).arg(to))
+                 && progress.step(n - from, to - from + 1))) {
             printer.abort();
             painter.end();
             return false;
@@ -205,8 +206,8 @@ void printReport(const RenderedReport &report, QPrinter &printer)
 
 bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress)
 {
-    return printPageRange(pages.pageLayout(), pages.title(), pages.pageCount(),
-                          [&](int i) { return pages.page(i); }, printer, progress);
+    return printPageRange(
+        pages.pageLayout(), pages.title(), pages.pageCount(), [&](int i) { return pages.page(i); }, printer, progress);
 }
 
 void choosePrinter(QPrinter &printer, const QString &printerName)

@@ -73,10 +73,7 @@ public:
         return std::clamp(y / pitch, 0, std::max(0, m_pages.pageCount() - 1));
     }
 
-    void goToPage(int index)
-    {
-        verticalScrollBar()->setValue(index * (pageHeight() + kGap));
-    }
+    void goToPage(int index) { verticalScrollBar()->setValue(index * (pageHeight() + kGap)); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -196,8 +193,13 @@ private:
 };
 
 ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget *parent)
-    : QDialog(parent), m_pages(pages), m_printer(printer), m_view(new PageView(pages, this)),
-      m_pageBox(new QLineEdit(this)), m_pageOf(new QLabel(this)), m_zoomText(new QLabel(this))
+    : QDialog(parent),
+      m_pages(pages),
+      m_printer(printer),
+      m_view(new PageView(pages, this)),
+      m_pageBox(new QLineEdit(this)),
+      m_pageOf(new QLabel(this)),
+      m_zoomText(new QLabel(this))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(pages.title().isEmpty() ? QStringLiteral("Report") : pages.title());
@@ -212,7 +214,8 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
         QAction *a = bar->addAction(text);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
-        a->setToolTip(key.isEmpty() ? text : text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + ')');
+        a->setToolTip(key.isEmpty() ? text
+                                    : text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + ')');
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -343,10 +346,10 @@ bool ReportPreview::print()
         return false;
     }
     if (!printed)
-        ui::msgBox(QStringLiteral("The report could not be printed on %1.")
-                       .arg(m_printer->outputFileName().isEmpty() ? m_printer->printerName()
-                                                                  : m_printer->outputFileName()),
-                   ui::Buttons::Ok, ui::Icon::Stop);
+        ui::msgBox(
+            QStringLiteral("The report could not be printed on %1.")
+                .arg(m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName()),
+            ui::Buttons::Ok, ui::Icon::Stop);
     return printed;
 }
 

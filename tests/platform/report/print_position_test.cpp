@@ -5,15 +5,15 @@
 
 #include "platform/report/page_spool.h"
 #include "platform/report/renderer.h"
+#include "platform/report/report_output.h"
 #include "platform/report/report_preview.h"
 #include "platform/ui/modal.h"
-#include "platform/report/report_output.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <QTest>
-#include <QPrinter>
 #include <QDialog>
+#include <QPrinter>
+#include <QTest>
 
 using namespace zt;
 using namespace zt::report;

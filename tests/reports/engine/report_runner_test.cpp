@@ -293,8 +293,8 @@ TEST_F(Runner, ThePreviewShowsPagesKeptInATemporaryFileThatGoesWithIt)
     }
     EXPECT_EQ(shown, 1);
     ASSERT_FALSE(shownTexts().isEmpty());
-    EXPECT_EQ(shownTexts().last(), "The report's pages could not be written to a temporary file in "
-                                   + plainFile + ": Not a directory");
+    EXPECT_EQ(shownTexts().last(),
+              "The report's pages could not be written to a temporary file in " + plainFile + ": Not a directory");
 }
 
 // The pages of a PDF as pdftotext reads them.
