@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCache>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeySequence>
@@ -18,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -253,7 +255,11 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
 
     connect(m_pageBox, &QLineEdit::returnPressed, this, &ReportPreview::goToTypedPage);
     m_view->onScroll = [this] { showCurrentPage(); };
-    resize(800, 600);
+    // Wide enough for the whole tool bar when the window is not maximized.
+    QSize size(std::max(800, bar->sizeHint().width()), 600);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     m_view->fit(PageView::Fit::Width);
     m_view->setFocus();
 }
