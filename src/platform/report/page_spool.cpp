@@ -66,8 +66,6 @@ Page PageSpool::page(int index) const
 {
     if (index < 0 || index >= pageCount())
         return {};
-    if (index == m_cachedIndex)
-        return m_cached;
     const qint64 from = m_offsets[size_t(index)], size = m_offsets[size_t(index) + 1] - from;
     if (!m_file->flush() || !m_file->seek(from))
         throw SpoolError(spoolFailure(QStringLiteral("read from"), *m_file).toStdString());
@@ -106,8 +104,6 @@ Page PageSpool::page(int index) const
                              .arg(index + 1)
                              .arg(QDir::toNativeSeparators(m_file->fileName()))
                              .toStdString());
-    m_cachedIndex = index;
-    m_cached = page;
     return page;
 }
 

@@ -45,8 +45,7 @@ public:
     // Page `index` (0-based) read back from the file; throws SpoolError
     // when the file cannot be read.
     Page page(int index) const;
-    // How many times a page was read back from the file (the page read last
-    // is kept and not counted again).
+    // How many times a page was read back from the file.
     int pagesRead() const { return m_reads; }
     // Every page read back into memory: for short reports only.
     RenderedReport toRenderedReport() const;
@@ -57,8 +56,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_file;
     std::vector<qint64> m_offsets{0}; // page n is stored from m_offsets[n] to m_offsets[n + 1]
     QStringList m_fonts;              // font families, stored by their index here
-    mutable int m_cachedIndex = -1;   // the page read last, kept for the next paint
-    mutable Page m_cached;
     mutable int m_reads = 0;
 };
 

@@ -163,21 +163,15 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
     return sink.finish(error);
 }
 
-namespace {
-
-// Prints pages first..last of `count` (the printer's range when it has one)
-// as `pageAt` gives them; false when the printer cannot be started or the
-// progress said stop.
-template <typename PageAt>
-bool printPageRange(const QPageLayout &layout, const QString &title, int count, PageAt pageAt, QPrinter &printer,
-                    const Progress &progress)
+bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress)
 {
-    printer.setPageLayout(paperLayout(layout));
+    printer.setPageLayout(paperLayout(pages.pageLayout()));
     printer.setFullPage(true);
-    printer.setDocName(title);
+    printer.setDocName(pages.title());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    const int count = pages.pageCount();
     const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
     const int to = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
     for (int n = from; n <= to; ++n) {
@@ -190,24 +184,10 @@ bool printPageRange(const QPageLayout &layout, const QString &title, int count, 
         }
         if (n > from)
             printer.newPage();
-        paintPage(painter, pageAt(n - 1));
+        paintPage(painter, pages.page(n - 1));
     }
     painter.end();
     return true;
-}
-
-} // namespace
-
-void printReport(const RenderedReport &report, QPrinter &printer)
-{
-    printPageRange(report.pageLayout, report.title, int(report.pages.size()),
-                   [&](int i) -> const Page & { return report.pages.at(i); }, printer, {});
-}
-
-bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress)
-{
-    return printPageRange(
-        pages.pageLayout(), pages.title(), pages.pageCount(), [&](int i) { return pages.page(i); }, printer, progress);
 }
 
 void choosePrinter(QPrinter &printer, const QString &printerName)

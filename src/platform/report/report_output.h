@@ -31,10 +31,9 @@ bool writePdf(const RenderedReport &report, const QString &path, QString *error 
 // *pages, when given, receives the number of pages written.
 bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOptions &options, const QString &path,
                     QString *error = nullptr, int *pages = nullptr);
-// Prints every page on the printer as it is set up (its name, copies, range).
-void printReport(const RenderedReport &report, QPrinter &printer);
-// The same for pages kept in a spool, read back one at a time; tells
-// `progress` of every page. Returns false when the printer cannot be
+// Prints the pages kept in a spool on the printer as it is set up (its
+// name, copies, range), reading them back one at a time; tells `progress`
+// of every page. Returns false when the printer cannot be
 // started or `progress` said stop (the job is then abandoned); passes on
 // the spool's SpoolError.
 bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress = {});

@@ -56,9 +56,10 @@ public:
 
     qreal zoom() const { return m_zoom; }
 
-    void setZoom(qreal zoom, Fit fit = Fit::None)
+    // A zoom of the user's own, kept when the window is resized.
+    void setZoom(qreal zoom)
     {
-        m_fit = fit;
+        m_fit = Fit::None;
         applyZoom(std::clamp(zoom, kMinZoom, kMaxZoom));
     }
 

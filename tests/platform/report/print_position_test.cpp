@@ -62,6 +62,16 @@ protected:
         EXPECT_GE(printed.page.height() - boxOf(printed, "Printed").bottom(), 20);
     }
 
+    // The report's pages in a spool, as the program prints and previews them.
+    std::unique_ptr<PageSpool> spooled() const
+    {
+        auto pages = std::make_unique<PageSpool>(report.title);
+        pages->begin(report.pageLayout);
+        for (const Page &page : report.pages)
+            pages->addPage(Page(page));
+        return pages;
+    }
+
     test::TempDir dir;
     RenderedReport report;
     test::PdfLayout reference;
@@ -72,20 +82,17 @@ TEST_F(PrintPositions, PrintedPagesMatchThePdfFile)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.file("printed.pdf"));
-    printReport(report, printer);
+    ASSERT_TRUE(printPages(*spooled(), printer));
     expectSamePlaces(test::pdfLayout(dir.file("printed.pdf")));
 }
 
 TEST_F(PrintPositions, PreviewPagesMatchThePdfFile)
 {
-    PageSpool pages(report.title);
-    pages.begin(report.pageLayout);
-    for (const Page &page : report.pages)
-        pages.addPage(Page(page));
+    const std::unique_ptr<PageSpool> pages = spooled();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.file("previewed.pdf"));
-    ReportPreview preview(pages, &printer);
+    ReportPreview preview(*pages, &printer);
     preview.show();
     preview.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
