@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <optional>
+
 namespace zt::test {
 
 namespace {
@@ -105,6 +107,25 @@ QList<QWidget *> keyBoxes(QWidget &w)
     return boxes;
 }
 
+// Choices that a window's own rule carries into another set of options: at
+// the log-in a user other than the administrator chooses Multi User.
+struct CarriedChoice
+{
+    const char *window, *clicked, *changes; // a window key and two name prefixes
+};
+const CarriedChoice kCarried[] = {
+    {"frmLogIn", "OptUserName_", "optOpenDatabaseMethod_"},
+};
+
+bool carried(const QString &window, const QString &clicked, const QString &changed)
+{
+    for (const CarriedChoice &c : kCarried)
+        if (window == QLatin1String(c.window) && clicked.startsWith(QLatin1String(c.clicked))
+            && changed.startsWith(QLatin1String(c.changes)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class CatalogKeys : public CatalogTest
@@ -118,14 +139,16 @@ protected:
         modals.stop();
         window->showMaximized();
         settle();
+        // Dialogs that a click or a key opens are cancelled, as a looking user does.
+        cancelling.emplace([](QDialog &) { return int(QDialog::Rejected); });
+    }
+    void TearDown() override
+    {
+        cancelling.reset();
+        CatalogTest::TearDown();
     }
 
-    // Dialogs that a click or a key opens are cancelled, as a looking user does.
-    ui::ScopedModalDriver cancelling{[this](QDialog &d) {
-        opened << d.objectName();
-        return int(QDialog::Rejected);
-    }};
-    QStringList opened;
+    std::optional<ui::ScopedModalDriver> cancelling;
 };
 
 TEST_F(CatalogKeys, EachOptionClickedLeavesOneChosenInItsSetAndOthersAlone)
@@ -175,9 +198,15 @@ TEST_F(CatalogKeys, EachOptionClickedLeavesOneChosenInItsSetAndOthersAlone)
                 EXPECT_EQ(chosen.size(), 1)
                     << "chosen in " << names(set).toStdString() << ": " << names(chosen).toStdString();
                 QStringList changed;
-                for (auto it = others.cbegin(); it != others.cend(); ++it)
-                    if (it.key()->isChecked() != it.value())
+                for (auto it = others.cbegin(); it != others.cend(); ++it) {
+                    if (it.key()->isChecked() == it.value())
+                        continue;
+                    if (!carried(entry.key, option->objectName(), it.key()->objectName()))
                         changed << it.key()->objectName();
+                    else if (it.key()->isChecked())
+                        for (QAbstractButton *b : optionSet(it.key()))
+                            EXPECT_TRUE(b == it.key() || !b->isChecked()) << b->objectName().toStdString();
+                }
                 EXPECT_TRUE(changed.isEmpty())
                     << "options of other sets changed: " << changed.join(QLatin1Char(',')).toStdString();
             }
