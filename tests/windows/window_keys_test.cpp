@@ -7,6 +7,7 @@
 //   date and number box) as it stands; no button fires but the one the
 //   window names for Enter, and where Enter presses no button the club's
 //   database is as it was.
+#include "core/session_state.h"
 #include "platform/ui/modal.h"
 #include "windows/catalog_fixture.h"
 
@@ -108,13 +109,16 @@ QList<QWidget *> keyBoxes(QWidget &w)
 }
 
 // Choices that a window's own rule carries into another set of options: at
-// the log-in a user other than the administrator chooses Multi User.
+// the log-in a user other than the administrator chooses Multi User; in the
+// global change, activating chooses the inactive accounts or athletes and
+// inactivating the active ones.
 struct CarriedChoice
 {
     const char *window, *clicked, *changes; // a window key and two name prefixes
 };
 const CarriedChoice kCarried[] = {
     {"frmLogIn", "OptUserName_", "optOpenDatabaseMethod_"},
+    {"frmFamGlobal", "optList_", "optAcctActive_"},
 };
 
 bool carried(const QString &window, const QString &clicked, const QString &changed)
@@ -151,7 +155,7 @@ protected:
     std::optional<ui::ScopedModalDriver> cancelling;
 };
 
-TEST_F(CatalogKeys, EachOptionClickedLeavesOneChosenInItsSetAndOthersAlone)
+TEST_F(CatalogKeys, OptionsClickedLeaveOneChosenInTheirSetAndOtherSetsAlone)
 {
     ui::ScopedPrompter answering(looking);
     int clicks = 0;
@@ -203,9 +207,10 @@ TEST_F(CatalogKeys, EachOptionClickedLeavesOneChosenInItsSetAndOthersAlone)
                         continue;
                     if (!carried(entry.key, option->objectName(), it.key()->objectName()))
                         changed << it.key()->objectName();
-                    else if (it.key()->isChecked())
+                    else if (it.key()->isChecked()) {
                         for (QAbstractButton *b : optionSet(it.key()))
                             EXPECT_TRUE(b == it.key() || !b->isChecked()) << b->objectName().toStdString();
+                    }
                 }
                 EXPECT_TRUE(changed.isEmpty())
                     << "options of other sets changed: " << changed.join(QLatin1Char(',')).toStdString();
@@ -246,8 +251,8 @@ TEST_F(CatalogKeys, EnterInABoxPressesOnlyTheWindowsEnterButton)
                     QStringList fired;
                     QList<QMetaObject::Connection> watching;
                     for (QAbstractButton *b : w.window()->findChildren<QAbstractButton *>())
-                        watching << connect(b, &QAbstractButton::clicked, &w,
-                                            [&fired, b] { fired << b->objectName(); });
+                        watching << QObject::connect(b, &QAbstractButton::clicked, &w,
+                                                     [&fired, b] { fired << b->objectName(); });
                     const auto stopWatching = qScopeGuard([&watching] {
                         for (const QMetaObject::Connection &c : watching)
                             QObject::disconnect(c);

@@ -166,7 +166,7 @@ TEST_F(WebBrowser, EnterInTheAddressBoxGoesToTheTypedAddress)
     ASSERT_NE(address, nullptr);
     QStringList pressed;
     for (QAbstractButton *b : browser.findChildren<QAbstractButton *>())
-        connect(b, &QAbstractButton::clicked, &browser, [&pressed, b] { pressed << b->objectName(); });
+        QObject::connect(b, &QAbstractButton::clicked, &browser, [&pressed, b] { pressed << b->objectName(); });
 
     const struct
     {
@@ -177,6 +177,7 @@ TEST_F(WebBrowser, EnterInTheAddressBoxGoesToTheTypedAddress)
                  {"index.html", "Harbour Swim Club", Qt::Key_Enter, Qt::KeypadModifier}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page);
+        pressed.clear();
         const QString typed = server.url(QString::fromLatin1(c.page));
         address->lineEdit()->setFocus();
         address->lineEdit()->selectAll();
