@@ -20,18 +20,6 @@ namespace zt::test {
 
 namespace {
 
-// Puts each page of a tab control that holds `box` in front.
-void bringForward(QWidget &box)
-{
-    for (QWidget *w = box.parentWidget(); w; w = w->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(&box))
-                    tabs->setCurrentIndex(i);
-    }
-    settle();
-}
-
 // The dates of the program's form (one in each month) that the box does not
 // show whole: from the start of the text to its end the cursor moves less
 // far than the text is wide, because part of it scrolls out of sight.

@@ -28,18 +28,6 @@ namespace zt::test {
 
 namespace {
 
-// Puts each page of a tab control that holds `w` in front.
-void bringForward(QWidget &w)
-{
-    for (QWidget *p = w.parentWidget(); p; p = p->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(p))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(&w) && tabs->currentIndex() != i)
-                    tabs->setCurrentIndex(i);
-    }
-    settle();
-}
-
 // The set of options `option` belongs to: its button group, else the
 // options Qt makes exclusive with it, those of the same parent widget.
 QList<QAbstractButton *> optionSet(QRadioButton *option)
