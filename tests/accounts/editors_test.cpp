@@ -50,8 +50,8 @@ TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
     for (const auto &n : names)
         EXPECT_EQ(control(add, n.box)->text(), QString::fromLatin1(n.typed)) << n.box;
 
-    // Enter saves the account with each name in its own field.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // OK saves the account with each name in its own field.
+    QTest::mouseClick(add.findChild<QPushButton *>(QStringLiteral("cmdSave_0")), Qt::LeftButton);
     ASSERT_EQ(count(QStringLiteral("Family")), 1);
     EXPECT_EQ(cell(QStringLiteral("SELECT primary_lastname || '/' || primary_firstname1 || '/' || primary_lastname2 "
                                   "|| '/' || primary_firstname2 FROM \"Family\""))

@@ -133,22 +133,16 @@ protected:
         GetPayCodes(*gDataDB);
     }
 
-    // Enter in a box of the dialog, as the user ends an edit.
-    static void pressEnter(QDialog &dialog, const char *box)
-    {
-        QApplication::setActiveWindow(&dialog);
-        QLineEdit *edit = control(dialog, box);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-
-    // A plain OK: Enter in `box`. With a `refusal` the save says it and the
-    // dialog stays open; otherwise the dialog closes, saved.
+    // A plain OK: the edit ends in `box` and OK is clicked. With a `refusal`
+    // the save says it and the dialog stays open; otherwise the dialog
+    // closes, saved.
     void plainOk(QDialog &dialog, const char *box, const char *refusal)
     {
         if (refusal)
             prompts.press(ui::Button::Ok);
-        pressEnter(dialog, box);
+        QApplication::setActiveWindow(&dialog);
+        control(dialog, box)->setFocus();
+        QTest::mouseClick(control<QPushButton>(dialog, "cmdSave_0"), Qt::LeftButton);
         if (refusal) {
             EXPECT_EQ(shownTexts().last(), QString::fromLatin1(refusal));
             EXPECT_TRUE(dialog.isVisible());

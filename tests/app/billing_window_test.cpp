@@ -164,6 +164,39 @@ TEST_F(BillingWindow, BillsTheClubFromTheMainMenu)
     EXPECT_TRUE(messages.contains(QStringLiteral("1 transaction posted.")));
 }
 
+// Enter in a box of the billing window presses none of its buttons (the
+// first of them is "Select All"): after one account is ticked and the
+// description is ended with Enter, the ticks in the club database are as the
+// user left them and the run bills the ticked account alone.
+TEST_F(BillingWindow, EnterInTheDescriptionTicksNothingAndTheRunBillsOnlyTheTickedAccount)
+{
+    startWithNewClub();
+    addFixtureClub();
+    QStringList listShown;
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center()); // Ash's "Select" cell
+        ASSERT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 1);
+        auto *desc = child<QLineEdit>(w, QStringLiteral("txtTran_0"));
+        QTest::mouseClick(desc, Qt::LeftButton);
+        QTest::keyClicks(desc, QStringLiteral("Dues"));
+        QTest::keyClick(desc, Qt::Key_Return);
+        QTest::keyClick(desc, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 1);
+        EXPECT_EQ(grid->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(desc->text(), QStringLiteral("Dues"));
+        postTheList(listShown);
+        prompts.press(ui::Button::Ok); // "1 transaction posted."
+        click(w, QStringLiteral("cmdPrint_0"));
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+
+    EXPECT_EQ(listShown, QStringList{"7|100.00"});
+    EXPECT_EQ(postings(), QStringList{"7|Dues for Zed|1000000|0"});
+}
+
 // Fees typed into the standard fee grid as a treasurer types them, each
 // ended with Enter, are the fees the next billing run charges: the first
 // athlete of an account pays the first fee, the second the second.

@@ -283,9 +283,10 @@ TEST_F(RegistrationFormWindows, PreferencesShowAndStoreTheSettingsRow)
     EXPECT_EQ(option("RegCity").toString(), "Bend");
 }
 
-// A date the box cannot read is refused by Enter (the default button) and by
-// a click on OK or Save alike: the window stays open with the box's message
-// and nothing is stored; a readable date typed and ended with Enter is saved.
+// A date the box cannot read is refused by Enter in the box and by a click
+// on OK or Save alike: the window stays open with the box's message and
+// nothing is stored; a readable date typed and ended with Enter is taken,
+// and OK saves it (Enter presses no button of these windows).
 TEST_F(RegistrationFormWindows, UnreadableDatesAreRefusedOnEnterAndOnSave)
 {
     club->execute("UPDATE \"OPTIONS\" SET RegDate = '2024-09-01'");
@@ -319,6 +320,8 @@ TEST_F(RegistrationFormWindows, UnreadableDatesAreRefusedOnEnterAndOnSave)
         ASSERT_EQ(d.objectName(), "frmSysRegistration");
         refusesEveryWay(d, control<QPushButton>(d, "cmdSave", 0));
         enterDate(d, "05/14/2010");
+        ASSERT_TRUE(d.isVisible()) << "Enter closed the window";
+        QTest::mouseClick(control<QPushButton>(d, "cmdSave", 0), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     });
     runCommand(CommandId::RegistrationPreferences);
@@ -334,6 +337,8 @@ TEST_F(RegistrationFormWindows, UnreadableDatesAreRefusedOnEnterAndOnSave)
         EXPECT_EQ(field(ath, "reg_date").toDate(), QDate(2023, 9, 1));
         prompts.press(ui::Button::No); // "Renew Registration batch to 0 ...?"
         enterDate(d, "05/15/2010");
+        ASSERT_TRUE(d.isVisible()) << "Enter closed the window";
+        QTest::mouseClick(control<QPushButton>(d, "cmdSave", 0), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     });
     OpenRegistrationForm(nullptr, ath);

@@ -288,7 +288,7 @@ TEST_F(CodeEditor, TypingStopsAtTheStoredWidthOfEveryBox)
             d->reject();
             continue;
         }
-        QTest::keyClick(b, Qt::Key_Return);
+        QTest::mouseClick(d->findChild<QPushButton *>("cmdSave_0"), Qt::LeftButton);
         EXPECT_FALSE(d->isVisible()) << boxTexts().join('|').toStdString();
         const QString stored = facility
             ? cell(QStringLiteral("SELECT %1 FROM PoolCodes").arg(c.column))

@@ -268,6 +268,45 @@ TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
     EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
 }
 
+// Charge and Credit are one choice of their own beside the account filter's
+// options: clicked with the mouse, the side clicked last is the one chosen
+// (clicking it again keeps it), the filter stays as it was, and the posting
+// takes that side.
+TEST_F(Dialogs, SpeedAddPostsTheSideClickedLast)
+{
+    addAccount(1, "Adams");
+    const struct
+    {
+        QStringList clicks;
+        const char *posted; // debit|credit
+    } cases[] = {
+        {{"optAmount_1"}, "0|10000"},
+        {{"optAmount_1", "optAmount_1"}, "0|10000"},
+        {{"optAmount_1", "optAmount_0"}, "10000|0"},
+        {{"optAmount_0"}, "10000|0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clicks.join(',').toStdString());
+        club->execute("DELETE FROM \"Transaction\"");
+        frmFamSpeedAdd f;
+        ASSERT_TRUE(f.load());
+        child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+        f.show();
+        for (const QString &name : c.clicks) {
+            auto *option = child<QAbstractButton>(f, name);
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        }
+        const bool charge = child<QAbstractButton>(f, "optAmount_0")->isChecked();
+        EXPECT_NE(charge, child<QAbstractButton>(f, "optAmount_1")->isChecked()) << "one side chosen";
+        EXPECT_TRUE(child<QAbstractButton>(f, "optAcctActive_0")->isChecked());
+        ASSERT_TRUE(f.enterAmount(0, "1.00"));
+        child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+        prompts.press(ui::Button::Yes).press(ui::Button::Ok); // "Begin posting ?", "1 transaction posted."
+        child<QAbstractButton>(f, "cmdPost_0")->click();
+        EXPECT_EQ(cell("SELECT debit_amount || '|' || credit_amount FROM \"Transaction\""), c.posted);
+    }
+}
+
 // The Athletes column used to run a query for every visible row at every
 // repaint; the names now come with the list.
 TEST_F(Dialogs, SpeedAddGridDrawsItsAthletesWithoutReadingTheDatabase)

@@ -9,6 +9,7 @@
 #include "shell/ui/window_catalog.h"
 
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTest>
 
 namespace zt::test {
@@ -41,6 +42,18 @@ inline void settle()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// Puts each page of a tab control that holds `w` in front.
+inline void bringForward(QWidget &w)
+{
+    for (QWidget *p = w.parentWidget(); p; p = p->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(p))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(&w) && tabs->currentIndex() != i)
+                    tabs->setCurrentIndex(i);
+    }
+    settle();
 }
 
 class CatalogTest : public TreasurerTest

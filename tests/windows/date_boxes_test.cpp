@@ -2,8 +2,8 @@
 // the program's catalog, under the United States, British and C regional
 // settings, and leaves each box by Tab: a date that reads in the settings is
 // taken as typed and shown in the program's form, one that does not is
-// refused with a word and keeps the focus (and so it is when Enter ends it,
-// the key of a window's default button), and the widest date of the
+// refused with a word and keeps the focus (and so it is when Enter ends it:
+// the window neither closes nor goes on), and the widest date of the
 // settings shows whole in every box.
 #include "accounts/ui/browser_prefs_dialog.h"
 #include "core/session_state.h"
@@ -19,18 +19,6 @@
 namespace zt::test {
 
 namespace {
-
-// Puts each page of a tab control that holds `box` in front.
-void bringForward(QWidget &box)
-{
-    for (QWidget *w = box.parentWidget(); w; w = w->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(w))
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i)->isAncestorOf(&box))
-                    tabs->setCurrentIndex(i);
-    }
-    settle();
-}
 
 // The dates of the program's form (one in each month) that the box does not
 // show whole: from the start of the text to its end the cursor moves less
@@ -133,8 +121,8 @@ TEST_F(CatalogDateBoxes, EveryDateBoxTakesTheDateTypedOrRefusesIt)
                             EXPECT_TRUE(refused) << box->text().toStdString() << " " << said.join('|').toStdString();
                             EXPECT_EQ(QApplication::focusWidget(), box) << "the focus stays in the box";
                             EXPECT_FALSE(box->date().isValid());
-                            // Typed again and ended with Enter in the box (the default
-                            // button's key): the same refusal, and the window stays.
+                            // Typed again and ended with Enter in the box: the same
+                            // refusal, and the window stays.
                             const qsizetype before = looking.asked.size();
                             box->setFocus(Qt::TabFocusReason);
                             box->selectAll();

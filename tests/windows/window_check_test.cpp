@@ -4,7 +4,8 @@
 // user would have to move, widen or guess: a window or button off the
 // screen, a cut-off text, an entry box too narrow for what it holds, a grid
 // column of dates or amounts narrower than the widest of them, a Tab order
-// that jumps about, a dialog that Esc does not close. A picture of
+// that jumps about, a dialog that Esc does not close, a button that Enter
+// presses where the window gives Enter no button. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
 #include "checkbook/balances.h"
 #include "core/connections.h"
@@ -118,13 +119,13 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                          << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
-                // Enter presses OK wherever a dialog has one.
-                if (qobject_cast<QDialog *>(&w) && entry.enterPressesOk) {
+                // Enter presses no button of a dialog but the one the window
+                // names for it (CatalogKeys presses it in every box).
+                if (qobject_cast<QDialog *>(&w)) {
                     for (QPushButton *b : w.findChildren<QPushButton *>()) {
-                        if (b->isVisible()
-                            && b->text().remove(QLatin1Char('&')).compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0
-                            && !b->isDefault())
-                            problems << QStringLiteral("Enter does not press %1").arg(b->objectName());
+                        if (b->isVisible() && b->objectName() != entry.enterPresses
+                            && (b->isDefault() || b->autoDefault()))
+                            problems << QStringLiteral("Enter presses %1").arg(b->objectName());
                     }
                 }
                 EXPECT_TRUE(problems.isEmpty()) << where << " at " << available.width() << "x" << available.height()

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
@@ -217,7 +218,6 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(elementName("cmdSave", 0));
     m_ok->setAutoDefault(false);
-    m_ok->setDefault(true); // Enter saves
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);
@@ -242,6 +242,7 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     connect(m_swap, &QPushButton::clicked, this, &frmFamAddEdit::cmdSwap_Click);
     m_acctNo->installEventFilter(this);
     m_escrow->installEventFilter(this);
+    ui::setEnterButton(*this);
 }
 
 void frmFamAddEdit::showEvent(QShowEvent *event)

@@ -15,6 +15,7 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/ui/connection.h"
@@ -197,7 +198,6 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     m_cancel->setObjectName(elementName("cmdSave", 1));
     m_cancel->setAutoDefault(false);
-    m_ok->setDefault(true); // Enter saves
     // The group lists are read in their frame, after the tabs and the
     // secondary-address tick beside them.
     QWidget *previous = m_useSecondary;
@@ -231,6 +231,7 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     connect(m_buildId, &QPushButton::clicked, this, &frmFamAddEditAth::cmdBuildID_Click);
     connect(m_registration, &QPushButton::clicked, this, &frmFamAddEditAth::cmdRegistration_Click);
     m_birth->installEventFilter(this);
+    ui::setEnterButton(*this);
 }
 
 void frmFamAddEditAth::showEvent(QShowEvent *event)

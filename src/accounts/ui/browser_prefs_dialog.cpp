@@ -5,6 +5,7 @@
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
 #include <QGroupBox>
@@ -46,7 +47,6 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -68,6 +68,7 @@ frmFamHistPref::frmFamHistPref(db::Database *sysDb, QWidget *parent) : QDialog(p
     layout->addWidget(sortFrame);
     layout->addWidget(dateFrame);
     layout->addLayout(buttons);
+    ui::setEnterButton(*this);
 }
 
 void frmFamHistPref::showEvent(QShowEvent *event)

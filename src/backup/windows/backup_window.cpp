@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/version_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_names.h"
 #include "shell/password_file.h"
@@ -110,7 +111,6 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdDoBackup_0"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("cmdDoBackup_1"));
     cancel->setAutoDefault(false);
@@ -187,6 +187,7 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     setTabOrder(ok, cancel);
     InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::Contents});
     setFolder(startFolder());
+    ui::setEnterButton(*this);
 }
 
 QString frmBackup::folder() const

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/db/beside_files.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "platform/zip/zip_names.h"
@@ -130,7 +131,6 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdDoBackup_0"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("cmdDoBackup_1"));
     cancel->setAutoDefault(false);
@@ -173,6 +173,7 @@ frmRestore::frmRestore(QWidget *parent) : QDialog(parent)
         m_option[2]->setChecked(true);
         optionClicked(2);
     }
+    ui::setEnterButton(*this);
 }
 
 frmRestore::~frmRestore() = default;

@@ -6,6 +6,7 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/ui/connection.h"
@@ -64,7 +65,6 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdImport_0"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
     cancel->setObjectName(QStringLiteral("cmdImport_1"));
     cancel->setAutoDefault(false);
@@ -83,6 +83,7 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
     main->addLayout(buttons);
     setMinimumWidth(fontMetrics().averageCharWidth() * 70);
     InstallWindowKeys(this, [this] { reject(); }, {true, HelpKey::Contents});
+    ui::setEnterButton(*this);
 }
 
 bool frmUnZip::GetZipFile()

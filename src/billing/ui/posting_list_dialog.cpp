@@ -12,6 +12,7 @@
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
@@ -114,6 +115,7 @@ frmQuickBillChargeList::frmQuickBillChargeList(QWidget *parent) : QDialog(parent
     connect(print, &QToolButton::clicked, this,
             [this] { RunHandler(QStringLiteral("frmQuickBillChargeList.CreateReport"), [this] { CreateReport(); }); });
     resize(TwipsToPixels(10065), 520);
+    ui::setEnterButton(*this);
 }
 
 void frmQuickBillChargeList::prepare()

@@ -22,6 +22,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -138,6 +139,7 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
 
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(std::min(TwipsToPixels(11520), screen.width()), std::max(480, screen.height() - TwipsToPixels(500)));
+    ui::setEnterButton(*this);
 }
 
 frmZudurArorera::~frmZudurArorera() = default;
@@ -407,8 +409,7 @@ void RegisterBillingCommands()
     registerWindow({QStringLiteral("frmZudurArorera"),
                     [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
                     {},
-                    true,
-                    false});
+                    true});
     registerWindow({QStringLiteral("frmQuickBillChargeList"),
                     [](frmMDI &frame) -> QWidget * {
                         static GridArray sample(1, 2, 0, 9);
@@ -425,7 +426,6 @@ void RegisterBillingCommands()
                         return d;
                     },
                     {},
-                    false,
                     false});
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "reports/engine/report_runner.h"
@@ -81,6 +82,7 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ui::setEnterButton(*this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
@@ -186,6 +188,7 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     layout->addWidget(m_grid);
     resize(TwipsToPixels(6315), TwipsToPixels(6405));
     GetAccts();
+    ui::setEnterButton(*this);
 }
 
 bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)

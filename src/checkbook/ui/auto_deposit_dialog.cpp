@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/pick_lists.h"
 
@@ -120,6 +121,7 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     LoadData();
+    ui::setEnterButton(*this);
 }
 
 void frmChkDailyDeposit::LoadData()

@@ -7,6 +7,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/help_about.h"
@@ -63,9 +64,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     connect(button(QStringLiteral("cmdSplit"), QStringLiteral("Split")), &QPushButton::clicked, this,
             [this] { SplitMemTran(); });
     if (m_picking) {
-        // Enter picks the current template.
         QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("Se&lect"));
-        pick->setDefault(true);
         connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
     }
     connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this,
@@ -107,6 +106,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     layout->addWidget(m_grid);
     resize(800, 420);
     GetTrans();
+    ui::setEnterButton(*this);
 }
 
 qint32 frmChkMemList::MemPtr() const

@@ -5,6 +5,7 @@
 #include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
@@ -80,7 +81,6 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     };
     connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
     QPushButton *ok = button(0, QStringLiteral("&OK"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (!bothAmounts() && SaveTrans()) {
             m_accept = true;
@@ -105,6 +105,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
         previous = b;
     }
 
+    ui::setEnterButton(*this);
     checkbook::gNewChkSplitArray(m_splits);
     setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction")
                                : QStringLiteral("Edit Memorized Transaction"));

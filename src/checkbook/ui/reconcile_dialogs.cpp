@@ -6,6 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Mon
     layout->addLayout(bottom);
     resize(760, 560);
     CalcReconcileTotals();
+    ui::setEnterButton(*this);
 }
 
 bool frmChkReconcileList::eventFilter(QObject *watched, QEvent *event)
@@ -266,7 +268,6 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
         b[i]->setObjectName(QStringLiteral("cmdSave_%1").arg(i));
         buttons->addWidget(b[i]);
     }
-    b[0]->setDefault(true);
     connect(b[0], &QPushButton::clicked, this, [this] {
         if (SaveBalances()) {
             m_accept = true;
@@ -309,6 +310,7 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
             m_balance[0]->setText(AddThousandsCommas(FormatMoney(beginBalance)));
     }
     m_date[1]->setFocus();
+    ui::setEnterButton(*this);
 }
 
 void frmChkReconcile::AdjustBeginningBalance()

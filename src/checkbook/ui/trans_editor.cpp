@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
@@ -106,7 +107,6 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     connect(button(3, QStringLiteral("&Memorized")), &QPushButton::clicked, this, [this] { Memorized(); });
     connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
     QPushButton *ok = button(0, QStringLiteral("&OK"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (SaveTrans()) {
             m_accept = true;
@@ -140,6 +140,7 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
         setWindowTitle(QStringLiteral("Edit Check/Deposit"));
         LoadFields();
     }
+    ui::setEnterButton(*this);
 }
 
 void frmChkRegisterAddEdit::LoadFields()

@@ -6,6 +6,7 @@
 #include "dos_conversion/ui/new_database_name.h"
 #include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/zip/zip_archive.h"
 #include "shell/ui/window_keys.h"
 
@@ -46,7 +47,6 @@ frmZTConvertRestore::frmZTConvertRestore(const QString &unzipFolder, const QStri
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdDoBackup_0"));
-    ok->setDefault(true);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdDoBackup_1"));
     connect(ok, &QPushButton::clicked, this, &frmZTConvertRestore::onOk);
@@ -57,6 +57,7 @@ frmZTConvertRestore::frmZTConvertRestore(const QString &unzipFolder, const QStri
     layout->addWidget(m_bars);
     layout->addWidget(buttons);
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 bool frmZTConvertRestore::Prepare()

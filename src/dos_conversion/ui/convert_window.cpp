@@ -9,6 +9,7 @@
 #include "dos_conversion/ui/new_database_name.h"
 #include "platform/db/beside_files.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "schema/reference_lists.h"
@@ -92,7 +93,6 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
 
     m_convert = new QPushButton(QStringLiteral("Convert Selected Database"), this);
     m_convert->setObjectName(QStringLiteral("cmdOpenNew"));
-    m_convert->setDefault(true);
     connect(m_convert, &QPushButton::clicked, this, [this] { cmdOpenNew_Click(); });
     m_cancel = new QPushButton(QStringLiteral("Cancel Conversion"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -144,6 +144,7 @@ frmZTConvert::frmZTConvert(QWidget *parent) : QDialog(parent)
             reject();
     });
     QDir().mkpath(m_dataFolder);
+    ui::setEnterButton(*this);
 }
 
 frmZTConvert::~frmZTConvert() = default;

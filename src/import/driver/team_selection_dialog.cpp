@@ -1,6 +1,7 @@
 #include "import/driver/team_selection_dialog.h"
 
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ TeamSelectionDialog::TeamSelectionDialog(const QStringList &lines, const QString
     setTabOrder(m_grid, okButton);
     setTabOrder(okButton, cancelButton);
     m_grid->setFocus(); // arrows and Space work at once
+    ui::setEnterButton(*this);
 }
 
 bool TeamSelectionDialog::eventFilter(QObject *watched, QEvent *event)

@@ -22,6 +22,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/text/val.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "reports/engine/report_parameters.h"
@@ -227,6 +228,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
         m_status[i]->setObjectName(QStringLiteral("optAcctActive_%1").arg(i));
         tools->addWidget(m_status[i]);
     }
+    // The window's other options sit in frames below it; these are a choice apart.
+    ui::oneChoice(this, {m_status[0], m_status[1], m_status[2]});
     m_status[0]->setChecked(true);
     tools->addStretch();
     top->addLayout(tools);
@@ -388,6 +391,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     buildGrid();
     FamilyHeaderClick(3);
     m_loading = false;
+    ui::setEnterButton(*this);
 }
 
 void frmRptInvoices::buildGrid()

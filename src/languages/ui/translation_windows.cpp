@@ -6,6 +6,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_work_db.h"
@@ -67,7 +68,6 @@ frmLanguage::frmLanguage(bool forWords, QWidget *parent) : QDialog(parent), m_fo
     newLanguage->setObjectName(QStringLiteral("cmdNewLang"));
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_languages = new QComboBox(this);
@@ -101,6 +101,7 @@ frmLanguage::frmLanguage(bool forWords, QWidget *parent) : QDialog(parent), m_fo
         m_closing = true;
         close();
     });
+    ui::setEnterButton(*this);
 }
 
 bool frmLanguage::FormLoad()
@@ -261,7 +262,6 @@ frmNewLang::frmNewLang(const QStringList &languages, QWidget *parent) : QDialog(
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &frmNewLang::cmdOk_Click);
     auto *grid = new QGridLayout;
@@ -285,6 +285,7 @@ frmNewLang::frmNewLang(const QStringList &languages, QWidget *parent) : QDialog(
     layout->addLayout(buttons);
     layout->addWidget(m_status);
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 void frmNewLang::cmdOk_Click()
@@ -336,12 +337,10 @@ void RegisterLanguageCommands()
                         return w;
                     },
                     {},
-                    true,
                     true});
     registerWindow({QStringLiteral("frmNewLang"),
                     [](frmMDI &frame) -> QWidget * { return new frmNewLang({QStringLiteral("English")}, &frame); },
                     {},
-                    true,
                     true});
 }
 

@@ -5,6 +5,7 @@
 #include "core/version_text.h"
 #include "maintenance/ui/update_context.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_work_db.h"
@@ -94,7 +95,6 @@ frmInstallUpdate::frmInstallUpdate(QWidget *parent) : QDialog(parent)
 
     m_ok = new QPushButton(QStringLiteral("OK"));
     m_ok->setObjectName(QStringLiteral("cmdDoBackup_0"));
-    m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("cmdDoBackup_1"));
     connect(m_ok, &QPushButton::clicked, this, [this] { UpgradeZentally(); });
@@ -111,6 +111,7 @@ frmInstallUpdate::frmInstallUpdate(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumWidth(620);
     InstallWindowKeys(this, [this] { reject(); }, {});
+    ui::setEnterButton(*this);
 }
 
 frmInstallUpdate::~frmInstallUpdate() = default;

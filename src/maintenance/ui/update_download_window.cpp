@@ -5,6 +5,7 @@
 #include "core/version_text.h"
 #include "maintenance/ui/update_context.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ frmZTFTPDownload::frmZTFTPDownload(QWidget *parent) : QDialog(parent)
     layout->addWidget(shpProg);
     layout->addLayout(buttons);
     setMinimumWidth(520);
+    ui::setEnterButton(*this);
 }
 
 frmZTFTPDownload::~frmZTFTPDownload() = default;

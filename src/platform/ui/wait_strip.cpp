@@ -1,6 +1,7 @@
 #include "platform/ui/wait_strip.h"
 
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ frmWait::frmWait(QWidget *parent)
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    ui::setEnterButton(*this);
 }
 
 void frmWait::setCaption(const QString &stage)

@@ -5,6 +5,7 @@
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "registration/ui/status_update_window.h"
@@ -107,6 +108,7 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
     const int height =
         screen ? screen->availableGeometry().height() - TwipsToPixels(75) - windowFrame : TwipsToPixels(6780);
     resize(width, height);
+    ui::setEnterButton(*this);
 }
 
 int frmRegBrowse::columnWidth(int column) const
@@ -220,7 +222,6 @@ void RegisterRegistrationCheckCommands()
                         return new frmRegStatusUpdate(&frame);
                     },
                     {},
-                    true,
                     true});
     // The browser over a small list, as the browse button shows it.
     registerWindow({QStringLiteral("frmRegBrowse"),
@@ -244,8 +245,7 @@ void RegisterRegistrationCheckCommands()
                         return browser;
                     },
                     {},
-                    true,
-                    false});
+                    true});
 }
 
 } // namespace zt

@@ -6,6 +6,7 @@
 #include "core/session_state.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "registration/ui/registration_report_window.h"
@@ -68,7 +69,6 @@ frmUSSEmail::frmUSSEmail(QWidget *parent) : QDialog(parent)
     m_option[5]->setChecked(true);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(element("cmdSave", 0));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(element("cmdSave", 1));
     connect(ok, &QPushButton::clicked, this, [this] { cmdSave_Click(0); });
@@ -83,6 +83,7 @@ frmUSSEmail::frmUSSEmail(QWidget *parent) : QDialog(parent)
     // Wide enough for the caption in the title bar.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120);
     InstallWindowKeys(this, [this] { cmdSave_Click(1); });
+    ui::setEnterButton(*this);
 }
 
 void frmUSSEmail::cmdSave_Click(int index)
@@ -106,6 +107,7 @@ frmRegis::frmRegis(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Athlete Registration"));
     buildControls();
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 frmRegis::~frmRegis() = default;
@@ -283,7 +285,6 @@ void frmRegis::buildControls()
     print->setAutoDefault(false);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(element("cmdSave", 0));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(element("cmdSave", 1));
     cancel->setAutoDefault(false);

@@ -7,6 +7,7 @@
 #include "platform/db/money.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/pick_lists.h"
@@ -105,7 +106,6 @@ frmSysRegistration::frmSysRegistration(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(ControlElementName(QStringLiteral("cmdSave"), 0));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(ControlElementName(QStringLiteral("cmdSave"), 1));
     cancel->setAutoDefault(false);
@@ -127,6 +127,7 @@ frmSysRegistration::frmSysRegistration(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumWidth(520);
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 frmSysRegistration::~frmSysRegistration() = default;

@@ -5,6 +5,7 @@
 #include "core/error_guard.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
 #include "registration/registration_report.h"
@@ -147,7 +148,6 @@ frmRptRegistration::frmRptRegistration(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(element("SSCPrint", 0));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(element("SSCPrint", 1));
     cancel->setAutoDefault(false);
@@ -166,6 +166,7 @@ frmRptRegistration::frmRptRegistration(QWidget *parent) : QDialog(parent)
     // Wide enough for the hint to stand on three lines.
     setMinimumWidth(hint->fontMetrics().horizontalAdvance(hint->text()) / 3 + 80);
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 frmRptRegistration::~frmRptRegistration() = default;

@@ -5,6 +5,7 @@
 #include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/filters.h"
@@ -124,7 +125,6 @@ frmRegStatusUpdate::frmRegStatusUpdate(QWidget *parent) : QDialog(parent)
         button->setAutoDefault(false);
         buttons->addWidget(button);
         if (i == 0) {
-            button->setDefault(true);
             connect(button, &QPushButton::clicked, this,
                     [this] { RunHandler(kForm + QStringLiteral(".cmdUpdate_Click"), [this] { UpdateRegStatus(); }); });
         } else {
@@ -136,6 +136,7 @@ frmRegStatusUpdate::frmRegStatusUpdate(QWidget *parent) : QDialog(parent)
 
     InstallWindowKeys(this, [this] { reject(); });
     FormLoad();
+    ui::setEnterButton(*this);
 }
 
 void frmRegStatusUpdate::FormLoad()

@@ -6,6 +6,7 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/window_keys.h"
 
@@ -177,6 +178,7 @@ frmRptSaveCustom::frmRptSaveCustom(db::Database &club, int rptType, const QStrin
         else
             cboReports->setEditText(QString());
     });
+    ui::setEnterButton(*this);
 }
 
 void frmRptSaveCustom::cmdOk_Click()

@@ -38,7 +38,6 @@ void FinishReportForm(QDialog &form, ReportFormFrame &frame, const QList<ReportF
 {
     frame.create = new QPushButton(QStringLiteral("Create Report"), &form);
     frame.create->setObjectName(QStringLiteral("cmdPrint_0"));
-    frame.create->setDefault(true);
     frame.close = new QPushButton(QStringLiteral("&Close"), &form);
     frame.close->setObjectName(QStringLiteral("cmdPrint_1"));
     QObject::connect(frame.close, &QPushButton::clicked, &form, &QDialog::close);

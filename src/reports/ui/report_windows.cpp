@@ -49,8 +49,7 @@ void RegisterReportWindows()
     registerWindow({QStringLiteral("ReportPreview"),
                     [](frmMDI &frame) -> QWidget * { return new SamplePreview(&frame); },
                     {},
-                    true,
-                    false});
+                    true});
     registerWindow({QStringLiteral("frmRptSaveCustom"),
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)

@@ -5,6 +5,7 @@
 #include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "settings/directory_prefs.h"
 #include "settings/ui/dialog_keys.h"
@@ -85,6 +86,7 @@ frmDirectories::frmDirectories(QWidget *parent) : QDialog(parent)
     else
         setCurrentFolder(QDir::toNativeSeparators(QDir::homePath()));
     LoadFields();
+    ui::setEnterButton(*this);
 }
 
 void frmDirectories::LoadFields()

@@ -1,6 +1,7 @@
 #include "settings/ui/facility_editor_dialog.h"
 
 #include "core/connections.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
 #include "core/error_guard.h"
@@ -56,7 +57,6 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(QStringLiteral("cmdSave_1"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
-    ok->setDefault(true); // Enter saves
     connect(ok, &QPushButton::clicked, this, [this] {
         if (SaveCode())
             accept();
@@ -71,6 +71,7 @@ frmFacilityAddEdit::frmFacilityAddEdit(QWidget *parent) : QDialog(parent)
     main->addLayout(buttons);
     InstallWindowKeys(
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
+    ui::setEnterButton(*this);
 }
 
 // The code is typed in capitals. Connected after the box's typing limit, so

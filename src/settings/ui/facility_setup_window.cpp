@@ -1,5 +1,6 @@
 #include "settings/ui/facility_setup_window.h"
 
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/form_helpers.h"
 
@@ -120,6 +121,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
     InstallWindowKeys(
         this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::Contents});
 
+    ui::setEnterButton(*this);
     if (!LoadFields()) {
         m_unchecked = true;
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include "core/printer_state.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/ui/dialog_keys.h"
@@ -115,7 +116,6 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_ok->setAutoDefault(false);
-    m_ok->setDefault(true); // Enter saves, except where it moves to the next control
     m_cancel->setAutoDefault(false);
     auto *strip = new QHBoxLayout;
     strip->addStretch();
@@ -139,6 +139,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
     settings::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
+    ui::setEnterButton(*this);
     if (!LoadFields()) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;

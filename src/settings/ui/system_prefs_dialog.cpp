@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
@@ -116,7 +117,6 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     m_ok = new QPushButton(QStringLiteral("&OK"));
     m_ok->setObjectName(QStringLiteral("SSComSave_0"));
     m_ok->setAutoDefault(false);
-    m_ok->setDefault(true); // Enter saves, except in the lists where it moves on
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_cancel->setObjectName(QStringLiteral("SSComSave_1"));
     m_cancel->setAutoDefault(false);
@@ -182,6 +182,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     InstallWindowKeys(
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
     settings::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
+    ui::setEnterButton(*this);
 }
 
 bool frmSystem::LoadFields()

@@ -4,6 +4,7 @@
 #include "core/error_guard.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "setup_lists/ui/form_support.h"
@@ -192,6 +193,7 @@ frmAgeGroups::frmAgeGroups(QWidget *parent) : QDialog(parent)
     // The row-number cell of the second row: no age cell starts out open.
     if (m_model->rowCount() > 1)
         m_grid->setCurrentIndex(m_model->index(1, 0));
+    ui::setEnterButton(*this);
 }
 
 frmAgeGroups::~frmAgeGroups()

@@ -5,6 +5,7 @@
 #include "languages/translation_db.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/report_runner.h"
@@ -117,6 +118,7 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     PlaceForm(*this, 0.2f, 0.2f);
     m_sort = categorySortClause(catType, 0);
     GetCodes();
+    ui::setEnterButton(*this);
 }
 
 void frmInvSubCat::GetCodes(qint64 keepKey)
@@ -296,6 +298,7 @@ frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey,
         m_rept->setText(reptDesc);
         (expense ? m_expense : m_income)->setChecked(true);
     }
+    ui::setEnterButton(*this);
 }
 
 bool frmInvSubCatAddEdit::SaveCode()

@@ -6,6 +6,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
@@ -145,6 +146,7 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
     RunHandler(QStringLiteral("frmFav.Form_Load"), [this] { LoadGroupCombos(*this, true); });
     if (!gFavorite.isEmpty())
         ShowFavorite();
+    ui::setEnterButton(*this);
 }
 
 void frmFav::ConfigureFavoriteGrid()

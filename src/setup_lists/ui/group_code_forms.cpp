@@ -4,6 +4,7 @@
 #include "core/error_guard.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/report_runner.h"
@@ -300,6 +301,7 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
         if (edit.oldType >= 0 && edit.oldType < 5)
             m_types[edit.oldType]->setChecked(true);
     }
+    ui::setEnterButton(*this);
 }
 
 bool frmCodMt::SaveCode()

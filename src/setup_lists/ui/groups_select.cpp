@@ -3,6 +3,7 @@
 #include "core/selection_grids.h"
 #include "core/social_security.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/form_support.h"
 #include "shell/ui/form_helpers.h"
@@ -132,6 +133,7 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallWindowKeys(this, [this] { reject(); });
+    ui::setEnterButton(*this);
 }
 
 frmZTGroupsSelect::~frmZTGroupsSelect()

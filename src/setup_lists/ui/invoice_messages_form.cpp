@@ -7,6 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "reports/engine/report_runner.h"
@@ -155,6 +156,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     fillGrid(0);
     if (currentValue() > 0)
         ShowFavorite(currentValue());
+    ui::setEnterButton(*this);
 }
 
 qint32 &frmInvMessage::currentValue() const

@@ -48,8 +48,7 @@ void registerSetupListWindows()
     registerWindow({QStringLiteral("frmAgeGroups"),
                     [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
                     {},
-                    true,
-                    false});
+                    true});
     registerWindow({QStringLiteral("frmZTGroupsSelect"),
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)

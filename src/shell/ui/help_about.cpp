@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/session_state.h"
 #include "core/version_text.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/background.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ void addCloseButton(QDialog *box, QVBoxLayout *lines)
     row->addStretch();
     lines->addStretch();
     lines->addLayout(row);
+    ui::setEnterButton(*box);
 }
 
 void placeBox(QDialog *box)

@@ -2,6 +2,7 @@
 
 #include "core/session_state.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -155,7 +156,6 @@ frmLogIn::frmLogIn(QWidget *parent) : QDialog(parent)
 
         QRadioButton *option = m_optUserName[i];
         m_txtPassword[i]->accepts = [option] { return option->isChecked(); };
-        m_txtPassword[i]->onEnter = [this] { cmdOk_Click(); };
         connect(option, &QRadioButton::clicked, this, [this, i] { optUserNameClick(i); });
     }
 
@@ -175,12 +175,15 @@ frmLogIn::frmLogIn(QWidget *parent) : QDialog(parent)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setAutoDefault(false);
-    ok->setDefault(true); // Enter logs in from any control
     strip->addStretch();
     strip->addWidget(ok);
     strip->addStretch();
     outer->addLayout(strip);
     connect(ok, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    // Enter in a password box presses OK; elsewhere it presses nothing.
+    for (PasswordBox *box : m_txtPassword)
+        box->onEnter = [ok] { ok->click(); };
+    ui::setEnterButton(*this);
 }
 
 void frmLogIn::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "core/session_state.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/login_dialog.h"
 
@@ -64,7 +65,6 @@ QPushButton *bottomButton(QWidget *owner, QVBoxLayout *outer, const QString &cap
     auto *button = new QPushButton(caption, owner);
     button->setObjectName(QStringLiteral("cmdOk"));
     button->setAutoDefault(false);
-    button->setDefault(true); // Enter closes (the password boxes keep Enter to themselves)
     strip->addStretch();
     strip->addWidget(button);
     strip->addStretch();
@@ -132,6 +132,7 @@ frmLogInAdminPassWords::frmLogInAdminPassWords(QWidget *parent) : QDialog(parent
     auto *done = bottomButton(this, outer, QStringLiteral("Done"));
     m_done = done;
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    ui::setEnterButton(*this);
 }
 
 void frmLogInAdminPassWords::showEvent(QShowEvent *event)
@@ -258,6 +259,7 @@ frmLogInPasswords::frmLogInPasswords(QWidget *parent) : QDialog(parent)
     }
     auto *ok = bottomButton(this, outer, QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ui::setEnterButton(*this);
 }
 
 void frmLogInPasswords::showEvent(QShowEvent *event)

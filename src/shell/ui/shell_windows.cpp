@@ -27,7 +27,10 @@ void RegisterShellWindows()
                             d->PassWordArray = DefaultPasswordArray();
                         return d;
                     },
-                    {}});
+                    {},
+                    true,
+                    // Enter in a password box presses OK.
+                    QStringLiteral("cmdOk")});
     registerWindow({QStringLiteral("frmSetup"), [](frmMDI &frame) -> QWidget * { return new frmSetup(&frame); }, {}});
     registerWindow({QStringLiteral("frmLogInAdminPassWords"),
                     [](frmMDI &frame) -> QWidget * { return new frmLogInAdminPassWords(&frame); },
@@ -58,7 +61,6 @@ void RegisterShellWindows()
                         return strip;
                     },
                     {},
-                    false,
                     false});
 }
 

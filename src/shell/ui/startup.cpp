@@ -14,6 +14,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "reports/engine/report_state.h"
 #include "reports/engine/report_work_db.h"
@@ -441,6 +442,7 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | 
     m_welcome->setVisible(false);
     m_done->setVisible(false);
     resize(467, 34); // 7005 by 510 twips
+    ui::setEnterButton(*this);
 }
 
 void frmSetup::setStatus(const QString &text)

@@ -29,10 +29,13 @@ struct WindowEntry
     // Controls whose place in the Tab order is set on purpose against the
     // reading order (the control's object name).
     QStringList tabOrderExceptions;
-    // Whether Esc closes the dialog, and whether Enter presses its OK
-    // button: both do unless the window gives the keys another meaning.
+    // Whether Esc closes the dialog: it does unless the window gives the key
+    // another meaning.
     bool escCloses = true;
-    bool enterPressesOk = true;
+    // The push button (its object name) that Enter in the window's boxes
+    // presses, where the window names one; empty where Enter presses no
+    // button, which is so in most windows.
+    QString enterPresses = {};
 };
 
 // Adds `entry` to the catalog, replacing an entry with the same key.

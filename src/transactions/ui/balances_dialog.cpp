@@ -7,6 +7,7 @@
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
@@ -89,6 +90,7 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    ui::setEnterButton(*this);
 }
 
 void frmFamPrevBal::load()

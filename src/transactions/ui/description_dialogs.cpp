@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "shell/code_lists.h"
@@ -106,6 +107,7 @@ frmFamilySetupTranDesc::frmFamilySetupTranDesc(QWidget *parent) : QDialog(parent
     resize(360, 420);
     PlaceForm(*this, 0.15f, 0.15f);
     LoadDescriptionList();
+    ui::setEnterButton(*this);
 }
 
 void frmFamilySetupTranDesc::LoadDescriptionList()
@@ -200,12 +202,12 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
         auto *button = new QPushButton(QString::fromLatin1(texts[i]), this);
         button->setObjectName(QStringLiteral("cmdSave_%1").arg(i));
         button->setAutoDefault(false);
-        button->setDefault(i == 0); // Enter saves the description
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSave_Click(i); });
         layout->addWidget(button);
     }
     installCloseKeys(*this);
     PlaceForm(*this, 0.5f, 0.4f);
+    ui::setEnterButton(*this);
 }
 
 void frmFamilySetupTranDescEdit::cmdSave_Click(int index)

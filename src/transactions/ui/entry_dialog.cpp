@@ -13,6 +13,7 @@
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -136,6 +137,7 @@ frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
     layout->addLayout(panel);
 
     connect(m_code, &QComboBox::currentIndexChanged, this, [this] { showCodeDescription(); });
+    ui::setEnterButton(*this);
 }
 
 void frmFamAddEditTran::load()

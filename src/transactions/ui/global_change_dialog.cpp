@@ -6,6 +6,7 @@
 #include "core/error_guard.h"
 #include "core/money_text.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/connection.h"
@@ -145,6 +146,7 @@ frmFamGlobal::frmFamGlobal(QWidget *parent) : QDialog(parent)
     m_option[0]->setChecked(true);
     ConfigureFilters();
     PlaceForm(*this, 0.5f, 0.3f);
+    ui::setEnterButton(*this);
 }
 
 GlobalAction frmFamGlobal::action() const

@@ -9,6 +9,7 @@
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 
@@ -210,6 +211,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmFamGlobalTranDelete::headingClicked);
     layout->addWidget(m_grid, 1);
     resize(900, 600);
+    ui::setEnterButton(*this);
 }
 
 bool frmFamGlobalTranDelete::load()

@@ -10,6 +10,7 @@
 #include "platform/db/money.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
@@ -209,6 +210,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
                 GetFamilies(false);
         });
     }
+    ui::oneChoice(filterBox, {m_status[0], m_status[1], m_status[2]});
     m_status[0]->setChecked(true);
     m_facility = new ui::MultiColumnCombo(filterBox);
     m_facility->setObjectName(ControlElementName(kFacilityCombo, 0));
@@ -247,6 +249,8 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
         m_amountKind[i]->setObjectName(QStringLiteral("optAmount_%1").arg(i));
         fields->addWidget(m_amountKind[i], 3, 1 + i);
     }
+    // Charge or credit is a choice of its own, apart from the filter's options.
+    ui::oneChoice(this, {m_amountKind[0], m_amountKind[1]});
     m_amountKind[0]->setChecked(true);
     header->addLayout(fields, 1);
     layout->addLayout(header);
@@ -264,6 +268,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     font.setPointSize(8);
     m_grid->setFont(font);
     layout->addWidget(m_grid, 1);
+    ui::setEnterButton(*this);
 }
 
 bool frmFamSpeedAdd::load()

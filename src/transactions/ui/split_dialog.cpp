@@ -5,6 +5,7 @@
 #include "core/money_text.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
@@ -200,6 +201,7 @@ frmFamTranSplit::frmFamTranSplit(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &frmFamTranSplit::cmdCancel_Click);
     layout->addWidget(bottom);
     LayoutOkCancel(*this);
+    ui::setEnterButton(*this);
 }
 
 void frmFamTranSplit::load()

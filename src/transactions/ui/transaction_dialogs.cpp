@@ -116,8 +116,7 @@ void registerTransactionWindows()
                             return d;
                         },
                         {},
-                        /*escCloses=*/false,
-                        /*enterPressesOk=*/false}); // the keys mean nothing there
+                        /*escCloses=*/false}); // the keys mean nothing there
     };
     entry(QStringLiteral("frmFamAddEditTran.add"), false);
     entry(QStringLiteral("frmFamAddEditTran.edit"), true);
@@ -186,9 +185,7 @@ void registerTransactionWindows()
                             d->load();
                             return d;
                         },
-                        {},
-                        true,
-                        /*enterPressesOk=*/false}); // Enter moves through the grid
+                        {}}); // Enter moves through the grid
     }
 }
 

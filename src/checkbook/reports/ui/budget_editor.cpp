@@ -4,6 +4,7 @@
 #include "core/money_text.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "reports/ui/report_form.h"
 
 #include <QCloseEvent>
@@ -182,6 +183,7 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
         m_loaded = checkbook::LoadBudgetRows(m_club);
         m_rows = m_loaded;
     });
+    ui::setEnterButton(*this);
     if (m_rows.empty()) {
         ui::msgBox(QStringLiteral("There are no categories set up to enter the budget amounts.\n\nClick Categories at "
                                   "the top of the Checkbook Register."));

@@ -31,8 +31,7 @@ void RegisterCheckbookReportCommands()
                         return new frmChkBudgetEdit(*gDataDB, &frame);
                     },
                     {},
-                    true,
-                    false}); // Enter ends a cell's edit and runs on to the next month
+                    true}); // Enter ends a cell's edit and runs on to the next month
     commandRegistry().setHandler(CommandId::CheckbookReports, [](const CommandContext &c) {
         if (!gDataDB)
             return;

@@ -13,6 +13,7 @@
 #include "platform/db/db_error.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_parameters.h"
@@ -218,7 +219,6 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
 
     auto *create = new QPushButton(QStringLiteral("Create Report"));
     create->setObjectName(QStringLiteral("cmdPrint_0"));
-    create->setDefault(true);
     auto *close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("cmdPrint_1"));
     connect(create, &QPushButton::clicked, this, [this] { CheckBookReports(); });
@@ -258,6 +258,7 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
     if (reports::gRptDB && !lang::CheckReportLanguage(*reports::gRptDB))
         ui::msgBox(QStringLiteral("Problem updating Language for Reports."));
     ShowTabOptions();
+    ui::setEnterButton(*this);
 }
 
 void frmChkReports::setAcctName(const QString &name)

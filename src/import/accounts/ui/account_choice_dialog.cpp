@@ -7,6 +7,7 @@
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
@@ -196,6 +197,7 @@ AccountChoiceDialog::AccountChoiceDialog(const ImportAthleteRecord &rec, const I
     });
     InstallWindowKeys(this, [this] { close(); });
     resize(760, 560);
+    ui::setEnterButton(*this);
 }
 
 void AccountChoiceDialog::showImportAthlete()

@@ -5,6 +5,7 @@
 #include "import/accounts/import_scan.h"
 #include "import/accounts/ui/account_choice_dialog.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
@@ -52,7 +53,6 @@ ImportAccountsDialog::ImportAccountsDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdSave_0"));
-    ok->setDefault(true);
     QPushButton *cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdSave_1"));
     layout->addWidget(buttons);
@@ -63,6 +63,7 @@ ImportAccountsDialog::ImportAccountsDialog(QWidget *parent) : QDialog(parent)
     });
     connect(cancel, &QPushButton::clicked, this, &ImportAccountsDialog::reject);
     InstallWindowKeys(this, [this] { close(); });
+    ui::setEnterButton(*this);
 }
 
 bool ImportAccountsDialog::StartScan()

@@ -1,8 +1,10 @@
 #include "core/amount_text.h"
+
 #include "core/money_text.h"
 #include "core/session_state.h"
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "platform/db/money.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCheckBox>
@@ -132,7 +134,6 @@ FeeQuestionsDialog::FeeQuestionsDialog(const QStringList &lines, const QString &
 
     auto *okButton = new QPushButton(QStringLiteral("&OK"));
     okButton->setObjectName(QStringLiteral("cmdSave_0"));
-    okButton->setDefault(true);
     auto *cancelButton = new QPushButton(QStringLiteral("&Cancel"));
     cancelButton->setObjectName(QStringLiteral("cmdSave_1"));
     auto *buttons = new QHBoxLayout;
@@ -150,6 +151,7 @@ FeeQuestionsDialog::FeeQuestionsDialog(const QStringList &lines, const QString &
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { close(); });
     InstallWindowKeys(this, [this] { close(); }, {true, HelpKey::None});
+    ui::setEnterButton(*this);
 }
 
 void FeeQuestionsDialog::ok()

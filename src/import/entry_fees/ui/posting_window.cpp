@@ -1,4 +1,5 @@
 #include "core/connections.h"
+
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
@@ -9,6 +10,7 @@
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "reports/engine/report_runner.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/window_keys.h"
@@ -205,6 +207,7 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
     setTabOrder(m_desc, m_grid);
     setTabOrder(m_grid, post);
     setTabOrder(post, closeButton);
+    ui::setEnterButton(*this);
 }
 
 void EntryFeePostingWindow::fillGrid()

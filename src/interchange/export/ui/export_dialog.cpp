@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "interchange/export/email_lists.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 #include "shell/ui/window_keys.h"
@@ -204,7 +205,6 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
     buttons->addStretch(1);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
     auto *close = new QPushButton(QStringLiteral("&Close"), this);
     close->setObjectName(QStringLiteral("CancelButton"));
     connect(ok, &QPushButton::clicked, this, [this] { OKButton(); });
@@ -225,6 +225,7 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
     setFolder(start);
     if (mode == Mode::Registration)
         refreshBatch();
+    ui::setEnterButton(*this);
 }
 
 QString frmExportAthletes::folder() const

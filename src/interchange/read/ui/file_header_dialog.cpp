@@ -1,6 +1,7 @@
 #include "interchange/read/ui/file_header_dialog.h"
 
 #include "platform/text/twips.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
 #include <QFrame>
@@ -51,7 +52,6 @@ FileHeaderDialog::FileHeaderDialog(QWidget *parent) : QDialog(parent)
     bottom->setFixedHeight(TwipsToPixels(480));
     auto *ok = new QPushButton(QStringLiteral("OK"), bottom);
     ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     outer->addWidget(bottom);
@@ -65,6 +65,7 @@ FileHeaderDialog::FileHeaderDialog(QWidget *parent) : QDialog(parent)
         DXFileok = false;
         reject();
     });
+    ui::setEnterButton(*this);
 }
 
 void FileHeaderDialog::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "interchange/read/ui/import_progress_screen.h"
 
 #include "platform/text/twips.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
 
 #include <QGridLayout>
@@ -93,6 +94,7 @@ ImportProgressScreen::ImportProgressScreen(QWidget *parent) : QDialog(parent)
 
     connect(ok, &QPushButton::clicked, this, [this] { okPressed(); });
     connect(cancel, &QPushButton::clicked, this, [this] { cancelPressed(); });
+    ui::setEnterButton(*this);
 }
 
 void ImportProgressScreen::setForReports(bool forReports)

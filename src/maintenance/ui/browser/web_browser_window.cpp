@@ -4,6 +4,7 @@
 #include "maintenance/ui/maintenance_commands.h"
 #include "maintenance/web_pages.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/main_window.h"
 
@@ -168,6 +169,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent, const QString &startingAddress) : 
     resize(1000, 700);
     cboAddress->setEditText(StartingAddress);
     brwWebBrowser->setUrl(QUrl::fromUserInput(StartingAddress));
+    ui::setEnterButton(*this);
 }
 
 frmWebBrowser::~frmWebBrowser() = default;

@@ -74,7 +74,8 @@ void RegisterOnlineRegistrationCommands()
          [](frmMDI &frame) -> QWidget * { return new online::frmOnlineRegistrationActive(serviceDownloads(), &frame); },
          {},
          false,
-         false});
+         // Enter in the log-in view starts the download.
+         QStringLiteral("cmdDownload_1")});
     registerWindow({QStringLiteral("frmOnlineRegistrationActive.registrants"),
                     [](frmMDI &frame) -> QWidget * {
                         auto *form =
@@ -83,7 +84,6 @@ void RegisterOnlineRegistrationCommands()
                         return form;
                     },
                     {},
-                    false,
                     false});
 }
 

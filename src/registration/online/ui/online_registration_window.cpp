@@ -7,6 +7,7 @@
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
@@ -112,6 +113,7 @@ frmOnlineRegistrationActive::frmOnlineRegistrationActive(std::unique_ptr<Registr
 
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    ui::setEnterButton(*this);
 }
 
 frmOnlineRegistrationActive::~frmOnlineRegistrationActive() = default;
@@ -700,7 +702,7 @@ bool frmOnlineRegistrationActive::handleKey(QKeyEvent *key)
         if (mods == Qt::ControlModifier)
             return true;
         if (m_top->isVisible() && (!m_events->isVisible() || m_events->count() == 1))
-            cmdDownload_Click(1);
+            m_downloadOnline->click(); // hidden in the product choice view, and still pressed
         return true;
     default: return false;
     }

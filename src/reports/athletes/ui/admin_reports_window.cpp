@@ -10,6 +10,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/val.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
@@ -128,6 +129,7 @@ frmRptAthletes::frmRptAthletes(QWidget *parent) : QDialog(parent)
     });
 
     EnableLabelOptions();
+    ui::setEnterButton(*this);
 }
 
 frmRptAthletes::~frmRptAthletes() = default;
@@ -763,7 +765,6 @@ void RegisterAthleteReportCommands()
                         return w;
                     },
                     {},
-                    true,
                     true});
     // The label selection over a few labels of the open club.
     registerWindow({QStringLiteral("frmRptAthLabelsSelect"),
@@ -776,8 +777,7 @@ void RegisterAthleteReportCommands()
                         return new frmRptAthLabelsSelect(*gRptDB, &frame);
                     },
                     {},
-                    true,
-                    false});
+                    true});
 }
 
 } // namespace zt

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/dialog_buttons.h"
 #include "reports/athletes/label_filters.h"
 #include "reports/ui/report_form.h"
 #include "shell/ui/window_keys.h"
@@ -68,6 +69,7 @@ frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent
     resize(760, 480);
     InstallWindowKeys(this, [this] { close(); });
     load();
+    ui::setEnterButton(*this);
 }
 
 void frmRptAthLabelsSelect::load()

@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
 #include "reports/engine/report_runner.h"
@@ -68,7 +69,6 @@ frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDia
 
     auto *create = new QPushButton(QStringLiteral("Create Report"));
     create->setObjectName(QStringLiteral("cmdPrint_0"));
-    create->setDefault(true);
     auto *close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("cmdPrint_1"));
     connect(create, &QPushButton::clicked, this, [this] { DailyReport(); });
@@ -94,6 +94,7 @@ frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDia
     InstallWindowKeys(this, [this] { reject(); });
 
     LoadFacilityCombo(*this, 0, true);
+    ui::setEnterButton(*this);
 }
 
 void frmRptDailyReport::showEvent(QShowEvent *event)

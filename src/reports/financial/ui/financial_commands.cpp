@@ -20,7 +20,6 @@ void RegisterFinancialReportCommands()
                         return form;
                     },
                     {},
-                    true,
                     true});
 }
 

@@ -9,6 +9,7 @@
 #include "languages/translation_db.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/wait_cursor.h"
@@ -170,6 +171,7 @@ frmRptFinancial::frmRptFinancial(QWidget *parent) : QDialog(parent)
     order << frame.create << frame.close;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    ui::setEnterButton(*this);
 }
 
 frmRptFinancial::~frmRptFinancial() = default;

@@ -141,3 +141,54 @@ TEST_F(WebBrowser, PagesFavouritesAndThePackagePickUp)
 }
 
 } // namespace zt::test
+
+namespace zt::test {
+
+// An address typed into the address box and ended with Enter (or the
+// keypad's Enter) is the page the browser goes to; Enter presses no button
+// of the window, such as the logo that leads to the maker's home page.
+TEST_F(WebBrowser, EnterInTheAddressBoxGoesToTheTypedAddress)
+{
+    TempDir site;
+    writeAll(site.file(QStringLiteral("index.html")),
+             "<html><head><title>Harbour Swim Club</title></head><body>Home</body></html>");
+    writeAll(site.file(QStringLiteral("meets.html")),
+             "<html><head><title>Meet Results</title></head><body>Meets</body></html>");
+    PageServer server(site.path());
+    ASSERT_TRUE(server.ok());
+    startWithNewClub();
+    ASSERT_TRUE(maintenance::CheckWebPagesDatabase(programFolder()));
+
+    frmWebBrowser browser(window.get(), server.url(QStringLiteral("index.html")));
+    browser.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.windowTitle() == QLatin1String("Harbour Swim Club"); }, 60000));
+    auto *address = browser.findChild<QComboBox *>(QStringLiteral("cboAddress"));
+    ASSERT_NE(address, nullptr);
+    QStringList pressed;
+    for (QAbstractButton *b : browser.findChildren<QAbstractButton *>())
+        QObject::connect(b, &QAbstractButton::clicked, &browser, [&pressed, b] { pressed << b->objectName(); });
+
+    const struct
+    {
+        const char *page, *title;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{"meets.html", "Meet Results", Qt::Key_Return, Qt::NoModifier},
+                 {"index.html", "Harbour Swim Club", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        pressed.clear();
+        const QString typed = server.url(QString::fromLatin1(c.page));
+        address->lineEdit()->setFocus();
+        address->lineEdit()->selectAll();
+        QTest::keyClicks(address->lineEdit(), typed);
+        QTest::keyClick(address->lineEdit(), c.key, c.modifiers);
+        EXPECT_EQ(pressed, QStringList());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser.windowTitle() == QLatin1String(c.title); }, 20000))
+            << browser.windowTitle().toStdString();
+        EXPECT_EQ(browser.view()->url().toString(), typed);
+        EXPECT_EQ(address->currentText(), typed);
+    }
+}
+
+} // namespace zt::test
