@@ -60,8 +60,8 @@ struct EmailRunResult
 // statement at all the list is the one row " ", " ", "None sent", "0".
 // `takeNumber`, when given, is asked for each message's invoice number just
 // before the message is made (0: the message carries none). When it throws
-// DbError, that account and the rest are not sent and say why. Throws DbError when the work tables
-// cannot be read.
+// DbError, that account and the rest are not sent and say why. Throws
+// DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
                           const Progress &progress = {}, const std::function<qint64()> &takeNumber = {});
