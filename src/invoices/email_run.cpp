@@ -2,6 +2,7 @@
 
 #include "invoices/invoice_run.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/table_cursor.h"
 
 namespace zt {
@@ -77,7 +78,7 @@ InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringLis
 
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress)
+                          const Progress &progress, const std::function<qint64()> &takeNumber)
 {
     EmailRunResult result;
     db::TableCursor parameters(rpt, QStringLiteral("RPTWINSX"));
@@ -90,10 +91,12 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
 
     bool connected = false;
     bool stopped = false;
+    // Stopped by a failure rather than by the user.
+    bool failed = false;
     int counter = 0;
     QString whyNotSent;
     for (; accounts.hasRow(); accounts.moveNext()) {
-        const InvoiceAccount account = ReadInvoiceAccount(accounts);
+        InvoiceAccount account = ReadInvoiceAccount(accounts);
         EmailStatusRow row{account.mailTo.trimmed(), account.email, QString(), account.acctNo, account.familyNo};
         if (account.email.trimmed().isEmpty()) {
             row.address = QStringLiteral(" ");
@@ -102,19 +105,17 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             continue;
         }
         if (stopped || !progress.keepGoing()) {
-            result.cancelled = result.cancelled || !result.connectFailed;
+            result.cancelled = result.cancelled || !failed;
             stopped = true;
             row.status = notReached(result.rows, whyNotSent);
             result.rows.append(row);
             continue;
         }
-        QString html = AppendInvoiceTop(heading, texts, account, captions, currency);
-        AppendInvoiceBody(html, texts, account, GatherInvoiceTransactions(lines, account.familyNo), messageLines,
-                          captions, escrowRow, currency);
         if (!connected) {
             QString error;
             if (!transport.connect(error)) {
                 result.connectFailed = progress.keepGoing();
+                failed = result.connectFailed;
                 if (result.connectFailed) {
                     result.connectError = error;
                     // Every account not reached says why.
@@ -129,6 +130,22 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             }
             connected = true;
         }
+        if (takeNumber) {
+            // The number is the message's from here on, sent or not.
+            try {
+                account.invoiceNo = takeNumber();
+            } catch (const DbError &e) {
+                whyNotSent = e.description();
+                failed = true;
+                stopped = true;
+                row.status = notReached(result.rows, whyNotSent);
+                result.rows.append(row);
+                continue;
+            }
+        }
+        QString html = AppendInvoiceTop(heading, texts, account, captions, currency);
+        AppendInvoiceBody(html, texts, account, GatherInvoiceTransactions(lines, account.familyNo), messageLines,
+                          captions, escrowRow, currency);
         ++counter;
         progress.detail(QStringLiteral("(%1) Sending Email to %2").arg(counter).arg(row.name));
         progress.step(counter - 1);
@@ -213,11 +230,11 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
     const qint16 escrowRow =
         qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
     progress.stage(QStringLiteral("Preparing the invoice e-mails..."), total);
-    EmailRunResult result =
-        SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress);
+    EmailRunResult result = SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow,
+                                       progress, [&club] { return TakeInvoiceNumbers(club, 1); });
     // Only the statements that went out carry the invoice date.
     if (!result.sent.isEmpty())
-        StampInvoiceDate(club, result.sent, today, LastInvoiceNumber(rpt, result.sent));
+        StampInvoiceDate(club, result.sent, today);
     return result;
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace zt::db {
 class Database;
 }
@@ -56,10 +58,13 @@ struct EmailRunResult
 // or a cancel, the accounts not reached are listed as "Not sent" ("No Email"
 // when they have no address), the first account as "None sent"; with no
 // statement at all the list is the one row " ", " ", "None sent", "0".
-// Throws DbError when the work tables cannot be read.
+// `takeNumber`, when given, is asked for each message's invoice number just
+// before the message is made (0: the message carries none). When it throws
+// DbError, that account and the rest are not sent and say why. Throws
+// DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress = {});
+                          const Progress &progress = {}, const std::function<qint64()> &takeNumber = {});
 
 // The mail settings of a run: as read, with a log-in wherever the server
 // wants one for sending or for the POP check before it.
@@ -69,7 +74,11 @@ InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &pla
 // statements now in RACCOUNT and RTRANSACTION of `rpt` over `transport`
 // (one progress step per statement, stage "Preparing the invoice
 // e-mails...") and stamps the accounts reached with `today` as their
-// invoice date. Throws DbError when a table cannot be read or written.
+// invoice date. When the club numbers its invoices, each message takes the
+// next number from the club database just before it is sent
+// (TakeInvoiceNumbers), so that a run stopped at any point never gives a
+// number twice; a message that then fails leaves a gap. Throws DbError when
+// a table cannot be read or written.
 EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
                                  const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,
                                  const Progress &progress = {});

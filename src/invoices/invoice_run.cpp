@@ -19,27 +19,33 @@ struct IndentReset
 
 } // namespace
 
-void NumberStatements(db::Database &club, db::Database &rpt)
+qint64 TakeInvoiceNumbers(db::Database &club, int count)
 {
+    if (count <= 0)
+        return 0;
+    // Read and moved on under the write lock: no other workstation can take
+    // the same numbers between the two statements.
+    db::Transaction tx(club);
     const QList<QVariantList> rows =
         club.select(QStringLiteral("SELECT show_invoicenumber, invoice_number FROM OPTIONS LIMIT 1")).rows;
     if (rows.isEmpty() || !rows.first().value(0).toBool())
-        return;
-    qint64 next = qMax<qint64>(1, rows.first().value(1).toLongLong());
-    for (const QVariantList &row : rpt.select(QStringLiteral("SELECT rowid FROM RACCOUNT ORDER BY rowid")).rows)
-        rpt.execute(QStringLiteral("UPDATE RACCOUNT SET invoice_no = ? WHERE rowid = ?"), {next++, row.value(0)});
+        return 0;
+    const qint64 first = qMax<qint64>(1, rows.first().value(1).toLongLong());
+    club.execute(QStringLiteral("UPDATE OPTIONS SET invoice_number = ?"), {first + count});
+    tx.commit();
+    return first;
 }
 
-qint64 LastInvoiceNumber(db::Database &rpt, const QList<qint32> &accounts)
+void NumberStatements(db::Database &club, db::Database &rpt)
 {
-    qint64 last = 0;
-    for (const qint32 familyNo : accounts)
-        last = qMax(last,
-                    rpt.scalar(QStringLiteral("SELECT COALESCE(MAX(invoice_no), 0) FROM RACCOUNT "
-                                              "WHERE family_no = ?"),
-                               {familyNo})
-                        .toLongLong());
-    return last;
+    const QList<QVariantList> rows = rpt.select(QStringLiteral("SELECT rowid FROM RACCOUNT ORDER BY rowid")).rows;
+    qint64 next = TakeInvoiceNumbers(club, int(rows.size()));
+    if (next == 0)
+        return;
+    db::Transaction tx(rpt);
+    for (const QVariantList &row : rows)
+        rpt.execute(QStringLiteral("UPDATE RACCOUNT SET invoice_no = ? WHERE rowid = ?"), {next++, row.value(0)});
+    tx.commit();
 }
 
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
@@ -98,8 +104,6 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
         (found ? result.built : result.missing).append(familyNo);
         ++result.qualified;
     }
-    if (!guard.abandoned())
-        guard.step([&] { NumberStatements(club, rpt); });
     guard.step([&] { work.commit(); });
     result.abandoned = guard.abandoned();
     return result;
@@ -135,22 +139,15 @@ bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, 
     db::Transaction work(rpt);
     bool found = false;
     guard.step([&] { found = gAddReportInvoiceAccount(familyNo, tables, mode); });
-    if (found && mode == kStatementInvoice)
-        guard.step([&] { NumberStatements(club, rpt); });
     guard.step([&] { work.commit(); });
     return found && !guard.abandoned();
 }
 
-void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day, qint64 lastInvoiceNumber)
+void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day)
 {
     db::Transaction tx(club);
     for (const qint32 familyNo : accounts)
         club.execute(QStringLiteral("UPDATE Family SET invoice_date = ? WHERE family_no = ?"), {day, familyNo});
-    // The next run numbers on from the one after the last number that went out
-    // (never back, should another workstation have gone further meanwhile).
-    if (lastInvoiceNumber > 0)
-        club.execute(QStringLiteral("UPDATE OPTIONS SET invoice_number = ? WHERE COALESCE(invoice_number, 0) <= ?"),
-                     {lastInvoiceNumber + 1, lastInvoiceNumber});
     tx.commit();
 }
 

@@ -33,8 +33,9 @@ struct InvoiceRunResult
 // Empties RACCOUNT and RTRANSACTION of `rpt`, loads the address indent and
 // the escrow row from OPTIONS, and writes the statement (mode 1) of each of
 // `ticked` (family_no, in the order given) that passes the restrictions, its
-// lines in category order (sortOrder 0) or posting-date order, numbered as
-// NumberStatements says. The indent is
+// lines in category order (sortOrder 0) or posting-date order. The
+// statements carry no invoice number yet: a number is given only as a
+// statement goes out (NumberStatements, SendInvoiceEmails). The indent is
 // put back to 0 at the end. Errors are reported as "frmRptInvoices.CreateIinvoices".
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,
                                          const InvoiceRestrictions &restrictions, int sortOrder);
@@ -48,16 +49,21 @@ InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, 
 // abandoned after an error (reported as "frmFamily.PrintAccountReport").
 bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, int mode);
 
-// When OPTIONS says that invoices carry a number, gives the statements now
-// in RACCOUNT of `rpt` the numbers from the stored starting number (1 when
-// none) on, in the order they were written. Throws DbError.
-void NumberStatements(db::Database &club, db::Database &rpt);
-// The highest invoice number among the statements of `accounts` in RACCOUNT; 0 when none has one.
-qint64 LastInvoiceNumber(db::Database &rpt, const QList<qint32> &accounts);
+// Gives out `count` invoice numbers when OPTIONS says that invoices carry a
+// number: returns the first (the stored next number, 1 when none) and stores
+// the one after the last as the next number, in one short write transaction
+// of its own, so that the numbers are the caller's alone whatever another
+// workstation or a later run does. 0, and nothing given, when the club does
+// not number its invoices or `count` is not above 0. Throws DbError.
+qint64 TakeInvoiceNumbers(db::Database &club, int count);
 
-// Stamps `accounts` with the invoice date `day` and, when `lastInvoiceNumber`
-// is above 0, moves the stored starting invoice number past it, in one
-// transaction. Throws DbError.
-void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day, qint64 lastInvoiceNumber = 0);
+// Numbers the statements now in RACCOUNT of `rpt`, in the order they were
+// written, with numbers given out by TakeInvoiceNumbers; done just before
+// they are shown, so a number once shown is never given again. Nothing when
+// the club does not number its invoices. Throws DbError.
+void NumberStatements(db::Database &club, db::Database &rpt);
+
+// Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
+void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
 
 } // namespace zt

@@ -197,6 +197,68 @@ TEST_F(BillingWindow, EnterInTheDescriptionTicksNothingAndTheRunBillsOnlyTheTick
     EXPECT_EQ(postings(), QStringList{"7|Dues for Zed|1000000|0"});
 }
 
+// Select All and De-Select All set the user's tick of every account of the
+// club, also of those the filters hide: what was ticked or cleared under one
+// filter is so under the next, and the run bills only what is then ticked.
+// Driven by mouse clicks on the window.
+TEST_F(BillingWindow, SelectAllAndDeSelectAllHoldForAccountsTheFiltersHide)
+{
+    startWithNewClub();
+    addFixtureClub();
+    // Old (acct 90): an inactive account.
+    gDataDB->execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, is_inactive, facility_abbr) "
+                     "VALUES (90, 'Old', 'Pat', 1, (SELECT MIN(pool_abbr) FROM PoolCodes))");
+    QStringList listShown;
+    QStringList afterSelectAll, afterDeSelectAll;
+    const qsizetype shownBefore = prompts.shown().size();
+
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        // The list as the user sees it: each account number with its tick.
+        const auto ticksShown = [grid] {
+            QStringList shown;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                shown << grid->model()->index(r, 2).data().toString() + QLatin1Char(':')
+                        + (grid->model()->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked
+                               ? QLatin1Char('x')
+                               : QLatin1Char(' '));
+            return shown;
+        };
+        // "Active Only" (the opening choice): Select All, then "Inactive Only".
+        RealDialogs::click(w, QStringLiteral("cmdSelectAll_0"));
+        RealDialogs::click(w, QStringLiteral("optAcctActive_1"));
+        afterSelectAll = ticksShown();
+        // De-Select All there, then "Active && Inactive".
+        RealDialogs::click(w, QStringLiteral("cmdSelectAll_1"));
+        RealDialogs::click(w, QStringLiteral("optAcctActive_2"));
+        afterDeSelectAll = ticksShown();
+        ShootScreen(w, QStringLiteral("billing-select-all-filters"));
+
+        type(w, QStringLiteral("txtTran_0"), QStringLiteral("Dues"));
+        prompts.press(ui::Button::Ok); // "No Accounts selected."
+        RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
+        // A click on Ash's "Select" cell (the list is in name order: Ash, Lee, Old).
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(0, 1)).center());
+        postTheList(listShown);
+        prompts.press(ui::Button::Ok); // "1 transaction posted."
+        RealDialogs::click(w, QStringLiteral("cmdPrint_0"));
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+
+    EXPECT_EQ(afterSelectAll, QStringList{"90:x"});
+    EXPECT_EQ(afterDeSelectAll, (QStringList{"7: ", "57: ", "90: "}));
+    QStringList messages;
+    for (const ui::ShownPrompt &p : prompts.shown().mid(shownBefore))
+        messages << p.text;
+    EXPECT_EQ(messages, (QStringList{"No Accounts selected.", "1 transaction posted."}));
+    EXPECT_EQ(listShown, QStringList{"7|100.00"});
+    EXPECT_EQ(postings(), QStringList{"7|Dues for Zed|1000000|0"});
+    EXPECT_EQ(balance(ash), Money::fromUnits(100));
+    EXPECT_EQ(balance(lee), Money());
+}
+
 // Fees typed into the standard fee grid as a treasurer types them, each
 // ended with Enter, are the fees the next billing run charges: the first
 // athlete of an account pays the first fee, the second the second.

@@ -11,6 +11,7 @@
 #include "reports/engine/report_tables.h"
 
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 using namespace zt;
@@ -182,13 +183,14 @@ TEST_F(EmailRunTest, TheRunStampsOnlyTheAccountsReachedAndCountsEveryStatement)
     EXPECT_NE(stamped(none), today);
 }
 
-TEST_F(EmailRunTest, NumberedInvoicesCarryTheirNumberAndOnlyTheOnesSentMoveTheStoredNumber)
+TEST_F(EmailRunTest, NumberedInvoicesTakeTheirNumbersAsTheyGoOut)
 {
     if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
         club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
     club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 500");
     ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, {bob, none, ann}, {}, 0).built.size(), 3);
-    // Bob 500, the account without an address 501, Zoë 502 (refused by the server).
+    // Bob 500; the account without an address none; Zoë 501, refused by the
+    // server: a number once on its way is not given again.
     MailServerOptions serverOptions;
     serverOptions.refuseRecipient = QStringLiteral("zoe@");
     MailServerFixture server(serverOptions);
@@ -203,7 +205,7 @@ TEST_F(EmailRunTest, NumberedInvoicesCarryTheirNumberAndOnlyTheOnesSentMoveTheSt
     EXPECT_TRUE(html.contains("<b>Account#: 1234567890</b></TD></TR><TR><TD width=100% align=center>"
                               "<font face=Verdana size=-1><b>Invoice #: 500</b>"))
         << html.toStdString();
-    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 502);
     // The message as a reader sees it, kept where ZT_INVOICE_PDF_DIR says.
     if (qEnvironmentVariableIsSet("ZT_INVOICE_PDF_DIR")) {
         QTextDocument page;
@@ -221,7 +223,92 @@ TEST_F(EmailRunTest, NumberedInvoicesCarryTheirNumberAndOnlyTheOnesSentMoveTheSt
     SendInvoiceEmails(*club, *rpt, plainClient, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 4));
     ASSERT_EQ(plain.messages().size(), 1);
     EXPECT_FALSE(MessageHtml(plain.messages()[0]).contains("Invoice #"));
-    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 501);
+    EXPECT_EQ(club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 502);
+}
+
+namespace {
+
+// The program killed while a message goes out: nothing after it runs.
+struct Killed
+{ };
+
+// Delivers the first `k` messages; after them the run is killed, or each
+// further message fails as on a dropped connection.
+class FailingTransport : public net::MailTransport
+{
+public:
+    FailingTransport(int k, bool kill) : m_k(k), m_kill(kill) { }
+    bool connect(QString &) override { return true; }
+    bool send(const net::MailMessage &message, QString &error) override
+    {
+        if (m_k >= 0 && delivered.size() >= m_k) {
+            if (m_kill)
+                throw Killed{};
+            error = QStringLiteral("Connection lost");
+            return false;
+        }
+        delivered << message;
+        return true;
+    }
+    void disconnect() override { }
+
+    QList<net::MailMessage> delivered;
+
+private:
+    int m_k;
+    bool m_kill;
+};
+
+// The numbers the delivered messages carry, in the order they went out.
+QList<qint64> NumbersOn(const QList<net::MailMessage> &messages)
+{
+    QList<qint64> numbers;
+    static const QRegularExpression number(QStringLiteral("Invoice #: (\\d+)"));
+    for (const net::MailMessage &m : messages)
+        numbers << number.match(m.html).captured(1).toLongLong();
+    return numbers;
+}
+
+} // namespace
+
+// A run of 13 numbered invoices that stops after 7 went out, killed or on a
+// lost connection; the next run never sends a number that went out already.
+TEST_F(EmailRunTest, ARunStoppedAfterSomeMessagesNeverGivesTheirNumbersAgain)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    QList<qint32> families;
+    for (int i = 0; i < 13; ++i)
+        families << addAccount({{"primary_lastname", QStringLiteral("Family%1").arg(i)},
+                                {"primary_email", QStringLiteral("f%1@family.example").arg(i)},
+                                {"curbal_1", 10.0}});
+    InvoiceMailSettings mail;
+    mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    const auto run = [&](FailingTransport &transport) {
+        ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, families, {}, 0).built.size(), 13);
+        SendInvoiceEmails(*club, *rpt, transport, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 3));
+    };
+    const auto stored = [&] { return club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(); };
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed" : "connection lost");
+        club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 100");
+        FailingTransport first(7, kill);
+        if (kill)
+            EXPECT_THROW(run(first), Killed);
+        else
+            run(first);
+        EXPECT_EQ(NumbersOn(first.delivered), (QList<qint64>{100, 101, 102, 103, 104, 105, 106}));
+        // The eighth message had its number before it was on its way.
+        EXPECT_EQ(stored(), kill ? 108 : 113);
+
+        FailingTransport second(-1, false);
+        run(second);
+        const QList<qint64> again = NumbersOn(second.delivered);
+        ASSERT_EQ(again.size(), 13);
+        EXPECT_EQ(again.first(), stored() - 13);
+        EXPECT_GT(again.first(), 106);
+        EXPECT_EQ(again.last(), stored() - 1);
+    }
 }
 
 TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)

@@ -1,5 +1,6 @@
 // The invoice run over the ticked accounts: the two restrictions, missing
-// accounts, the address indent and escrow row it loads, and the date stamp.
+// accounts, the address indent and escrow row it loads, the date stamp, and
+// invoice numbers given by two workstations at once.
 #include "core/club_options.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"
@@ -118,6 +119,60 @@ TEST_F(InvoiceRunTest, EachStatementHoldsOnlyItsOwnLines)
         EXPECT_EQ(lines(quiet).first().section('|', 3, 3), "No Activity");
         EXPECT_EQ(lines(last), QStringList{"2024-09-03|T|Travel|Last fee|4.00|null"});
     }
+}
+
+// Two workstations on one club number their runs in turns, each showing its
+// statements while the other's are still open on screen: every statement
+// gets a number of its own, and the stored number is the next one to give.
+TEST_F(InvoiceRunTest, TwoWorkstationsNeverGiveOneNumberTwice)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 1011");
+    const qint32 lee = addAccount({{"primary_lastname", "Lee"}});
+    const qint32 ash = addAccount({{"primary_lastname", "Ash"}});
+    const qint32 kim = addAccount({{"primary_lastname", "Kim"}});
+
+    // The club opened in multi-user mode at two workstations, each with its
+    // own report work database.
+    gDataDB.reset();
+    club = nullptr;
+    db::Database one(dir.file("Club.zdb"), db::OpenMode::Shared);
+    db::Database two(dir.file("Club.zdb"), db::OpenMode::Shared);
+    db::Database rptTwo = db::Database::create(dir.file("Rpt2.db"));
+    for (const char *table : {"RACCOUNT", "RTRANSACTION"})
+        db::createTable(rptTwo, reports::reportTableDef(QString::fromLatin1(table)));
+    struct Station
+    {
+        db::Database &club;
+        db::Database &rpt;
+        QList<qint32> accounts;
+    };
+    Station stations[2] = {{one, *rpt, {lee, ash}}, {two, rptTwo, {kim}}};
+
+    QList<qint64> shown;
+    for (int round = 0; round < 2; ++round) {
+        // Each makes its report and leaves it open ...
+        for (Station &s : stations) {
+            const InvoiceRunResult r = CreateInvoiceStatements(s.club, s.rpt, s.accounts, {}, 0);
+            ASSERT_EQ(r.built, s.accounts);
+            NumberStatements(s.club, s.rpt);
+            for (const QVariantList &row : s.rpt.select("SELECT invoice_no FROM RACCOUNT ORDER BY rowid").rows)
+                shown << row.value(0).toLongLong();
+        }
+        // ... and closes it.
+        for (Station &s : stations)
+            StampInvoiceDate(s.club, s.accounts, QDate(2024, 10, 1 + round));
+    }
+    EXPECT_EQ(shown, (QList<qint64>{1011, 1012, 1013, 1014, 1015, 1016}));
+    EXPECT_EQ(two.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 1017);
+
+    // A club that does not number its invoices gives none and keeps its number.
+    one.execute("UPDATE OPTIONS SET show_invoicenumber = 0");
+    CreateInvoiceStatements(one, *rpt, {lee}, {}, 0);
+    NumberStatements(one, *rpt);
+    EXPECT_EQ(rpt->scalar("SELECT COALESCE(invoice_no, 0) FROM RACCOUNT").toLongLong(), 0);
+    EXPECT_EQ(one.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 1017);
 }
 
 } // namespace

@@ -200,19 +200,28 @@ void BillingListModel::toggleTick(int row)
     setData(index(row, kSelectColumn), m_rows[row].ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
-void BillingListModel::tickAll(bool tick, bool wholeTable)
+namespace {
+
+// Sets the user's tick of every row of the list's table, listed or hidden by
+// the filters. Rows that already hold the value are left alone: no page is
+// written for them.
+void SetTickOfEveryRow(db::Database &dataDb, const BillingList &list, bool tick)
+{
+    const ListQuery q = BuildListQuery(list);
+    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?")
+                       .arg(db::quoteIdent(q.table), db::quoteIdent(SelectColumn(list.userSlot))),
+                   {tick, tick});
+}
+
+} // namespace
+
+void BillingListModel::tickAll(bool tick)
 {
     if (!m_db)
         return;
-    const ListQuery q = BuildListQuery(m_list);
-    // Rows that already hold the value are left alone: no page is written
-    // for them.
-    const QString column = db::quoteIdent(SelectColumn(m_list.userSlot));
-    const QString set = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?").arg(db::quoteIdent(q.table), column);
-    if (wholeTable)
-        m_db->execute(set, {tick, tick});
-    else
-        m_db->execute(set + QStringLiteral(" AND (") + q.where + QLatin1Char(')'), QVariantList{tick, tick} + q.params);
+    // The whole table, not just the rows the filters show: the ticks set or
+    // cleared here hold for the rows another filter shows next.
+    SetTickOfEveryRow(*m_db, m_list, tick);
     for (Row &r : m_rows)
         r.ticked = tick;
     if (!m_rows.isEmpty())
@@ -221,10 +230,7 @@ void BillingListModel::tickAll(bool tick, bool wholeTable)
 
 void BillingListModel::clearEveryTick(db::Database &dataDb, const BillingList &list)
 {
-    const ListQuery q = BuildListQuery(list);
-    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 IS NOT ?")
-                       .arg(db::quoteIdent(q.table), db::quoteIdent(SelectColumn(list.userSlot))),
-                   {false, false});
+    SetTickOfEveryRow(dataDb, list, false);
 }
 
 int BillingListModel::findName(const QString &text) const

@@ -47,9 +47,10 @@ public:
     void toggleTick(int row);
     const BillingList &list() const { return m_list; }
 
-    // Sets the user's tick of every row of the list, or of the whole table
-    // (`wholeTable`: every account or athlete, listed or not). Throws DbError.
-    void tickAll(bool tick, bool wholeTable = false);
+    // Sets the user's tick of every account or athlete of the list's table,
+    // listed or hidden by the filters, and shows it on the listed rows.
+    // Throws DbError.
+    void tickAll(bool tick);
     // Clears the user's tick of every account or athlete of the table of
     // `list`, before the list is read. Throws DbError.
     static void clearEveryTick(db::Database &dataDb, const BillingList &list);

@@ -49,7 +49,11 @@ void PrintAccountReport(qint32 familyNo, int mode)
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool shown = false;
     Step([&] {
+        // The statement's number is taken before it is shown.
+        if (statement)
+            NumberStatements(*gDataDB, *reports::gRptDB);
         // The club's return address on a statement is indented as its address block is.
         reports::gInvAddressIndent = statement
             ? gDataDB->scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt()
@@ -57,16 +61,15 @@ void PrintAccountReport(qint32 familyNo, int mode)
         QString teamLine;
         reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0, false, false);
         reports::gInvAddressIndent = 0;
-        reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
-                            .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
+        shown = reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
+                                    .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
     });
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();
-    // The account carries the day of the last report printed for it.
-    Step([&] {
-        StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate(),
-                         statement ? LastInvoiceNumber(*reports::gRptDB, {familyNo}) : 0);
-    });
+    // The account carries the day of the last report shown for it.
+    if (!shown)
+        return;
+    Step([&] { StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate()); });
     commandRegistry().reportDataChanged({DataChange::Kind::AccountFields, familyNo});
 }
 

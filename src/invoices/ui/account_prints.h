@@ -6,9 +6,11 @@
 namespace zt {
 
 // Prints the statement (mode 1, kStatementInvoice) or the history report
-// (mode 2, kStatementHistory) of account `familyNo` of the open club and
-// stamps the account with today's invoice date. The history layout follows
-// gHistSortOrder: 1 by posting date, anything else by category.
+// (mode 2, kStatementHistory) of account `familyNo` of the open club and,
+// once the report was shown, stamps the account with today's invoice date.
+// A statement takes its invoice number as it is shown (NumberStatements).
+// The history layout follows gHistSortOrder: 1 by posting date, anything
+// else by category.
 void PrintAccountReport(qint32 familyNo, int mode);
 
 } // namespace zt

@@ -165,17 +165,19 @@ void WriteInvoiceParameters(db::Database &club)
 
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context)
 {
-    const bool printed = RunHandler(context, [&] {
+    bool shown = false;
+    RunHandler(context, [&] {
+        // The numbers are taken before the statements are shown; those of a
+        // report that then cannot be shown stay unused.
+        NumberStatements(club, *reports::gRptDB);
         WriteInvoiceParameters(club);
-        reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
-                            .invoiceLineOrder = sortChoice});
+        shown = reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
+                                    .invoiceLineOrder = sortChoice});
     });
     reports::gInvAddressIndent = 0;
-    // Only statements that went out carry the invoice date.
-    if (printed && !built.isEmpty()) {
-        RunHandler(context, [&] {
-            StampInvoiceDate(club, built, QDate::currentDate(), LastInvoiceNumber(*reports::gRptDB, built));
-        });
+    // Only statements that were shown carry the invoice date.
+    if (shown && !built.isEmpty()) {
+        RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     }
 }

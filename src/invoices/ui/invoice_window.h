@@ -77,9 +77,11 @@ private:
     bool m_saved = false;
 };
 
-// Writes the report-parameter row, prints the statements now in RACCOUNT and
-// RTRANSACTION on the invoice layout (lines in category order for sortChoice
-// 0, else by posting date) and then stamps `built` with today's invoice date.
+// Numbers the statements now in RACCOUNT and RTRANSACTION when the club
+// numbers its invoices, writes the report-parameter row, prints them on the
+// invoice layout (lines in category order for sortChoice 0, else by posting
+// date) and, once the report was shown, stamps `built` with today's invoice
+// date.
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context);
 
 // Writes the report-parameter row (with the chosen e-mail message) and sends

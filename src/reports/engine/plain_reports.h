@@ -16,7 +16,8 @@ bool runImportList(const ReportRequest &request);
 // ReportKind::GroupCodes. Failures are reported, never fatal.
 void runGroupCodes();
 
-// ReportKind::Layout.
-void runLayout(const ReportRequest &request);
+// ReportKind::Layout. False when the report was not shown (each reason
+// already told to the user).
+bool runLayout(const ReportRequest &request);
 
 } // namespace zt::reports

@@ -429,19 +429,19 @@ report::ReportData LoadReportData(const report::Layout &layout, const report::Re
     return data;
 }
 
-void runLayout(const ReportRequest &request)
+bool runLayout(const ReportRequest &request)
 {
     const QFileInfo file(request.layoutPath);
     if (!file.isFile() || file.isHidden()) {
         ui::msgBox(QStringLiteral("Report File: ") + request.layoutPath + QStringLiteral(" not found."));
-        return;
+        return false;
     }
     report::Layout layout;
     try {
         layout = report::readLayout(request.layoutPath);
     } catch (const report::LayoutError &) {
         ui::msgBox(QStringLiteral("Error in Print Engine"));
-        return;
+        return false;
     }
     report::RenderOptions options;
     options.title = request.title;
@@ -459,10 +459,10 @@ void runLayout(const ReportRequest &request)
         data = LoadReportData(layout, options);
     } catch (const DbError &e) {
         ShowErrorMessage({e.number(), e.description()});
-        return;
+        return false;
     } catch (const report::LayoutError &e) {
         ShowErrorMessage({0, QString::fromUtf8(e.what())});
-        return;
+        return false;
     }
 
     const QString printer = ChooseReportPrinter(request.labelPrinter);
@@ -482,16 +482,16 @@ void runLayout(const ReportRequest &request)
             pages = std::make_unique<report::PageSpool>(request.title);
             report::renderReport(layout, data, options, *pages);
         } catch (const report::RenderCancelled &) {
-            return;
+            return false;
         } catch (const report::SpoolError &e) {
             ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-            return;
+            return false;
         } catch (const DbError &e) {
             ShowErrorMessage({e.number(), e.description()}, ErrorWording::NumberComma);
-            return;
+            return false;
         } catch (const std::exception &e) {
             ShowErrorMessage({0, QString::fromUtf8(e.what())}, ErrorWording::NumberComma);
-            return;
+            return false;
         }
     }
     gReportEngineUsed = true;
@@ -500,16 +500,18 @@ void runLayout(const ReportRequest &request)
             gReportPresenter(pages->toRenderedReport(), printer);
         } catch (const report::SpoolError &e) {
             ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+            return false;
         }
     } else {
         showPreview(*pages, printer);
     }
+    return true;
 }
 
 bool RunReport(const ReportRequest &request)
 {
     switch (request.kind) {
-    case ReportKind::Layout: runLayout(request); return true;
+    case ReportKind::Layout: return runLayout(request);
     case ReportKind::PlainLines: return runPlainLines(request);
     case ReportKind::ImportList: return runImportList(request);
     case ReportKind::GroupCodes: runGroupCodes(); return true;

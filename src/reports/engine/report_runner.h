@@ -90,9 +90,12 @@ struct ReportRequest
 };
 
 // Runs a report and shows it for printing on the report or label printer
-// chosen for this job. Every failure is shown to the user here. False only
-// when the user abandoned a plain report at an error (reported as
-// "basReport.gPlainReport"), so that a caller can end its own procedure too.
+// chosen for this job. Every failure is shown to the user here. False when
+// the user abandoned a plain report at an error (reported as
+// "basReport.gPlainReport"), so that a caller can end its own procedure too,
+// and when a layout's report was not shown (its file missing or unreadable,
+// its rows or pages not to be read or written, or cancelled), so that a
+// caller records nothing as produced.
 bool RunReport(const ReportRequest &request);
 
 } // namespace zt::reports

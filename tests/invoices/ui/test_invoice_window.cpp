@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -208,6 +209,58 @@ TEST_F(InvoiceWindow, NumberedInvoicesCarryTheNextNumbersAndTheStoredNumberMoves
     runCommand(CommandId::CreateInvoice, c);
     EXPECT_EQ(numberOn(reportsShown.last().pages.first()), "1005");
     EXPECT_EQ(storedNumber(), 1006);
+}
+
+// A report whose pages cannot be written (here: the temporary folder is a
+// file) is said and nothing opens; no account is stamped, from the window
+// or from the account browser. The numbers taken for it stay unused: the
+// next report goes on after them.
+TEST_F(InvoiceWindow, AReportThatCouldNotBeShownStampsNothing)
+{
+    startWithNewClub();
+    addFixtureClub();
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 1001");
+    TempDir scratch;
+    QFile plain(scratch.file("plain file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", plain.fileName().toUtf8());
+    const qsizetype shownBefore = prompts.shown().size();
+    prompts.press(ui::Button::Ok);
+    openInvoices([&](QWidget &w) {
+        tickAll(w);
+        click(w, QStringLiteral("cmdPrint_0"));
+    });
+    prompts.press(ui::Button::Ok);
+    CommandContext c;
+    c.account = lee;
+    runCommand(CommandId::CreateInvoice, c);
+    qputenv("TMPDIR", oldTemp);
+
+    EXPECT_TRUE(reportsShown.isEmpty());
+    QStringList boxes;
+    for (const ui::ShownPrompt &p : prompts.shown().mid(shownBefore))
+        boxes << p.text;
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    for (const QString &box : boxes)
+        EXPECT_TRUE(box.startsWith("The report's pages could not be written to a temporary file in ")
+                    && box.endsWith(": Not a directory"))
+            << box.toStdString();
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+
+    openInvoices([&](QWidget &w) {
+        tickAll(w);
+        click(w, QStringLiteral("cmdPrint_0"));
+    });
+    ASSERT_EQ(reportsShown.size(), 1);
+    QStringList numbers;
+    for (const report::Page &page : reportsShown.first().pages) {
+        const QStringList texts = pageTexts(page);
+        numbers << texts.value(texts.indexOf("Invoice #:") + 1);
+    }
+    EXPECT_EQ(numbers, (QStringList{"1004", "1005"}));
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 2);
 }
 
 TEST_F(InvoiceWindow, BrowserPrintsTheCurrentAccountsStatement)

@@ -39,13 +39,14 @@ TEST_F(Runner, MissingLayoutIsNamedBeforeAnythingRuns)
 {
     const QString path = folder.file("Reports/ZTNothing.ztr");
     prompts.press(ui::Button::Ok);
-    RunReport({.layoutPath = path, .title = "Nothing"});
+    // The caller learns that nothing was shown.
+    EXPECT_FALSE(RunReport({.layoutPath = path, .title = "Nothing"}));
     EXPECT_EQ(shownTexts(), QStringList{"Report File: " + path + " not found."});
     EXPECT_TRUE(shownReports.isEmpty());
     EXPECT_FALSE(gReportEngineUsed);
 
     prompts.press(ui::Button::Ok);
-    RunReport({.layoutPath = writeLayout("Broken", "{ not a layout"), .title = "Broken"});
+    EXPECT_FALSE(RunReport({.layoutPath = writeLayout("Broken", "{ not a layout"), .title = "Broken"}));
     EXPECT_EQ(shownTexts().last(), "Error in Print Engine");
     EXPECT_TRUE(shownReports.isEmpty());
 }
@@ -64,7 +65,7 @@ TEST_F(Runner, ReadsClubAndWorkTablesAndOrdersInvoiceLines)
       "sort": [ { "field": "trans_description" } ],
       "detail": { "height": 12, "items": [ { "type": "text", "text": "{trans_description} {debit_amount:money}" } ] }
     })");
-    RunReport({.layoutPath = path, .title = "Lines"});
+    EXPECT_TRUE(RunReport({.layoutPath = path, .title = "Lines"}));
     RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 0});
     RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 1});
     RunReport({.layoutPath = path, .title = "Lines", .invoiceLineOrder = 7});
