@@ -378,8 +378,9 @@ TEST_F(OpenNewTest, ANameThatIsNoRegularFileIsRefusedWithoutWaiting)
         const qsizetype boxes = prompts.shown().size();
         prompts.choose(path).press(Button::Ok);
         OpenNewDatabase(false);
-        if (rescue)
+        if (rescue) {
             EXPECT_FALSE(rescue->fired()) << "the open waited on the pipe";
+        }
         EXPECT_EQ(shownTexts().mid(boxes + 1), QStringList{"Not a valid Zentally Database."});
         EXPECT_EQ(logIns, 0);
         EXPECT_FALSE(gDBOpen);
