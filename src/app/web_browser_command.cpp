@@ -1,12 +1,13 @@
 #include "app/web_browser_command.h"
 
+#include "maintenance/browser_module_loader.h"
 #include "maintenance/web_engine_check.h"
 #include "platform/prompt/prompter.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
+#include <QDir>
 #include <QWidget>
 
 namespace zt {
@@ -16,19 +17,19 @@ namespace {
 using RunWebBrowser = void (*)(QWidget *parent);
 
 // The module's entry, loaded the first time; null with the loader's reason
-// in `error` when the module is missing or cannot be linked to the program.
+// in `error` when the module is missing, cannot be linked to the program or
+// was built with another version of it.
 RunWebBrowser loadWebBrowser(QString &error)
 {
     static RunWebBrowser run = nullptr;
     if (run)
         return run;
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/zentally-browser"));
-    // Every symbol is bound as it loads, so that a missing one is refused
-    // here with a message instead of ending the program when first called.
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    run = reinterpret_cast<RunWebBrowser>(module.resolve("zt_run_web_browser"));
+    const maintenance::BrowserModule module = maintenance::LoadBrowserModule(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(maintenance::kBrowserModuleFileName)),
+        "zt_run_web_browser");
+    run = reinterpret_cast<RunWebBrowser>(module.entry);
     if (!run)
-        error = module.errorString();
+        error = module.error;
     return run;
 }
 

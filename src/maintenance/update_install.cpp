@@ -96,6 +96,7 @@ QString destinationOf(MemberKind kind, const QString &name, const InstallTarget 
             return resources.filePath(name);
         return resources.filePath(QStringLiteral("lists/") + name);
     case MemberKind::NewProgram: return target.programFile;
+    case MemberKind::BrowserModule: return BrowserModuleFile(target);
     case MemberKind::Refused: break;
     }
     return {};
@@ -105,6 +106,11 @@ QString newProgramStaging(const InstallTarget &target)
 {
     return target.programFile + QStringLiteral(".ztupdate");
 }
+
+// What the program and its web browser module may do: everyone reads and runs them.
+constexpr QFileDevice::Permissions kProgramPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -116,6 +122,11 @@ QString ExtractFolder(const InstallTarget &target)
 QString OldReportsZip(const InstallTarget &target)
 {
     return QDir(target.programFolder).filePath(QStringLiteral("Reports/OldRpts.zip"));
+}
+
+QString BrowserModuleFile(const InstallTarget &target)
+{
+    return QFileInfo(target.programFile).dir().filePath(QLatin1String(kBrowserModuleFileName));
 }
 
 QString OldProgramFile(const InstallTarget &target)
@@ -151,7 +162,8 @@ PreparedUpdate PrepareUpdate(const QString &packagePath, const InstallTarget &ta
     for (const zip::Member &m : reader.members())
         names << m.name;
     update.memberCount = int(names.size());
-    if (const QStringList refused = RefusedMembers(names); !refused.isEmpty()) {
+    QStringList missing;
+    if (const QStringList refused = RefusedMembers(names, &missing); !refused.isEmpty()) {
         update.messages << QStringLiteral("This update file holds files that an update may not install: %1")
                                .arg(refused.join(QStringLiteral(", ")));
         return update;
@@ -176,8 +188,11 @@ PreparedUpdate PrepareUpdate(const QString &packagePath, const InstallTarget &ta
         update.messages << QStringLiteral("This is not a Zentally backup.");
         return update;
     }
+    // The program comes with its web browser module: a module of the version
+    // before, left beside the new program, would be refused by it.
     const zip::Result program = reader.extract({QString::fromLatin1(kNewProgramMember)}, extract);
-    if (!program.ok() || !QFileInfo::exists(QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)))) {
+    if (!program.ok() || !QFileInfo::exists(QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)))
+        || missing.contains(QLatin1String(kBrowserModuleFileName))) {
         update.messages << QStringLiteral("Not a valid Zentally update.");
         return update;
     }
@@ -241,10 +256,8 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     const zip::Result extracted = zip::Extract(update.verifiedZip, {QStringLiteral("*")}, extract);
     QString stagingError;
     if (extracted.ok())
-        stagingError = copyReplacing(
-            QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)), newProgramStaging(target),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        stagingError = copyReplacing(QDir(extract).filePath(QString::fromLatin1(kNewProgramMember)),
+                                     newProgramStaging(target), kProgramPermissions);
     if (!extracted.ok() || !stagingError.isEmpty()) {
         const QString code = !extracted.ok() ? QString::number(extracted.code) : stagingError;
         tell(QStringLiteral("There was an error installing the upgrade.  Error: %1\rPrevious version will be retained.")
@@ -313,7 +326,8 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
         if (why.isEmpty() && !QDir().mkpath(QFileInfo(destination).path()))
             why = QStringLiteral("the folder cannot be made");
         if (why.isEmpty())
-            why = copyReplacing(QDir(extract).filePath(name), destination);
+            why = copyReplacing(QDir(extract).filePath(name), destination,
+                                kind == MemberKind::BrowserModule ? kProgramPermissions : QFileDevice::Permissions());
         if (!why.isEmpty()) {
             tell(QStringLiteral("%1 Offending File: %2").arg(why, name));
             filesOk = false;

@@ -6,8 +6,9 @@
 // program, its comment carries the "ZTGR" marker and it holds the new program.
 // The installation keeps the old layouts in "Reports/OldRpts.zip" and the old
 // program as "zentallyold" beside it, puts every new file in place by a copy
-// under a temporary name and a rename, removes the report work database so
-// that the next start builds it anew, and records the installed version.
+// under a temporary name and a rename (the web browser module beside the new
+// program, whose build it must be), removes the report work database so that
+// the next start builds it anew, and records the installed version.
 // System, translation and club databases are never written.
 #include "backup/backup_header.h"
 #include "maintenance/version_file.h"
@@ -35,6 +36,8 @@ struct InstallTarget
 QString ExtractFolder(const InstallTarget &target);
 // The old layouts' archive: the program folder's "Reports/OldRpts.zip".
 QString OldReportsZip(const InstallTarget &target);
+// The web browser module beside the program file.
+QString BrowserModuleFile(const InstallTarget &target);
 // The copy of the program as it was before the last update.
 QString OldProgramFile(const InstallTarget &target);
 

@@ -112,6 +112,8 @@ MemberKind ClassifyMember(const QString &storedName)
         return MemberKind::VersionFile;
     if (name == QString::fromLatin1(kNewProgramMember).toLower())
         return MemberKind::NewProgram;
+    if (name == QLatin1String(kBrowserModuleFileName))
+        return MemberKind::BrowserModule;
     if (name.startsWith(QLatin1Char('.')))
         return MemberKind::Refused;
     const QString suffix = QFileInfo(name).suffix();
@@ -128,12 +130,13 @@ MemberKind ClassifyMember(const QString &storedName)
 QStringList RefusedMembers(const QStringList &storedNames, QStringList *missing)
 {
     QStringList refusedNames;
-    bool hasVersion = false, hasProgram = false;
+    bool hasVersion = false, hasProgram = false, hasBrowser = false;
     for (const QString &name : storedNames) {
         switch (ClassifyMember(name)) {
         case MemberKind::Refused: refusedNames << name; break;
         case MemberKind::VersionFile: hasVersion = true; break;
         case MemberKind::NewProgram: hasProgram = true; break;
+        case MemberKind::BrowserModule: hasBrowser = true; break;
         default: break;
         }
     }
@@ -143,6 +146,8 @@ QStringList RefusedMembers(const QStringList &storedNames, QStringList *missing)
             *missing << QString::fromLatin1(kVersionFileName);
         if (!hasProgram)
             *missing << QString::fromLatin1(kNewProgramMember);
+        if (!hasBrowser)
+            *missing << QString::fromLatin1(kBrowserModuleFileName);
     }
     return refusedNames;
 }

@@ -4,8 +4,10 @@
 // the eight bytes "ZTSIGN01". The signature is checked against the public key
 // built into the program before anything of the package is read; only the
 // checked bytes are then used. The package may carry only the members that an
-// update installs (see ClassifyMember): the new program, report layouts, help
-// pages, reference lists and the version file.
+// update installs (see ClassifyMember): the new program with its web browser
+// module, report layouts, help pages, reference lists and the version file.
+#include "maintenance/browser_module_loader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,7 @@ enum class MemberKind {
     Refused,
     VersionFile,   // "vrexa.ztt": the program folder
     NewProgram,    // "Zentally.ex_": replaces the program file
+    BrowserModule, // "zentally-browser.so": the web browser module beside the program
     ReportLayout,  // "*.ztr": the report layouts folder
     HelpPage,      // "*.html", "*.htm", "*.css", "*.png": the help folder
     ReferenceList, // "*.txt": the reference lists folder ("sximprul.txt": the resources folder)
@@ -61,7 +64,8 @@ MemberKind ClassifyMember(const QString &storedName);
 
 // The stored names of the archive's members that an update may not install;
 // empty when every member is allowed. `missing` gets the required members
-// (the version file, the new program) that the archive lacks.
+// (the version file, the new program, its web browser module) that the
+// archive lacks.
 QStringList RefusedMembers(const QStringList &storedNames, QStringList *missing = nullptr);
 
 } // namespace zt::maintenance

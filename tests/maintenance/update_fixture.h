@@ -1,6 +1,6 @@
 #pragma once
 // Update packages for tests: a zip with the "ZTGR" comment, a version file, a
-// new program and whatever else a test asks for, signed with a key made for
+// new program with its web browser module and whatever else a test asks for, signed with a key made for
 // the test (put in place as the trusted key while the fixture lives).
 #include "backup/backup_header.h"
 #include "maintenance/update_package.h"
@@ -22,6 +22,7 @@ struct PackageContents
     QByteArray comment = backup::HeaderBytes(backup::BackupCommentHeader(
         QStringLiteral("Maintenance update"), QStringLiteral("Ombrel"), QStringLiteral("5.2A")));
     bool withProgram = true;
+    bool withBrowserModule = true;
     bool withVersionFile = true;
     QByteArray versionLine; // replaces the made version line when set
     std::vector<ZipEntry> extra = {{"ZTInvoice.ztr", "layout v2"}, {"file.html", "<p>help v2</p>"}};
@@ -78,6 +79,8 @@ inline bool writeUpdateZip(const QString &zipPath, const PackageContents &conten
                                : contents.versionLine});
     if (contents.withProgram)
         entries.push_back({"Zentally.ex_", "#!/bin/sh\necho new program " + contents.version.toLatin1() + "\n"});
+    if (contents.withBrowserModule)
+        entries.push_back({"zentally-browser.so", "browser module " + contents.version.toLatin1()});
     for (const ZipEntry &e : contents.extra)
         entries.push_back(e);
     return writeZip(zipPath, entries, contents.comment);

@@ -30,6 +30,7 @@ protected:
              {"home/Reports", "bin", "resources/reports", "resources/help", "resources/lists", "work"})
             QDir().mkpath(dir.file(QString::fromLatin1(folder)));
         put("bin/zentally", "old program");
+        put("bin/zentally-browser.so", "old browser module");
         put("resources/reports/ZTInvoice.ztr", "layout v1");
         put("resources/reports/ZTOther.ztr", "other v1");
         put("resources/help/file.html", "help v1");
@@ -100,6 +101,10 @@ TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
 
     EXPECT_EQ(get("bin/zentally"), QByteArray("#!/bin/sh\necho new program 5.2A\n"));
     EXPECT_TRUE(QFileInfo(target.programFile).isExecutable());
+    // The web browser module comes with the program: no module of the
+    // version before stays beside it.
+    EXPECT_EQ(get("bin/zentally-browser.so"), QByteArray("browser module 5.2A"));
+    EXPECT_EQ(QFile::permissions(BrowserModuleFile(target)), QFile::permissions(target.programFile));
     EXPECT_EQ(get("bin/zentallyold"), QByteArray("old program"));
     EXPECT_EQ(get("resources/reports/ZTInvoice.ztr"), QByteArray("layout v2"));
     EXPECT_EQ(get("resources/reports/ZTOther.ztr"), QByteArray("other v1")) << "a layout the package lacks stays";
@@ -126,7 +131,7 @@ TEST_F(InstalledProgram, SignedUpdateIsInstalledAndRecorded)
     EXPECT_TRUE(RecordedVersion(target.settingsFile).second.contains(QStringLiteral("2026")))
         << "the revision date with its four-digit year";
     EXPECT_TRUE(captions.contains(QStringLiteral("1 Reports Copied")));
-    EXPECT_TRUE(captions.contains(QStringLiteral("3 New Files Copied")))
+    EXPECT_TRUE(captions.contains(QStringLiteral("4 New Files Copied")))
         << captions.join(QLatin1Char('|')).toStdString();
 }
 
@@ -158,6 +163,8 @@ TEST_F(InstalledProgram, RefusedPackagesChangeNothing)
     noProgram.withProgram = false;
     PackageContents noVersion;
     noVersion.withVersionFile = false;
+    PackageContents noBrowser;
+    noBrowser.withBrowserModule = false;
     const Case cases[] = {
         {"tampered", {}, false, true, {signature}},
         {"another key", {}, true, false, {signature}},
@@ -184,6 +191,7 @@ TEST_F(InstalledProgram, RefusedPackagesChangeNothing)
                          "Permission is denied to install 5.1Fa over 5.1Fe.")}},
         {"no marker", noMarker, false, false, {QStringLiteral("This is not a Zentally backup.")}},
         {"no program", noProgram, false, false, {QStringLiteral("Not a valid Zentally update.")}},
+        {"no browser module", noBrowser, false, false, {QStringLiteral("Not a valid Zentally update.")}},
         {"no version file", noVersion, false, false, {QStringLiteral("Error extracting version information.")}},
     };
     for (const Case &c : cases) {

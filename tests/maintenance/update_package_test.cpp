@@ -1,3 +1,4 @@
+#include "maintenance/update_install.h"
 #include "maintenance/update_package.h"
 #include "support/special_files.h"
 #include "update_fixture.h"
@@ -81,6 +82,9 @@ TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)
         {"vrexa.ztt", MemberKind::VersionFile},
         {"VREXA.ZTT", MemberKind::VersionFile},
         {"Zentally.ex_", MemberKind::NewProgram},
+        {"zentally-browser.so", MemberKind::BrowserModule},
+        {"ZENTALLY-BROWSER.SO", MemberKind::BrowserModule},
+        {"other-browser.so", MemberKind::Refused},
         {"ZTInvoice.ztr", MemberKind::ReportLayout},
         {"ZTLABELS.ZTR", MemberKind::ReportLayout},
         {"file.html", MemberKind::HelpPage},
@@ -107,11 +111,12 @@ TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)
     EXPECT_EQ(
         RefusedMembers({QStringLiteral("vrexa.ztt"), QStringLiteral("run.sh"), QStringLiteral("a.ztr")}, &missing),
         QStringList{QStringLiteral("run.sh")});
-    EXPECT_EQ(missing, QStringList{QStringLiteral("Zentally.ex_")});
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("Zentally.ex_"), QStringLiteral("zentally-browser.so")}));
 }
 
 // The signing script makes packages that the program accepts with the key's
-// public half, and its --public-key prints that half.
+// public half and installs, the web browser module beside the new program;
+// its --public-key prints that half.
 TEST(UpdatePackage, SigningScriptMakesAcceptedPackages)
 {
     const QString source = qEnvironmentVariable("ZT_SOURCE_DIR");
@@ -141,6 +146,22 @@ TEST(UpdatePackage, SigningScriptMakesAcceptedPackages)
     ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
     EXPECT_TRUE(VerifyPackage(package, dir.path(), key).ok);
     EXPECT_FALSE(VerifyPackage(package, dir.path(), SigningKey().publicKey()).ok);
+
+    InstallTarget target;
+    target.programFolder = dir.file(QStringLiteral("home"));
+    target.programFile = dir.file(QStringLiteral("bin/zentally"));
+    target.resourcesFolder = dir.file(QStringLiteral("resources"));
+    target.settingsFile = dir.file(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("bin"))) && QDir().mkpath(dir.file(QStringLiteral("work"))));
+    writeAll(target.programFile, "old program");
+    writeAll(BrowserModuleFile(target), "old browser module");
+    const TrustedKeyScope trusted(key);
+    const PreparedUpdate update =
+        PrepareUpdate(package, target, dir.file(QStringLiteral("work")), QStringLiteral("5.1Fe"));
+    ASSERT_TRUE(update.ok) << update.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(InstallUpdate(update, target).installed);
+    EXPECT_TRUE(readAll(target.programFile).contains("new program 5.2A"));
+    EXPECT_EQ(readAll(BrowserModuleFile(target)), QByteArray("browser module 5.2A"));
 }
 
 } // namespace

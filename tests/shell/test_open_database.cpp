@@ -9,12 +9,15 @@
 #include "shell/password_file.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/open_database.h"
+#include "support/special_files.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -353,6 +356,45 @@ TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
     OpenNewDatabase(false);
     EXPECT_TRUE(gDBOpen);
     EXPECT_TRUE(QFile::permissions(club).testFlag(QFileDevice::WriteOwner));
+}
+
+// A name that is no regular file (a named pipe, a folder, a link to a
+// device) is no club: File > Open refuses it at once and asks for no log-in.
+// A pipe used to hold the open for good in the look at the file.
+TEST_F(OpenNewTest, ANameThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    int logIns = 0;
+    startupDeps().logIn = [&](const QString &, const PasswordArray &) {
+        ++logIns;
+        return nextLogIn;
+    };
+    for (const Special kind : kSpecials) {
+        SCOPED_TRACE(specialName(kind));
+        const QString path = dir.file(QStringLiteral("Odd%1.zdb").arg(int(kind)));
+        ASSERT_TRUE(makeSpecial(kind, path));
+        std::optional<PipeRescue> rescue;
+        if (kind == Special::Pipe)
+            rescue.emplace(path);
+        const qsizetype boxes = prompts.shown().size();
+        prompts.choose(path).press(Button::Ok);
+        OpenNewDatabase(false);
+        if (rescue) {
+            EXPECT_FALSE(rescue->fired()) << "the open waited on the pipe";
+        }
+        EXPECT_EQ(shownTexts().mid(boxes + 1), QStringList{"Not a valid Zentally Database."});
+        EXPECT_EQ(logIns, 0);
+        EXPECT_FALSE(gDBOpen);
+        EXPECT_TRUE(gDBPath.isEmpty());
+    }
+    // The central open refuses such a name too, whichever road brings it.
+    const QString pipe = dir.file(QStringLiteral("Odd0.zdb"));
+    PipeRescue rescue(pipe);
+    gDBPath = pipe;
+    prompts.press(Button::Ok);
+    EXPECT_FALSE(OpenLocalDB());
+    EXPECT_FALSE(rescue.fired()) << "the open waited on the pipe";
+    EXPECT_EQ(shownTexts().last(), "Not a valid Zentally Database.");
+    EXPECT_FALSE(gDBOpen);
 }
 
 // A recent item whose file is gone opens nothing, and the club that is open

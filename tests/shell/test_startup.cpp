@@ -9,6 +9,7 @@
 #include "core/session_state.h"
 #include "support/queued_input.h"
 #include "support/real_dialogs.h"
+#include "support/special_files.h"
 
 #include "core/program_folder.h"
 #include "platform/db/statement.h"
@@ -416,6 +417,32 @@ TEST_F(StartupWindowTest, FirstActivationRunsThePanelThenTheWindowsStepsAndShows
     calls.clear();
     window->FormActivate();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// A named pipe recorded as the last club is refused at the start, before
+// the log-in, and nothing opens; the look at it used to wait for good, at
+// every start.
+TEST_F(StartupWindowTest, ANamedPipeAsTheLastClubIsRefusedAtTheStart)
+{
+    const QString pipe = dir.file(QStringLiteral("Pipe.zdb"));
+    ASSERT_TRUE(makeSpecial(Special::Pipe, pipe));
+    gDBPath = pipe;
+    gDBShortName = GetDatabaseShortName();
+    ASSERT_TRUE(SaveLastDatabase());
+    gDBPath.clear();
+    startupDeps().loadRecentDatabases = [this] {
+        calls << "recent";
+        LoadRecentDatabases();
+    };
+    PipeRescue rescue(pipe);
+    prompts.press(Button::Ok);
+    window->FormActivate();
+    EXPECT_FALSE(rescue.fired()) << "the start waited on the pipe";
+    EXPECT_EQ(shownTexts(), QStringList{"Not a valid Zentally Database."});
+    EXPECT_FALSE(calls.contains("passwordFile"));
+    EXPECT_FALSE(calls.contains("logIn"));
+    EXPECT_FALSE(gDBOpen);
+    EXPECT_TRUE(gDBPath.isEmpty());
 }
 
 // A box of the start-up stands alone on the screen: the start-up strip is not

@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zt::test {
 
@@ -35,5 +41,49 @@ inline bool makeSpecial(Special kind, const QString &path)
     default: return QDir().mkdir(path);
     }
 }
+
+// Frees a reader that waits on the named pipe `path` for good, so that a test
+// of code that hangs there fails instead of freezing: after `patience` it
+// opens the pipe for writing whenever a reader has it open (or waits to open
+// it), writes a few bytes and closes it, which ends the reader's wait.
+// fired() tells whether it had to.
+class PipeRescue
+{
+public:
+    explicit PipeRescue(const QString &path, std::chrono::milliseconds patience = std::chrono::seconds(10))
+        : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this, patience] {
+            const auto until = std::chrono::steady_clock::now() + patience;
+            while (!m_stop && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!m_stop) {
+                // Fails (ENXIO) while nobody reads the pipe.
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_fired = true;
+                    [[maybe_unused]] const ssize_t n = ::write(fd, "not a club\n", 11);
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~PipeRescue()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    PipeRescue(const PipeRescue &) = delete;
+    PipeRescue &operator=(const PipeRescue &) = delete;
+
+    bool fired() const { return m_fired; }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
 
 } // namespace zt::test

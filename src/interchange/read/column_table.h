@@ -153,10 +153,12 @@ bool loadColumns(R &record, QStringView line, std::span<const Col<R>> table, con
                     } else if constexpr (std::is_same_v<T, QDate>) {
                         const QStringView field = columns(line, c.first, c.width);
                         // A blank TDX date is an athlete without one, as a
-                        // blank mmddyyyy field is.
-                        if (c.kind == ColKind::TdxDate && !TrimBlanks(field).isEmpty())
-                            record.*member = GetTdxDate(field);
-                        else
+                        // blank mmddyyyy field is; one the calendar does not
+                        // have is the no-date value, as in an mmddyyyy field.
+                        if (c.kind == ColKind::TdxDate && !TrimBlanks(field).isEmpty()) {
+                            const QDate date = GetTdxDate(field);
+                            record.*member = date.isValid() ? date : kInterchangeBaseDate;
+                        } else
                             record.*member = SdifDateValue(field, env.emptyDate);
                     } else {
                         const qint32 v = detail::numberOf(line, c.kind, c.first, c.width);

@@ -184,9 +184,10 @@ QDate GetTdxDate(QStringView text)
         year += 100;
     const int month = numberPart(columns(text, 1, 2));
     const int day = numberPart(columns(text, 4, 2));
-    // Calendar arithmetic from the first of the year: month 13 is January
-    // of the next year, day 0 the last day of the month before.
-    return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    // A month or a day that the calendar does not have (13/45, 02/30) is no
+    // date: carrying it into a neighbouring month would store another day
+    // as the athlete's birth date.
+    return QDate(year, month, day);
 }
 
 QString TdxDateText(const QDate &date)

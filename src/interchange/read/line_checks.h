@@ -51,9 +51,9 @@ QString GetDx2CheckSum(QStringView text);
 // 89-91; a DX2 file with such a line is refused.
 QStringView foreignSeedPattern();
 
-// A TDX date mm/dd/yy, "-" in column 6 for the years from 2000: month or
-// day out of range carries into the neighbouring months as calendar
-// arithmetic does. Throws NumberedError(13) when the month or the day is
+// A TDX date mm/dd/yy, "-" in column 6 for the years from 2000; an invalid
+// QDate when the month or the day is not one of the calendar (13/01,
+// 02/30, 00/15). Throws NumberedError(13) when the month or the day is
 // blank or not a number; a year that is not a number counts as 00.
 QDate GetTdxDate(QStringView text);
 

@@ -2,6 +2,7 @@
 
 #include "core/error_reporter.h"
 #include "core/error_state.h"
+#include "core/program_folder.h"
 #include "languages/vocabulary.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -199,6 +200,18 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
     gRptDB.reset();
     auto problem = [](const QString &reason) { showCreateProblem(QString(), reason); };
 
+    // Every report writes member data here (names, birth dates, addresses,
+    // medical notes, balances): the folder, the file and its journal are the
+    // user's alone whatever the umask, and a file that an older run left
+    // readable by others is made private before anything is read from it.
+    // The journal and the lock file take the file's mode as SQLite and the
+    // database layer make them.
+    MakePrivateFolder(QFileInfo(gRptDBPath).absolutePath());
+    for (const QString &path : {gRptDBPath, gRptDBPath + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(path))
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     // A file of another layout version (or no database at all) is stale.
     if (QFileInfo::exists(gRptDBPath)) {
         bool stale = true;
@@ -220,8 +233,8 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
         if (QFileInfo::exists(gRptDBPath)) {
             gRptDB = std::make_unique<db::Database>(gRptDBPath, db::OpenMode::Exclusive);
         } else {
-            QDir().mkpath(QFileInfo(gRptDBPath).absolutePath());
-            gRptDB = std::make_unique<db::Database>(db::Database::create(gRptDBPath, db::OpenMode::Exclusive));
+            gRptDB = std::make_unique<db::Database>(
+                db::Database::create(gRptDBPath, db::OpenMode::Exclusive, db::Database::NewFileAccess::OwnerOnly));
             isNew = true;
         }
     } catch (const DbError &e) {

@@ -3,7 +3,9 @@
 // a disposable SQLite file with the scratch tables that report layouts read,
 // the report-parameter row and the report language's words and phrases
 // rows. Checked (and created or rebuilt) once per start, held open
-// exclusively for the whole run.
+// exclusively for the whole run. What reports write there is member data:
+// the file and its journal are private to the user (mode 0600) and so is
+// its folder (0700), whatever the umask and whatever an older run left.
 #include "core/state_reset.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"

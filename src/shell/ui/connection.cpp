@@ -9,6 +9,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/wait_cursor.h"
 #include "reports/engine/report_state.h"
@@ -55,6 +56,16 @@ bool sameFile(const QString &a, const QString &b)
         : QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// Whether `path` names something that is there but is no regular file (a
+// named pipe, a folder, a device, a socket, also behind a link). Such a name
+// is never a club: a pipe would hold the open (ours or SQLite's) until a
+// writer came, and a device would be read without end.
+bool namesNoRegularFile(const QString &path)
+{
+    db::OutsideFile file(path);
+    return !file.open() && file.refusal() == db::OutsideFile::Refusal::NotAFile;
+}
+
 // A failed open leaves no club database current, and no connection behind
 // that would keep the previous file locked while the state says none is open.
 void dropEveryConnection()
@@ -92,14 +103,18 @@ void RefuseNotClubDatabase()
 
 ClubFileLook LookAtClubFile(const QString &path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
-        // Not even a damaged club: any database file begins with these bytes.
-        static const QByteArray magic("SQLite format 3\0", 16);
-        if (file.read(magic.size()) != magic)
+    {
+        // Looked at without waiting: only a regular file is read at all.
+        db::OutsideFile file(path);
+        if (file.open()) {
+            // Not even a damaged club: any database file begins with these bytes.
+            static const QByteArray magic("SQLite format 3\0", 16);
+            if (file.size() > 0 && file.read(magic.size()) != magic)
+                return ClubFileLook::NotClub;
+        } else if (file.refusal() == db::OutsideFile::Refusal::NotAFile) {
             return ClubFileLook::NotClub;
+        }
     }
-    file.close();
     try {
         // Read only, no lock: nothing is written beside a file not yet known to be a club.
         db::Database look = db::Database::inspect(path);
@@ -143,6 +158,11 @@ bool OpenLocalDB()
 {
     if (gDBPath.isEmpty()) {
         gDBOpen = false;
+        return false;
+    }
+
+    if (namesNoRegularFile(gDBPath)) {
+        RefuseNotClubDatabase();
         return false;
     }
 

@@ -31,7 +31,9 @@ QString DefaultDatabaseFolder();
 // A file or folder that this user may not write is opened for reading only
 // (db::OpenMode::ReadOnly): it opens, and every save says why it is refused.
 //  - empty gDBPath: false, nothing shown;
-//  - not a club database: "Not a valid Zentally Database.", gDBPath emptied;
+//  - not a club database, or a name that is no regular file (a named pipe,
+//    a folder, a device), which is refused without being opened: "Not a
+//    valid Zentally Database.", gDBPath emptied;
 //  - damaged (3049): the repair question; Yes repairs the file and tries again;
 //  - in use or locked (3045/3356): "<path> Database already opened
 //    exclusively by another user.", gDBPath emptied;
@@ -56,7 +58,9 @@ enum class ClubFileLook {
     NotClub,
     Unknown,
 };
-// Reads the file without locking it or writing anything beside it.
+// Reads the file without locking it or writing anything beside it. A name
+// that is no regular file (a named pipe, a folder, a device) is NotClub,
+// found so without a byte read and without waiting on it.
 ClubFileLook LookAtClubFile(const QString &path);
 
 // The refusal of a file that is no club database: "Not a valid Zentally

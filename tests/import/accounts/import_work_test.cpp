@@ -212,6 +212,57 @@ TEST_F(ImportTest, UpdateWritesIfSetAndAlwaysFields)
     EXPECT_EQ(cell("SELECT pay_code FROM athletezt").toString().trimmed(), "");
 }
 
+// A birth date that the calendar does not have (30 February, month 13) is
+// left empty by both roster kinds, never moved to another day; a real one
+// is stored with its age.
+TEST_F(ImportTest, ABirthDateThatIsNoDateIsLeftEmpty)
+{
+    const qint32 fam = account(1, "Smith", "John");
+    const struct
+    {
+        bool track;
+        const char *birth;
+        const char *stored;
+        int age;
+    } cases[] = {
+        {true, "02/30-10", "", 0},
+        {true, "13/45-10", "", 0},
+        {true, "00/15-10", "", 0},
+        {true, "03/15-10", "2010-03-15 00:00:00", 14},
+        {false, "02302010", "", 0},
+        {false, "13452010", "", 0},
+        {false, "03152010", "2010-03-15 00:00:00", 14},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.birth);
+        gDataDB->execute("DELETE FROM athletezt");
+        RosterAthlete nia{"New", "Nia"};
+        nia.birth = c.birth;
+        QStringList lines = test::ob3Roster({nia}).lines();
+        if (c.track) {
+            test::InterchangeBuilder b(InterchangeKind::Tdx);
+            b.tdxA1(3, "SX 2.0")
+                .line("C1", {{3, "RIV"}, {9, "Riverside"}})
+                .line("D1", {{3, "F"}, {9, "New"}, {24, "Nia"}, {54, c.birth}});
+            lines = b.lines();
+        }
+        ImportScanInput input{lines, "RIV", ImportOption::AddNew,
+                              ImportSettings{"SX", false, false, c.track ? 1 : 0, QDate(2024, 5, 14)}};
+        const ImportScanResult r =
+            RunAccountImportScan(*gDataDB, input, [&](const ImportAthleteRecord &rec, const ImportSettings &s) {
+                NewAthleteChoice choice;
+                choice.facility = "MAI";
+                choice.familyNo = fam;
+                AddImportedAthlete(*gDataDB, rec, choice, s);
+                return ChoiceOutcome::Added;
+            });
+        EXPECT_EQ(r.added, 1);
+        EXPECT_EQ(cell("SELECT COALESCE(birth_date, '') FROM athletezt WHERE first_name = 'Nia'").toString(),
+                  QLatin1String(c.stored));
+        EXPECT_EQ(cell("SELECT ath_age FROM athletezt WHERE first_name = 'Nia'").toInt(), c.age);
+    }
+}
+
 TEST_F(ImportTest, UpdateLeavesAccountAloneWithoutContactOrRow)
 {
     const qint32 fam = account(1, "Smith", "Old");

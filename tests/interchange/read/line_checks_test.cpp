@@ -83,10 +83,21 @@ TEST(LineChecks, TdxDates)
         const char *text;
         QDate date;
     } cases[] = {
-        {"07/04/76", QDate(1976, 7, 4)},   {"07/04-05", QDate(2005, 7, 4)},  {"12/31/99", QDate(1999, 12, 31)},
-        {"01/01-00", QDate(2000, 1, 1)},   {"01/01/00", QDate(1900, 1, 1)},  {"02/30/99", QDate(1999, 3, 2)},
-        {"13/01/99", QDate(2000, 1, 1)},   {"07/04/  ", QDate(1900, 7, 4)},  {"07/04-  ", QDate(2000, 7, 4)},
-        {"00/15/99", QDate(1998, 12, 15)}, {"03/00/99", QDate(1999, 2, 28)},
+        {"07/04/76", QDate(1976, 7, 4)},
+        {"07/04-05", QDate(2005, 7, 4)},
+        {"12/31/99", QDate(1999, 12, 31)},
+        {"01/01-00", QDate(2000, 1, 1)},
+        {"01/01/00", QDate(1900, 1, 1)},
+        {"02/29-00", QDate(2000, 2, 29)},
+        {"07/04/  ", QDate(1900, 7, 4)},
+        {"07/04-  ", QDate(2000, 7, 4)},
+        // Days the calendar does not have are no dates, never a day nearby.
+        {"02/30-10", QDate()},
+        {"13/45-10", QDate()},
+        {"02/29/99", QDate()},
+        {"00/15/99", QDate()},
+        {"03/00/99", QDate()},
+        {"04/31/99", QDate()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetTdxDate(QString::fromLatin1(c.text)), c.date) << c.text;

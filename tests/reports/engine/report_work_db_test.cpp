@@ -4,9 +4,13 @@
 #include "engine_fixture.h"
 
 #include "platform/db/table_schema.h"
+#include "platform/db/transaction.h"
 #include "reports/engine/report_tables.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace zt;
 using namespace zt::reports;
@@ -217,6 +221,44 @@ TEST_F(ReportWorkDb, ShippedImportReasonListLoads)
     ASSERT_TRUE(LoadImpRulesFile(importRulesPath()));
     EXPECT_GE(rpt().scalar("SELECT count(*) FROM \"IMPRULES\"").toInt(), 2);
     EXPECT_FALSE(rpt().scalar("SELECT \"DESC\" FROM \"IMPRULES\" WHERE \"REASON\" = 'Y'").toString().isEmpty());
+}
+
+// Reports write member data into the file: it, its journal and its folder
+// are the user's alone under the usual umask, and a file and folder that an
+// older run left readable by everyone are made private at the next check.
+TEST_F(ReportWorkDb, TheFileItsJournalAndItsFolderAreTheUsersAlone)
+{
+    const QString reports = folder.file("Reports");
+    const QString file = reportDbPath(folder.path());
+    const auto mode = [](const QString &path) {
+        struct stat info
+        { };
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    // The journal of a write under way.
+    const auto journalMode = [&] {
+        db::Transaction tx(rpt());
+        rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES ('Mary Smith, asthma')");
+        return mode(file + "-journal");
+    };
+    const mode_t umaskBefore = ::umask(022);
+
+    reports::CloseReportDatabase();
+    ASSERT_TRUE(QDir(reports).removeRecursively());
+    ASSERT_TRUE(CheckReportTables(folder.path(), rulesPath())) << failures();
+    EXPECT_EQ(mode(reports), 0700);
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(journalMode(), 0600);
+
+    reports::CloseReportDatabase();
+    ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(CheckReportTables(folder.path(), rulesPath())) << failures();
+    EXPECT_EQ(mode(reports), 0700);
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(journalMode(), 0600);
+
+    ::umask(umaskBefore);
 }
 
 TEST_F(ReportWorkDb, RebuildWhileOpenMakesACompleteNewFile)
