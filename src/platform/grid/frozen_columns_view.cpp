@@ -27,10 +27,23 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
     m_mainView->verticalHeader()->hide();
     m_frozenView->hide();
 
-    connect(m_mainView->verticalScrollBar(), &QScrollBar::valueChanged, m_frozenView->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozenView->verticalScrollBar(), &QScrollBar::valueChanged, m_mainView->verticalScrollBar(),
-            &QScrollBar::setValue);
+    QScrollBar *mainRows = m_mainView->verticalScrollBar();
+    QScrollBar *frozenRows = m_frozenView->verticalScrollBar();
+    connect(mainRows, &QScrollBar::valueChanged, frozenRows, &QScrollBar::setValue);
+    connect(frozenRows, &QScrollBar::valueChanged, mainRows, &QScrollBar::setValue);
+    // Each view sets its scroll range when it lays itself out, the two not
+    // at the same moment: a position taken while the other's range was still
+    // shorter was cut to that range. Once a range changes the left view
+    // takes the right one's position again.
+    connect(mainRows, &QScrollBar::rangeChanged, this, &FrozenColumnsView::alignRows);
+    connect(frozenRows, &QScrollBar::rangeChanged, this, &FrozenColumnsView::alignRows);
+    // Both views must be as tall inside, or they scroll over different
+    // ranges and the left one stops short at the end of the list: while the
+    // right view has a horizontal scroll bar, the left one has one too
+    // (empty, its columns always fit).
+    connect(m_mainView->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        m_frozenView->setHorizontalScrollBarPolicy(max > min ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    });
     // Rows keep one height in both views.
     connect(m_frozenView->verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_mainView->setRowHeight(row, size); });
@@ -48,6 +61,7 @@ FrozenColumnsView::~FrozenColumnsView()
     for (QObject *sender : {static_cast<QObject *>(m_frozenView->verticalHeader()),
                             static_cast<QObject *>(m_frozenView->horizontalHeader()),
                             static_cast<QObject *>(m_mainView->verticalScrollBar()),
+                            static_cast<QObject *>(m_mainView->horizontalScrollBar()),
                             static_cast<QObject *>(m_frozenView->verticalScrollBar())})
         disconnect(sender, nullptr, this, nullptr);
     if (QAbstractItemModel *m = m_mainView->model())
@@ -110,6 +124,14 @@ void FrozenColumnsView::applyColumns()
     }
     m_frozenView->setVisible(m_frozen > 0);
     fitFrozenWidth();
+}
+
+void FrozenColumnsView::alignRows()
+{
+    QScrollBar *frozenRows = m_frozenView->verticalScrollBar();
+    const int position = m_mainView->verticalScrollBar()->value();
+    if (frozenRows->value() != position)
+        frozenRows->setValue(position);
 }
 
 void FrozenColumnsView::fitFrozenWidth()
