@@ -9,9 +9,44 @@
 
 namespace zt {
 
-FrozenColumnsView::FrozenColumnsView(QWidget *parent)
-    : QWidget(parent), m_frozenView(new QTableView(this)), m_mainView(new QTableView(this))
+namespace {
+
+// One pane of the grid. Its heading row is as tall as the other pane's, so
+// that the rows of both start at one height whatever their headings hold
+// (a heading font of its own, a taller caption).
+class PaneView final : public QTableView
 {
+public:
+    using QTableView::QTableView;
+    void setPartner(PaneView *partner) { m_partner = partner; }
+
+protected:
+    void updateGeometries() override
+    {
+        if (m_partner) {
+            QHeaderView *own = horizontalHeader();
+            QHeaderView *other = m_partner->horizontalHeader();
+            const int height = std::max(own->sizeHint().height(), other->sizeHint().height());
+            own->setMinimumHeight(height);
+            if (other->minimumHeight() != height) {
+                other->setMinimumHeight(height);
+                m_partner->updateGeometries();
+            }
+        }
+        QTableView::updateGeometries();
+    }
+
+private:
+    PaneView *m_partner = nullptr;
+};
+
+} // namespace
+
+FrozenColumnsView::FrozenColumnsView(QWidget *parent)
+    : QWidget(parent), m_frozenView(new PaneView(this)), m_mainView(new PaneView(this))
+{
+    static_cast<PaneView *>(m_frozenView)->setPartner(static_cast<PaneView *>(m_mainView));
+    static_cast<PaneView *>(m_mainView)->setPartner(static_cast<PaneView *>(m_frozenView));
     m_frozenView->setObjectName(QStringLiteral("frozenView"));
     m_mainView->setObjectName(QStringLiteral("mainView"));
     auto *layout = new QHBoxLayout(this);
@@ -56,6 +91,9 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
 
 FrozenColumnsView::~FrozenColumnsView()
 {
+    // The panes go one after the other: neither lays itself out by the other on the way.
+    static_cast<PaneView *>(m_frozenView)->setPartner(nullptr);
+    static_cast<PaneView *>(m_mainView)->setPartner(nullptr);
     // The views are deleted after this object is no longer a FrozenColumnsView;
     // their headers must not call back into it on the way.
     for (QObject *sender : {static_cast<QObject *>(m_frozenView->verticalHeader()),

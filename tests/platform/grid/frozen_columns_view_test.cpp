@@ -84,9 +84,9 @@ TEST(FrozenColumnsView, FrozenColumnsStayWholeBesideTheRowNumbers)
 }
 
 // Several hundred rows, the right view wider than its room so that it has a
-// horizontal scroll bar and the left one none: the rows must stay level at
-// the end of the list, after rows are added, after a resize, and whichever
-// view was scrolled.
+// horizontal scroll bar and the left one none, the left view's headings
+// taller: the rows must stay level at the top and at the end of the list,
+// after rows are added, after a resize, and whichever view was scrolled.
 TEST(FrozenColumnsView, BothViewsShowTheSameRowsAtEveryScrollPosition)
 {
     GridArray a(0, 399, 0, 7);
@@ -97,6 +97,10 @@ TEST(FrozenColumnsView, BothViewsShowTheSameRowsAtEveryScrollPosition)
     view.frozenView()->verticalHeader()->setVisible(true);
     for (int c = 2; c <= 7; ++c)
         view.mainView()->setColumnWidth(c, 150);
+    // The left pane's headings in a larger font than the right pane's.
+    QFont large = view.frozenView()->font();
+    large.setPointSize(large.pointSize() + 5);
+    view.frozenView()->horizontalHeader()->setFont(large);
     view.resize(600, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
