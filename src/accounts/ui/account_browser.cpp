@@ -622,6 +622,11 @@ void frmFamily::GetFamilies(bool lowerListOnly)
     if (!guard.abandoned())
         guard.step([&] { buildLowerList(); });
     m_loading = wasLoading;
+    // The account list was read again (an account added, edited, deleted or
+    // filtered out): the account it stands on is found without a row change,
+    // so the transaction views' caption and balance line follow it here.
+    if (!lowerListOnly && !guard.abandoned() && m_viewType != 0)
+        ShowLowerCaption();
     if (guard.abandoned()) {
         m_closing = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
