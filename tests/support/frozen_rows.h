@@ -38,8 +38,8 @@ inline QStringList RowsOutOfLine(const FrozenColumnsView &view)
         const int rightRow = view.mainView()->rowAt(y);
         const int leftRow = view.frozenView()->rowAt(left->mapFromGlobal(right->mapToGlobal(QPoint(1, y))).y());
         if (leftRow != rightRow) {
-            problems << QStringLiteral("at y %1 the left pane shows row %2 beside row %3").arg(y).arg(leftRow).arg(
-                rightRow);
+            problems
+                << QStringLiteral("at y %1 the left pane shows row %2 beside row %3").arg(y).arg(leftRow).arg(rightRow);
             break;
         }
     }
