@@ -190,10 +190,6 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         t->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         t->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(0,0,255); "
                                         "selection-color: white; gridline-color: lightgray; }"));
-        // Under a style sheet the headings keep the application's font unless
-        // given the grid's: both panes' headings in the grid's font.
-        t->horizontalHeader()->setFont(t->font());
-        t->verticalHeader()->setFont(t->font());
         t->horizontalHeader()->setSectionsMovable(false);
         t->horizontalHeader()->setSectionsClickable(true);
         t->horizontalHeader()->setHighlightSections(false);
