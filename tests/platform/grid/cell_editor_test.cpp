@@ -33,7 +33,8 @@ TEST(CellEditor, MouseSelectsTheWholeTextUntilTheUserTypes)
     SelectWholeTextUntilTyped(*box); // a second call adds nothing
     QWindow *handle = window.windowHandle();
     const QPoint middle = inWindow(*box, box->rect().center());
-    const QPoint inDigits = inWindow(*box, QPoint(box->fontMetrics().horizontalAdvance(QStringLiteral("0.0")) + 4, box->height() / 2));
+    const QPoint inDigits =
+        inWindow(*box, QPoint(box->fontMetrics().horizontalAdvance(QStringLiteral("0.0")) + 4, box->height() / 2));
 
     QTest::mouseDClick(handle, Qt::LeftButton, {}, inDigits);
     EXPECT_EQ(box->selectedText(), "0.00 ") << "a double click picks no word of it";
