@@ -55,7 +55,8 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
     layout->addWidget(m_frozenView);
     layout->addWidget(m_mainView, 1);
 
-    // The left view scrolls only with the right one; its own bar is hidden.
+    // The left view scrolls only with the right one; its own vertical bar is
+    // hidden (its horizontal one follows the right view's, below).
     m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozenView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
