@@ -17,4 +17,12 @@ Money WidestShownAmount()
     return Money::fromCents(-9999999999LL);
 }
 
+QStringList WidestAccountNumberTexts()
+{
+    QStringList texts;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        texts << QString(7, QLatin1Char(digit));
+    return texts;
+}
+
 } // namespace zt

@@ -20,4 +20,9 @@ QStringList WidestDateTexts(const QLocale &locale = QLocale());
 // tens of millions.
 Money WidestShownAmount();
 
+// The texts that the widest account numbers can be: seven digits (as many
+// as an account number takes), each text one digit repeated, so that a
+// column that shows the widest of them shows every account number whole.
+QStringList WidestAccountNumberTexts();
+
 } // namespace zt

@@ -2,6 +2,7 @@
 // sorts, the Inact tick, the views with their balances, and what is kept
 // when the window closes.
 #include "accounts/ui/account_browser.h"
+#include "accounts/ui/athlete_editor.h"
 #include "accounts/ui/browser_grids.h"
 #include "browser_fixture.h"
 #include "core/connections.h"
@@ -9,18 +10,24 @@
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
+#include "support/frozen_rows.h"
+#include "support/modal_script.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -68,12 +75,44 @@ protected:
     QStringList accounts() const { return column(browser->familyModel(), 1); }
     QStringList athletes() const { return column(browser->lowerModel(), 2); }
 
-    void chooseCombo(const QString &name, const QString &code)
+    void chooseCombo(const QString &name, const QString &code) { pick(*browser, name, code); }
+    static void pick(QWidget &form, const QString &name, const QString &code)
     {
-        auto *combo = child<ui::MultiColumnCombo>(name);
+        auto *combo = form.findChild<ui::MultiColumnCombo *>(name);
+        ASSERT_NE(combo, nullptr) << name.toStdString();
         for (int r = 0; r < combo->listCount(); ++r)
             if (combo->column(r, 0).trimmed() == code)
                 combo->setListIndex(r);
+    }
+    static void type(QWidget &form, const QString &name, const QString &text)
+    {
+        auto *box = form.findChild<QLineEdit *>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        box->setText(text);
+    }
+    static void press(QWidget &form, const QString &name)
+    {
+        auto *button = form.findChild<QAbstractButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The last row the right pane of `grid` shows whole.
+    static int lastWholeRow(const FrozenColumnsView &grid)
+    {
+        const QTableView *right = grid.mainView();
+        const int height = right->viewport()->height();
+        int row = right->rowAt(height - 1);
+        if (row < 0)
+            row = right->model()->rowCount() - 1;
+        if (right->rowViewportPosition(row) + right->rowHeight(row) > height)
+            --row;
+        return row;
     }
 
     QPoint cellCentre(QTableView *view, int row, int column) const
@@ -81,7 +120,15 @@ protected:
         return view->visualRect(view->model()->index(row, column)).center();
     }
 
+    // The lists the account editor reads from the system database.
+    static void editorLists()
+    {
+        ASSERT_TRUE(CreateSysCountryTable(*gSysDB));
+        ASSERT_TRUE(CreateSysStateTable(*gSysDB));
+    }
+
     QPointer<frmFamily> browser;
+    ModalScript modals;
 };
 
 TEST_F(Browser, OpensOnTheAccountsByNameWithTheFirstAccountsAthletes)
@@ -401,6 +448,155 @@ TEST_F(Browser, TransactionToolbarKeepsWholeCaptionsAndTheWholeBalanceLine)
     auto *line = child<QLabel>("lblBalances_1");
     EXPECT_TRUE(line->text().contains("12,345.00 CR"));
     EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString();
+}
+
+// A club of several hundred accounts in a window of 1024 x 768, where the
+// data pane has a horizontal scroll bar and the name pane none. After End,
+// a resize and an edit that moves the account to the other end of the list,
+// a click on the Inact box of the last row in view ticks the account whose
+// name is beside it.
+TEST_F(Browser, InactClickAtTheEndOfALongListTicksTheAccountNamedBesideIt)
+{
+    gDataDB->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, is_inactive) "
+                     "SELECT 10000 + i, printf('Young %03d', i), 'Pat', 'B', 0 FROM n");
+    editorLists();
+    open();
+    browser->resize(1024, 768);
+    settle();
+    FrozenColumnsView &grid = browser->familyGrid();
+    QTableView *left = grid.frozenView();
+    QTableView *right = grid.mainView();
+    ASSERT_TRUE(right->horizontalScrollBar()->isVisible());
+    const auto ticked = [](const QString &name) {
+        return gDataDB->scalar("SELECT is_inactive FROM Family WHERE primary_lastname = ?", {name}).toInt();
+    };
+    // Clicks the Inact box of the last row in view; returns the name beside it.
+    const auto tickLastRowInView = [&] {
+        const int row = lastWholeRow(grid);
+        const int beside = LeftRowBeside(grid, row, 3);
+        const QString name = browser->familyModel().cellText(beside, 1);
+        QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, cellCentre(right, row, 3));
+        settle();
+        return name;
+    };
+
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, 0, 1));
+    QTest::keyClick(left, Qt::Key_End);
+    settle();
+    EXPECT_EQ(browser->familyModel().cellText(browser->familyRow(), 1), "Young 300");
+    EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "") << "after End";
+    QString name = tickLastRowInView();
+    EXPECT_EQ(name, "Young 300");
+    EXPECT_EQ(ticked(name), 1) << "the account named beside the box";
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE is_inactive <> 0").toInt(), 1);
+
+    browser->resize(900, 600);
+    settle();
+    QTest::keyClick(right, Qt::Key_End);
+    settle();
+    EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "") << "after a resize";
+    name = tickLastRowInView();
+    EXPECT_EQ(ticked(name), 0) << name.toStdString() << " ticked again clears";
+
+    // The last account renamed so that it sorts first: the list moves with it to the top.
+    modals.then([](QDialog &d) {
+        type(d, "txtLastNameMr_0", "Aaron");
+        press(d, "cmdSave_0");
+    });
+    const int last = browser->familyModel().rowCount() - 1;
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, last, 1));
+    QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, last, 1));
+    settle();
+    ASSERT_EQ(modals.opened(), QStringList{"frmFamAddEdit"});
+    EXPECT_EQ(browser->familyModel().cellText(browser->familyRow(), 1), "Aaron");
+    EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "")
+        << "after an edit moved the account to the top";
+    QTest::keyClick(right, Qt::Key_End);
+    settle();
+    EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "") << "after End again";
+    name = tickLastRowInView();
+    EXPECT_EQ(name, "Young 299");
+    EXPECT_EQ(ticked(name), 1);
+}
+
+// An account whose athletes fill the lower list, its data pane made to
+// scroll sideways by widening a column: after an athlete is added and
+// End pressed, the new athlete's birth date is beside his name, and the
+// Inact box of the last row in view ticks the athlete named beside it.
+TEST_F(Browser, AthleteAddedAtTheEndShowsHisOwnCellsBesideHisName)
+{
+    fillClub();
+    for (int i = 1; i <= 40; ++i)
+        athlete(carter, QStringLiteral("Carter"), QStringLiteral("Kid %1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("F"), QDate(2000 + i % 20, 1 + i % 12, 1 + i % 28), QStringLiteral("G%1").arg(i));
+    gBrowseShowBirthDate = gBrowseShowPrefName = true;
+    open();
+    browser->resize(1024, 768);
+    settle();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    FrozenColumnsView &grid = browser->lowerGrid();
+    QTableView *right = grid.mainView();
+    right->horizontalHeader()->resizeSection(12, 400); // the user widens Preferred Name
+    settle();
+    ASSERT_TRUE(right->horizontalScrollBar()->isVisible());
+
+    modals.then([](QDialog &d) {
+        type(d, "txtFirst", "Zoe");
+        pick(d, "cboFacility_0", "B");
+        d.findChild<ui::DateBox *>("SSDBirth")->setDate(QDate(2013, 5, 6));
+        static_cast<frmFamAddEditAth &>(d).SSDBirth_LostFocus();
+        d.findChild<QRadioButton *>("optSex_1")->setChecked(true);
+        press(d, "cmdSave_0");
+        press(d, "cmdSave_1");
+    });
+    right->setFocus();
+    QTest::keyClick(right, Qt::Key_F3);
+    settle();
+    ASSERT_EQ(modals.opened(), QStringList{"frmFamAddEditAth"});
+    const int zoe = browser->lowerModel().rowCount() - 1;
+    ASSERT_EQ(browser->lowerModel().cellText(zoe, 2), "Zoe");
+    QTest::keyClick(right, Qt::Key_End);
+    settle();
+    EXPECT_EQ(browser->lowerRow(), zoe);
+    EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "") << "after the athlete was added";
+    EXPECT_EQ(LeftRowBeside(grid, zoe, 9), zoe) << "Zoe's birth date beside another name";
+
+    const int row = lastWholeRow(grid);
+    const QString first = browser->lowerModel().cellText(LeftRowBeside(grid, row, 5), 2);
+    QTest::mouseClick(right->viewport(), Qt::LeftButton, {}, cellCentre(right, row, 5));
+    settle();
+    EXPECT_EQ(first, "Zoe");
+    EXPECT_EQ(gDataDB->scalar("SELECT is_inactive FROM AthleteZT WHERE first_name = ?", {first}).toInt(), 1);
+}
+
+// Add New Account in the transactions view: the caption and the balance
+// line are the new account's at once.
+TEST_F(Browser, AddedAccountShowsItsOwnBalanceLine)
+{
+    fillClub();
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ?, curbal_1 = ? WHERE family_no = ?",
+                     {Money::fromUnits(75).raw(), Money::fromUnits(75).raw(), carter});
+    editorLists();
+    open();
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+    browser->SwitchView(1);
+    auto *line = child<QLabel>("lblBalances_1");
+    ASSERT_TRUE(line->text().startsWith(" |  Dues:  75.00  |")) << line->text().toStdString();
+
+    modals.then([](QDialog &d) {
+        type(d, "txtLastNameMr_0", "Newman");
+        type(d, "txtFirstNameMr_0", "Nina");
+        type(d, "txtAcctNo", "55");
+        pick(d, "cboFacility_0", "B");
+        press(d, "cmdSave_0");
+        press(d, "cmdSave_1");
+    });
+    click("SSCTool_0");
+    ASSERT_EQ(modals.opened(), QStringList{"frmFamAddEdit"});
+    EXPECT_EQ(browser->familyModel().cellText(browser->familyRow(), 1), "Newman");
+    EXPECT_EQ(child<QLabel>("lblLowerCaption")->text(), "       Current Transactions for Account # 55");
+    EXPECT_TRUE(line->text().startsWith(" |  Dues:  0.00  |")) << line->text().toStdString();
 }
 
 TEST_F(Browser, ViewMenuColumnsAreStoredWhenTheBrowserCloses)

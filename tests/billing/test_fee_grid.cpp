@@ -6,6 +6,7 @@
 #include "billing/ui/zudur_window.h"
 #include "billing_fixture.h"
 #include "platform/prompt/prompter.h"
+#include "support/editor_warnings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +70,7 @@ TEST_F(FeeGrid, LeftAndRightWrapAtTheEndsOfTheFees)
     club->execute("DELETE FROM GroupCodes");
     club->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('AG', 'Age Group', 0), ('SR', 'Senior', 0)");
     LoadCodeLists(*club);
+    EditorWarnings warnings;
     frmZudurArorera w;
     w.show();
     w.activateWindow();
@@ -92,6 +94,8 @@ TEST_F(FeeGrid, LeftAndRightWrapAtTheEndsOfTheFees)
     typeInCell(grid, QStringLiteral("2"), Qt::Key_Right);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 7));
     EXPECT_EQ(cell("SELECT std_5 FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringLiteral("20000"));
+    // The cell the tab opened on was already being edited: it is not opened twice.
+    EXPECT_EQ(warnings.seen().join(QLatin1Char('\n')).toStdString(), "");
     w.close();
 }
 

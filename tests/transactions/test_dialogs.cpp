@@ -4,6 +4,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "support/editor_warnings.h"
 #include "support/test_support.h"
 #include "support/user_typing.h"
 #include "trans_fixture.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <sqlite3.h>
 
 namespace zt::test {
@@ -206,6 +208,58 @@ TEST_F(Dialogs, SplitGridEnterMovesOneCellAndStoresEachAmountInItsRow)
     EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
     EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
     EXPECT_EQ(label(s, "lblAmount_2"), "0.00");
+    s.reject();
+}
+
+// The point of a grid's cell in its window, for mouse events that go
+// through the window as a real mouse's do: to whatever is under the point,
+// the cell's editor once it is open, with a double click made of the two.
+QPoint cellInWindow(QTableView &grid, int row, int column)
+{
+    return grid.viewport()->mapTo(grid.window(), grid.visualRect(grid.model()->index(row, column)).center());
+}
+
+// Types into the cell editor that has the focus, then leaves it by `leave`.
+void typeInFocusedEditor(QTableView &grid, const QString &text, Qt::Key leave = Qt::Key_Return)
+{
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid.viewport()->isAncestorOf(editor)) << "no cell editor has the focus";
+    QTest::keyClicks(editor, text);
+    if (leave != Qt::Key_unknown)
+        QTest::keyClick(editor, leave);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The split grid by the mouse: a double click in an amount, a click from
+// one amount straight to another, each stores the typed amount in its row,
+// and no edit is ended twice.
+TEST_F(Dialogs, SplitGridAmountsByTheMouseLandInTheirRows)
+{
+    GridArray rows;
+    ClearSplitRows(rows);
+    EditorWarnings warnings;
+    frmFamTranSplit s;
+    s.DebitAmount = Money::fromUnits(100);
+    s.InvSub = &rows;
+    s.load();
+    s.show();
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    auto *grid = child<QTableView>(s, "TDBGridDesc");
+    QWindow *window = s.windowHandle();
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, SplitColAmount));
+    typeInFocusedEditor(*grid, "40", Qt::Key_unknown);
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 1, SplitColAmount));
+    typeInFocusedEditor(*grid, "60", Qt::Key_unknown);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 2, SplitColAmount));
+    typeInFocusedEditor(*grid, "", Qt::Key_Escape);
+    EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
+    EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
+    EXPECT_EQ(label(s, "lblAmount_2"), "0.00");
+    EXPECT_EQ(warnings.seen().join('\n').toStdString(), "");
     s.reject();
 }
 
@@ -392,6 +446,73 @@ TEST_F(Dialogs, SpeedAddKeysStoreEachAmountForItsAccountAndMoveOneRow)
     EXPECT_EQ(amount(1), "150000");
     EXPECT_EQ(amount(2), "300000");
     EXPECT_EQ(amount(3), "400000");
+    f.reject();
+}
+
+// The Amount cell by the mouse: a double click, two clicks one after the
+// other, a click from one amount straight to another, and a refused amount
+// each leave the whole amount selected, so that the typed amount replaces
+// it; no edit is ended twice on the way.
+TEST_F(Dialogs, SpeedAddAmountAfterClicksIsTheTypedAmount)
+{
+    QList<qint32> family;
+    for (int i = 1; i <= 4; ++i)
+        family << addAccount(i, QStringLiteral("Acct%1").arg(i));
+    EditorWarnings warnings;
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto *grid = child<QTableView>(f, "TDBGridFamily");
+    QWindow *window = f.windowHandle();
+    const auto amount = [&](int row) {
+        return cell("SELECT speedaddamount_1 FROM Family WHERE family_no = ?", {family[row]});
+    };
+    const auto shown = [&](int row) { return grid->model()->index(row, 2).data().toString(); };
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
+    typeInFocusedEditor(*grid, "170");
+    EXPECT_EQ(shown(0), "170.00");
+    EXPECT_EQ(amount(0), "1700000");
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 2, 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 2, 2));
+    typeInFocusedEditor(*grid, "2");
+    EXPECT_EQ(shown(2), "2.00");
+    EXPECT_EQ(amount(2), "20000");
+
+    // Enter went on to the last row; typed there, then a click on the
+    // second row stores it and opens the second row.
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(3, 2));
+    typeInFocusedEditor(*grid, "45", Qt::Key_unknown);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 1, 2));
+    EXPECT_EQ(amount(3), "450000");
+    typeInFocusedEditor(*grid, "8");
+    EXPECT_EQ(amount(1), "80000");
+
+    // A refused amount: the cell opens again with the typing selected.
+    prompts.press(ui::Button::Ok);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
+    typeInFocusedEditor(*grid, "10000");
+    EXPECT_EQ(prompts.shown().last().text, "Amounts must be between -9,999.00 and 9,999.00");
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
+    typeInFocusedEditor(*grid, "9");
+    EXPECT_EQ(shown(0), "9.00");
+    EXPECT_EQ(amount(0), "90000");
+    // Refused as the click on another amount leaves it: back in its own cell.
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
+    typeInFocusedEditor(*grid, "12.5.1", Qt::Key_unknown);
+    QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 2, 2));
+    typeInFocusedEditor(*grid, "", Qt::Key_unknown);
+    EXPECT_EQ(prompts.shown().size(), 2);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+    typeInFocusedEditor(*grid, "3");
+    EXPECT_EQ(amount(0), "30000");
+    EXPECT_EQ(amount(2), "20000");
+    EXPECT_EQ(warnings.seen().join('\n').toStdString(), "");
     f.reject();
 }
 

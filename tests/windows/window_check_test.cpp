@@ -17,11 +17,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -65,11 +67,29 @@ class WindowCheck : public CatalogTest
 protected:
     // The sample club with balances of eight places, and in the checkbook's
     // first account a payment and a deposit as large, so that its register's
-    // amounts and balances reach eight places too.
+    // amounts and balances reach eight places too. The first account (the
+    // one the editors open, first by name in the account browser) has the
+    // widest account number and owes eight places in every category, so
+    // that the browser's transactions view and the invoice list show them.
     void fillClub()
     {
-        CatalogTest::fillClub();
         db::Database &club = *gDataDB;
+        const QVariant owed = QVariant::fromValue(Money::fromCents(-9999999999LL));
+        club.execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                                    "primary_firstname2, primary_city, facility_abbr, prevbal_1, prevbal_2, prevbal_3, "
+                                    "prevbal_4, prevbal_5, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) "
+                                    "VALUES (9999999, 'Abernathy-Whitcombe', 'Maximilian', 'Genevieve', 'Portland', "
+                                    "'NP', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {owed, owed, owed, owed, owed, owed, owed, owed, owed, owed});
+        const qint64 widest = club.lastInsertRowId();
+        club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
+                                    "ath_Age) VALUES (?, 'Abernathy-Whitcombe', 'Theodora', 'F', ?, 12)"),
+                     {widest, QDate(2012, 4, 3)});
+        club.execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
+                                    "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, 0, "
+                                    "'September charge', ?)"),
+                     {widest, QDate(2024, 9, 2), QVariant::fromValue(Money::fromCents(1)), QDate(2024, 9, 2)});
+        CatalogTest::fillClub();
         club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"),
                      {QVariant::fromValue(Money::fromCents(-9999999999LL))});
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
@@ -342,6 +362,46 @@ TEST_F(WindowCheck, HelpCheckReadsQuotesAndPathsByTheirWords)
     for (const auto &c : cases) {
         const QString html = QString::fromUtf8(c.html);
         EXPECT_EQ(captionsNotFound(QStringLiteral("test.html"), html, found), c.missing) << c.html;
+    }
+}
+
+} // namespace zt::test
+
+namespace zt::test {
+
+// The check of texts finds a label whose text runs on past the edge of its
+// window, though the label is as wide as its text; one that shows whole, or
+// that a scroll area holds, passes.
+TEST_F(WindowCheck, ClippedTextsFindLabelsRunningPastTheWindowsEdge)
+{
+    const QString line = QStringLiteral(" |  Dues:  99,999,999.99 CR  |  No Tax Sales:  99,999,999.99 CR");
+    const struct
+    {
+        int x; // where the label stands in a window 400 px wide
+        bool scrolled;
+        bool cut;
+    } cases[] = {{0, false, false}, {150, false, true}, {150, true, false}};
+    for (const auto &c : cases) {
+        QWidget form;
+        form.resize(400, 80);
+        QWidget *holder = &form;
+        if (c.scrolled) {
+            auto *area = new QScrollArea(&form);
+            area->setGeometry(form.rect());
+            auto *content = new QWidget;
+            content->resize(800, 60);
+            area->setWidget(content);
+            holder = content;
+        }
+        auto *label = new QLabel(line, holder);
+        label->setObjectName(QStringLiteral("lblBalances_1"));
+        label->move(c.x, 10);
+        label->resize(label->sizeHint());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QStringList problems = clippedTexts(form);
+        EXPECT_EQ(problems.join(QLatin1Char('\n')).contains(QLatin1String("lblBalances_1")), c.cut)
+            << c.x << (c.scrolled ? " scrolled: " : ": ") << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 

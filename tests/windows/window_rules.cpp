@@ -246,13 +246,27 @@ QStringList clippedTexts(QWidget &window)
             continue;
         }
         const QString drawn = l->buddy() ? withoutMnemonic(text) : text;
-        tooWide(l, drawn, textWidth(l->fontMetrics(), drawn), room.width());
+        const int width = textWidth(l->fontMetrics(), drawn);
+        tooWide(l, drawn, width, room.width());
         const int need = lineCount(drawn) * l->fontMetrics().height();
         if (need > room.height() + 2)
             problems << QStringLiteral("%1 %2 needs %3 px of height, has %4")
                             .arg(nameOf(l), quoted(text))
                             .arg(need)
                             .arg(room.height());
+        // A label wide enough may still run on past the edge of the window
+        // (or of a container) that shows it: its text must lie in what shows.
+        if (insideScrolledContent(l, l->window()))
+            continue;
+        const QRect drawnRect =
+            QStyle::alignedRect(l->layoutDirection(), QStyle::visualAlignment(l->layoutDirection(), l->alignment()),
+                                QSize(std::min(width, room.width()), std::min(need, room.height())), room);
+        const QRect shows = unclippedPart(l, l->window());
+        if (!shows.contains(drawnRect))
+            problems << QStringLiteral("%1 %2 is cut off at the edge of the window: %3 of its %4 px show")
+                            .arg(nameOf(l), quoted(drawn))
+                            .arg(std::max(0, shows.intersected(drawnRect).width()))
+                            .arg(drawnRect.width());
     }
 
     for (QAbstractButton *b : shown<QAbstractButton>(window)) {

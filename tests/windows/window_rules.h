@@ -26,8 +26,9 @@ inline constexpr char kVisibleCharsProperty[] = "visibleChars";
 QStringList placementProblems(QWidget &window, const QRect &available);
 
 // Labels, buttons, check boxes, group titles, tab captions, grid headings
-// and the window's title wider (or taller) than the space they get; read-only
-// boxes whose text does not fit.
+// and the window's title wider (or taller) than the space they get; labels
+// whose text runs on past the edge of the window (or of a container) that
+// shows them; read-only boxes whose text does not fit.
 QStringList clippedTexts(QWidget &window);
 
 // Entry boxes narrower than their typing limit (or the width they state

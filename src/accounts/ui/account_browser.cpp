@@ -5,6 +5,7 @@
 #include "accounts/deletions.h"
 #include "accounts/ui/account_editor.h"
 #include "accounts/ui/athlete_editor.h"
+#include "accounts/ui/balance_line_label.h"
 #include "accounts/ui/browser_grids.h"
 #include "core/club_options.h"
 #include "core/database_settings.h"
@@ -365,15 +366,17 @@ QWidget *frmFamily::buildLowerToolbar(QWidget *lower)
     m_balances[0] = new QLabel(QStringLiteral(" Balances : "), bottom);
     m_balances[0]->setObjectName(QStringLiteral("lblBalances_0"));
     m_balances[0]->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    m_balances[1] = new QLabel(QStringLiteral(" Dues : "), bottom);
+    m_balances[1] = new BalanceLineLabel(QStringLiteral(" Dues : "), bottom);
     m_balances[1]->setObjectName(QStringLiteral("lblBalances_1"));
     m_balances[1]->setStyleSheet(QStringLiteral("color: darkred; font-weight: bold;"));
     // The balance line has a row of its own under the buttons: five
-    // categories with their amounts are wider than what the buttons leave.
+    // categories with their amounts are wider than what the buttons leave,
+    // and at their widest wider than a small screen, where the line goes on
+    // to a second line.
     bottomLayout->addStretch();
     ticks->addStretch();
     auto *balanceRow = new QHBoxLayout;
-    balanceRow->addWidget(m_balances[0]);
+    balanceRow->addWidget(m_balances[0], 0, Qt::AlignTop);
     balanceRow->addWidget(m_balances[1], 1);
     bottomRows->addLayout(balanceRow);
     return bottom;
@@ -622,6 +625,11 @@ void frmFamily::GetFamilies(bool lowerListOnly)
     if (!guard.abandoned())
         guard.step([&] { buildLowerList(); });
     m_loading = wasLoading;
+    // The account list was read again (an account added, edited, deleted or
+    // filtered out): the account it stands on is found without a row change,
+    // so the transaction views' caption and balance line follow it here.
+    if (!lowerListOnly && !guard.abandoned() && m_viewType != 0)
+        ShowLowerCaption();
     if (guard.abandoned()) {
         m_closing = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

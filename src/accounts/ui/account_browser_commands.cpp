@@ -475,6 +475,15 @@ void registerAccountWindows()
 {
     registerWindow(
         {QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
+    // The transactions view, with the account's balance line under the list.
+    registerWindow({QStringLiteral("frmFamily.transactions"),
+                    [](frmMDI &frame) -> QWidget * {
+                        frmFamily *browser = ShowAccountBrowser(frame);
+                        if (browser)
+                            browser->SwitchView(1);
+                        return browser;
+                    },
+                    {}});
     registerWindow(
         {QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
     registerWindow(

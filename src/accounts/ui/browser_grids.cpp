@@ -98,6 +98,7 @@ QList<GridColumn> FamilyGridColumns()
         col("Fax Phone", "primary_faxphone", 1300, L, C),
         col("", "", 45),
     };
+    c[0].widest = WidestAccountNumberTexts();
     c[1].text = [](const GridRow &r) { return properCased(r, "primary_lastname"); };
     c[2].text = AccountFirstNamesText;
     c[3].checkBox = true;
@@ -132,6 +133,7 @@ QList<GridColumn> AthleteGridColumns(const QDate &today)
     };
     // The account number comes with the row from a join on its account.
     c[0].text = [](const GridRow &r) { return r.text(QStringLiteral("zt_acct_no")); };
+    c[0].widest = WidestAccountNumberTexts();
     c[1].text = [](const GridRow &r) { return properCased(r, "last_name"); };
     c[2].text = [](const GridRow &r) { return properCased(r, "first_name"); };
     c[5].checkBox = true;

@@ -1,5 +1,7 @@
 #include "billing/ui/fee_grid.h"
 
+#include "platform/grid/cell_editor.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -23,6 +25,13 @@ bool FeeGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 FeeCellDelegate::FeeCellDelegate(Arrow arrow, QObject *parent) : QStyledItemDelegate(parent), m_arrow(std::move(arrow))
 { }
+
+void FeeCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        SelectWholeTextUntilTyped(*line);
+}
 
 bool FeeCellDelegate::eventFilter(QObject *object, QEvent *event)
 {
@@ -112,7 +121,7 @@ void FeeGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
     if (property("refused").toBool()) {
         setProperty("refused", false);
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        QTimer::singleShot(0, this, [this] { edit(currentIndex()); });
+        QTimer::singleShot(0, this, [this] { EditCellAgain(*this, currentIndex()); });
         return;
     }
     if (arrow) {

@@ -33,6 +33,8 @@ class FeeCellDelegate : public QStyledItemDelegate
 public:
     using Arrow = std::function<void(int key)>;
     FeeCellDelegate(Arrow arrow, QObject *parent);
+    // The fee's text, selected whole until the user types.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -12,6 +12,7 @@
 #include "core/widest_values.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
@@ -181,8 +182,9 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
     grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
                           | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid->setCurrentIndex(model->index(0, first));
-    // The first fee's editor opens once the tab is on screen.
-    QTimer::singleShot(0, grid, [grid] { grid->edit(grid->currentIndex()); });
+    // The first fee's editor opens once the tab is on screen (unless a move
+    // of the cursor opened one by then).
+    QTimer::singleShot(0, grid, [grid] { EditCellAgain(*grid, grid->currentIndex()); });
 }
 
 bool frmZudurArorera::storeFee(bool special, int row, int column, const QString &typed)

@@ -290,8 +290,8 @@ void frmZudurArorera::ConfigureListGrid(bool athletes)
         const QString caption = m_listModel->headerData(c, Qt::Horizontal).toString();
         const int fit = caption.isEmpty() ? 0 : heading.horizontalAdvance(caption) + 16;
         m_list->setColumnWidth(c, std::max(TwipsToPixels(m_listModel->columnTwips(c)), fit));
-        // Escrow amounts, the five balances and birth dates show whole at
-        // their widest.
+        // Escrow amounts, the five balances, birth dates and account numbers
+        // show whole at their widest.
         const bool balance = !athletes && c >= billing::BillingListModel::kFirstBalanceColumn
             && c < billing::BillingListModel::kFirstBalanceColumn + 5;
         if (balance)
@@ -300,6 +300,8 @@ void frmZudurArorera::ConfigureListGrid(bool athletes)
             WidenColumnFor(*m_list, c, {FormatBalance(WidestShownAmount(), false)});
         else if (caption == QLatin1String("Birth"))
             WidenColumnFor(*m_list, c, WidestDateTexts());
+        else if (caption == QLatin1String("Acct #"))
+            WidenColumnFor(*m_list, c, WidestAccountNumberTexts());
     }
 }
 

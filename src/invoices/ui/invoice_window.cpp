@@ -99,7 +99,9 @@ QList<GridColumn> InvoiceGridColumns(const QString &selectField)
     QList<GridColumn> columns;
     columns << col(QString(), QString(), 150, Qt::AlignCenter);
     columns << tick(QStringLiteral("Select"), selectField, 600);
-    columns << col(QStringLiteral("Acct #"), QStringLiteral("acct_no"), 700, Qt::AlignCenter);
+    GridColumn acctNo = col(QStringLiteral("Acct #"), QStringLiteral("acct_no"), 700, Qt::AlignCenter);
+    acctNo.widest = WidestAccountNumberTexts();
+    columns << acctNo;
     GridColumn last = col(QStringLiteral("Last Name"), QString(), 1600, Qt::AlignLeft);
     last.text = [](const GridRow &r) {
         return ProperCaseName(

@@ -9,9 +9,44 @@
 
 namespace zt {
 
-FrozenColumnsView::FrozenColumnsView(QWidget *parent)
-    : QWidget(parent), m_frozenView(new QTableView(this)), m_mainView(new QTableView(this))
+namespace {
+
+// One pane of the grid. Its heading row is as tall as the other pane's, so
+// that the rows of both start at one height whatever their headings hold
+// (a heading font of its own, a taller caption).
+class PaneView final : public QTableView
 {
+public:
+    using QTableView::QTableView;
+    void setPartner(PaneView *partner) { m_partner = partner; }
+
+protected:
+    void updateGeometries() override
+    {
+        if (m_partner) {
+            QHeaderView *own = horizontalHeader();
+            QHeaderView *other = m_partner->horizontalHeader();
+            const int height = std::max(own->sizeHint().height(), other->sizeHint().height());
+            own->setMinimumHeight(height);
+            if (other->minimumHeight() != height) {
+                other->setMinimumHeight(height);
+                m_partner->updateGeometries();
+            }
+        }
+        QTableView::updateGeometries();
+    }
+
+private:
+    PaneView *m_partner = nullptr;
+};
+
+} // namespace
+
+FrozenColumnsView::FrozenColumnsView(QWidget *parent)
+    : QWidget(parent), m_frozenView(new PaneView(this)), m_mainView(new PaneView(this))
+{
+    static_cast<PaneView *>(m_frozenView)->setPartner(static_cast<PaneView *>(m_mainView));
+    static_cast<PaneView *>(m_mainView)->setPartner(static_cast<PaneView *>(m_frozenView));
     m_frozenView->setObjectName(QStringLiteral("frozenView"));
     m_mainView->setObjectName(QStringLiteral("mainView"));
     auto *layout = new QHBoxLayout(this);
@@ -20,17 +55,31 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
     layout->addWidget(m_frozenView);
     layout->addWidget(m_mainView, 1);
 
-    // The left view scrolls only with the right one; its own bar is hidden.
+    // The left view scrolls only with the right one; its own vertical bar is
+    // hidden (its horizontal one follows the right view's, below).
     m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_frozenView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_mainView->verticalHeader()->hide();
     m_frozenView->hide();
 
-    connect(m_mainView->verticalScrollBar(), &QScrollBar::valueChanged, m_frozenView->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(m_frozenView->verticalScrollBar(), &QScrollBar::valueChanged, m_mainView->verticalScrollBar(),
-            &QScrollBar::setValue);
+    QScrollBar *mainRows = m_mainView->verticalScrollBar();
+    QScrollBar *frozenRows = m_frozenView->verticalScrollBar();
+    connect(mainRows, &QScrollBar::valueChanged, frozenRows, &QScrollBar::setValue);
+    connect(frozenRows, &QScrollBar::valueChanged, mainRows, &QScrollBar::setValue);
+    // Each view sets its scroll range when it lays itself out, the two not
+    // at the same moment: a position taken while the other's range was still
+    // shorter was cut to that range. Once a range changes the left view
+    // takes the right one's position again.
+    connect(mainRows, &QScrollBar::rangeChanged, this, &FrozenColumnsView::alignRows);
+    connect(frozenRows, &QScrollBar::rangeChanged, this, &FrozenColumnsView::alignRows);
+    // Both views must be as tall inside, or they scroll over different
+    // ranges and the left one stops short at the end of the list: while the
+    // right view has a horizontal scroll bar, the left one has one too
+    // (empty, its columns always fit).
+    connect(m_mainView->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        m_frozenView->setHorizontalScrollBarPolicy(max > min ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    });
     // Rows keep one height in both views.
     connect(m_frozenView->verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_mainView->setRowHeight(row, size); });
@@ -43,11 +92,15 @@ FrozenColumnsView::FrozenColumnsView(QWidget *parent)
 
 FrozenColumnsView::~FrozenColumnsView()
 {
+    // The panes go one after the other: neither lays itself out by the other on the way.
+    static_cast<PaneView *>(m_frozenView)->setPartner(nullptr);
+    static_cast<PaneView *>(m_mainView)->setPartner(nullptr);
     // The views are deleted after this object is no longer a FrozenColumnsView;
     // their headers must not call back into it on the way.
     for (QObject *sender : {static_cast<QObject *>(m_frozenView->verticalHeader()),
                             static_cast<QObject *>(m_frozenView->horizontalHeader()),
                             static_cast<QObject *>(m_mainView->verticalScrollBar()),
+                            static_cast<QObject *>(m_mainView->horizontalScrollBar()),
                             static_cast<QObject *>(m_frozenView->verticalScrollBar())})
         disconnect(sender, nullptr, this, nullptr);
     if (QAbstractItemModel *m = m_mainView->model())
@@ -110,6 +163,14 @@ void FrozenColumnsView::applyColumns()
     }
     m_frozenView->setVisible(m_frozen > 0);
     fitFrozenWidth();
+}
+
+void FrozenColumnsView::alignRows()
+{
+    QScrollBar *frozenRows = m_frozenView->verticalScrollBar();
+    const int position = m_mainView->verticalScrollBar()->value();
+    if (frozenRows->value() != position)
+        frozenRows->setValue(position);
 }
 
 void FrozenColumnsView::fitFrozenWidth()

@@ -38,6 +38,8 @@ public:
 private:
     void applyColumns();
     void fitFrozenWidth();
+    // Puts the left view at the right view's scroll position.
+    void alignRows();
 
     QTableView *m_frozenView;
     QTableView *m_mainView;

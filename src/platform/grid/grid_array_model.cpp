@@ -32,6 +32,13 @@ void GridArrayModel::reload()
     endResetModel();
 }
 
+void GridArrayModel::reloadRow(int arrayRow)
+{
+    const int r = viewRow(arrayRow);
+    if (r >= 0 && r < rowCount() && columnCount() > 0)
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
 void GridArrayModel::setColumnCaption(int arrayColumn, const QString &caption)
 {
     m_columns[arrayColumn].caption = caption;

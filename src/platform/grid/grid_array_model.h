@@ -28,6 +28,9 @@ public:
     GridArray *array() const { return m_array; }
     // Tells the views that the array changed outside the model.
     void reload();
+    // Tells the views that the cells of one array row changed outside the
+    // model; unlike reload() it leaves an open cell editor alone.
+    void reloadRow(int arrayRow);
 
     // Per-column settings, by array column. A column has no caption, is
     // read-only, left-aligned and shows its value as text until set.

@@ -2,6 +2,7 @@
 
 #include "core/connections.h"
 #include "core/error_guard.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -63,6 +64,7 @@ public:
         auto *e = static_cast<QLineEdit *>(editor);
         e->setText(index.data(Qt::EditRole).toString().trimmed() + QLatin1Char(' '));
         e->selectAll();
+        SelectWholeTextUntilTyped(*e);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {

@@ -191,7 +191,8 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     font.setPointSize(8);
     m_grid->setFont(font);
     WidenColumnsToHeadings(*m_grid);
-    // Posting dates and amounts show whole at their widest.
+    // Account numbers, posting dates and amounts show whole at their widest.
+    WidenColumnFor(*m_grid, 2, WidestAccountNumberTexts());
     WidenColumnFor(*m_grid, 5, WidestDateTexts());
     for (int c : {7, 8})
         WidenColumnFor(*m_grid, c, {AddThousandsCommas(FormatMoney(WidestShownAmount()))});

@@ -8,6 +8,7 @@
 #include "core/name_text.h"
 #include "core/session_state.h"
 #include "platform/db/money.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -45,7 +46,8 @@ namespace {
 constexpr int kAmountColumn = 2;
 
 // The amount cell's editor: its text trimmed with one blank after it, all
-// selected; remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
+// selected until the user types (a click in it selects it all again);
+// remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
 // (back) ended the edit.
 class AmountDelegate : public QStyledItemDelegate
 {
@@ -56,6 +58,7 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
             line->selectAll();
+            SelectWholeTextUntilTyped(*line);
         }
     }
 
@@ -346,10 +349,7 @@ bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
     if (!amount) {
         ui::msgBox(QStringLiteral("Amounts must be between -9,999.00 and 9,999.00"));
         m_move = 0;
-        QTimer::singleShot(0, m_grid, [this, cell] {
-            m_grid->setCurrentIndex(cell);
-            m_grid->edit(cell);
-        });
+        QTimer::singleShot(0, m_grid, [this, cell] { EditCellAgain(*m_grid, cell); });
         return false;
     }
     SpeedAddAccount &account = m_model->m_accounts[row];

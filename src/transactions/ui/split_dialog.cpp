@@ -3,6 +3,7 @@
 #include "core/code_list_state.h"
 #include "core/error_guard.h"
 #include "core/money_text.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -88,11 +89,14 @@ public:
         const QString text = index.data(Qt::EditRole).toString().trimmed();
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             box->setEditText(text);
-            if (box->lineEdit())
+            if (box->lineEdit()) {
                 box->lineEdit()->selectAll();
+                SelectWholeTextUntilTyped(*box->lineEdit());
+            }
         } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             line->setText(text);
             line->selectAll();
+            SelectWholeTextUntilTyped(*line);
         }
     }
 
@@ -312,16 +316,16 @@ QString frmFamTranSplit::commitCell(int row, int column, const QString &text)
             // Back into editing the same cell with its text selected.
             if (m_model) {
                 const QModelIndex again = m_model->index(m_model->viewRow(row), m_model->viewColumn(column));
-                QTimer::singleShot(0, m_grid, [this, again] {
-                    m_grid->setCurrentIndex(again);
-                    m_grid->edit(again);
-                });
+                QTimer::singleShot(0, m_grid, [this, again] { EditCellAgain(*m_grid, again); });
             }
             m_move = SplitMove::None;
             return;
         }
+        // The cells of the row only: a reset of the whole model while the
+        // grid commits the cell would take its editor away before the grid
+        // closes it.
         if (m_model)
-            m_model->reload();
+            m_model->reloadRow(row);
         if (column == SplitColAmount)
             UpdateSplitTotals();
         followUp(row, column);

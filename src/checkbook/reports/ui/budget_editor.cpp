@@ -2,6 +2,7 @@
 
 #include "core/error_guard.h"
 #include "core/money_text.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -62,6 +63,7 @@ public:
         auto *edit = static_cast<QLineEdit *>(editor);
         edit->setText(index.data().toString().trimmed() + QLatin1Char(' '));
         edit->selectAll();
+        SelectWholeTextUntilTyped(*edit);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {

@@ -8,6 +8,7 @@
 #include "import/entry_fees/ui/entry_fee_windows.h"
 #include "interchange/read/athlete_matcher.h"
 #include "languages/translation_db.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -68,6 +69,7 @@ public:
         auto *box = static_cast<QLineEdit *>(editor);
         box->setText(index.data().toString().trimmed() + QLatin1Char(' '));
         box->selectAll();
+        SelectWholeTextUntilTyped(*box);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
@@ -282,8 +284,7 @@ bool EntryFeePostingWindow::checkAccount(int row, const QString &text)
         // The cell opens again with its old text selected.
         QTimer::singleShot(0, this, [this, row] {
             m_forwardKey = m_backKey = false;
-            m_grid->setCurrentCell(row, Account);
-            m_grid->edit(m_grid->currentIndex());
+            EditCellAgain(*m_grid, m_grid->model()->index(row, Account));
         });
         return false;
     }
