@@ -75,8 +75,9 @@ QStringList snapshot(const std::vector<Column> &columns)
 {
     QStringList values;
     for (const Column &c : columns) {
-        const db::ResultSet rows = gDataDB->select(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY 1")
-                                                       .arg(QString::fromLatin1(c.column), QString::fromLatin1(c.table)));
+        const db::ResultSet rows =
+            gDataDB->select(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY 1")
+                                .arg(QString::fromLatin1(c.column), QString::fromLatin1(c.table)));
         for (const QVariantList &row : rows.rows)
             values << QStringLiteral("%1.%2=%3")
                           .arg(QString::fromLatin1(c.table), QString::fromLatin1(c.column),
@@ -137,19 +138,23 @@ QWidget *openCheck(frmMDI &frame, qint32 key)
 }
 
 const Money kWidest = Money::fromCents(9999999999);
-const Money kSubCent = Money::fromRaw(123456);            // 12.3456
-const Money kLong = Money::fromCents(12345678912);        // 123,456,789.12: more digits than may be typed
-const Money kCommas = Money::fromCents(1234567899);       // 12,345,678.99
-const Money kFeeSubCent = Money::fromRaw(123450);         // 12.345
-const Money kFeeRoundsUp = Money::fromRaw(99999999);      // 9999.9999
+const Money kSubCent = Money::fromRaw(123456);       // 12.3456
+const Money kLong = Money::fromCents(12345678912);   // 123,456,789.12: more digits than may be typed
+const Money kCommas = Money::fromCents(1234567899);  // 12,345,678.99
+const Money kFeeSubCent = Money::fromRaw(123450);    // 12.345
+const Money kFeeRoundsUp = Money::fromRaw(99999999); // 9999.9999
 
 std::vector<Editor> editors()
 {
     const std::vector<Money> signedValues{kWidest, -kWidest, kSubCent, -kSubCent, kCommas, kLong};
     const std::vector<Money> positiveValues{kWidest, kSubCent, kCommas, kLong};
     std::vector<Editor> list;
-    list.push_back({"account editor", fromCatalog("frmFamAddEdit.edit"), "cmdSave_0",
-                    {{"Family", "entryfee_escrow", "txtEscrow"}}, signedValues, storeAmount});
+    list.push_back({"account editor",
+                    fromCatalog("frmFamAddEdit.edit"),
+                    "cmdSave_0",
+                    {{"Family", "entryfee_escrow", "txtEscrow"}},
+                    signedValues,
+                    storeAmount});
     list.push_back({"transaction editor",
                     fromCatalog("frmFamAddEditTran.edit"),
                     "cmdSave_0",
@@ -350,10 +355,10 @@ TEST_F(CatalogStoredValues, TypedAmountsShowWholeWithCommasAndAreStoredExactly)
                 close(w);
                 const QStringList after = snapshot({column});
                 const Money expected = minusDropped ? -t.stored : t.stored;
-                const QString expectedCell = QStringLiteral("%1.%2=%3")
-                                                 .arg(QString::fromLatin1(column.table),
-                                                      QString::fromLatin1(column.column))
-                                                 .arg(expected.raw());
+                const QString expectedCell =
+                    QStringLiteral("%1.%2=%3")
+                        .arg(QString::fromLatin1(column.table), QString::fromLatin1(column.column))
+                        .arg(expected.raw());
                 EXPECT_TRUE(after.contains(expectedCell)) << after.join(' ').toStdString();
             }
         }
@@ -374,23 +379,47 @@ TEST_F(CatalogStoredValues, APlainOkKeepsStoredDatesOutsideTheBoxRange)
         QDate stored;
     } cases[] = {
         // The join date box takes 1960 to 2050; the athlete's other data must still save.
-        {{"athlete editor", fromCatalog("frmFamAddEditAth.edit"), "cmdSave_0",
-          {{"AthleteZT", "begin_date", "SSDateStartDate"}}, {}, nullptr},
+        {{"athlete editor",
+          fromCatalog("frmFamAddEditAth.edit"),
+          "cmdSave_0",
+          {{"AthleteZT", "begin_date", "SSDateStartDate"}},
+          {},
+          nullptr},
          {1959, 12, 31}},
-        {{"transaction editor", fromCatalog("frmFamAddEditTran.edit"), "cmdSave_0",
-          {{"Transaction", "posting_date", "SSDPostingDate"}}, {}, nullptr},
+        {{"transaction editor",
+          fromCatalog("frmFamAddEditTran.edit"),
+          "cmdSave_0",
+          {{"Transaction", "posting_date", "SSDPostingDate"}},
+          {},
+          nullptr},
          {1959, 12, 31}},
         // Never closed out: the close-out date is the start date too.
-        {{"balances", fromCatalog("frmFamPrevBal"), "cmdSave_0",
-          {{"Family", "closeout_date", "SSDateTrans"}, {"Family", "start_date", nullptr}}, {}, nullptr},
+        {{"balances",
+          fromCatalog("frmFamPrevBal"),
+          "cmdSave_0",
+          {{"Family", "closeout_date", "SSDateTrans"}, {"Family", "start_date", nullptr}},
+          {},
+          nullptr},
          {1979, 12, 31}},
-        {{"day-one balances", fromCatalog("frmFamPrevBal.history"), "cmdSave_0",
-          {{"Family", "start_date", "SSDateTrans"}}, {}, nullptr},
+        {{"day-one balances",
+          fromCatalog("frmFamPrevBal.history"),
+          "cmdSave_0",
+          {{"Family", "start_date", "SSDateTrans"}},
+          {},
+          nullptr},
          {2050, 6, 30}},
-        {{"registration preferences", fromCatalog("frmSysRegistration"), "cmdSave_0",
-          {{"OPTIONS", "RegDate", "SSDRegistration"}}, {}, nullptr},
+        {{"registration preferences",
+          fromCatalog("frmSysRegistration"),
+          "cmdSave_0",
+          {{"OPTIONS", "RegDate", "SSDRegistration"}},
+          {},
+          nullptr},
          {2050, 6, 30}},
-        {{"registration form", fromCatalog("frmRegis"), "cmdSave_0", {{"AthleteZT", "reg_date", "SSDateCombo1"}}, {},
+        {{"registration form",
+          fromCatalog("frmRegis"),
+          "cmdSave_0",
+          {{"AthleteZT", "reg_date", "SSDateCombo1"}},
+          {},
           nullptr},
          {2050, 6, 30}},
         {{"check editor", openCheck, "cmdSave_0", {{"ChkTrans", "check_date", "SSDPostingDate"}}, {}, nullptr},
@@ -444,8 +473,9 @@ TEST_F(CatalogStoredValues, BalancesLeftWithoutACloseOutDateKeepTheStartDate)
     ui::ScopedPrompter answering(looking);
     gDataDB->execute(QStringLiteral("UPDATE Family SET closeout_date = NULL, start_date = ?"), {QDate(2010, 1, 4)});
     gDataDB->execute(QStringLiteral("DELETE FROM History"));
-    const Editor editor{"balances", fromCatalog("frmFamPrevBal"), "cmdSave_0",
-                        {{"Family", "start_date", nullptr}, {"Family", "closeout_date", nullptr}}, {}, nullptr};
+    const Editor editor{"balances",  fromCatalog("frmFamPrevBal"),
+                        "cmdSave_0", {{"Family", "start_date", nullptr}, {"Family", "closeout_date", nullptr}},
+                        {},          nullptr};
     const QStringList before = snapshot(editor.columns);
     QWidget *w = open(editor, 0);
     ASSERT_TRUE(w);
@@ -476,8 +506,9 @@ TEST_F(CatalogStoredValues, EveryAmountBoxTakesTheWidestAmounts)
                 ++boxes;
                 const QString shown = box->text();
                 const bool takesMinus = box->allowedCharacters().contains(QLatin1Char('-'));
-                const std::pair<const char *, const char *> typings[] = {
-                    {"-99999999.99", "-99,999,999.99"}, {"99999999.99", "99,999,999.99"}, {"12345678.99", "12,345,678.99"}};
+                const std::pair<const char *, const char *> typings[] = {{"-99999999.99", "-99,999,999.99"},
+                                                                         {"99999999.99", "99,999,999.99"},
+                                                                         {"12345678.99", "12,345,678.99"}};
                 for (const auto &[typed, shownAfter] : typings) {
                     TypeAsUser(*box, QString::fromLatin1(typed));
                     QString expected = QString::fromLatin1(shownAfter);

@@ -169,9 +169,16 @@ QString MoneyEdit::widestText() const
 
 void MoneyEdit::fitWidestText()
 {
+    m_fitted = true;
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QSize text(fontMetrics().horizontalAdvance(widestText()) + 2 * 2, fontMetrics().height());
+    // The text, the line edit's margins on either side, its text margins and
+    // the cursor that stands after the last character as typing leaves it.
+    const QMargins margins = textMargins();
+    const int cursor = style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
+    const QSize text(fontMetrics().horizontalAdvance(widestText()) + 2 * 2 + margins.left() + margins.right() + cursor
+                         + 2,
+                     fontMetrics().height());
     setMinimumWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this).width());
 }
 
@@ -179,6 +186,13 @@ void MoneyEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     reformat();
+}
+
+void MoneyEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (m_fitted && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitWidestText();
 }
 
 } // namespace zt::ui

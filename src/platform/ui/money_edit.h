@@ -59,7 +59,8 @@ public:
     // digits before the point, that many nines and ".99"; in a box without a
     // typing limit, the widest amount of seven places ("-9999999.99").
     QString widestText() const;
-    // Makes the box at least wide enough to show widestText() whole.
+    // Makes the box at least wide enough to show widestText() whole, also
+    // after its font changes (a window that sets its font once built).
     void fitWidestText();
 
 signals:
@@ -68,6 +69,7 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateValidator();
@@ -75,6 +77,7 @@ private:
     QString m_allowed;
     int m_maxTyped = 0;
     int m_maxWhole = 0;
+    bool m_fitted = false;
     qsizetype m_shownLength = 0;
     int m_shownWhole = 0;
     bool m_hasStored = false;

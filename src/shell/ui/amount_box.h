@@ -10,7 +10,7 @@ namespace zt {
 
 struct AmountBoxForm
 {
-    bool takesMinus = true;       // a "-" may be typed
+    bool takesMinus = true;        // a "-" may be typed
     bool showsAllDecimals = false; // a stored amount shows every decimal it has, else two
 };
 
