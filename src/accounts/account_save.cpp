@@ -157,32 +157,6 @@ FamilyRule CheckFamilyRules(const FamilyEntries &entries)
     return FamilyRule::Passed;
 }
 
-QString EscrowBoxText(const QString &text)
-{
-    // The leading number, read through the amount reader so that no double
-    // rounds the cents.
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    const qsizetype start = i;
-    if (i < text.size() && text[i] == QLatin1Char('-'))
-        ++i;
-    while (i < text.size() && (text[i].isDigit() || text[i] == QLatin1Char('.'))) {
-        if (text[i] == QLatin1Char('.') && text.mid(start, i - start).contains(QLatin1Char('.')))
-            break;
-        ++i;
-    }
-    const QString number = text.mid(start, i - start);
-    Money amount;
-    try {
-        if (!number.isEmpty() && number != QLatin1String("-"))
-            amount = AmountFromText(number);
-    } catch (const NumberedError &) {
-        amount = Money();
-    }
-    return FormatMoney(amount);
-}
-
 QString LoadedEscrowText(const QVariant &stored)
 {
     if (stored.isNull())

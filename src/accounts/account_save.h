@@ -58,11 +58,6 @@ enum class FamilyRule {
 };
 FamilyRule CheckFamilyRules(const FamilyEntries &entries);
 
-// The escrow box's text after the user leaves it: its leading number as an
-// amount with two decimals, further decimals cut ("12.345" -> "12.34");
-// empty text or a lone "-" -> "0.00".
-QString EscrowBoxText(const QString &text);
-
 // The escrow box's text when an account is loaded: "0.00" for 0 or Null,
 // otherwise the stored amount with at least two decimals ("7.5" -> "7.50").
 QString LoadedEscrowText(const QVariant &stored);

@@ -1,5 +1,6 @@
 #include "checkbook/split_array.h"
 
+#include "core/amount_text.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/statement.h"
@@ -63,7 +64,8 @@ void setSplitRow(GridArray &splits, int row, qint32 catPtr, qint32 subPtr, Money
     splits.setValue(row, ColCategory, SplitCategoryText(catPtr));
     splits.setValue(row, ColSubPtr, QString::number(subPtr));
     splits.setValue(row, ColSubcat, SplitSubcategoryText(subPtr));
-    splits.setValue(row, ColAmount, FormatBalance(amount, false));
+    // Every decimal of a stored amount is kept, so that it is saved back as stored.
+    splits.setValue(row, ColAmount, ExactAmountBoxText(amount));
 }
 
 void gLoadChkSplitArray(db::Database &club, GridArray &splits, qint32 acctNo, qint32 key)
@@ -136,7 +138,7 @@ void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money dep
         amount = payment;
     if (deposit > Money())
         amount = deposit;
-    splits.setValue(1, ColAmount, FormatBalance(amount, false));
+    splits.setValue(1, ColAmount, ExactAmountBoxText(amount));
 }
 
 void SetSplitSubCategory(GridArray &splits, qint32 subPtr)

@@ -147,6 +147,44 @@ QString ReformatAmountText(const QString &text)
     return FormatMoney(LeadingAmount(text));
 }
 
+namespace {
+
+// Commas between the thousands of a plain amount text's whole digits.
+QString groupThousands(const QString &plain)
+{
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString unsigned_ = negative ? plain.mid(1) : plain;
+    const qsizetype point = unsigned_.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? unsigned_ : unsigned_.left(point);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += QLatin1Char(',');
+        grouped += whole.at(i);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped + (point < 0 ? QString() : unsigned_.mid(point));
+}
+
+} // namespace
+
+QString AmountBoxText(Money amount)
+{
+    return groupThousands(FormatMoney(amount));
+}
+
+QString ExactAmountBoxText(Money amount)
+{
+    const QString plain = PlainAmountText(amount);
+    return groupThousands(plain + DecimalPadding(plain));
+}
+
+Money AmountBoxAmount(const QString &text)
+{
+    QString kept = text;
+    kept.remove(QLatin1Char(','));
+    return LeadingAmount(kept);
+}
+
 std::optional<Money> SplitCellAmount(const QString &text)
 {
     const std::optional<Money> value = filteredAmount(text, Money::fromUnits(1000000));

@@ -29,6 +29,24 @@ std::optional<Money> CurrencyFromText(const QString &text);
 // "abc" -> "0.00"). Throws NumberedError 6 beyond an amount's range.
 QString ReformatAmountText(const QString &text);
 
+// The program's amount boxes take amounts of up to this size typed, either
+// sign: 99,999,999.99 (eight digits before the point).
+constexpr int kAmountBoxWholeDigits = 8;
+// The longest text typed into an amount box: "-99,999,999.99".
+constexpr int kAmountBoxTypedLength = 14;
+
+// What an amount box shows for an amount: two decimals, further ones cut,
+// with "," between the thousands: -12345678.999 -> "-12,345,678.99".
+QString AmountBoxText(Money amount);
+// The same with every decimal the amount has, at least two:
+// 12.3456 -> "12.3456", 1234.5 -> "1,234.50".
+QString ExactAmountBoxText(Money amount);
+// An amount box's text as an amount: blanks and commas ignored, then the
+// leading number as LeadingAmount reads it ("12,345,678.99" -> 12345678.99,
+// "1 2.5" -> 12.5, "" and "abc" -> 0). Throws NumberedError 6 beyond an
+// amount's range.
+Money AmountBoxAmount(const QString &text);
+
 // A typed split amount: a leading "-" makes it negative, then only digits
 // and points are kept. nullopt (refused) with more than one point or a value
 // outside -1,000,000 to 1,000,000: "$1,234.5" -> 1234.5, "12-" -> 12,

@@ -64,7 +64,9 @@ bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const
         sets << QStringLiteral("closeout_date = ?");
         values << dateValue;
     }
-    if (!current || !hasHistory) {
+    // An account's start date is never emptied: an empty box (a club that
+    // has never closed out shows no close-out date) leaves it as stored.
+    if ((!current || !hasHistory) && date.isValid()) {
         sets << QStringLiteral("start_date = ?");
         values << dateValue;
     }

@@ -32,7 +32,8 @@ Money PreviewCurrentBalance(Money newPrevious, Money loadedCurrent, Money loaded
 // Writes the account `familyNo` only, in one transaction. Mode 'C': prevbal_n
 // and closeout_date, and, while the account has no History rows, the same
 // into prevbaldayone_n and start_date. Mode 'H': prevbaldayone_n and
-// start_date. An invalid date stores Null. Never writes curbal_n. Returns
+// start_date. An invalid date stores Null as the close-out date and leaves
+// start_date as stored. Never writes curbal_n. Returns
 // false (nothing written) when the account no longer exists. Throws DbError.
 bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const std::array<Money, 5> &amounts,
                         const QDate &date);

@@ -63,11 +63,6 @@ TEST_F(AccountSaveTest, AccountNumberCheckOnLeavingTheBox)
 
 TEST_F(AccountSaveTest, EscrowTexts)
 {
-    const std::pair<const char *, const char *> typed[] = {
-        {"12.5", "12.50"}, {"5", "5.00"}, {"12.345", "12.34"}, {"", "0.00"}, {"-", "0.00"}, {" -3.1", "-3.10"},
-    };
-    for (const auto &[in, out] : typed)
-        EXPECT_EQ(EscrowBoxText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
     EXPECT_EQ(LoadedEscrowText(QVariant()), QStringLiteral("0.00"));
     EXPECT_EQ(LoadedEscrowText(QVariant(qint64(0))), QStringLiteral("0.00"));
     EXPECT_EQ(LoadedEscrowText(QVariant(qint64(75000))), QStringLiteral("7.50"));

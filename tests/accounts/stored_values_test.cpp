@@ -54,7 +54,7 @@ TEST_F(StoredValues, AccountEditorWritesBackEveryStoredValueWhole)
         gSport = sport;
         const qint32 fam = addAccount(12345678, QStringLiteral("Lee"));
         FillTextColumnsToWidth(*gDataDB, QStringLiteral("Family"), QStringLiteral("family_no"), fam, chosenCodes());
-        // An escrow wider than the box's seven typed characters; codes the lists hold.
+        // An escrow shown with a thousands comma; codes the lists hold.
         gDataDB->execute(
             QStringLiteral("UPDATE Family SET entryfee_escrow = ?, primary_State = 'CA', sec_State = 'OR', "
                            "primary_country = 'USA', sec_country = 'CAN' WHERE family_no = ?"),
@@ -67,7 +67,7 @@ TEST_F(StoredValues, AccountEditorWritesBackEveryStoredValueWhole)
         edit.setTitleForForm(QStringLiteral("For Pat Lee"));
         edit.show();
         EXPECT_EQ(control(edit, "txtAcctNo")->text(), QStringLiteral("12345678"));
-        EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("12345.67"));
+        EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("12,345.67"));
         ok(edit);
         EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
 

@@ -46,7 +46,7 @@ TEST_F(SplitArrayTest, LoadShowsStoredSplitsWithTheirTextsAndSkipsOrdersOutsideT
     EXPECT_EQ(a.value(2, 3).toString(), "-1,234.50");
     EXPECT_EQ(a.value(3, 1).toString(), "[Savings]");
     EXPECT_EQ(a.value(3, 5).toString(), "-7");
-    EXPECT_EQ(a.value(3, 3).toString(), "0.12"); // cut, not rounded
+    EXPECT_EQ(a.value(3, 3).toString(), "0.125"); // every decimal: saved back as stored
     EXPECT_EQ(a.value(4, 1).toString(), "Other");
     EXPECT_EQ(a.value(4, 5).toString(), "0");
     // order 0 and 16 and the other account's split leave the rest fresh

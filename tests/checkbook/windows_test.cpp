@@ -99,9 +99,9 @@ TEST_F(CheckbookWindows, AccountEditorTakesTheTypesInOrderAndAPlainAmountCutToCe
     EXPECT_TRUE(labels.contains("Beginning Balance Date :")) << labels.join('|').toStdString();
 
     type(editor, QStringLiteral("txtAcctName"), QStringLiteral("Petty cash"));
-    // Letters and signs other than "-" are not typed; at most 8 characters.
+    // Letters and signs other than "-" are not typed.
     type(editor, QStringLiteral("txtBalance"), QStringLiteral("$12.345x6789"));
-    EXPECT_EQ(child<QLineEdit>(editor, QStringLiteral("txtBalance"))->text(), "12.34567");
+    EXPECT_EQ(child<QLineEdit>(editor, QStringLiteral("txtBalance"))->text(), "12.3456789");
     child<QLineEdit>(editor, QStringLiteral("txtAcctName"))->setFocus(); // leaving the box
     EXPECT_EQ(child<QLineEdit>(editor, QStringLiteral("txtBalance"))->text(), "12.34");
     ASSERT_TRUE(editor.SaveAcct());

@@ -209,10 +209,11 @@ TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNever
               (QStringList{"800000|40000|800000|40000|1500000|2024-06-30 00:00:00|2024-06-30 00:00:00",
                            "800000|40000|10000|<null>|1500000|2024-06-30 00:00:00|2020-01-01 00:00:00"}));
 
+    // No date given: the start date stays as stored.
     ASSERT_TRUE(SaveStoredBalances(*club, closed, 'H', {M("5"), {}, {}, {}, {}}, QDate()));
     EXPECT_EQ(
         rows("SELECT prevbal_1, prevbaldayone_1, closeout_date, start_date FROM Family WHERE family_no = ?", {closed}),
-        QStringList{"800000|50000|2024-06-30 00:00:00|<null>"});
+        QStringList{"800000|50000|2024-06-30 00:00:00|2020-01-01 00:00:00"});
     // An account that is gone is never written, nor any other in its place.
     EXPECT_FALSE(SaveStoredBalances(*club, 999, 'C', amounts, QDate(2024, 1, 1)));
     EXPECT_FALSE(LoadStoredBalances(*club, 999, 'C').found);

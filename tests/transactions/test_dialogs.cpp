@@ -571,16 +571,16 @@ TEST_F(Dialogs, BalancesEditorKeepsStoredAmountsLongerThanWhatCanBeTyped)
     d.FormType = QLatin1Char('C');
     d.load();
     auto *first = child<ui::MoneyEdit>(d, "txtPrevBal_1");
-    EXPECT_EQ(first->text(), "12345.67");
-    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtPrevBal_2")->text(), "-1234.56");
-    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtCurrBal_1")->text(), "12345.67");
+    EXPECT_EQ(first->text(), "12,345.67");
+    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtPrevBal_2")->text(), "-1,234.56");
+    EXPECT_EQ(child<ui::MoneyEdit>(d, "txtCurrBal_1")->text(), "12,345.67");
     d.cmdSave_Click(0);
     EXPECT_TRUE(d.Accept);
     EXPECT_EQ(cell("SELECT prevbal_1 || ' ' || prevbal_2 FROM Family WHERE family_no = ?", {a}), "123456700 -12345600");
-    // Typing is still held to seven characters.
+    // Typing is held to eight digits before the point.
     first->clear();
     QTest::keyClicks(first, "123456789");
-    EXPECT_EQ(first->text(), "1234567");
+    EXPECT_EQ(first->text(), "12345678");
 }
 
 TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)

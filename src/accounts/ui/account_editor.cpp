@@ -2,6 +2,7 @@
 
 #include "accounts/ui/editor_widgets.h"
 #include "core/account_helpers.h"
+#include "core/amount_text.h"
 #include "core/connections.h"
 #include "core/date_text.h"
 #include "core/edit_conflict.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
@@ -195,8 +197,8 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     m_useSecondary->setObjectName(QStringLiteral("chkUseSecondary"));
     m_inactive = new QCheckBox(account);
     m_inactive->setObjectName(QStringLiteral("chkInactive"));
-    m_escrow = editorLineEdit(QStringLiteral("txtEscrow"), 7, account);
-    ui::LimitTyping(m_escrow, 7, QStringLiteral("[ 0-9.\\-]*"));
+    // A stored escrow shows every decimal it has.
+    m_escrow = NewAmountBox(QStringLiteral("txtEscrow"), account, {.showsAllDecimals = true});
     m_refNo = editorLineEdit(QStringLiteral("txtRefNo"), 10, account);
     m_startDate = new QLabel(account);
     m_startDate->setObjectName(QStringLiteral("lblStartDate"));
@@ -241,7 +243,6 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, [this] { cmdSave_Click(1); });
     connect(m_swap, &QPushButton::clicked, this, &frmFamAddEdit::cmdSwap_Click);
     m_acctNo->installEventFilter(this);
-    m_escrow->installEventFilter(this);
     ui::setEnterButton(*this);
 }
 
@@ -259,8 +260,6 @@ bool frmFamAddEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == m_acctNo)
             RunHandler(QStringLiteral("frmFamAddEdit.txtAcctNo_LostFocus"), [this] { txtAcctNo_LostFocus(); });
-        else if (watched == m_escrow)
-            txtEscrow_LostFocus();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -380,7 +379,7 @@ void frmFamAddEdit::ClearForm()
     m_emailBilling->setChecked(false);
     if (m_facility->listCount() > 0)
         m_facility->setListIndex(m_facility->listCount() == 2 ? 1 : 0);
-    m_escrow->setText(QStringLiteral("0.00"));
+    m_escrow->setAmount(Money());
     m_comment->clear();
     m_refNo->clear();
     m_startDate->clear();
@@ -446,7 +445,7 @@ void frmFamAddEdit::LoadFields(const LoadedFamily &row)
     m_inactive->setChecked(e.is_inactive);
     m_useSecondary->setChecked(e.use_secondaryforbilling);
     m_emailBilling->setChecked(e.email_billing);
-    m_escrow->setText(e.entryfee_escrow);
+    m_escrow->setAmount(AmountBoxAmount(e.entryfee_escrow));
 }
 
 void frmFamAddEdit::showParentHeadings()
@@ -504,7 +503,7 @@ FamilyEntries frmFamAddEdit::entries() const
     e.usesecmother_email = m_secondaryEmail[1]->isChecked();
     e.facility_abbr = m_facility->value();
     e.comment_1 = m_comment->toPlainText();
-    e.entryfee_escrow = m_escrow->text();
+    e.entryfee_escrow = AmountBoxSaveText(*m_escrow);
     e.acct_no = m_acctNo->text();
     e.reference_no = m_refNo->text();
     return e;
@@ -543,7 +542,7 @@ void frmFamAddEdit::txtAcctNo_LostFocus()
 
 void frmFamAddEdit::txtEscrow_LostFocus()
 {
-    m_escrow->setText(EscrowBoxText(m_escrow->text()));
+    m_escrow->reformat();
 }
 
 bool frmFamAddEdit::SaveFamily()

@@ -18,8 +18,9 @@ class QRadioButton;
 class QTabWidget;
 
 namespace zt::ui {
+class MoneyEdit;
 class MultiColumnCombo;
-}
+} // namespace zt::ui
 
 namespace zt {
 
@@ -83,7 +84,8 @@ private:
     QRadioButton *m_primaryEmail[2], *m_secondaryEmail[2];
     QLabel *m_parent[4];
     QPlainTextEdit *m_comment;
-    QLineEdit *m_acctNo, *m_escrow, *m_refNo;
+    QLineEdit *m_acctNo, *m_refNo;
+    ui::MoneyEdit *m_escrow;
     QCheckBox *m_emailBilling, *m_useSecondary, *m_inactive;
     QLabel *m_startDate, *m_invoiceDate, *m_closeOutDate;
     QPushButton *m_ok, *m_cancel, *m_swap;

@@ -21,6 +21,7 @@
 #include "setup_lists/ui/groups_select.h"
 #include "shell/access_rules.h"
 #include "shell/code_lists.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/pick_lists.h"
 
@@ -67,14 +68,7 @@ QWidget *frmZudurArorera::buildBillingTab(int k)
     t.tran = new QLineEdit(page);
     t.tran->setObjectName(name("txtTran", k));
     t.tran->setMaxLength(50);
-    t.amount = new ui::MoneyEdit(page);
-    t.amount->setObjectName(name("txtAmount", k));
-    t.amount->setAllowedCharacters(QStringLiteral(" 0123456789-."));
-    t.amount->setMaxTypedLength(billing::kAmountTypedLength);
-    t.amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
-    t.amount->setText(QStringLiteral("0.00"));
-    t.amount->setAlignment(Qt::AlignRight);
-    t.amount->fitWidestText(); // eight typed digits show as "12345678.00"
+    t.amount = NewAmountBox(name("txtAmount", k), page);
     t.amount->setMaximumWidth(t.amount->minimumWidth() + 20);
     t.start = new QPushButton(QStringLiteral("Start Billing"), page);
     t.start->setObjectName(name("cmdPrint", k));

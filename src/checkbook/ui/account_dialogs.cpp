@@ -1,7 +1,6 @@
 #include "checkbook/ui/account_dialogs.h"
 
 #include "checkbook/accounts.h"
-#include "core/amount_text.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
@@ -13,6 +12,7 @@
 #include "reports/engine/report_runner.h"
 #include "setup_lists/ui/form_support.h"
 #include "shell/code_lists.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 #include "shell/ui/window_keys.h"
@@ -58,13 +58,8 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
     m_type->addItem(QStringLiteral("Bank"), QStringLiteral("B"));
     m_type->addItem(QStringLiteral("Liability"), QStringLiteral("L"));
     m_type->setCurrentIndex(1);
-    // Up to 8 characters of a plain amount; leaving the box cuts it to two decimals.
-    m_amount = new ui::MoneyEdit;
-    m_amount->setObjectName(QStringLiteral("txtBalance"));
-    m_amount->setAllowedCharacters(QStringLiteral(" 0123456789-."));
-    m_amount->setMaxTypedLength(8);
-    m_amount->setReformat([](const QString &text) { return ReformatAmountText(text); });
-    m_amount->setText(QStringLiteral("0.00"));
+    // Leaving the box cuts the amount to two decimals.
+    m_amount = NewAmountBox(QStringLiteral("txtBalance"));
     m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
     m_date->setObjectName(QStringLiteral("SSDateBegin"));
     m_date->setDate(QDate::currentDate());
@@ -115,7 +110,7 @@ bool frmChkAccountAddEdit::SaveAcct()
         return false;
     // The amount as the box shows it once left: two decimals, further ones cut.
     m_amount->reformat();
-    const Money amount = CurrencyFromText(m_amount->text()).value_or(Money());
+    const Money amount = m_amount->amount();
     try {
         if (m_acctPtr == 0) {
             m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),

@@ -1,6 +1,5 @@
 #include "checkbook/ui/entry_boxes.h"
 
-#include "core/money_text.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/pick_lists.h"
@@ -9,15 +8,6 @@
 #include <QMenuBar>
 
 namespace zt {
-
-Money readAmount(const QString &text)
-{
-    try {
-        return AmountFromText(text);
-    } catch (const std::exception &) {
-        return Money();
-    }
-}
 
 qint32 comboPointer(const ui::MultiColumnCombo &box)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the check and deposit editor and the memorized transaction
-// editor share: typed amounts and the category boxes' pointers.
+// editor share: the category boxes' pointers.
 #include "platform/db/money.h"
 
 #include <QString>
@@ -17,8 +17,6 @@ namespace ui {
 class MultiColumnCombo;
 }
 
-// A typed amount; 0 when it is not one.
-Money readAmount(const QString &text);
 // The pointer of a category box's chosen entry (0 for the blank entry or none).
 qint32 comboPointer(const ui::MultiColumnCombo &box);
 // Chooses the entry of a pointer; the box keeps its entry for 0 or an unknown pointer.

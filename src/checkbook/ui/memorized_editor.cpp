@@ -2,13 +2,13 @@
 
 #include "checkbook/memorized.h"
 #include "checkbook/ui/entry_boxes.h"
-#include "core/money_text.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
 #include "transactions/ui/split_dialog.h"
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -39,17 +38,11 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
                                bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
     for (int i = 0; i < 2; ++i) {
-        m_amount[i] = new QLineEdit(QStringLiteral("0.00"));
-        m_amount[i]->setObjectName(QStringLiteral("txtAmount_%1").arg(i));
-        m_amount[i]->setMaxLength(12);
-        m_amount[i]->setAlignment(Qt::AlignRight);
-        m_amount[i]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,]*")), m_amount[i]));
-        connect(m_amount[i], &QLineEdit::editingFinished, this, [this, i] {
-            const Money m = readAmount(m_amount[i]->text());
-            m_amount[i]->setText(AddThousandsCommas(FormatMoney(m)));
-            if (m > Money())
-                m_amount[1 - i]->setText(QStringLiteral("0.00"));
+        m_amount[i] = NewAmountBox(QStringLiteral("txtAmount_%1").arg(i), nullptr, {.takesMinus = false});
+        // A payment clears the deposit, and the other way round.
+        connect(m_amount[i], &ui::MoneyEdit::reformatted, this, [this, i] {
+            if (m_amount[i]->amount() > Money())
+                m_amount[1 - i]->setAmount(Money());
         });
         form->addRow(labels[i], m_amount[i]);
     }
@@ -62,8 +55,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     LoadChkCategoryCombo(*this, 0, acctNo, club);
     LoadChkCategoryCombo(*this, 1, acctNo, club);
     connect(m_cat[0], &QComboBox::activated, this, [this] {
-        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
-                                    readAmount(m_amount[1]->text()));
+        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
     });
     connect(m_cat[1], &QComboBox::activated, this,
             [this] { checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1])); });
@@ -121,8 +113,8 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     }
     m_payee->setText(st.text(0));
     m_note->setText(st.text(1));
-    m_amount[0]->setText(FormatBalance(st.money(2), false));
-    m_amount[1]->setText(FormatBalance(st.money(3), false));
+    m_amount[0]->setAmount(st.money(2));
+    m_amount[1]->setAmount(st.money(3));
     st.reset();
     checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(club, memPtr));
     SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
@@ -131,7 +123,7 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
 
 bool frmChkMemListAddEdit::bothAmounts()
 {
-    if (!readAmount(m_amount[0]->text()).isZero() && !readAmount(m_amount[1]->text()).isZero()) {
+    if (!m_amount[0]->amount().isZero() && !m_amount[1]->amount().isZero()) {
         ui::msgBox(QStringLiteral("Please enter a payment or deposit, but not both."));
         return true;
     }
@@ -146,8 +138,7 @@ bool frmChkMemListAddEdit::SaveTrans()
         return false;
     }
     if (m_cat[0]->listIndex() > 0)
-        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
-                                    readAmount(m_amount[1]->text()));
+        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
     if (m_cat[1]->listIndex() > 0)
         checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]));
     checkbook::MemorizedInput in;
@@ -155,8 +146,8 @@ bool frmChkMemListAddEdit::SaveTrans()
     in.acctNo = m_acctNo;
     in.payee = m_payee->text();
     in.note = m_note->text();
-    in.paymentText = m_amount[0]->text();
-    in.depositText = m_amount[1]->text();
+    in.paymentText = AmountBoxSaveText(*m_amount[0]);
+    in.depositText = AmountBoxSaveText(*m_amount[1]);
     in.splits = m_splits;
     try {
         m_memPtr = checkbook::SaveMemorized(m_club, in);
@@ -175,8 +166,8 @@ void frmChkMemListAddEdit::SplitTrans()
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
     split.AcctNo = m_acctNo;
-    split.DebitAmount = readAmount(m_amount[0]->text());
-    split.CreditAmount = readAmount(m_amount[1]->text());
+    split.DebitAmount = m_amount[0]->amount();
+    split.CreditAmount = m_amount[1]->amount();
     split.InvTranPtr = m_memPtr;
     split.InvSub = &m_splits;
     split.load();

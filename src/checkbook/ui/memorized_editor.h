@@ -12,8 +12,9 @@ class QLineEdit;
 namespace zt {
 
 namespace ui {
+class MoneyEdit;
 class MultiColumnCombo;
-}
+} // namespace ui
 
 class frmChkMemListAddEdit : public QDialog
 {
@@ -35,7 +36,7 @@ private:
     qint32 m_memPtr;
     bool m_accept = false;
     QLineEdit *m_payee = nullptr;
-    QLineEdit *m_amount[2] = {};
+    ui::MoneyEdit *m_amount[2] = {};
     ui::MultiColumnCombo *m_cat[2] = {};
     QLineEdit *m_note = nullptr;
     GridArray m_splits;

@@ -1,5 +1,6 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 
+#include "core/amount_text.h"
 #include "core/money_text.h"
 #include "core/selection_grids.h"
 #include "platform/array/xarray_sort.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
+#include "shell/ui/amount_box.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -16,7 +18,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -241,18 +242,7 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
         label->setObjectName(QStringLiteral("lblChk_%1").arg(i));
         m_date[i] = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
         m_date[i]->setObjectName(QStringLiteral("SSDateTrans_%1").arg(i));
-        m_balance[i] = new QLineEdit;
-        m_balance[i]->setObjectName(QStringLiteral("txtBal_%1").arg(i));
-        m_balance[i]->setAlignment(Qt::AlignRight);
-        m_balance[i]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,-]*")), this));
-        connect(m_balance[i], &QLineEdit::editingFinished, this, [this, i] {
-            try {
-                m_balance[i]->setText(FormatMoney(AmountFromText(m_balance[i]->text())));
-            } catch (const std::exception &) {
-                m_balance[i]->setText(QStringLiteral("0.00"));
-            }
-        });
+        m_balance[i] = NewAmountBox(QStringLiteral("txtBal_%1").arg(i));
         grid->addWidget(label, i, 0);
         grid->addWidget(m_date[i], i, 1);
         grid->addWidget(m_balance[i], i, 2);
@@ -291,10 +281,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     // figures; an unfinished list of this account is offered again.
     m_date[0]->setDate(QDate::currentDate());
     m_date[1]->setDate(QDate::currentDate().addDays(30));
-    m_balance[0]->setText(QStringLiteral("0.00"));
     const auto remembered = rememberedStatements().find(acctNo);
-    m_balance[1]->setText(AddThousandsCommas(
-        FormatMoney(remembered != rememberedStatements().end() ? remembered->second.endingBalance : Money())));
+    m_balance[1]->setAmount(remembered != rememberedStatements().end() ? remembered->second.endingBalance : Money());
     const db::ResultSet acct =
         club.select(QStringLiteral("SELECT begin_date, begin_balance FROM ChkAccount WHERE acct_no = ?"), {acctNo});
     if (!acct.isEmpty()) {
@@ -305,9 +293,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
             if (remembered != rememberedStatements().end() && remembered->second.date.isValid())
                 m_date[1]->setDate(remembered->second.date);
         }
-        const Money beginBalance = Money::fromRaw(acct.rows[0][1].toLongLong());
-        if (!beginBalance.isZero())
-            m_balance[0]->setText(AddThousandsCommas(FormatMoney(beginBalance)));
+        // The stored beginning balance is reconciled from exactly, whatever it shows.
+        m_balance[0]->setAmount(Money::fromRaw(acct.rows[0][1].toLongLong()));
     }
     m_date[1]->setFocus();
     ui::setEnterButton(*this);
@@ -322,7 +309,7 @@ void frmChkReconcile::AdjustBeginningBalance()
     if (!answer || answer->trimmed().isEmpty())
         return;
     try {
-        m_balance[0]->setText(FormatMoney(AmountFromText(answer->trimmed())));
+        m_balance[0]->setText(AmountBoxText(AmountFromText(answer->trimmed())));
     } catch (const std::exception &) {
         ui::msgBox(QStringLiteral("The beginning balance is not a valid amount."));
     }
@@ -333,14 +320,9 @@ bool frmChkReconcile::SaveBalances()
     // The statement date becomes the account's next beginning date.
     if (!m_date[1]->RequireDate(QStringLiteral("Please enter a valid date.")))
         return false;
-    Money begin, end;
-    try {
-        begin = AmountFromText(m_balance[0]->text());
-        end = AmountFromText(m_balance[1]->text());
-    } catch (const std::exception &) {
-        ui::msgBox(QStringLiteral("The ending balance is not a valid amount."));
-        return false;
-    }
+    m_balance[1]->reformat();
+    const Money begin = m_balance[0]->amount();
+    const Money end = m_balance[1]->amount();
     GridArray rec = BuildReconcileArray(m_club, m_acctNo);
     if (rec.rowCount() == 0) {
         ui::msgBox(QStringLiteral("No transactions found to reconcile."));

@@ -10,14 +10,14 @@
 #include <QPersistentModelIndex>
 
 class QLabel;
-class QLineEdit;
 class QTableView;
 
 namespace zt {
 
 namespace ui {
 class DateBox;
-}
+class MoneyEdit;
+} // namespace ui
 
 class ReconcileModel;
 
@@ -72,7 +72,7 @@ private:
     qint32 m_acctNo;
     bool m_accept = false;
     ui::DateBox *m_date[2] = {};
-    QLineEdit *m_balance[2] = {};
+    ui::MoneyEdit *m_balance[2] = {};
 };
 
 } // namespace zt

@@ -5,7 +5,6 @@
 #include "checkbook/ui/memorized_dialog.h"
 #include "core/database_settings.h"
 #include "core/edit_conflict.h"
-#include "core/money_text.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -14,7 +13,9 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/typing_limit.h"
 #include "setup_lists/ui/category_forms.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
 #include "transactions/ui/split_dialog.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -48,7 +48,8 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     form->addRow(QStringLiteral("Date :"), m_date);
     m_checkNo = new QLineEdit;
     m_checkNo->setObjectName(QStringLiteral("txtCheckNo"));
-    m_checkNo->setMaxLength(8);
+    // Eight digits may be typed; a longer stored number shows whole.
+    ui::LimitTyping(m_checkNo, 8);
     auto *hint = new QLabel(QStringLiteral("F11 to Decrease - F12 to Increase"));
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setStyleSheet(QStringLiteral("color: red"));
@@ -64,13 +65,8 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
     const QString labels[2] = {bank ? QStringLiteral("Payment :") : QStringLiteral("Reduce :"),
                                bank ? QStringLiteral("Deposit :") : QStringLiteral("Add To :")};
     for (int i = 0; i < 2; ++i) {
-        m_amount[i] = new QLineEdit(QStringLiteral("0.00"));
-        m_amount[i]->setObjectName(QStringLiteral("txtAmount_%1").arg(i));
-        m_amount[i]->setMaxLength(12);
-        m_amount[i]->setAlignment(Qt::AlignRight);
-        m_amount[i]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 .,]*")), m_amount[i]));
-        connect(m_amount[i], &QLineEdit::editingFinished, this, [this, i] { amountLeft(i); });
+        m_amount[i] = NewAmountBox(QStringLiteral("txtAmount_%1").arg(i), nullptr, {.takesMinus = false});
+        connect(m_amount[i], &ui::MoneyEdit::reformatted, this, [this, i] { amountLeft(i); });
         form->addRow(labels[i], m_amount[i]);
     }
     for (int i = 0; i < 2; ++i) {
@@ -163,12 +159,12 @@ void frmChkRegisterAddEdit::LoadFields()
     m_date->setDate(st.date(3).isValid() ? st.date(3) : QDate::currentDate());
     const QString stat = st.text(4).left(1);
     m_status->setCurrentIndex(std::max(0, m_status->findText(stat.isEmpty() ? QStringLiteral(" ") : stat)));
-    m_amount[0]->setText(FormatBalance(st.money(5), false));
-    m_amount[1]->setText(FormatBalance(st.money(6), false));
+    m_amount[0]->setAmount(st.money(5));
+    m_amount[1]->setAmount(st.money(6));
     st.reset();
     m_oldStatus = m_status->currentText();
-    m_oldPayment = checkbook::StoredAmount(m_amount[0]->text());
-    m_oldDeposit = checkbook::StoredAmount(m_amount[1]->text());
+    m_oldPayment = checkbook::StoredAmount(AmountBoxSaveText(*m_amount[0]));
+    m_oldDeposit = checkbook::StoredAmount(AmountBoxSaveText(*m_amount[1]));
     checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
     checkbook::gLoadChkSplitArray(m_club, m_previous, m_acctNo, m_key);
     const db::ResultSet first =
@@ -202,16 +198,14 @@ void frmChkRegisterAddEdit::storedRowChanged(bool gone)
 
 void frmChkRegisterAddEdit::amountLeft(int index)
 {
-    const Money m = readAmount(m_amount[index]->text());
-    m_amount[index]->setText(AddThousandsCommas(FormatMoney(m)));
-    if (m > Money())
-        m_amount[1 - index]->setText(QStringLiteral("0.00"));
+    // A payment clears the deposit, and the other way round.
+    if (m_amount[index]->amount() > Money())
+        m_amount[1 - index]->setAmount(Money());
 }
 
 void frmChkRegisterAddEdit::SetSplitCategory()
 {
-    checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), readAmount(m_amount[0]->text()),
-                                readAmount(m_amount[1]->text()));
+    checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
 }
 
 void frmChkRegisterAddEdit::SetSplitSubCategory()
@@ -226,7 +220,7 @@ void frmChkRegisterAddEdit::SelectCatCombo(qint32 ptr, int element)
 
 bool frmChkRegisterAddEdit::bothAmounts()
 {
-    if (!readAmount(m_amount[0]->text()).isZero() && !readAmount(m_amount[1]->text()).isZero()) {
+    if (!m_amount[0]->amount().isZero() && !m_amount[1]->amount().isZero()) {
         ui::msgBox(QStringLiteral("Please enter a payment or deposit, but not both."));
         return true;
     }
@@ -262,8 +256,8 @@ bool frmChkRegisterAddEdit::SaveTrans()
         in.checkNumberText = m_checkNo->text();
         in.payee = m_payee->text();
         in.note = m_note->text();
-        in.paymentText = m_amount[0]->text();
-        in.depositText = m_amount[1]->text();
+        in.paymentText = AmountBoxSaveText(*m_amount[0]);
+        in.depositText = AmountBoxSaveText(*m_amount[1]);
         // A row of an asset or liability account keeps its status.
         in.status = m_acctType == QLatin1String("B") ? m_status->currentText() : m_oldStatus;
         in.splits = m_splits;
@@ -302,8 +296,8 @@ void frmChkRegisterAddEdit::SplitTrans()
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
     split.AcctNo = m_acctNo;
-    split.DebitAmount = readAmount(m_amount[0]->text());
-    split.CreditAmount = readAmount(m_amount[1]->text());
+    split.DebitAmount = m_amount[0]->amount();
+    split.CreditAmount = m_amount[1]->amount();
     split.InvTranPtr = m_key;
     split.InvSub = &m_splits;
     split.load();
@@ -340,8 +334,8 @@ void frmChkRegisterAddEdit::LoadMemTran(qint32 memPtr)
         return;
     m_payee->setText(st.text(0));
     m_note->setText(st.text(1));
-    m_amount[0]->setText(FormatBalance(st.money(2), false));
-    m_amount[1]->setText(FormatBalance(st.money(3), false));
+    m_amount[0]->setAmount(st.money(2));
+    m_amount[1]->setAmount(st.money(3));
     st.reset();
     checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
     m_cat[0]->setListIndex(0);

@@ -19,6 +19,7 @@ namespace zt {
 
 namespace ui {
 class DateBox;
+class MoneyEdit;
 class MultiColumnCombo;
 } // namespace ui
 
@@ -65,7 +66,7 @@ private:
     ui::DateBox *m_date = nullptr;
     QLineEdit *m_checkNo = nullptr;
     QLineEdit *m_payee = nullptr;
-    QLineEdit *m_amount[2] = {};
+    ui::MoneyEdit *m_amount[2] = {};
     ui::MultiColumnCombo *m_cat[2] = {};
     QLineEdit *m_note = nullptr;
     QComboBox *m_status = nullptr;

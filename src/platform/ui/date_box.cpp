@@ -60,6 +60,8 @@ QSize DateBox::minimumSizeHint() const
 
 QDate DateBox::date() const
 {
+    if (m_set.isValid() && text() == m_setText)
+        return m_set;
     const QDate d = DateFromTyping(text());
     if (!d.isValid() || d < m_minimum || d > m_maximum)
         return {};
@@ -68,7 +70,9 @@ QDate DateBox::date() const
 
 void DateBox::setDate(const QDate &date)
 {
-    setText(date.isValid() ? FormatShortDate(date) : QString());
+    m_set = date;
+    m_setText = date.isValid() ? FormatShortDate(date) : QString();
+    setText(m_setText);
     // Set while the box has the focus (a window filling itself in after it
     // opened), the date is selected as it would be on coming to the box.
     if (hasFocus())

@@ -10,8 +10,11 @@ namespace zt::ui {
 // A date typed as DateFromTyping reads it (the program's date form, the
 // locale's short date with a four-digit year, or the day, month and year in
 // numbers with or without separators), or picked from a calendar that drops
-// down from its right end; it may also be left empty. Dates outside
-// [minimum, maximum] count as no date. When the focus leaves the box for
+// down from its right end; it may also be left empty. Dates typed outside
+// [minimum, maximum] count as no date; a date the window put into the box
+// with setDate (a stored date) counts as long as the box shows it unchanged,
+// in the range or not, so that a stored date the user did not touch never
+// blocks a save. When the focus leaves the box for
 // another control of its window while it holds text that is no such date,
 // or Enter is pressed in it, the box says so, keeps the focus and selects the
 // text (the Enter does not reach the window's default button); whether an
@@ -22,10 +25,11 @@ class DateBox : public QLineEdit
 public:
     DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent = nullptr);
     // The date typed, or an invalid date when the box is empty or holds no
-    // date within the range.
+    // date within the range; the date last set while the box still shows it.
     QDate date() const;
     // Shows `date` in the program's date form (selected when the box has the
-    // focus); an invalid date empties the box.
+    // focus); an invalid date empties the box. date() gives it back while
+    // the box shows it, whatever the range.
     void setDate(const QDate &date);
     // True when the box holds no text.
     bool isEmpty() const { return text().trimmed().isEmpty(); }
@@ -69,6 +73,8 @@ private:
     void bringForward();
 
     QDate m_minimum, m_maximum;
+    QDate m_set;       // the date last set by the window
+    QString m_setText; // the text it was shown as
     bool m_checkPending = false;
 };
 

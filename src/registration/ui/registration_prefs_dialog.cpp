@@ -1,6 +1,5 @@
 #include "registration/ui/registration_prefs_dialog.h"
 
-#include "core/amount_text.h"
 #include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/money_text.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
 
@@ -43,23 +43,11 @@ QWidget *feeBox(ui::MoneyEdit *&edit, const char *name, QWidget *parent)
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(QStringLiteral("$"), panel));
-    edit = new ui::MoneyEdit(panel);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxTypedLength(12);
-    edit->setReformat(ReformatAmountText);
-    edit->setReformatFailure([] { ui::msgBox(QStringLiteral("Amount is too large.")); });
-    edit->setAlignment(Qt::AlignRight);
-    // Twelve typed digits show as "999999999999.00".
-    edit->fitWidestText();
+    edit = NewAmountBox(QString::fromLatin1(name), panel);
     edit->setMaximumWidth(edit->minimumWidth());
     row->addWidget(edit);
     row->addStretch();
     return panel;
-}
-
-QString amountText(Money amount)
-{
-    return ReformatAmountText(QString::number(amount.roundedToCents().toDouble(), 'f', 2));
 }
 
 } // namespace
@@ -158,8 +146,8 @@ void frmSysRegistration::LoadFields(const RegistrationPrefs &p)
     }
     m_state->setListIndex(found);
     m_date->setDate(p.regDate);
-    m_fee->setText(amountText(p.lscFee));
-    m_seasonalFee->setText(amountText(p.lscSeasonalFee));
+    m_fee->setAmount(p.lscFee);
+    m_seasonalFee->setAmount(p.lscSeasonalFee);
     m_city->setText(p.city);
     m_zip->setText(p.zip);
     m_mailTo->setText(p.mailTo);
@@ -172,8 +160,8 @@ RegistrationPrefs frmSysRegistration::prefs() const
     RegistrationPrefs p;
     p.state = m_state->listIndex() >= 0 ? m_state->value().trimmed() : QString();
     p.regDate = m_date->date();
-    p.lscFee = LeadingAmount(m_fee->text());
-    p.lscSeasonalFee = LeadingAmount(m_seasonalFee->text());
+    p.lscFee = m_fee->amount();
+    p.lscSeasonalFee = m_seasonalFee->amount();
     p.payTo = m_payTo->text();
     p.mailTo = m_mailTo->text();
     p.city = m_city->text();

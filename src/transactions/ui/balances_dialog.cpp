@@ -1,14 +1,13 @@
 #include "transactions/ui/balances_dialog.h"
 
-#include "core/amount_text.h"
 #include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"
-#include "core/money_text.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 
@@ -49,16 +48,9 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
         }
-        m_prev[n] = new ui::MoneyEdit(this);
-        m_prev[n]->setObjectName(QStringLiteral("txtPrevBal_%1").arg(n));
-        m_prev[n]->setAllowedCharacters(QStringLiteral("0123456789-. "));
-        m_prev[n]->setMaxTypedLength(7);
-        m_prev[n]->setReformat(ReformatAmountText);
+        m_prev[n] = NewAmountBox(QStringLiteral("txtPrevBal_%1").arg(n), this);
         connect(m_prev[n], &ui::MoneyEdit::reformatted, this, [this, n] { previewColumn(n); });
-        m_curr[n] = new ui::MoneyEdit(this);
-        m_curr[n]->setObjectName(QStringLiteral("txtCurrBal_%1").arg(n));
-        m_curr[n]->setAllowedCharacters(QStringLiteral("0123456789-. "));
-        m_curr[n]->setMaxTypedLength(7);
+        m_curr[n] = NewAmountBox(QStringLiteral("txtCurrBal_%1").arg(n), this);
         grid->addWidget(m_headTop[n], 0, n);
         grid->addWidget(m_headBott[n], 1, n);
         grid->addWidget(m_prev[n], 2, n);
@@ -117,9 +109,9 @@ void frmFamPrevBal::load()
     if (m_loaded.date.isValid())
         m_date->setDate(m_loaded.date);
     for (int n = 1; n <= 5; ++n) {
-        m_prev[n]->setText(FormatMoney(m_loaded.edited[size_t(n - 1)]));
+        m_prev[n]->setAmount(m_loaded.edited[size_t(n - 1)]);
         if (!history)
-            m_curr[n]->setText(FormatMoney(m_loaded.current[size_t(n - 1)]));
+            m_curr[n]->setAmount(m_loaded.current[size_t(n - 1)]);
     }
 }
 
@@ -127,9 +119,8 @@ void frmFamPrevBal::previewColumn(int n)
 {
     if (FormType != QLatin1Char('C') || !m_loaded.found)
         return;
-    const Money newPrevious = LeadingAmount(m_prev[n]->text());
-    m_curr[n]->setText(FormatMoney(
-        PreviewCurrentBalance(newPrevious, m_loaded.current[size_t(n - 1)], m_loaded.edited[size_t(n - 1)])));
+    m_curr[n]->setAmount(
+        PreviewCurrentBalance(m_prev[n]->amount(), m_loaded.current[size_t(n - 1)], m_loaded.edited[size_t(n - 1)]));
 }
 
 bool frmFamPrevBal::SavePreviousBalances()
@@ -137,9 +128,9 @@ bool frmFamPrevBal::SavePreviousBalances()
     std::array<Money, 5> amounts{};
     for (int n = 1; n <= 5; ++n) {
         m_prev[n]->reformat();
-        amounts[size_t(n - 1)] = LeadingAmount(m_prev[n]->text());
+        amounts[size_t(n - 1)] = m_prev[n]->amount();
     }
-    // An empty box leaves the date column empty.
+    // An empty box leaves the close-out date empty and the start date as stored.
     const QDate date = m_date->date();
     bool saved = false;
     RunHandler(QStringLiteral("frmFamPrevBal.SavePreviousBalances"),

@@ -1,6 +1,5 @@
 #include "transactions/ui/entry_dialog.h"
 
-#include "core/amount_text.h"
 #include "core/code_list_state.h"
 #include "core/connections.h"
 #include "core/edit_conflict.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/pick_lists.h"
@@ -37,15 +37,6 @@
 #include <QVBoxLayout>
 
 namespace zt {
-
-namespace {
-
-QString amountBoxText(Money amount)
-{
-    return amount.isZero() ? QStringLiteral("0.00") : FormatMoney(amount);
-}
-
-} // namespace
 
 frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
 {
@@ -79,10 +70,7 @@ frmFamAddEditTran::frmFamAddEditTran(QWidget *parent) : QDialog(parent)
     fields->addWidget(m_desc, 2, 1, 1, 2);
     const QString amountCaptions[2] = {QStringLiteral("Charge Amount :"), QStringLiteral("Payment Amount :")};
     for (int i = 0; i < 2; ++i) {
-        m_amount[i] = new ui::MoneyEdit(frame);
-        m_amount[i]->setObjectName(QStringLiteral("txtAmount_%1").arg(i));
-        m_amount[i]->setReformat(ReformatAmountText);
-        m_amount[i]->setReformatFailure([] { ui::msgBox(QStringLiteral("Amount is too large.")); });
+        m_amount[i] = NewAmountBox(QStringLiteral("txtAmount_%1").arg(i), frame);
         fields->addWidget(new QLabel(amountCaptions[i], frame), 3 + i, 0);
         fields->addWidget(m_amount[i], 3 + i, 1);
     }
@@ -193,14 +181,14 @@ void frmFamAddEditTran::LoadFields()
         m_code->setListIndex(found);
     }
     m_date->setDate(q.date(2).isValid() ? q.date(2) : QDate::currentDate());
-    m_amount[0]->setText(amountBoxText(q.money(3)));
-    m_amount[1]->setText(amountBoxText(q.money(4)));
+    m_amount[0]->setAmount(q.money(3));
+    m_amount[1]->setAmount(q.money(4));
     q.reset();
     m_loaded.loadedPostingDate = m_date->date();
     m_loaded.loadedCode = code;
     m_loaded.loadedDescription = m_desc->currentText();
-    m_loaded.loadedCharge = CurrencyFromText(m_amount[0]->text()).value_or(Money());
-    m_loaded.loadedPayment = CurrencyFromText(m_amount[1]->text()).value_or(Money());
+    m_loaded.loadedCharge = m_amount[0]->amount();
+    m_loaded.loadedPayment = m_amount[1]->amount();
     LoadSplitRows(*gDataDB, TranPtr, m_split);
 }
 
@@ -227,8 +215,8 @@ void frmFamAddEditTran::ClearForm()
         m_code->setListIndex(0);
     m_date->setDate(QDate::currentDate());
     m_desc->setEditText(QString());
-    m_amount[0]->setText(QStringLiteral("0.00"));
-    m_amount[1]->setText(QStringLiteral("0.00"));
+    m_amount[0]->setAmount(Money());
+    m_amount[1]->setAmount(Money());
     TranPtr = 0;
     ClearSplitRows(m_split);
 }
@@ -265,8 +253,8 @@ bool frmFamAddEditTran::SaveTrans()
     entry.code = m_code->value();
     entry.postingDate = m_date->date();
     entry.description = m_desc->currentText();
-    entry.chargeText = m_amount[0]->text();
-    entry.paymentText = m_amount[1]->text();
+    entry.chargeText = AmountBoxSaveText(*m_amount[0]);
+    entry.paymentText = AmountBoxSaveText(*m_amount[1]);
     entry.splitRows = &m_split;
     entry.splitAccepted = m_splitAccepted;
 
@@ -331,8 +319,8 @@ void frmFamAddEditTran::cmdSave_Click(int index)
 
 void frmFamAddEditTran::openSplit()
 {
-    const Money charge = LeadingAmount(m_amount[0]->text());
-    const Money payment = LeadingAmount(m_amount[1]->text());
+    const Money charge = m_amount[0]->amount();
+    const Money payment = m_amount[1]->amount();
     if (!charge.isZero() && !payment.isZero()) {
         ui::msgBox(QStringLiteral("To create Split Transactions, enter a debit or credit amount, but not both."));
         return;

@@ -9,6 +9,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
+#include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/filters.h"
 #include "shell/ui/form_helpers.h"
@@ -74,12 +75,7 @@ frmFamGlobal::frmFamGlobal(QWidget *parent) : QDialog(parent)
     m_withAthletes->setObjectName(QStringLiteral("chkInactivateAth_0"));
     accountGrid->addWidget(m_withAthletes, 3, 0);
     accountGrid->addWidget(m_option[2], 4, 0);
-    m_escrow = new ui::MoneyEdit(accountBlock);
-    m_escrow->setObjectName(QStringLiteral("txtEscrowAmt"));
-    m_escrow->setAllowedCharacters(QStringLiteral("0123456789. "));
-    m_escrow->setText(QStringLiteral("0.00"));
-    m_escrow->setReformat(ReformatAmountText);
-    m_escrow->setReformatFailure([] { ui::msgBox(QStringLiteral("Amount is too large.")); });
+    m_escrow = NewAmountBox(QStringLiteral("txtEscrowAmt"), accountBlock, {.takesMinus = false});
     accountGrid->addWidget(m_escrow, 4, 1);
     athleteGrid->addWidget(m_option[3]);
     athleteGrid->addWidget(m_option[4]);
@@ -182,10 +178,12 @@ void frmFamGlobal::ApplyGlobalChange()
     const SqlFilter facility = FacilityFilterSql(*this, 0);
     if (!facility.params.isEmpty())
         request.facility = facility.params.first().toString();
+    // The amount as the box shows it once left: what is stored is what the user sees.
+    m_escrow->reformat();
     const QString escrowText = m_escrow->text();
     if (request.action == GlobalAction::ChangeEscrow) {
         try {
-            request.escrow = AmountFromText(escrowText);
+            request.escrow = m_escrow->amount();
         } catch (const std::exception &) {
             ui::msgBox(QStringLiteral("Amount is too large."));
             return;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,49 @@ TEST(MoneyEdit, ABoxFittedToItsWidestTextShowsItsFirstDigit)
         EXPECT_EQ(box.cursorPositionAt(QPoint(room.left() + 3, room.center().y())), 0)
             << limit << " characters: " << widest.toStdString() << " in " << box.width() << " px";
     }
+}
+
+// Cents with two decimals, as a box shows them: 12.3456 shows "12.34".
+QString cents(Money m)
+{
+    return QString::number(m.raw() / 100 / 100.0, 'f', 2);
+}
+Money readCents(const QString &text)
+{
+    return Money::fromCents(qRound64(text.toDouble() * 100));
+}
+
+TEST(MoneyEdit, AStoredAmountIsKeptExactlyUntilTheBoxIsEdited)
+{
+    ui::MoneyEdit box;
+    box.setAmountRules(cents, readCents);
+    box.setReformat([](const QString &t) { return cents(readCents(t)); });
+    box.setAllowedCharacters(QStringLiteral(" 0123456789.-"));
+    box.setMaxWholeDigits(8);
+    box.show();
+    box.setAmount(Money::fromRaw(123456));
+    EXPECT_EQ(box.text(), QStringLiteral("12.34"));
+    // Left without a change: the text and the amount stay as stored.
+    box.setFocus();
+    box.reformat();
+    EXPECT_EQ(box.text(), QStringLiteral("12.34"));
+    EXPECT_EQ(box.amount(), Money::fromRaw(123456));
+    // Typed over, the box stands for what it shows.
+    box.selectAll();
+    QTest::keyClicks(&box, QStringLiteral("12.35"));
+    box.reformat();
+    EXPECT_EQ(box.amount(), Money::fromCents(1235));
+    // Eight digits before the point may be typed, a ninth is refused; a
+    // longer stored amount shows whole and may still be shortened.
+    box.selectAll();
+    QTest::keyClicks(&box, QStringLiteral("123456789"));
+    EXPECT_EQ(box.text(), QStringLiteral("12345678"));
+    box.setAmount(Money::fromCents(12345678912));
+    EXPECT_EQ(box.text(), QStringLiteral("123456789.12"));
+    box.end(false);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(box.text(), QStringLiteral("123456789.1"));
+    EXPECT_EQ(box.amount(), Money::fromCents(12345678910));
 }
 
 } // namespace
