@@ -344,6 +344,32 @@ TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleare
     EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
+// The menu bars of the check editor and of the memorized transaction
+// editor: the two category lists and Help, which opens the help contents.
+TEST_F(CheckbookWindows, TheEntryEditorsMenusEndWithHelp)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), 0, QDate(2026, 2, 1));
+    frmChkMemListAddEdit memorized(*club, bank, QStringLiteral("B"), 0);
+    for (QDialog *w : {static_cast<QDialog *>(&editor), static_cast<QDialog *>(&memorized)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(menuCaptions(*w), (QStringList{"Cate&gories", "&Subcategories", "&Help"}));
+        auto *bar = child<QMenuBar>(*w, QString());
+        auto *item = child<QAction>(*w, QStringLiteral("mnuHelp"));
+        ASSERT_TRUE(bar && item);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        HelpWindow *help = currentHelpWindow();
+        ASSERT_NE(help, nullptr) << "Help opened no help";
+        EXPECT_EQ(help->browser()->source(), helpContentsUrl());
+        delete help;
+        w->hide();
+    }
+}
+
 class ReconcileListTest : public CheckbookWindows
 {
 protected:
