@@ -6,6 +6,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -48,16 +49,24 @@ TEST_F(BackupWindow, TheFolderBoxShowsTheFolderAndOnlyChangeFolderChangesIt)
     frmBackup w;
     w.setFolder(first.path());
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto *box = w.findChild<QLineEdit *>(QStringLiteral("ZTDir"));
-    ASSERT_NE(box, nullptr);
+    auto *comment = w.findChild<QPlainTextEdit *>(QStringLiteral("txtZipComment"));
+    auto *change = w.findChild<QPushButton *>(QStringLiteral("cmdFolder"));
+    ASSERT_TRUE(box && comment && change);
 
     // Drawn on the window's background, unlike the comment box the user types in.
     const QColor window = w.palette().color(QPalette::Window);
-    const QColor typed =
-        w.findChild<QPlainTextEdit *>(QStringLiteral("txtZipComment"))->palette().color(QPalette::Base);
+    const QColor typed = comment->palette().color(QPalette::Base);
     ASSERT_NE(window.name(), typed.name());
     EXPECT_EQ(backgroundOf(*box).name(), window.name());
+
+    // The keyboard starts on the button that changes it, and the label's key leads there.
+    EXPECT_EQ(QApplication::focusWidget(), change);
+    comment->setFocus();
+    QTest::keyClick(comment, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), change);
 
     // Typing into it changes nothing.
     box->setFocus();
@@ -69,7 +78,7 @@ TEST_F(BackupWindow, TheFolderBoxShowsTheFolderAndOnlyChangeFolderChangesIt)
 
     // "Change Folder..." does.
     prompts.choose(second.path());
-    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdFolder")), Qt::LeftButton);
+    QTest::mouseClick(change, Qt::LeftButton);
     EXPECT_EQ(box->text(), QDir::toNativeSeparators(second.path()));
     EXPECT_EQ(w.folder(), second.path());
 }
