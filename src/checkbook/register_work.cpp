@@ -138,9 +138,8 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
     const Money debit = positivePart(row.debit);
     const Money credit = positivePart(row.credit);
     const int count = gSaveChkSplitArray(club, key, working, acctNo);
-    gDeleteChkTransfers(club, key, previous);
-    gCreateChkTransfers(club, key, working, row.date.isValid() ? row.date : QDate::currentDate(), row.payee, acctNo,
-                        debit, credit);
+    gUpdateChkTransfers(club, key, previous, working, row.date.isValid() ? row.date : QDate::currentDate(), row.payee,
+                        acctNo, debit, credit);
     gBalanceChkSplits(club, key, acctNo, count, debit, credit);
     tx.commit();
     return true;

@@ -34,8 +34,8 @@ bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
 qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting);
 
 // Stores the splits accepted in the split view: the working array as the
-// row's splits, the mirrors of the previous array removed, those of the
-// working array made, and the remainder added. Refused (false, nothing
+// row's splits, the transfer mirrors brought in line with it (a mirror that
+// stays in its account keeps its key and mark), and the remainder added. Refused (false, nothing
 // written) for a transfer mirror, whose one split must keep its link.
 bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working);
 

@@ -133,8 +133,9 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
     }
     const int count = gSaveChkSplitArray(club, key, in.splits, in.acctNo);
     if (in.key != 0)
-        gDeleteChkTransfers(club, key, in.previous);
-    gCreateChkTransfers(club, key, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
+        gUpdateChkTransfers(club, key, in.previous, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
+    else
+        gCreateChkTransfers(club, key, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
     gBalanceChkSplits(club, key, in.acctNo, count, pay, dep);
     // An edit can move the row anywhere in the order (and change what the
     // rows after it hold), so it recomputes the account from its start.

@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 
 #include <set>
+#include <vector>
 
 namespace zt::checkbook {
 
@@ -26,36 +27,183 @@ MirrorAmounts MirrorSides(bool otherIsLiability, Money parentPayment, Money pare
     return m;
 }
 
-void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &splits, const QDate &date,
-                         const QString &payee, qint32 parentAcct, Money payment, Money deposit)
+namespace {
+
+// A mirror the parent's splits call for.
+struct WantedMirror
 {
-    db::Transaction tx(club);
-    std::set<qint32> touched;
+    qint32 account = 0;
+    MirrorAmounts amounts;
+    Money size; // the split amount without its sign
+    bool placed = false;
+};
+
+// A mirror of the parent as stored in one account.
+struct StoredMirror
+{
+    qint64 splitRow = 0;
+    qint32 key = 0; // 0 when its register row is missing
+    QDate date;
+    QString payee, status;
+    MirrorAmounts amounts;
+    Money size;
+    bool kept = false;
+};
+
+// What a row adds to its account, as the reconciliation counts it.
+Money netOf(const MirrorAmounts &m)
+{
+    return positivePart(m.credit) - positivePart(m.debit);
+}
+
+std::vector<WantedMirror> wantedMirrors(db::Database &club, const GridArray &splits, Money payment, Money deposit)
+{
+    std::vector<WantedMirror> wanted;
     for (int r = splits.rowLower(); r <= splits.rowUpper(); ++r) {
         const qint32 cat = splitCatPtr(splits, r);
         const Money amount = splitAmount(splits, r);
         if (cat >= 0 || amount.isZero())
             continue;
-        const qint32 other = -cat;
         const db::ResultSet account =
-            club.select(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {other});
+            club.select(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {-cat});
         if (account.isEmpty())
             continue; // the account is gone: the split stays, without a mirror
         const bool liability = account.rows[0][0].toString() == QLatin1String("L");
-        const MirrorAmounts m = MirrorSides(liability, payment, deposit, amount);
-        club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                                    "debit_amount, credit_amount, check_stat) VALUES (?,?,0,?,?,?,' ')"),
-                     {other, date, payee, m.debit.isZero() ? QVariant() : QVariant::fromValue(m.debit),
-                      m.credit.isZero() ? QVariant() : QVariant::fromValue(m.credit)});
-        const qint64 mirrorKey = club.lastInsertRowId();
-        club.execute(
-            QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
-                           "split_amount, trans_fer, trans_link) VALUES (?,?,1,?,0,?,1,?)"),
-            {other, mirrorKey, -parentAcct, QVariant::fromValue(amount.isNegative() ? -amount : amount), parentKey});
-        touched.insert(other);
+        wanted.push_back(
+            {-cat, MirrorSides(liability, payment, deposit, amount), amount.isNegative() ? -amount : amount});
     }
-    for (const qint32 acct : touched)
-        gUpdateChkRegBalances(club, acct, 0);
+    return wanted;
+}
+
+std::vector<StoredMirror> storedMirrors(db::Database &club, qint32 parentKey, qint32 account)
+{
+    std::vector<StoredMirror> stored;
+    db::Statement st(club,
+                     QStringLiteral("SELECT s.rowid, t.splittran_ptr, t.check_date, t.check_desc, t.check_stat, "
+                                    "t.debit_amount, t.credit_amount, s.split_amount FROM ChkSplitTran s "
+                                    "LEFT JOIN ChkTrans t ON t.splittran_ptr = s.splittran_ptr "
+                                    "WHERE s.acct_no = ? AND s.trans_link = ? ORDER BY s.rowid"));
+    st.bind(1, account);
+    st.bind(2, parentKey);
+    while (st.next())
+        stored.push_back({st.int64(0),
+                          qint32(st.int64(1)),
+                          st.date(2),
+                          st.text(3),
+                          st.text(4),
+                          {st.money(5), st.money(6)},
+                          st.money(7)});
+    return stored;
+}
+
+// Pairs each wanted mirror of one account with a stored one: first one that
+// already says the same, then the rest in order.
+void pairMirrors(std::vector<WantedMirror *> &wanted, std::vector<StoredMirror> &stored, const QDate &date,
+                 std::vector<std::pair<WantedMirror *, StoredMirror *>> &pairs)
+{
+    const auto take = [&](bool sameOnly) {
+        for (WantedMirror *w : wanted) {
+            if (w->placed)
+                continue;
+            for (StoredMirror &s : stored) {
+                if (s.kept || s.key == 0)
+                    continue;
+                if (sameOnly
+                    && !(s.date == date && s.size == w->size && s.amounts.debit == w->amounts.debit
+                         && s.amounts.credit == w->amounts.credit))
+                    continue;
+                w->placed = s.kept = true;
+                pairs.emplace_back(w, &s);
+                break;
+            }
+        }
+    };
+    take(true);
+    take(false);
+}
+
+void insertMirror(db::Database &club, qint32 parentKey, const WantedMirror &w, const QDate &date, const QString &payee,
+                  qint32 parentAcct)
+{
+    // The side a mirror does not take holds 0.00, as every register row's does.
+    club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                "debit_amount, credit_amount, check_stat) VALUES (?,?,0,?,?,?,' ')"),
+                 {w.account, date, payee, QVariant::fromValue(w.amounts.debit), QVariant::fromValue(w.amounts.credit)});
+    const qint64 mirrorKey = club.lastInsertRowId();
+    club.execute(QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                                "split_amount, trans_fer, trans_link) VALUES (?,?,1,?,0,?,1,?)"),
+                 {w.account, mirrorKey, -parentAcct, QVariant::fromValue(w.size), parentKey});
+}
+
+} // namespace
+
+void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &splits, const QDate &date,
+                         const QString &payee, qint32 parentAcct, Money payment, Money deposit)
+{
+    gUpdateChkTransfers(club, parentKey, GridArray(), splits, date, payee, parentAcct, payment, deposit);
+}
+
+void gUpdateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &previous, const GridArray &splits,
+                         const QDate &date, const QString &payee, qint32 parentAcct, Money payment, Money deposit)
+{
+    db::Transaction tx(club);
+    std::vector<WantedMirror> wanted = wantedMirrors(club, splits, payment, deposit);
+    std::set<qint32> accounts; // every account that holds or gets a mirror
+    std::set<qint32> before;   // the accounts the parent's transfers went to
+    for (int r = previous.rowLower(); r <= previous.rowUpper(); ++r)
+        if (const qint32 cat = splitCatPtr(previous, r); cat < 0)
+            before.insert(-cat);
+    accounts.insert(before.begin(), before.end());
+    for (const WantedMirror &w : wanted)
+        accounts.insert(w.account);
+
+    std::set<qint32> touched;
+    for (const qint32 account : accounts) {
+        std::vector<StoredMirror> stored;
+        if (before.count(account))
+            stored = storedMirrors(club, parentKey, account);
+        std::vector<WantedMirror *> here;
+        for (WantedMirror &w : wanted)
+            if (w.account == account)
+                here.push_back(&w);
+        std::vector<std::pair<WantedMirror *, StoredMirror *>> pairs;
+        pairMirrors(here, stored, date, pairs);
+
+        for (const auto &[w, s] : pairs) {
+            const bool changed = s->date != date || s->payee != payee || s->size != w->size
+                || s->amounts.debit != w->amounts.debit || s->amounts.credit != w->amounts.credit;
+            if (!changed)
+                continue;
+            club.execute(
+                QStringLiteral("UPDATE ChkTrans SET check_date = ?, check_desc = ?, debit_amount = ?, "
+                               "credit_amount = ? WHERE splittran_ptr = ?"),
+                {date, payee, QVariant::fromValue(w->amounts.debit), QVariant::fromValue(w->amounts.credit), s->key});
+            club.execute(QStringLiteral("UPDATE ChkSplitTran SET split_amount = ? WHERE rowid = ?"),
+                         {QVariant::fromValue(w->size), s->splitRow});
+            const Money change = netOf(w->amounts) - netOf(s->amounts);
+            if (s->status == QLatin1String("C") && !change.isZero())
+                club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) + ? "
+                                            "WHERE acct_no = ?"),
+                             {QVariant::fromValue(change), account});
+            touched.insert(account);
+        }
+        for (const StoredMirror &s : stored) {
+            if (s.kept)
+                continue;
+            club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {s.splitRow});
+            if (s.key != 0)
+                club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE splittran_ptr = ?"), {s.key});
+            touched.insert(account);
+        }
+        for (const WantedMirror *w : here) {
+            if (w->placed)
+                continue;
+            insertMirror(club, parentKey, *w, date, payee, parentAcct);
+            touched.insert(account);
+        }
+    }
+    for (const qint32 account : touched)
+        gUpdateChkRegBalances(club, account, 0);
     tx.commit();
 }
 
@@ -87,21 +235,6 @@ void DeleteTransferMirrors(db::Database &club, qint32 parentKey, qint32 catPtr)
         removed = removeOneMirror(club, parentKey, -catPtr) || removed;
     if (removed)
         gUpdateChkRegBalances(club, -catPtr, 0);
-    tx.commit();
-}
-
-void gDeleteChkTransfers(db::Database &club, qint32 parentKey, const GridArray &splits)
-{
-    db::Transaction tx(club);
-    std::set<qint32> touched;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int r = splits.rowLower(); r <= splits.rowUpper(); ++r) {
-            const qint32 cat = splitCatPtr(splits, r);
-            if (cat < 0 && removeOneMirror(club, parentKey, -cat))
-                touched.insert(-cat);
-        }
-    for (const qint32 acct : touched)
-        gUpdateChkRegBalances(club, acct, 0);
     tx.commit();
 }
 

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace zt::test {
 namespace {
@@ -162,6 +163,23 @@ TEST_F(ChkReportsWindow, ABudgetTypedInTheEditorIsPrintedAgainstTheActuals)
                                  "700.00", "100.00", "Total Income/Expense", "225.00", "500.00", "-275.00"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << " in\n" << text.toStdString();
     keepPdf(reportsShown[0], "budget.pdf");
+}
+
+// The tool bar's Exit tool, "Exit this Form", closes the form as Close does.
+TEST_F(ChkReportsWindow, TheExitToolClosesTheForm)
+{
+    openRegister();
+    modals.on(QStringLiteral("frmChkReports"), [](QWidget &form) {
+        auto *exit = child<QToolButton>(form, "SSCTool_6");
+        ASSERT_NE(exit, nullptr);
+        EXPECT_TRUE(exit->isVisible());
+        EXPECT_EQ(exit->toolTip(), "Exit this Form");
+        QTest::mouseClick(exit, Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+    });
+    registerCommand("mnuReports");
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_TRUE(reportsShown.isEmpty());
 }
 
 TEST_F(ChkReportsWindow, EveryReportOfTheFormPrintsFromTheRegister)

@@ -1,9 +1,11 @@
 // The split array, the remainder split, transfers with their sign table and
 // running balances, on a real club database.
 #include "books_fixture.h"
+#include "checkbook/reconcile.h"
 #include "checkbook/register_work.h"
 #include "checkbook/transfers.h"
 #include "core/connections.h"
+#include "core/money_text.h"
 
 namespace zt::test {
 namespace {
@@ -156,6 +158,55 @@ protected:
         bareAccount(2, "Savings", "A");
         bareAccount(3, "Card", "L");
     }
+
+    // Edits a stored row as the editor's OK does, with its splits as loaded
+    // and the figures it showed.
+    void edit(qint32 key, const QDate &date, const QString &payee, double pay, const GridArray &rows)
+    {
+        TransInput in;
+        in.acctNo = 1;
+        in.key = key;
+        in.date = date;
+        in.payee = payee;
+        in.paymentText = QString::number(pay, 'f', 2);
+        in.depositText = "0.00";
+        in.splits = rows;
+        gNewChkSplitArray(in.previous);
+        gLoadChkSplitArray(*club, in.previous, 1, key);
+        in.status = in.oldStatus =
+            club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString();
+        in.oldPayment = money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {key});
+        SaveTrans(*club, in, true);
+    }
+    // Ticks every row the next reconciliation of the account offers and
+    // finishes it against a statement that ends where they take it.
+    void reconcileAll(qint32 acct)
+    {
+        GridArray rec = BuildReconcileArray(*club, acct);
+        Money net;
+        for (int r = rec.rowLower(); r <= rec.rowUpper(); ++r) {
+            rec.setValue(r, RecClear, true);
+            net += AmountFromText(rec.value(r, RecAmount).toString());
+        }
+        const Money begin = money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {acct});
+        ASSERT_TRUE(FinishReconcile(*club, rec, acct, begin, begin + net, {2026, 3, 31}));
+    }
+    // The account's mirrors as "key date desc debit/credit stat" texts.
+    QStringList mirrorsIn(qint32 acct)
+    {
+        QStringList out;
+        for (const QVariantList &r : club->select("SELECT splittran_ptr, check_date, check_desc, debit_amount, "
+                                                  "credit_amount, check_stat FROM ChkTrans WHERE acct_no = ? "
+                                                  "ORDER BY splittran_ptr",
+                                                  {acct})
+                                         .rows)
+            out << QStringLiteral("%1 %2 %3 %4/%5 %6")
+                       .arg(r[0].toString(), r[1].toString().left(10), r[2].toString())
+                       .arg(Money::fromRaw(r[3].toLongLong()).toDouble())
+                       .arg(Money::fromRaw(r[4].toLongLong()).toDouble())
+                       .arg(r[5].toString());
+        return out;
+    }
 };
 
 TEST_F(TransferTest, CheckToSavingsBecomesItsDepositWithALinkedSplit)
@@ -169,7 +220,9 @@ TEST_F(TransferTest, CheckToSavingsBecomesItsDepositWithALinkedSplit)
     EXPECT_EQ(mirror.value(0, "check_desc").toString(), "Savings");
     EXPECT_EQ(mirror.value(0, "check_stat").toString(), " ");
     EXPECT_EQ(mirror.value(0, "credit_amount").toLongLong(), M(100).raw());
-    EXPECT_TRUE(mirror.value(0, "debit_amount").isNull());
+    // The side the mirror does not take holds 0.00 like every other row's, not Null.
+    EXPECT_FALSE(mirror.value(0, "debit_amount").isNull());
+    EXPECT_EQ(mirror.value(0, "debit_amount").toLongLong(), 0);
     const qint32 mirrorKey = mirror.value(0, "splittran_ptr").toInt();
     const db::ResultSet split = club->select("SELECT split_order, cat_ptr, split_amount, trans_fer, trans_link FROM "
                                              "ChkSplitTran WHERE splittran_ptr = ?",
@@ -193,28 +246,80 @@ TEST_F(TransferTest, LiabilitiesAndNegativeSplitsTakeTheOtherSide)
     EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
-TEST_F(TransferTest, EditingACheckReplacesBothMirrorsWithNewKeysUncleared)
+// A transfer whose mirror the other account has reconciled, edited in the
+// parent's account: the mirror stays that account's row (same key, same
+// mark) and follows the parent; only a changed amount moves the other
+// account's reconciliation base, and a transfer moved to another account
+// leaves a new, uncleared mirror there.
+TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
+{
+    const struct
+    {
+        const char *what;
+        QDate date;
+        const char *payee;
+        double pay;
+        qint32 to;
+        // Savings afterwards: its mirror ("" for none), its base, rows offered to reconcile.
+        const char *savings;
+        double base;
+        int offered;
+        const char *card; // the card's mirror, "" for none
+    } cases[] = {
+        {"plain OK", {2026, 3, 3}, "Savings", 50, -2, "2026-03-03 Savings 0/50 C", 50, 0, ""},
+        {"payee", {2026, 3, 3}, "To savings", 50, -2, "2026-03-03 To savings 0/50 C", 50, 0, ""},
+        {"date", {2026, 3, 10}, "Savings", 50, -2, "2026-03-10 Savings 0/50 C", 50, 0, ""},
+        {"amount", {2026, 3, 3}, "Savings", 80, -2, "2026-03-03 Savings 0/80 C", 80, 0, ""},
+        {"other account", {2026, 3, 3}, "Savings", 50, -3, "", 50, 0, "2026-03-03 Savings 50/0  "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        club->execute("DELETE FROM ChkTrans");
+        club->execute("DELETE FROM ChkSplitTran");
+        club->execute("UPDATE ChkAccount SET begin_balance = 0");
+        const qint32 check = save(1, {2026, 3, 3}, "Savings", 50, 0, splits({{-2, 50}}), "101");
+        reconcileAll(2);
+        ASSERT_EQ(mirrorsIn(2).size(), 1);
+        const QString mirrorKey = mirrorsIn(2).first().section(' ', 0, 0);
+        ASSERT_TRUE(mirrorsIn(2).first().endsWith(" C"));
+        ASSERT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(50));
+
+        edit(check, c.date, c.payee, c.pay, splits({{c.to, c.pay}}));
+        const QString savings = QString::fromLatin1(c.savings);
+        EXPECT_EQ(mirrorsIn(2), savings.isEmpty() ? QStringList() : QStringList{mirrorKey + ' ' + savings});
+        EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(c.base));
+        EXPECT_EQ(BuildReconcileArray(*club, 2).rowCount(), c.offered);
+        const QStringList card = mirrorsIn(3);
+        EXPECT_EQ(card.size(), QString::fromLatin1(c.card).isEmpty() ? 0 : 1);
+        if (!card.isEmpty()) {
+            EXPECT_EQ(card.first().section(' ', 1), QString::fromLatin1(c.card));
+        }
+        EXPECT_EQ(BooksFaults(*club), QStringList());
+    }
+}
+
+// Two transfers to one account whose mirrors were reconciled: the one the
+// edit keeps keeps its mirror, and the dropped one's mirror goes.
+TEST_F(TransferTest, TwoMirrorsInOneAccountEachFollowTheirOwnSplit)
 {
     const qint32 check = save(1, {2026, 3, 3}, "Two parts", 100, 0, splits({{-2, 40}, {-2, 60}}));
-    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = 2").toInt(), 2);
-    club->execute("UPDATE ChkTrans SET check_stat = 'C' WHERE acct_no = 2");
-    const QVariant oldKeys = club->scalar("SELECT group_concat(splittran_ptr) FROM ChkTrans WHERE acct_no = 2");
+    reconcileAll(2);
+    const QStringList before = mirrorsIn(2);
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(before[1].contains(" 0/60 C")) << before.join(" | ").toStdString();
 
-    TransInput in;
-    in.acctNo = 1;
-    in.key = check;
-    in.date = {2026, 3, 3};
-    in.payee = "Two parts";
-    in.paymentText = "80.00";
-    in.depositText = "0.00";
-    in.splits = splits({{-2, 80}});
-    in.previous = splits({{-2, 40}, {-2, 60}});
-    in.oldPayment = M(100);
-    SaveTrans(*club, in, true);
-    EXPECT_EQ(registerOf(2), QStringList({"Two parts 0/80=80"}));
-    EXPECT_EQ(club->scalar("SELECT check_stat FROM ChkTrans WHERE acct_no = 2").toString(), " ");
-    EXPECT_NE(club->scalar("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = 2"), oldKeys);
+    edit(check, {2026, 3, 3}, "Two parts", 60, splits({{-2, 60}}));
+    EXPECT_EQ(mirrorsIn(2), QStringList{before[1]});
+    EXPECT_EQ(registerOf(2), QStringList({"Two parts 0/60=60"}));
+    EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(100));
     EXPECT_EQ(BooksFaults(*club), QStringList());
+
+    // The split view stores the splits again: the mirror stays as it is.
+    GridArray stored;
+    gNewChkSplitArray(stored);
+    gLoadChkSplitArray(*club, stored, 1, check);
+    ASSERT_TRUE(SaveSplitView(*club, 1, check, stored, stored));
+    EXPECT_EQ(mirrorsIn(2), QStringList{before[1]});
 }
 
 // Two workstations on the club: an edit loaded before the other one saved
@@ -262,8 +367,7 @@ TEST_F(TransferTest, AParentWithoutAmountsGivesAMirrorWithoutAmounts)
     gCreateChkTransfers(*club, 500, a, {2026, 1, 1}, "x", 1, Money(), Money());
     const db::ResultSet m = club->select("SELECT debit_amount, credit_amount FROM ChkTrans WHERE acct_no = 2");
     ASSERT_EQ(m.size(), 1);
-    EXPECT_TRUE(m.rows[0][0].isNull());
-    EXPECT_TRUE(m.rows[0][1].isNull());
+    EXPECT_EQ(m.rows[0], (QVariantList{0, 0}));
     EXPECT_EQ(money("SELECT split_amount FROM ChkSplitTran WHERE acct_no = 2"), M(25));
 }
 

@@ -300,6 +300,76 @@ TEST_F(CheckbookWindows, CategoryDropDownsShowNamesWithoutTheirKeys)
     EXPECT_LT(category->column(savings, 1).toInt(), 0);
 }
 
+// A transfer check edited in the register with a plain OK: its deposit in
+// savings, which savings' reconciliation has cleared, stays cleared, and the
+// next reconciliation of savings has nothing left to offer.
+TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleared)
+{
+    const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+    const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    const qint32 check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
+    GridArray rec = BuildReconcileArray(*club, savings);
+    ASSERT_EQ(rec.rowCount(), 1);
+    rec.setValue(rec.rowLower(), RecClear, true);
+    ASSERT_TRUE(FinishReconcile(*club, rec, savings, M(0), M(50), {2026, 3, 31}));
+    const QString mirrorSql = "SELECT splittran_ptr || '|' || check_stat FROM ChkTrans WHERE acct_no = ? AND "
+                              "check_desc = 'Savings'";
+    const QString mirror = club->scalar(mirrorSql, {savings}).toString();
+    ASSERT_TRUE(mirror.endsWith("|C")) << mirror.toStdString();
+
+    frmChkRegister reg(*club, checking);
+    reg.show();
+    reg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+    QTableView &grid = reg.grid();
+    const QRect cell = grid.visualRect(grid.model()->index(reg.model().rowOfKey(check), 2));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(reg.CurrTransPtr(), check);
+    ModalScript modals;
+    modals.then([](QDialog &editor) {
+        QTest::mouseClick(editor.findChild<QAbstractButton *>(QStringLiteral("cmdSave_0")), Qt::LeftButton);
+    });
+    QTest::keyClick(&grid, Qt::Key_F4);
+    EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"});
+    EXPECT_EQ(club->scalar(mirrorSql, {savings}).toString(), mirror);
+    EXPECT_EQ(beginBalance(savings), M(50));
+
+    frmChkReconcile next(*club, savings);
+    next.show();
+    prompts.press(ui::Button::Ok); // "No transactions found to reconcile."
+    QTest::mouseClick(child<QAbstractButton>(next, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{"No transactions found to reconcile."});
+    EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"}) << "the reconcile list opened";
+    EXPECT_EQ(BooksFaults(*club), QStringList());
+}
+
+// The menu bars of the check editor and of the memorized transaction
+// editor: the two category lists and Help, which opens the help contents.
+TEST_F(CheckbookWindows, TheEntryEditorsMenusEndWithHelp)
+{
+    const qint32 bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), 0, QDate(2026, 2, 1));
+    frmChkMemListAddEdit memorized(*club, bank, QStringLiteral("B"), 0);
+    for (QDialog *w : {static_cast<QDialog *>(&editor), static_cast<QDialog *>(&memorized)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(menuCaptions(*w), (QStringList{"Cate&gories", "&Subcategories", "&Help"}));
+        auto *bar = child<QMenuBar>(*w, QString());
+        auto *item = child<QAction>(*w, QStringLiteral("mnuHelp"));
+        ASSERT_TRUE(bar && item);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+        HelpWindow *help = currentHelpWindow();
+        ASSERT_NE(help, nullptr) << "Help opened no help";
+        EXPECT_EQ(help->browser()->source(), helpContentsUrl());
+        delete help;
+        w->hide();
+    }
+}
+
 class ReconcileListTest : public CheckbookWindows
 {
 protected:

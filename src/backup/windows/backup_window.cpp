@@ -80,10 +80,18 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     dirLabel->setObjectName(QStringLiteral("lblDir"));
     m_folder = new QLineEdit;
     m_folder->setObjectName(QStringLiteral("ZTDir"));
+    // Only "Change Folder..." changes the folder: the box shows it on the
+    // window's own background, so that it does not look like a box to type
+    // in, and Tab and the label's key go to the button (a click still
+    // selects the path to copy it).
     m_folder->setReadOnly(true);
+    QPalette readOnly = m_folder->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    m_folder->setPalette(readOnly);
+    m_folder->setFocusPolicy(Qt::ClickFocus);
     m_folder->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
-    dirLabel->setBuddy(m_folder);
     m_browse = new QPushButton(QStringLiteral("C&hange Folder..."));
+    dirLabel->setBuddy(m_browse);
     m_browse->setObjectName(QStringLiteral("cmdFolder"));
     m_browse->setAutoDefault(false);
     connect(m_browse, &QPushButton::clicked, this,

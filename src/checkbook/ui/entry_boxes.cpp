@@ -2,6 +2,7 @@
 
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
+#include "shell/ui/help_about.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QAction>
@@ -43,6 +44,10 @@ QMenuBar *CategoryListMenus(QWidget &editor, ui::MultiColumnCombo *const (&boxes
     };
     listMenu(QStringLiteral("mnuCategories"), QStringLiteral("Cate&gories"), QStringLiteral("C"), 0);
     listMenu(QStringLiteral("mnuSubcategories"), QStringLiteral("&Subcategories"), QStringLiteral("S"), 1);
+    // Help opens the help at its contents, as F1 does in these editors.
+    QAction *help = menu->addAction(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QObject::connect(help, &QAction::triggered, &editor, [&editor] { ShowHelpFile(&editor); });
     return menu;
 }
 

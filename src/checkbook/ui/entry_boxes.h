@@ -25,7 +25,8 @@ void SelectComboPointer(ui::MultiColumnCombo &box, qint32 ptr);
 // The editor's menu bar: "Categories" and "Subcategories" open the checkbook
 // category or subcategory list; afterwards the editor's category box
 // `boxes[0]` or subcategory box `boxes[1]` is filled again for the account
-// `accountNo` and keeps its choice, since the list may have changed.
+// `accountNo` and keeps its choice, since the list may have changed. "Help"
+// opens the help at its contents.
 QMenuBar *CategoryListMenus(QWidget &editor, ui::MultiColumnCombo *const (&boxes)[2], const qint32 &accountNo,
                             db::Database &club);
 

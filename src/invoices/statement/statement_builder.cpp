@@ -376,6 +376,13 @@ bool FigureLastPaymentAmount(Money &amount, QDate &date, TableCursor &transactio
     return true;
 }
 
+QString StatementSortKey(const QString &lastName, const QString &firstName, qint64 acctNo)
+{
+    QString acct = QString::number(acctNo);
+    acct = acct.size() > 8 ? acct.right(8) : acct.rightJustified(8, u' ');
+    return (lastName.leftJustified(20, u' ', true) + firstName.leftJustified(20, u' ', true) + acct).toUpper();
+}
+
 namespace {
 
 void FillAccountRow(qint32 familyNo, StatementTables &t, int mode, const AsOfBalances &asOf,
@@ -444,11 +451,8 @@ void FillAccountRow(qint32 familyNo, StatementTables &t, int mode, const AsOfBal
         row.setValue(F("fax_phone"), gCleanPhone(CONTACT("faxphone")));
     });
     guard.step([&] {
-        QString acct = QString::number(fam.int64(F("acct_no")));
-        acct = acct.size() > 8 ? acct.right(8) : acct.rightJustified(8, u' ');
-        const QString key = CONTACT("lastname").leftJustified(20, u' ', true)
-            + CONTACT("firstname1").leftJustified(20, u' ', true) + acct;
-        row.setValue(F("sort_field"), key.toUpper());
+        row.setValue(F("sort_field"),
+                     StatementSortKey(CONTACT("lastname"), CONTACT("firstname1"), fam.int64(F("acct_no"))));
     });
     guard.step([&] {
         const QString facility = fam.text(F("facility_abbr"));

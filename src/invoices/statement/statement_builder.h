@@ -83,6 +83,11 @@ void FigureCategoryTotals(int row, Money &charges, Money &credits, db::TableCurs
 bool FigureLastPaymentAmount(Money &amount, QDate &date, db::TableCursor &transactions, db::TableCursor &history,
                              qint32 familyNo);
 
+// The ordering key of a statement row: a last name and a first name as
+// stored, each padded with blanks or cut to 20 characters, then the account
+// number right-aligned in 8 (its last 8 digits), all in upper case.
+QString StatementSortKey(const QString &lastName, const QString &firstName, qint64 acctNo);
+
 // "City, ST 12345" from trimmed parts: the city, ", " and the state when both
 // are given, the state alone without a city, then a blank and the ZIP when
 // given; in capitals when the report name case is capitals (gAthPunct1).

@@ -170,6 +170,7 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
     QStringList columns{QStringLiteral("family_no")};
     for (int n = 1; n <= 5; ++n)
         columns << QStringLiteral("curbal_%1").arg(n) << QStringLiteral("prevbaldayone_%1").arg(n);
+    columns << QStringLiteral("primary_lastname") << QStringLiteral("primary_firstname1") << QStringLiteral("acct_no");
     const db::ResultSet accounts =
         club.select(QStringLiteral("SELECT %1 FROM Family").arg(columns.join(QLatin1Char(','))) + where.sql
                         + QStringLiteral(" ORDER BY primary_lastname, primary_firstname1"),
@@ -203,6 +204,9 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
                                         "trans_description, debit_amount, credit_amount, 'C', 1 FROM "
                                         "\"Transaction\" WHERE family_no = ? AND posting_date < ? ORDER BY 1, 7"));
     }
+    // The statement row's key names the contact it is billed to; the report
+    // lists the accounts by their primary contact's name, as it reads them.
+    db::Statement primaryOrder(work, QStringLiteral("UPDATE RACCOUNT SET sort_field = ? WHERE family_no = ?"));
     AsOfModeScope asOfMode(r.asOf);
     for (const QVariantList &a : accounts.rows) {
         const qint32 familyNo = qint32(a[0].toLongLong());
@@ -236,8 +240,12 @@ BalancesReport BuildAccountBalances(db::Database &club, db::Database &work, cons
         } else {
             written = gAddReportInvoiceAccount(familyNo, tables, mode, balances);
         }
-        if (!written)
+        if (written) {
+            primaryOrder.bindAll({StatementSortKey(a[11].toString(), a[12].toString(), a[13].toLongLong()), familyNo});
+            primaryOrder.execute();
+        } else {
             ++r.problems;
+        }
         ++r.accounts;
     }
     if (r.asOf) {

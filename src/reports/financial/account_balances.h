@@ -61,7 +61,9 @@ AsOfBalances BalancesAsOf(db::Database &club, qint32 familyNo, const QDate &asOf
 // plain sum of its balances.
 bool KeepAccount(const BalancesChoice &choice, bool asOf, const AsOfBalances &balances, Money payeeDue);
 
-// Empties RACCOUNT and RTRANSACTION of `work` and writes the report's rows.
+// Empties RACCOUNT and RTRANSACTION of `work` and writes the report's rows,
+// keyed (sort_field) by the primary contact's last and first name whichever
+// contact the account is billed to.
 // In the as-of report each account's lines are its starting balances and
 // every posting of History and Transaction up to the as-of day, so that the
 // lines add up to the balances printed beside them. gBalAsOfMode is false

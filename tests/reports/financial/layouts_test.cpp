@@ -174,6 +174,32 @@ TEST_F(FinancialLayouts, BalancesListAccountsByPrimaryNameNotByNumber)
     }
 }
 
+// An account billed to its secondary contact prints that contact's name but
+// keeps its place by the primary contact's name.
+TEST_F(FinancialLayouts, BalancesFollowThePrimaryNameWhoeverIsBilled)
+{
+    club->execute("DELETE FROM Family");
+    const qint32 miller = account(
+        1, "Miller", "Carl",
+        {{"curbal_1", 20.0}, {"use_secondaryforbilling", true}, {"sec_lastname", "Aaron"}, {"sec_firstname1", "Sue"}});
+    const qint32 adams = account(2, "Adams", "Al", {{"curbal_1", 10.0}});
+    post(miller, QDate(2026, 2, 2), "D", 20, 0, "February dues", "History");
+    post(adams, QDate(2026, 2, 2), "D", 10, 0, "February dues", "History");
+    for (const bool asOf : {false, true}) {
+        BalancesChoice c;
+        c.customDate = asOf;
+        c.asOfDate = QDate(2026, 2, 28);
+        const BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+        SCOPED_TRACE(r.layout.toStdString());
+        const QString text = pageText(run(r.layout, r.title, r.teamLine));
+        const qsizetype al = text.indexOf(QLatin1String("Al Adams"), 0, Qt::CaseInsensitive);
+        const qsizetype sue = text.indexOf(QLatin1String("Sue Aaron"), 0, Qt::CaseInsensitive);
+        EXPECT_GE(al, 0) << text.toStdString();
+        EXPECT_GT(sue, al) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("Miller"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+}
+
 TEST_F(FinancialLayouts, TransactionListsPrintInTheirOrderWithCategoryTotals)
 {
     TransListChoice c;

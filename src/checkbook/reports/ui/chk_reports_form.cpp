@@ -19,6 +19,7 @@
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
+#include "reports/ui/report_form.h"
 #include "setup_lists/ui/groups_select.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/window_keys.h"
@@ -74,6 +75,9 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("frmChkReports"));
     setWindowTitle(QStringLiteral("Checkbook Reports"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    // The tool bar strip above the tabs holds the Exit tool, which closes the form like Close.
+    QToolButton *exit = reports::MakeExitTool(this, [this] { reject(); });
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
@@ -233,23 +237,39 @@ frmChkReports::frmChkReports(db::Database &club, QWidget *parent) : QDialog(pare
     buttons->addWidget(create);
     buttons->addWidget(close);
 
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(exit);
+    tools->addStretch();
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
     layout->addWidget(m_tabs);
     layout->addLayout(bottom);
     layout->addLayout(buttons);
 
-    // Tab runs through the tab's own page, then the shared area as it reads.
-    QWidget *chain[] = {m_tabs,           m_optTranSort[0],
-                        m_optTranSort[1], m_dates[2],
-                        m_optPayRept[0],  m_optPayRept[1],
-                        m_optEmployee[0], m_optEmployee[1],
-                        employeeSelect,   editBudget,
-                        m_optAccount[0],  m_optAccount[1],
-                        m_optAccount[2],  accountSelect,
-                        m_optCategory[0], m_optCategory[1],
-                        categorySelect,   m_showSubs,
-                        m_dates[0],       m_dates[1],
-                        create,           close};
+    // Tab runs from the Exit tool through the tab's own page, then the shared area as it reads.
+    QWidget *chain[] = {exit,
+                        m_tabs,
+                        m_optTranSort[0],
+                        m_optTranSort[1],
+                        m_dates[2],
+                        m_optPayRept[0],
+                        m_optPayRept[1],
+                        m_optEmployee[0],
+                        m_optEmployee[1],
+                        employeeSelect,
+                        editBudget,
+                        m_optAccount[0],
+                        m_optAccount[1],
+                        m_optAccount[2],
+                        accountSelect,
+                        m_optCategory[0],
+                        m_optCategory[1],
+                        categorySelect,
+                        m_showSubs,
+                        m_dates[0],
+                        m_dates[1],
+                        create,
+                        close};
     for (std::size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { ShowTabOptions(); });
