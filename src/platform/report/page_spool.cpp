@@ -57,7 +57,15 @@ void PageSpool::addPage(Page &&page)
         }
     }
     const QByteArray packed = qCompress(bytes, 1);
-    if (!m_file->seek(m_offsets.back()) || m_file->write(packed) != packed.size())
+    if (packed.isEmpty())
+        throw SpoolError(QStringLiteral("The report's page %1 could not be compressed for the temporary file %2.")
+                             .arg(pageCount() + 1)
+                             .arg(QDir::toNativeSeparators(m_file->fileName()))
+                             .toStdString());
+    // Flushed page by page: a full disk is then found at the page that
+    // meets it, while the report is being made, and not when the page is
+    // first read back to be shown.
+    if (!m_file->seek(m_offsets.back()) || m_file->write(packed) != packed.size() || !m_file->flush())
         throw SpoolError(spoolFailure(QStringLiteral("written to"), *m_file).toStdString());
     m_offsets.push_back(m_offsets.back() + packed.size());
 }
