@@ -10,6 +10,7 @@
 #include "platform/report/renderer.h"
 #include "platform/report/report_preview.h"
 #include "support/modal_script.h"
+#include "support/peak_memory.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,25 @@ TEST_F(Preview, FitsAPageOrItsWidthAndKeepsItWhenResized)
     preview->resize(preview->width() + 200, 600);
     QApplication::processEvents();
     EXPECT_GT(preview->zoom(), wide);
+}
+
+// At the largest zoom a page drawn whole would take over a hundred MB: the
+// preview keeps what it has drawn within a size, so paging through the
+// report there takes no more memory than at any other zoom.
+TEST_F(Preview, PagingAtTheLargestZoomKeepsItsMemory)
+{
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_EQ(zoomText->text(), "600%");
+    test::PeakMemory peak;
+    if (!peak.ok())
+        GTEST_SKIP() << "the system does not let the peak memory be measured";
+    for (int i = 0; i < 40; ++i) {
+        key(Qt::Key_PageDown);
+        preview->grab();
+    }
+    EXPECT_GT(preview->currentPage(), 3);
+    EXPECT_LT(peak.grownMb(), 100);
 }
 
 // In Whole Page view Page Down and Page Up go from one page's top to the
