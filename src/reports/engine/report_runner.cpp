@@ -497,6 +497,7 @@ void runLayout(const ReportRequest &request)
         } catch (const report::RenderCancelled &) {
             return;
         } catch (const report::SpoolError &e) {
+            pages.reset(); // the pages written so far leave the full disk before the message shows
             ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
             return;
         } catch (const DbError &e) {
