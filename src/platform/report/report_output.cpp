@@ -229,11 +229,8 @@ bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progr
     printer.setFullPage(true);
     printer.setDocName(pages.title());
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("The printer could not be started.");
+    if (!painter.begin(&printer))
         return false;
-    }
     try {
         for (qsizetype i = 0; i < sheets.size(); ++i) {
             if (!goesOn(i)) {

@@ -36,8 +36,8 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
 // dialog; copies only where the printer does not make them), reading
 // them back one at a time; tells `progress` of every page. A PDF file is
 // written whole or not at all. Returns false when the printer cannot be
-// started or the file written (*error says why) or `progress` said stop
-// (the job is then abandoned, *error left alone); passes on the spool's
+// started or the file cannot be written (then *error says why) or
+// `progress` said stop (the job is then abandoned); passes on the spool's
 // SpoolError, leaving no file behind.
 bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress = {}, QString *error = nullptr);
 // Sets up a printer for one job: the named printer when it exists, else the
