@@ -168,6 +168,7 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
 
     Layout l;
     l.name = o.value("name").toString(nameForErrors);
+    l.title = o.value("title").toString();
     l.page = readPage(o.value("page").toObject(), where);
     const QJsonObject font = o.value("font").toObject();
     l.fontFamily = font.value("family").toString(l.fontFamily);

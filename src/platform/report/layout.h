@@ -189,6 +189,9 @@ struct PlainText
 struct Layout
 {
     QString name;
+    // The title a report of this layout is shown under when its caller and
+    // its parameter row give none ("title" in the file; may be empty).
+    QString title;
     QPageLayout page;
     QString fontFamily = "DejaVu Sans";
     qreal pointSize = 9;

@@ -18,6 +18,23 @@ QString spoolFailure(const QString &what, const QFileDevice &file)
     return QStringLiteral("The report's pages could not be %1 %2: %3").arg(what, where, file.errorString());
 }
 
+// Writes `bytes` at the file's position and flushes them, so that a full
+// disk is found at the page that meets it, while the report is being made,
+// and not when the page is first read back to be shown. A write the disk
+// cuts short is tried once more for the rest, which then fails with the
+// system's own reason ("No space left on device") for the file's error.
+bool writeWhole(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    for (int tries = 0; done < bytes.size() && tries < 2; ++tries) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n < 0)
+            return false;
+        done += n;
+    }
+    return done == bytes.size() && (file.flush() || file.flush());
+}
+
 } // namespace
 
 PageSpool::PageSpool(const QString &title)
@@ -57,7 +74,12 @@ void PageSpool::addPage(Page &&page)
         }
     }
     const QByteArray packed = qCompress(bytes, 1);
-    if (!m_file->seek(m_offsets.back()) || m_file->write(packed) != packed.size())
+    if (packed.isEmpty())
+        throw SpoolError(QStringLiteral("The report's page %1 could not be compressed for the temporary file %2.")
+                             .arg(pageCount() + 1)
+                             .arg(QDir::toNativeSeparators(m_file->fileName()))
+                             .toStdString());
+    if (!m_file->seek(m_offsets.back()) || !writeWhole(*m_file, packed))
         throw SpoolError(spoolFailure(QStringLiteral("written to"), *m_file).toStdString());
     m_offsets.push_back(m_offsets.back() + packed.size());
 }

@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace zt::report {
 
 void paintPage(QPainter &painter, const Page &page)
@@ -137,6 +139,37 @@ private:
     QString m_error;
 };
 
+// The pages (0-based) a print job of a report of `count` pages puts out, in
+// the order they go: the range chosen in the print dialog (every page when
+// none was), last page first when that order was chosen, and as many copies
+// as asked, collated or not, where the printer does not make them itself
+// (a PDF file never does).
+QList<int> printedPages(const QPrinter &printer, int count)
+{
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::min(printer.fromPage(), count);
+        to = std::clamp(printer.toPage() > 0 ? printer.toPage() : count, from, count);
+    }
+    QList<int> once;
+    for (int n = from; n <= to; ++n)
+        once.append(n - 1);
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(once.begin(), once.end());
+    // A printer that makes its copies itself is sent each page once.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QList<int> pages;
+    pages.reserve(once.size() * copies);
+    if (printer.collateCopies()) {
+        for (int c = 0; c < copies; ++c)
+            pages.append(once);
+    } else {
+        for (int n : once)
+            pages.append(QList<int>(copies, n));
+    }
+    return pages;
+}
+
 } // namespace
 
 bool writePdf(const RenderedReport &report, const QString &path, QString *error)
@@ -163,31 +196,58 @@ bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOp
     return sink.finish(error);
 }
 
-bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress)
+bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress, QString *error)
 {
+    const QList<int> sheets = printedPages(printer, pages.pageCount());
+    // Tells of the page about to go out; false when the user said stop.
+    auto goesOn = [&](qsizetype i) {
+        return !progress
+            || (progress.detail(QStringLiteral("Page %1 of %2").arg(sheets.at(i) + 1).arg(pages.pageCount()))
+                && progress.step(i, sheets.size()));
+    };
+
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A PDF file is written whole or not at all, as a report's PDF is.
+        PdfSink sink(printer.outputFileName(), pages.title());
+        sink.begin(pages.pageLayout());
+        try {
+            for (qsizetype i = 0; i < sheets.size(); ++i) {
+                if (!goesOn(i)) {
+                    sink.abandon();
+                    return false;
+                }
+                sink.addPage(pages.page(sheets.at(i)));
+            }
+        } catch (...) {
+            sink.abandon();
+            throw;
+        }
+        return sink.finish(error);
+    }
+
     printer.setPageLayout(paperLayout(pages.pageLayout()));
     printer.setFullPage(true);
     printer.setDocName(pages.title());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const int count = pages.pageCount();
-    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
-    const int to = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
-    for (int n = from; n <= to; ++n) {
-        if (progress
-            && !(progress.detail(QStringLiteral("Page %1 of %2").arg(n).arg(to))
-                 && progress.step(n - from, to - from + 1))) {
-            printer.abort();
-            painter.end();
-            return false;
+    try {
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (!goesOn(i)) {
+                printer.abort();
+                painter.end();
+                return false;
+            }
+            if (i > 0)
+                printer.newPage();
+            paintPage(painter, pages.page(sheets.at(i)));
         }
-        if (n > from)
-            printer.newPage();
-        paintPage(painter, pages.page(n - 1));
+    } catch (...) {
+        printer.abort();
+        painter.end();
+        throw;
     }
-    painter.end();
-    return true;
+    return painter.end();
 }
 
 void choosePrinter(QPrinter &printer, const QString &printerName)

@@ -32,11 +32,14 @@ bool writePdf(const RenderedReport &report, const QString &path, QString *error 
 bool writeReportPdf(const Layout &layout, const ReportData &data, const RenderOptions &options, const QString &path,
                     QString *error = nullptr, int *pages = nullptr);
 // Prints the pages kept in a spool on the printer as it is set up (its
-// name, copies, range), reading them back one at a time; tells `progress`
-// of every page. Returns false when the printer cannot be
-// started or `progress` said stop (the job is then abandoned); passes on
-// the spool's SpoolError.
-bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress = {});
+// name or output file, and the range, order and copies chosen in the print
+// dialog; copies only where the printer does not make them), reading
+// them back one at a time; tells `progress` of every page. A PDF file is
+// written whole or not at all. Returns false when the printer cannot be
+// started or the file cannot be written (then *error says why) or
+// `progress` said stop (the job is then abandoned); passes on the spool's
+// SpoolError, leaving no file behind.
+bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progress = {}, QString *error = nullptr);
 // Sets up a printer for one job: the named printer when it exists, else the
 // system's default printer; the system default itself is never changed.
 void choosePrinter(QPrinter &printer, const QString &printerName);

@@ -8,16 +8,18 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QCache>
-#include <QGuiApplication>
+#include <QDir>
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -41,7 +43,8 @@ public:
 
     explicit PageView(const PageSpool &pages, QWidget *parent) : QAbstractScrollArea(parent), m_pages(pages)
     {
-        m_drawn.setMaxCost(kPagesKeptDrawn);
+        m_drawn.setMaxCost(kDrawnBytes);
+        m_read.setMaxCost(kPagesKeptRead);
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setAutoFillBackground(false);
         verticalScrollBar()->setSingleStep(24);
@@ -65,20 +68,38 @@ public:
 
     void fit(Fit fit)
     {
+        const int page = currentPage();
         m_fit = fit;
         applyZoom(fittingZoom());
+        // A whole page shows from its top, so that paging moves page by page.
+        if (fit == Fit::Page)
+            goToPage(page);
     }
 
     int currentPage() const // 0-based
     {
-        const int pitch = pageHeight() + kGap;
         const int y = verticalScrollBar()->value() + viewport()->height() / 3;
-        return std::clamp(y / pitch, 0, std::max(0, m_pages.pageCount() - 1));
+        return std::clamp(y / pitch(), 0, std::max(0, m_pages.pageCount() - 1));
     }
 
-    void goToPage(int index) { verticalScrollBar()->setValue(index * (pageHeight() + kGap)); }
+    // Every page, the last too, can come to the top of the window.
+    void goToPage(int index) { verticalScrollBar()->setValue(index * pitch()); }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // With a whole page on screen Page Down and Page Up go to the next
+        // and the previous page's top, not a window's height on.
+        const bool down = event->key() == Qt::Key_PageDown, up = event->key() == Qt::Key_PageUp;
+        if (m_fit == Fit::Page && (down || up) && event->modifiers() == Qt::NoModifier) {
+            const int at = verticalScrollBar()->value(), step = pitch();
+            const int page = down ? at / step + 1 : (at + step - 1) / step - 1;
+            goToPage(std::clamp(page, 0, std::max(0, m_pages.pageCount() - 1)));
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QAbstractScrollArea::resizeEvent(event);
@@ -92,17 +113,26 @@ protected:
     {
         QPainter p(viewport());
         p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
-        const int pitch = pageHeight() + kGap;
+        const int step = pitch();
         const int top = verticalScrollBar()->value(), bottom = top + viewport()->height();
         const int x = pageLeft();
-        for (int n = std::max(0, (top - kGap) / pitch); n < m_pages.pageCount() && kGap + n * pitch < bottom; ++n) {
-            const QRect page(x, kGap + n * pitch - top, pageWidth(), pageHeight());
+        for (int n = std::max(0, (top - kGap) / step); n < m_pages.pageCount() && kGap + n * step < bottom; ++n) {
+            const QRect page(x, kGap + n * step - top, pageWidth(), pageHeight());
             p.fillRect(page.translated(3, 3), palette().color(QPalette::Shadow));
-            const QImage *image = drawn(n);
-            if (image)
+            if (const QImage *image = drawn(n)) {
                 p.drawImage(page.topLeft(), *image);
-            else
+            } else {
                 p.fillRect(page, Qt::white);
+                // A page too large to keep drawn is drawn straight on the
+                // screen, only its part in the window.
+                if (const Page *items = read(n)) {
+                    p.save();
+                    p.setClipRect(page.intersected(viewport()->rect()));
+                    p.translate(page.topLeft());
+                    paintAtZoom(p, *items, viewport()->logicalDpiX(), viewport()->logicalDpiY());
+                    p.restore();
+                }
+            }
             p.setPen(palette().color(QPalette::Mid));
             p.drawRect(page.adjusted(0, 0, -1, -1));
         }
@@ -110,12 +140,20 @@ protected:
 
 private:
     static constexpr int kGap = 12;
-    static constexpr int kPagesKeptDrawn = 6;
+    // What the drawn pages kept for scrolling back may take, and the
+    // largest one page drawn may be to be kept: a page larger than that (at
+    // a large zoom) is drawn on the screen each time instead, so that the
+    // memory stays the same at any zoom.
+    static constexpr qsizetype kDrawnBytes = qsizetype(48) << 20;
+    static constexpr qsizetype kLargestDrawn = kDrawnBytes / 3;
+    static constexpr int kPagesKeptRead = 4;
     static constexpr qreal kMinZoom = 0.1, kMaxZoom = 8.0;
 
     QSizeF paper() const { return m_pages.pageLayout().fullRectPoints().size(); }
     int pageWidth() const { return std::max(1, int(std::lround(paper().width() * m_zoom))); }
     int pageHeight() const { return std::max(1, int(std::lround(paper().height() * m_zoom))); }
+    // From the top of one page to the top of the next.
+    int pitch() const { return pageHeight() + kGap; }
     int pageLeft() const
     {
         return std::max(kGap, (viewport()->width() - pageWidth()) / 2) - horizontalScrollBar()->value();
@@ -137,14 +175,13 @@ private:
     void applyZoom(qreal zoom)
     {
         // Keeps the page on screen at the same place when the zoom changes.
-        const int pitch = pageHeight() + kGap;
-        const qreal at = pitch > 0 ? qreal(verticalScrollBar()->value()) / pitch : 0;
+        const qreal at = qreal(verticalScrollBar()->value()) / pitch();
         if (zoom != m_zoom) {
             m_zoom = zoom;
             m_drawn.clear();
         }
         updateScrollBars();
-        verticalScrollBar()->setValue(int(std::lround(at * (pageHeight() + kGap))));
+        verticalScrollBar()->setValue(int(std::lround(at * pitch())));
         viewport()->update();
         if (onScroll)
             onScroll();
@@ -152,47 +189,75 @@ private:
 
     void updateScrollBars()
     {
-        const qint64 height = qint64(m_pages.pageCount()) * (pageHeight() + kGap) + kGap;
+        // Room below the last page for it to come to the top of the window.
+        const qint64 count = m_pages.pageCount(), step = pitch(), window = viewport()->height();
+        const qint64 height = count == 0 ? kGap : std::max(count * step + kGap, (count - 1) * step + window);
         const int width = pageWidth() + 2 * kGap;
-        verticalScrollBar()->setRange(0, int(std::clamp<qint64>(height - viewport()->height(), 0, INT_MAX)));
-        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setRange(0, int(std::clamp<qint64>(height - window, 0, INT_MAX)));
+        // A whole page on screen scrolls a page at a time.
+        verticalScrollBar()->setPageStep(m_fit == Fit::Page ? int(step) : int(window));
         horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
         horizontalScrollBar()->setPageStep(viewport()->width());
     }
 
-    // Page n drawn at the current zoom: from the few kept, else read from
-    // the spool and drawn now. Null when the spool cannot give the page.
+    // Paints a page's items on a painter whose origin is the page's top-left
+    // corner on a device of the given dots per inch, at the current zoom.
+    void paintAtZoom(QPainter &p, const Page &page, int dpiX, int dpiY) const
+    {
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        // paintPage draws points at the device's dots per inch; scale that to the zoom.
+        p.scale(pageWidth() / paper().width() * 72.0 / dpiX, pageHeight() / paper().height() * 72.0 / dpiY);
+        paintPage(p, page);
+    }
+
+    // Page n read back from the spool, a few kept; null when the spool
+    // cannot give it.
+    const Page *read(int n)
+    {
+        if (const Page *page = m_read.object(n))
+            return page;
+        auto page = std::make_unique<Page>();
+        try {
+            *page = m_pages.page(n);
+        } catch (const SpoolError &) {
+            return nullptr;
+        }
+        const Page *kept = page.get();
+        m_read.insert(n, page.release());
+        return kept;
+    }
+
+    // Page n drawn at the current zoom: from those kept, else drawn now and
+    // kept. Null when the page is too large to keep drawn or cannot be read.
     const QImage *drawn(int n)
     {
         if (const QImage *image = m_drawn.object(n))
             return image;
-        Page page;
-        try {
-            page = m_pages.page(n);
-        } catch (const SpoolError &) {
-            return nullptr;
-        }
         const qreal ratio = devicePixelRatioF();
-        auto image = std::make_unique<QImage>(QSize(pageWidth(), pageHeight()) * ratio, QImage::Format_RGB32);
+        const QSize size = QSize(pageWidth(), pageHeight()) * ratio;
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        if (bytes > kLargestDrawn)
+            return nullptr;
+        const Page *page = read(n);
+        if (!page)
+            return nullptr;
+        auto image = std::make_unique<QImage>(size, QImage::Format_RGB32);
         image->setDevicePixelRatio(ratio);
         image->fill(Qt::white);
         {
             QPainter p(image.get());
-            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            // paintPage draws points at the device's dots per inch; scale that to the zoom.
-            p.scale(pageWidth() / paper().width() * 72.0 / image->logicalDpiX(),
-                    pageHeight() / paper().height() * 72.0 / image->logicalDpiY());
-            paintPage(p, page);
+            paintAtZoom(p, *page, image->logicalDpiX(), image->logicalDpiY());
         }
         const QImage *kept = image.get();
-        m_drawn.insert(n, image.release());
+        m_drawn.insert(n, image.release(), bytes);
         return kept;
     }
 
     const PageSpool &m_pages;
     qreal m_zoom = 1;
     Fit m_fit = Fit::Width;
-    QCache<int, QImage> m_drawn;
+    QCache<int, QImage> m_drawn; // cost: bytes
+    QCache<int, Page> m_read;
 };
 
 ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget *parent)
@@ -227,7 +292,9 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
     add(QStringLiteral("First Page"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goToPage(1); });
     add(QStringLiteral("Previous Page"), QKeySequence(), [this] { goToPage(currentPage() - 1); });
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
-    m_pageBox->setValidator(new QIntValidator(1, std::max(1, pageCount()), m_pageBox));
+    m_pageBox->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), m_pageBox));
+    m_pageBox->installEventFilter(this);
     m_pageBox->setAlignment(Qt::AlignRight);
     m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QString::number(pageCount()) + "000"));
     m_pageBox->setToolTip(QStringLiteral("Page: type a number and press Enter"));
@@ -254,11 +321,15 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    connect(m_pageBox, &QLineEdit::returnPressed, this, &ReportPreview::goToTypedPage);
+    // A number typed and left without Enter is dropped.
+    connect(m_pageBox, &QLineEdit::editingFinished, this, [this] {
+        m_pageBox->setModified(false);
+        showCurrentPage();
+    });
     m_view->onScroll = [this] { showCurrentPage(); };
     // Wide enough for the whole tool bar when the window is not maximized.
     QSize size(std::max(800, bar->sizeHint().width()), 600);
-    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen *screen = parent ? parent->screen() : QApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
     m_view->fit(PageView::Fit::Width);
@@ -319,15 +390,33 @@ void ReportPreview::showCurrentPage()
     m_zoomText->setText(QStringLiteral("%1%").arg(std::lround(zoom() / full * 100)));
 }
 
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the page box goes to the page typed, whatever was typed: a
+    // number the report has no page for is refused there.
+    if (watched == m_pageBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            goToTypedPage();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ReportPreview::goToTypedPage()
 {
     bool ok = false;
     const int page = m_pageBox->text().toInt(&ok);
     m_pageBox->setModified(false);
-    if (ok)
-        goToPage(page);
-    else
+    if (!ok || page < 1 || page > pageCount()) {
+        // The box shows the page on screen again, selected for another try.
+        QApplication::beep();
         showCurrentPage();
+        m_pageBox->selectAll();
+        return;
+    }
+    goToPage(page);
     m_view->setFocus();
 }
 
@@ -335,28 +424,42 @@ bool ReportPreview::print()
 {
     if (pageCount() == 0)
         return false;
+    // Every print starts from the whole report, one copy, first page first:
+    // what was chosen for the last one (kept by the printer) would otherwise
+    // apply unseen behind the dialog's folded options.
+    m_printer->setPrintRange(QPrinter::AllPages);
     m_printer->setFromTo(0, 0);
+    m_printer->setCopyCount(1);
+    m_printer->setCollateCopies(true);
+    m_printer->setPageOrder(QPrinter::FirstPageFirst);
     QPrintDialog dialog(m_printer, this);
     dialog.setMinMax(1, pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Only what the printing honours is offered: a range of pages, copies
+    // collated or not, a PDF file. The paper is the report's own, so no
+    // page size is offered; there is no selection or current page to print.
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
+                      | QAbstractPrintDialog::PrintCollateCopies);
     if (ui::runModal(dialog) != QDialog::Accepted)
         return false;
     bool printed = false;
+    QString error;
     try {
         ui::ProgressDisplay progress(this, windowTitle(), QStringLiteral("Printing..."));
-        printed = printPages(m_pages, *m_printer, progress.progress());
+        printed = printPages(m_pages, *m_printer, progress.progress(), &error);
         if (!printed && progress.progress().stopped())
             return false;
     } catch (const SpoolError &e) {
         ui::msgBox(QString::fromStdString(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
         return false;
     }
-    if (!printed)
-        ui::msgBox(
-            QStringLiteral("The report could not be printed on %1.")
-                .arg(m_printer->outputFileName().isEmpty() ? m_printer->printerName() : m_printer->outputFileName()),
-            ui::Buttons::Ok, ui::Icon::Stop);
+    if (!printed) {
+        const QString where = m_printer->outputFormat() == QPrinter::PdfFormat
+            ? QDir::toNativeSeparators(m_printer->outputFileName())
+            : m_printer->printerName();
+        ui::msgBox(error.isEmpty() ? QStringLiteral("The report could not be printed on %1.").arg(where)
+                                   : QStringLiteral("The report could not be printed on %1: %2").arg(where, error),
+                   ui::Buttons::Ok, ui::Icon::Stop);
+    }
     return printed;
 }
 

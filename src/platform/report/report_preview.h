@@ -5,9 +5,11 @@
 // the current zoom), so a report of tens of thousands of pages opens and
 // scrolls in the memory of a few.
 //
-// Keys: Page Up / Page Down and the arrows scroll, Ctrl+Home / Ctrl+End go
-// to the first and last page, a page number typed in the page box and Enter
-// goes there, Ctrl++ / Ctrl+- zoom, Ctrl+P prints, Esc closes.
+// Keys: Page Up / Page Down and the arrows scroll (in Whole Page view Page
+// Up / Page Down go page by page), Ctrl+Home / Ctrl+End go to the first and
+// last page, a page number typed in the page box and Enter goes there (a
+// number the report has no page for is refused), Ctrl++ / Ctrl+- zoom,
+// Ctrl+P prints, Esc closes.
 #include <QDialog>
 
 class QLabel;
@@ -42,10 +44,14 @@ public:
     // when the window is resized).
     void fitToWidth();
     void fitToPage();
-    // Asks for the printer and the pages in the print dialog, then prints
+    // Asks for the printer, the pages, copies and order in the print dialog
+    // (each print starts from all pages, one copy, in order), then prints
     // with a progress window; false when the user cancelled or the printer
-    // could not be started (then said in a message).
+    // could not be started or the file written (then said in a message).
     bool print();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCurrentPage();

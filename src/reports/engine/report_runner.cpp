@@ -317,6 +317,18 @@ db::Database &databaseOf(const report::Layout &layout, const QString &table)
     return *gRptDB;
 }
 
+// The title the report is shown and printed under: the caller's, else the
+// one its parameter row carries (which its heading prints), else the
+// layout's own, else "Report". Blank titles count as none.
+QString shownTitle(const ReportRequest &request, const report::Layout &layout, const report::ReportData &data)
+{
+    for (const QString &title : {request.title, data.params.value(QStringLiteral("Title")).toString(), layout.title}) {
+        if (!title.trimmed().isEmpty())
+            return title.trimmed();
+    }
+    return QStringLiteral("Report");
+}
+
 void showPreview(const report::PageSpool &pages, const QString &printerName)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -466,6 +478,7 @@ bool runLayout(const ReportRequest &request)
     }
 
     const QString printer = ChooseReportPrinter(request.labelPrinter);
+    const QString title = shownTitle(request, layout, data);
     // The pages go to a file as they are drawn and the preview reads back
     // those it shows, so a report of any length is held one page at a time.
     std::unique_ptr<report::PageSpool> pages;
@@ -473,17 +486,18 @@ bool runLayout(const ReportRequest &request)
         // A long report shows how far it has come and can be cancelled; the
         // window is gone before the report is shown.
         ui::ProgressDisplay::Options look;
-        look.title = request.title;
+        look.title = title;
         look.stage = QStringLiteral("Preparing the report...");
         look.delayMs = 1000;
         ui::ProgressDisplay progress(QApplication::activeWindow(), look);
         options.progress = progress.progress();
         try {
-            pages = std::make_unique<report::PageSpool>(request.title);
+            pages = std::make_unique<report::PageSpool>(title);
             report::renderReport(layout, data, options, *pages);
         } catch (const report::RenderCancelled &) {
             return false;
         } catch (const report::SpoolError &e) {
+            pages.reset(); // the pages written so far leave the full disk before the message shows
             ui::msgBox(QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
             return false;
         } catch (const DbError &e) {

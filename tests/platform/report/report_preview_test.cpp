@@ -1,17 +1,36 @@
 // Pages kept in a spool file come back as they were drawn, and the preview
 // window reads and draws only the pages on screen while it is driven from
-// the keyboard (page moves, a typed page number, zoom).
+// the keyboard (page moves, a typed page number, zoom). Printing from it
+// goes through the print dialog as a user fills it in: the pages, copies and
+// order chosen there are those that land in the PDF file.
 #include "report_test_util.h"
 
+#include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_spool.h"
 #include "platform/report/renderer.h"
 #include "platform/report/report_preview.h"
+#include "support/modal_script.h"
+#include "support/peak_memory.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <iostream>
+#include <optional>
 
 using namespace zt;
 using namespace zt::report;
@@ -62,7 +81,8 @@ protected:
         renderReport(readLayout(test::shippedLayout("ZTSimple")), numberedLines(6000), {}, pages);
         ASSERT_GT(pages.pageCount(), 60);
         preview = std::make_unique<ReportPreview>(pages, &printer);
-        preview->resize(800, 600);
+        // As wide as its tool bar, whose every button is then on screen.
+        preview->resize(std::max(800, preview->findChild<QToolBar *>()->sizeHint().width()), 600);
         preview->show();
         preview->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
@@ -82,6 +102,32 @@ protected:
     {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     }
+
+    // Clicks the tool bar button that says `text`.
+    void click(const QString &text)
+    {
+        for (QToolButton *b : preview->findChildren<QToolButton *>()) {
+            if (b->text() == text && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString() << preview->width() << " "
+                      << preview->findChild<QToolBar *>()->width() << " "
+                      << preview->findChild<QToolBar *>()->sizeHint().width();
+    }
+
+    // Types `text` in the page box and presses Enter.
+    void typePage(const QString &text)
+    {
+        QTest::mouseClick(pageBox, Qt::LeftButton);
+        QTest::keyClick(pageBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(pageBox, Qt::Key_Delete);
+        QTest::keyClicks(pageBox, text);
+        QTest::keyClick(pageBox, Qt::Key_Return);
+    }
+
+    int scrolledTo() const { return preview->findChild<QAbstractScrollArea *>()->verticalScrollBar()->value(); }
 
     PageSpool pages;
     QPrinter printer;
@@ -147,9 +193,298 @@ TEST_F(Preview, FitsAPageOrItsWidthAndKeepsItWhenResized)
     EXPECT_LT(paper.width() * preview->zoom(), preview->width());
     EXPECT_GT(paper.width() * preview->zoom(), preview->width() * 0.8);
     const qreal wide = preview->zoom();
-    preview->resize(1000, 600);
+    preview->resize(preview->width() + 200, 600);
     QApplication::processEvents();
     EXPECT_GT(preview->zoom(), wide);
+}
+
+// At the largest zoom a page drawn whole would take over a hundred MB: the
+// preview keeps what it has drawn within a size, so paging through the
+// report there takes no more memory than at any other zoom.
+TEST_F(Preview, PagingAtTheLargestZoomKeepsItsMemory)
+{
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_EQ(zoomText->text(), "600%");
+    test::PeakMemory peak;
+    if (!peak.ok())
+        GTEST_SKIP() << "the system does not let the peak memory be measured";
+    for (int i = 0; i < 40; ++i) {
+        key(Qt::Key_PageDown);
+        preview->grab();
+    }
+    EXPECT_GT(preview->currentPage(), 3);
+    EXPECT_LT(peak.grownMb(), 100);
+}
+
+// In Whole Page view Page Down and Page Up go from one page's top to the
+// next, however far the window is paged: no page is cut in two.
+TEST_F(Preview, WholePageViewPagesPageByPage)
+{
+    typePage("3");
+    click("Whole Page");
+    EXPECT_EQ(preview->currentPage(), 3);
+    typePage("1");
+    for (int page = 2; page <= 32; ++page) {
+        key(Qt::Key_PageDown);
+        ASSERT_EQ(preview->currentPage(), page);
+        ASSERT_EQ(pageBox->text(), QString::number(page));
+    }
+    // Where 31 presses have come is where the page box takes one: page 32 at the top.
+    const int paged = scrolledTo();
+    typePage("1");
+    typePage("32");
+    EXPECT_EQ(scrolledTo(), paged);
+    for (int page = 31; page >= 1; --page) {
+        key(Qt::Key_PageUp);
+        ASSERT_EQ(preview->currentPage(), page);
+    }
+    EXPECT_EQ(scrolledTo(), 0);
+}
+
+// At a small zoom, where several pages share the window, Last Page shows the
+// last page in the page box, and Next and Previous Page move from there.
+TEST_F(Preview, LastPageAtASmallZoomIsTheLastPage)
+{
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_Minus, Qt::ControlModifier);
+    ASSERT_LE(zoomText->text().chopped(1).toInt(), 25);
+    const QString last = QString::number(pages.pageCount()), beforeLast = QString::number(pages.pageCount() - 1);
+    click("Last Page");
+    EXPECT_EQ(pageBox->text(), last);
+    EXPECT_EQ(preview->currentPage(), pages.pageCount());
+    click("Next Page");
+    EXPECT_EQ(pageBox->text(), last);
+    click("Previous Page");
+    EXPECT_EQ(pageBox->text(), beforeLast);
+    click("Next Page");
+    EXPECT_EQ(pageBox->text(), last);
+    click("First Page");
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(pageBox->text(), last);
+}
+
+// A page number the report has no page for is refused: the window stays
+// where it is and the box shows its page again.
+TEST_F(Preview, ATypedPageTheReportHasNotIsRefused)
+{
+    typePage("5");
+    ASSERT_EQ(preview->currentPage(), 5);
+    const int at = scrolledTo();
+    for (const QString &typed :
+         {QStringLiteral("0"), QString::number(pages.pageCount() + 1), QStringLiteral("999999999"), QString()}) {
+        typePage(typed);
+        EXPECT_EQ(pageBox->text(), "5") << typed.toStdString();
+        EXPECT_EQ(preview->currentPage(), 5) << typed.toStdString();
+        EXPECT_EQ(scrolledTo(), at) << typed.toStdString();
+    }
+    // The box keeps the focus for another number.
+    EXPECT_TRUE(pageBox->hasFocus());
+    EXPECT_EQ(pageBox->selectedText(), "5");
+    QTest::keyClicks(pageBox, QString::number(pages.pageCount()));
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    EXPECT_EQ(preview->currentPage(), pages.pageCount());
+}
+
+// What a user sets in the print dialog; what is left unset stays as the
+// dialog shows it.
+struct PrintChoices
+{
+    QString file{}; // the PDF file, typed in the upper part
+    // Under "Options >>":
+    int from = 0, to = 0; // "Pages from" ... "to"
+    int copies = 0;
+    std::optional<bool> collate{}, reverse{};
+};
+
+// What the print dialog showed under "Options >>" when it opened.
+struct OptionsShown
+{
+    bool allPages = false;
+    int copies = 0;
+    bool reverse = false;
+};
+
+template <class W> W *dialogChild(QDialog &dialog, const char *name)
+{
+    W *w = dialog.findChild<W *>(QLatin1String(name));
+    if (!w)
+        ADD_FAILURE() << "the print dialog has no " << name;
+    return w;
+}
+
+QPushButton *dialogButton(QDialog &dialog, const QString &text)
+{
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text().startsWith(text) && b->isVisible())
+            return b;
+    ADD_FAILURE() << "the print dialog has no button " << text.toStdString();
+    return nullptr;
+}
+
+void typeNumber(QSpinBox *box, int value)
+{
+    if (!box)
+        return;
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(value));
+}
+
+void setTicked(QCheckBox *box, bool ticked)
+{
+    if (box && box->isChecked() != ticked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+}
+
+// Fills in the print dialog as the user does and presses Print.
+void fillPrintDialog(QDialog &dialog, const PrintChoices &c, OptionsShown *shown)
+{
+    ASSERT_NE(qobject_cast<QPrintDialog *>(&dialog), nullptr);
+    auto *printers = dialogChild<QComboBox>(dialog, "printers");
+    auto *file = dialogChild<QLineEdit>(dialog, "filename");
+    ASSERT_TRUE(printers && file);
+    const int pdf = printers->findText("Print to File (PDF)");
+    ASSERT_GE(pdf, 0);
+    printers->setCurrentIndex(pdf);
+    QTest::mouseClick(file, Qt::LeftButton);
+    QTest::keyClick(file, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(file, c.file);
+    auto *all = dialogChild<QRadioButton>(dialog, "printAll");
+    auto *copies = dialogChild<QSpinBox>(dialog, "copies");
+    auto *reverse = dialogChild<QCheckBox>(dialog, "reverse");
+    ASSERT_TRUE(all && copies && reverse);
+    if (shown)
+        *shown = {all->isChecked(), copies->value(), reverse->isChecked()};
+    if (c.from || c.copies || c.collate || c.reverse) {
+        QTest::mouseClick(dialogButton(dialog, "&Options >>"), Qt::LeftButton);
+        if (c.from) {
+            auto *range = dialogChild<QRadioButton>(dialog, "printRange");
+            ASSERT_TRUE(range && range->isVisible());
+            QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(5, range->height() / 2));
+            typeNumber(dialogChild<QSpinBox>(dialog, "from"), c.from);
+            typeNumber(dialogChild<QSpinBox>(dialog, "to"), c.to);
+        }
+        if (c.copies)
+            typeNumber(copies, c.copies);
+        if (c.collate) {
+            auto *collate = dialogChild<QCheckBox>(dialog, "collate");
+            ASSERT_TRUE(collate && collate->isVisible());
+            setTicked(collate, *c.collate);
+        }
+        if (c.reverse)
+            setTicked(reverse, *c.reverse);
+    }
+    QTest::mouseClick(dialogButton(dialog, "&Print"), Qt::LeftButton);
+}
+
+class PreviewPrinting : public Preview
+{
+protected:
+    void SetUp() override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        Preview::SetUp();
+        // Each page is known by the first numbered line on it.
+        for (int n = 0; n < pages.pageCount(); ++n)
+            pageOfLine.insert(firstLine(pages.page(n).texts().join('\n')), n + 1);
+    }
+
+    static int firstLine(const QString &text)
+    {
+        static const QRegularExpression line(QStringLiteral("Line (\\d+)"));
+        return line.match(text).captured(1).toInt();
+    }
+
+    // Ctrl+P in the preview, the dialog filled in with `c`; the report pages
+    // (1-based) the PDF file then holds, in its order.
+    QList<int> print(const PrintChoices &c, OptionsShown *shown = nullptr)
+    {
+        test::ModalScript dialogs;
+        dialogs.then([&](QDialog &d) { fillPrintDialog(d, c, shown); });
+        // Back in the preview after the last print's dialog.
+        preview->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+        QTest::keyClick(preview.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.opened().size(), 1);
+        QList<int> printed;
+        const QStringList texts = test::pdfText(c.file).split(QChar('\f'), Qt::SkipEmptyParts);
+        for (const QString &text : texts)
+            if (!text.trimmed().isEmpty())
+                printed.append(pageOfLine.value(firstLine(text)));
+        return printed;
+    }
+
+    static QList<int> pagesFromTo(int from, int to)
+    {
+        QList<int> list;
+        for (int n = from; n <= to; ++n)
+            list.append(n);
+        return list;
+    }
+
+    test::TempDir dir;
+    QHash<int, int> pageOfLine;
+};
+
+// A range chosen for one print applies to that print alone: the next one,
+// with the options left folded, prints every page, and its dialog shows
+// "Print all" behind "Options >>".
+TEST_F(PreviewPrinting, TheRangeChosenForOnePrintIsNotKeptForTheNext)
+{
+    EXPECT_EQ(print({.file = dir.file("range.pdf"), .from = 10, .to = 12}), pagesFromTo(10, 12));
+    OptionsShown shown;
+    EXPECT_EQ(print({.file = dir.file("all.pdf")}, &shown), pagesFromTo(1, pages.pageCount()));
+    EXPECT_TRUE(shown.allPages);
+}
+
+// Copies, collated or not, and the reverse order land in the PDF file as chosen.
+TEST_F(PreviewPrinting, CopiesAndReverseOrderAreHonoured)
+{
+    struct Case
+    {
+        int copies;
+        bool collate, reverse;
+        QList<int> pages;
+    };
+    const Case cases[] = {
+        {2, true, false, {10, 11, 12, 10, 11, 12}},
+        {2, false, false, {10, 10, 11, 11, 12, 12}},
+        {1, true, true, {12, 11, 10}},
+        {2, true, true, {12, 11, 10, 12, 11, 10}},
+        {3, false, true, {12, 12, 12, 11, 11, 11, 10, 10, 10}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = dir.file(QStringLiteral("copies%1.pdf").arg(++n));
+        EXPECT_EQ(
+            print({.file = file, .from = 10, .to = 12, .copies = c.copies, .collate = c.collate, .reverse = c.reverse}),
+            c.pages)
+            << c.copies << " copies, collate " << c.collate << ", reverse " << c.reverse;
+    }
+    // The next print starts again from one copy in order.
+    OptionsShown shown;
+    EXPECT_EQ(print({.file = dir.file("again.pdf")}, &shown), pagesFromTo(1, pages.pageCount()));
+    EXPECT_EQ(shown.copies, 1);
+    EXPECT_FALSE(shown.reverse);
+}
+
+// A PDF file that cannot be written whole is said and not left behind half
+// written.
+TEST_F(PreviewPrinting, APdfFileThatCannotBeWrittenIsSaidAndLeftNoPart)
+{
+    ui::ScriptedPrompter prompts;
+    ui::ScopedPrompter scoped(prompts);
+    prompts.press(ui::Button::Ok);
+    const QString file = dir.file("full.pdf");
+    {
+        test::FileSizeLimit full(4000);
+        print({.file = file});
+    }
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown().first().text,
+              "The report could not be printed on " + QDir::toNativeSeparators(file) + ": File too large");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <ctime>
@@ -296,6 +298,93 @@ TEST_F(Runner, ThePreviewShowsPagesKeptInATemporaryFileThatGoesWithIt)
     ASSERT_FALSE(shownTexts().isEmpty());
     EXPECT_EQ(shownTexts().last(),
               "The report's pages could not be written to a temporary file in " + plainFile + ": Not a directory");
+}
+
+// A disk that fills up while the pages go to their temporary file, at the
+// first page or some pages in, is said at once: no preview opens, the
+// report does not count as shown and no page file is left behind.
+TEST_F(Runner, PagesThatCannotBeWrittenAreSaidAndNothingOpens)
+{
+    reports::gReportPresenter = nullptr;
+    test::TempDir temp;
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString spoolPrefix =
+        "The report's pages could not be written to the temporary file " + QDir(temp.path()).canonicalPath() + "/";
+    int shown = 0;
+    ui::ScopedModalDriver driver([&](QDialog &) {
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    struct Case
+    {
+        int lines;
+        qint64 room; // bytes a file may grow to before the disk is full
+    };
+    const Case cases[] = {{5, 100}, {3000, 20000}}; // a one-page report; a long one full some pages in
+    for (const Case &c : cases) {
+        rpt().execute("DELETE FROM \"RPLAIN\"");
+        for (int i = 0; i < c.lines; ++i)
+            rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES (?)", {QStringLiteral("Line %1").arg(i)});
+        gReportEngineUsed = false;
+        prompts.press(ui::Button::Ok);
+        {
+            test::FileSizeLimit full(c.room);
+            RunReport({.layoutPath = ReportLayoutPath("ZTSimple"), .title = "Plain lines"});
+        }
+        EXPECT_EQ(shown, 0) << c.lines;
+        EXPECT_FALSE(gReportEngineUsed) << c.lines;
+        ASSERT_FALSE(shownTexts().isEmpty());
+        const QString said = shownTexts().last();
+        EXPECT_TRUE(said.startsWith(spoolPrefix + "zentally-pages-")) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(": File too large")) << said.toStdString();
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList()) << c.lines;
+    }
+    qunsetenv("TMPDIR");
+}
+
+// The preview and its printing carry the report's title: the caller's, else
+// the one the report's heading prints from its parameter row, else the
+// layout's own, else "Report".
+TEST_F(Runner, TheReportIsShownUnderItsTitle)
+{
+    QJsonObject titled = QJsonDocument::fromJson([] {
+                             QFile f(ReportLayoutPath("ZTSimple"));
+                             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                         }())
+                             .object();
+    titled["title"] = "Invoices";
+    const QString titledLayout = writeLayout("Titled", QJsonDocument(titled).toJson());
+    rpt().execute("INSERT INTO \"RPLAIN\" (\"text_line\") VALUES ('A line')");
+    struct Case
+    {
+        const char *request, *parameter;
+        QString layout;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"Plain lines", "Account Balances", titledLayout, "Plain lines"},
+        {"", "Account Balances", titledLayout, "Account Balances"},
+        {" ", " ", titledLayout, "Invoices"},
+        {"", "", ReportLayoutPath("ZTSimple"), "Report"},
+    };
+    for (const Case &c : cases) {
+        rpt().execute("DELETE FROM \"RPTWINSX\"");
+        rpt().execute("INSERT INTO \"RPTWINSX\" (\"Title\") VALUES (?)", {QString(c.parameter)});
+        RunReport({.layoutPath = c.layout, .title = c.request});
+        ASSERT_FALSE(shownReports.isEmpty());
+        EXPECT_EQ(shownReports.last().title, c.shown) << c.request << "/" << c.parameter;
+    }
+
+    // The preview window itself.
+    reports::gReportPresenter = nullptr;
+    QString caption;
+    ui::ScopedModalDriver driver([&](QDialog &dialog) {
+        caption = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    rpt().execute("UPDATE \"RPTWINSX\" SET \"Title\" = 'Account Balances'");
+    RunReport({.layoutPath = ReportLayoutPath("ZTSimple")});
+    EXPECT_EQ(caption, "Account Balances");
 }
 
 // The pages of a PDF as pdftotext reads them.
