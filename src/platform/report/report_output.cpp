@@ -225,6 +225,12 @@ bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progr
         return sink.finish(error);
     }
 
+    // The range and the order are applied above, to the pages sent: the
+    // print system is told neither, or it would pick and turn them again
+    // (pages 10 to 12 of a job that holds three pages are none).
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
+    printer.setPageOrder(QPrinter::FirstPageFirst);
     printer.setPageLayout(paperLayout(pages.pageLayout()));
     printer.setFullPage(true);
     printer.setDocName(pages.title());

@@ -420,6 +420,22 @@ void ReportPreview::goToTypedPage()
     m_view->setFocus();
 }
 
+namespace {
+
+// Keeps the widgets it watches hidden, also when their window shows them again.
+class HiddenForGood final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(static_cast<QWidget *>(watched), &QWidget::hide, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 bool ReportPreview::print()
 {
     if (pageCount() == 0)
@@ -439,6 +455,16 @@ bool ReportPreview::print()
     // page size is offered; there is no selection or current page to print.
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
                       | QAbstractPrintDialog::PrintCollateCopies);
+    // The dialog offers odd or even pages for some printers, which the print
+    // system would take from the pages as sent (the range, turned when asked,
+    // and the copies), not from the report's own numbers: never offered.
+    HiddenForGood hidden;
+    for (const char *name : {"pageSetLabel", "pageSetCombo"}) {
+        if (QWidget *w = dialog.findChild<QWidget *>(QLatin1String(name))) {
+            w->hide();
+            w->installEventFilter(&hidden);
+        }
+    }
     if (ui::runModal(dialog) != QDialog::Accepted)
         return false;
     bool printed = false;
