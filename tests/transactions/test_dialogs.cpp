@@ -583,6 +583,21 @@ TEST_F(Dialogs, BalancesEditorKeepsStoredAmountsLongerThanWhatCanBeTyped)
     EXPECT_EQ(first->text(), "12345678");
 }
 
+// The balances dialog opens with the focus on Cancel, so that keys typed at
+// once change no balance.
+TEST_F(Dialogs, BalancesOpenOnCancel)
+{
+    const qint32 a = addAccount(1, "Adams");
+    frmFamPrevBal d;
+    d.FamilyNo = a;
+    d.FormType = QLatin1Char('C');
+    d.load();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(d, "cmdSave_1"));
+}
+
 TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
 {
     const qint32 a = addAccount(1, "Adams");

@@ -113,6 +113,9 @@ void frmFamPrevBal::load()
         if (!history)
             m_curr[n]->setAmount(m_loaded.current[size_t(n - 1)]);
     }
+    // The dialog opens on Cancel: nothing is changed until the user goes to a box.
+    if (auto *cancel = findChild<QPushButton *>(QStringLiteral("cmdSave_1")))
+        cancel->setFocus();
 }
 
 void frmFamPrevBal::previewColumn(int n)
