@@ -97,7 +97,7 @@ protected:
             "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
             "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', 'September')");
         club.execute(insert,
-                     {chk, QDate(2024, 9, 3), 1001, QStringLiteral("Pool rental"),
+                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Pool rental"),
                       QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money())});
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),

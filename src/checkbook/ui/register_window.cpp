@@ -217,6 +217,9 @@ void frmChkRegister::ConfigureChkGrid()
         checkbook::RegisterModel::ColNumber,
         std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),
                  m_grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Check #")) + 16));
+    // Check numbers show whole up to the largest a check can hold (the editor
+    // takes eight digits; a stored number may be longer).
+    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColNumber, {QStringLiteral("2147483647")});
     // The note takes what the screen leaves, so that the balance stays in view.
     m_grid->horizontalHeader()->setSectionResizeMode(checkbook::RegisterModel::ColNote, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setMinimumSectionSize(8);
