@@ -136,7 +136,8 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << tabOrderProblems(w, entry.tabOrderExceptions);
+                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w)
+                         << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
                 // Enter presses no button of a dialog but the one the window

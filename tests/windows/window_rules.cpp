@@ -377,6 +377,20 @@ QStringList narrowBoxes(QWidget &window)
     return problems;
 }
 
+QStringList readOnlyBoxesThatLookTyped(QWidget &window)
+{
+    QStringList problems;
+    for (QLineEdit *box : shown<QLineEdit>(window)) {
+        if (!box->isReadOnly() || !box->isEnabled() || qobject_cast<QComboBox *>(box->parentWidget()))
+            continue;
+        // The colour a box the user types in is drawn in, against this one's.
+        const QColor typed = QLineEdit().palette().color(QPalette::Base);
+        if (box->palette().color(QPalette::Base) == typed)
+            problems << QStringLiteral("read-only box %1 is drawn like a box to type in").arg(nameOf(box));
+    }
+    return problems;
+}
+
 QStringList columnsOutOfView(QWidget &window)
 {
     QStringList problems;

@@ -35,6 +35,10 @@ QStringList clippedTexts(QWidget &window);
 // through kVisibleCharsProperty) needs.
 QStringList narrowBoxes(QWidget &window);
 
+// Read-only boxes drawn like the boxes the user types in: a box that
+// ignores typing must not look as if it took it.
+QStringList readOnlyBoxesThatLookTyped(QWidget &window);
+
 // Columns of the window's grids that do not fit in the grid's width, so that
 // what they show is seen only after scrolling sideways.
 QStringList columnsOutOfView(QWidget &window);

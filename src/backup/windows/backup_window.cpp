@@ -13,6 +13,7 @@
 #include "core/version_text.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/typing_limit.h"
 #include "platform/ui/wait_cursor.h"
 #include "platform/zip/zip_names.h"
 #include "shell/password_file.h"
@@ -80,14 +81,9 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     dirLabel->setObjectName(QStringLiteral("lblDir"));
     m_folder = new QLineEdit;
     m_folder->setObjectName(QStringLiteral("ZTDir"));
-    // Only "Change Folder..." changes the folder: the box shows it on the
-    // window's own background, so that it does not look like a box to type
-    // in, and Tab and the label's key go to the button (a click still
-    // selects the path to copy it).
-    m_folder->setReadOnly(true);
-    QPalette readOnly = m_folder->palette();
-    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
-    m_folder->setPalette(readOnly);
+    // Only "Change Folder..." changes the folder: Tab and the label's key go
+    // to it (a click still selects the path to copy it).
+    ui::ShowAsReadOnlyField(m_folder);
     m_folder->setFocusPolicy(Qt::ClickFocus);
     m_folder->setMinimumWidth(fontMetrics().averageCharWidth() * 50);
     m_browse = new QPushButton(QStringLiteral("C&hange Folder..."));

@@ -9,6 +9,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/ui/amount_box.h"
 
 #include <QApplication>
@@ -248,7 +249,8 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
         grid->addWidget(m_balance[i], i, 2);
     }
     m_date[0]->setEnabled(false);
-    m_balance[0]->setReadOnly(true);
+    // The beginning balance changes only through "Adjust Beginning Balance".
+    ui::ShowAsReadOnlyField(m_balance[0]);
     auto *buttons = new QHBoxLayout;
     const QString texts[3] = {QStringLiteral("&OK"), QStringLiteral("&Cancel"),
                               QStringLiteral("&Adjust Beginning Balance")};

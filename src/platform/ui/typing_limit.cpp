@@ -96,4 +96,12 @@ void LimitTyping(QPlainTextEdit *edit, int maxChars)
     });
 }
 
+void ShowAsReadOnlyField(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    QPalette readOnly = edit->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    edit->setPalette(readOnly);
+}
+
 } // namespace zt::ui

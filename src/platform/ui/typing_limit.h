@@ -26,4 +26,10 @@ int TypingLimit(const QLineEdit &edit);
 // the two.
 void LimitTyping(QPlainTextEdit *edit, int maxChars);
 
+// Makes `edit` a field that shows a value set elsewhere (a folder chosen
+// by a button beside it): read-only and drawn on its window's background,
+// so that it does not look like a box to type in (its text can still be
+// selected and copied).
+void ShowAsReadOnlyField(QLineEdit *edit);
+
 } // namespace zt::ui

@@ -7,6 +7,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/typing_limit.h"
 #include "settings/directory_prefs.h"
 #include "settings/ui/dialog_keys.h"
 #include "shell/ui/connection.h"
@@ -38,7 +39,8 @@ frmDirectories::frmDirectories(QWidget *parent) : QDialog(parent)
 
     m_folder = new QLineEdit;
     m_folder->setObjectName(QStringLiteral("txtDirectory"));
-    m_folder->setReadOnly(true);
+    // Only "Browse..." chooses the folder.
+    ui::ShowAsReadOnlyField(m_folder);
     FitBoxToText(*m_folder, 48); // a usual folder path shows whole
     m_browse = new QPushButton(QStringLiteral("&Browse..."));
     m_browse->setObjectName(QStringLiteral("cmdBrowse"));
