@@ -207,6 +207,10 @@ inline const QList<std::pair<QString, QString>> &shownInOtherStates()
         {QStringLiteral("frmZTConvert.html"), QStringLiteral("Cancel Conversion")},
         // The account browser's transactions and history views.
         {QStringLiteral("accounts.html"), QStringLiteral("Show Balances")},
+        // While an update downloads, and after a download failed.
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Cancel")},
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Try Download Again")},
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Close")},
     };
     return captions;
 }
