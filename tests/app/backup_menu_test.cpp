@@ -130,6 +130,23 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/ZT-Archive-Harbour Swim Club-01.zip")));
 }
 
+// The window's advice on diskettes offers nothing a backup does: a backup is
+// one file in a folder checked for room, which neither spans diskettes nor
+// clears them first.
+TEST_F(FileMenuBackup, AdviceOnDiskettesOffersNoSpanning)
+{
+    startWithNewClub();
+    QString advice;
+    modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
+        advice = child<QLabel>(d, QStringLiteral("lblBack_3"))->text();
+        click(d, QStringLiteral("cmdDoBackup_1"));
+    });
+    trigger("mnuFile_3");
+    EXPECT_TRUE(advice.contains(QStringLiteral("cannot span several diskettes"))) << advice.toStdString();
+    for (const char *untrue : {"support multiple diskettes", "delete any information", "as few diskettes"})
+        EXPECT_FALSE(advice.contains(QLatin1String(untrue))) << advice.toStdString();
+}
+
 // A club shared by a group, with a password, backed up and restored under
 // another name beside it: the backup and the restored club are shared like
 // the club, and the restored club keeps its users' passwords, with nobody

@@ -10,13 +10,16 @@
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -57,25 +60,40 @@ struct WindowCaptions
     QSet<QString> captions;
     QSet<QString> menuPaths;
 
-    // Every caption of `w` and its controls, shown or on a page not shown.
+    // Every caption of `w` and its controls that shows as `w` stands: a
+    // control hidden (on purpose, or on a page of a tab control not in
+    // front) counts only once a state of the window shows it, so the
+    // caller adds the window again with each page of its tabs in front.
     void add(QWidget &w)
     {
+        const auto shows = [&w](QWidget *c) { return c->isVisibleTo(&w); };
         captions << readCaption(w.windowTitle());
         for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
-            captions << readCaption(b->text());
+            if (shows(b))
+                captions << readCaption(b->text());
         for (QLabel *l : w.findChildren<QLabel *>())
-            captions << readCaption(l->text());
+            if (shows(l))
+                captions << readCaption(l->text());
         for (QGroupBox *g : w.findChildren<QGroupBox *>())
-            captions << readCaption(g->title());
+            if (shows(g))
+                captions << readCaption(g->title());
         for (QTabBar *tabs : w.findChildren<QTabBar *>()) {
             for (int i = 0; i < tabs->count(); ++i)
-                captions << readCaption(tabs->tabText(i));
+                if (shows(tabs) && tabs->isTabVisible(i))
+                    captions << readCaption(tabs->tabText(i));
         }
         for (QAbstractItemView *view : w.findChildren<QAbstractItemView *>()) {
-            if (QAbstractItemModel *model = view->model()) {
-                for (int c = 0; c < model->columnCount(); ++c)
+            QAbstractItemModel *model = view->model();
+            if (!model || !shows(view))
+                continue;
+            const QHeaderView *header = nullptr;
+            if (auto *table = qobject_cast<QTableView *>(view))
+                header = table->horizontalHeader();
+            else if (auto *tree = qobject_cast<QTreeView *>(view))
+                header = tree->header();
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!header || !header->isSectionHidden(c))
                     captions << readCaption(model->headerData(c, Qt::Horizontal).toString());
-            }
         }
         for (QAction *a : w.findChildren<QAction *>())
             captions << readCaption(a->text());
@@ -167,6 +185,34 @@ inline const QList<std::pair<QString, QString>> &quotedValues()
         {QStringLiteral("frmFamilySetupTranDesc.html"), QStringLiteral("September dues")},
     };
     return values;
+}
+
+// Captions that a page names of controls that show only in a state of
+// their window that the window check does not open it in, each with its
+// page; every one was read against its window's code.
+inline const QList<std::pair<QString, QString>> &shownInOtherStates()
+{
+    static const QList<std::pair<QString, QString>> captions{
+        // Editing a bank account's entry that is in the register already.
+        {QStringLiteral("frmChkRegisterAddEdit.html"), QStringLiteral("Reconciled")},
+        // An invoice category of a club that takes a second check.
+        {QStringLiteral("frmFacilityAddEdit.html"), QStringLiteral("Include in 2nd Check Payable")},
+        // A swimming club whose registration body builds registration IDs.
+        {QStringLiteral("frmFamAddEditAth.html"), QStringLiteral("Build ID")},
+        // Once "Unzip and copy to a selected folder" is chosen.
+        {QStringLiteral("frmRestore.html"), QStringLiteral("Change Folder")},
+        // The welcome panel of a new program folder.
+        {QStringLiteral("frmSetup.html"), QStringLiteral("OK")},
+        // While a conversion runs.
+        {QStringLiteral("frmZTConvert.html"), QStringLiteral("Cancel Conversion")},
+        // The account browser's transactions and history views.
+        {QStringLiteral("accounts.html"), QStringLiteral("Show Balances")},
+        // While an update downloads, and after a download failed.
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Cancel")},
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Try Download Again")},
+        {QStringLiteral("frmZTFTPDownload.html"), QStringLiteral("Close")},
+    };
+    return captions;
 }
 
 // The texts `page` puts in quotes (straight double or single quotes, where
@@ -275,6 +321,8 @@ inline QList<QStringList> writtenMenuPaths(const QString &html)
 inline QStringList captionsNotFound(const QString &page, const QString &html, const WindowCaptions &found)
 {
     const auto there = [&](const QString &name) {
+        if (shownInOtherStates().contains({page, name}))
+            return true;
         return name.contains(QLatin1Char('>')) ? found.menuPaths.contains(readMenuPath(name))
                                                : found.captions.contains(readCaption(name, false));
     };

@@ -16,13 +16,17 @@ namespace zt::test {
 
 // Answers every box as a careful user would when only looking: No where
 // offered, else Cancel, else OK; input boxes and pickers are cancelled.
+// While `agree` is set it answers as one who means to go on: Yes where
+// offered, else OK.
 class LookingPrompter final : public ui::Prompter
 {
 public:
     ui::Button message(const ui::MessageRequest &request) override
     {
         asked << request.text;
-        for (ui::Button b : {ui::Button::No, ui::Button::Cancel, ui::Button::Ok})
+        const std::initializer_list<ui::Button> looking{ui::Button::No, ui::Button::Cancel, ui::Button::Ok};
+        const std::initializer_list<ui::Button> going{ui::Button::Yes, ui::Button::Ok};
+        for (ui::Button b : agree ? going : looking)
             if (ui::offers(request.buttons, b))
                 return b;
         return ui::buttonsOf(request.buttons).value(0);
@@ -36,6 +40,38 @@ public:
     std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
 
     QStringList asked;
+    bool agree = false;
+};
+
+// The buttons of a window that fire while it is watched, in order: by name,
+// and by address for comparing only (a button may be gone by then).
+class FiredButtons
+{
+public:
+    explicit FiredButtons(QWidget &window)
+    {
+        for (QAbstractButton *b : window.findChildren<QAbstractButton *>())
+            m_watching << QObject::connect(b, &QAbstractButton::clicked, b, [this, b] {
+                m_buttons << b;
+                m_names << b->objectName();
+            });
+    }
+    ~FiredButtons()
+    {
+        for (const QMetaObject::Connection &c : m_watching)
+            QObject::disconnect(c);
+    }
+    FiredButtons(const FiredButtons &) = delete;
+    FiredButtons &operator=(const FiredButtons &) = delete;
+
+    const QStringList &names() const { return m_names; }
+    bool contains(const QAbstractButton *b) const { return m_buttons.contains(b); }
+    bool isEmpty() const { return m_buttons.isEmpty(); }
+
+private:
+    QList<const QAbstractButton *> m_buttons;
+    QStringList m_names;
+    QList<QMetaObject::Connection> m_watching;
 };
 
 inline void settle()
@@ -123,6 +159,8 @@ protected:
                     return;
                 }
                 look(*dialog);
+                if (!guard || !dialog->isVisible())
+                    return; // the look closed it (a key or a button it pressed)
                 // Esc cancels: the dialog goes away (or stays, where Esc means nothing).
                 QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
                 QTest::keyClick(focus, Qt::Key_Escape);
@@ -137,7 +175,9 @@ protected:
             w->show();
             settle();
             look(*w);
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            if (!guard) {
+                // The look closed the window, which deleted itself.
+            } else if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
                 sub->close();
             else
                 w->close();

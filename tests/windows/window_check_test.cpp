@@ -10,14 +10,20 @@
 #include "checkbook/balances.h"
 #include "core/connections.h"
 #include "core/session_state.h"
+#include "platform/ui/modal.h"
 #include "shell/ui/help_about.h"
 #include "support/help_captions.h"
+#include "support/help_sentences.h"
 #include "windows/catalog_fixture.h"
 #include "windows/window_rules.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -268,8 +274,11 @@ TEST_F(WindowCheck, HelpPagesNameOnlyWhatTheirWindowsShow)
         openAndLook(entry, [&](QWidget &w) {
             WindowCaptions &found = byPage[page];
             found.add(w);
-            // Captions that change with the tab in front (a button's "Create Labels").
+            // Captions on each page of the tab controls (a tab control on a
+            // page of another with that page in front), and those that change
+            // with the tab in front (a button's "Create Labels").
             for (QTabWidget *tabs : w.findChildren<QTabWidget *>()) {
+                bringForward(*tabs);
                 const int first = tabs->currentIndex();
                 for (int i = 0; i < tabs->count(); ++i) {
                     if (tabs->isTabEnabled(i)) {
@@ -404,6 +413,283 @@ TEST_F(WindowCheck, ClippedTextsFindLabelsRunningPastTheWindowsEdge)
         EXPECT_EQ(problems.join(QLatin1Char('\n')).contains(QLatin1String("lblBalances_1")), c.cut)
             << c.x << (c.scrolled ? " scrolled: " : ": ") << problems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+namespace {
+
+// Where a key sentence's place is in `w`: a password box, any box, a list
+// (a drop-down or a list of rows), or, with no place, the control that has
+// the focus as the window opens. Null when the window has no such place.
+QWidget *placeToPress(QWidget &w, const QString &place)
+{
+    if (place.isEmpty()) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == &w || w.isAncestorOf(focus)))
+            return focus;
+        return w.focusWidget() ? w.focusWidget() : &w;
+    }
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (!c->isVisible() || !c->isEnabled() || c->focusPolicy() == Qt::NoFocus)
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(c);
+        const bool inBox =
+            qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QAbstractSpinBox *>(c->parentWidget());
+        // A password box masks what is typed, by its echo mode or by masking of its own.
+        const bool password = edit
+            && (edit->echoMode() != QLineEdit::Normal
+                || c->objectName().contains(QLatin1String("password"), Qt::CaseInsensitive));
+        if (place == QLatin1String("password box") && password)
+            return c;
+        if (place == QLatin1String("list") && (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractItemView *>(c)))
+            return c;
+        if (place == QLatin1String("box")
+            && ((edit && !inBox) || qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c)))
+            return c;
+    }
+    return nullptr;
+}
+
+// The key of a key sentence's name ("Esc", "Enter", "Alt+C") as QTest presses it.
+std::pair<Qt::Key, Qt::KeyboardModifiers> keyOf(const QString &name)
+{
+    if (name == QLatin1String("Esc"))
+        return {Qt::Key_Escape, Qt::NoModifier};
+    if (name == QLatin1String("Enter"))
+        return {Qt::Key_Return, Qt::NoModifier};
+    const QChar letter = name.back().toUpper();
+    return {Qt::Key(letter.unicode()), Qt::AltModifier};
+}
+
+// Whether a control of `w` that shows has `letter` underlined.
+bool underlines(QWidget &w, QChar letter)
+{
+    const QRegularExpression mnemonic(QStringLiteral("(?<!&)&%1").arg(QRegularExpression::escape(QString(letter))),
+                                      QRegularExpression::CaseInsensitiveOption);
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (!c->isVisible())
+            continue;
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(c))
+            text = l->buddy() ? l->text() : QString();
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            text = g->title();
+        else if (auto *tabs = qobject_cast<QTabBar *>(c)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                text += tabs->tabText(i) + QLatin1Char(' ');
+        }
+        if (mnemonic.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The help's sentences about Esc, Enter and the Alt keys are what the keys
+// do: each is pressed in every window of the catalog whose page says it,
+// as the window opens, and the window closes, stays, fires the button or
+// moves the focus as the page says. A window whose Esc does not close it,
+// or whose Enter presses a button, has a page that says so.
+TEST_F(WindowCheck, HelpKeySentencesHoldInTheirWindows)
+{
+    using Effect = KeySentence::Effect;
+    startWithNewClub();
+    fillClub();
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    // A window that a key opens is cancelled, as a looking user does.
+    ui::ScopedModalDriver cancelling([](QDialog &) { return int(QDialog::Rejected); });
+    window->showMaximized();
+    settle();
+
+    int pressed = 0;
+    for (const WindowEntry &entry : windowCatalog()) {
+        SCOPED_TRACE(entry.key.toStdString());
+        const QString page = entry.key.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".html");
+        const QList<KeySentence> sentences = keySentences(helpPageSource(page));
+        const auto names = [&](const QString &key) {
+            return std::any_of(sentences.begin(), sentences.end(),
+                               [&](const KeySentence &s) { return s.keys.contains(key); });
+        };
+        if (!entry.escCloses) {
+            EXPECT_TRUE(names(QStringLiteral("Esc"))) << page.toStdString() << " does not say what Esc does";
+        }
+        if (!entry.enterPresses.isEmpty()) {
+            EXPECT_TRUE(names(QStringLiteral("Enter"))) << page.toStdString() << " does not say what Enter does";
+        }
+
+        for (const KeySentence &sentence : sentences) {
+            for (const QString &key : sentence.keys) {
+                const std::string said = page.toStdString() + ": \"" + sentence.text.toStdString() + "\"";
+                if (sentence.effect == Effect::Unread) {
+                    ADD_FAILURE() << said << " is in none of the forms the help check reads";
+                    continue;
+                }
+                const QString openPath = gDBPath;
+                const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+                openAndLook(entry, [&](QWidget &w) {
+                    if (sentence.effect == Effect::Underlined) {
+                        EXPECT_TRUE(underlines(w, key.back()))
+                            << said << ": no control shows " << key.back().toLatin1() << " underlined";
+                        return;
+                    }
+                    // Keys go to the active window (its underlined letters too).
+                    if (auto *sub = qobject_cast<QMdiSubWindow *>(w.parentWidget()))
+                        sub->mdiArea()->setActiveSubWindow(sub);
+                    w.window()->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), 1000));
+                    settle();
+                    QWidget *target = placeToPress(w, sentence.place);
+                    if (!target) {
+                        ADD_FAILURE() << said << ": the window has no " << sentence.place.toStdString();
+                        return;
+                    }
+                    QAbstractButton *button = nullptr;
+                    if (sentence.effect == Effect::Presses) {
+                        for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+                            if (b->isVisible() && readCaption(b->text()) == sentence.button)
+                                button = b;
+                        if (!button) {
+                            EXPECT_TRUE(sentence.whereShown)
+                                << said << ": the window shows no button " << sentence.button.toStdString();
+                            return;
+                        }
+                    }
+                    if (target != QApplication::focusWidget()) {
+                        target->setFocus(Qt::TabFocusReason);
+                        settle();
+                    }
+                    const FiredButtons fired(*w.window());
+                    QPointer<QWidget> alive(&w), from(target);
+                    const auto [code, modifiers] = keyOf(key);
+                    // Where the page says the key closes the window, a question
+                    // the window asks first is answered as to close it.
+                    looking.agree = sentence.effect == Effect::Closes;
+                    const auto answerAsBefore = qScopeGuard([&] { looking.agree = false; });
+                    QTest::keyClick(target, code, modifiers);
+                    // An underlined letter clicks its button after a short press
+                    // animation: wait for the key's effect, or as long for none.
+                    const auto closedNow = [&] { return !alive || !w.isVisible(); };
+                    (void)QTest::qWaitFor([&] { return closedNow() || !fired.isEmpty(); }, 400);
+                    settle();
+                    ++pressed;
+                    const bool closed = closedNow();
+                    const std::string saw = " (" + key.toStdString() + (closed ? " closed the window" : " left it open")
+                        + ", fired: " + fired.names().join(QLatin1Char(',')).toStdString() + ")";
+                    switch (sentence.effect) {
+                    case Effect::Closes: EXPECT_TRUE(closed) << said << saw; break;
+                    case Effect::StaysOpen: EXPECT_FALSE(closed) << said << saw; break;
+                    case Effect::NoButton: EXPECT_TRUE(!closed && fired.isEmpty()) << said << saw; break;
+                    case Effect::Presses: EXPECT_TRUE(fired.contains(button)) << said << saw; break;
+                    case Effect::NextBox:
+                        EXPECT_TRUE(!closed && fired.isEmpty() && from && QApplication::focusWidget()
+                                    && QApplication::focusWidget() != from)
+                            << said << saw;
+                        break;
+                    case Effect::Underlined:
+                    case Effect::Unread: break;
+                    }
+                });
+            }
+        }
+    }
+    EXPECT_GT(pressed, 100);
+}
+
+// Every page of the help, of a window or not, says that reports and
+// labels open in the preview, and no page that they go to the screen or a
+// printer as Report Preferences choose.
+TEST_F(WindowCheck, HelpPagesSendEveryReportToThePreview)
+{
+    const QDir pages(QStringLiteral(":/help"));
+    for (const QString &page : pages.entryList({QStringLiteral("*.html")})) {
+        const QStringList wrong = wrongOutputSentences(helpPageSource(page));
+        EXPECT_TRUE(wrong.isEmpty()) << page.toStdString() << " says reports go elsewhere than the preview: \""
+                                     << wrong.join(QStringLiteral("\", \"")).toStdString() << "\"";
+    }
+}
+
+// The key and output sentences as the help check reads them.
+TEST_F(WindowCheck, HelpCheckReadsKeyAndOutputSentences)
+{
+    using Effect = KeySentence::Effect;
+    const auto key = [](QStringList keys, Effect effect, QString button = {}, bool whereShown = false,
+                        QString place = {}) {
+        KeySentence s;
+        s.keys = std::move(keys);
+        s.effect = effect;
+        s.button = std::move(button);
+        s.whereShown = whereShown;
+        s.place = std::move(place);
+        return s;
+    };
+    const QStringList escC{QStringLiteral("Esc"), QStringLiteral("Alt+C")};
+    const QStringList esc{QStringLiteral("Esc")}, enter{QStringLiteral("Enter")};
+    const struct
+    {
+        const char *html;
+        QList<KeySentence> read;
+    } keyCases[] = {
+        {"<p>Esc or Alt+C closes the window; F1 opens the help contents.</p>", {key(escC, Effect::Closes)}},
+        {"<p>Enter presses no button; Esc or Alt+C cancels.</p>",
+         {key(enter, Effect::NoButton), key(escC, Effect::Closes)}},
+        {"<p>Alt+O presses OK, Alt+C cancels and Enter does nothing.</p>",
+         {key({QStringLiteral("Alt+O")}, Effect::Presses, QStringLiteral("ok")),
+          key({QStringLiteral("Alt+C")}, Effect::Closes), key(enter, Effect::NoButton)}},
+        {"<p>Enter in a password box presses OK; Esc presses Cancel when it is there.</p>",
+         {key(enter, Effect::Presses, QStringLiteral("ok"), false, QStringLiteral("password box")),
+          key(esc, Effect::Presses, QStringLiteral("cancel"), true)}},
+        {"<p>Enter in one of the lists moves to the next box and presses no button.</p>",
+         {key(enter, Effect::NextBox, {}, false, QStringLiteral("list"))}},
+        {"<p>Alt+C cancels. Esc does not close this window, so a\nslip of the key loses no ages.</p>",
+         {key({QStringLiteral("Alt+C")}, Effect::Closes), key(esc, Effect::StaysOpen)}},
+        {"<p>Enter in the list closes the list and opens the chosen account in the register; Home and End go to "
+         "the first and last account.</p>",
+         {key(enter, Effect::Closes, {}, false, QStringLiteral("list"))}},
+        // Alt+ with an effect of its own says that the letter is underlined.
+        {"<p>Alt+A goes to the address; Esc closes the window.</p>",
+         {key({QStringLiteral("Alt+A")}, Effect::Underlined), key(esc, Effect::Closes)}},
+        // Esc and Enter in any other form are unread, and the check says so.
+        {"<p>Esc means Do Not Open Database. Enter opens the chosen account.</p>",
+         {key(esc, Effect::Unread), key(enter, Effect::Unread)}},
+        // Not claims: a key after "press", in a parenthesis' aside, in bold
+        // captions, F-keys and Ctrl keys.
+        {"<p>Type a page number and press Enter to go to that page. Esc or Alt+C closes the window (or cancels a "
+         "run). <b>Enter Comments for the Backup</b> is kept. F3 adds, F4 edits; Ctrl+Q exits.</p>",
+         {key(escC, Effect::Closes)}},
+        {"<p>The underlined letters press the buttons (Alt+C cancels).</p>",
+         {key({QStringLiteral("Alt+C")}, Effect::Closes)}},
+    };
+    for (const auto &c : keyCases) {
+        const QList<KeySentence> read = keySentences(QString::fromUtf8(c.html));
+        EXPECT_EQ(read.size(), c.read.size()) << c.html;
+        for (qsizetype i = 0; i < std::min(read.size(), c.read.size()); ++i)
+            EXPECT_TRUE(read[i] == c.read[i])
+                << c.html << " sentence " << i << ": \"" << read[i].text.toStdString() << "\" read as "
+                << int(read[i].effect) << " " << read[i].button.toStdString() << " in " << read[i].place.toStdString();
+    }
+
+    const struct
+    {
+        const char *html;
+        QStringList wrong;
+    } outputCases[] = {
+        {"<p>To the screen or the printer, as Report Preferences say. Nothing is changed.</p>",
+         {QStringLiteral("To the screen or the printer, as Report Preferences say")}},
+        {"<p>The chosen labels go to the label printer (or the screen).</p>",
+         {QStringLiteral("The chosen labels go to the label printer (or the screen)")}},
+        {"<p>Invoices go to the preview (Report Preferences decide); e-mailed ones leave.</p>",
+         {QStringLiteral("Invoices go to the preview (Report Preferences decide)")}},
+        {"<p><b>Preview to screen first</b> or <b>Print directly to printer</b>.</p>", {}},
+        {"<p>Every report opens in the preview, from which Print sends it to the report printer.</p>", {}},
+        {"<p>Labels open in the preview; printed from there they go to the label printer.</p>",
+         {QStringLiteral("printed from there they go to the label printer")}},
+        {"<p>Print opens the print dialog, where you choose the printer. The pages on screen are drawn.</p>", {}},
+    };
+    for (const auto &c : outputCases)
+        EXPECT_EQ(wrongOutputSentences(QString::fromUtf8(c.html)), c.wrong) << c.html;
 }
 
 } // namespace zt::test

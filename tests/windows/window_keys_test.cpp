@@ -236,25 +236,17 @@ TEST_F(CatalogKeys, EnterInABoxPressesOnlyTheWindowsEnterButton)
                         (box->objectName() + (next % 2 ? QStringLiteral(" keypad Enter") : QString())).toStdString());
                     box->setFocus(Qt::TabFocusReason);
                     settle();
-                    QStringList fired;
-                    QList<QMetaObject::Connection> watching;
-                    for (QAbstractButton *b : w.window()->findChildren<QAbstractButton *>())
-                        watching << QObject::connect(b, &QAbstractButton::clicked, &w,
-                                                     [&fired, b] { fired << b->objectName(); });
-                    const auto stopWatching = qScopeGuard([&watching] {
-                        for (const QMetaObject::Connection &c : watching)
-                            QObject::disconnect(c);
-                    });
+                    const FiredButtons fired(*w.window());
                     const auto rows = clubRows();
                     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
                     QTest::keyClick(target, key, modifiers);
                     settle();
                     ++presses;
                     if (entry.enterPresses.isEmpty()) {
-                        EXPECT_EQ(fired, QStringList());
+                        EXPECT_EQ(fired.names(), QStringList());
                         EXPECT_EQ(changedTables(rows, clubRows()), QStringList()) << "Enter changed the club";
                     } else {
-                        EXPECT_EQ(fired, QStringList{entry.enterPresses});
+                        EXPECT_EQ(fired.names(), QStringList{entry.enterPresses});
                     }
                     if (!w.isVisible()) {
                         ++next;

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 namespace zt {
 
@@ -88,6 +89,8 @@ void RegisterBackupCommands()
                         request.header = backup::BackupCommentHeader(QStringLiteral("Sample backup"), gTeamName,
                                                                      QString::fromLatin1(kVersionText));
                         request.workFolder = sample.path();
+                        // Made afresh at each opening: a backup does not overwrite one of its name.
+                        QFile::remove(request.archivePath);
                         if (gDBPath.isEmpty() || !backup::BackupDatabase(request).ok())
                             return nullptr;
                         auto *form = new frmRestore(&frame);

@@ -135,14 +135,9 @@ frmBackup::frmBackup(QWidget *parent) : QDialog(parent)
     advice->addWidget(adviceLabel(
         3,
         QStringLiteral(
-            "If your Database backup fits on one diskette, this media is fine for a backup.  Please note that if you "
-            "use "
-            "diskette(s) for your backup, Zentally will first delete any information on those diskette(s) so that the "
-            "backup will fit on as few diskettes as possible.  If your Database is very large, it may require more "
-            "than "
-            "one diskette.  Although OMBREL's ZIP backup does support multiple diskettes, OMBREL recommends using "
-            "other "
-            "removable media.")));
+            "If your Database backup fits on one diskette, this media is fine for a backup.  If your Database is very "
+            "large, it will not fit on one diskette, and a Zentally backup cannot span several diskettes: OMBREL "
+            "recommends using other removable media.")));
     advice->addWidget(adviceLabel(4, QStringLiteral("2. CD-RW:"), true));
     advice->addWidget(adviceLabel(
         5,

@@ -89,8 +89,9 @@ void frmWait::setCancellable(bool on)
 
 void frmWait::reject()
 {
+    // Esc and the close button press Cancel, where it is offered.
     if (m_cancel->isVisible())
-        emit cancelRequested();
+        m_cancel->click();
 }
 
 void frmWait::closeEvent(QCloseEvent *event)

@@ -205,7 +205,9 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
         connect(button, &QPushButton::clicked, this, [this, i] { cmdSave_Click(i); });
         layout->addWidget(button);
     }
-    installCloseKeys(*this);
+    // Esc rejects, as in every dialog, and Alt+C is the Cancel button's own
+    // letter: a shortcut of its own for Alt+C would make the letter
+    // ambiguous, and an ambiguous letter presses nothing.
     PlaceForm(*this, 0.5f, 0.4f);
     ui::setEnterButton(*this);
 }

@@ -88,14 +88,16 @@ TEST_F(WebBrowser, PagesFavouritesAndThePackagePickUp)
     auto *address = browser.findChild<QComboBox *>(QStringLiteral("cboAddress"));
     ASSERT_EQ(address->count(), 1) << "a page that is no known page joins the address list";
 
-    // Its help page names only what the window and the menu to it show.
+    // Its help page names only what the window, with its favourites shown
+    // too, and the menu to it show.
     WindowCaptions captions;
     captions.add(browser);
     captions.addMenus(window->menuBar()->actions());
+    action(browser, "Favorites")->trigger();
+    captions.add(browser);
     EXPECT_EQ(captionsNotFound(QStringLiteral("frmWebBrowser.html"), captions), QStringList());
 
     // Add the page to the favourites, once.
-    action(browser, "Favorites")->trigger();
     action(browser, "Add")->trigger();
     const QString page = server.url(QStringLiteral("index.html"));
     EXPECT_TRUE(maintenance::IsFavorite(programFolder(), page));
