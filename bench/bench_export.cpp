@@ -696,6 +696,9 @@ struct Bench
           out(folder + QStringLiteral("/out")),
           work(folder + QStringLiteral("/work"))
     {
+        // Both sides work on this connection, opened as the program opens
+        // its club in single-user mode: exclusive, with the club's page cache.
+        club.setPageCache(db::ClubPageCacheKiB);
         QDir().mkpath(out);
         QDir().mkpath(work);
         info.teamAbbr = QStringLiteral("BIG");
