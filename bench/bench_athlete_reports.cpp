@@ -155,7 +155,10 @@ int main(int argc, char **argv)
             db::Database made = db::Database::create(rawWorkPath);
             db::createTable(made, reports::reportTableDef(QStringLiteral("RATHINFO")));
         }
-        bench::RawDb rawClub(clubPath.toStdString(), false);
+        // The raw side opens the club as the program does (exclusive locking
+        // mode, the club's page cache); both only read it, so both keep a
+        // shared lock on it, each with a cache of its own.
+        bench::RawDb rawClub(clubPath.toStdString());
         bench::RawDb rawWork(rawWorkPath.toStdString(), true, bench::kScratchPageCache);
         gAsOfDate = QDate::currentDate();
 

@@ -294,15 +294,21 @@ bool openWindow(benchmark::State &state)
     return painted && rows > 0;
 }
 
+// The process's resident high-water mark during the window's openings (the
+// most of the rounds), in MiB.
+double g_openPeakMiB = 0;
+
 void BM_OpenWindow(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         tickSome(club());
+        zt::bench::resetPeakMemory();
         state.ResumeTiming();
         if (!openWindow(state))
             state.SkipWithError("the account list was not shown");
     }
+    g_openPeakMiB = std::max(g_openPeakMiB, zt::bench::peakMemoryMiB());
 }
 
 void BM_FirstOpenWindow(benchmark::State &state)
@@ -400,6 +406,8 @@ int main(int argc, char **argv)
                           reporter.median("BM_Billing_Raw"), zt::bench::kGoal);
     zt::bench::printRatio("billing window opening", reporter.median("BM_OpenWindow"),
                           reporter.median("BM_OpenWindow_Raw"), zt::bench::kGoal);
+    if (reporter.has("BM_OpenWindow"))
+        std::printf("billing window opening peak memory of the process: program %.0f MiB\n", g_openPeakMiB);
     zt::bench::printRatio("billing window first opening", reporter.median("BM_FirstOpenWindow"),
                           reporter.median("BM_FirstOpenWindow_Raw"), zt::bench::kGoal);
     g_club.reset();

@@ -41,6 +41,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -146,8 +147,13 @@ void closeBrowser(zt::frmFamily *browser)
     QApplication::processEvents();
 }
 
+// The process's resident high-water mark during the browser's openings (the
+// most of the rounds), in MiB.
+double g_openPeakMiB = 0;
+
 void BM_BrowserOpen(benchmark::State &state)
 {
+    zt::bench::resetPeakMemory();
     for (auto _ : state) {
         zt::frmFamily *browser = openBrowser();
         readScreen(browser->familyModel(), 0);
@@ -156,6 +162,7 @@ void BM_BrowserOpen(benchmark::State &state)
         closeBrowser(browser);
         state.ResumeTiming();
     }
+    g_openPeakMiB = std::max(g_openPeakMiB, zt::bench::peakMemoryMiB());
 }
 BENCHMARK(BM_BrowserOpen)->Unit(benchmark::kMillisecond);
 
@@ -293,6 +300,8 @@ int main(int argc, char **argv)
     std::printf("\n");
     std::printf("browser: the session's first opening %.2f ms, CPU %.2f ms (no goal)\n", firstWallMs, firstCpuMs);
     zt::bench::printGoal("browser: first screen of both grids", reporter.median("BM_BrowserOpen"), kOpenGoalMs);
+    if (reporter.has("BM_BrowserOpen"))
+        std::printf("browser opening peak memory of the process: program %.0f MiB\n", g_openPeakMiB);
     if (const zt::bench::Timing raw = reporter.median("BM_BrowserOpen_Raw"); raw.valid())
         std::printf("%-44s raw     %10.2f ms   CPU %10.2f ms   (the reads alone, no window)\n",
                     "browser: first screen's rows", raw.wallMs, raw.cpuMs);

@@ -414,8 +414,10 @@ int main(int argc, char **argv)
         std::printf("writing a large club to %s ...\n", qPrintable(clubPath));
         bench::makeRealClub(clubPath, bench::RealClubSize{});
     }
-    g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Shared);
-    g_club->setPageCache(db::ClubPageCacheKiB); // as the program's club connection
+    // Opened as the program opens its club in single-user mode (exclusive,
+    // with the club's page cache); both sides work on this connection.
+    g_club = std::make_unique<db::Database>(clubPath, db::OpenMode::Exclusive);
+    g_club->setPageCache(db::ClubPageCacheKiB);
     LoadCodeLists(*g_club);
     // The raw side's own upper case for its sort key, under a name of its own
     // on the club connection both sides share.

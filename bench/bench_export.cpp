@@ -9,9 +9,11 @@
 // copied beside the target; the registration side stamps the same batch
 // numbers in one transaction. It checks that its lines are the program's.
 // Each figure is the median of five runs, the two sides run in turn; the
-// ratios come from the medians; peak memory is the growth of the high-water
-// mark of one run in a fresh process and should be the same on both clubs
-// (the export holds one athlete at a time). Goal: at most 1.5. Run by hand:
+// ratios come from the medians; the peak memory of each side is the
+// process's high-water mark during one run in a fresh process (the club
+// open), printed with its growth over what the process held at the run's
+// start, and should be the same on both clubs (the export holds one athlete
+// at a time). Goal: at most 1.5. Run by hand:
 //   build-dir/bench/bench_export [--club=file.zdb]
 // With --club the file is copied first (the registration run writes batch
 // numbers into its copy) and only that club is measured.
@@ -57,8 +59,9 @@ public:
 
 struct Figure
 {
-    bench::Timing time; // medians
-    double peakMb = 0;  // of one run in a fresh process
+    bench::Timing time;  // medians
+    double peakMiB = 0;  // the high-water mark during one run in a fresh process
+    double grownMiB = 0; // and its growth during the run
 };
 
 // ---- the raw side ----
@@ -696,6 +699,9 @@ struct Bench
           out(folder + QStringLiteral("/out")),
           work(folder + QStringLiteral("/work"))
     {
+        // Both sides work on this connection, opened as the program opens
+        // its club in single-user mode: exclusive, with the club's page cache.
+        club.setPageCache(db::ClubPageCacheKiB);
         QDir().mkpath(out);
         QDir().mkpath(work);
         info.teamAbbr = QStringLiteral("BIG");
@@ -743,8 +749,9 @@ qint64 prepare(const QString &path)
 
 const char *const kSides[] = {"raw-roster", "roster", "raw-batch", "batch"};
 
-// One run of one side in this process: the growth of its high-water mark.
-double runOnce(const QString &side, const QString &path, const QString &folder)
+// One run of one side in this process: the high-water mark during the run
+// and its growth over what the process held at the run's start.
+Figure runOnce(const QString &side, const QString &path, const QString &folder)
 {
     prepare(path);
     Bench b(path, folder);
@@ -758,20 +765,29 @@ double runOnce(const QString &side, const QString &path, const QString &folder)
         b.rawBatch();
     else
         b.programBatch();
-    return peak.grownMb();
+    Figure f;
+    f.peakMiB = bench::PeakMemory::highWaterMb();
+    f.grownMiB = peak.grownMb();
+    return f;
 }
 
-// The peak memory of one run of `side` in a fresh process of this program.
-double peakInFreshProcess(const char *side, const QString &path, const QString &folder)
+// The peak memory of one run of `side` in a fresh process of this program
+// (-1 where it could not be read).
+Figure peakInFreshProcess(const char *side, const QString &path, const QString &folder)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--run=") + QLatin1String(side), QStringLiteral("--club=") + path,
              QStringLiteral("--folder=") + folder});
     p.waitForFinished(-1);
-    bool ok = false;
-    const double mb = p.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? mb : -1;
+    const QList<QByteArray> figures = p.readAllStandardOutput().trimmed().split(' ');
+    bool peakRead = false, grownRead = false;
+    Figure f;
+    f.peakMiB = figures.value(0).toDouble(&peakRead);
+    f.grownMiB = figures.value(1).toDouble(&grownRead);
+    if (!peakRead || !grownRead)
+        f.peakMiB = f.grownMiB = -1;
+    return f;
 }
 
 ClubFigures measure(const QString &path, const QString &folder)
@@ -779,9 +795,11 @@ ClubFigures measure(const QString &path, const QString &folder)
     ClubFigures r;
     r.athletes = prepare(path);
     // Peak memory first, each side alone in a fresh process (the club is
-    // opened exclusively, so each in turn).
-    const double peaks[] = {peakInFreshProcess(kSides[0], path, folder), peakInFreshProcess(kSides[1], path, folder),
-                            peakInFreshProcess(kSides[2], path, folder), peakInFreshProcess(kSides[3], path, folder)};
+    // opened exclusively, so each in turn); the times are filled in below.
+    r.rawRoster = peakInFreshProcess(kSides[0], path, folder);
+    r.roster = peakInFreshProcess(kSides[1], path, folder);
+    r.rawBatch = peakInFreshProcess(kSides[2], path, folder);
+    r.batch = peakInFreshProcess(kSides[3], path, folder);
 
     Bench b(path, folder);
     // Each pair of runs in turn, from empty folders (and for the
@@ -808,10 +826,6 @@ ClubFigures measure(const QString &path, const QString &folder)
     r.rawBatch.time = batches.raw.median();
     if (registered != r.athletes)
         std::fprintf(stderr, "the registration run wrote %d athletes of %lld\n", registered, r.athletes);
-    r.rawRoster.peakMb = peaks[0];
-    r.roster.peakMb = peaks[1];
-    r.rawBatch.peakMb = peaks[2];
-    r.batch.peakMb = peaks[3];
     return r;
 }
 
@@ -820,7 +834,8 @@ void print(const char *name, const ClubFigures &f)
     auto line = [name](const char *what, const Figure &program, const Figure &raw) {
         const std::string label = std::string(name) + ": " + what;
         bench::printRatio(label.c_str(), program.time, raw.time, kGoal);
-        std::printf("  peak memory: program %.1f MB, raw %.1f MB\n", program.peakMb, raw.peakMb);
+        std::printf("  peak memory of the process: program %.1f MiB, raw %.1f MiB\n", program.peakMiB, raw.peakMiB);
+        std::printf("  memory grown during the run: program %.1f MiB, raw %.1f MiB\n", program.grownMiB, raw.grownMiB);
     };
     std::printf("%s: %lld athletes; OB3 roster %lld lines, %lld differ from the raw side's\n", name, f.athletes,
                 f.rosterLines, f.differ);
@@ -850,13 +865,15 @@ int main(int argc, char **argv)
     ui::ScopedPrompter scope(silent);
 
     if (!run.isEmpty()) {
-        // One run of one side on a prepared club, its peak printed: used by
-        // the peak measurement, and by hand for an instruction count:
+        // One run of one side on a prepared club, its peak and growth
+        // printed: used by the peak measurement, and by hand for an
+        // instruction count:
         //   valgrind --tool=callgrind bench_export --run=roster --club=C --folder=F
         // (sides: raw-roster, roster, raw-batch, batch).
         if (folder.isEmpty())
             folder = work.path();
-        std::printf("%.1f\n", runOnce(run, source, folder));
+        const Figure f = runOnce(run, source, folder);
+        std::printf("%.1f %.1f\n", f.peakMiB, f.grownMiB);
         return 0;
     }
 

@@ -406,7 +406,13 @@ int main(int argc, char **argv)
                 db::createTable(made, reports::reportTableDef(QString::fromLatin1(t)));
         }
         const Lists lists = copyLists(club);
-        bench::RawDb rawClub(clubPath.toStdString(), false);
+        // The raw side opens the club as the program does: in exclusive
+        // locking mode (the lock taken at the first read is kept, so no lock
+        // is checked before each statement) with the club's page cache. Both
+        // only read the club, so both keep a shared lock on it; each has its
+        // own cache, filled by its own runs alone, so that neither side's
+        // run leaves the other's pages in a cache they share.
+        bench::RawDb rawClub(clubPath.toStdString());
         bench::RawDb rawWork(rawWorkPath.toStdString(), true, bench::kScratchPageCache);
 
         financial::BalancesChoice balances;

@@ -24,6 +24,7 @@
 #include "reports/engine/report_tables.h"
 #include "shell/code_lists.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cctype>
 #include <cstdio>
@@ -64,17 +65,23 @@ std::unique_ptr<db::Database> reportDb()
     return rpt;
 }
 
+// The process's resident high-water mark during the program's statement
+// runs (the most of them), in MiB.
+double g_statementsPeakMiB = 0;
+
 void BM_Statements_Layer(benchmark::State &state)
 {
     db::Database club(g_clubPath, db::OpenMode::Exclusive);
     club.setPageCache(db::ClubPageCacheKiB); // as the program's club connection
     LoadCodeLists(club);
     auto rpt = reportDb();
+    bench::resetPeakMemory();
     for (auto _ : state) {
         const InvoiceRunResult r = CreateInvoiceStatements(club, *rpt, g_accounts, {}, 0);
         if (r.built.size() != g_accounts.size())
             state.SkipWithError("not every account got its statement");
     }
+    g_statementsPeakMiB = std::max(g_statementsPeakMiB, bench::peakMemoryMiB());
 }
 
 // The same reads (the account row, its lines in category order, once) and
@@ -436,6 +443,8 @@ int main(int argc, char **argv)
     std::printf("\n%lld accounts\n", static_cast<long long>(g_accounts.size()));
     bench::printRatio("statements of every account", reporter.median("BM_Statements_Layer"),
                       reporter.median("BM_Statements_Raw"), bench::kGoal);
+    if (reporter.has("BM_Statements_Layer"))
+        std::printf("statements peak memory of the process: program %.0f MiB\n", g_statementsPeakMiB);
     bench::printRatio("close-out of every account", reporter.median("BM_CloseOut_Layer"),
                       reporter.median("BM_CloseOut_Raw"), bench::kGoal);
     bench::printRatio("invoice window opening", reporter.median("BM_OpenInvoiceWindow"),

@@ -10,7 +10,10 @@
 //     yesterday's age, as on the first start after midnight (median of 3);
 //   - a later start of the same day, nothing to write (median of 5);
 // and a later start with an empty club beside them. Wall time to the line;
-// CPU time of the child (user + system, its whole run). Goal: under 1 second.
+// CPU time of the child (user + system, its whole run); peak memory, the
+// child's resident high-water mark from its exec to the main window (which
+// the program reports on the line before), the most of the starts of each
+// kind. Goal: under 1 second.
 // Run by hand:
 //   build-dir/bench/bench_startup [--club=PATH.zdb] [--program=PATH] [--runs=N]
 // Without --club a club of make_club's default size is written first; a club
@@ -65,10 +68,18 @@ double childrenCpuMs()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The starts of one kind: their times and the peak memory of each, in MiB.
+struct Starts
+{
+    bench::Samples times;
+    std::vector<double> peaksMiB;
+};
+
 // One start of the program in a fresh process: wall time from the exec to
 // its "zentally-ready" line naming `club`, and the CPU time of its whole run;
-// invalid when the start failed or opened another database.
-bench::Timing timeOneStart(const QString &program, const QProcessEnvironment &env, const QString &club)
+// invalid when the start failed or opened another database. `peakMiB` gets
+// the start's peak memory.
+bench::Timing timeOneStart(const QString &program, const QProcessEnvironment &env, const QString &club, double &peakMiB)
 {
     QProcess child;
     child.setProcessEnvironment(env);
@@ -90,11 +101,15 @@ bench::Timing timeOneStart(const QString &program, const QProcessEnvironment &en
         child.waitForFinished();
     }
     out += child.readAllStandardOutput();
+    const QByteArray peakTag("zentally-peak-memory ");
+    const qsizetype peakAt = out.indexOf(peakTag);
     if (readyMs < 0 || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || !out.contains("zentally-ready " + QFile::encodeName(club) + '\n')) {
+        || !out.contains("zentally-ready " + QFile::encodeName(club) + '\n') || peakAt < 0) {
         std::fprintf(stderr, "bench_startup: %s", out.constData());
         return {};
     }
+    const qsizetype peakEnd = out.indexOf('\n', peakAt);
+    peakMiB = out.mid(peakAt + peakTag.size(), peakEnd - peakAt - peakTag.size()).toDouble() / 1024.0;
     return {readyMs, childrenCpuMs() - cpu0};
 }
 
@@ -107,11 +122,13 @@ void makeItAFreshDay(const QString &club)
             "strftime('%m-%d', birth_date) = strftime('%m-%d', 'now', 'localtime')");
 }
 
-void printStart(const char *what, const bench::Samples &s)
+void printStart(const char *what, const Starts &s)
 {
-    const bench::Timing t = s.median();
-    std::printf("%-52s %8.0f ms (CPU %8.0f ms), %zu start(s)   %s %.0f ms\n", what, t.wallMs, t.cpuMs, s.wall.size(),
-                t.wallMs <= kStartupGoalMs ? "within goal" : "OVER GOAL", kStartupGoalMs);
+    const bench::Timing t = s.times.median();
+    const double peak = s.peaksMiB.empty() ? 0 : *std::max_element(s.peaksMiB.begin(), s.peaksMiB.end());
+    std::printf("%-52s %8.0f ms (CPU %8.0f ms), %zu start(s), peak memory %6.1f MiB   %s %.0f ms\n", what, t.wallMs,
+                t.cpuMs, s.times.wall.size(), peak, t.wallMs <= kStartupGoalMs ? "within goal" : "OVER GOAL",
+                kStartupGoalMs);
 }
 
 } // namespace
@@ -176,18 +193,20 @@ int main(int argc, char **argv)
     ::sync();
     std::printf("program %s\n", qPrintable(program));
 
-    const auto start = [&](const QString &path, bench::Samples &into) {
+    const auto start = [&](const QString &path, Starts &into) {
         if (!recordRecent(path))
             return false;
-        const bench::Timing t = timeOneStart(program, env, path);
+        double peak = 0;
+        const bench::Timing t = timeOneStart(program, env, path, peak);
         if (!t.valid())
             return false;
-        into.add(t);
+        into.times.add(t);
+        into.peaksMiB.push_back(peak);
         return true;
     };
     // The first start makes the shared work databases and writes every age
     // that make_club left different from today's.
-    bench::Samples first, firstOfDay, later, empty;
+    Starts first, firstOfDay, later, empty;
     bool ok = start(emptyClub, empty) && start(club, first);
     empty = {};
     for (int i = 0; ok && i < bench::kRuns; ++i) {

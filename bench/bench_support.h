@@ -161,12 +161,7 @@ PairedSamples timePairs(int runs, BeforeProgram &&beforeProgram, Program &&progr
 // the present size so that the next part of a run is measured on its own.
 inline double peakMemoryMiB()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return double(std::atoll(line.c_str() + 6)) / 1024.0;
-    return 0;
+    return double(zt::PeakResidentKiB()) / 1024.0;
 }
 inline void resetPeakMemory()
 {

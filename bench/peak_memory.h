@@ -1,6 +1,7 @@
 #pragma once
 // The peak memory of a benchmark run, shared by the benchmark programs.
-#include <QByteArray>
+#include "core/process_memory.h"
+
 #include <QFile>
 #include <QString>
 
@@ -30,17 +31,7 @@ public:
     static double highWaterMb() { return double(highWaterKb()) / 1024.0; }
 
 private:
-    static qint64 highWaterKb()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return 0;
-    }
+    static qint64 highWaterKb() { return zt::PeakResidentKiB(); }
     qint64 m_start = 0;
 };
 

@@ -3,12 +3,16 @@
 // set, the program answers its log-in for the first user slot in
 // single-user mode (the dialog's own password check still applies), and
 // once the main window is shown with a club database open and its menus on,
-// prints "zentally-ready <path of the club>" on its standard output, closes
-// the way File > Exit does without asking, and quits. A message box or any
-// other dialog in the way ends the run with "zentally-not-ready <name>" and
-// exit status 1 instead. The start-up benchmark times the program from its
-// exec to that line; a user never sets the variable.
+// prints "zentally-peak-memory <KiB>" (the most resident memory the process
+// has held since its start, in KiB) and "zentally-ready <path of the club>"
+// on its standard output, closes the way File > Exit does without asking,
+// and quits. A message box or any other dialog in the way ends the run with
+// "zentally-not-ready <name>" and exit status 1 instead. The start-up
+// benchmark times the program from its exec to the ready line and takes the
+// peak memory of the start from the line before it; a user never sets the
+// variable.
 #include "core/connections.h"
+#include "core/process_memory.h"
 #include "core/session_state.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"
@@ -51,6 +55,7 @@ inline void InstallReadyReport(frmMDI &window)
         if (!files || !files->menuAction()->isEnabled() || !window.isVisible() || !gDBOpen || !gDataDB)
             return;
         poll->stop();
+        std::printf("zentally-peak-memory %lld\n", PeakResidentKiB());
         std::printf("zentally-ready %s\n", qPrintable(gDataDB->path()));
         std::fflush(stdout);
         QTimer::singleShot(0, &window, [&window] {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace zt {
 
@@ -50,6 +52,19 @@ inline void SetUpProcessHeap()
     std::free(first);
     // Later growth of the heap asks the system for what it needs, as usual.
     mallopt(M_TOP_PAD, 128 * 1024);
+}
+
+// The most resident memory the process has held since its start, or since
+// the mark was last set back (writing "5" to /proc/self/clear_refs), in KiB:
+// the VmHWM line of /proc/self/status; 0 where the system does not tell it.
+inline long long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    return 0;
 }
 
 } // namespace zt

@@ -61,7 +61,16 @@ TEST_F(ReadyReportTest, TheProgramReportsItsOpenClubAndQuits)
     ASSERT_TRUE(child.waitForFinished(120000)) << "the program did not quit";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
-    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()), QStringLiteral("zentally-ready %1\n").arg(club));
+    // The start's peak memory first (a Qt program with its windows holds
+    // tens of MiB; a missing or unread figure would be 0), then the club.
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(lines[0].startsWith(QLatin1String("zentally-peak-memory "))) << lines[0].toStdString();
+    const qint64 peakKiB = lines[0].mid(21).toLongLong();
+    EXPECT_GT(peakKiB, 10 * 1024);
+    EXPECT_LT(peakKiB, 4 * 1024 * 1024);
+    EXPECT_EQ(lines[1], QStringLiteral("zentally-ready %1").arg(club));
+    EXPECT_EQ(lines[2], QString());
 }
 
 // File > Web Browser loads its window from a module beside the program,
@@ -81,7 +90,8 @@ TEST_F(ReadyReportTest, TheWebBrowserModuleFindsAllItNeedsInTheProgram)
     const QByteArray errors = child.readAllStandardError();
     EXPECT_FALSE(errors.contains("undefined symbol")) << errors.constData();
     EXPECT_EQ(child.exitCode(), 0) << errors.constData();
-    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()), QStringLiteral("zentally-ready %1\n").arg(club));
+    EXPECT_TRUE(QString::fromLocal8Bit(child.readAllStandardOutput())
+                    .endsWith(QStringLiteral("\nzentally-ready %1\n").arg(club)));
 }
 
 TEST_F(ReadyReportTest, WithoutTheVariableTheProgramWaitsForItsUser)

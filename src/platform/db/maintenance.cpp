@@ -73,8 +73,16 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// PRAGMA integrity_check of the connection's file. The check walks every
+// table and index, and for each row of a table looks up its entries in the
+// table's indexes: with SQLite's small default cache those index pages are
+// read from the file again and again, so the connection gets the club's page
+// cache first (it fills only as far as the file goes). A file too damaged
+// for that setting fails the check itself.
 bool integrityOf(sqlite3 *db)
 {
+    const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(ClubPageCacheKiB);
+    sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return false;

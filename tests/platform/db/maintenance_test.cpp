@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 using namespace zt;
 using namespace zt::db;
@@ -135,4 +136,30 @@ TEST(Maintenance, RepairSalvagesTheReadableRowsOfADamagedFile)
     db.execute("INSERT INTO Family(last_name) VALUES ('After')");
     // Keys handed out before the damage are not handed out again.
     EXPECT_EQ(db.scalar("SELECT family_no FROM Family WHERE last_name = 'After'").toInt(), RowCount + 2);
+}
+
+// The integrity check (a restore's check of its copy, the repair's first
+// step) keeps the file's pages in the club's page cache: SQLite's memory
+// grows to about the size of the file while it runs. With SQLite's small
+// default cache it stays near two MB, and the check reads the index pages
+// from the file again and again as it looks up each row's entries.
+TEST(Maintenance, TheIntegrityCheckKeepsTheFilesPagesInTheClubsPageCache)
+{
+    zt::test::TempDir dir;
+    const QString path = dir.file("wide.zdb");
+    {
+        Database db = Database::create(path);
+        db.executeScript("CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT); CREATE INDEX t_b ON t(b);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                         "INSERT INTO t SELECT i, printf('%0300d', i * 7919 % 20011) FROM n");
+    }
+    const qint64 fileBytes = QFile(path).size();
+    ASSERT_GT(fileBytes, 10'000'000);
+    sqlite3_int64 before = 0, peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+    EXPECT_TRUE(integrityOk(path));
+    sqlite3_int64 after = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &peak, 0);
+    EXPECT_GT(peak - before, fileBytes / 2)
+        << "SQLite's memory grew by " << (peak - before) << " bytes for a file of " << fileBytes;
 }
