@@ -520,6 +520,46 @@ TEST_F(Browser, InactClickAtTheEndOfALongListTicksTheAccountNamedBesideIt)
     EXPECT_EQ(ticked(name), 1);
 }
 
+// An account added to a list longer than the window, its name sorting
+// last: the list stands on it with its row whole in view in both panes.
+TEST_F(Browser, AccountAddedAtTheEndOfALongListIsScrolledIntoView)
+{
+    gDataDB->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, is_inactive) "
+                     "SELECT 10000 + i, printf('Young %03d', i), 'Pat', 'B', 0 FROM n");
+    editorLists();
+    open();
+    browser->resize(1024, 768);
+    settle();
+    FrozenColumnsView &grid = browser->familyGrid();
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd ? "from the end of the list" : "from the top of the list");
+        if (atTheEnd) {
+            QTest::keyClick(grid.frozenView(), Qt::Key_End);
+            settle();
+        }
+        const QString name = atTheEnd ? QStringLiteral("Zz Last") : QStringLiteral("Zyx");
+        modals.then([name](QDialog &d) {
+            type(d, "txtLastNameMr_0", name);
+            type(d, "txtFirstNameMr_0", "Xavier");
+            pick(d, "cboFacility_0", "B");
+            press(d, "cmdSave_0");
+            press(d, "cmdSave_1");
+        });
+        click("SSCTool_0");
+        settle();
+        const int row = browser->familyRow();
+        EXPECT_EQ(browser->familyModel().cellText(row, 1), name);
+        for (QTableView *pane : {grid.frozenView(), grid.mainView()}) {
+            const int top = pane->rowViewportPosition(row);
+            EXPECT_GE(top, 0) << "the added account's row is above the view";
+            EXPECT_LE(top + pane->rowHeight(row), pane->viewport()->height())
+                << "the added account's row is below the view";
+        }
+        EXPECT_EQ(RowsOutOfLine(grid).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
 // An account whose athletes fill the lower list, its data pane made to
 // scroll sideways by widening a column: after an athlete is added and
 // End pressed, the new athlete's birth date is beside his name, and the

@@ -20,6 +20,17 @@ public:
     using QTableView::QTableView;
     void setPartner(PaneView *partner) { m_partner = partner; }
 
+    // A row asked for right after the list changed (an account added at its
+    // end) is scrolled to within the list's new length: both views take
+    // their pending layout, and with it their new scroll ranges, first.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        executeDelayedItemsLayout();
+        if (m_partner)
+            m_partner->executeDelayedItemsLayout();
+        QTableView::scrollTo(index, hint);
+    }
+
 protected:
     void updateGeometries() override
     {
