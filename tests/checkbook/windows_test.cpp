@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -342,6 +343,34 @@ TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleare
     EXPECT_EQ(shownTexts(), QStringList{"No transactions found to reconcile."});
     EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"}) << "the reconcile list opened";
     EXPECT_EQ(BooksFaults(*club), QStringList());
+}
+
+// The register in a window 1024 pixels wide: every heading whole, the
+// balance in view, and a short note whole beside the payee and category.
+TEST_F(CheckbookWindows, TheRegisterAt1024PixelsShowsItsNoteAndItsBalance)
+{
+    const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+    gLoadInvSubArray(*club);
+    save(checking, {2026, 3, 3}, "Parks Department", 50, 0, splits({}), "101");
+    club->execute("UPDATE ChkTrans SET check_note = 'Spring meet.' WHERE check_desc = 'Parks Department'");
+    frmChkRegister reg(*club, checking);
+    reg.resize(1024, 700);
+    reg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+    QTableView &grid = reg.grid();
+    const QHeaderView *heading = grid.horizontalHeader();
+    const QFontMetrics headingFont(heading->font());
+    for (int c = 0; c < RegisterModel::ColEnd; ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const QString caption = grid.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(heading->sectionSize(c), headingFont.horizontalAdvance(caption) + 8) << caption.toStdString();
+    }
+    EXPECT_LE(heading->sectionViewportPosition(RegisterModel::ColBalance)
+                  + heading->sectionSize(RegisterModel::ColBalance),
+              grid.viewport()->width())
+        << "the balance is off the window";
+    EXPECT_GE(grid.columnWidth(RegisterModel::ColNote), grid.fontMetrics().horizontalAdvance("Spring meet.") + 8);
 }
 
 // The menu bars of the check editor and of the memorized transaction

@@ -148,6 +148,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
+    m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { EditTrans(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
 
@@ -220,10 +221,44 @@ void frmChkRegister::ConfigureChkGrid()
     // Check numbers show whole up to the largest a check can hold (the editor
     // takes eight digits; a stored number may be longer).
     WidenColumnFor(*m_grid, checkbook::RegisterModel::ColNumber, {QStringLiteral("2147483647")});
-    // The note takes what the screen leaves, so that the balance stays in view.
-    m_grid->horizontalHeader()->setSectionResizeMode(checkbook::RegisterModel::ColNote, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setMinimumSectionSize(8);
     m_grid->setColumnHidden(checkbook::RegisterModel::ColStatus, !m_model->isBank());
+    m_textWidths[0] = m_grid->columnWidth(checkbook::RegisterModel::ColPayee);
+    m_textWidths[1] = m_grid->columnWidth(checkbook::RegisterModel::ColCategory);
+    m_textWidths[2] = m_grid->columnWidth(checkbook::RegisterModel::ColNote);
+    fitTextColumns();
+}
+
+void frmChkRegister::fitTextColumns()
+{
+    using M = checkbook::RegisterModel;
+    const int text[3] = {M::ColPayee, M::ColCategory, M::ColNote};
+    if (m_textWidths[0] <= 0)
+        return;
+    // The dates, numbers and amounts keep their widths, so that the balance
+    // stays in view.
+    int others = 0;
+    for (int c = 0; c < M::ColumnCount; ++c)
+        if (c != M::ColPayee && c != M::ColCategory && c != M::ColNote && !m_grid->isColumnHidden(c))
+            others += m_grid->columnWidth(c);
+    const int room = m_grid->viewport()->width() - others;
+    const int wanted = m_textWidths[0] + m_textWidths[1] + m_textWidths[2];
+    const QFontMetrics heading(m_grid->horizontalHeader()->font());
+    for (int i = 0; i < 3; ++i) {
+        const QString caption = m_model->headerData(text[i], Qt::Horizontal, Qt::DisplayRole).toString();
+        const int least = heading.horizontalAdvance(caption) + 16;
+        int width = room >= wanted ? m_textWidths[i] : room * m_textWidths[i] / wanted;
+        if (i == 2 && room > wanted)
+            width += room - wanted;
+        m_grid->setColumnWidth(text[i], std::max(width, least));
+    }
+}
+
+bool frmChkRegister::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitTextColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmChkRegister::currentChanged()
