@@ -233,7 +233,7 @@ bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progr
     printer.setPageOrder(QPrinter::FirstPageFirst);
     printer.setPageLayout(paperLayout(pages.pageLayout()));
     printer.setFullPage(true);
-    printer.setDocName(pages.title());
+    printer.setDocName(printJobName(pages.title()));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -268,6 +268,14 @@ void choosePrinter(QPrinter &printer, const QString &printerName)
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
     if (!def.isNull())
         printer.setPrinterName(def.printerName());
+}
+
+QString printJobName(const QString &title)
+{
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return name;
 }
 
 } // namespace zt::report

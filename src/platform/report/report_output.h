@@ -43,5 +43,9 @@ bool printPages(const PageSpool &pages, QPrinter &printer, const Progress &progr
 // Sets up a printer for one job: the named printer when it exists, else the
 // system's default printer; the system default itself is never changed.
 void choosePrinter(QPrinter &printer, const QString &printerName);
+// The report's title as its print job's name. The print dialog proposes
+// that name as the file to print to, so the folder separators a title's date
+// may hold ("as of 12/15/2026") become dashes.
+QString printJobName(const QString &title);
 
 } // namespace zt::report

@@ -274,7 +274,7 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     printer->setPageLayout(paperLayout(pages.pageLayout()));
     printer->setFullPage(true);
-    printer->setDocName(pages.title());
+    printer->setDocName(printJobName(pages.title()));
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -436,6 +437,21 @@ TEST_F(PreviewPrinting, TheRangeChosenForOnePrintIsNotKeptForTheNext)
     OptionsShown shown;
     EXPECT_EQ(print({.file = dir.file("all.pdf")}, &shown), pagesFromTo(1, pages.pageCount()));
     EXPECT_TRUE(shown.allPages);
+}
+
+// A report whose title holds a date with slashes ("as of 12/15/2026", the
+// short date of some locales): the print job carries the title with dashes,
+// the name the print dialog proposes for the file to print to (with the
+// slashes it named folders that do not exist, and the dialog refused it).
+TEST(PreviewPrintName, ATitleWithADatesSlashesNamesItsPrintJobWithDashes)
+{
+    const QString title = QStringLiteral("Account Balances as of 12/15/2026");
+    PageSpool pages(title);
+    renderReport(readLayout(test::shippedLayout("ZTSimple")), numberedLines(10), {}, pages);
+    QPrinter printer;
+    ReportPreview preview(pages, &printer);
+    EXPECT_EQ(preview.windowTitle(), title);
+    EXPECT_EQ(printer.docName(), "Account Balances as of 12-15-2026");
 }
 
 // Copies, collated or not, and the reverse order land in the PDF file as chosen.
