@@ -127,6 +127,19 @@ protected:
         ASSERT_TRUE(CreateSysStateTable(*gSysDB));
     }
 
+    // The browser at 1024 x 768 on 300 accounts ("Young 001" to "Young 300"),
+    // more than its account list shows.
+    void openOnALongList()
+    {
+        gDataDB->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                         "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, "
+                         "is_inactive) SELECT 10000 + i, printf('Young %03d', i), 'Pat', 'B', 0 FROM n");
+        editorLists();
+        open();
+        browser->resize(1024, 768);
+        settle();
+    }
+
     QPointer<frmFamily> browser;
     ModalScript modals;
 };
@@ -457,13 +470,7 @@ TEST_F(Browser, TransactionToolbarKeepsWholeCaptionsAndTheWholeBalanceLine)
 // name is beside it.
 TEST_F(Browser, InactClickAtTheEndOfALongListTicksTheAccountNamedBesideIt)
 {
-    gDataDB->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                     "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, is_inactive) "
-                     "SELECT 10000 + i, printf('Young %03d', i), 'Pat', 'B', 0 FROM n");
-    editorLists();
-    open();
-    browser->resize(1024, 768);
-    settle();
+    openOnALongList();
     FrozenColumnsView &grid = browser->familyGrid();
     QTableView *left = grid.frozenView();
     QTableView *right = grid.mainView();
@@ -524,13 +531,7 @@ TEST_F(Browser, InactClickAtTheEndOfALongListTicksTheAccountNamedBesideIt)
 // last: the list stands on it with its row whole in view in both panes.
 TEST_F(Browser, AccountAddedAtTheEndOfALongListIsScrolledIntoView)
 {
-    gDataDB->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                     "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, is_inactive) "
-                     "SELECT 10000 + i, printf('Young %03d', i), 'Pat', 'B', 0 FROM n");
-    editorLists();
-    open();
-    browser->resize(1024, 768);
-    settle();
+    openOnALongList();
     FrozenColumnsView &grid = browser->familyGrid();
     for (const bool atTheEnd : {false, true}) {
         SCOPED_TRACE(atTheEnd ? "from the end of the list" : "from the top of the list");
