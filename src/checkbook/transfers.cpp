@@ -122,6 +122,27 @@ void pairMirrors(std::vector<WantedMirror *> &wanted, std::vector<StoredMirror> 
     take(false);
 }
 
+// Removes a mirror: its split row and, when it has one, its register row.
+void deleteMirror(db::Database &club, const QVariant &splitRow, const QVariant &key)
+{
+    club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {splitRow});
+    if (key.toLongLong() != 0)
+        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE splittran_ptr = ?"), {key});
+}
+
+// Removes one mirror of the parent's transfer to account `other`; false when none is left.
+bool removeOneMirror(db::Database &club, qint32 parentKey, qint32 other)
+{
+    const db::ResultSet found =
+        club.select(QStringLiteral("SELECT rowid, splittran_ptr FROM ChkSplitTran "
+                                   "WHERE acct_no = ? AND trans_link = ? ORDER BY rowid LIMIT 1"),
+                    {other, parentKey});
+    if (found.isEmpty())
+        return false;
+    deleteMirror(club, found.rows[0][0], found.rows[0][1]);
+    return true;
+}
+
 void insertMirror(db::Database &club, qint32 parentKey, const WantedMirror &w, const QDate &date, const QString &payee,
                   qint32 parentAcct)
 {
@@ -190,9 +211,7 @@ void gUpdateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
         for (const StoredMirror &s : stored) {
             if (s.kept)
                 continue;
-            club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {s.splitRow});
-            if (s.key != 0)
-                club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE splittran_ptr = ?"), {s.key});
+            deleteMirror(club, s.splitRow, s.key);
             touched.insert(account);
         }
         for (const WantedMirror *w : here) {
@@ -206,24 +225,6 @@ void gUpdateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
         gUpdateChkRegBalances(club, account, 0);
     tx.commit();
 }
-
-namespace {
-
-// Removes one mirror of the parent's transfer to account `other`; false when none is left.
-bool removeOneMirror(db::Database &club, qint32 parentKey, qint32 other)
-{
-    const db::ResultSet found =
-        club.select(QStringLiteral("SELECT rowid, splittran_ptr FROM ChkSplitTran "
-                                   "WHERE acct_no = ? AND trans_link = ? ORDER BY rowid LIMIT 1"),
-                    {other, parentKey});
-    if (found.isEmpty())
-        return false;
-    club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {found.rows[0][0]});
-    club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE splittran_ptr = ?"), {found.rows[0][1]});
-    return true;
-}
-
-} // namespace
 
 void DeleteTransferMirrors(db::Database &club, qint32 parentKey, qint32 catPtr)
 {
