@@ -173,44 +173,6 @@ TEST_F(Dialogs, SplitEditorTotalsRefusalsAndTheQuestionOnOk)
               "Proceed anyway ?");
 }
 
-// The split grid driven by keys: Enter after an amount goes on to the
-// subcategory of the next row, Enter there to its amount; every amount lands
-// in its own row.
-TEST_F(Dialogs, SplitGridEnterMovesOneCellAndStoresEachAmountInItsRow)
-{
-    GridArray rows;
-    ClearSplitRows(rows);
-    frmFamTranSplit s;
-    s.DebitAmount = Money::fromUnits(100);
-    s.InvSub = &rows;
-    s.load();
-    s.show();
-    s.activateWindow();
-    auto *grid = child<QTableView>(s, "TDBGridDesc");
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, SplitColAmount));
-    const auto typeAndEnter = [&](const char *text) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor && grid->viewport()->isAncestorOf(editor)) << "no cell editor has the focus";
-        QTest::keyClicks(editor, QString::fromLatin1(text));
-        QTest::keyClick(editor, Qt::Key_Return);
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    };
-    typeAndEnter("40");
-    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColSubcat));
-    typeAndEnter("");
-    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColAmount));
-    typeAndEnter("60");
-    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, SplitColSubcat));
-    EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
-    EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
-    EXPECT_EQ(label(s, "lblAmount_2"), "0.00");
-    s.reject();
-}
-
 // The point of a grid's cell in its window, for mouse events that go
 // through the window as a real mouse's do: to whatever is under the point,
 // the cell's editor once it is open, with a double click made of the two.
@@ -230,6 +192,38 @@ void typeInFocusedEditor(QTableView &grid, const QString &text, Qt::Key leave = 
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The split grid driven by keys: Enter after an amount goes on to the
+// subcategory of the next row, Enter there to its amount; every amount lands
+// in its own row.
+TEST_F(Dialogs, SplitGridEnterMovesOneCellAndStoresEachAmountInItsRow)
+{
+    GridArray rows;
+    ClearSplitRows(rows);
+    frmFamTranSplit s;
+    s.DebitAmount = Money::fromUnits(100);
+    s.InvSub = &rows;
+    s.load();
+    s.show();
+    s.activateWindow();
+    auto *grid = child<QTableView>(s, "TDBGridDesc");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, SplitColAmount));
+    const auto typeAndEnter = [&](const char *text) {
+        QCoreApplication::processEvents();
+        typeInFocusedEditor(*grid, QString::fromLatin1(text));
+    };
+    typeAndEnter("40");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColSubcat));
+    typeAndEnter("");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, SplitColAmount));
+    typeAndEnter("60");
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, SplitColSubcat));
+    EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
+    EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
+    EXPECT_EQ(label(s, "lblAmount_2"), "0.00");
+    s.reject();
 }
 
 // The split grid by the mouse: a double click in an amount, a click from
