@@ -21,6 +21,16 @@ using namespace zt::financial;
 class FinancialLayouts : public AccountReportsFixture
 {
 protected:
+    // The text of the balances now or as of 28 Feb 2026, made on 20 Mar 2026.
+    QString balancesText(bool asOf)
+    {
+        BalancesChoice c;
+        c.customDate = asOf;
+        c.asOfDate = QDate(2026, 2, 28);
+        const BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
+        return pageText(run(r.layout, r.title, r.teamLine));
+    }
+
     void SetUp() override
     {
         AccountReportsFixture::SetUp();
@@ -160,12 +170,8 @@ TEST_F(FinancialLayouts, BalancesListAccountsByPrimaryNameNotByNumber)
         post(f, QDate(2026, 2, 2), "D", 10.0 * a.acct, 0, "February dues", "History");
     }
     for (const bool asOf : {false, true}) {
-        BalancesChoice c;
-        c.customDate = asOf;
-        c.asOfDate = QDate(2026, 2, 28);
-        const BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
-        SCOPED_TRACE(r.layout.toStdString());
-        const QString text = pageText(run(r.layout, r.title, r.teamLine));
+        SCOPED_TRACE(asOf ? "as of 28 Feb 2026" : "now");
+        const QString text = balancesText(asOf);
         QList<qsizetype> at;
         for (const char *first : {"Amelia", "Zachary", "Bartholomew", "Quentin"})
             at << text.indexOf(QLatin1String(first));
@@ -186,12 +192,8 @@ TEST_F(FinancialLayouts, BalancesFollowThePrimaryNameWhoeverIsBilled)
     post(miller, QDate(2026, 2, 2), "D", 20, 0, "February dues", "History");
     post(adams, QDate(2026, 2, 2), "D", 10, 0, "February dues", "History");
     for (const bool asOf : {false, true}) {
-        BalancesChoice c;
-        c.customDate = asOf;
-        c.asOfDate = QDate(2026, 2, 28);
-        const BalancesReport r = BuildAccountBalances(*club, *work, c, QDate(2026, 3, 20));
-        SCOPED_TRACE(r.layout.toStdString());
-        const QString text = pageText(run(r.layout, r.title, r.teamLine));
+        SCOPED_TRACE(asOf ? "as of 28 Feb 2026" : "now");
+        const QString text = balancesText(asOf);
         const qsizetype al = text.indexOf(QLatin1String("Al Adams"), 0, Qt::CaseInsensitive);
         const qsizetype sue = text.indexOf(QLatin1String("Sue Aaron"), 0, Qt::CaseInsensitive);
         EXPECT_GE(al, 0) << text.toStdString();
