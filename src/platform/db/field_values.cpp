@@ -17,8 +17,9 @@ QStringList quotedColumns(const QString &table, const QStringList &columns)
     for (qsizetype i = 0; i < columns.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j)
             if (sameColumn(columns[i], columns[j]))
-                throw DbError(dberr::SyntaxError, QStringLiteral("The field '%1' is named twice in a write to '%2'.")
-                                                      .arg(columns[i], table));
+                throw DbError(
+                    dberr::SyntaxError,
+                    QStringLiteral("The field '%1' is named twice in a write to '%2'.").arg(columns[i], table));
         quoted << quoteIdent(columns[i]);
     }
     return quoted;
