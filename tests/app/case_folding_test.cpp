@@ -92,8 +92,10 @@ const QList<CaseList> &lists()
          }},
         {"memorized reports",
          [](db::Database &club, const QString &stored, const QString &typed) {
-             EXPECT_EQ(reports::SaveMemorizedReport(club, 2, stored, {}, [] { return false; }), reports::SaveResult::Saved);
-             return reports::SaveMemorizedReport(club, 2, typed, {}, [] { return false; }) == reports::SaveResult::NotOverwritten;
+             EXPECT_EQ(reports::SaveMemorizedReport(club, 2, stored, {}, [] { return false; }),
+                       reports::SaveResult::Saved);
+             return reports::SaveMemorizedReport(club, 2, typed, {}, [] { return false; })
+                 == reports::SaveResult::NotOverwritten;
          }},
         {"payroll employees",
          [](db::Database &club, const QString &stored, const QString &typed) {
@@ -125,12 +127,12 @@ struct TextPair
 
 // Three characters at most: the facility code's width.
 const TextPair kPairs[] = {
-    {"fee", "FEE", true},                       // A-Z, which the engine folds itself
-    {"\u00FCbr", "\u00DCBR", true},             // über / ÜBER
-    {"\u0153\u00E9a", "\u0152\u00C9A", true},   // œéa / ŒÉA
-    {"\u00E9t\u00E9", "\u00C9t\u00E9", true},   // été / Été
-    {"\u00FCbr", "ubr", false},                 // an accent is more than case
-    {"\u00DF", "ss", false},                    // ß is not two letters
+    {"fee", "FEE", true},                     // A-Z, which the engine folds itself
+    {"\u00FCbr", "\u00DCBR", true},           // über / ÜBER
+    {"\u0153\u00E9a", "\u0152\u00C9A", true}, // œéa / ŒÉA
+    {"\u00E9t\u00E9", "\u00C9t\u00E9", true}, // été / Été
+    {"\u00FCbr", "ubr", false},               // an accent is more than case
+    {"\u00DF", "ss", false},                  // ß is not two letters
 };
 
 class CaseFolding : public ::testing::TestWithParam<CaseList>
