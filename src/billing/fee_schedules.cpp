@@ -4,6 +4,7 @@
 #include "core/amount_text.h"
 #include "core/code_list_state.h"
 #include "core/money_text.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -190,7 +191,7 @@ QString SpecialCodeFromAnswer(const QString &answer)
 QString SpecialCodeRefusal(const QString &code, const QStringList &loadedCodes, int editedRow)
 {
     for (int i = 0; i < loadedCodes.size(); ++i) {
-        if (i + 1 != editedRow && loadedCodes[i].trimmed().toUpper() == code)
+        if (i + 1 != editedRow && db::sameApartFromCase(loadedCodes[i].trimmed(), code))
             return QStringLiteral("The ") + code + QStringLiteral(" Special Fee Code is already being used.");
     }
     return {};

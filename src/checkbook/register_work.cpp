@@ -94,7 +94,9 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
 bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee)
 {
     return club
-        .scalar(QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND check_desc = ?"), {acctNo, payee})
+        .scalar(
+            QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND foldcase(check_desc) = foldcase(?)"),
+            {acctNo, payee})
         .isValid();
 }
 
@@ -108,7 +110,7 @@ qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replace
     if (replaceExisting)
         club.execute(
             QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = (SELECT mem_ptr FROM ChkMemorizedTran "
-                           "WHERE acct_no = ? AND check_desc = ? ORDER BY mem_ptr LIMIT 1)"),
+                           "WHERE acct_no = ? AND foldcase(check_desc) = foldcase(?) ORDER BY mem_ptr LIMIT 1)"),
             {acctNo, row.payee});
     const MemorizedSplits mem = MemorizedSplitsFromArray(splits);
     QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};

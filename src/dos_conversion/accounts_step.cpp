@@ -5,6 +5,7 @@
 #include "dos_conversion/conversion_steps.h"
 #include "dos_conversion/staging_rows.h"
 #include "dos_conversion/value_rules.h"
+#include "platform/db/field_values.h"
 #include "schema/club_tables.h"
 
 #include <QHash>
@@ -17,6 +18,7 @@
 
 namespace zt::dos {
 
+using db::insertSql;
 using db::quoteIdent;
 
 namespace {
@@ -31,17 +33,6 @@ QVariant optionalDate(const QVariant &v)
 {
     const QDate d = dosDate(v, QDate());
     return d.isValid() ? QVariant(d) : QVariant();
-}
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks, quoted;
-    for (const QString &c : columns) {
-        quoted << quoteIdent(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoteIdent(table), quoted.join(u", "), marks.join(u", "));
 }
 
 const QString kCategoryLetters = QStringLiteral("DETSN");

@@ -3,6 +3,7 @@
 #include "dos_conversion/conversion_steps.h"
 #include "dos_conversion/staging_rows.h"
 #include "dos_conversion/value_rules.h"
+#include "platform/db/field_values.h"
 #include "schema/club_tables.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 
 namespace zt::dos {
 
+using db::insertSql;
 using db::quoteIdent;
 
 namespace {
@@ -17,17 +19,6 @@ namespace {
 QVariant money(const QVariant &v)
 {
     return QVariant::fromValue(dosMoney(v));
-}
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks, quoted;
-    for (const QString &c : columns) {
-        quoted << quoteIdent(c);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoteIdent(table), quoted.join(u", "), marks.join(u", "));
 }
 
 bool hasRows(ConversionContext &c, const QString &table)

@@ -144,9 +144,9 @@ void ConvertDescriptions(ConversionContext &c)
 {
     if (!c.staging.hasTable(QStringLiteral("DESLIST")))
         return;
-    db::Statement exists(
-        c.club,
-        QStringLiteral("SELECT 1 FROM %1 WHERE desc_name = ? COLLATE NOCASE").arg(quoteIdent(club::Descriptions)));
+    db::Statement exists(c.club,
+                         QStringLiteral("SELECT 1 FROM %1 WHERE foldcase(desc_name) = foldcase(?) LIMIT 1")
+                             .arg(quoteIdent(club::Descriptions)));
     db::Statement add(c.club,
                       QStringLiteral("INSERT INTO %1 (desc_name) VALUES (?)").arg(quoteIdent(club::Descriptions)));
     StagingRows rows(c.staging.db(), QStringLiteral("SELECT * FROM DESLIST ORDER BY rowid"));

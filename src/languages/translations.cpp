@@ -1,5 +1,6 @@
 #include "languages/translations.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -91,7 +92,7 @@ QString LanguageNameProblem(const QString &name, const QStringList &existing)
     if (trimmed.contains(QLatin1Char('\'')) || trimmed.contains(QLatin1Char('"')))
         return QStringLiteral("A Language name may not hold quotes.");
     for (const QString &other : existing)
-        if (other.trimmed().toUpper() == trimmed.toUpper())
+        if (db::sameApartFromCase(other.trimmed(), trimmed))
             return QStringLiteral("That Language already is available.");
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/ethnicity_codes.h"
 #include "platform/db/database.h"
+#include "platform/db/field_values.h"
 #include "platform/text/val.h"
 #include "reports/athlete_rows/athlete_rows.h"
 #include "reports/athlete_rows/report_text.h"
@@ -93,7 +94,7 @@ void OverwriteFormRow(db::Database &work, const RegistrationEntries &entries)
             boxes.push_back(box);
     const std::optional<int> choice = ethnicity::ChoiceOfBoxes(boxes);
 
-    QList<QPair<QString, QVariant>> sets = {
+    db::FieldValues sets = {
         {"FinaFed", entries.finaFed},
         {"FINACompeted", entries.finaFed && entries.finaCompeted},
         {"Seasonal", SeasonCode(entries.season)},
@@ -109,20 +110,12 @@ void OverwriteFormRow(db::Database &work, const RegistrationEntries &entries)
         {"HSGrad_Year", std::llround(Val(entries.gradYear)) == 0 ? QString("") : entries.gradYear},
     };
     if (entries.finaFed)
-        sets.append({"FinaFedCntry", entries.finaCountry});
+        sets.set("FinaFedCntry", entries.finaCountry);
     if (entries.regDate.isValid())
-        sets.append({"RegDate", entries.regDate});
+        sets.set("RegDate", entries.regDate);
     if (entries.status >= 0)
-        sets.append({"NRCD", StatusCode(entries.status)});
-    QStringList assignments;
-    QVariantList values;
-    for (const auto &[field, value] : sets) {
-        assignments.append(db::quoteIdent(field) + QStringLiteral(" = ?"));
-        values.append(value);
-    }
-    work.execute(QStringLiteral("UPDATE RATHINFO SET %1 WHERE rowid = (SELECT MIN(rowid) FROM RATHINFO)")
-                     .arg(assignments.join(QStringLiteral(", "))),
-                 values);
+        sets.set("NRCD", StatusCode(entries.status));
+    db::updateRows(work, QStringLiteral("RATHINFO"), sets, QStringLiteral("rowid = (SELECT MIN(rowid) FROM RATHINFO)"));
 }
 
 } // namespace zt::registration

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/field_values.h"
 #include "platform/db/statement.h"
 #include "schema/club_schema_report.h"
 
@@ -24,12 +25,7 @@ public:
     RowWriter(db::Database &db, const QString &table, const QStringList &fields, const QString &routine)
         : m_db(db), m_context(QStringLiteral("basSetup.") + routine)
     {
-        QStringList columns;
-        for (const QString &f : fields)
-            columns << db::quoteIdent(f);
-        m_sql = QStringLiteral("INSERT INTO ") + db::quoteIdent(table) + QStringLiteral(" (")
-            + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
+        m_sql = db::insertSql(table, fields);
         try {
             m_db.execute(QStringLiteral("SAVEPOINT default_rows"));
             m_inSavepoint = true;

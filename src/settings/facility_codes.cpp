@@ -129,7 +129,7 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
     }
     if (!forEdit || code != loadedCode) {
         const QVariant other = dataDb.scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE trim(pool_abbr) = ? COLLATE NOCASE AND rowid <> ? LIMIT 1")
+            QStringLiteral("SELECT 1 FROM %1 WHERE foldcase(trim(pool_abbr)) = foldcase(?) AND rowid <> ? LIMIT 1")
                 .arg(table),
             {code.trimmed(), rowId});
         if (other.isValid())

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/db/database.h"
+#include "platform/db/field_values.h"
 
 #include <cmath>
 
@@ -9,9 +10,24 @@ namespace zt::settings {
 
 namespace {
 
+// The condition that picks the table's first row.
+QString firstRow(const QString &table)
+{
+    return QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(db::quoteIdent(table));
+}
+
 QString firstRowWhere(const QString &table)
 {
-    return QStringLiteral(" WHERE rowid = (SELECT MIN(rowid) FROM %1)").arg(db::quoteIdent(table));
+    return QStringLiteral(" WHERE ") + firstRow(table);
+}
+
+// The values by column, a column set twice taking its later value.
+db::FieldValues byColumn(const FieldValues &values)
+{
+    db::FieldValues fields;
+    for (const auto &[field, value] : values)
+        fields.set(field, value);
+    return fields;
 }
 
 } // namespace
@@ -37,35 +53,13 @@ void WriteSettingsRow(db::Database &database, const QString &table, const FieldV
 {
     if (values.isEmpty())
         return;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &[field, value] : values) {
-        sets << db::quoteIdent(field) + QStringLiteral(" = ?");
-        params << value;
-    }
-    const int changed = database.execute(QStringLiteral("UPDATE %1 SET ").arg(db::quoteIdent(table))
-                                             + sets.join(QStringLiteral(", ")) + firstRowWhere(table),
-                                         params);
-    if (changed == 0)
+    if (db::updateRows(database, table, byColumn(values), firstRow(table)) == 0)
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
 }
 
 void AddSettingsRow(db::Database &database, const QString &table, const FieldValues &values)
 {
-    QStringList names, marks;
-    QVariantList params;
-    for (const auto &[field, value] : values) {
-        names << db::quoteIdent(field);
-        marks << QStringLiteral("?");
-        params << value;
-    }
-    if (names.isEmpty())
-        database.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quoteIdent(table)));
-    else
-        database.execute(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(db::quoteIdent(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            params);
+    db::insertRow(database, table, byColumn(values));
 }
 
 QString TextOf(const QVariant &value)

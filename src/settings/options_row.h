@@ -17,6 +17,8 @@ class Database;
 
 namespace zt::settings {
 
+// Field names and values; a field named twice, in any case, is written with
+// its later value.
 using FieldValues = QList<QPair<QString, QVariant>>;
 
 // Whether `table` holds at least one row. Throws DbError.

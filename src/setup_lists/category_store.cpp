@@ -1,5 +1,6 @@
 #include "setup_lists/category_store.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 
@@ -62,10 +63,13 @@ CategoryCheck CheckCategory(db::Database &dataDb, const QString &catType, qint64
     if (desc.isEmpty())
         return CategoryCheck::NoDescription;
     const bool isC = catType == QLatin1String("C");
-    if (editKey != 0 && desc.toUpper() == loadedDesc.trimmed().toUpper() && (!isC || input.expense == loadedExpense))
+    if (editKey != 0 && db::sameApartFromCase(desc, loadedDesc.trimmed()) && (!isC || input.expense == loadedExpense))
         return CategoryCheck::Ok;
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(t.table) + QStringLiteral(" WHERE ")
-        + db::quoteIdent(t.desc) + QStringLiteral(" = ? AND ") + db::quoteIdent(t.key) + QStringLiteral(" <> ?");
+    // Descriptions compare without regard to case; the column's NOCASE folds
+    // only A-Z, so the test folds by itself.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdent(t.table) + QStringLiteral(" WHERE foldcase(")
+        + db::quoteIdent(t.desc) + QStringLiteral(") = foldcase(?) AND ") + db::quoteIdent(t.key)
+        + QStringLiteral(" <> ?");
     QVariantList params{desc, editKey};
     if (isC) {
         sql += QStringLiteral(" AND \"income_expense\" = ?");

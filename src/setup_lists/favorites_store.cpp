@@ -1,5 +1,6 @@
 #include "setup_lists/favorites_store.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 
@@ -42,11 +43,10 @@ FavoriteCheck CheckFavorite(db::Database &dataDb, const QString &editedName, con
         return FavoriteCheck::Quotes;
     // The edited row itself is passed over, so that an edit keeping its name
     // (or changing only its letter case) is not refused.
-    const QString upper = name.toUpper();
     for (const FavoriteRow &row : LoadFavoriteList(dataDb)) {
-        if (!editedName.isNull() && row.name.compare(editedName, Qt::CaseInsensitive) == 0)
+        if (!editedName.isNull() && db::sameApartFromCase(row.name, editedName))
             continue;
-        if (row.name.trimmed().toUpper() == upper)
+        if (db::sameApartFromCase(row.name.trimmed(), name))
             return FavoriteCheck::Duplicate;
     }
     return FavoriteCheck::Ok;

@@ -1,6 +1,7 @@
 #include "setup_lists/group_code_store.h"
 
 #include "core/club_options.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/group_codes.h"
@@ -45,7 +46,7 @@ QString groupCodeCheckMessage(GroupCodeCheck check)
 
 bool isGroupCodeChange(const GroupCodeEdit &edit, const GroupCodeInput &input)
 {
-    return edit.forEdit && input.code.trimmed().toUpper() != edit.oldCode.toUpper();
+    return edit.forEdit && !db::sameApartFromCase(input.code.trimmed(), edit.oldCode);
 }
 
 GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input)
@@ -60,11 +61,13 @@ GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, c
     const bool moves = !edit.forEdit || isGroupCodeChange(edit, input) || input.type != edit.oldType;
     if (!moves)
         return GroupCodeCheck::Ok;
-    // The key column's NOCASE collation compares without regard to case; the
-    // row being edited does not count against itself.
-    const QVariant other = dataDb.scalar(
-        QStringLiteral("SELECT \"CODE\" FROM \"GroupCodes\" WHERE \"ABBR\" = ? AND \"TYPE\" = ? AND \"CODE\" <> ?"),
-        {code, input.type, edit.forEdit ? edit.key : -1});
+    // Codes compare without regard to case (the key's NOCASE folds only A-Z,
+    // so the test folds by itself); the row being edited does not count
+    // against itself.
+    const QVariant other =
+        dataDb.scalar(QStringLiteral("SELECT \"CODE\" FROM \"GroupCodes\" WHERE foldcase(\"ABBR\") = "
+                                     "foldcase(?) AND \"TYPE\" = ? AND \"CODE\" <> ? LIMIT 1"),
+                      {code, input.type, edit.forEdit ? edit.key : -1});
     return other.isValid() ? GroupCodeCheck::Duplicate : GroupCodeCheck::Ok;
 }
 

@@ -61,9 +61,10 @@ MessageCheck CheckInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 edi
         return MessageCheck::Quotes;
     // The edited row is left out, so that an edit keeping its name passes.
     const QVariant hits =
-        dataDb.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ucase(trim(\"msg_name\")) = ? AND \"msg_ptr\" <> ?")
+        dataDb.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE foldcase(trim(\"msg_name\")) = foldcase(?) "
+                                     "AND \"msg_ptr\" <> ?")
                           .arg(db::quoteIdent(messageKind(forEmail).table)),
-                      {trimmed.toUpper(), editPtr});
+                      {trimmed, editPtr});
     return hits.toInt() > 0 ? MessageCheck::Duplicate : MessageCheck::Ok;
 }
 

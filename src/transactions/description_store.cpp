@@ -1,5 +1,6 @@
 #include "transactions/description_store.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 
 #include <algorithm>
@@ -8,9 +9,12 @@ namespace zt {
 
 namespace {
 
+// Whether a description equal to `name` apart from letter case is stored;
+// the table's index folds only A-Z, so the test folds by itself.
 bool stored(db::Database &dataDb, const QString &name)
 {
-    return dataDb.scalar(QStringLiteral("SELECT 1 FROM Descriptions WHERE desc_name = ? COLLATE NOCASE"), {name})
+    return dataDb
+        .scalar(QStringLiteral("SELECT 1 FROM Descriptions WHERE foldcase(desc_name) = foldcase(?) LIMIT 1"), {name})
         .isValid();
 }
 
@@ -49,7 +53,7 @@ DescriptionSave SaveDescription(db::Database &dataDb, bool adding, const QString
         return DescriptionSave::Saved;
     }
     const QString old = oldName.trimmed();
-    if (text.toUpper() == old.toUpper())
+    if (db::sameApartFromCase(text, old))
         return DescriptionSave::Unchanged;
     if (stored(dataDb, text))
         return DescriptionSave::Duplicate;

@@ -216,6 +216,10 @@ TEST_F(DosConversion, FullConversionWritesEveryTable)
     EXPECT_EQ(one(club, "SELECT COUNT(*) FROM ItemCodes").toInt(), 1);
     EXPECT_EQ(one(club, "SELECT item_name FROM ItemCodes").toString(), "Cap");
     EXPECT_EQ(one(club, "SELECT COUNT(*) FROM Descriptions WHERE desc_name LIKE 'meet fees'").toInt(), 1);
+    // Accented letters differing only in case are one description too.
+    EXPECT_EQ(
+        one(club, "SELECT group_concat(desc_name, '|') FROM Descriptions WHERE desc_name LIKE '%ber x'").toString(),
+        "\u00dcber x");
 
     // Settings.
     const auto opt = rows(club, "SELECT * FROM OPTIONS");

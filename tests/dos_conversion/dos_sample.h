@@ -90,7 +90,11 @@ inline DosData sampleDosData()
     d.rows["CHARCODE"] = {{{"descnum", "1"}, {"desctitl", "Cap"}, {"desccost", "12.5"}},
                           {{"descnum", "1"}, {"desctitl", "Second cap"}, {"desccost", "99"}},
                           {{"descnum", "0"}, {"desctitl", "No number"}}};
-    d.rows["DESLIST"] = {{{"DescName", "Meet fees"}}, {{"DescName", " MEET FEES "}}, {{"DescName", "Suit"}}};
+    d.rows["DESLIST"] = {{{"DescName", "Meet fees"}},
+                         {{"DescName", " MEET FEES "}},
+                         {{"DescName", "Suit"}},
+                         {{"DescName", "\u00dcber x"}},
+                         {{"DescName", "\u00fcBER X"}}};
     d.rows["CKACCT"] = {
         {{"acct_no", "1"},
          {"acct_name", "Checking"},

@@ -8,8 +8,10 @@
 #include "support/test_support.h"
 #include "support/user_typing.h"
 #include "trans_fixture.h"
+#include "transactions/description_store.h"
 #include "transactions/transaction_store.h"
 #include "transactions/ui/balances_dialog.h"
+#include "transactions/ui/description_dialogs.h"
 #include "transactions/ui/entry_dialog.h"
 #include "transactions/ui/global_delete_dialog.h"
 #include "transactions/ui/speed_add_dialog.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -48,6 +51,23 @@ protected:
         return l ? l->text() : QString();
     }
 };
+
+TEST_F(Dialogs, DescriptionEditorRefusesADescriptionDifferingOnlyInTheCaseOfAnAccentedLetter)
+{
+    ASSERT_EQ(SaveDescription(*club, true, " ", QStringLiteral("\u00FCber x")), DescriptionSave::Saved);
+    frmFamilySetupTranDescEdit edit(true, QStringLiteral(" "));
+    edit.show();
+    QLineEdit *text = child<QLineEdit>(edit, "txtDesc");
+    ASSERT_TRUE(text);
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("\u00DCBER X"));
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(child<QPushButton>(edit, "cmdSave_0"), Qt::LeftButton);
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_EQ(prompts.shown().last().text, "This description already exists.");
+    EXPECT_TRUE(edit.isVisible()); // the window stays open for another text
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Descriptions").toInt(), 1);
+}
 
 TEST_F(Dialogs, EntryDialogAddsOneAfterAnotherWithRunningTotalsAndBalances)
 {

@@ -4,6 +4,7 @@
 #include "core/date_text.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -126,8 +127,10 @@ GridArray CreateEmployeeList(db::Database &club, qint32 acctNo, const QList<qint
     st.bindAll(params);
     while (st.next()) {
         const QString name = st.text(0);
-        if (!seen.contains(name.toUpper())) {
-            seen.insert(name.toUpper());
+        // Names that differ only in case are one employee.
+        const QString folded = db::foldCase(name);
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             names << name;
         }
     }
@@ -142,7 +145,8 @@ GridArray CreateEmployeeList(db::Database &club, qint32 acctNo, const QList<qint
     list.redim(1, int(names.size()), 0, 3);
     db::Transaction tx(club);
     db::Statement find(club,
-                       QStringLiteral("SELECT yes_include, social_sec FROM ChkEmployeeList WHERE employee_name = ?"));
+                       QStringLiteral("SELECT yes_include, social_sec FROM ChkEmployeeList "
+                                      "WHERE foldcase(employee_name) = foldcase(?) ORDER BY rowid LIMIT 1"));
     db::Statement add(club,
                       QStringLiteral("INSERT INTO ChkEmployeeList (employee_name, social_sec, yes_include) "
                                      "VALUES (?, ' ', 0)"));
@@ -173,7 +177,7 @@ void SaveEmployeeChoices(db::Database &club, const GridArray &employees)
     db::Transaction tx(club);
     db::Statement upd(club,
                       QStringLiteral("UPDATE ChkEmployeeList SET social_sec = ?, yes_include = ? WHERE "
-                                     "employee_name = ?"));
+                                     "foldcase(employee_name) = foldcase(?)"));
     for (int r = employees.rowLower(); r <= employees.rowUpper(); ++r) {
         upd.bindAll({employees.value(r, 2).toString().trimmed().left(11), employees.value(r, 0).toBool() ? 1 : 0,
                      employees.value(r, 1).toString().left(35)});

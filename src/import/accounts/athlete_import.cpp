@@ -6,6 +6,7 @@
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
+#include "platform/db/field_values.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
@@ -279,29 +280,28 @@ public:
         m_values << key;
         const auto dropKey = qScopeGuard([this] { m_values.removeLast(); });
         run(club, sql('U', keyColumn, [&] {
-                QStringList sets;
-                for (QLatin1StringView c : m_columns)
-                    sets << db::quoteIdent(c) + QStringLiteral(" = ?");
-                return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                    .arg(db::quoteIdent(m_table), sets.join(QStringLiteral(", ")), db::quoteIdent(keyColumn));
+                return db::updateSql(m_table, columnNames(), db::quoteIdent(keyColumn) + QStringLiteral(" = ?"));
             }));
     }
 
     qint32 insert(db::Database &club) const
     {
-        run(club, sql('I', {}, [&] {
-                QStringList names, marks;
-                for (QLatin1StringView c : m_columns) {
-                    names << db::quoteIdent(c);
-                    marks << QStringLiteral("?");
-                }
-                return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(db::quoteIdent(m_table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            }));
+        run(club, sql('I', {}, [&] { return db::insertSql(m_table, columnNames()); }));
         return qint32(club.lastInsertRowId());
     }
 
 private:
+    // The columns as the SQL builders take them; they refuse a column named
+    // twice in any case, which the engine would take once without a word.
+    QStringList columnNames() const
+    {
+        QStringList names;
+        names.reserve(m_columns.size());
+        for (QLatin1StringView c : m_columns)
+            names << QString(c);
+        return names;
+    }
+
     // Runs the write `text` with this row's values: through the scan's
     // statement when one holds it, else the connection's.
     void run(db::Database &club, const QString &text) const

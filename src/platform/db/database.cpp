@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
@@ -25,16 +26,22 @@ QString lockPathFor(const QString &path)
     return path + QStringLiteral(".lck");
 }
 
-// ucase(x): Unicode upper case of text; Null stays Null, other values pass unchanged.
-void ucaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+// A function of one text: `change` applied to a text argument; Null stays
+// Null, other values pass unchanged.
+template <QString (*change)(const QString &)> void textFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray upper = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
-    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+    const QByteArray changed = change(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
+    sqlite3_result_text(ctx, changed.constData(), int(changed.size()), SQLITE_TRANSIENT);
+}
+
+QString upperCase(const QString &text)
+{
+    return text.toUpper();
 }
 
 // Process-wide settings of the engine, made once before its first use. A
@@ -154,8 +161,11 @@ struct Database::Impl
             throw DbError(dberr::NotADatabase,
                           QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description()));
         }
-        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ucaseFunction, nullptr,
-                                   nullptr, nullptr);
+        // ucase(x): Unicode upper case; foldcase(x): the case folding of foldCase().
+        sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, textFunction<upperCase>,
+                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   textFunction<foldCase>, nullptr, nullptr, nullptr);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/database.h"
+#include "platform/db/field_values.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "registration/online/registration_id.h"
@@ -53,52 +54,6 @@ QVariant fieldValue(int column, const QVariant &cell, const QDate &birth)
         return empty ? QVariant() : QVariant(cell.toString().left(1));
     default: return empty ? QVariant() : cell;
     }
-}
-
-struct Fields
-{
-    QStringList names;
-    QVariantList values;
-    void set(const QString &name, const QVariant &value)
-    {
-        const qsizetype at = names.indexOf(name, 0);
-        if (at >= 0) {
-            values[at] = value;
-            return;
-        }
-        names.append(name);
-        values.append(value);
-    }
-    QString assignments() const
-    {
-        QStringList a;
-        for (const QString &n : names)
-            a.append(db::quoteIdent(n) + QStringLiteral(" = ?"));
-        return a.join(QStringLiteral(", "));
-    }
-    QString columns() const
-    {
-        QStringList a;
-        for (const QString &n : names)
-            a.append(db::quoteIdent(n));
-        return a.join(QStringLiteral(", "));
-    }
-    QString marks() const { return QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")); }
-};
-
-qint64 insertRow(db::Database &club, const QString &table, const Fields &f)
-{
-    club.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, f.columns(), f.marks()), f.values);
-    return club.lastInsertRowId();
-}
-
-void updateRow(db::Database &club, const QString &table, const QString &key, qint64 id, const Fields &f)
-{
-    if (f.names.isEmpty())
-        return;
-    QVariantList values = f.values;
-    values.append(id);
-    club.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, f.assignments(), key), values);
 }
 
 QString text(const QVariant &v)
@@ -153,8 +108,8 @@ private:
     std::optional<qint64> knownAthleteAccount(const AthleteMatch &match, Outcome &out);
     // Writes the answered contact fields; whether the address is complete.
     bool updateAccount(int r, qint64 familyNo);
-    Fields athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out);
-    qint64 saveAthlete(const AthleteMatch &match, const Fields &ath);
+    db::FieldValues athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out);
+    qint64 saveAthlete(const AthleteMatch &match, const db::FieldValues &ath);
     // Dates the registration when it can go out, and lists the athlete.
     void finishAthlete(qint64 athNo, const Registrant &reg, bool isNew, bool addressComplete, Outcome &out);
 
@@ -251,12 +206,12 @@ std::optional<qint64> Importer::newAthleteAccount(int r, const Registrant &reg, 
     }
     // Taken inside the import's transaction, which holds the write lock: no
     // other workstation can take the same number meanwhile.
-    Fields created;
+    db::FieldValues created;
     created.set(QStringLiteral("start_date"), QDateTime::currentDateTime());
     created.set(QStringLiteral("acct_no"), GetLastAccountNumber(m_club) + 1);
     created.set(QStringLiteral("facility_abbr"), m_facility);
     out.action = QStringLiteral("Family added and Athlete added");
-    return insertRow(m_club, QStringLiteral("family"), created);
+    return db::insertRow(m_club, QStringLiteral("family"), created);
 }
 
 std::optional<qint64> Importer::knownAthleteAccount(const AthleteMatch &match, Outcome &out)
@@ -277,14 +232,14 @@ std::optional<qint64> Importer::knownAthleteAccount(const AthleteMatch &match, O
 bool Importer::updateAccount(int r, qint64 familyNo)
 {
     // Every answered contact field; empty answers overwrite nothing.
-    Fields account;
+    db::FieldValues account;
     for (int j = 1; j <= kRegLastColumn; ++j) {
         const RegTarget t = RegColumnTarget(j);
         if ((t == RegTarget::Account || t == RegTarget::Both) && !cell(r, j).isEmpty())
             account.set(m_run.RegFieldNames.at(j), m_run.RegistrantArray.value(r, j));
     }
     account.set(QStringLiteral("is_inactive"), false);
-    updateRow(m_club, QStringLiteral("family"), QStringLiteral("family_no"), familyNo, account);
+    db::updateRows(m_club, QStringLiteral("family"), account, QStringLiteral("family_no = ?"), {familyNo});
     const db::ResultSet address = m_club.select(
         QStringLiteral("SELECT COALESCE(primary_city, ''), COALESCE(primary_state, ''), COALESCE(primary_zip, ''), "
                        "COALESCE(primary_homephone, '') FROM family WHERE family_no = ?"),
@@ -295,9 +250,9 @@ bool Importer::updateAccount(int r, qint64 familyNo)
     return addressComplete;
 }
 
-Fields Importer::athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out)
+db::FieldValues Importer::athleteFields(int r, const Registrant &reg, bool isNew, qint64 familyNo, Outcome &out)
 {
-    Fields ath;
+    db::FieldValues ath;
     if (isNew) {
         const QDate ageOn = m_ageUp && m_ageUp->isValid() ? *m_ageUp : QDate::currentDate();
         ath.set(QStringLiteral("birth_date"), reg.birth);
@@ -340,13 +295,13 @@ Fields Importer::athleteFields(int r, const Registrant &reg, bool isNew, qint64 
     return ath;
 }
 
-qint64 Importer::saveAthlete(const AthleteMatch &match, const Fields &ath)
+qint64 Importer::saveAthlete(const AthleteMatch &match, const db::FieldValues &ath)
 {
     qint64 athNo = match.athNo;
     if (match.isNew)
-        athNo = insertRow(m_club, QStringLiteral("athletezt"), ath);
+        athNo = db::insertRow(m_club, QStringLiteral("athletezt"), ath);
     else
-        updateRow(m_club, QStringLiteral("athletezt"), QStringLiteral("ath_no"), athNo, ath);
+        db::updateRows(m_club, QStringLiteral("athletezt"), ath, QStringLiteral("ath_no = ?"), {athNo});
     m_club.execute(QStringLiteral("UPDATE athletezt SET initial = substr(middle_name, 1, 1) WHERE ath_no = ? AND "
                                   "COALESCE(initial, '') = '' AND COALESCE(middle_name, '') <> ''"),
                    {athNo});

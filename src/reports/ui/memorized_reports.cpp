@@ -107,7 +107,9 @@ SaveResult SaveMemorizedReport(db::Database &club, int rptType, const QString &n
     fields.removeDuplicates();
 
     const QVariant existing = club.scalar(
-        QStringLiteral("SELECT rowid FROM \"CustomRpts\" WHERE \"Name\" = ? AND \"Type\" = ?"), {stored, rptType});
+        QStringLiteral("SELECT rowid FROM \"CustomRpts\" WHERE foldcase(\"Name\") = foldcase(?) AND \"Type\" = ? "
+                       "ORDER BY rowid LIMIT 1"),
+        {stored, rptType});
     if (existing.isValid() && !existing.isNull() && !(confirmOverwrite && confirmOverwrite()))
         return SaveResult::NotOverwritten;
 

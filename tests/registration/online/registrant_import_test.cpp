@@ -79,6 +79,18 @@ TEST_F(Import, NewFamiliesTakeConsecutiveNumbersAndSiblingsShareTheirAccount)
     EXPECT_EQ(athleteField("Adams", "Amy", "birth_date").toString(), "2007-03-05 00:00:00");
 }
 
+TEST_F(Import, ARegistrantsFacilityReplacesTheChosenOneInTheNewAccountAndAthlete)
+{
+    club->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('BAY', 'Bay Pool')");
+    ASSERT_TRUE(parse({registrant("Adams", "Amy", {{"FACILITY", "BAY"}}), registrant("Baker", "Bo")}));
+    ASSERT_TRUE(import()); // "MAI" chosen
+    EXPECT_EQ(cell("SELECT facility_abbr FROM family WHERE primary_lastname = 'Adams'").toString(), "BAY");
+    EXPECT_EQ(athleteField("Adams", "Amy", "facility_abbr").toString(), "BAY");
+    // Without a facility of its own the registrant takes the chosen one.
+    EXPECT_EQ(cell("SELECT facility_abbr FROM family WHERE primary_lastname = 'Baker'").toString(), "MAI");
+    EXPECT_EQ(athleteField("Baker", "Bo", "facility_abbr").toString(), "MAI");
+}
+
 TEST_F(Import, ParentsMatchTheirOwnSlotOfAnAccount)
 {
     const qint32 second = account(10, "Other", "Ann", "Rossi|Marco");

@@ -27,6 +27,8 @@ TEST(RegistrationId, BuildsTheIdentifierOfEachExample)
         {"", "", "", {2010, 6, 9}, "060910********"},                       // empty names
         {"Smith", "2nd", "", {2010, 6, 9}, "060910ND**SMIT"},              // digits dropped
         {"Smith", "Zoë", "", {2010, 6, 9}, "060910ZO**SMIT"},              // accented letter dropped
+        {"Weiß", "Jöıan", "", {2010, 6, 9}, "060910JAN*WEI*"},             // no letters made by upper-casing
+        {"Großmann", "ﬀion", "ß", {2010, 6, 9}, "060910IONßGROM"},     // the initial keeps its length
         {"  smith ", " anna ", " q ", {2005, 11, 20}, "112005ANNQSMIT"},  // trimmed, upper case
         {"Smith", "Anna", "AB", {2005, 11, 20}, "112005ANNABSMIT"},        // a long initial taken whole
     };
