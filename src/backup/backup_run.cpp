@@ -6,11 +6,14 @@
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
 #include "platform/db/maintenance.h"
+#include "platform/db/outside_file.h"
+#include "platform/zip/zip_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -198,18 +201,71 @@ void ReplaceDatabaseFile(const QString &source, const QString &target, const QSt
     db::syncToDisk(QFileInfo(target).absolutePath());
 }
 
+qint64 RestoreMemberBound(qint64 archiveBytes)
+{
+    return kRestoreFloorBytes + kRestoreRatio * qMax<qint64>(0, archiveBytes);
+}
+
+RestoreBound RestoreBoundOf(const zip::Reader &reader, qint64 archiveBytes, const QStringList &members,
+                            const QString &workFolder)
+{
+    RestoreBound bound;
+    if (!reader.isOpen())
+        return bound; // the extraction reports why
+    bound.memberBytes = RestoreMemberBound(archiveBytes);
+    qint64 stated = 0;
+    for (const zip::Member &m : reader.members()) {
+        if (m.isFolder())
+            continue;
+        const QString base = m.name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+        bool wanted = false;
+        for (const QString &name : members)
+            wanted = wanted || zip::MatchesPattern(base, name);
+        if (!wanted)
+            continue;
+        if (m.size > bound.memberBytes) {
+            bound.refusal = QStringLiteral("%1 in the backup says it holds %2, far more than a club in a backup of %3 "
+                                           "can: the backup is damaged.")
+                                .arg(base, db::SizeText(m.size), db::SizeText(archiveBytes));
+            return bound;
+        }
+        stated += m.size;
+    }
+    const QStorageInfo disk(workFolder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0) {
+        bound.totalBytes = disk.bytesAvailable();
+        if (stated > bound.totalBytes)
+            bound.refusal = QStringLiteral("The backup needs %1 to be unpacked, but only %2 are free.")
+                                .arg(db::SizeText(stated), db::SizeText(bound.totalBytes));
+    }
+    return bound;
+}
+
 RestoreOutcome RestoreDatabase(const RestorePlan &plan)
 {
     using Status = RestoreOutcome::Status;
     RestoreOutcome outcome;
 
-    zip::ExtractOptions options;
-    options.limits = plan.limits;
-    options.progress = plan.progress;
     QStringList members{plan.memberName};
     if (!plan.userFileMember.isEmpty())
         members << plan.userFileMember;
-    const zip::Result extracted = zip::Extract(plan.archivePath, members, plan.workFolder, options);
+    zip::Reader reader(plan.archivePath);
+    // The sizes the members state are weighed before anything is written:
+    // a club far larger than its archive can pack, or more than the disk
+    // holds, is refused at once; the bound also caps what is really written.
+    const RestoreBound bound = RestoreBoundOf(reader, QFileInfo(plan.archivePath).size(), members, plan.workFolder);
+    if (!bound.refusal.isEmpty()) {
+        outcome.status = Status::ExtractFailed;
+        outcome.code = zip::kTooLarge;
+        outcome.message = bound.refusal;
+        return outcome;
+    }
+    zip::ExtractOptions options;
+    options.limits = plan.limits;
+    options.limits.maxMemberBytes = qMin(options.limits.maxMemberBytes, bound.memberBytes);
+    options.limits.maxTotalBytes = qMin(options.limits.maxTotalBytes, bound.totalBytes);
+    options.progress = plan.progress;
+    const zip::Result extracted = reader.extract(members, plan.workFolder, options);
     // The extraction writes each member under its base name.
     QString copy, userCopy;
     for (const QString &f : extracted.files) {

@@ -8,6 +8,7 @@
 #include "platform/zip/zip_archive.h"
 
 #include <functional>
+#include <limits>
 #include <QString>
 
 namespace zt::db {
@@ -105,6 +106,27 @@ struct RestoreOutcome
     bool userFileRestored = false; // the archive's user file is in place beside the database
     QString userFileMessage;       // why the user file could not be put in place (the database was)
 };
+// A restored club can hold at most this many times its archive's size
+// (deflate packs a file of zeros about a thousand times smaller; a club's
+// pages far less), and never less than the floor.
+inline constexpr qint64 kRestoreRatio = 200;
+inline constexpr qint64 kRestoreFloorBytes = qint64(256) << 20;
+qint64 RestoreMemberBound(qint64 archiveBytes);
+
+// What a restore may unpack from an archive: each member at most
+// memberBytes, all of them together at most totalBytes (the free space of
+// the work folder), for an archive of `archiveBytes`. `refusal` says why the members named `members` (base
+// names) cannot be unpacked at all, by the sizes they state; empty when they
+// can. Reads only the archive's directory.
+struct RestoreBound
+{
+    qint64 memberBytes = std::numeric_limits<qint64>::max();
+    qint64 totalBytes = std::numeric_limits<qint64>::max();
+    QString refusal;
+};
+RestoreBound RestoreBoundOf(const zip::Reader &reader, qint64 archiveBytes, const QStringList &members,
+                            const QString &workFolder);
+
 // The restore: extract, check, ask, archive, replace. Every failure before the
 // replacement leaves the target untouched; the extracted copy is removed.
 RestoreOutcome RestoreDatabase(const RestorePlan &plan);

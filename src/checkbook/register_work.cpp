@@ -2,6 +2,7 @@
 
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
+#include "checkbook/trans_save.h"
 #include "checkbook/transfers.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -145,6 +146,18 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
     gBalanceChkSplits(club, key, acctNo, count, debit, credit);
     tx.commit();
     return true;
+}
+
+QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &working)
+{
+    const RowFacts row = readRow(club, key);
+    if (!row.found)
+        return {};
+    if (ClearedMirrorChanges(club, key, previous, working, row.date.isValid() ? row.date : QDate::currentDate(),
+                             positivePart(row.debit), positivePart(row.credit))
+            .empty())
+        return {};
+    return ClearedChangedQuestion();
 }
 
 } // namespace zt::checkbook

@@ -39,4 +39,9 @@ qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replace
 // written) for a transfer mirror, whose one split must keep its link.
 bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working);
 
+// The question the split view asks before SaveSplitView when the new splits
+// change the amount of a mirror that its account has cleared (see
+// ClearedMirrorQuestion); empty when they change none. Throws DbError.
+QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &working);
+
 } // namespace zt::checkbook

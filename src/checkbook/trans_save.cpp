@@ -64,6 +64,21 @@ bool newCleared(const TransInput &in)
 
 } // namespace
 
+QString ClearedChangedQuestion()
+{
+    return questionWith(QStringLiteral("Cleared check/deposit has been changed."));
+}
+
+QString ClearedMirrorQuestion(db::Database &club, const TransInput &in)
+{
+    const QDate date = in.date.isValid() ? in.date : QDate::currentDate();
+    if (ClearedMirrorChanges(club, in.key, in.previous, in.splits, date, StoredAmount(in.paymentText),
+                             StoredAmount(in.depositText))
+            .empty())
+        return {};
+    return ClearedChangedQuestion();
+}
+
 QString ClearedQuestion(const TransInput &in)
 {
     const Money pay = StoredAmount(in.paymentText);
@@ -71,7 +86,7 @@ QString ClearedQuestion(const TransInput &in)
     if (!oldCleared(in) && newCleared(in))
         return questionWith(QStringLiteral("You have marked a check/deposit as cleared."));
     if (oldCleared(in) && (!newCleared(in) || pay != in.oldPayment || dep != in.oldDeposit))
-        return questionWith(QStringLiteral("Cleared check/deposit has been changed."));
+        return ClearedChangedQuestion();
     return {};
 }
 

@@ -57,6 +57,16 @@ bool IsDuplicateCheckNumber(db::Database &club, qint32 acctNo, qint32 number, qi
 QString ClearedQuestion(const TransInput &in);
 Money ClearedBaseChange(const TransInput &in);
 
+// The question a change of a cleared row asks ("Cleared check/deposit has
+// been changed."), with Yes and No.
+QString ClearedChangedQuestion();
+
+// The question asked before a save that changes the amount of a transfer's
+// mirror that the other account has cleared (its base for the next
+// reconciliation moves with it), or an empty text when the save changes none.
+// No keeps the row as it is stored. Throws DbError.
+QString ClearedMirrorQuestion(db::Database &club, const TransInput &in);
+
 // What SaveTrans throws when the account has been deleted meanwhile:
 // nothing is written. Its text is the message the user sees.
 class AccountNotFound : public std::runtime_error

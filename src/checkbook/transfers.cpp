@@ -96,30 +96,81 @@ std::vector<StoredMirror> storedMirrors(db::Database &club, qint32 parentKey, qi
     return stored;
 }
 
+// What a save of the parent does to its mirrors in one account: the
+// mirrors its splits call for there, those stored there, and which of the
+// stored ones each wanted one takes over (indexes into both).
+struct AccountMirrors
+{
+    qint32 account = 0;
+    std::vector<WantedMirror> wanted;
+    std::vector<StoredMirror> stored;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+};
+
 // Pairs each wanted mirror of one account with a stored one: first one that
 // already says the same, then the rest in order.
-void pairMirrors(std::vector<WantedMirror *> &wanted, std::vector<StoredMirror> &stored, const QDate &date,
-                 std::vector<std::pair<WantedMirror *, StoredMirror *>> &pairs)
+void pairMirrors(AccountMirrors &a, const QDate &date)
 {
     const auto take = [&](bool sameOnly) {
-        for (WantedMirror *w : wanted) {
-            if (w->placed)
+        for (std::size_t wi = 0; wi < a.wanted.size(); ++wi) {
+            WantedMirror &w = a.wanted[wi];
+            if (w.placed)
                 continue;
-            for (StoredMirror &s : stored) {
+            for (std::size_t si = 0; si < a.stored.size(); ++si) {
+                StoredMirror &s = a.stored[si];
                 if (s.kept || s.key == 0)
                     continue;
                 if (sameOnly
-                    && !(s.date == date && s.size == w->size && s.amounts.debit == w->amounts.debit
-                         && s.amounts.credit == w->amounts.credit))
+                    && !(s.date == date && s.size == w.size && s.amounts.debit == w.amounts.debit
+                         && s.amounts.credit == w.amounts.credit))
                     continue;
-                w->placed = s.kept = true;
-                pairs.emplace_back(w, &s);
+                w.placed = s.kept = true;
+                a.pairs.emplace_back(wi, si);
                 break;
             }
         }
     };
     take(true);
     take(false);
+}
+
+// Every account that holds or gets a mirror of the parent, with what the
+// save does there. Reads only.
+std::vector<AccountMirrors> planMirrors(db::Database &club, qint32 parentKey, const GridArray &previous,
+                                        const GridArray &splits, const QDate &date, Money payment, Money deposit)
+{
+    const std::vector<WantedMirror> wanted = wantedMirrors(club, splits, payment, deposit);
+    std::set<qint32> accounts; // every account that holds or gets a mirror
+    std::set<qint32> before;   // the accounts the parent's transfers went to
+    for (int r = previous.rowLower(); r <= previous.rowUpper(); ++r)
+        if (const qint32 cat = splitCatPtr(previous, r); cat < 0)
+            before.insert(-cat);
+    accounts.insert(before.begin(), before.end());
+    for (const WantedMirror &w : wanted)
+        accounts.insert(w.account);
+
+    std::vector<AccountMirrors> plan;
+    for (const qint32 account : accounts) {
+        AccountMirrors a;
+        a.account = account;
+        if (before.count(account))
+            a.stored = storedMirrors(club, parentKey, account);
+        for (const WantedMirror &w : wanted)
+            if (w.account == account)
+                a.wanted.push_back(w);
+        pairMirrors(a, date);
+        plan.push_back(std::move(a));
+    }
+    return plan;
+}
+
+// How much a kept mirror moves its account's reconciliation base: the change
+// of what it adds to the account when it is cleared, else nothing.
+Money baseChange(const WantedMirror &w, const StoredMirror &s)
+{
+    if (s.status != QLatin1String("C"))
+        return Money();
+    return netOf(w.amounts) - netOf(s.amounts);
 }
 
 // Removes a mirror: its split row and, when it has one, its register row.
@@ -164,61 +215,57 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
     gUpdateChkTransfers(club, parentKey, GridArray(), splits, date, payee, parentAcct, payment, deposit);
 }
 
+std::vector<MirrorBaseChange> ClearedMirrorChanges(db::Database &club, qint32 parentKey, const GridArray &previous,
+                                                   const GridArray &splits, const QDate &date, Money payment,
+                                                   Money deposit)
+{
+    std::vector<MirrorBaseChange> changes;
+    if (parentKey == 0)
+        return changes; // a new row has no mirrors yet
+    db::ReadTransaction read(club);
+    for (const AccountMirrors &a : planMirrors(club, parentKey, previous, splits, date, payment, deposit))
+        for (const auto &[wi, si] : a.pairs)
+            if (const Money change = baseChange(a.wanted[wi], a.stored[si]); !change.isZero())
+                changes.push_back({a.account, change});
+    return changes;
+}
+
 void gUpdateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &previous, const GridArray &splits,
                          const QDate &date, const QString &payee, qint32 parentAcct, Money payment, Money deposit)
 {
     db::Transaction tx(club);
-    std::vector<WantedMirror> wanted = wantedMirrors(club, splits, payment, deposit);
-    std::set<qint32> accounts; // every account that holds or gets a mirror
-    std::set<qint32> before;   // the accounts the parent's transfers went to
-    for (int r = previous.rowLower(); r <= previous.rowUpper(); ++r)
-        if (const qint32 cat = splitCatPtr(previous, r); cat < 0)
-            before.insert(-cat);
-    accounts.insert(before.begin(), before.end());
-    for (const WantedMirror &w : wanted)
-        accounts.insert(w.account);
-
     std::set<qint32> touched;
-    for (const qint32 account : accounts) {
-        std::vector<StoredMirror> stored;
-        if (before.count(account))
-            stored = storedMirrors(club, parentKey, account);
-        std::vector<WantedMirror *> here;
-        for (WantedMirror &w : wanted)
-            if (w.account == account)
-                here.push_back(&w);
-        std::vector<std::pair<WantedMirror *, StoredMirror *>> pairs;
-        pairMirrors(here, stored, date, pairs);
-
-        for (const auto &[w, s] : pairs) {
-            const bool changed = s->date != date || s->payee != payee || s->size != w->size
-                || s->amounts.debit != w->amounts.debit || s->amounts.credit != w->amounts.credit;
+    for (const AccountMirrors &a : planMirrors(club, parentKey, previous, splits, date, payment, deposit)) {
+        for (const auto &[wi, si] : a.pairs) {
+            const WantedMirror &w = a.wanted[wi];
+            const StoredMirror &s = a.stored[si];
+            const bool changed = s.date != date || s.payee != payee || s.size != w.size
+                || s.amounts.debit != w.amounts.debit || s.amounts.credit != w.amounts.credit;
             if (!changed)
                 continue;
             club.execute(
                 QStringLiteral("UPDATE ChkTrans SET check_date = ?, check_desc = ?, debit_amount = ?, "
                                "credit_amount = ? WHERE splittran_ptr = ?"),
-                {date, payee, QVariant::fromValue(w->amounts.debit), QVariant::fromValue(w->amounts.credit), s->key});
+                {date, payee, QVariant::fromValue(w.amounts.debit), QVariant::fromValue(w.amounts.credit), s.key});
             club.execute(QStringLiteral("UPDATE ChkSplitTran SET split_amount = ? WHERE rowid = ?"),
-                         {QVariant::fromValue(w->size), s->splitRow});
-            const Money change = netOf(w->amounts) - netOf(s->amounts);
-            if (s->status == QLatin1String("C") && !change.isZero())
+                         {QVariant::fromValue(w.size), s.splitRow});
+            if (const Money change = baseChange(w, s); !change.isZero())
                 club.execute(QStringLiteral("UPDATE ChkAccount SET begin_balance = COALESCE(begin_balance,0) + ? "
                                             "WHERE acct_no = ?"),
-                             {QVariant::fromValue(change), account});
-            touched.insert(account);
+                             {QVariant::fromValue(change), a.account});
+            touched.insert(a.account);
         }
-        for (const StoredMirror &s : stored) {
+        for (const StoredMirror &s : a.stored) {
             if (s.kept)
                 continue;
             deleteMirror(club, s.splitRow, s.key);
-            touched.insert(account);
+            touched.insert(a.account);
         }
-        for (const WantedMirror *w : here) {
-            if (w->placed)
+        for (const WantedMirror &w : a.wanted) {
+            if (w.placed)
                 continue;
-            insertMirror(club, parentKey, *w, date, payee, parentAcct);
-            touched.insert(account);
+            insertMirror(club, parentKey, w, date, payee, parentAcct);
+            touched.insert(a.account);
         }
     }
     for (const qint32 account : touched)

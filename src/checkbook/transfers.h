@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+#include <vector>
+
 namespace zt::checkbook {
 
 // Which amount field a mirror takes, and how much, by the sign table: the
@@ -40,9 +42,25 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
 // in the editor and kept cleared. A mirror whose transfer no longer goes to
 // its account is removed as with the parent's deletion, its account's base
 // left as it stands; a transfer to a new account gets a new mirror.
-// Recomputes each account whose mirrors changed.
+// Recomputes each account whose mirrors changed. A window asks the user
+// before a save that moves another account's base (ClearedMirrorChanges).
 void gUpdateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &previous, const GridArray &splits,
                          const QDate &date, const QString &payee, qint32 parentAcct, Money payment, Money deposit);
+
+// A cleared mirror whose amount a save of its parent would change, and the
+// change that brings to its account's reconciliation base.
+struct MirrorBaseChange
+{
+    qint32 account = 0;
+    Money change;
+};
+
+// What gUpdateChkTransfers with the same arguments would do to cleared
+// mirrors: one entry for each one it would give another amount. Reads only;
+// empty for a new parent (key 0). Throws DbError.
+std::vector<MirrorBaseChange> ClearedMirrorChanges(db::Database &club, qint32 parentKey, const GridArray &previous,
+                                                   const GridArray &splits, const QDate &date, Money payment,
+                                                   Money deposit);
 
 // Removes the mirror(s) of one stored transfer split key (negative) of the parent.
 void DeleteTransferMirrors(db::Database &club, qint32 parentKey, qint32 catPtr);

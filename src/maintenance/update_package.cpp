@@ -58,16 +58,31 @@ VerifiedPackage VerifyPackage(const QString &packagePath, const QString &workFol
 {
     if (sodium_init() < 0 || publicKey.size() != kPublicKeyBytes)
         return refused();
-    db::OutsideFile file(packagePath, kMaxPackageBytes);
-    QByteArray bytes;
-    if (!file.readWhole(bytes)) {
-        if (file.refusal() == db::OutsideFile::Refusal::TooLarge)
-            return refused();
+    const auto unreadable = [&](const db::OutsideFile &file) {
         VerifiedPackage result;
-        result.message = QStringLiteral("The update file %1 cannot be read: %2").arg(packagePath, file.errorString());
+        result.message = file.refusal() == db::OutsideFile::Refusal::TooLarge
+            ? QStringLiteral("The update file %1 is too large to be an update package: %2")
+                  .arg(packagePath, file.errorString())
+            : QStringLiteral("The update file %1 cannot be read: %2").arg(packagePath, file.errorString());
         return result;
-    }
-    const qsizetype trailer = kSignatureBytes + qsizetype(sizeof kSignatureMagic) - 1;
+    };
+    // The size and the trailer are looked at before the file is read: a file
+    // too large or without a signature at its end is refused unread.
+    db::OutsideFile file(packagePath, kMaxPackageBytes);
+    if (!file.open())
+        return unreadable(file);
+    const qsizetype magicBytes = qsizetype(sizeof kSignatureMagic) - 1;
+    const qsizetype trailer = kSignatureBytes + magicBytes;
+    if (file.size() <= trailer)
+        return refused();
+    QByteArray magic(magicBytes, Qt::Uninitialized);
+    if (!file.seek(file.size() - magicBytes) || file.read(magic.data(), magicBytes) != magicBytes)
+        return file.refusal() == db::OutsideFile::Refusal::None ? refused() : unreadable(file);
+    if (magic != kSignatureMagic)
+        return refused();
+    QByteArray bytes;
+    if (!file.seek(0) || !file.readWhole(bytes))
+        return file.refusal() == db::OutsideFile::Refusal::None ? refused() : unreadable(file);
     if (bytes.size() <= trailer || !bytes.endsWith(kSignatureMagic))
         return refused();
     const qsizetype zipSize = bytes.size() - trailer;

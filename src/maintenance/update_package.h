@@ -18,7 +18,7 @@ inline constexpr char kSignatureMagic[] = "ZTSIGN01";
 inline constexpr int kSignatureBytes = 64;
 inline constexpr int kPublicKeyBytes = 32;
 inline constexpr char kNewProgramMember[] = "Zentally.ex_";
-// A package larger than this is refused unread.
+// A package larger than this is refused unread, as too large.
 inline constexpr qint64 kMaxPackageBytes = qint64(512) << 20;
 
 // The public key that release packages are signed with.
@@ -37,7 +37,9 @@ struct VerifiedPackage
     QString zipPath; // the archive bytes that passed, written into the work folder
 };
 
-// Reads the package file, checks its trailer and signature against
+// Reads the package file (refused unread when it is larger than
+// kMaxPackageBytes, "too large", or does not end with the trailer), checks
+// its trailer and signature against
 // `publicKey`, and writes the archive part (the signed bytes) as
 // "package.zip" into `workFolder` (owner-only). Never throws.
 VerifiedPackage VerifyPackage(const QString &packagePath, const QString &workFolder,

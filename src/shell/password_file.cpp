@@ -4,6 +4,7 @@
 #include "core/session_state.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
+#include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 
@@ -92,11 +93,18 @@ void writeLines(const QString &path, const PasswordArray &lines)
         bytes += encodeCp1252(line);
         bytes += "\r\n";
     }
+    // A folder, a pipe or a device at the file's name is left alone: the save
+    // would put a file in its place.
+    const bool fresh = PasswordFileMissing(path);
+    if (!fresh && !QFileInfo(path).isFile())
+        throw FileError(dberr::PathAccess,
+                        QStringLiteral("%1 is not a file that can be written (it is a folder, a device or a pipe).")
+                            .arg(QFileInfo(path).fileName()),
+                        path);
     QSaveFile file(path);
     // Over a network share the rename into place can be refused where a
     // plain rewrite still works.
     file.setDirectWriteFallback(true);
-    const bool fresh = !QFileInfo::exists(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(dberr::PathAccess, file.errorString(), path);
     // The new file keeps the old one's group as well as its permissions, so
@@ -106,6 +114,12 @@ void writeLines(const QString &path, const PasswordArray &lines)
         if (fresh) {
             [[maybe_unused]] const int ignored = ::fchmod(file.handle(), 0600);
             db::giveModeOf(file.handle(), clubFileBeside(path));
+            // A club's group passes its mode on; other users never read the hashes.
+            struct stat made
+            { };
+            if (::fstat(file.handle(), &made) == 0 && (made.st_mode & 0007) != 0) {
+                [[maybe_unused]] const int stripped = ::fchmod(file.handle(), made.st_mode & 0660);
+            }
         } else {
             db::giveModeOf(file.handle(), path);
         }
@@ -156,7 +170,7 @@ void rewriteLocked(const QString &path, const PasswordArray &whenMissing,
                    const std::function<void(PasswordArray &)> &change)
 {
     PasswordFileLock lock(path);
-    PasswordArray current = PasswordFileExists(path) ? ReadPasswordFile(path) : whenMissing;
+    PasswordArray current = PasswordFileMissing(path) ? whenMissing : ReadPasswordFile(path);
     change(current);
     writeLines(path, current);
 }
@@ -227,14 +241,25 @@ bool PasswordFileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
+bool PasswordFileMissing(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
 PasswordArray ReadPasswordFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as any file from outside: only a regular file, and no more than
+    // a user file can hold, so a pipe, a folder or a huge file at its name
+    // is refused at once instead of stalling the open.
+    db::OutsideFile file(path, kMaxPasswordFileBytes);
+    QByteArray bytes;
+    if (!file.readWhole(bytes)) {
+        if (file.refusal() == db::OutsideFile::Refusal::Missing)
+            throw FileError(dberr::FileNotFound, QStringLiteral("File not found"), path);
         throw FileError(dberr::PathAccess, file.errorString(), path);
-    const QString text = decodeCp1252(file.readAll());
+    }
+    const QString text = decodeCp1252(bytes);
 
     PasswordArray lines;
     qsizetype pos = 0;
@@ -281,7 +306,9 @@ std::optional<LoadedPasswordFile> LoadPasswordFile(const QString &dbPath)
 {
     LoadedPasswordFile loaded;
     loaded.path = PasswordFilePath(dbPath);
-    if (PasswordFileExists(loaded.path)) {
+    // Whatever lies at the name is read (and refused when it is no user
+    // file); only a missing file is made afresh.
+    if (!PasswordFileMissing(loaded.path)) {
         loaded.lines = ReadPasswordFile(loaded.path);
         return loaded;
     }

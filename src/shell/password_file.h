@@ -56,10 +56,18 @@ QString PasswordFilePath(const QString &dbPath);
 
 // Whether the password file `path` exists (hidden files included).
 bool PasswordFileExists(const QString &path);
+// Whether nothing at all lies at `path` (not even a folder, a pipe or a
+// broken link): the only case in which a new file may be made there.
+bool PasswordFileMissing(const QString &path);
+
+// The most a password file may hold: far more than its 27 lines need.
+inline constexpr qint64 kMaxPasswordFileBytes = 64 * 1024;
 
 // Reads up to 27 lines of `path`, each trimmed of leading and trailing
 // blanks; missing lines stay empty, lines after the 27th are not read.
-// Throws FileError (53 missing, 75 unreadable); handles nothing itself.
+// Only a regular file of at most kMaxPasswordFileBytes is read. Throws
+// FileError (53 missing; 75 unreadable, no regular file or too large, with a
+// description naming the file and why); handles nothing itself.
 PasswordArray ReadPasswordFile(const QString &path);
 
 // The default array: each slot's name, a single blank as password line and
@@ -67,7 +75,7 @@ PasswordArray ReadPasswordFile(const QString &path);
 PasswordArray DefaultPasswordArray();
 
 // Writes the default array as a new file of 27 lines, replacing any file of
-// that name. Errors go to the error reporter under
+// that name (a folder, a pipe or a device there is refused, left in place). Errors go to the error reporter under
 // "basUtil.CreateDefaultPassWordFile"; an abandoned creation returns nullopt.
 std::optional<PasswordArray> CreateDefaultPassWordFile(const QString &path);
 

@@ -468,6 +468,50 @@ TEST_F(ClubFiles, RefusedArchivesLeaveTheTargetUntouched)
     EXPECT_EQ(readFile(db), before);
 }
 
+// A backup of a few hundred kilobytes whose club says it holds 400 MB (a
+// file of zeros packs that well) is refused by the size its member states,
+// before a byte of it is written, and the club stays as it was. It used to
+// be written out whole, then found to be no club.
+TEST_F(ClubFiles, AMemberFarLargerThanItsBackupCanHoldIsRefusedBeforeAnythingIsWritten)
+{
+    const QString db = makeClub(dir.file("MyTeam.zdb"), "original");
+    const QByteArray before = readFile(db);
+    test::TempDir packed;
+    {
+        QFile zeros(packed.file("MyTeam.zdb")); // sparse: nothing on the disk
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zeros.resize(qint64(400) << 20));
+    }
+    const QString bomb = other.file("bomb.zip");
+    zip::WriteOptions level;
+    level.compressionLevel = 9;
+    ASSERT_TRUE(zip::WriteArchive(bomb, {packed.file("MyTeam.zdb")}, level).ok());
+    ASSERT_LT(QFileInfo(bomb).size(), qint64(1) << 20);
+    ASSERT_GT(qint64(400) << 20, RestoreMemberBound(QFileInfo(bomb).size()));
+
+    RestorePlan plan = planFor(bomb, db);
+    plan.replaceOpen = true;
+    int told = 0;
+    plan.progress = Progress([&](const Progress::State &) {
+        ++told;
+        return true;
+    });
+    const RestoreOutcome o = RestoreDatabase(plan);
+    EXPECT_EQ(o.status, RestoreOutcome::Status::ExtractFailed);
+    EXPECT_EQ(o.code, zip::kTooLarge);
+    EXPECT_TRUE(o.message.contains("MyTeam.zdb in the backup says it holds 400 MB")) << o.message.toStdString();
+    EXPECT_EQ(told, 0) << "the extraction began";
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
+    EXPECT_EQ(readFile(db), before);
+    EXPECT_EQ(questions, 0);
+
+    // A real backup of the club is well within the bound and restores.
+    const QString good = backUp(makeClub(other.file("MyTeam.zdb"), "from backup"), other.file("good.zip"));
+    const RestoreOutcome restored = RestoreDatabase(planFor(good, db));
+    EXPECT_EQ(restored.status, RestoreOutcome::Status::Done) << restored.message.toStdString();
+    EXPECT_EQ(stateOf(db), "from backup");
+}
+
 // Opens the club as the program does: what killed runs left beside it goes.
 void openAsTheProgramDoes(const QString &db)
 {

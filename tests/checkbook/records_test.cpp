@@ -160,8 +160,9 @@ protected:
     }
 
     // Edits a stored row as the editor's OK does, with its splits as loaded
-    // and the figures it showed.
-    void edit(qint32 key, const QDate &date, const QString &payee, double pay, const GridArray &rows)
+    // and the figures it showed; gives the question about a cleared mirror
+    // that the editor asks first (answered Yes).
+    QString edit(qint32 key, const QDate &date, const QString &payee, double pay, const GridArray &rows)
     {
         TransInput in;
         in.acctNo = 1;
@@ -176,7 +177,9 @@ protected:
         in.status = in.oldStatus =
             club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString();
         in.oldPayment = money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {key});
+        const QString question = ClearedMirrorQuestion(*club, in);
         SaveTrans(*club, in, true);
+        return question;
     }
     // Ticks every row the next reconciliation of the account offers and
     // finishes it against a statement that ends where they take it.
@@ -265,12 +268,13 @@ TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
         double base;
         int offered;
         const char *card; // the card's mirror, "" for none
+        bool asks;        // the save asks first: savings' base moves
     } cases[] = {
-        {"plain OK", {2026, 3, 3}, "Savings", 50, -2, "2026-03-03 Savings 0/50 C", 50, 0, ""},
-        {"payee", {2026, 3, 3}, "To savings", 50, -2, "2026-03-03 To savings 0/50 C", 50, 0, ""},
-        {"date", {2026, 3, 10}, "Savings", 50, -2, "2026-03-10 Savings 0/50 C", 50, 0, ""},
-        {"amount", {2026, 3, 3}, "Savings", 80, -2, "2026-03-03 Savings 0/80 C", 80, 0, ""},
-        {"other account", {2026, 3, 3}, "Savings", 50, -3, "", 50, 0, "2026-03-03 Savings 50/0  "},
+        {"plain OK", {2026, 3, 3}, "Savings", 50, -2, "2026-03-03 Savings 0/50 C", 50, 0, "", false},
+        {"payee", {2026, 3, 3}, "To savings", 50, -2, "2026-03-03 To savings 0/50 C", 50, 0, "", false},
+        {"date", {2026, 3, 10}, "Savings", 50, -2, "2026-03-10 Savings 0/50 C", 50, 0, "", false},
+        {"amount", {2026, 3, 3}, "Savings", 80, -2, "2026-03-03 Savings 0/80 C", 80, 0, "", true},
+        {"other account", {2026, 3, 3}, "Savings", 50, -3, "", 50, 0, "2026-03-03 Savings 50/0  ", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,7 +288,13 @@ TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
         ASSERT_TRUE(mirrorsIn(2).first().endsWith(" C"));
         ASSERT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(50));
 
-        edit(check, c.date, c.payee, c.pay, splits({{c.to, c.pay}}));
+        // The split view of the stored check asks the same for the same splits.
+        GridArray loaded;
+        gNewChkSplitArray(loaded);
+        gLoadChkSplitArray(*club, loaded, 1, check);
+        EXPECT_EQ(SplitViewMirrorQuestion(*club, check, loaded, splits({{c.to, c.pay}})).isEmpty(), !c.asks);
+        const QString question = edit(check, c.date, c.payee, c.pay, splits({{c.to, c.pay}}));
+        EXPECT_EQ(question, c.asks ? ClearedChangedQuestion() : QString());
         const QString savings = QString::fromLatin1(c.savings);
         EXPECT_EQ(mirrorsIn(2), savings.isEmpty() ? QStringList() : QStringList{mirrorKey + ' ' + savings});
         EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(c.base));

@@ -345,6 +345,69 @@ TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleare
     EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
+// A transfer check of 50.00 to savings, whose deposit savings' reconciliation
+// has cleared (savings' beginning balance 550.00), changed to 80.00 in the
+// register's editor: the change asks first, as a change of a cleared row
+// does. Yes moves the deposit and savings' beginning balance with it; No
+// leaves the editor open and the check, its deposit and both beginning
+// balances as they were.
+TEST_F(CheckbookWindows, ChangingATransferThatTheOtherAccountClearedAsksFirst)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        club->execute("DELETE FROM ChkTrans");
+        club->execute("DELETE FROM ChkSplitTran");
+        club->execute("DELETE FROM ChkAccount");
+        const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+        const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(500));
+        gLoadInvSubArray(*club);
+        const qint32 check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
+        GridArray rec = BuildReconcileArray(*club, savings);
+        ASSERT_EQ(rec.rowCount(), 1);
+        rec.setValue(rec.rowLower(), RecClear, true);
+        ASSERT_TRUE(FinishReconcile(*club, rec, savings, M(500), M(550), {2026, 3, 31}));
+        const QString mirrorSql = "SELECT check_stat || ' ' || (credit_amount / 10000) FROM ChkTrans WHERE acct_no = ? "
+                                  "AND check_desc = 'Savings'";
+        ASSERT_EQ(club->scalar(mirrorSql, {savings}).toString(), "C 50");
+        ASSERT_EQ(beginBalance(savings), M(550));
+        const Money checkingBase = beginBalance(checking);
+
+        frmChkRegister reg(*club, checking);
+        reg.show();
+        reg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+        QTableView &grid = reg.grid();
+        const QRect cell = grid.visualRect(grid.model()->index(reg.model().rowOfKey(check), 2));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(reg.CurrTransPtr(), check);
+        bool stayedOpen = false;
+        ModalScript modals;
+        modals.then([&](QDialog &editor) {
+            type(editor, QStringLiteral("txtAmount_0"), QStringLiteral("80.00"));
+            QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+            stayedOpen = editor.isVisible();
+            if (stayedOpen)
+                QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_1")), Qt::LeftButton);
+        });
+        const qsizetype shownBefore = prompts.shown().size();
+        prompts.press(yes ? ui::Button::Yes : ui::Button::No);
+        QTest::keyClick(&grid, Qt::Key_F4);
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"});
+        const QStringList asked = shownTexts().mid(shownBefore);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("Cleared check/deposit has been changed.")) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("Proceed with changes (Y/N) ?"));
+        EXPECT_EQ(stayedOpen, !yes);
+        EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}), M(yes ? 80 : 50));
+        EXPECT_EQ(club->scalar(mirrorSql, {savings}).toString(), yes ? "C 80" : "C 50");
+        EXPECT_EQ(beginBalance(savings), M(yes ? 580 : 550));
+        EXPECT_EQ(beginBalance(checking), checkingBase);
+        EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {savings}), M(yes ? 580 : 550));
+        EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {checking}), M(yes ? 920 : 950));
+        EXPECT_EQ(BooksFaults(*club), QStringList());
+    }
+}
+
 // The register in a window 1024 pixels wide: every heading whole, the
 // balance in view, and a short note whole beside the payee and category.
 TEST_F(CheckbookWindows, TheRegisterAt1024PixelsShowsItsNoteAndItsBalance)

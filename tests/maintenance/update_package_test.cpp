@@ -1,5 +1,6 @@
 #include "maintenance/update_install.h"
 #include "maintenance/update_package.h"
+#include "support/peak_memory.h"
 #include "support/special_files.h"
 #include "update_fixture.h"
 
@@ -69,6 +70,44 @@ TEST(UpdatePackage, NamesThatAreNoFilesAreRefusedAtOnce)
         EXPECT_TRUE(refused.message.contains(QFileInfo(package).fileName() + " is not a file that can be read"))
             << refused.message.toStdString();
     }
+}
+
+// A package over the size bound is refused as too large, and one that does
+// not end with the signature's trailer as unsigned, both without being read:
+// the memory held stays far below their size. (Sparse files: nothing on disk.)
+TEST(UpdatePackage, ALargePackageIsRefusedUnreadAsTooLarge)
+{
+    TempDir dir;
+    SigningKey key;
+    const QString tooLarge = dir.file(QStringLiteral("Huge-Zentallyupdate.zip"));
+    {
+        QFile f(tooLarge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(600) << 20));
+        ASSERT_TRUE(f.seek(f.size() - 8));
+        ASSERT_EQ(f.write(kSignatureMagic, 8), 8);
+    }
+    const QString unsignedPackage = dir.file(QStringLiteral("Plain-Zentallyupdate.zip"));
+    {
+        QFile f(unsignedPackage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPackageBytes - 1024));
+    }
+    const PeakMemory peak;
+    ASSERT_TRUE(peak.ok());
+    QElapsedTimer clock;
+    clock.start();
+    const VerifiedPackage huge = VerifyPackage(tooLarge, dir.path(), key.publicKey());
+    EXPECT_FALSE(huge.ok);
+    EXPECT_TRUE(huge.message.contains("is too large")) << huge.message.toStdString();
+    EXPECT_TRUE(huge.message.contains("600 MB")) << huge.message.toStdString();
+    const VerifiedPackage plain = VerifyPackage(unsignedPackage, dir.path(), key.publicKey());
+    EXPECT_FALSE(plain.ok);
+    EXPECT_EQ(plain.message,
+              QStringLiteral("This update file does not carry a valid Ombrel signature and cannot be installed."));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(peak.grownMb(), 64) << "the packages were read into memory";
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("package.zip"))));
 }
 
 TEST(UpdatePackage, OnlyTheAllowedMembersMayBeInstalled)

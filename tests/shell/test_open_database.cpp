@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -395,6 +396,108 @@ TEST_F(OpenNewTest, ANameThatIsNoRegularFileIsRefusedWithoutWaiting)
     EXPECT_FALSE(rescue.fired()) << "the open waited on the pipe";
     EXPECT_EQ(shownTexts().last(), "Not a valid Zentally Database.");
     EXPECT_FALSE(gDBOpen);
+}
+
+// What lies at a club's user file name and is no user file (a named pipe, a
+// link to a device, a folder, a file far too large to be one) is refused
+// with a message naming it: nobody logs on, nothing opens, and it is left
+// as it was. A pipe used to be taken for a missing file and replaced by one
+// without passwords, a folder gave a program error, and a huge file was
+// read whole into memory.
+TEST_F(OpenNewTest, AUserFileThatIsNoUserFileIsRefusedAndLeftInPlace)
+{
+    int logIns = 0;
+    startupDeps().logIn = [&](const QString &, const PasswordArray &) {
+        ++logIns;
+        return nextLogIn;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        const char *says;
+    };
+    const QList<Case> cases{
+        {"named pipe", [](const QString &p) { return makeSpecial(Special::Pipe, p); }, "is not a file"},
+        {"link to /dev/zero", [](const QString &p) { return makeSpecial(Special::LinkToZero, p); }, "is not a file"},
+        {"folder", [](const QString &p) { return makeSpecial(Special::Folder, p); }, "is not a file"},
+        // Sparse: 1.5 GB stated, nothing on the disk.
+        {"1.5 GB file",
+         [](const QString &p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.resize(qint64(1536) << 20);
+         },
+         "holds 1536 MB"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString club = makeClub(QStringLiteral("Club%1.zdb").arg(n++));
+        const QString users = PasswordFilePath(club);
+        ASSERT_TRUE(QFile::remove(users));
+        ASSERT_TRUE(c.make(users));
+        const QFileInfo before(users);
+        const bool pipe = std::string(c.what) == "named pipe";
+        std::optional<PipeRescue> rescue;
+        if (pipe)
+            rescue.emplace(users);
+        const qsizetype boxes = prompts.shown().size();
+        prompts.choose(club).press(Button::Ok);
+        OpenNewDatabase(false);
+        if (rescue) {
+            EXPECT_FALSE(rescue->fired()) << "the open waited on the pipe";
+        }
+        const QStringList said = shownTexts().mid(boxes + 1);
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].startsWith("User File not accessable !")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QFileInfo(users).fileName())) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(c.says)) << said[0].toStdString();
+        EXPECT_EQ(logIns, 0);
+        EXPECT_FALSE(gDBOpen);
+        const QFileInfo after(users);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(after.size(), before.size());
+        struct stat st
+        { };
+        ASSERT_EQ(::lstat(QFile::encodeName(users).constData(), &st), 0);
+        if (pipe) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+        }
+        // Writing the user file (a password) leaves it in place too.
+        prompts.press(Button::Ok); // the write error
+        EXPECT_FALSE(StorePasswordLine(users, 0, ScramblePassword(QStringLiteral("secret1"), 0)));
+        EXPECT_EQ(QFileInfo(users).isFile(), before.isFile());
+        EXPECT_EQ(QFileInfo(users).size(), before.size());
+    }
+}
+
+// A user file that is missing is made again with the default users and
+// said so; other users of the machine may not read it, whatever the club's
+// mode gives them (a club's group keeps the access it has).
+TEST_F(OpenNewTest, AMissingUserFileIsMadeAgainPrivate)
+{
+    for (const mode_t clubMode : {mode_t(0600), mode_t(0664)}) {
+        SCOPED_TRACE(clubMode);
+        const QString club = makeClub(QStringLiteral("Mode%1.zdb").arg(clubMode, 0, 8));
+        const QString users = PasswordFilePath(club);
+        ASSERT_TRUE(QFile::remove(users));
+        ASSERT_EQ(::chmod(QFile::encodeName(club).constData(), clubMode), 0);
+        const qsizetype boxes = prompts.shown().size();
+        prompts.choose(club).press(Button::Ok);
+        OpenNewDatabase(false);
+        const QStringList said = shownTexts().mid(boxes + 1);
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains("was missing and has been created again")) << said[0].toStdString();
+        EXPECT_TRUE(gDBOpen);
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(users).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, clubMode & 0660);
+        EXPECT_EQ(ReadPasswordFile(users)[nameLine(0)], "Admin");
+        CloseCurrentDB();
+    }
 }
 
 // A recent item whose file is gone opens nothing, and the club that is open

@@ -393,6 +393,11 @@ void frmChkRegister::SplitView()
     if (!split.Accept)
         return;
     try {
+        // The amount of a transfer that the other account has reconciled
+        // changes only on Yes; No keeps the splits as they are stored.
+        const QString question = checkbook::SplitViewMirrorQuestion(m_club, m_currTransPtr, previous, working);
+        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
+            return;
         checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("SplitView"), e);

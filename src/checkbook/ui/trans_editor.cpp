@@ -266,6 +266,11 @@ bool frmChkRegisterAddEdit::SaveTrans()
         in.oldPayment = m_oldPayment;
         in.oldDeposit = m_oldDeposit;
         in.loaded = m_image;
+        // A change of a transfer that the other account has reconciled moves
+        // that account's beginning balance: only on Yes. No saves nothing.
+        const QString mirrorQuestion = checkbook::ClearedMirrorQuestion(m_club, in);
+        if (!mirrorQuestion.isEmpty() && ui::msgBox(mirrorQuestion, ui::Buttons::YesNo) != ui::Button::Yes)
+            return false;
         const QString question = checkbook::ClearedQuestion(in);
         // No leaves the beginning balance of the next reconciliation as it is;
         // the row is saved either way.

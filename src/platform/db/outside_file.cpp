@@ -11,10 +11,7 @@
 
 namespace zt::db {
 
-namespace {
-
-// "12 MB", "3 KB", "100 bytes": a size as a user reads it, rounded up.
-QString sizeText(qint64 bytes)
+QString SizeText(qint64 bytes)
 {
     if (bytes >= (1 << 20))
         return QStringLiteral("%1 MB").arg((bytes + (1 << 20) - 1) >> 20);
@@ -22,8 +19,6 @@ QString sizeText(qint64 bytes)
         return QStringLiteral("%1 KB").arg((bytes + 1023) >> 10);
     return QStringLiteral("%1 bytes").arg(bytes);
 }
-
-} // namespace
 
 OutsideFile::OutsideFile(const QString &path, qint64 maxBytes) : m_path(path), m_max(maxBytes)
 { }
@@ -73,7 +68,7 @@ bool OutsideFile::open()
     if (m_max > 0 && m_size > m_max)
         return refuse(Refusal::TooLarge,
                       QStringLiteral("%1 holds %2, more than a file of its kind can (at most %3).")
-                          .arg(name, sizeText(m_size), sizeText(m_max)));
+                          .arg(name, SizeText(m_size), SizeText(m_max)));
     const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -132,7 +127,7 @@ qint64 OutsideFile::readData(char *data, qint64 maxSize)
     if (m_max > 0 && m_offset > m_max) {
         m_refusal = Refusal::TooLarge;
         setErrorString(QStringLiteral("%1 holds more than %2, more than a file of its kind can.")
-                           .arg(QFileInfo(m_path).fileName(), sizeText(m_max)));
+                           .arg(QFileInfo(m_path).fileName(), SizeText(m_max)));
         return -1;
     }
     return n;

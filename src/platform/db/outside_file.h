@@ -12,6 +12,9 @@
 
 namespace zt::db {
 
+// "12 MB", "3 KB", "100 bytes": a size as a user reads it, rounded up.
+QString SizeText(qint64 bytes);
+
 class OutsideFile : public QIODevice
 {
 public:

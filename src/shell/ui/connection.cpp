@@ -325,10 +325,17 @@ bool SwitchUserMode()
         // The user's own slot is normally marked; anyone beyond it blocks the switch.
         const QString pxx = PasswordFilePath(gDBPath);
         std::optional<PasswordArray> entries;
-        if (PasswordFileExists(pxx))
-            entries = ReadPasswordFile(pxx);
-        else
+        if (PasswordFileMissing(pxx)) {
             entries = CreateDefaultPassWordFile(pxx);
+        } else {
+            try {
+                entries = ReadPasswordFile(pxx);
+            } catch (const DbError &e) {
+                ui::msgBox(QStringLiteral("User File not accessable !\n") + e.description(), ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
+                return false;
+            }
+        }
         const int loggedOn = entries ? CountLoggedOn(*entries) : 0;
         if (loggedOn > 1) {
             ui::msgBox(QStringLiteral("Cannot open in Single User mode because : ") + QString::number(loggedOn - 1)

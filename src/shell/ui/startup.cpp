@@ -346,6 +346,12 @@ SetupOutcome RunSetup(bool fromOpen, const std::function<void(const QString &)> 
     if (d.loadPasswordFile) {
         try {
             passwords = d.loadPasswordFile(gDBPath);
+        } catch (const DbError &e) {
+            // A user file that cannot be read (a folder, a pipe or a huge
+            // file at its name) is left as it is, and nobody logs on.
+            passwords.reset();
+            ui::msgBox(QStringLiteral("User File not accessable !\n") + e.description(), ui::Buttons::Ok,
+                       ui::Icon::Exclamation);
         } catch (...) {
             passwords.reset();
         }
