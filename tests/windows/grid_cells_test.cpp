@@ -72,7 +72,7 @@ std::vector<EditableColumn> editableColumns()
         list.push_back({"frmZudurArorera", "TDBGridStdFees", 2 + k, Kind::Amount, "GroupPayCodes", fees[k]});
         list.push_back({"frmZudurArorera", "TDBGridSpecFees", 1 + k, Kind::Amount, "SpecialPayCodes", fees[k]});
     }
-    static const QByteArray months[12] = {"month_1", "month_2", "month_3",  "month_4",  "month_5",  "month_6",
+    static const QByteArray months[12] = {"month_1", "month_2", "month_3", "month_4",  "month_5",  "month_6",
                                           "month_7", "month_8", "month_9", "month_10", "month_11", "month_12"};
     for (int m = 0; m < 12; ++m)
         list.push_back({"frmChkBudgetEdit", "TDBGridBudget", 2 + m, Kind::Amount, "ChkCategories", months[m].data()});
@@ -294,43 +294,40 @@ std::vector<GridCase> gridCases()
                     1,
                     "12345",
                     "Fees must be between 0.00 and 9,999.99"});
-    list.push_back({"frmZudurArorera",
-                    "TDBGridSpecFees",
-                    [](const QVariant &v) {
-                        storeInFields("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees"), v);
-                    },
-                    fees,
-                    [] { return fieldSnapshot("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees")); },
-                    "SSCSpecTool_6",
-                    {},
-                    1,
-                    "12345",
-                    "Fees must be between 0.00 and 9,999.99"});
-    list.push_back({"frmChkBudgetEdit",
-                    "TDBGridBudget",
-                    [](const QVariant &v) {
-                        storeInFields("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget"), v);
-                    },
-                    budget,
-                    [] { return fieldSnapshot("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget")); },
-                    "cmdOk",
-                    {},
-                    2,
-                    "123456.78",
-                    "Amounts must be between 0.00 and 99,999.00"});
+    list.push_back(
+        {"frmZudurArorera",
+         "TDBGridSpecFees",
+         [](const QVariant &v) { storeInFields("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees"), v); },
+         fees,
+         [] { return fieldSnapshot("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees")); },
+         "SSCSpecTool_6",
+         {},
+         1,
+         "12345",
+         "Fees must be between 0.00 and 9,999.99"});
+    list.push_back(
+        {"frmChkBudgetEdit",
+         "TDBGridBudget",
+         [](const QVariant &v) { storeInFields("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget"), v); },
+         budget,
+         [] { return fieldSnapshot("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget")); },
+         "cmdOk",
+         {},
+         2,
+         "123456.78",
+         "Amounts must be between 0.00 and 99,999.00"});
     // Opening Speed Add clears the user's amounts: they stay as the open leaves them.
-    list.push_back({"frmFamSpeedAdd",
-                    "TDBGridFamily",
-                    [](const QVariant &v) {
-                        storeInFields("Family", {QStringLiteral("speedaddamount_%1").arg(gUserRow + 1)}, v);
-                    },
-                    {money(123456), kNull},
-                    [] { return fieldSnapshot("Family", {QStringLiteral("speedaddamount_%1").arg(gUserRow + 1)}); },
-                    "SSCTool_6",
-                    {},
-                    2,
-                    "12345",
-                    "Amounts must be between -9,999.00 and 9,999.00"});
+    list.push_back(
+        {"frmFamSpeedAdd",
+         "TDBGridFamily",
+         [](const QVariant &v) { storeInFields("Family", {QStringLiteral("speedaddamount_%1").arg(gUserRow + 1)}, v); },
+         {money(123456), kNull},
+         [] { return fieldSnapshot("Family", {QStringLiteral("speedaddamount_%1").arg(gUserRow + 1)}); },
+         "SSCTool_6",
+         {},
+         2,
+         "12345",
+         "Amounts must be between -9,999.00 and 9,999.00"});
     for (const char *type : {"C", "I"}) {
         list.push_back({QByteArray(type) == "C" ? "frmFamTranSplit.checkbook" : "frmFamTranSplit.invoice",
                         "TDBGridDesc",
@@ -381,11 +378,12 @@ protected:
         startWithNewClub();
         fillClub();
         // A group with fees, a special fee code and a checkbook category to budget.
-        gDataDB->execute(QStringLiteral("INSERT INTO GroupCodes (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('SR', 'Senior', 0)"));
+        gDataDB->execute(
+            QStringLiteral("INSERT INTO GroupCodes (\"ABBR\", \"DESC\", \"TYPE\") VALUES ('SR', 'Senior', 0)"));
         gDataDB->execute(QStringLiteral("INSERT INTO SpecialPayCodes (pay_code) VALUES ('SWIM')"));
         if (gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ChkCategories")).toInt() == 0)
-            gDataDB->execute(QStringLiteral(
-                "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Pool Rental', 'X')"));
+            gDataDB->execute(
+                QStringLiteral("INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Pool Rental', 'X')"));
         LoadCodeLists(*gDataDB);
         modals.stop();
         window->showMaximized();
@@ -543,7 +541,8 @@ TEST_F(CatalogGrids, TypedAmountsOutOfRangeAreStillRefused)
                 QTest::keyClick(openEditor(*view, index) ? openEditor(*view, index) : QApplication::focusWidget(),
                                 ch.toLatin1());
             pressKey(*view, index, Qt::Key_Tab);
-            EXPECT_TRUE(looking.asked.contains(QString::fromLatin1(c.refusal))) << looking.asked.join('|').toStdString();
+            EXPECT_TRUE(looking.asked.contains(QString::fromLatin1(c.refusal)))
+                << looking.asked.join('|').toStdString();
         }
         if (c.leave && QByteArray(c.leave) != "cmdOk")
             clickButton(*w, c.leave);
@@ -592,9 +591,9 @@ TEST_F(CatalogGrids, TypingStopsAtTheFieldWidth)
         EXPECT_EQ(looking.asked, QStringList()) << "no error box";
         QString stored;
         if (col.table) {
-            const db::ResultSet rows = gDataDB->select(
-                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%1\" LIKE 'a%'")
-                    .arg(QString::fromLatin1(col.field), QString::fromLatin1(col.table)));
+            const db::ResultSet rows =
+                gDataDB->select(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%1\" LIKE 'a%'")
+                                    .arg(QString::fromLatin1(col.field), QString::fromLatin1(col.table)));
             ASSERT_EQ(rows.size(), 1) << "the typed value is stored in one row";
             stored = rows.rows[0][0].toString();
             close(w);
