@@ -57,7 +57,7 @@ std::vector<EditableColumn> editableColumns()
     std::vector<EditableColumn> list{
         {"frmFamily", "TDBGridAthTran", 6, Kind::Text, "AthleteZT", "facility_abbr"},
         {"frmFamily", "TDBGridAthTran", 7, Kind::Text, "AthleteZT", "pay_code"},
-        {"frmFamSpeedAdd", "TDBGridFamily", 2, Kind::Amount, "Family", nullptr},
+        {"frmFamSpeedAdd", "TDBGridFamily", 2, Kind::Amount},
         {"frmFamTranSplit.checkbook", "TDBGridDesc", 1, Kind::Pick},
         {"frmFamTranSplit.checkbook", "TDBGridDesc", 2, Kind::Pick},
         {"frmFamTranSplit.checkbook", "TDBGridDesc", 3, Kind::Amount},
@@ -582,7 +582,7 @@ TEST_F(CatalogGrids, TypingStopsAtTheFieldWidth)
         clickCell(*view, index);
         looking.asked.clear();
         const QString typed = QString(width, QLatin1Char('a')) + QLatin1Char('b');
-        // The first key opens a cell that a click leaves closed; the rest go to its editor.
+        // Each key goes to the cell's editor (the view's, should none be open).
         for (QChar ch : typed) {
             QWidget *target = openEditor(*view, index) ? openEditor(*view, index) : view;
             QTest::keyClick(target, ch.toLatin1());
@@ -594,8 +594,8 @@ TEST_F(CatalogGrids, TypingStopsAtTheFieldWidth)
             const db::ResultSet rows =
                 gDataDB->select(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%1\" LIKE 'a%'")
                                     .arg(QString::fromLatin1(col.field), QString::fromLatin1(col.table)));
-            ASSERT_EQ(rows.size(), 1) << "the typed value is stored in one row";
-            stored = rows.rows[0][0].toString();
+            EXPECT_EQ(rows.size(), 1) << "the typed value is stored in one row";
+            stored = rows.size() == 1 ? rows.rows[0][0].toString() : QString();
             close(w);
         } else {
             clickButton(*w, "cmdOk");
