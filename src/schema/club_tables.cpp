@@ -740,5 +740,12 @@ const TableDef *FindClubTableDef(const QString &tableName)
     return nullptr;
 }
 
+int ClubTextFieldSize(const QString &tableName, const QString &fieldName)
+{
+    const TableDef *table = FindClubTableDef(tableName);
+    const FieldDef *field = table ? table->field(fieldName) : nullptr;
+    return field && field->type == JetType::Text ? field->size : 0;
+}
+
 } // namespace zt
 // clang-format on

@@ -19,6 +19,10 @@ const QList<db::TableDef> &ClubTableDefs();
 // the name is not one of the 28.
 const db::TableDef *FindClubTableDef(const QString &tableName);
 
+// How many characters a Text field of a club table holds; 0 when the table
+// or field is not one of them or the field is not Text.
+int ClubTextFieldSize(const QString &tableName, const QString &fieldName);
+
 // Table names as created, for callers that name one table.
 namespace club {
 inline const QString AgeGroups = QStringLiteral("AGEGROUPS");

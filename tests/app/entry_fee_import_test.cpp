@@ -113,14 +113,16 @@ TEST_F(EntryFeeImport, ChargesAMeetsEntryFeesFromTheFileMenu)
         grid->setCurrentCell(0, 1);
         QLineEdit *editor = openEditor(*grid);
         ASSERT_NE(editor, nullptr);
-        editor->setText("999");
+        editor->selectAll();
+        QTest::keyClicks(editor, "999");
         prompts.press(Button::Ok); // "Invalid Account #."
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(grid->item(0, 1)->text(), "?");
         editor = openEditor(*grid);
         ASSERT_NE(editor, nullptr);
-        editor->setText(" 0102");
+        editor->selectAll();
+        QTest::keyClicks(editor, " 0102");
         prompts.press(Button::Yes); // proceed with this account anyway
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();

@@ -54,7 +54,8 @@ TEST_F(FeeGrid, TypedFeesAreStoredOrRefusedAndTabWraps)
     grid->setCurrentIndex(grid->model()->index(0, 6));
     typeInCell(grid, QStringLiteral("7"), Qt::Key_Tab);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2)); // the first fee of the next row
-    EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"), QStringList{"AG|125000|0|70000"});
+    // The second fee, passed through untyped, keeps its empty value.
+    EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"), QStringList{"AG|125000|<null>|70000"});
 
     prompts.press(ui::Button::Ok);
     typeInCell(grid, QStringLiteral("-5"), Qt::Key_Tab);
@@ -146,7 +147,8 @@ TEST_F(FeeGrid, EnterStoresEachFeeInItsColumnAndMovesOneFeeOn)
         // The stored rows (the special codes in code order: SKP, TWO; the groups AG, SR).
         const QStringList stored = rows(QString::fromLatin1(g.stored) + " ORDER BY 1");
         ASSERT_EQ(stored.size(), 2) << stored.join("; ").toStdString();
-        EXPECT_TRUE(stored[0].endsWith("|1000000|800000|600000|0|400000")) << stored[0].toStdString();
+        // The fourth fee, passed through untyped, keeps its empty value.
+        EXPECT_TRUE(stored[0].endsWith("|1000000|800000|600000|<null>|400000")) << stored[0].toStdString();
         EXPECT_TRUE(stored[1].endsWith("|70000|<null>|<null>|<null>|<null>")) << stored[1].toStdString();
 
         // A refused entry ended by Enter keeps the cursor in its cell; the next accepted one moves on.

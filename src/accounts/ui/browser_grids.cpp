@@ -7,8 +7,10 @@
 #include "core/widest_values.h"
 #include "core/workstation_options.h"
 #include "platform/db/money.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "schema/club_tables.h"
 #include "shell/ui/form_helpers.h"
 
 #include <QFont>
@@ -139,6 +141,9 @@ QList<GridColumn> AthleteGridColumns(const QDate &today)
     c[5].checkBox = true;
     c[6].typed = true;
     c[7].typed = true;
+    // What is typed is stored as typed: no more than the fields hold.
+    c[6].typingLimit = ClubTextFieldSize(club::AthleteZT, c[6].field);
+    c[7].typingLimit = ClubTextFieldSize(club::AthleteZT, c[7].field);
     c[8].visible = gBrowseShowRegID;
     c[9].visible = gBrowseShowBirthDate;
     c[9].text = [](const GridRow &r) { return FormatShortDate(DateFromValue(r.value(QStringLiteral("birth_date")))); };
@@ -190,6 +195,8 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         // A double click opens the editors; typed columns take keys.
         t->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+        if (!dynamic_cast<CellDelegate *>(t->itemDelegate()))
+            t->setItemDelegate(new CellDelegate(t));
         t->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(0,0,255); "
                                         "selection-color: white; gridline-color: lightgray; }"));
         t->horizontalHeader()->setSectionsMovable(false);

@@ -23,15 +23,8 @@ bool FeeGridModel::setData(const QModelIndex &index, const QVariant &value, int 
     return true;
 }
 
-FeeCellDelegate::FeeCellDelegate(Arrow arrow, QObject *parent) : QStyledItemDelegate(parent), m_arrow(std::move(arrow))
+FeeCellDelegate::FeeCellDelegate(Arrow arrow, QObject *parent) : CellDelegate(parent), m_arrow(std::move(arrow))
 { }
-
-void FeeCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    QStyledItemDelegate::setEditorData(editor, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        SelectWholeTextUntilTyped(*line);
-}
 
 bool FeeCellDelegate::eventFilter(QObject *object, QEvent *event)
 {
@@ -60,7 +53,7 @@ bool FeeCellDelegate::eventFilter(QObject *object, QEvent *event)
             }
         }
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return CellDelegate::eventFilter(object, event);
 }
 
 FeeGridView::FeeGridView(int firstFee, QWidget *parent) : QTableView(parent), m_first(firstFee)

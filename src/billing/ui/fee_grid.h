@@ -3,9 +3,9 @@
 // checked and stored as they are committed; a refused entry shows the fee
 // message, stores nothing and keeps the editor in the cell with the entry
 // selected.
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
 
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
@@ -28,13 +28,12 @@ private:
 // The fee cells' editor hands Left and Right to the grid when the text
 // cursor is at that end of the text, or when the whole text is selected (as
 // it is when the cell is entered): the cell is committed and the grid moves.
-class FeeCellDelegate : public QStyledItemDelegate
+// A fee passed through without typing is not stored again.
+class FeeCellDelegate : public CellDelegate
 {
 public:
     using Arrow = std::function<void(int key)>;
     FeeCellDelegate(Arrow arrow, QObject *parent);
-    // The fee's text, selected whole until the user types.
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -5,6 +5,7 @@
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
 #include "platform/db/database.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
@@ -59,6 +60,8 @@ frmLanguage::frmLanguage(bool forWords, QWidget *parent) : QDialog(parent), m_fo
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // A translation passed through untyped is not written back; typing stops at its size.
+    m_grid->setItemDelegate(new CellDelegate(m_grid));
     m_grid->horizontalHeader()->setSectionResizeMode(English, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(Translation, QHeaderView::Stretch);
     m_grid->setColumnWidth(Size, 50);
@@ -144,7 +147,9 @@ void frmLanguage::loadTranslations()
         auto *size = new QTableWidgetItem(e.size > 0 ? QString::number(e.size) : QString());
         size->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_grid->setItem(r, English, english);
-        m_grid->setItem(r, Translation, new QTableWidgetItem(e.translation));
+        auto *translation = new QTableWidgetItem(e.translation);
+        translation->setData(CellTypingLimitRole, e.size);
+        m_grid->setItem(r, Translation, translation);
         m_grid->setItem(r, Size, size);
     }
     m_loading = wasLoading;

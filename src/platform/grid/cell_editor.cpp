@@ -1,6 +1,9 @@
 #include "platform/grid/cell_editor.h"
 
+#include "platform/ui/typing_limit.h"
+
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -10,6 +13,25 @@ namespace zt {
 namespace {
 
 const char kFilterName[] = "wholeTextOnClick";
+const char kTyped[] = "cellEditorTyped";
+const char kWatched[] = "cellEditorWatched";
+
+// Notes in `editor` when the user types into it or picks an entry of its list.
+void watchTyping(QWidget &editor)
+{
+    if (editor.property(kWatched).toBool())
+        return;
+    editor.setProperty(kWatched, true);
+    QWidget *target = &editor;
+    const auto typed = [target] { target->setProperty(kTyped, true); };
+    if (auto *combo = qobject_cast<QComboBox *>(&editor)) {
+        QObject::connect(combo, &QComboBox::activated, combo, typed);
+        if (QLineEdit *line = combo->lineEdit())
+            QObject::connect(line, &QLineEdit::textEdited, combo, typed);
+    } else if (auto *line = qobject_cast<QLineEdit *>(&editor)) {
+        QObject::connect(line, &QLineEdit::textEdited, line, typed);
+    }
+}
 
 class WholeTextOnClick final : public QObject
 {
@@ -64,5 +86,66 @@ void EditCellAgain(QAbstractItemView &view, const QModelIndex &index)
     if (!view.indexWidget(index))
         view.edit(index);
 }
+
+bool CellEditorTyped(const QWidget &editor)
+{
+    return editor.property(kTyped).toBool();
+}
+
+void MarkCellEditorTyped(QWidget &editor)
+{
+    editor.setProperty(kTyped, true);
+}
+
+QWidget *CellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        limitTyping(*line, index);
+    return editor;
+}
+
+void CellDelegate::limitTyping(QLineEdit &editor, const QModelIndex &index)
+{
+    const int limit = index.data(CellTypingLimitRole).toInt();
+    if (limit > 0)
+        ui::LimitTyping(&editor, limit);
+}
+
+void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    showValue(editor, index);
+    watchTyping(*editor);
+    editor->setProperty(kTyped, false);
+    QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        line = combo->lineEdit();
+    if (line) {
+        line->setModified(false);
+        line->selectAll();
+        SelectWholeTextUntilTyped(*line);
+    }
+}
+
+void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (CellEditorTyped(*editor))
+        storeTyped(editor, model, index);
+    else
+        leftUntyped(editor, index);
+}
+
+void CellDelegate::showValue(QWidget *editor, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CellDelegate::storeTyped(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void CellDelegate::leftUntyped(QWidget *, const QModelIndex &) const
+{ }
 
 } // namespace zt

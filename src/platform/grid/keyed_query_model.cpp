@@ -1,5 +1,7 @@
 #include "platform/grid/keyed_query_model.h"
 
+#include "platform/grid/cell_editor.h"
+
 #include "platform/db/statement.h"
 
 #include <sqlite3.h>
@@ -290,6 +292,7 @@ QVariant KeyedQueryModel::data(const QModelIndex &index, int role) const
             return {};
         return field(index.row(), c.field).toLongLong() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: return int(c.cellAlign | Qt::AlignVCenter);
+    case CellTypingLimitRole: return c.typed && c.typingLimit > 0 ? QVariant(c.typingLimit) : QVariant();
     default: return {};
     }
 }

@@ -42,6 +42,7 @@ struct GridColumn
     Qt::Alignment headingAlign = Qt::AlignCenter;
     bool visible = true;
     bool typed = false;    // the user may type into it (written back by key)
+    int typingLimit = 0;   // the most characters that may be typed into it (0: no limit)
     bool checkBox = false; // a Yes/No field shown as a tick, changed only by ToggleFlag
     // The shown text; when empty the field's stored text is shown.
     std::function<QString(const GridRow &)> text;

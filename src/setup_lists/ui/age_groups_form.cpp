@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,11 +37,12 @@ int ageNumber(const QString &text)
 // The editor of the Low Age and High Age cells: at most three digits or
 // blanks, the old text shown trimmed with one blank after it and selected, so
 // that typing replaces it. The navigation keys store the value and leave the
-// move to the form, which makes it once the grid has settled.
-class AgeDelegate : public QStyledItemDelegate
+// move to the form, which makes it once the grid has settled. An age passed
+// through untyped is neither checked nor stored again.
+class AgeDelegate : public CellDelegate
 {
 public:
-    explicit AgeDelegate(frmAgeGroups *form) : QStyledItemDelegate(form), m_form(form) { }
+    explicit AgeDelegate(frmAgeGroups *form) : CellDelegate(form), m_form(form) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
@@ -57,22 +57,21 @@ public:
     {
         if (editor == m_editor)
             m_editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        e->setText(index.data(Qt::EditRole).toString().trimmed() + QLatin1Char(' '));
-        e->selectAll();
-        SelectWholeTextUntilTyped(*e);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        m_form->acceptAge(index, static_cast<QLineEdit *>(editor)->text(), m_nav);
+        CellDelegate::destroyEditor(editor, index);
     }
     QLineEdit *editor() const { return m_editor; }
 
 protected:
+    void showValue(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString().trimmed() + QLatin1Char(' '));
+    }
+    void storeTyped(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        m_form->acceptAge(index, static_cast<QLineEdit *>(editor)->text(), m_nav);
+    }
+    void leftUntyped(QWidget *, const QModelIndex &index) const override { m_form->passAge(index, m_nav); }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *e = qobject_cast<QLineEdit *>(object);
@@ -87,7 +86,7 @@ protected:
                 return true;
             }
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return CellDelegate::eventFilter(object, event);
     }
 
 private:
@@ -248,9 +247,16 @@ bool frmAgeGroups::acceptAge(const QModelIndex &index, const QString &text, AgeG
         return false;
     }
     m_model->setData(index, text.trimmed());
-    m_lastEditRow = row;
-    QTimer::singleShot(0, this, [this, nav] { moveAfterAccept(nav); });
+    passAge(index, nav);
     return true;
+}
+
+void frmAgeGroups::passAge(const QModelIndex &index, AgeGridNav nav)
+{
+    if (m_refusing || m_readOnly)
+        return;
+    m_lastEditRow = m_model->arrayRow(index.row());
+    QTimer::singleShot(0, this, [this, nav] { moveAfterAccept(nav); });
 }
 
 void frmAgeGroups::refuseAge(int row, int column, const QString &text)
@@ -266,6 +272,7 @@ void frmAgeGroups::refuseAge(int row, int column, const QString &text)
     if (QLineEdit *e = openEditor()) {
         e->setText(text);
         e->selectAll();
+        MarkCellEditorTyped(*e);
     }
 }
 
@@ -304,7 +311,7 @@ void frmAgeGroups::cmdOk_Click()
     const QModelIndex current = m_grid->currentIndex();
     if (QLineEdit *e = openEditor()) {
         const int column = m_model->arrayColumn(current.column());
-        if (column == 1 || column == 2)
+        if ((column == 1 || column == 2) && CellEditorTyped(*e))
             m_rows.setValue(m_model->arrayRow(current.row()), column, QString::number(ageNumber(e->text())));
         dropOpenEdit();
     }

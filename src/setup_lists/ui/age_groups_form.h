@@ -39,6 +39,8 @@ public:
     // else stores it and remembers the row. `nav` is the move the key that
     // stored it asks for.
     bool acceptAge(const QModelIndex &index, const QString &text, AgeGridNav nav);
+    // An age cell left without typing: remembers its row and moves by `nav`.
+    void passAge(const QModelIndex &index, AgeGridNav nav);
 
 private:
     void ConfigureAgeGrid();

@@ -33,7 +33,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -48,21 +47,20 @@ constexpr int kAmountColumn = 2;
 // The amount cell's editor: its text trimmed with one blank after it, all
 // selected until the user types (a click in it selects it all again);
 // remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
-// (back) ended the edit.
-class AmountDelegate : public QStyledItemDelegate
+// (back) ended the edit. An amount passed through untyped is not stored.
+class AmountDelegate : public CellDelegate
 {
 public:
-    explicit AmountDelegate(frmFamSpeedAdd *form) : QStyledItemDelegate(form), m_form(form) { }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
-            line->selectAll();
-            SelectWholeTextUntilTyped(*line);
-        }
-    }
+    explicit AmountDelegate(frmFamSpeedAdd *form) : CellDelegate(form), m_form(form) { }
 
 protected:
+    void showValue(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
+    }
+    void leftUntyped(QWidget *, const QModelIndex &index) const override { m_form->moveOn(index.row()); }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -77,7 +75,7 @@ protected:
                 move = 1;
             m_form->setPendingMove(move);
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return CellDelegate::eventFilter(object, event);
     }
 
 private:
@@ -361,13 +359,18 @@ bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
         m_entered = true;
         emit m_model->dataChanged(cell, cell);
     }
+    moveOn(row);
+    return stored;
+}
+
+void frmFamSpeedAdd::moveOn(int row)
+{
     const int move = std::exchange(m_move, 0);
     const int target = row + move;
     if (move != 0 && target >= 0 && target < m_model->rowCount()) {
         const QModelIndex next = m_model->index(target, kAmountColumn);
         QTimer::singleShot(0, m_grid, [this, next] { m_grid->setCurrentIndex(next); });
     }
-    return stored;
 }
 
 void frmFamSpeedAdd::endEdit()

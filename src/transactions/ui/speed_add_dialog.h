@@ -57,6 +57,9 @@ public:
     bool enterAmount(int row, const QString &text);
     // The key that ended the amount edit: +1 next row, -1 row above, 0 none.
     void setPendingMove(int move) { m_move = move; }
+    // The move the key that ended an amount's edit asks for, from `row`
+    // (after a store, or when the amount was passed through untyped).
+    void moveOn(int row);
 
     void CreateReport();
     bool StartBilling();

@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -51,19 +50,20 @@ namespace {
 
 // Editors of the split grid: a drop-down that also takes typing for the
 // category and subcategory columns, a plain box for the amount. Remembers
-// the key that ended an edit.
-class SplitDelegate : public QStyledItemDelegate
+// the key that ended an edit. A cell passed through untyped is not checked
+// again: the cursor only moves on.
+class SplitDelegate : public CellDelegate
 {
 public:
     SplitDelegate(frmFamTranSplit *dialog, QChar mode, qint32 acctNo)
-        : QStyledItemDelegate(dialog), m_dialog(dialog), m_mode(mode), m_acctNo(acctNo)
+        : CellDelegate(dialog), m_dialog(dialog), m_mode(mode), m_acctNo(acctNo)
     { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int column = index.column();
         if (column != SplitColCategory && column != SplitColSubcat)
-            return QStyledItemDelegate::createEditor(parent, option, index);
+            return CellDelegate::createEditor(parent, option, index);
         auto *box = new QComboBox(parent);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -84,23 +84,17 @@ public:
         return box;
     }
 
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+protected:
+    void showValue(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = index.data(Qt::EditRole).toString().trimmed();
-        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
             box->setEditText(text);
-            if (box->lineEdit()) {
-                box->lineEdit()->selectAll();
-                SelectWholeTextUntilTyped(*box->lineEdit());
-            }
-        } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        else if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->setText(text);
-            line->selectAll();
-            SelectWholeTextUntilTyped(*line);
-        }
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    void storeTyped(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             QString text = box->currentText();
@@ -110,10 +104,15 @@ public:
             model->setData(index, text, Qt::EditRole);
             return;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        CellDelegate::storeTyped(editor, model, index);
     }
 
-protected:
+    void leftUntyped(QWidget *, const QModelIndex &index) const override
+    {
+        const auto *model = static_cast<const GridArrayModel *>(index.model());
+        m_dialog->followUp(model->arrayRow(index.row()), model->arrayColumn(index.column()));
+    }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -135,7 +134,7 @@ protected:
             }
             m_dialog->setPendingMove(move);
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return CellDelegate::eventFilter(object, event);
     }
 
 private:

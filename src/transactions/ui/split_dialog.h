@@ -42,6 +42,11 @@ public:
     QString commitCell(int row, int column, const QString &text);
     // The key that ended the edit, for the cursor's follow-up move.
     void setPendingMove(SplitMove move) { m_move = move; }
+    // The move the key that ended an edit asks for, from a cell (array row
+    // and column) that was committed or passed through untyped.
+    void followUp(int row, int column);
+    // The move the key that ended an edit asks for, from a cell (array row
+    // and column) that was committed or passed through untyped.
     SplitTotals totals() const { return m_totals; }
 
     void cmdOk_Click();
@@ -58,7 +63,6 @@ private:
     void FitSplitColumns();
     // The least size at which every shown column fits.
     QSize sizeForColumns() const;
-    void followUp(int row, int column);
     QChar mode() const { return FormType == QLatin1String("C") ? QLatin1Char('C') : QLatin1Char('I'); }
 
     QTableView *m_grid = nullptr;

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -42,11 +41,12 @@ QString shown(Money amount)
 } // namespace
 
 // Opens month cells with the amount selected, checks the typed amount when
-// the edit ends and moves on by the key that ended it.
-class BudgetCellDelegate : public QStyledItemDelegate
+// the edit ends and moves on by the key that ended it. A month passed
+// through without typing keeps its amount unchecked.
+class BudgetCellDelegate : public CellDelegate
 {
 public:
-    explicit BudgetCellDelegate(frmChkBudgetEdit *form) : QStyledItemDelegate(form), m_form(form) { }
+    explicit BudgetCellDelegate(frmChkBudgetEdit *form) : CellDelegate(form), m_form(form) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -58,26 +58,29 @@ public:
         Q_UNUSED(option);
         return edit;
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+
+protected:
+    void showValue(QWidget *editor, const QModelIndex &index) const override
     {
-        auto *edit = static_cast<QLineEdit *>(editor);
-        edit->setText(index.data().toString().trimmed() + QLatin1Char(' '));
-        edit->selectAll();
-        SelectWholeTextUntilTyped(*edit);
+        static_cast<QLineEdit *>(editor)->setText(index.data().toString().trimmed() + QLatin1Char(' '));
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    void storeTyped(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
-        const QString text = static_cast<QLineEdit *>(editor)->text();
         const int row = index.row(), column = index.column();
-        const BudgetMove move = std::exchange(m_pending, BudgetMove::None);
-        if (!m_form->acceptAmount(row, column, text)) {
+        if (!m_form->acceptAmount(row, column, static_cast<QLineEdit *>(editor)->text())) {
+            m_pending = BudgetMove::None;
             QTimer::singleShot(0, m_form, [form = m_form, row, column] { form->openEditor(row, column); });
             return;
         }
+        leftUntyped(editor, index);
+    }
+    // Moves on by the key that ended the edit.
+    void leftUntyped(QWidget *, const QModelIndex &index) const override
+    {
+        const int row = index.row(), column = index.column();
+        const BudgetMove move = std::exchange(m_pending, BudgetMove::None);
         QTimer::singleShot(0, m_form, [form = m_form, move, row, column] { form->moveAfterAccept(move, row, column); });
     }
-
-protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -106,7 +109,7 @@ protected:
                 return true;
             }
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return CellDelegate::eventFilter(object, event);
     }
 
 private:

@@ -73,6 +73,8 @@ private:
     void fillGrid();
     void showRow(int row);
     bool checkAccount(int row, const QString &text);
+    // Moves from the account cell of `row` by the key that left it.
+    void moveFromAccount(int row);
 
     FeeList m_list;
     QTableWidget *m_grid = nullptr;

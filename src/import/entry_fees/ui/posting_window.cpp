@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -50,34 +49,36 @@ enum Column {
 };
 
 // The account cell's editor: what is typed is checked when the cell is left;
-// a refused number keeps the old text and opens the cell again.
-class AccountDelegate : public QStyledItemDelegate
+// a refused number keeps the old text and opens the cell again. A cell
+// passed through untyped is not checked: the cursor only moves on.
+class AccountDelegate : public CellDelegate
 {
 public:
-    AccountDelegate(QObject *parent, std::function<bool(int, const QString &)> check)
-        : QStyledItemDelegate(parent), m_check(std::move(check))
+    AccountDelegate(QObject *parent, std::function<bool(int, const QString &)> check, std::function<void(int)> pass)
+        : CellDelegate(parent), m_check(std::move(check)), m_pass(std::move(pass))
     { }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = CellDelegate::createEditor(parent, option, index);
         // The window notes the key that leaves the cell.
         editor->installEventFilter(this->parent());
         return editor;
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+
+protected:
+    void showValue(QWidget *editor, const QModelIndex &index) const override
     {
-        auto *box = static_cast<QLineEdit *>(editor);
-        box->setText(index.data().toString().trimmed() + QLatin1Char(' '));
-        box->selectAll();
-        SelectWholeTextUntilTyped(*box);
+        static_cast<QLineEdit *>(editor)->setText(index.data().toString().trimmed() + QLatin1Char(' '));
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    void storeTyped(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         m_check(index.row(), static_cast<QLineEdit *>(editor)->text());
     }
+    void leftUntyped(QWidget *, const QModelIndex &index) const override { m_pass(index.row()); }
 
 private:
     std::function<bool(int, const QString &)> m_check;
+    std::function<void(int)> m_pass;
 };
 
 QString countText(int n, const FeeRow &row)
@@ -178,8 +179,10 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     // The account cell opens for typing, its text selected, as soon as it becomes current.
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_grid->setItemDelegateForColumn(
-        Account, new AccountDelegate(this, [this](int row, const QString &text) { return checkAccount(row, text); }));
+    m_grid->setItemDelegateForColumn(Account,
+                                     new AccountDelegate(
+                                         this, [this](int row, const QString &text) { return checkAccount(row, text); },
+                                         [this](int row) { moveFromAccount(row); }));
     const int widths[] = {34, 50, 190, 72, 48, 60, 48, 60, 68, 68};
     for (int c = 0; c < ColumnCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
@@ -290,6 +293,12 @@ bool EntryFeePostingWindow::checkAccount(int row, const QString &text)
     }
     m_list.rows[row].accountText = check.accountText;
     m_grid->item(row, Account)->setText(check.accountText);
+    moveFromAccount(row);
+    return true;
+}
+
+void EntryFeePostingWindow::moveFromAccount(int row)
+{
     // Moves on by the key that left the cell.
     QTimer::singleShot(0, this, [this, row] {
         if (m_grid->currentColumn() != Account)
@@ -300,7 +309,6 @@ bool EntryFeePostingWindow::checkAccount(int row, const QString &text)
             m_grid->setCurrentCell(row - 1, Account);
         m_forwardKey = m_backKey = false;
     });
-    return true;
 }
 
 void EntryFeePostingWindow::typeAccount(int row, const QString &text)
