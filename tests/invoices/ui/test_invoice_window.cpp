@@ -5,6 +5,7 @@
 #include "app/treasurer_fixture.h"
 #include "core/connections.h"
 #include "core/lookups.h"
+#include "core/printer_state.h"
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "invoices/ui/invoice_window.h"
@@ -296,6 +297,69 @@ TEST_F(InvoiceWindow, AReportThatCouldNotBeShownStampsNothingAndUsesNoNumber)
     EXPECT_EQ(numbers, expected);
     EXPECT_EQ(storedNumber(), 235);
     EXPECT_EQ(stampedCount(), 20);
+}
+
+// Labels go to the label printer; a report and invoices printed after them
+// go to the report printer when one is chosen, else to the system's default
+// printer (""), never to the printer the labels left behind.
+TEST_F(InvoiceWindow, ReportsAfterLabelsGoToTheReportPrinterOrTheSystemDefault)
+{
+    startWithNewClub();
+    addFixtureClub();
+    QStringList printers;
+    reports::gReportPresenter = [&](const report::RenderedReport &r, const QString &printer) {
+        reportsShown << r;
+        printers << printer;
+    };
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    const auto printLabels = [&] {
+        // A sheet of account labels from the account browser's Labels command.
+        modals.on(QStringLiteral("frmRptAthletes"), [](QWidget &w) {
+            EXPECT_EQ(child<QTabWidget>(w, QStringLiteral("vsIndexTab"))->currentIndex(), 3);
+            QTest::mouseClick(child<QRadioButton>(w, QStringLiteral("SSOLabels_1")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_1")), Qt::LeftButton);
+        });
+        browser->findChild<QAction *>(QStringLiteral("mnuLabels"))->trigger();
+    };
+    const auto printAccountList = [&] {
+        modals.on(QStringLiteral("frmRptAthletes"), [&](QWidget &w) {
+            prompts.press(ui::Button::No); // "Include Primary Address Information?"
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_1")), Qt::LeftButton);
+        });
+        browser->SSCTool_Click(5);
+    };
+    const auto printInvoices = [&] {
+        openInvoices([](QWidget &w) {
+            tickAll(w);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+        });
+    };
+    const struct
+    {
+        const char *reportPrinter;
+        QStringList expected; // labels, account list, invoices
+    } cases[] = {
+        {"", {"Zebra Labels", "", ""}},
+        {"Office Laser", {"Zebra Labels", "Office Laser", "Office Laser"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reportPrinter);
+        gLblPrinter = QStringLiteral("Zebra Labels");
+        gRptPrinter = QString::fromLatin1(c.reportPrinter);
+        printers.clear();
+        reportsShown.clear();
+        printLabels();
+        printAccountList();
+        printInvoices();
+        ASSERT_EQ(reportsShown.size(), 3);
+        EXPECT_EQ(reportsShown[0].pages.first().texts().filter("Ann Lee").size(), 1);
+        EXPECT_TRUE(pageTexts(reportsShown[2].pages.first()).contains("Please Pay This Amount"));
+        EXPECT_EQ(printers, c.expected);
+    }
 }
 
 TEST_F(InvoiceWindow, BrowserPrintsTheCurrentAccountsStatement)
