@@ -17,8 +17,9 @@ struct PrinterState
     qint16 rptCopies = 1;
     // The default printer at start-up and the one currently made default.
     QString winDefaultPrinter;
-    // The printer the last report job went to; a report with no printer of
-    // its own prints there. The system default printer itself is never changed.
+    // The printer the last report job went to. A report with no printer of
+    // its own chosen goes to the system default printer, never to the last
+    // job's; the system default printer itself is never changed.
     QString winCurrentPrinter;
 };
 

@@ -78,7 +78,8 @@ InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringLis
 
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress, const std::function<qint64()> &takeNumber)
+                          const Progress &progress, const std::function<qint64()> &takeNumber,
+                          const std::function<void(qint32)> &sent)
 {
     EmailRunResult result;
     db::TableCursor parameters(rpt, QStringLiteral("RPTWINSX"));
@@ -158,6 +159,17 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         if (transport.send(message, error)) {
             row.status = kSuccessful;
             result.sent.append(account.familyNo);
+            if (sent) {
+                // The message has gone whatever happens here; the accounts
+                // after it wait until what it records can be written.
+                try {
+                    sent(account.familyNo);
+                } catch (const DbError &e) {
+                    whyNotSent = e.description();
+                    failed = true;
+                    stopped = true;
+                }
+            }
         } else if (!progress.keepGoing()) {
             row.status = notReached(result.rows, QString());
             result.cancelled = true;
@@ -230,12 +242,12 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
     const qint16 escrowRow =
         qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
     progress.stage(QStringLiteral("Preparing the invoice e-mails..."), total);
-    EmailRunResult result = SendEmails(rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow,
-                                       progress, [&club] { return TakeInvoiceNumbers(club, 1); });
-    // Only the statements that went out carry the invoice date.
-    if (!result.sent.isEmpty())
-        StampInvoiceDate(club, result.sent, today);
-    return result;
+    // Only the statements that went out carry the invoice date, each from
+    // the moment it went.
+    return SendEmails(
+        rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress,
+        [&club] { return TakeInvoiceNumbers(club, 1); },
+        [&club, today](qint32 familyNo) { StampInvoiceDate(club, {familyNo}, today); });
 }
 
 } // namespace zt

@@ -59,12 +59,14 @@ struct EmailRunResult
 // when they have no address), the first account as "None sent"; with no
 // statement at all the list is the one row " ", " ", "None sent", "0".
 // `takeNumber`, when given, is asked for each message's invoice number just
-// before the message is made (0: the message carries none). When it throws
-// DbError, that account and the rest are not sent and say why. Throws
-// DbError when the work tables cannot be read.
+// before the message is made (0: the message carries none); `sent`, when
+// given, is told of each account (family_no) as soon as its message has
+// gone. When either throws DbError, the accounts after it are not sent and
+// say why. Throws DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress = {}, const std::function<qint64()> &takeNumber = {});
+                          const Progress &progress = {}, const std::function<qint64()> &takeNumber = {},
+                          const std::function<void(qint32)> &sent = {});
 
 // The mail settings of a run: as read, with a log-in wherever the server
 // wants one for sending or for the POP check before it.
@@ -73,12 +75,13 @@ InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &pla
 // The e-mail stage of the invoice run without its window: sends the
 // statements now in RACCOUNT and RTRANSACTION of `rpt` over `transport`
 // (one progress step per statement, stage "Preparing the invoice
-// e-mails...") and stamps the accounts reached with `today` as their
-// invoice date. When the club numbers its invoices, each message takes the
-// next number from the club database just before it is sent
-// (TakeInvoiceNumbers), so that a run stopped at any point never gives a
-// number twice; a message that then fails leaves a gap. Throws DbError when
-// a table cannot be read or written.
+// e-mails...") and stamps each account with `today` as its invoice date as
+// soon as its message has gone, in a short write of its own, so that a run
+// stopped at any point leaves exactly the accounts mailed so far stamped.
+// When the club numbers its invoices, each message takes the next number
+// from the club database just before it is sent (TakeInvoiceNumbers), so
+// that a run stopped at any point never gives a number twice; a message that
+// then fails leaves a gap. Throws DbError when a table cannot be read.
 EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
                                  const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,
                                  const Progress &progress = {});

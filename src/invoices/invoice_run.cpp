@@ -4,6 +4,7 @@
 #include "invoices/statement/report_texts.h"
 #include "invoices/statement/statement_builder.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
 
@@ -36,16 +37,50 @@ qint64 TakeInvoiceNumbers(db::Database &club, int count)
     return first;
 }
 
-void NumberStatements(db::Database &club, db::Database &rpt)
+TakenInvoiceNumbers NumberStatements(db::Database &club, db::Database &rpt)
 {
     const QList<QVariantList> rows = rpt.select(QStringLiteral("SELECT rowid FROM RACCOUNT ORDER BY rowid")).rows;
-    qint64 next = TakeInvoiceNumbers(club, int(rows.size()));
-    if (next == 0)
-        return;
+    const TakenInvoiceNumbers taken{TakeInvoiceNumbers(club, int(rows.size())), int(rows.size())};
+    if (taken.first == 0)
+        return {};
+    qint64 next = taken.first;
     db::Transaction tx(rpt);
     for (const QVariantList &row : rows)
         rpt.execute(QStringLiteral("UPDATE RACCOUNT SET invoice_no = ? WHERE rowid = ?"), {next++, row.value(0)});
     tx.commit();
+    return taken;
+}
+
+void GiveBackInvoiceNumbers(db::Database &club, const TakenInvoiceNumbers &taken)
+{
+    if (taken.first == 0 || taken.count <= 0)
+        return;
+    // One statement: the test and the change are one write under the lock.
+    club.execute(QStringLiteral("UPDATE OPTIONS SET invoice_number = ? WHERE invoice_number = ?"),
+                 {taken.first, taken.first + taken.count});
+}
+
+bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show)
+{
+    const TakenInvoiceNumbers taken = NumberStatements(club, rpt);
+    // Numbers that cannot be given back are a gap, which is harmless: the
+    // error that matters to the user is the report's own.
+    const auto giveBack = [&] {
+        try {
+            GiveBackInvoiceNumbers(club, taken);
+        } catch (const DbError &) {
+        }
+    };
+    bool shown = false;
+    try {
+        shown = show();
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    if (!shown)
+        giveBack();
+    return shown;
 }
 
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QList>
 
+#include <functional>
+
 namespace zt::db {
 class Database;
 }
@@ -57,11 +59,31 @@ bool BuildAccountReport(db::Database &club, db::Database &rpt, qint32 familyNo, 
 // not number its invoices or `count` is not above 0. Throws DbError.
 qint64 TakeInvoiceNumbers(db::Database &club, int count);
 
+// Invoice numbers given out together: `count` numbers from `first` on.
+struct TakenInvoiceNumbers
+{
+    qint64 first = 0; // 0: none were given
+    int count = 0;
+};
+
 // Numbers the statements now in RACCOUNT of `rpt`, in the order they were
 // written, with numbers given out by TakeInvoiceNumbers; done just before
 // they are shown, so a number once shown is never given again. Nothing when
 // the club does not number its invoices. Throws DbError.
-void NumberStatements(db::Database &club, db::Database &rpt);
+TakenInvoiceNumbers NumberStatements(db::Database &club, db::Database &rpt);
+
+// Gives numbers that were never shown back to the club: the stored next
+// number goes back to the first of them, but only while it still stands
+// right after the last of them. Once anyone has taken a number since, they
+// stay a gap, for a number is never given twice. Throws DbError.
+void GiveBackInvoiceNumbers(db::Database &club, const TakenInvoiceNumbers &taken);
+
+// Numbers the statements now in RACCOUNT of `rpt` (NumberStatements) and
+// runs `show`, which tells whether the user was shown them. When it shows
+// nothing, or throws, the numbers go back (GiveBackInvoiceNumbers), so a
+// report whose pages could not be written uses none. The result is that of
+// `show`. Throws DbError when the numbers cannot be taken.
+bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show);
 
 // Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
 void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);

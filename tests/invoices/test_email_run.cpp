@@ -7,6 +7,7 @@
 #include "invoices/invoice_captions.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"
+#include "platform/db/transaction.h"
 #include "platform/net/mail_server_fixture.h"
 #include "reports/engine/report_tables.h"
 
@@ -241,6 +242,8 @@ public:
     bool connect(QString &) override { return true; }
     bool send(const net::MailMessage &message, QString &error) override
     {
+        if (beforeSend)
+            beforeSend();
         if (m_k >= 0 && delivered.size() >= m_k) {
             if (m_kill)
                 throw Killed{};
@@ -253,6 +256,8 @@ public:
     void disconnect() override { }
 
     QList<net::MailMessage> delivered;
+    // Looks at the club as each message is about to go.
+    std::function<void()> beforeSend;
 
 private:
     int m_k;
@@ -272,7 +277,8 @@ QList<qint64> NumbersOn(const QList<net::MailMessage> &messages)
 } // namespace
 
 // A run of 13 numbered invoices that stops after 7 went out, killed or on a
-// lost connection; the next run never sends a number that went out already.
+// lost connection: exactly the 7 accounts mailed carry the invoice date, and
+// the next run never sends a number that went out already.
 TEST_F(EmailRunTest, ARunStoppedAfterSomeMessagesNeverGivesTheirNumbersAgain)
 {
     if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
@@ -284,14 +290,23 @@ TEST_F(EmailRunTest, ARunStoppedAfterSomeMessagesNeverGivesTheirNumbersAgain)
                                 {"curbal_1", 10.0}});
     InvoiceMailSettings mail;
     mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    const QDate today(2024, 10, 3);
     const auto run = [&](FailingTransport &transport) {
         ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, families, {}, 0).built.size(), 13);
-        SendInvoiceEmails(*club, *rpt, transport, mail, EnglishInvoiceCaptions(), QDate(2024, 10, 3));
+        SendInvoiceEmails(*club, *rpt, transport, mail, EnglishInvoiceCaptions(), today);
     };
     const auto stored = [&] { return club->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(); };
+    const auto stamped = [&] {
+        QList<qint32> accounts;
+        for (const qint32 f : families)
+            if (club->scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {f}).toDate() == today)
+                accounts << f;
+        return accounts;
+    };
     for (const bool kill : {true, false}) {
         SCOPED_TRACE(kill ? "killed" : "connection lost");
         club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 100");
+        club->execute("UPDATE Family SET invoice_date = NULL");
         FailingTransport first(7, kill);
         if (kill)
             EXPECT_THROW(run(first), Killed);
@@ -300,6 +315,7 @@ TEST_F(EmailRunTest, ARunStoppedAfterSomeMessagesNeverGivesTheirNumbersAgain)
         EXPECT_EQ(NumbersOn(first.delivered), (QList<qint64>{100, 101, 102, 103, 104, 105, 106}));
         // The eighth message had its number before it was on its way.
         EXPECT_EQ(stored(), kill ? 108 : 113);
+        EXPECT_EQ(stamped(), families.mid(0, 7));
 
         FailingTransport second(-1, false);
         run(second);
@@ -309,6 +325,49 @@ TEST_F(EmailRunTest, ARunStoppedAfterSomeMessagesNeverGivesTheirNumbersAgain)
         EXPECT_GT(again.first(), 106);
         EXPECT_EQ(again.last(), stored() - 1);
     }
+}
+
+// Another workstation on the same club sees each account stamped as soon as
+// its message has gone, with its number taken, and can write to the club
+// while the next message goes out: no write is held open across a send.
+TEST_F(EmailRunTest, EachAccountIsStampedInAShortWriteAsItsMessageGoes)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    club->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 40");
+    QList<qint32> families;
+    for (int i = 0; i < 4; ++i)
+        families << addAccount({{"primary_lastname", QStringLiteral("Family%1").arg(i)},
+                                {"primary_email", QStringLiteral("f%1@family.example").arg(i)},
+                                {"curbal_1", 10.0}});
+    ASSERT_EQ(CreateInvoiceStatements(*club, *rpt, families, {}, 0).built.size(), 4);
+    gDataDB.reset();
+    club = nullptr;
+    db::Database station(dir.file("Club.zdb"), db::OpenMode::Shared);
+    db::Database other(dir.file("Club.zdb"), db::OpenMode::Shared);
+
+    const QDate today(2024, 10, 3);
+    FailingTransport transport(-1, false);
+    QStringList seen;
+    transport.beforeSend = [&] {
+        QStringList stamps;
+        for (const qint32 f : families)
+            stamps << (other.scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {f}).toDate() == today
+                           ? QStringLiteral("x")
+                           : QStringLiteral("-"));
+        seen << stamps.join(QString()) + QLatin1Char(' ')
+                + other.scalar("SELECT invoice_number FROM OPTIONS").toString();
+        db::Transaction write(other);
+        other.execute("UPDATE Family SET reference_no = 'seen' WHERE family_no = ?", {families.last()});
+        write.commit();
+    };
+    InvoiceMailSettings mail;
+    mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+    SendInvoiceEmails(station, *rpt, transport, mail, EnglishInvoiceCaptions(), today);
+    // As message n goes, the n - 1 before it are stamped and n numbers are taken.
+    EXPECT_EQ(seen, (QStringList{"---- 41", "x--- 42", "xx-- 43", "xxx- 44"}));
+    EXPECT_EQ(NumbersOn(transport.delivered), (QList<qint64>{40, 41, 42, 43}));
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM Family WHERE invoice_date = ?", {today}).toInt(), 4);
 }
 
 TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)

@@ -4,6 +4,7 @@
 #include "core/club_options.h"
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_fixture.h"
+#include "platform/db/db_error.h"
 #include "platform/db/transaction.h"
 
 #include <algorithm>
@@ -124,6 +125,8 @@ TEST_F(InvoiceRunTest, EachStatementHoldsOnlyItsOwnLines)
 // Two workstations on one club number their runs in turns, each showing its
 // statements while the other's are still open on screen: every statement
 // gets a number of its own, and the stored number is the next one to give.
+// The numbers of a report that could not be shown go back unless the other
+// workstation has taken numbers since.
 TEST_F(InvoiceRunTest, TwoWorkstationsNeverGiveOneNumberTwice)
 {
     if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
@@ -167,12 +170,40 @@ TEST_F(InvoiceRunTest, TwoWorkstationsNeverGiveOneNumberTwice)
     EXPECT_EQ(shown, (QList<qint64>{1011, 1012, 1013, 1014, 1015, 1016}));
     EXPECT_EQ(two.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 1017);
 
+    // A report that is not shown, or fails while it is made, gives its
+    // numbers back; once the other workstation has taken numbers after them
+    // they stay a gap, and the other's numbers are never given again.
+    const auto stored = [&] { return two.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(); };
+    const auto numbersOf = [](db::Database &rptDb) {
+        QList<qint64> numbers;
+        for (const QVariantList &row : rptDb.select("SELECT invoice_no FROM RACCOUNT ORDER BY rowid").rows)
+            numbers << row.value(0).toLongLong();
+        return numbers;
+    };
+    CreateInvoiceStatements(one, *rpt, {lee, ash}, {}, 0);
+    EXPECT_FALSE(ShowNumberedStatements(one, *rpt, [] { return false; }));
+    EXPECT_EQ(stored(), 1017);
+    EXPECT_THROW(ShowNumberedStatements(one, *rpt, []() -> bool { throw DbError(61, QStringLiteral("Disk full")); }),
+                 DbError);
+    EXPECT_EQ(stored(), 1017);
+    CreateInvoiceStatements(two, rptTwo, {kim}, {}, 0);
+    EXPECT_FALSE(ShowNumberedStatements(one, *rpt, [&] {
+        // While the first report is being made the other workstation shows its own.
+        EXPECT_TRUE(ShowNumberedStatements(two, rptTwo, [] { return true; }));
+        return false;
+    }));
+    EXPECT_EQ(numbersOf(rptTwo), QList<qint64>{1019});
+    EXPECT_EQ(stored(), 1020);
+    EXPECT_TRUE(ShowNumberedStatements(one, *rpt, [] { return true; }));
+    EXPECT_EQ(numbersOf(*rpt), (QList<qint64>{1020, 1021}));
+    EXPECT_EQ(stored(), 1022);
+
     // A club that does not number its invoices gives none and keeps its number.
     one.execute("UPDATE OPTIONS SET show_invoicenumber = 0");
     CreateInvoiceStatements(one, *rpt, {lee}, {}, 0);
     NumberStatements(one, *rpt);
     EXPECT_EQ(rpt->scalar("SELECT COALESCE(invoice_no, 0) FROM RACCOUNT").toLongLong(), 0);
-    EXPECT_EQ(one.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 1017);
+    EXPECT_EQ(one.scalar("SELECT invoice_number FROM OPTIONS").toLongLong(), 1022);
 }
 
 } // namespace

@@ -50,10 +50,7 @@ void PrintAccountReport(qint32 familyNo, int mode)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool shown = false;
-    Step([&] {
-        // The statement's number is taken before it is shown.
-        if (statement)
-            NumberStatements(*gDataDB, *reports::gRptDB);
+    const auto show = [&] {
         // The club's return address on a statement is indented as its address block is.
         reports::gInvAddressIndent = statement
             ? gDataDB->scalar(QStringLiteral("SELECT COALESCE(invoice_addressindent, 0) FROM OPTIONS")).toInt()
@@ -61,8 +58,13 @@ void PrintAccountReport(qint32 familyNo, int mode)
         QString teamLine;
         reports::gSetReportParameters(title, QStringLiteral(" "), teamLine, {}, {}, {}, false, false, 0, false, false);
         reports::gInvAddressIndent = 0;
-        shown = reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
-                                    .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
+        return reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout),
+                                   .invoiceLineOrder = statement ? std::optional<int>(gInvSortOrder) : std::nullopt});
+    };
+    Step([&] {
+        // A statement's number is taken before it is shown and goes back
+        // when it cannot be shown.
+        shown = statement ? ShowNumberedStatements(*gDataDB, *reports::gRptDB, show) : show();
     });
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();

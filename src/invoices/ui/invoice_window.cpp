@@ -169,12 +169,13 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
 {
     bool shown = false;
     RunHandler(context, [&] {
-        // The numbers are taken before the statements are shown; those of a
-        // report that then cannot be shown stay unused.
-        NumberStatements(club, *reports::gRptDB);
-        WriteInvoiceParameters(club);
-        shown = reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
-                                    .invoiceLineOrder = sortChoice});
+        // The numbers are taken before the statements are shown and go back
+        // when the report cannot be shown.
+        shown = ShowNumberedStatements(club, *reports::gRptDB, [&] {
+            WriteInvoiceParameters(club);
+            return reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
+                                       .invoiceLineOrder = sortChoice});
+        });
     });
     reports::gInvAddressIndent = 0;
     // Only statements that were shown carry the invoice date.

@@ -81,7 +81,7 @@ private:
 // numbers its invoices, writes the report-parameter row, prints them on the
 // invoice layout (lines in category order for sortChoice 0, else by posting
 // date) and, once the report was shown, stamps `built` with today's invoice
-// date.
+// date. A report that was not shown gives its numbers back.
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context);
 
 // Writes the report-parameter row (with the chosen e-mail message) and sends

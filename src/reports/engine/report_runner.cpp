@@ -347,14 +347,15 @@ QString ReportLayoutPath(const QString &baseName)
 
 QString ChooseReportPrinter(bool useLabelPrinter)
 {
+    // Each job is sent to its own printer: a label sheet never leaves the
+    // label printer behind for the reports after it.
     QString wanted;
     if (!gLblPrinter.isEmpty() && useLabelPrinter)
         wanted = gLblPrinter;
     else if (!gRptPrinter.isEmpty())
         wanted = gRptPrinter;
-    if (!wanted.isEmpty() && wanted != gWinCurrentPrinter)
-        gWinCurrentPrinter = wanted;
-    return gWinCurrentPrinter;
+    gWinCurrentPrinter = wanted.isEmpty() ? gWinDefaultPrinter : wanted;
+    return wanted;
 }
 
 QString AgeRangeText(const QVariant &v)

@@ -19,8 +19,9 @@ namespace zt::reports {
 QString ReportLayoutPath(const QString &baseName);
 
 // The printer a job goes to: the label printer for a label sheet when one is
-// chosen, else the report printer when one is chosen, else the printer of
-// the last job (gWinCurrentPrinter), which is then updated.
+// chosen, else the report printer when one is chosen, else "" (the system's
+// default printer), whatever the jobs before it went to. gWinCurrentPrinter
+// is set to the printer chosen (the start-up default for "").
 QString ChooseReportPrinter(bool useLabelPrinter);
 
 // The program's money and date texts (those of every window) for the

@@ -10,8 +10,11 @@
 #include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/grid/keyed_query_model.h"
 #include "platform/net/mail_server_fixture.h"
 #include "platform/report/report_output.h"
+#include "platform/text/date_form.h"
 #include "platform/ui/wait_strip.h"
 #include "settings/invoice_settings.h"
 #include "settings/secret_store.h"
@@ -20,9 +23,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 
 using namespace zt;
@@ -49,10 +54,16 @@ public:
             QTest::qWait(600);
             QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_EMAIL_SHOT"));
         }
+        if (dieAfter >= 0 && sentInRun++ >= dieAfter)
+            throw std::runtime_error("The program stopped while a message went out.");
         return SmtpClient::send(m, error);
     }
 
     static inline bool pressCancel = false;
+    // The run ends abruptly, as when the program is killed, while the
+    // message after this many goes out (-1: never).
+    static inline int dieAfter = -1;
+    int sentInRun = 0;
 
 private:
     bool m_shot = false;
@@ -69,6 +80,7 @@ protected:
     void TearDown() override
     {
         WatchedClient::pressCancel = false;
+        WatchedClient::dieAfter = -1;
         setMailTransportFactory({});
         setSecretStore(nullptr);
         TreasurerTest::TearDown();
@@ -114,7 +126,8 @@ protected:
             });
     }
 
-    void emailFromInvoicesWindow()
+    // Ticks every account, or what `tick` ticks, and e-mails their invoices.
+    void emailFromInvoicesWindow(const std::function<void(QWidget &)> &tick = {})
     {
         trigger("mnuFamily");
         auto *browser = window->findChild<frmFamily *>();
@@ -124,7 +137,10 @@ protected:
         bool opened = false;
         modals.on(QStringLiteral("frmRptInvoices"), [&](QWidget &w) {
             opened = true;
-            click(w, QStringLiteral("cmdSelectAll_0"));
+            if (tick)
+                tick(w);
+            else
+                click(w, QStringLiteral("cmdSelectAll_0"));
             if (qEnvironmentVariableIsSet("ZT_INVOICE_SHOT")) {
                 QTest::qWait(800);
                 QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ZT_INVOICE_SHOT"));
@@ -137,6 +153,33 @@ protected:
         });
         command->trigger();
         EXPECT_TRUE(opened);
+    }
+
+    // "Last Invoice Date" as the account editor shows it, opened by a double
+    // click on the account in the account browser.
+    QString lastInvoiceDateShown(qint32 familyNo)
+    {
+        trigger("mnuFamily");
+        auto *browser = window->findChild<frmFamily *>();
+        EXPECT_NE(browser, nullptr);
+        if (!browser)
+            return {};
+        int row = -1;
+        for (int r = 0; r < browser->familyModel().rowCount(); ++r)
+            if (browser->familyModel().key(r) == familyNo)
+                row = r;
+        EXPECT_GE(row, 0) << familyNo;
+        QString shown;
+        modals.on(QStringLiteral("frmFamAddEdit"), [&](QWidget &d) {
+            shown = child<QLabel>(d, QStringLiteral("lblInvoiceDate"))->text();
+            static_cast<QDialog &>(d).reject();
+        });
+        // The name cell of the frozen columns.
+        QTableView *view = browser->familyGrid().frozenView();
+        const QPoint cell = view->visualRect(view->model()->index(row, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        return shown;
     }
 
     QStringList reportLines(const report::RenderedReport &r)
@@ -271,6 +314,52 @@ TEST_F(EmailRunWindow, CancelInTheProgressWindowStopsTheRun)
     EXPECT_EQ(lines.filter("None sent").size(), 1) << lines.join('|').toStdString();
     EXPECT_EQ(lines.filter("Not sent").size(), 1) << lines.join('|').toStdString();
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+}
+
+// A run that ends abruptly while the second message goes out (as when the
+// program is killed): the account mailed first shows today as its "Last
+// Invoice Date", the others keep theirs. The treasurer leaves it unticked the
+// next time, and only the accounts not mailed are mailed again, each under
+// a number of its own.
+TEST_F(EmailRunWindow, ARunThatDiesPartWayLeavesTheAccountsMailedStamped)
+{
+    MailServerFixture server;
+    ASSERT_TRUE(server.ok());
+    clubWithMail(server, server.settings().port);
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 300");
+    gDataDB->execute("UPDATE Family SET primary_email = 'kim@family.example' WHERE family_no = ?", {kim});
+    const QString today = QStringLiteral("Last Invoice Date : ") + FormatShortDate(QDate::currentDate());
+    WatchedClient::dieAfter = 1;
+    prompts.press(ui::Button::Ignore); // the program error
+    emailFromInvoicesWindow();
+    EXPECT_TRUE(prompts.shown().last().text.contains("The program stopped while a message went out."))
+        << prompts.shown().last().text.toStdString();
+    ASSERT_EQ(server.messages().size(), 1);
+    // The window lists the accounts by name: Ash went out, Kim was on its way.
+    EXPECT_TRUE(server.messages()[0].contains("RCPT TO:<zoe@family.example>"));
+    EXPECT_EQ(lastInvoiceDateShown(ash), today);
+    EXPECT_EQ(lastInvoiceDateShown(kim), "");
+    EXPECT_EQ(lastInvoiceDateShown(lee), "");
+
+    WatchedClient::dieAfter = -1;
+    emailFromInvoicesWindow([](QWidget &w) {
+        // Kim and Lee, the second and third of the list, ticked by a click on their "Select" cells.
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        for (int row : {1, 2})
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, 1)).center());
+    });
+    const QList<QByteArray> messages = server.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[1].contains("RCPT TO:<kim@family.example>"));
+    EXPECT_TRUE(messages[2].contains("RCPT TO:<ann@family.example>"));
+    QStringList numbers;
+    for (const QByteArray &m : messages)
+        numbers << QRegularExpression(QStringLiteral("Invoice #: (\\d+)")).match(MessageHtml(m)).captured(1);
+    // 301 went with the message that never got out.
+    EXPECT_EQ(numbers, (QStringList{"300", "302", "303"}));
+    for (const qint32 account : {ash, kim, lee})
+        EXPECT_EQ(lastInvoiceDateShown(account), today) << account;
 }
 
 TEST_F(EmailRunWindow, AServerWithoutTlsIsNamedAsTheReasonAndUsedOnceAllowed)

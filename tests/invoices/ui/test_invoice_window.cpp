@@ -5,10 +5,12 @@
 #include "app/treasurer_fixture.h"
 #include "core/connections.h"
 #include "core/lookups.h"
+#include "core/printer_state.h"
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
+#include "platform/db/money.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
 #include "setup_lists/ui/invoice_messages_form.h"
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
@@ -212,55 +215,151 @@ TEST_F(InvoiceWindow, NumberedInvoicesCarryTheNextNumbersAndTheStoredNumberMoves
 }
 
 // A report whose pages cannot be written (here: the temporary folder is a
-// file) is said and nothing opens; no account is stamped, from the window
-// or from the account browser. The numbers taken for it stay unused: the
-// next report goes on after them.
-TEST_F(InvoiceWindow, AReportThatCouldNotBeShownStampsNothing)
+// file) is said and nothing opens; no account is stamped and no invoice
+// number is used, for one statement or twenty, from the window or from the
+// account browser. The report shown afterwards uses each number once.
+TEST_F(InvoiceWindow, AReportThatCouldNotBeShownStampsNothingAndUsesNoNumber)
 {
     startWithNewClub();
     addFixtureClub();
-    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 1001");
+    for (int i = 0; i < 18; ++i)
+        gDataDB->execute(
+            "INSERT INTO Family (acct_no, primary_lastname, curbal_1, facility_abbr) VALUES (?, ?, ?, 'B')",
+            {100 + i, QStringLiteral("Moss%1").arg(i, 2, 10, QLatin1Char('0')),
+             QVariant::fromValue(Money::fromDouble(10 + i))});
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 215");
+    const auto storedNumber = [] { return gDataDB->scalar("SELECT invoice_number FROM OPTIONS").toLongLong(); };
+    const auto stampedCount = [] {
+        return gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt();
+    };
     TempDir scratch;
     QFile plain(scratch.file("plain file"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     const QByteArray oldTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", plain.fileName().toUtf8());
-    const qsizetype shownBefore = prompts.shown().size();
-    prompts.press(ui::Button::Ok);
-    openInvoices([&](QWidget &w) {
-        tickAll(w);
-        click(w, QStringLiteral("cmdPrint_0"));
-    });
-    prompts.press(ui::Button::Ok);
-    CommandContext c;
-    c.account = lee;
-    runCommand(CommandId::CreateInvoice, c);
-    qputenv("TMPDIR", oldTemp);
 
-    EXPECT_TRUE(reportsShown.isEmpty());
-    QStringList boxes;
-    for (const ui::ShownPrompt &p : prompts.shown().mid(shownBefore))
-        boxes << p.text;
-    ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
-    for (const QString &box : boxes)
+    const auto createReport = [&](const std::function<void(QWidget &)> &tick) {
+        openInvoices([&](QWidget &w) {
+            tick(w);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+        });
+    };
+    const auto tickFirst = [](QWidget &w) {
+        // The "Select" cell of the first account, clicked.
+        auto *grid = child<QTableView>(w, QStringLiteral("TDBGridFamily"));
+        const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto tickEvery = [](QWidget &w) {
+        QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdSelectAll_0")), Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> print;
+    } cases[] = {
+        {"one statement", [&] { createReport(tickFirst); }},
+        {"twenty statements", [&] { createReport(tickEvery); }},
+        {"the account browser's statement",
+         [&] {
+             CommandContext c;
+             c.account = lee;
+             runCommand(CommandId::CreateInvoice, c);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype shownBefore = prompts.shown().size();
+        prompts.press(ui::Button::Ok);
+        c.print();
+        ASSERT_EQ(prompts.shown().size(), shownBefore + 1);
+        const QString box = prompts.shown().last().text;
         EXPECT_TRUE(box.startsWith("The report's pages could not be written to a temporary file in ")
                     && box.endsWith(": Not a directory"))
             << box.toStdString();
-    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+        EXPECT_TRUE(reportsShown.isEmpty());
+        EXPECT_EQ(storedNumber(), 215);
+        EXPECT_EQ(stampedCount(), 0);
+    }
+    qputenv("TMPDIR", oldTemp);
 
-    openInvoices([&](QWidget &w) {
-        tickAll(w);
-        click(w, QStringLiteral("cmdPrint_0"));
-    });
+    createReport(tickEvery);
     ASSERT_EQ(reportsShown.size(), 1);
     QStringList numbers;
     for (const report::Page &page : reportsShown.first().pages) {
         const QStringList texts = pageTexts(page);
         numbers << texts.value(texts.indexOf("Invoice #:") + 1);
     }
-    EXPECT_EQ(numbers, (QStringList{"1004", "1005"}));
-    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 2);
+    QStringList expected;
+    for (int n = 215; n < 235; ++n)
+        expected << QString::number(n);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(storedNumber(), 235);
+    EXPECT_EQ(stampedCount(), 20);
+}
+
+// Labels go to the label printer; a report and invoices printed after them
+// go to the report printer when one is chosen, else to the system's default
+// printer (""), never to the printer the labels left behind.
+TEST_F(InvoiceWindow, ReportsAfterLabelsGoToTheReportPrinterOrTheSystemDefault)
+{
+    startWithNewClub();
+    addFixtureClub();
+    QStringList printers;
+    reports::gReportPresenter = [&](const report::RenderedReport &r, const QString &printer) {
+        reportsShown << r;
+        printers << printer;
+    };
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    const auto printLabels = [&] {
+        // A sheet of account labels from the account browser's Labels command.
+        modals.on(QStringLiteral("frmRptAthletes"), [](QWidget &w) {
+            EXPECT_EQ(child<QTabWidget>(w, QStringLiteral("vsIndexTab"))->currentIndex(), 3);
+            QTest::mouseClick(child<QRadioButton>(w, QStringLiteral("SSOLabels_1")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_1")), Qt::LeftButton);
+        });
+        browser->findChild<QAction *>(QStringLiteral("mnuLabels"))->trigger();
+    };
+    const auto printAccountList = [&] {
+        modals.on(QStringLiteral("frmRptAthletes"), [&](QWidget &w) {
+            prompts.press(ui::Button::No); // "Include Primary Address Information?"
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_1")), Qt::LeftButton);
+        });
+        browser->SSCTool_Click(5);
+    };
+    const auto printInvoices = [&] {
+        openInvoices([](QWidget &w) {
+            tickAll(w);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("cmdPrint_0")), Qt::LeftButton);
+        });
+    };
+    const struct
+    {
+        const char *reportPrinter;
+        QStringList expected; // labels, account list, invoices
+    } cases[] = {
+        {"", {"Zebra Labels", "", ""}},
+        {"Office Laser", {"Zebra Labels", "Office Laser", "Office Laser"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reportPrinter);
+        gLblPrinter = QStringLiteral("Zebra Labels");
+        gRptPrinter = QString::fromLatin1(c.reportPrinter);
+        printers.clear();
+        reportsShown.clear();
+        printLabels();
+        printAccountList();
+        printInvoices();
+        ASSERT_EQ(reportsShown.size(), 3);
+        EXPECT_EQ(reportsShown[0].pages.first().texts().filter("Ann Lee").size(), 1);
+        EXPECT_TRUE(pageTexts(reportsShown[2].pages.first()).contains("Please Pay This Amount"));
+        EXPECT_EQ(printers, c.expected);
+    }
 }
 
 TEST_F(InvoiceWindow, BrowserPrintsTheCurrentAccountsStatement)

@@ -241,7 +241,9 @@ TEST_F(Runner, EachJobGoesToTheChosenPrinterWithoutTouchingTheSystemDefault)
         {"", "", false, ""},                  // nothing chosen: the system default
         {"Office", "", true, "Office"},       // labels asked for, no label printer: the report printer
         {"Office", "Labels", true, "Labels"}, // a label sheet on the label printer
-        {"", "", false, "Labels"},            // neither chosen now: the last job's printer
+        {"", "", false, ""},                  // neither chosen now: the system default, not the last job's
+        {"", "Labels", true, "Labels"},       // labels alone on the label printer ...
+        {"", "Labels", false, ""},            // ... and the report after them on the system default
         {"Office", "Labels", false, "Office"},
     };
     for (const Step &s : steps) {
