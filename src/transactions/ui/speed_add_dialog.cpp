@@ -56,7 +56,9 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
+            // An amount just refused comes back as typed, to be corrected.
+            const QString text = m_form->takeRefusedText(index).value_or(index.data(Qt::DisplayRole).toString());
+            line->setText(text.trimmed() + QLatin1Char(' '));
             line->selectAll();
             SelectWholeTextUntilTyped(*line);
         }
@@ -349,6 +351,7 @@ bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
     if (!amount) {
         ui::msgBox(QStringLiteral("Amounts must be between -9,999.00 and 9,999.00"));
         m_move = 0;
+        m_refused.emplace(cell, text);
         QTimer::singleShot(0, m_grid, [this, cell] { EditCellAgain(*m_grid, cell); });
         return false;
     }

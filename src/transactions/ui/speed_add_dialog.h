@@ -4,6 +4,9 @@
 // user's own column, the posting list and the posting.
 #include "transactions/speed_add.h"
 
+#include <optional>
+#include <utility>
+
 #include <QAbstractTableModel>
 #include <QDialog>
 
@@ -57,6 +60,14 @@ public:
     bool enterAmount(int row, const QString &text);
     // The key that ended the amount edit: +1 next row, -1 row above, 0 none.
     void setPendingMove(int move) { m_move = move; }
+    // The text of the amount just refused in `cell`, once: the cell opens
+    // again on it.
+    std::optional<QString> takeRefusedText(const QModelIndex &cell)
+    {
+        if (!m_refused || m_refused->first != cell)
+            return std::nullopt;
+        return std::exchange(m_refused, std::nullopt)->second;
+    }
 
     void CreateReport();
     bool StartBilling();
@@ -90,6 +101,7 @@ private:
     bool m_closing = false;
     bool m_posting = false; // a posting runs: Post, Print and Exit wait for it
     int m_move = 0;
+    std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 
 } // namespace zt
