@@ -142,7 +142,7 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w)
+                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w) << frameButtonProblems(w)
                          << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
