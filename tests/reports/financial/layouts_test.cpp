@@ -304,16 +304,28 @@ TEST_F(FinancialLayouts, AgeGroupPostingRosterHeadsOverlappingGroupsWithTheirLab
     EXPECT_EQ(count(QStringLiteral("1 = 1")), rows) << "every row belongs to one of the groups";
 
     const report::RenderedReport out = run(plan.layout, plan.title, {});
+    ASSERT_GE(out.pages.size(), 2);
     const QStringList lines = pageText(out).split('\n');
     qsizetype at = -1;
     for (const auto &g : groups) {
         const qsizetype heading = lines.indexOf(QString::fromLatin1(g.label));
         EXPECT_GT(heading, at) << g.label << " heads its block after the group before it";
-        EXPECT_EQ(lines.count(QString::fromLatin1(g.label)), 1) << g.label;
         at = heading;
     }
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QLatin1String("Age "))) << "an age heading inside a group: " << line.toStdString();
+    // A block that runs on to the next page is headed there again.
+    QStringList labels;
+    for (const auto &g : groups)
+        labels << QString::fromLatin1(g.label);
+    for (qsizetype p = 0; p < out.pages.size(); ++p) {
+        const QStringList texts = out.pages.at(p).texts();
+        const auto firstRow = std::find_if(texts.begin(), texts.end(),
+                                           [](const QString &t) { return t.startsWith(QLatin1String("Family")); });
+        ASSERT_NE(firstRow, texts.end()) << "page " << p + 1;
+        EXPECT_TRUE(std::any_of(texts.begin(), firstRow, [&](const QString &t) { return labels.contains(t); }))
+            << "page " << p + 1 << " starts without its group's heading";
+    }
 }
 
 } // namespace
