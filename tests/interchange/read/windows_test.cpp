@@ -2,6 +2,7 @@
 #include "interchange/read/record_loaders.h"
 #include "interchange/read/ui/file_header_dialog.h"
 #include "interchange/read/ui/import_progress_screen.h"
+#include "platform/text/date_form.h"
 #include "reader_fixture.h"
 #include "support/screen_shot.h"
 #include "support/test_support.h"
@@ -97,6 +98,11 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
     EXPECT_EQ(label(screen, "lblChecked_2"), "3");
     EXPECT_EQ(label(screen, "lblInfo_1"), "Meet Results");
     EXPECT_EQ(label(screen, "lblInfo_2"), "Spring Open");
+    EXPECT_EQ(label(screen, "lblInfo_3"), test::underLocale("3/15/2024", "15 Mar 2024"));
+    if (ctx.a0.CreationDate.isValid()) {
+        EXPECT_TRUE(label(screen, "lblInfo_0").endsWith(" on " + FormatShortDate(ctx.a0.CreationDate)))
+            << label(screen, "lblInfo_0").toStdString();
+    }
     EXPECT_EQ(label(screen, "lblSDIF_1"), "DATA Reported");
     EXPECT_EQ(screen.findChild<QStatusBar *>("StatusBarImport")->currentMessage(),
               " Import File Checked - Click OK to Format Report ");
