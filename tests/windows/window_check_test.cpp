@@ -501,10 +501,12 @@ bool underlines(QWidget &w, QChar letter)
 
 } // namespace
 
-// The help's sentences about Esc, Enter and the Alt keys are what the keys
-// do: each is pressed in every window of the catalog whose page says it,
-// as the window opens, and the window closes, stays, fires the button or
-// moves the focus as the page says. A window whose Esc does not close it,
+// The help's sentences about Esc, Enter, Home, End and the Alt keys are
+// what the keys do: each is pressed in every window of the catalog whose
+// page says it, as the window opens, and the window closes, stays, fires the
+// button, moves the focus or makes its list's first or last row current as
+// the page says. A key of the window's list works as the window opens, with
+// no click: the list has the focus. A window whose Esc does not close it,
 // or whose Enter presses a button, has a page that says so.
 TEST_F(WindowCheck, HelpKeySentencesHoldInTheirWindows)
 {
