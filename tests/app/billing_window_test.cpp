@@ -197,6 +197,45 @@ TEST_F(BillingWindow, EnterInTheDescriptionTicksNothingAndTheRunBillsOnlyTheTick
     EXPECT_EQ(postings(), QStringList{"7|Dues for Zed|1000000|0"});
 }
 
+// Enter in a code list (the facility, each billing tab's Code, the fee
+// schedules' group) goes on to the next control and presses no button: the
+// Code of the first billing tab hands on to its posting date.
+TEST_F(BillingWindow, EnterInACodeListMovesToTheNextControl)
+{
+    startWithNewClub();
+    addFixtureClub();
+    modals.on(QStringLiteral("frmZudurArorera"), [&](QWidget &w) {
+        auto *tabs = child<QTabWidget>(w, QStringLiteral("vsIndexTab"));
+        for (const char *name : {"cboFacility_0", "cboInvCode_0", "cboInvCode_1", "cboInvCode_2", "CSCboGroup_0"}) {
+            SCOPED_TRACE(name);
+            auto *list = w.findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(list, nullptr);
+            for (int t = 0; t < tabs->count() && !list->isVisible(); ++t)
+                tabs->setCurrentIndex(t);
+            ASSERT_TRUE(list->isVisible());
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents(); // the page's grid opens its cell first
+            for (const auto &[key, modifiers] :
+                 {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+                list->setFocus(Qt::TabFocusReason); // tabbed into
+                QApplication::processEvents();
+                ASSERT_TRUE(list->hasFocus() || list->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                QApplication::processEvents();
+                QWidget *now = QApplication::focusWidget();
+                EXPECT_TRUE(now && now != list && !list->isAncestorOf(now))
+                    << "the focus stays in the list" << (now ? now->objectName().toStdString() : "");
+                if (QLatin1String(name) == QLatin1String("cboInvCode_0")) {
+                    EXPECT_EQ(now, w.findChild<QWidget *>(QStringLiteral("SSDPostingDate_0")));
+                }
+            }
+        }
+        EXPECT_TRUE(w.isVisible());
+        click(w, QStringLiteral("SSCTool_6"));
+    });
+    trigger("mnuQuickBill");
+}
+
 // Select All and De-Select All set the user's tick of every account of the
 // club, also of those the filters hide: what was ticked or cleared under one
 // filter is so under the next, and the run bills only what is then ticked.

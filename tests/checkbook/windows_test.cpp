@@ -247,10 +247,11 @@ TEST_F(CheckbookWindows, AccountListMenusBalanceColoursAndKeys)
         EXPECT_EQ(balance->background().color(), accounts[r].back);
     }
 
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_End);
+    // The list has the keys as the window opens, with no click.
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
     EXPECT_EQ(grid->currentRow(), 2);
-    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     EXPECT_EQ(grid->currentRow(), 0);
     QTest::keyClick(grid, Qt::Key_F1);
     HelpWindow *help = currentHelpWindow();

@@ -16,14 +16,17 @@
 //   <keys> [<place>] presses <caption> [when it is there]
 //                                                      that button fires (where it shows)
 //   <keys> [<place>] moves to the next box ...         the focus moves on and no button fires
+//   <key1> and <key2> go to the first and last ...     the list's first row, then its last, is current
 //
-// with the place "in a password box", "in a box", "in the list" or "in one
-// of the lists" (a drop-down or a list of rows), where the key is pressed;
-// without a place, wherever the focus is as the window opens. A window
-// that asks before it closes is answered as to close it.
+// with the place "in a password box", "in a box", "in the list" (the
+// window's one list of rows, where the key works as the window opens) or "in
+// one of the lists" (any drop-down or list of rows), where the key is
+// pressed; without a place, wherever the focus is as the window opens. Keys
+// that go to the first and last row work in the window's list as it opens.
+// A window that asks before it closes is answered as to close it.
 //
-// The keys read are Esc, Enter and Alt+<letter>. A clause about Esc or
-// Enter in any other form is unread, which the check reports, so that a
+// The keys read are Esc, Enter, Home, End and Alt+<letter>. A clause about
+// Esc, Enter, Home or End in any other form is unread, which the check reports, so that a
 // page says what they do in a form that can be checked; Alt+<letter> with
 // any other effect says only that the letter is underlined in the window. F-keys, Ctrl and Shift keys are not read (the
 // F1 check and the menus stand for them), nor a key written after "press"
@@ -46,6 +49,7 @@ struct KeySentence
         NoButton,   // no button fires and the window stays open
         Presses,    // the button `button` fires
         NextBox,    // the focus moves to another box and no button fires
+        FirstLast,  // the first key makes the list's first row current, the second its last
         Underlined, // an Alt key with another effect: its letter is underlined
         Unread,     // a sentence about Esc or Enter in none of the forms
     };
@@ -53,7 +57,7 @@ struct KeySentence
     Effect effect = Effect::Unread;
     QString button;          // for Presses: the caption, as read by readCaption
     bool whereShown = false; // for Presses: "when it is there"
-    QString place;           // "", "password box", "box" or "list"
+    QString place;           // "", "password box", "box", "list" (the window's list) or "lists" (any of them)
     QString text;            // the clause as the page writes it
 
     bool operator==(const KeySentence &o) const
@@ -80,13 +84,13 @@ inline QString helpPlainText(const QString &html)
 inline QList<KeySentence> keySentences(const QString &html)
 {
     using Effect = KeySentence::Effect;
-    static const QString key = QStringLiteral("(?:Esc|Enter|(?:Alt|Ctrl|Shift)\\+\\w+|F[0-9]{1,2})\\b");
+    static const QString key = QStringLiteral("(?:Esc|Enter|Home|End|(?:Alt|Ctrl|Shift)\\+\\w+|F[0-9]{1,2})\\b");
     static const QRegularExpression clauseEnd(QStringLiteral(";|[.!?](?=\\s|$)|[()\n]"));
     static const QRegularExpression nextKey(QStringLiteral("(?:,\\s*|,?\\s+and\\s+)(?=%1)").arg(key));
     static const QRegularExpression subject(
         QStringLiteral("^(%1(?:(?:,\\s*|\\s+or\\s+|\\s+and\\s+)%1)*)\\s+").arg(key));
     static const QRegularExpression keyName(key);
-    static const QRegularExpression readKey(QStringLiteral("^(?:Esc|Enter|Alt\\+[A-Za-z0-9])$"));
+    static const QRegularExpression readKey(QStringLiteral("^(?:Esc|Enter|Home|End|Alt\\+[A-Za-z0-9])$"));
     static const QRegularExpression place(
         QStringLiteral("^in (?:a |an |the |one of the )(password box|box|boxes|list|lists)\\s+"));
     static const QRegularExpression closes(QStringLiteral("^(?:closes?|cancels?)\\b"));
@@ -94,6 +98,7 @@ inline QList<KeySentence> keySentences(const QString &html)
     static const QRegularExpression noButton(
         QStringLiteral("^(?:press(?:es)? no button|(?:does|do) nothing|means? nothing)\\b"));
     static const QRegularExpression nextBox(QStringLiteral("^moves? to the next box\\b"));
+    static const QRegularExpression firstLast(QStringLiteral("^go(?:es)? to the first and (?:the )?last\\b"));
     static const QRegularExpression presses(
         QStringLiteral("^press(?:es)? (?:the )?(.+?)(?: button)?( when it is there)?$"));
 
@@ -123,8 +128,8 @@ inline QList<KeySentence> keySentences(const QString &html)
             sentence.text = QString(s.captured(1) + QLatin1Char(' ') + effect).remove(QLatin1Char('\x02'));
             if (const QRegularExpressionMatch p = place.match(effect); p.hasMatch()) {
                 sentence.place = p.captured(1);
-                if (sentence.place == QLatin1String("boxes") || sentence.place == QLatin1String("lists"))
-                    sentence.place.chop(sentence.place.endsWith(QLatin1String("es")) ? 2 : 1);
+                if (sentence.place == QLatin1String("boxes"))
+                    sentence.place.chop(2);
                 effect = effect.mid(p.capturedEnd());
             }
             const bool altOnly = std::all_of(sentence.keys.begin(), sentence.keys.end(),
@@ -137,6 +142,8 @@ inline QList<KeySentence> keySentences(const QString &html)
                 sentence.effect = Effect::NoButton;
             else if (nextBox.match(effect).hasMatch())
                 sentence.effect = Effect::NextBox;
+            else if (firstLast.match(effect).hasMatch() && sentence.keys.size() == 2)
+                sentence.effect = Effect::FirstLast;
             else if (const QRegularExpressionMatch b = presses.match(effect); b.hasMatch()) {
                 sentence.effect = Effect::Presses;
                 sentence.button = readCaption(b.captured(1).remove(QLatin1Char('\x02')), false);

@@ -5,6 +5,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "support/editor_warnings.h"
+#include "support/screen_shot.h"
 #include "support/test_support.h"
 #include "support/user_typing.h"
 #include "trans_fixture.h"
@@ -511,6 +512,13 @@ TEST_F(Dialogs, SpeedAddAmountAfterClicksIsTheTypedAmount)
     QTest::mouseDClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
     typeInFocusedEditor(*grid, "10000");
     EXPECT_EQ(prompts.shown().last().text, "Amounts must be between -9,999.00 and 9,999.00");
+    // It opens on the typed text, all selected, not on the stored amount.
+    auto *again = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(again && grid->viewport()->isAncestorOf(again));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+    EXPECT_EQ(again->text(), "10000 ");
+    EXPECT_EQ(again->selectedText(), "10000 ");
+    EXPECT_EQ(amount(0), "1700000");
     QTest::mouseClick(window, Qt::LeftButton, {}, cellInWindow(*grid, 0, 2));
     typeInFocusedEditor(*grid, "9");
     EXPECT_EQ(shown(0), "9.00");
@@ -523,6 +531,9 @@ TEST_F(Dialogs, SpeedAddAmountAfterClicksIsTheTypedAmount)
     typeInFocusedEditor(*grid, "", Qt::Key_unknown);
     EXPECT_EQ(prompts.shown().size(), 2);
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+    again = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(again && grid->viewport()->isAncestorOf(again));
+    EXPECT_EQ(again->selectedText(), "12.5.1 ");
     typeInFocusedEditor(*grid, "3");
     EXPECT_EQ(amount(0), "30000");
     EXPECT_EQ(amount(2), "20000");
@@ -610,6 +621,7 @@ TEST_F(Dialogs, BalancesOpenOnCancel)
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(d, "cmdSave_1"));
+    ShootScreen(d, QStringLiteral("show-balances"));
 }
 
 TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)

@@ -74,6 +74,37 @@ private:
     QList<QMetaObject::Connection> m_watching;
 };
 
+// Every row of every table of `db` (the club's database unless named), as text.
+inline QMap<QString, QStringList> clubRows(db::Database *db = nullptr)
+{
+    QMap<QString, QStringList> rows;
+    db::Database &club = db ? *db : *gDataDB;
+    for (const QString &table : club.tableNames()) {
+        const db::ResultSet rs = club.select(QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table)));
+        QStringList &lines = rows[table];
+        for (const QVariantList &row : rs.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            lines << cells.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
+// The tables whose rows differ between two pictures taken by clubRows.
+inline QStringList changedTables(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+{
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            changed << it.key();
+    return changed;
+}
+
 inline void settle()
 {
     for (int i = 0; i < 5; ++i)

@@ -142,7 +142,7 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w)
+                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w) << frameButtonProblems(w)
                          << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
@@ -417,12 +417,13 @@ TEST_F(WindowCheck, ClippedTextsFindLabelsRunningPastTheWindowsEdge)
 
 namespace {
 
-// Where a key sentence's place is in `w`: a password box, any box, a list
-// (a drop-down or a list of rows), or, with no place, the control that has
-// the focus as the window opens. Null when the window has no such place.
+// Where a key sentence's place is in `w`: a password box, any box, one of
+// its lists (a drop-down or a list of rows), or, with no place or in the
+// window's list, the control that has the focus as the window opens. Null
+// when the window has no such place.
 QWidget *placeToPress(QWidget &w, const QString &place)
 {
-    if (place.isEmpty()) {
+    if (place.isEmpty() || place == QLatin1String("list")) {
         QWidget *focus = QApplication::focusWidget();
         if (focus && (focus == &w || w.isAncestorOf(focus)))
             return focus;
@@ -440,7 +441,7 @@ QWidget *placeToPress(QWidget &w, const QString &place)
                 || c->objectName().contains(QLatin1String("password"), Qt::CaseInsensitive));
         if (place == QLatin1String("password box") && password)
             return c;
-        if (place == QLatin1String("list") && (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractItemView *>(c)))
+        if (place == QLatin1String("lists") && (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractItemView *>(c)))
             return c;
         if (place == QLatin1String("box")
             && ((edit && !inBox) || qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c)))
@@ -456,8 +457,21 @@ std::pair<Qt::Key, Qt::KeyboardModifiers> keyOf(const QString &name)
         return {Qt::Key_Escape, Qt::NoModifier};
     if (name == QLatin1String("Enter"))
         return {Qt::Key_Return, Qt::NoModifier};
+    if (name == QLatin1String("Home"))
+        return {Qt::Key_Home, Qt::NoModifier};
+    if (name == QLatin1String("End"))
+        return {Qt::Key_End, Qt::NoModifier};
     const QChar letter = name.back().toUpper();
     return {Qt::Key(letter.unicode()), Qt::AltModifier};
+}
+
+// Whether `w` is a list (a drop-down or a list of rows) or inside one.
+bool inList(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w))
+            return true;
+    return false;
 }
 
 // Whether a control of `w` that shows has `letter` underlined.
@@ -487,10 +501,12 @@ bool underlines(QWidget &w, QChar letter)
 
 } // namespace
 
-// The help's sentences about Esc, Enter and the Alt keys are what the keys
-// do: each is pressed in every window of the catalog whose page says it,
-// as the window opens, and the window closes, stays, fires the button or
-// moves the focus as the page says. A window whose Esc does not close it,
+// The help's sentences about Esc, Enter, Home, End and the Alt keys are
+// what the keys do: each is pressed in every window of the catalog whose
+// page says it, as the window opens, and the window closes, stays, fires the
+// button, moves the focus or makes its list's first or last row current as
+// the page says. A key of the window's list works as the window opens, with
+// no click: the list has the focus. A window whose Esc does not close it,
 // or whose Enter presses a button, has a page that says so.
 TEST_F(WindowCheck, HelpKeySentencesHoldInTheirWindows)
 {
@@ -557,8 +573,29 @@ TEST_F(WindowCheck, HelpKeySentencesHoldInTheirWindows)
                             return;
                         }
                     }
+                    // The window's list takes its keys as the window opens, with no click.
+                    const bool ownList =
+                        sentence.place == QLatin1String("list") || sentence.effect == Effect::FirstLast;
+                    if (ownList && !inList(target)) {
+                        ADD_FAILURE() << said << ": the focus is on "
+                                      << (target ? target->objectName().toStdString() : std::string("nothing"))
+                                      << ", not in the list, as the window opens";
+                    }
                     if (target != QApplication::focusWidget()) {
                         target->setFocus(Qt::TabFocusReason);
+                        settle();
+                    }
+                    // The lists that have rows to go to; before the key to the
+                    // first row each stands on its last, before the key to the
+                    // last row on its first.
+                    QList<QAbstractItemView *> lists;
+                    for (QAbstractItemView *v : w.findChildren<QAbstractItemView *>())
+                        if (v->isVisible() && v->model() && v->model()->rowCount() >= 2)
+                            lists << v;
+                    const bool toFirst = sentence.effect == Effect::FirstLast && key == sentence.keys.front();
+                    if (sentence.effect == Effect::FirstLast) {
+                        for (QAbstractItemView *v : lists)
+                            v->setCurrentIndex(v->model()->index(toFirst ? v->model()->rowCount() - 1 : 0, 0));
                         settle();
                     }
                     const FiredButtons fired(*w.window());
@@ -588,6 +625,17 @@ TEST_F(WindowCheck, HelpKeySentencesHoldInTheirWindows)
                                     && QApplication::focusWidget() != from)
                             << said << saw;
                         break;
+                    case Effect::FirstLast: {
+                        EXPECT_FALSE(lists.isEmpty()) << said << ": no list with two rows or more to try it on";
+                        bool moved = false;
+                        for (QAbstractItemView *v : lists) {
+                            const int row = v->currentIndex().row();
+                            moved = moved || row == (toFirst ? 0 : v->model()->rowCount() - 1);
+                        }
+                        EXPECT_TRUE(!closed && moved)
+                            << said << saw << ": the list's " << (toFirst ? "first" : "last") << " row is not current";
+                        break;
+                    }
                     case Effect::Underlined:
                     case Effect::Unread: break;
                     }
@@ -642,12 +690,16 @@ TEST_F(WindowCheck, HelpCheckReadsKeyAndOutputSentences)
          {key(enter, Effect::Presses, QStringLiteral("ok"), false, QStringLiteral("password box")),
           key(esc, Effect::Presses, QStringLiteral("cancel"), true)}},
         {"<p>Enter in one of the lists moves to the next box and presses no button.</p>",
-         {key(enter, Effect::NextBox, {}, false, QStringLiteral("list"))}},
+         {key(enter, Effect::NextBox, {}, false, QStringLiteral("lists"))}},
         {"<p>Alt+C cancels. Esc does not close this window, so a\nslip of the key loses no ages.</p>",
          {key({QStringLiteral("Alt+C")}, Effect::Closes), key(esc, Effect::StaysOpen)}},
         {"<p>Enter in the list closes the list and opens the chosen account in the register; Home and End go to "
          "the first and last account.</p>",
-         {key(enter, Effect::Closes, {}, false, QStringLiteral("list"))}},
+         {key(enter, Effect::Closes, {}, false, QStringLiteral("list")),
+          key({QStringLiteral("Home"), QStringLiteral("End")}, Effect::FirstLast)}},
+        // Home and End in any other form are unread.
+        {"<p>Home and End scroll the page.</p>",
+         {key({QStringLiteral("Home"), QStringLiteral("End")}, Effect::Unread)}},
         // Alt+ with an effect of its own says that the letter is underlined.
         {"<p>Alt+A goes to the address; Esc closes the window.</p>",
          {key({QStringLiteral("Alt+A")}, Effect::Underlined), key(esc, Effect::Closes)}},

@@ -49,33 +49,6 @@ QString names(const QList<QAbstractButton *> &buttons)
     return n.join(QLatin1Char(','));
 }
 
-// Every row of every table of the club's database, as text.
-QMap<QString, QStringList> clubRows()
-{
-    QMap<QString, QStringList> rows;
-    db::Database &club = *gDataDB;
-    for (const QString &table : club.tableNames()) {
-        const db::ResultSet rs = club.select(QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table)));
-        QStringList &lines = rows[table];
-        for (const QVariantList &row : rs.rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << v.toString();
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
-}
-
-QStringList changedTables(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
-{
-    QStringList changed;
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (before.value(it.key()) != it.value())
-            changed << it.key();
-    return changed;
-}
-
 // The boxes of `w` that take the focus and a key: line edits (but those of
 // combos and number boxes, which count as their box), combos, date and
 // number boxes, outside the cell editors of grids.

@@ -391,6 +391,20 @@ QStringList readOnlyBoxesThatLookTyped(QWidget &window)
     return problems;
 }
 
+QStringList frameButtonProblems(QWidget &window)
+{
+    QWidget *top = window.window();
+    const Qt::WindowFlags flags = top->windowFlags();
+    const Qt::WindowFlags buttons =
+        Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    if (top->isWindow() && (flags & Qt::CustomizeWindowHint) && !(flags & Qt::FramelessWindowHint)
+        && !(flags & buttons))
+        return {QStringLiteral("%1 names none of the frame's buttons: the window manager gives it minimise and "
+                               "maximise")
+                    .arg(nameOf(top))};
+    return {};
+}
+
 QStringList columnsOutOfView(QWidget &window)
 {
     QStringList problems;

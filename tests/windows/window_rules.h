@@ -39,6 +39,11 @@ QStringList narrowBoxes(QWidget &window);
 // ignores typing must not look as if it took it.
 QStringList readOnlyBoxesThatLookTyped(QWidget &window);
 
+// A window that names none of the frame's buttons (close, minimise,
+// maximise) while it sets which it has: the window manager is then told of
+// no limit and gives it every button, minimise and maximise included.
+QStringList frameButtonProblems(QWidget &window);
+
 // Columns of the window's grids that do not fit in the grid's width, so that
 // what they show is seen only after scrolling sideways.
 QStringList columnsOutOfView(QWidget &window);

@@ -23,6 +23,7 @@
 #include "platform/text/twips.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/enter_moves_focus.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -140,6 +141,8 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(std::min(TwipsToPixels(11520), screen.width()), std::max(480, screen.height() - TwipsToPixels(500)));
     ui::setEnterButton(*this);
+    // Enter in a code list goes on to the next control.
+    ui::InstallEnterMovesFocus({m_facility, m_tab[0].code, m_tab[1].code, m_tab[2].code, m_feeGroup});
 }
 
 frmZudurArorera::~frmZudurArorera() = default;

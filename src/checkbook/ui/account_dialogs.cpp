@@ -184,6 +184,8 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     resize(TwipsToPixels(6315), TwipsToPixels(6405));
     GetAccts();
     ui::setEnterButton(*this);
+    // The list takes Enter, Home and End as the window opens.
+    m_grid->setFocus();
 }
 
 bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,7 @@
 #include "import/accounts/import_header.h"
 
 #include "interchange/read/line_checks.h"
-
-#include <QLocale>
+#include "platform/text/date_form.h"
 
 namespace zt {
 
@@ -25,7 +24,7 @@ bool allDigits(QStringView text)
 
 QString dateText(const QDate &date)
 {
-    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+    return FormatShortDate(date);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "interchange/read/header_display.h"
 
 #include "interchange/read/field_kinds.h"
-
-#include <QLocale>
+#include "platform/text/date_form.h"
 
 namespace zt {
 
@@ -15,7 +14,7 @@ QString trimmed(const QString &line, int first, int width)
 
 QString dateText(const QDate &date)
 {
-    return QLocale::system().toString(date, QLocale::ShortFormat);
+    return FormatShortDate(date);
 }
 
 // "name start" or "name start to end" when the two dates differ.

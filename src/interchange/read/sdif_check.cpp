@@ -4,9 +4,8 @@
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/date_form.h"
 #include "platform/text/val.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -301,7 +300,7 @@ bool SDIFCheck(InterchangeContext &ctx, const QStringList &lines, bool forReport
         ctx.entriesFile = GetSdifReportTitles(a0);
     obs.description(TrimBlanks(a0.SoftwareName).toString() + QStringLiteral("   version: ")
                         + TrimBlanks(a0.SoftwareVersion).toString() + QStringLiteral(" on ")
-                        + QLocale::system().toString(a0.CreationDate, QLocale::ShortFormat),
+                        + FormatShortDate(a0.CreationDate),
                     contentsOf(a0));
     ctx.message.clear();
     progress.step(0, 100);

@@ -114,9 +114,10 @@ void CellDelegate::limitTyping(QLineEdit &editor, const QModelIndex &index)
 
 void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    // Not typed into, unless showValue() shows an entry of the user's again.
+    editor->setProperty(kTyped, false);
     showValue(editor, index);
     watchTyping(*editor);
-    editor->setProperty(kTyped, false);
     QLineEdit *line = qobject_cast<QLineEdit *>(editor);
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         line = combo->lineEdit();

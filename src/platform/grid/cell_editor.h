@@ -58,7 +58,9 @@ public:
     static void limitTyping(QLineEdit &editor, const QModelIndex &index);
 
 protected:
-    // Shows the cell's value in the editor (by default as the base delegate does).
+    // Shows the cell's value in the editor (by default as the base delegate
+    // does); one that shows a refused entry again marks it typed
+    // (MarkCellEditorTyped), so that it is checked again when left.
     virtual void showValue(QWidget *editor, const QModelIndex &index) const;
     // Hands what was typed to the model (by default as the base delegate does).
     virtual void storeTyped(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const;

@@ -270,6 +270,9 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
 
     QString lastConfirmed; // carried to a registrant that sends none
     bool hasDayPhone = false;
+    // A registration removed since it was made is listed unticked when it
+    // comes in the first file of a run, and left out of any later file.
+    const bool firstFile = run.RegRowCount == 0;
     QList<ReadRow> rows;
     rows.reserve(registrants.size());
     for (const pugi::xml_node &registrant : registrants) {
@@ -290,7 +293,8 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             if (name == QLatin1String("REMOVEDON")) {
                 if (!value.isEmpty()) {
                     row.removed = true;
-                    break;
+                    if (!firstFile)
+                        break;
                 }
                 continue;
             }
@@ -336,7 +340,7 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             if (e->grid >= 0)
                 row.grid[std::size_t(e->grid)] = e->conv == Conv::UpperFirst ? stored.toString() : value;
         }
-        if (row.removed)
+        if (row.removed && !firstFile)
             continue; // nothing of a removed registration is kept, not even its confirmation date
         if (confirmed)
             lastConfirmed = *confirmed;
@@ -355,7 +359,7 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             run.RegistrantArray.setValue(r, c, row.cells[std::size_t(c)]);
         for (int c = 0; c <= kGridLastColumn; ++c)
             run.RegGridArray.setValue(r, c, row.grid[std::size_t(c)]);
-        run.RegGridArray.setValue(r, GridImport, true);
+        run.RegGridArray.setValue(r, GridImport, !row.removed);
         run.RegRowCount = r + 1;
         run.RegGridArray.setValue(r, GridExist, athletes ? athletes->exists(run, r) : false);
         details = details || row.details;

@@ -1,5 +1,6 @@
 #include "reports/financial/athlete_balances.h"
 
+#include "core/event_words.h"
 #include "reports/financial/financial_texts.h"
 #include "reports/financial/report_words.h"
 
@@ -26,6 +27,10 @@ AthleteListPlan PlanAthleteList(const AthleteListChoice &c)
         p.title = reports::FinancialPhrase(QStringLiteral("l_PostingList"));
         r.ageMode = c.customAgeGroups ? 2 : 1;
         r.groupBy = 0;
+        // Each custom age group's heading, as the administrative rosters print it.
+        r.ageGroupLabel = [](int low, int high) {
+            return AgeGroupLabel(low, high, reports::FinancialWord, reports::FinancialPhrase);
+        };
     }
     p.title += QStringLiteral(" - ")
         + (c.facilityName.trimmed().isEmpty() ? reports::FinancialPhrase(QStringLiteral("l_AllFacilities"))

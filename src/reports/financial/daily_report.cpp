@@ -464,9 +464,11 @@ void addNewAthletes(db::Database &club, const DailyReportRequest &r, LineOut &ou
 
 QDate DailyReportDefaultDate(db::Database &club, const QDate &today)
 {
-    const QVariant last = club.scalar(QStringLiteral("SELECT entered_date FROM \"Transaction\" "
-                                                     "WHERE entered_date IS NOT NULL "
-                                                     "ORDER BY entered_date DESC, trans_abbr DESC LIMIT 1"));
+    // The posting entered last (among those of its day, the one with the
+    // greatest category code, then the one added last) gives its posting date.
+    const QVariant last =
+        club.scalar(QStringLiteral("SELECT posting_date FROM \"Transaction\" "
+                                   "ORDER BY entered_date DESC, trans_abbr DESC, rowid DESC LIMIT 1"));
     const QDate d = DateFromValue(last);
     return d.isValid() ? d : today;
 }

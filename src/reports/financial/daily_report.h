@@ -48,8 +48,8 @@ struct DailyReport
     std::vector<DailyReportLine> lines;
 };
 
-// The date the dialog starts with: the day on which the last posting still
-// open was entered; `today` when there is none.
+// The date the dialog starts with: the posting date of the posting still
+// open that was entered last; `today` when there is none.
 QDate DailyReportDefaultDate(db::Database &club, const QDate &today);
 
 // "The Date Range has the end date earlier than the start date." for a range

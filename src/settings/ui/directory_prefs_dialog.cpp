@@ -9,7 +9,6 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "settings/directory_prefs.h"
-#include "settings/ui/dialog_keys.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/window_keys.h"

@@ -8,7 +8,6 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/typing_limit.h"
-#include "settings/ui/dialog_keys.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/window_keys.h"
 

@@ -13,7 +13,6 @@
 #include "settings/facility_lists.h"
 #include "settings/options_row.h"
 #include "settings/secret_store.h"
-#include "settings/ui/dialog_keys.h"
 #include "settings/ui/facility_editor_dialog.h"
 #include "settings/ui/facility_reports.h"
 #include "shell/code_lists.h"

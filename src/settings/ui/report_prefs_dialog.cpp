@@ -6,9 +6,9 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/enter_moves_focus.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
-#include "settings/ui/dialog_keys.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/printer_choice.h"
 #include "shell/ui/window_keys.h"
@@ -137,7 +137,7 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallWindowKeys(
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
-    settings::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
+    ui::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
     ui::setEnterButton(*this);
     if (!LoadFields()) {

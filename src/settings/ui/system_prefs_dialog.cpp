@@ -6,12 +6,12 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/enter_moves_focus.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/typing_limit.h"
 #include "schema/reference_lists.h"
 #include "schema/system_db.h"
 #include "settings/ui/code_combo.h"
-#include "settings/ui/dialog_keys.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/window_keys.h"
@@ -181,7 +181,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
     });
     InstallWindowKeys(
         this, [this] { reject(); }, WindowKeySet{.help = HelpKey::Contents});
-    settings::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
+    ui::InstallEnterMovesFocus({m_baseCountry, m_state, m_country, m_reg, m_lsc});
     ui::setEnterButton(*this);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/money_edit.h"
+#include "platform/ui/typing_limit.h"
 #include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
@@ -50,7 +51,9 @@ frmFamPrevBal::frmFamPrevBal(QWidget *parent) : QDialog(parent)
         }
         m_prev[n] = NewAmountBox(QStringLiteral("txtPrevBal_%1").arg(n), this);
         connect(m_prev[n], &ui::MoneyEdit::reformatted, this, [this, n] { previewColumn(n); });
+        // The current balances are shown, never stored: they take no typing.
         m_curr[n] = NewAmountBox(QStringLiteral("txtCurrBal_%1").arg(n), this);
+        ui::ShowAsReadOnlyField(m_curr[n]);
         grid->addWidget(m_headTop[n], 0, n);
         grid->addWidget(m_headBott[n], 1, n);
         grid->addWidget(m_prev[n], 2, n);

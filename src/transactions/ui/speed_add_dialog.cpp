@@ -56,8 +56,13 @@ public:
 protected:
     void showValue(QWidget *editor, const QModelIndex &index) const override
     {
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setText(index.data(Qt::DisplayRole).toString().trimmed() + QLatin1Char(' '));
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            // An amount just refused comes back as typed, to be corrected.
+            const std::optional<QString> refused = m_form->takeRefusedText(index);
+            line->setText(refused.value_or(index.data(Qt::DisplayRole).toString()).trimmed() + QLatin1Char(' '));
+            if (refused)
+                MarkCellEditorTyped(*editor);
+        }
     }
     void leftUntyped(QWidget *, const QModelIndex &index) const override { m_form->moveOn(index.row()); }
 
@@ -347,6 +352,7 @@ bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
     if (!amount) {
         ui::msgBox(QStringLiteral("Amounts must be between -9,999.00 and 9,999.00"));
         m_move = 0;
+        m_refused.emplace(cell, text);
         QTimer::singleShot(0, m_grid, [this, cell] { EditCellAgain(*m_grid, cell); });
         return false;
     }

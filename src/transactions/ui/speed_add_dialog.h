@@ -4,6 +4,9 @@
 // user's own column, the posting list and the posting.
 #include "transactions/speed_add.h"
 
+#include <optional>
+#include <utility>
+
 #include <QAbstractTableModel>
 #include <QDialog>
 
@@ -60,6 +63,14 @@ public:
     // The move the key that ended an amount's edit asks for, from `row`
     // (after a store, or when the amount was passed through untyped).
     void moveOn(int row);
+    // The text of the amount just refused in `cell`, once: the cell opens
+    // again on it.
+    std::optional<QString> takeRefusedText(const QModelIndex &cell)
+    {
+        if (!m_refused || m_refused->first != cell)
+            return std::nullopt;
+        return std::exchange(m_refused, std::nullopt)->second;
+    }
 
     void CreateReport();
     bool StartBilling();
@@ -93,6 +104,7 @@ private:
     bool m_closing = false;
     bool m_posting = false; // a posting runs: Post, Print and Exit wait for it
     int m_move = 0;
+    std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 
 } // namespace zt

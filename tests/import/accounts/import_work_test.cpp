@@ -5,6 +5,7 @@
 #include "import/accounts/import_header.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
+#include "support/test_support.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -656,7 +657,7 @@ TEST(ImportHeader, DatesAndMeetLine)
     EXPECT_EQ(h.maker, " from ZENTALLY 5");
     EXPECT_EQ(h.purpose, "Rosters Only");
     EXPECT_EQ(h.fileName, "/x/r.zip");
-    EXPECT_EQ(h.meetName, "Spring Go " + QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) + " to ");
+    EXPECT_EQ(h.meetName, zt::test::underLocale("Spring Go 3/1/2024 to ", "Spring Go 1 Mar 2024 to "));
     EXPECT_EQ(RosterHeaderDisplay({a1}, false, "x").meetName, "File cannot be imported; carriage returns are missing");
     EXPECT_EQ(RosterHeaderDisplay({a1, "C1"}, false, "x").meetName, "(Not Applicable)");
     EXPECT_EQ(TdxHeaderDate(u"06/12-04"), QDate(2004, 6, 12));

@@ -2,7 +2,10 @@
 #include "interchange/read/record_loaders.h"
 #include "interchange/read/ui/file_header_dialog.h"
 #include "interchange/read/ui/import_progress_screen.h"
+#include "platform/text/date_form.h"
 #include "reader_fixture.h"
+#include "support/screen_shot.h"
+#include "support/test_support.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -43,17 +46,26 @@ TEST(FileHeaderDialog, ShowsTheHeaderAndReportsTheButton)
         dlg.Maker = "Riverside";
         dlg.CreateDate = QDate(2024, 3, 15);
         dlg.MeetName = "(Not Applicable)";
-        QTimer::singleShot(0, &dlg, [&] { dlg.findChild<QPushButton *>("cmdOk")->click(); });
+        QTimer::singleShot(0, &dlg, [&] {
+            if (c.type == QLatin1String(".DX2"))
+                test::ShootScreen(dlg, QStringLiteral("file-header"));
+            dlg.findChild<QPushButton *>("cmdOk")->click();
+        });
         EXPECT_EQ(dlg.exec(), QDialog::Accepted);
         EXPECT_TRUE(dlg.DXFileok);
         EXPECT_EQ(label(dlg, "pnlTop"), c.title) << c.type;
         EXPECT_EQ(label(dlg, "lblDX_0"), "File selected : /data/meet.dx2");
         EXPECT_EQ(label(dlg, "lblDX_1"), "File purpose : Meet Entries");
         EXPECT_EQ(label(dlg, "lblDX_2"), c.maker) << c.type;
-        EXPECT_TRUE(label(dlg, "lblDX_3").startsWith("File created on "));
+        EXPECT_EQ(label(dlg, "lblDX_3"), test::underLocale("File created on 3/15/2024", "File created on 15 Mar 2024"));
         EXPECT_EQ(label(dlg, "lblDX_4"), "File meet name : (Not Applicable)");
     }
     FileHeaderDialog dlg;
+    // No minimise or maximise button: a window that names none of the
+    // frame's buttons is given them all by the window manager, so it names
+    // its close box.
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
     QTimer::singleShot(0, &dlg, [&] { dlg.findChild<QPushButton *>("cmdCancel")->click(); });
     dlg.exec();
     EXPECT_FALSE(dlg.DXFileok);
@@ -86,6 +98,11 @@ TEST_F(ProgressScreenTest, CertificationWritesTheScreenAndCancelStopsIt)
     EXPECT_EQ(label(screen, "lblChecked_2"), "3");
     EXPECT_EQ(label(screen, "lblInfo_1"), "Meet Results");
     EXPECT_EQ(label(screen, "lblInfo_2"), "Spring Open");
+    EXPECT_EQ(label(screen, "lblInfo_3"), test::underLocale("3/15/2024", "15 Mar 2024"));
+    if (ctx.a0.CreationDate.isValid()) {
+        EXPECT_TRUE(label(screen, "lblInfo_0").endsWith(" on " + FormatShortDate(ctx.a0.CreationDate)))
+            << label(screen, "lblInfo_0").toStdString();
+    }
     EXPECT_EQ(label(screen, "lblSDIF_1"), "DATA Reported");
     EXPECT_EQ(screen.findChild<QStatusBar *>("StatusBarImport")->currentMessage(),
               " Import File Checked - Click OK to Format Report ");
@@ -114,8 +131,8 @@ TEST(HeaderDisplay, ComposedFromTheFirstTwoLines)
     EXPECT_EQ(h.maker, "Pat Director from HD");
     EXPECT_EQ(h.purpose, "Meet Entries for clubs");
     EXPECT_EQ(h.createDate, QDate(2024, 3, 15));
-    EXPECT_TRUE(h.meetName.startsWith("Spring Open ")) << h.meetName.toStdString();
-    EXPECT_TRUE(h.meetName.contains(" to ")) << h.meetName.toStdString();
+    EXPECT_EQ(h.meetName,
+              test::underLocale("Spring Open 3/15/2024 to 3/17/2024", "Spring Open 15 Mar 2024 to 17 Mar 2024"));
 
     test::InterchangeBuilder sd3(InterchangeKind::Sd3);
     sd3.line("A0", {{44, "Lanemark Scoring"}, {64, "3.0"}, {74, "Pat"}}).line("C1");

@@ -150,9 +150,9 @@ TEST_F(RegistrationTest, EveryReadRegistrantIsTickedAndFilesFollowEachOther)
         EXPECT_TRUE(run.ticked(r));
 }
 
-TEST_F(RegistrationTest, RemovedRegistrationsLeaveNothingBehind)
+TEST_F(RegistrationTest, RemovedRegistrationsAreListedUntickedInTheFirstFileAndLeftOutOfLaterOnes)
 {
-    // Removed in the first file: no half-filled row stays.
+    // Removed in the first file: listed whole, not ticked for import.
     ASSERT_TRUE(parse({registrant("Gone", "Gina",
                                   {{"MEDCONDITION", "Peanut allergy"},
                                    {"CONFIRMEDON", "2007-08-01"},
@@ -160,8 +160,14 @@ TEST_F(RegistrationTest, RemovedRegistrationsLeaveNothingBehind)
                                    {"EMAIL", "late@example.org"}}),
                        registrant("Kept", "Kim", {{"CONFIRMEDON", ""}})}));
     EXPECT_EQ(run.RegFileCount, 2);
-    ASSERT_EQ(run.RegRowCount, 1);
-    EXPECT_EQ(run.text(0, LAST_NAME), "Kept");
+    ASSERT_EQ(run.RegRowCount, 2);
+    EXPECT_EQ(run.text(0, LAST_NAME), "Gone");
+    EXPECT_EQ(run.text(0, MEDCONDITION), "Peanut allergy");
+    EXPECT_EQ(run.text(0, PRIMARY_EMAIL), "late@example.org");
+    EXPECT_EQ(run.gridText(0, GridSignedUp), "Wed Aug-01-2007");
+    EXPECT_FALSE(run.ticked(0));
+    EXPECT_EQ(run.text(1, LAST_NAME), "Kept");
+    EXPECT_TRUE(run.ticked(1));
 
     // Removed in a later file: the next registrant's row carries none of its data.
     run = RegistrantRun{};

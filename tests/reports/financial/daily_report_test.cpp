@@ -304,7 +304,10 @@ TEST_F(DailyReportTest, EightDigitAmountsAndTotalsStandWholeAndApartAndOtherCode
         << show(lines);
 }
 
-TEST_F(DailyReportTest, RangeCheckAndDefaultDateFromTheEnteredDate)
+// The dates proposed are the posting date of the posting entered last
+// (among those entered on one day, the greatest category code), not the
+// day it was entered.
+TEST_F(DailyReportTest, RangeCheckAndDefaultDateFromThePostingEnteredLast)
 {
     EXPECT_EQ(DailyReportFault(day(march5, QDate(2024, 3, 4))),
               "The Date Range has the end date earlier than the start date.");
@@ -313,7 +316,9 @@ TEST_F(DailyReportTest, RangeCheckAndDefaultDateFromTheEnteredDate)
     const qint32 a = addAccount("1", "Adams", "Ann");
     addPosting("Transaction", a, QDate(2024, 1, 31), "D", 1, 0, {{"entered_date", QDateTime(march5, QTime(11, 0))}});
     addPosting("Transaction", a, QDate(2024, 5, 1), "E", 1, 0, {{"entered_date", QDate(2024, 2, 1)}});
-    EXPECT_EQ(DailyReportDefaultDate(*club, today), march5);
+    EXPECT_EQ(DailyReportDefaultDate(*club, today), QDate(2024, 1, 31));
+    addPosting("Transaction", a, QDate(2024, 1, 20), "T", 1, 0, {{"entered_date", QDateTime(march5, QTime(11, 0))}});
+    EXPECT_EQ(DailyReportDefaultDate(*club, today), QDate(2024, 1, 20));
 }
 
 // The dialog's road: each line written into RPLAIN as it is made. The rows

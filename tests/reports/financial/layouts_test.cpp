@@ -263,5 +263,70 @@ TEST_F(FinancialLayouts, AthleteBalancesAndPostingRostersPrintTheirAthletes)
     }
 }
 
+// The age-group posting roster over custom age groups that overlap: each
+// athlete stands under every group that holds its age, and each block of
+// the printed roster is headed by its group's label, in the groups' order.
+TEST_F(FinancialLayouts, AgeGroupPostingRosterHeadsOverlappingGroupsWithTheirLabels)
+{
+    gAsOfDate = QDate(2026, 3, 20); // the athletes are 8 to 13 years old
+    club->execute("DELETE FROM AGEGROUPS");
+    for (const auto &[low, high] : {std::pair{0, 9}, {9, 10}, {10, 10}, {0, 109}})
+        insert("AGEGROUPS", {{"low_age", low}, {"high_age", high}});
+    AthleteListChoice c;
+    c.ageGroupRoster = true;
+    c.customAgeGroups = true;
+    AthleteListPlan plan = PlanAthleteList(c);
+    plan.request.orderBy = reports::gAthleteSortOrder({});
+    ASSERT_TRUE(reports::GetAthletesForReports(*club, *work, {}, plan.request));
+
+    const auto count = [&](const QString &where) {
+        return work->scalar(QStringLiteral("SELECT COUNT(*) FROM RATHINFO WHERE ") + where).toInt();
+    };
+    const struct
+    {
+        const char *label, *ages;
+    } groups[] = {{"9 & Under", "AGE <= 9"},
+                  {"9-10", "AGE BETWEEN 9 AND 10"},
+                  {"10 Year Olds", "AGE = 10"},
+                  {"Open", "AGE >= 0"}};
+    // "Open" holds every athlete once; each other group those of its ages.
+    EXPECT_EQ(count(QStringLiteral("group_name = 'Open'")), club->scalar("SELECT COUNT(*) FROM AthleteZT").toInt());
+    int rows = 0;
+    for (const auto &g : groups) {
+        const int members = count(QStringLiteral("group_name = '%1'").arg(QLatin1String(g.label)));
+        EXPECT_GT(members, 0) << g.label;
+        EXPECT_EQ(members,
+                  count(QStringLiteral("group_name = '%1' AND %2").arg(QLatin1String(g.label), QLatin1String(g.ages))))
+            << g.label;
+        EXPECT_EQ(members, count(QStringLiteral("group_name = 'Open' AND %1").arg(QLatin1String(g.ages)))) << g.label;
+        rows += members;
+    }
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), rows) << "every row belongs to one of the groups";
+
+    const report::RenderedReport out = run(plan.layout, plan.title, {});
+    ASSERT_GE(out.pages.size(), 2);
+    const QStringList lines = pageText(out).split('\n');
+    qsizetype at = -1;
+    for (const auto &g : groups) {
+        const qsizetype heading = lines.indexOf(QString::fromLatin1(g.label));
+        EXPECT_GT(heading, at) << g.label << " heads its block after the group before it";
+        at = heading;
+    }
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QLatin1String("Age "))) << "an age heading inside a group: " << line.toStdString();
+    // A block that runs on to the next page is headed there again.
+    QStringList labels;
+    for (const auto &g : groups)
+        labels << QString::fromLatin1(g.label);
+    for (qsizetype p = 0; p < out.pages.size(); ++p) {
+        const QStringList texts = out.pages.at(p).texts();
+        const auto firstRow = std::find_if(texts.begin(), texts.end(),
+                                           [](const QString &t) { return t.startsWith(QLatin1String("Family")); });
+        ASSERT_NE(firstRow, texts.end()) << "page " << p + 1;
+        EXPECT_TRUE(std::any_of(texts.begin(), firstRow, [&](const QString &t) { return labels.contains(t); }))
+            << "page " << p + 1 << " starts without its group's heading";
+    }
+}
+
 } // namespace
 } // namespace zt::test

@@ -1,12 +1,12 @@
 #include "interchange/read/ui/file_header_dialog.h"
 
+#include "platform/text/date_form.h"
 #include "platform/text/twips.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,7 +16,9 @@ FileHeaderDialog::FileHeaderDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDXDisplay"));
     setWindowTitle(QStringLiteral("Form1"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A title and a close box (as Cancel) only: a window that names none of
+    // the frame's buttons is given all of them, minimise and maximise too.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(TwipsToPixels(9450), TwipsToPixels(3945));
 
     auto *outer = new QVBoxLayout(this);
@@ -86,8 +88,7 @@ void FileHeaderDialog::fill()
     m_lines[0]->setText(QStringLiteral("File selected : ") + DXFileName);
     m_lines[1]->setText(QStringLiteral("File purpose : ") + DXPurpose);
     m_lines[2]->setText((sdif ? QStringLiteral("by : ") : QStringLiteral("by OMBREL customer : ")) + Maker);
-    m_lines[3]->setText(QStringLiteral("File created on ")
-                        + QLocale::system().toString(CreateDate, QLocale::ShortFormat));
+    m_lines[3]->setText(QStringLiteral("File created on ") + FormatShortDate(CreateDate));
     m_lines[4]->setText(QStringLiteral("File meet name : ") + MeetName);
 }
 

@@ -1,5 +1,6 @@
 #include "interchange/read/ui/import_progress_screen.h"
 
+#include "platform/text/date_form.h"
 #include "platform/text/twips.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -114,7 +114,7 @@ void ImportProgressScreen::setFileLine(const QString &path)
 void ImportProgressScreen::showMeet(const QString &meetName, const QDate &start)
 {
     m_info[2]->setText(meetName.trimmed()); // centred: trailing blanks would push it aside
-    m_info[3]->setText(QLocale::system().toString(start, QLocale::ShortFormat));
+    m_info[3]->setText(FormatShortDate(start));
     m_info[2]->repaint();
     m_info[3]->repaint();
 }

@@ -1,9 +1,9 @@
-#include "settings/ui/dialog_keys.h"
+#include "platform/ui/enter_moves_focus.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace zt::settings {
+namespace zt::ui {
 
 namespace {
 
@@ -42,4 +42,4 @@ void InstallEnterMovesFocus(std::initializer_list<QWidget *> controls)
         control->installEventFilter(new EnterMovesFocus(control));
 }
 
-} // namespace zt::settings
+} // namespace zt::ui
