@@ -308,8 +308,9 @@ protected:
                 continue;
             const QPoint inside = QPoint(sheet.center().x(), std::max(sheet.top(), 0) + 1);
             EXPECT_EQ(shot.pixelColor(inside), QColor(Qt::white)) << "page " << page << " is not drawn where it is";
-            if (sheet.top() > 1)
+            if (sheet.top() > 1) {
                 EXPECT_NE(shot.pixelColor(sheet.center().x(), sheet.top() - 2), QColor(Qt::white));
+            }
             return page;
         }
         return 0;
@@ -328,10 +329,12 @@ TEST_F(PreviewOfALongReport, PageButtonsMoveOnePageFromThePageAtTheTopAtEveryZoo
         const qreal sheet = pages.pageLayout().fullRectPoints().height() * preview->zoom();
         const int shown = preview->findChild<QAbstractScrollArea *>()->viewport()->height();
         // How many pages share the window: many at 8%, two or more at 25%, part of one at 100%.
-        if (percent == 8)
+        if (percent == 8) {
             EXPECT_GT(shown / sheet, 4);
-        if (percent == 100)
+        }
+        if (percent == 100) {
             EXPECT_LT(shown / sheet, 1);
+        }
 
         click(QStringLiteral("Last Page"));
         EXPECT_EQ(pageBoxSays(), QString::number(count) + of);
