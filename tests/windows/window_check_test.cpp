@@ -99,15 +99,18 @@ protected:
         club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"),
                      {QVariant::fromValue(Money::fromCents(-9999999999LL))});
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+        // A payee and a note as long as their fields beside short ones, and
+        // no category: the register's text columns share the width by need.
         const QString insert = QStringLiteral(
             "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
-            "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', 'September')");
+            "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', ?)");
         club.execute(insert,
-                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Pool rental"),
-                      QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money())});
+                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Northwest Regional Aquatics Center"),
+                      QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money()),
+                      QStringLiteral("Spring invitational lane rental 03")});
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
-                      QVariant::fromValue(Money::fromCents(8888888888LL))});
+                      QVariant::fromValue(Money::fromCents(8888888888LL)), QStringLiteral("September")});
         // The running balances as the register's own postings leave them.
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
@@ -142,8 +145,8 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w)
-                         << tabOrderProblems(w, entry.tabOrderExceptions);
+                         << narrowGridColumns(w) << cutTextsWithRoom(w) << amountsWithoutSeparators(w)
+                         << readOnlyBoxesThatLookTyped(w) << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);
                 // Enter presses no button of a dialog but the one the window

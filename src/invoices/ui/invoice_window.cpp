@@ -416,6 +416,9 @@ void frmRptInvoices::buildGrid()
         // The widths are the layout's; a heading wider than its column widens
         // it, and amounts show whole at their widest.
         WidenColumnsToHeadings(*m_grid);
+        // The names and the e-mail address share the room the other columns
+        // leave by what they need.
+        KeepColumnsSharedByNeed(*m_grid, {3, 4, 9});
     });
 }
 
