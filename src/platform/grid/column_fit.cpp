@@ -9,6 +9,8 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -58,18 +60,24 @@ constexpr int kRowsMeasured = 20000;
 
 } // namespace
 
-QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns)
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen)
 {
     const QAbstractItemModel *model = view.model();
     const QFontMetrics heading(view.horizontalHeader()->font());
     const QFontMetrics cells(view.font());
+    // A grid of a very large club is measured by its first rows only; one
+    // that reads its rows as they come on screen, by those on screen.
+    int first = 0, end = std::min(model ? model->rowCount(view.rootIndex()) : 0, kRowsMeasured);
+    if (onScreen && end > 0) {
+        first = std::max(0, view.rowAt(0));
+        const int last = view.rowAt(view.viewport()->height() - 1);
+        end = last < 0 ? std::min(model->rowCount(view.rootIndex()), first + 100) : last + 1;
+    }
     QList<int> needs;
     for (int c : columns) {
         int widest = 0;
         QString widestText;
-        // A grid of a very large club is measured by its first rows only.
-        const int rows = std::min(model ? model->rowCount(view.rootIndex()) : 0, kRowsMeasured);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = first; r < end; ++r) {
             const QString text = model->index(r, c, view.rootIndex()).data(Qt::DisplayRole).toString();
             if (text.size() * cells.maxWidth() <= widest)
                 continue; // too short to be the widest: not measured
@@ -163,34 +171,56 @@ class ColumnSharer final : public QObject
 {
 public:
     // With `most`, the columns are not shared but each widened to its need,
-    // up to `most` pixels, whatever the grid's width.
+    // up to `most` pixels, whatever the grid's width; then only what
+    // the rows on screen (a grid that reads its rows as they come on screen)
+    // are measured, again as it is scrolled.
     ColumnSharer(QTableView &view, QList<int> columns, int most = 0)
         : QObject(&view), m_view(view), m_columns(std::move(columns)), m_most(most)
     {
-        if (most <= 0)
-            view.viewport()->installEventFilter(this);
+        view.viewport()->installEventFilter(this);
+        if (most > 0)
+            connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { shareSoon(); });
     }
 
     void watch(QAbstractItemModel *model)
     {
         if (!model)
             return;
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { share(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { share(); });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { share(); });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { share(); });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this] { share(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int c : m_columns)
+                if (c >= from.column() && c <= to.column()) {
+                    shareSoon();
+                    return;
+                }
+        });
     }
 
     void share()
     {
+        m_pending = false;
         if (m_most <= 0) {
             ShareColumnsByNeed(m_view, m_columns);
             return;
         }
-        const QList<int> needs = ColumnNeeds(m_view, m_columns);
+        const QList<int> needs = ColumnNeeds(m_view, m_columns, true);
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             m_view.setColumnWidth(m_columns[i], std::max(m_view.columnWidth(m_columns[i]), std::min(needs[i], m_most)));
+    }
+
+    // Once, when the changes of this turn of the event loop are all in.
+    void shareSoon()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_pending)
+                share();
+        });
     }
 
 protected:
@@ -205,6 +235,7 @@ private:
     QTableView &m_view;
     QList<int> m_columns;
     int m_most;
+    bool m_pending = false;
 };
 
 const QString &sharerName()

@@ -29,8 +29,9 @@ void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList
 QStringList ColumnWidestTexts(const QAbstractItemView &view, int column);
 
 // The width each of `columns` of `view` needs to show its heading and every
-// one of its rows' texts whole, in the order given.
-QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns);
+// one of its rows' texts whole (with `onScreen`, those of the rows on
+// screen), in the order given.
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen = false);
 
 // The widths `needs` get when they share `room`: each its need when all fit,
 // the room left over shared in proportion to the needs; otherwise each need
@@ -47,9 +48,10 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
 // resized or the rows of its model change (the model must be set first).
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
 
-// Widens each of `columns` of `view` to what its texts need, up to `most`
-// pixels, now and whenever the rows of its model change: for the fixed
-// columns of a grid whose others scroll sideways.
+// Widens each of `columns` of `view` to what the texts of the rows on
+// screen need, up to `most` pixels, now and whenever the rows change or the
+// grid is scrolled (never narrower): for a grid that scrolls sideways or
+// reads its rows as they come on screen.
 void KeepColumnsWideEnough(QTableView &view, const QList<int> &columns, int most);
 
 // Gives the columns `first` up to (not including) `end` of `view` the widths
