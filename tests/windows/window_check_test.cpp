@@ -3,7 +3,9 @@
 // by the screen file CTest gives the offscreen platform), and fails where a
 // user would have to move, widen or guess: a window or button off the
 // screen, a cut-off text, an entry box too narrow for what it holds, a grid
-// column of dates or amounts narrower than the widest of them, a Tab order
+// column of dates or amounts narrower than the widest of them, a name or
+// note cut in a grid that has the room for it, an amount shown without its
+// thousands separators, a Tab order
 // that jumps about, a dialog that Esc does not close, a button that Enter
 // presses where the window gives Enter no button. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.

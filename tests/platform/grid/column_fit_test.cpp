@@ -20,7 +20,10 @@ TEST(ShareByNeed, MeetsShortNeedsWholeAndSharesTheRestEvenly)
         QList<int> widths;
     } cases[] = {
         {"all fit: the room left over goes by need", {100, 50, 50}, {10, 10, 10}, 400, {200, 100, 100}},
-        {"a short text keeps its need, the long ones share the rest", {300, 40, 300}, {10, 10, 10}, 400,
+        {"a short text keeps its need, the long ones share the rest",
+         {300, 40, 300},
+         {10, 10, 10},
+         400,
          {180, 40, 180}},
         {"too little room: each the same", {300, 300, 300}, {10, 10, 10}, 300, {100, 100, 100}},
         {"never below its heading", {300, 5, 300}, {10, 60, 10}, 200, {70, 60, 70}},
