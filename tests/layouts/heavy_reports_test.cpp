@@ -47,6 +47,48 @@ constexpr int BigAccounts = 9;
 constexpr int Accounts = 35;
 const QDate Day(2026, 3, 2);
 
+// Texts of `page` cut short (ending in the mark) on a line that leaves room
+// unused: its other texts, and the spaces between them, leave at least
+// half an inch, which the cut text could have had by sharing the line's
+// width by need or by running on to a further line.
+QStringList cutWithRoom(const report::Page &page, int number)
+{
+    constexpr qreal Room = 36;
+    const QChar cutMark(0x2026);
+    report::TextMeasure measure;
+    QList<const report::PageItem *> texts;
+    for (const report::PageItem &it : page.items)
+        if (it.kind == report::PageItem::Text && !it.monospace && !it.text.trimmed().isEmpty())
+            texts << &it;
+    QStringList faults;
+    for (const report::PageItem *cut : texts) {
+        if (!cut->text.contains(cutMark))
+            continue;
+        // The texts of its line: those beside it whose middle lies within its height.
+        QList<const report::PageItem *> line;
+        for (const report::PageItem *it : texts)
+            if (qAbs(it->rect.center().y() - cut->rect.center().y()) < cut->rect.height() / 2)
+                line << it;
+        std::sort(line.begin(), line.end(),
+                  [](const report::PageItem *a, const report::PageItem *b) { return a->rect.left() < b->rect.left(); });
+        // What the line's other texts leave of their places, and the places of none.
+        qreal unused = 0, reached = line.first()->rect.left();
+        for (const report::PageItem *it : line) {
+            unused += std::max<qreal>(0, it->rect.left() - reached - MinimumGap);
+            reached = std::max(reached, it->rect.right());
+            if (it != cut)
+                unused += std::max<qreal>(
+                    0, it->rect.width() - measure.width({it->fontFamily, it->bold}, it->pointSize, it->text.trimmed()));
+        }
+        if (unused >= Room)
+            faults << QStringLiteral("page %1: \"%2\" is cut while its line leaves %3 pt unused")
+                          .arg(number)
+                          .arg(cut->text.trimmed())
+                          .arg(unused, 0, 'f', 0);
+    }
+    return faults;
+}
+
 // What a reader would not accept on the pages of a report: values of a line
 // that touch, an amount cut, shrunk or run into the next text, a text that
 // runs past its place with no mark that it was cut.
@@ -76,6 +118,7 @@ QStringList pageFaults(const report::RenderedReport &rendered)
                               .arg(width, 0, 'f', 1)
                               .arg(it.rect.width(), 0, 'f', 1);
         }
+        faults << cutWithRoom(rendered.pages.at(p), p + 1);
         // Monospaced lines are placed whole from the left margin.
         const qreal right = rendered.pageLayout.paintRect(QPageLayout::Point).right();
         for (const report::PageItem &it : rendered.pages.at(p).items)
@@ -226,7 +269,9 @@ protected:
             in.acctNo = checking;
             in.date = QDate(2026, 2, day);
             in.payee = payee;
-            in.note = QStringLiteral("Invoice 2026-%1").arg(day, 4, 10, QChar('0'));
+            // Notes and payees as long as their fields, beside short ones.
+            in.note = day % 2 ? QStringLiteral("Invoice 2026-%1").arg(day, 4, 10, QChar('0'))
+                              : QStringLiteral("Spring invitational lane rental %1").arg(day, 2, 10, QChar('0'));
             in.checkNumberText = payment ? QString::number(10000000 + day) : QString();
             in.paymentText = payment ? QStringLiteral("11111111.11") : QStringLiteral("0.00");
             in.depositText = payment ? QStringLiteral("0.00") : QStringLiteral("11111111.11");
@@ -237,7 +282,10 @@ protected:
         for (int d = 1; d <= 9; ++d)
             save(d, QStringLiteral("Springfield Swimming Association"), false, 11, d % 2 ? 21 : 0);
         for (int d = 11; d <= 18; ++d)
-            save(d, QStringLiteral("Springfield Park District Aquatics"), true, 13, 0);
+            save(d,
+                 d % 2 ? QStringLiteral("Springfield Park District Aquatics")
+                       : QStringLiteral("Northwest Regional Aquatics Center"),
+                 true, 13, 0);
         save(20, QStringLiteral("Transfer to savings"), true, -savings, 0);
     }
 
@@ -305,7 +353,8 @@ TEST_P(HeavyReports, DailyReportAndAccountReportsKeepEightPlaceAmountsWholeAndAp
     balances.asOfDate = Day;
     balances.lastPayment = false;
     b = financial::BuildAccountBalances(*club, *work, balances, QDate(2026, 3, 20));
-    runLayout(b.layout, b.title, b.teamLine, true);
+    // Without the phones, whose room the names then take.
+    runLayout(b.layout, b.title, b.teamLine, false);
     look(QStringLiteral("balances-as-of"));
 
     financial::TransListChoice list;

@@ -3,7 +3,9 @@
 // by the screen file CTest gives the offscreen platform), and fails where a
 // user would have to move, widen or guess: a window or button off the
 // screen, a cut-off text, an entry box too narrow for what it holds, a grid
-// column of dates or amounts narrower than the widest of them, a Tab order
+// column of dates or amounts narrower than the widest of them, a name or
+// note cut in a grid that has the room for it, an amount shown without its
+// thousands separators, a Tab order
 // that jumps about, a dialog that Esc does not close, a button that Enter
 // presses where the window gives Enter no button. A picture of
 // each window goes to the folder named by ZT_WINDOW_SHOTS.
@@ -99,15 +101,18 @@ protected:
         club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"),
                      {QVariant::fromValue(Money::fromCents(-9999999999LL))});
         const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+        // A payee and a note as long as their fields beside short ones, and
+        // no category: the register's text columns share the width by need.
         const QString insert = QStringLiteral(
             "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
-            "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', 'September')");
+            "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', ?)");
         club.execute(insert,
-                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Pool rental"),
-                      QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money())});
+                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Northwest Regional Aquatics Center"),
+                      QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money()),
+                      QStringLiteral("Spring invitational lane rental 03")});
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
-                      QVariant::fromValue(Money::fromCents(8888888888LL))});
+                      QVariant::fromValue(Money::fromCents(8888888888LL)), QStringLiteral("September")});
         // The running balances as the register's own postings leave them.
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
@@ -142,7 +147,8 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
                 const std::string where = (entry.key + page).toStdString();
                 QStringList problems;
                 problems << placementProblems(w, available) << clippedTexts(w) << narrowBoxes(w) << narrowAmountBoxes(w)
-                         << narrowGridColumns(w) << readOnlyBoxesThatLookTyped(w) << frameButtonProblems(w)
+                         << narrowGridColumns(w) << cutTextsWithRoom(w) << amountsWithoutSeparators(w)
+                         << readOnlyBoxesThatLookTyped(w) << frameButtonProblems(w)
                          << tabOrderProblems(w, entry.tabOrderExceptions);
                 if (allColumnsInView.contains(entry.key.section(QLatin1Char('.'), 0, 0)))
                     problems << columnsOutOfView(w);

@@ -544,6 +544,130 @@ QStringList narrowGridColumns(QWidget &window)
     return problems;
 }
 
+namespace {
+
+// The header of a grid, or null for a view without one.
+QHeaderView *headerOf(QAbstractItemView *view)
+{
+    if (auto *table = qobject_cast<QTableView *>(view))
+        return table->horizontalHeader();
+    if (auto *tree = qobject_cast<QTreeView *>(view))
+        return tree->header();
+    return nullptr;
+}
+
+const QRegularExpression &amountPattern()
+{
+    static const QRegularExpression amount(QStringLiteral("^-?\\(?[0-9][0-9,]*\\.[0-9]{2}\\)?( CR)?$"));
+    return amount;
+}
+
+} // namespace
+
+QStringList cutTextsWithRoom(QWidget &window)
+{
+    QStringList problems;
+    for (QAbstractItemView *view : shown<QAbstractItemView>(window)) {
+        QHeaderView *header = headerOf(view);
+        QAbstractItemModel *model = view->model();
+        if (!header || !model || qobject_cast<QHeaderView *>(view))
+            continue;
+        const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+        struct Column
+        {
+            int column = 0;
+            int size = 0;
+            int text = 0;        // what its widest text needs
+            int need = 0;        // that, or what its heading needs when more
+            bool values = false; // dates and amounts, sized for the widest of their kind
+            QString widest;      // its widest text
+        };
+        QList<Column> columns;
+        int used = 0;
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) <= 0)
+                continue;
+            Column col;
+            col.column = c;
+            col.size = header->sectionSize(c);
+            used += col.size;
+            bool any = false, values = true;
+            int widest = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex index = model->index(r, c, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                any = true;
+                const QDate d = DateFromText(text);
+                values =
+                    values && ((d.isValid() && FormatShortDate(d) == text) || amountPattern().match(text).hasMatch());
+                QFont font = view->font();
+                const QVariant own = index.data(Qt::FontRole);
+                if (own.canConvert<QFont>())
+                    font = own.value<QFont>();
+                const int w = ColumnWidthFor(*view, {text}, font) - 4;
+                if (w > widest) {
+                    widest = w;
+                    col.widest = text;
+                }
+            }
+            col.values = any && values;
+            col.text = widest;
+            col.need = std::max(widest, header->sectionSizeHint(c));
+            columns << col;
+        }
+        // The width after the last column, and what the columns of values
+        // (kept for the widest of their kind) and the others have to spare.
+        int spare = std::max(0, view->viewport()->width() - used);
+        for (const Column &col : columns)
+            if (!col.values)
+                spare += std::max(0, col.size - col.need);
+        for (const Column &col : columns) {
+            if (col.values || col.widest.isEmpty() || col.text <= col.size)
+                continue;
+            const int lacks = col.text - col.size;
+            if (spare >= lacks)
+                problems << QStringLiteral("grid %1 column %2 %3 cuts %4 (needs %5 px, has %6) while the grid has %7 "
+                                           "px to spare")
+                                .arg(nameOf(view))
+                                .arg(col.column)
+                                .arg(quoted(model->headerData(col.column, Qt::Horizontal, Qt::DisplayRole).toString()),
+                                     quoted(col.widest))
+                                .arg(col.text)
+                                .arg(col.size)
+                                .arg(spare);
+        }
+    }
+    return problems;
+}
+
+QStringList amountsWithoutSeparators(QWidget &window)
+{
+    QStringList problems;
+    static const QRegularExpression bare(QStringLiteral("^-?\\(?[0-9]{4,}\\.[0-9]{2}\\)?( CR)?$"));
+    for (QAbstractItemView *view : shown<QAbstractItemView>(window)) {
+        QAbstractItemModel *model = view->model();
+        if (!model || qobject_cast<QHeaderView *>(view))
+            continue;
+        const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+            for (int r = 0; r < rows; ++r) {
+                const QString text = model->index(r, c, view->rootIndex()).data(Qt::DisplayRole).toString().trimmed();
+                if (bare.match(text).hasMatch()) {
+                    problems << QStringLiteral("grid %1 column %2 %3 shows %4 without thousands separators")
+                                    .arg(nameOf(view))
+                                    .arg(c)
+                                    .arg(quoted(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
+                                         quoted(text));
+                    break;
+                }
+            }
+        }
+    }
+    return problems;
+}
+
 QList<QWidget *> tabChain(QWidget &window)
 {
     QList<QWidget *> chain;

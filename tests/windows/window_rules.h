@@ -62,6 +62,17 @@ QStringList narrowAmountBoxes(QWidget &window);
 // digits, such as an ID) must show whole too; names are left out.
 QStringList narrowGridColumns(QWidget &window);
 
+// Grid columns of names and other free text that cut a text on show while
+// the grid leaves room unused: empty width after its last column, or width
+// the other columns have beyond what their texts and headings need, at
+// least as much as the cut text lacks. Such a column could have had the
+// room by sharing the grid's width by need.
+QStringList cutTextsWithRoom(QWidget &window);
+
+// Grid cells of amounts of four places or more before the point shown
+// without the thousands separators every other amount on show has.
+QStringList amountsWithoutSeparators(QWidget &window);
+
 // The Tab order against the reading order (top to bottom, left to right,
 // each container read as a whole). `exceptions` names controls whose place
 // is set on purpose; they are left out of the comparison.

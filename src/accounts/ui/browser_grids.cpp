@@ -46,8 +46,11 @@ QString BillingEmailText(const GridRow &row)
 
 QString EscrowText(const QVariant &stored)
 {
-    const QString text = PlainAmountText(Money::fromRaw(stored.toLongLong()));
-    return text + DecimalPadding(text);
+    QString text = PlainAmountText(Money::fromRaw(stored.toLongLong()));
+    text += DecimalPadding(text);
+    // With the thousands separators of every other amount on show; a stored
+    // part of a cent keeps its decimals as they are.
+    return text.indexOf(QLatin1Char('.')) == text.size() - 3 ? AddThousandsCommas(text) : text;
 }
 
 QString GridAmountText(const QVariant &stored)
@@ -215,6 +218,13 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         view.setColumnHidden(c, !columns[c].visible);
     WidenColumnsToHeadings(*view.mainView());
     view.mainView()->horizontalHeader()->setStretchLastSection(true);
+    // The names in the fixed columns show whole (a hyphenated name too), up
+    // to a width that leaves the scrolling columns room.
+    QList<int> names;
+    for (int c = 0; c < std::min(frozen, int(columns.size())); ++c)
+        if (columns[c].cellAlign & Qt::AlignLeft)
+            names << c;
+    KeepColumnsWideEnough(*view.frozenView(), names, 240);
 }
 
 } // namespace zt

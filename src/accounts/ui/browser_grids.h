@@ -20,7 +20,8 @@ QString AccountFirstNamesText(const GridRow &row);
 // The e-mail address invoices go to (primary, the mother's, or the
 // secondary contact's, by the account's choices).
 QString BillingEmailText(const GridRow &row);
-// An escrow amount's text with two decimals at least (12.5 -> "12.50").
+// An escrow amount's text with two decimals at least and thousands
+// separators (12.5 -> "12.50", -12345678.99 -> "-12,345,678.99").
 QString EscrowText(const QVariant &stored);
 // A charge or credit with two decimals and thousands commas; "0.00" when empty.
 QString GridAmountText(const QVariant &stored);

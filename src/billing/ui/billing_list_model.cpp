@@ -168,10 +168,11 @@ const QStringList &BillingListModel::cellsOf(int row) const
         const QString last = ProperCaseName(textOf(r, 0));
         cells << QString() << QString() << acct << last
               << JoinCoupleNames(ProperCaseName(t(0)), ProperCaseName(t(1)), last, ProperCaseName(t(2))) << QString()
-              << t(3) << FormatMoney(r.amounts[0]);
-        // A zero balance leaves its cell blank; the escrow shows 0.00.
+              << t(3) << FormatBalance(r.amounts[0], false);
+        // A zero balance leaves its cell blank; the escrow shows 0.00. Both
+        // with thousands separators, as every amount on show.
         for (int b = 1; b <= 5; ++b)
-            cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatMoney(r.amounts[b]));
+            cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatBalance(r.amounts[b], false));
         cells << QString();
     } else {
         cells << QString() << QString() << acct << ProperCaseName(textOf(r, 0)) << ProperCaseName(t(0)) << t(1) << t(2)

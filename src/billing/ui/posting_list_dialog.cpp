@@ -167,7 +167,14 @@ void frmQuickBillChargeList::ConfigList()
     WidenColumnFor(
         *m_grid, billing::col::Amount,
         {FormatMoney(WidestShownAmount()), ReformatAmountText(QString(billing::kAmountTypedLength, QLatin1Char('9')))});
+    // Account numbers show whole up to the widest (seven digits), so that
+    // neighbours are told apart.
+    WidenColumnFor(*m_grid, billing::col::AcctNo, WidestAccountNumberTexts());
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The name, group, code and remark share the room the other columns
+    // leave by what they need.
+    KeepColumnsSharedByNeed(*m_grid,
+                            {billing::col::Name, billing::col::Group, billing::col::Code, billing::col::Remark});
     if (ListArray && ListArray->hasRows())
         m_grid->selectRow(0);
 }

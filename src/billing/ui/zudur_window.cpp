@@ -298,7 +298,7 @@ void frmZudurArorera::ConfigureListGrid(bool athletes)
         const bool balance = !athletes && c >= billing::BillingListModel::kFirstBalanceColumn
             && c < billing::BillingListModel::kFirstBalanceColumn + 5;
         if (balance)
-            WidenColumnFor(*m_list, c, {FormatMoney(WidestShownAmount())});
+            WidenColumnFor(*m_list, c, {FormatBalance(WidestShownAmount(), false)});
         else if (caption == QLatin1String("Escrow"))
             WidenColumnFor(*m_list, c, {FormatBalance(WidestShownAmount(), false)});
         else if (caption == QLatin1String("Birth"))
@@ -410,7 +410,7 @@ void RegisterBillingCommands()
     });
 
     // Both windows join the window check; the posting list shows a sample
-    // line of each kind.
+    // line of each kind, for neighbouring accounts of the widest numbers.
     registerWindow({QStringLiteral("frmZudurArorera"),
                     [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
                     {},
@@ -418,8 +418,9 @@ void RegisterBillingCommands()
     registerWindow({QStringLiteral("frmQuickBillChargeList"),
                     [](frmMDI &frame) -> QWidget * {
                         static GridArray sample(1, 2, 0, 9);
-                        const QStringList a = {"57", "100.00", "Lee, Ann  12", "AG", "STD", " "};
-                        const QStringList b = {"57", "-30.00", " ", " ", " ", "Adjust - Max Charge"};
+                        const QStringList a = {"1234567", "100.00", "Abernathy-Whitcombe, Maximilian  12",
+                                               "AG",      "STD",    " "};
+                        const QStringList b = {"1234568", "-30.00", " ", " ", " ", "Adjust - Max Charge"};
                         for (int c = 0; c < 6; ++c) {
                             sample.setValue(1, c, a[c]);
                             sample.setValue(2, c, b[c]);

@@ -148,7 +148,6 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
-    m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { EditTrans(); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
 
@@ -223,42 +222,10 @@ void frmChkRegister::ConfigureChkGrid()
     WidenColumnFor(*m_grid, checkbook::RegisterModel::ColNumber, {QStringLiteral("2147483647")});
     m_grid->horizontalHeader()->setMinimumSectionSize(8);
     m_grid->setColumnHidden(checkbook::RegisterModel::ColStatus, !m_model->isBank());
-    m_textWidths[0] = m_grid->columnWidth(checkbook::RegisterModel::ColPayee);
-    m_textWidths[1] = m_grid->columnWidth(checkbook::RegisterModel::ColCategory);
-    m_textWidths[2] = m_grid->columnWidth(checkbook::RegisterModel::ColNote);
-    fitTextColumns();
-}
-
-void frmChkRegister::fitTextColumns()
-{
+    // Payee, category and note share the width the other columns leave by
+    // what their texts need, again as the rows change or the window is resized.
     using M = checkbook::RegisterModel;
-    const int text[3] = {M::ColPayee, M::ColCategory, M::ColNote};
-    if (m_textWidths[0] <= 0)
-        return;
-    // The dates, numbers and amounts keep their widths, so that the balance
-    // stays in view.
-    int others = 0;
-    for (int c = 0; c < M::ColumnCount; ++c)
-        if (c != M::ColPayee && c != M::ColCategory && c != M::ColNote && !m_grid->isColumnHidden(c))
-            others += m_grid->columnWidth(c);
-    const int room = m_grid->viewport()->width() - others;
-    const int wanted = m_textWidths[0] + m_textWidths[1] + m_textWidths[2];
-    const QFontMetrics heading(m_grid->horizontalHeader()->font());
-    for (int i = 0; i < 3; ++i) {
-        const QString caption = m_model->headerData(text[i], Qt::Horizontal, Qt::DisplayRole).toString();
-        const int least = heading.horizontalAdvance(caption) + 16;
-        int width = room >= wanted ? m_textWidths[i] : room * m_textWidths[i] / wanted;
-        if (i == 2 && room > wanted)
-            width += room - wanted;
-        m_grid->setColumnWidth(text[i], std::max(width, least));
-    }
-}
-
-bool frmChkRegister::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
-        fitTextColumns();
-    return QWidget::eventFilter(watched, event);
+    KeepColumnsSharedByNeed(*m_grid, {M::ColPayee, M::ColCategory, M::ColNote});
 }
 
 void frmChkRegister::currentChanged()

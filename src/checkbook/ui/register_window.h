@@ -53,11 +53,6 @@ private:
     bool accountGone(bool say);
     bool refuseMirror();
     void currentChanged();
-    // Payee, category and note share the width the other columns leave:
-    // each its own width while there is room (the note takes the rest),
-    // in proportion to those widths when there is not.
-    void fitTextColumns();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     db::Database &m_club;
     qint32 m_acctNo;
@@ -65,7 +60,6 @@ private:
     checkbook::RegisterModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_caption = nullptr;
-    int m_textWidths[3] = {0, 0, 0}; // payee, category, note
 };
 
 // The main window's Checkbook command: picks an account in the account list

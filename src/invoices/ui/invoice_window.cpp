@@ -417,6 +417,9 @@ void frmRptInvoices::buildGrid()
         // The widths are the layout's; a heading wider than its column widens
         // it, and amounts show whole at their widest.
         WidenColumnsToHeadings(*m_grid);
+        // The names and the e-mail address show whole, up to a width that
+        // leaves the balances room (the list scrolls sideways to them).
+        KeepColumnsWideEnough(*m_grid, {3, 4, 9}, 240);
     });
 }
 

@@ -7,7 +7,13 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+
 #include <algorithm>
+#include <numeric>
 
 namespace zt {
 
@@ -46,6 +52,216 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts)
 {
     SetColumnWidestTexts(view, column, texts);
     view.setColumnWidth(column, std::max(view.columnWidth(column), ColumnWidthFor(view, texts, view.font())));
+}
+
+namespace {
+
+constexpr int kRowsMeasured = 20000;
+
+} // namespace
+
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen)
+{
+    const QAbstractItemModel *model = view.model();
+    const QFontMetrics heading(view.horizontalHeader()->font());
+    const QFontMetrics cells(view.font());
+    // A grid of a very large club is measured by its first rows only; one
+    // that reads its rows as they come on screen, by those on screen.
+    int first = 0, end = std::min(model ? model->rowCount(view.rootIndex()) : 0, kRowsMeasured);
+    if (onScreen && end > 0) {
+        first = std::max(0, view.rowAt(0));
+        const int last = view.rowAt(view.viewport()->height() - 1);
+        end = last < 0 ? std::min(model->rowCount(view.rootIndex()), first + 100) : last + 1;
+    }
+    QList<int> needs;
+    for (int c : columns) {
+        int widest = 0;
+        QString widestText;
+        for (int r = first; r < end; ++r) {
+            const QString text = model->index(r, c, view.rootIndex()).data(Qt::DisplayRole).toString();
+            if (text.size() * cells.maxWidth() <= widest)
+                continue; // too short to be the widest: not measured
+            const int w = cells.horizontalAdvance(text);
+            if (w > widest) {
+                widest = w;
+                widestText = text;
+            }
+        }
+        const QString caption = model ? model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+        needs << std::max(widestText.isEmpty() ? 0 : ColumnWidthFor(view, {widestText}, view.font()),
+                          heading.horizontalAdvance(caption) + 16);
+    }
+    return needs;
+}
+
+QList<int> ShareByNeed(const QList<int> &asked, const QList<int> &least, int room)
+{
+    // A column needs at least its heading.
+    QList<int> needs = asked;
+    for (qsizetype i = 0; i < needs.size(); ++i)
+        needs[i] = std::max(needs[i], least.value(i));
+    const qsizetype n = needs.size();
+    QList<int> widths(n, 0);
+    qint64 total = 0;
+    for (int need : needs)
+        total += need;
+    if (n == 0)
+        return widths;
+    if (total <= room) {
+        // All fit: what is left over goes to each in proportion to its need.
+        int given = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            widths[i] = needs[i] + (total > 0 ? int((room - total) * needs[i] / total) : int((room - total) / n));
+            given += widths[i];
+        }
+        widths[n - 1] += room - given;
+    } else {
+        // A common level: the needs below it are met whole, the others get it.
+        QList<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return needs[a] < needs[b]; });
+        int left = std::max(room, 0);
+        for (qsizetype k = 0; k < n; ++k) {
+            const int i = order[k];
+            const int level = int(left / (n - k));
+            widths[i] = std::min(needs[i], level);
+            left -= widths[i];
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        widths[i] = std::max(widths[i], least.value(i));
+    return widths;
+}
+
+void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
+{
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return;
+    QList<int> columns; // those of `shared` on show
+    for (int c : shared)
+        if (!view.isColumnHidden(c))
+            columns << c;
+    const QHeaderView *header = view.horizontalHeader();
+    int last = -1;
+    for (int c = 0; c < model->columnCount(view.rootIndex()); ++c)
+        if (!view.isColumnHidden(c))
+            last = c;
+    int others = 0;
+    for (int c = 0; c < model->columnCount(view.rootIndex()); ++c) {
+        if (columns.contains(c) || view.isColumnHidden(c))
+            continue;
+        // A last column that stretches takes what the others leave: it
+        // counts at what its heading needs.
+        others += c == last && header->stretchLastSection() ? header->sectionSizeHint(c) : view.columnWidth(c);
+    }
+    const QFontMetrics heading(header->font());
+    QList<int> least;
+    for (int c : columns)
+        least << heading.horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+    const QList<int> widths = ShareByNeed(ColumnNeeds(view, columns), least, view.viewport()->width() - others);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        view.setColumnWidth(columns[i], widths[i]);
+}
+
+namespace {
+
+// Shares the columns again when the grid is resized or its rows change.
+class ColumnSharer final : public QObject
+{
+public:
+    // With `most`, the columns are not shared but each widened to its need,
+    // up to `most` pixels, whatever the grid's width; then only what
+    // the rows on screen (a grid that reads its rows as they come on screen)
+    // are measured, again as it is scrolled.
+    ColumnSharer(QTableView &view, QList<int> columns, int most = 0)
+        : QObject(&view), m_view(view), m_columns(std::move(columns)), m_most(most)
+    {
+        view.viewport()->installEventFilter(this);
+        if (most > 0)
+            connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { shareSoon(); });
+    }
+
+    void watch(QAbstractItemModel *model)
+    {
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { shareSoon(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int c : m_columns)
+                if (c >= from.column() && c <= to.column()) {
+                    shareSoon();
+                    return;
+                }
+        });
+    }
+
+    void share()
+    {
+        m_pending = false;
+        if (m_most <= 0) {
+            ShareColumnsByNeed(m_view, m_columns);
+            return;
+        }
+        const QList<int> needs = ColumnNeeds(m_view, m_columns, true);
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            m_view.setColumnWidth(m_columns[i], std::max(m_view.columnWidth(m_columns[i]), std::min(needs[i], m_most)));
+    }
+
+    // Once, when the changes of this turn of the event loop are all in.
+    void shareSoon()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_pending)
+                share();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view.viewport() && event->type() == QEvent::Resize)
+            share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView &m_view;
+    QList<int> m_columns;
+    int m_most;
+    bool m_pending = false;
+};
+
+const QString &sharerName()
+{
+    static const QString name = QStringLiteral("ztColumnSharer");
+    return name;
+}
+
+} // namespace
+
+void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns)
+{
+    delete view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly);
+    auto *sharer = new ColumnSharer(view, columns);
+    sharer->setObjectName(sharerName());
+    sharer->watch(view.model());
+    sharer->share();
+}
+
+void KeepColumnsWideEnough(QTableView &view, const QList<int> &columns, int most)
+{
+    delete view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly);
+    auto *sharer = new ColumnSharer(view, columns, most);
+    sharer->setObjectName(sharerName());
+    sharer->watch(view.model());
+    sharer->share();
 }
 
 void SizeLayoutColumns(QTableView &view, const QList<GridColumn> &columns, int first, int end)

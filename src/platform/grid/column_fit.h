@@ -28,6 +28,32 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts);
 void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList &texts);
 QStringList ColumnWidestTexts(const QAbstractItemView &view, int column);
 
+// The width each of `columns` of `view` needs to show its heading and every
+// one of its rows' texts whole (with `onScreen`, those of the rows on
+// screen), in the order given.
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen = false);
+
+// The widths `needs` get when they share `room`: each its need when all fit,
+// the room left over shared in proportion to the needs; otherwise each need
+// up to a common level, so that short texts keep their width whole and the
+// long ones share the rest evenly. No width falls below its `least`.
+QList<int> ShareByNeed(const QList<int> &needs, const QList<int> &least, int room);
+
+// Gives `columns` of `view` the width the grid's other shown columns leave,
+// shared by what their texts need (above). Call again when the rows change
+// or the grid is resized.
+void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
+
+// Shares `columns` of `view` by need now and again whenever the grid is
+// resized or the rows of its model change (the model must be set first).
+void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
+
+// Widens each of `columns` of `view` to what the texts of the rows on
+// screen need, up to `most` pixels, now and whenever the rows change or the
+// grid is scrolled (never narrower): for a grid that scrolls sideways or
+// reads its rows as they come on screen.
+void KeepColumnsWideEnough(QTableView &view, const QList<int> &columns, int most);
+
 // Gives the columns `first` up to (not including) `end` of `view` the widths
 // of their layout in `columns`, each widened for its widest values where it
 // has them.

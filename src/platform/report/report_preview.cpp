@@ -26,10 +26,20 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
 namespace zt::report {
+
+namespace {
+
+// The zooms, in percent of the paper's own size, that Zoom In and Zoom Out
+// step through; the first and last are the smallest and largest zoom.
+constexpr std::array<qreal, 15> kZoomSteps{8, 10, 15, 20, 25, 33, 50, 75, 100, 125, 150, 200, 300, 400, 600};
+
+} // namespace
 
 // The pages one under another, each drawn when it comes on screen.
 class PageView : public QAbstractScrollArea
@@ -63,8 +73,11 @@ public:
     void setZoom(qreal zoom)
     {
         m_fit = Fit::None;
-        applyZoom(std::clamp(zoom, kMinZoom, kMaxZoom));
+        applyZoom(std::clamp(zoom, minZoom(), maxZoom()));
     }
+
+    qreal minZoom() const { return kZoomSteps.front() / 100.0 * fullSize(); }
+    qreal maxZoom() const { return kZoomSteps.back() / 100.0 * fullSize(); }
 
     void fit(Fit fit)
     {
@@ -76,11 +89,23 @@ public:
             goToPage(page);
     }
 
-    int currentPage() const // 0-based
+    // The page at the top of the window (0-based): the one whose sheet, or
+    // the gap above it, the window's top edge crosses. Whatever the zoom and
+    // however many pages the window shows, a page moved to the top is the
+    // current page, so that paging goes one page on from there.
+    int currentPage() const
     {
-        const int y = verticalScrollBar()->value() + viewport()->height() / 3;
-        return std::clamp(y / pitch(), 0, std::max(0, m_pages.pageCount() - 1));
+        return std::clamp(verticalScrollBar()->value() / pitch(), 0, std::max(0, m_pages.pageCount() - 1));
     }
+
+    // Where page `index` (0-based) is drawn in the window.
+    QRect pageRect(int index) const
+    {
+        return QRect(pageLeft(), kGap + index * pitch() - verticalScrollBar()->value(), pageWidth(), pageHeight());
+    }
+
+    // Screen pixels per point of paper at 100%: the screen's own dots per inch.
+    qreal fullSize() const { return logicalDpiY() / 72.0; }
 
     // Every page, the last too, can come to the top of the window.
     void goToPage(int index) { verticalScrollBar()->setValue(index * pitch()); }
@@ -115,9 +140,8 @@ protected:
         p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
         const int step = pitch();
         const int top = verticalScrollBar()->value(), bottom = top + viewport()->height();
-        const int x = pageLeft();
         for (int n = std::max(0, (top - kGap) / step); n < m_pages.pageCount() && kGap + n * step < bottom; ++n) {
-            const QRect page(x, kGap + n * step - top, pageWidth(), pageHeight());
+            const QRect page = pageRect(n);
             p.fillRect(page.translated(3, 3), palette().color(QPalette::Shadow));
             if (const QImage *image = drawn(n)) {
                 p.drawImage(page.topLeft(), *image);
@@ -147,7 +171,6 @@ private:
     static constexpr qsizetype kDrawnBytes = qsizetype(48) << 20;
     static constexpr qsizetype kLargestDrawn = kDrawnBytes / 3;
     static constexpr int kPagesKeptRead = 4;
-    static constexpr qreal kMinZoom = 0.1, kMaxZoom = 8.0;
 
     QSizeF paper() const { return m_pages.pageLayout().fullRectPoints().size(); }
     int pageWidth() const { return std::max(1, int(std::lround(paper().width() * m_zoom))); }
@@ -169,7 +192,7 @@ private:
         qreal z = w / size.width();
         if (m_fit == Fit::Page)
             z = std::min(z, h / size.height());
-        return std::clamp(z, kMinZoom, kMaxZoom);
+        return std::clamp(z, minZoom(), maxZoom());
     }
 
     void applyZoom(qreal zoom)
@@ -299,6 +322,7 @@ ReportPreview::ReportPreview(const PageSpool &pages, QPrinter *printer, QWidget 
     m_pageBox->setFixedWidth(m_pageBox->fontMetrics().horizontalAdvance(QString::number(pageCount()) + "000"));
     m_pageBox->setToolTip(QStringLiteral("Page: type a number and press Enter"));
     bar->addWidget(m_pageBox);
+    m_pageOf->setObjectName(QStringLiteral("pageOf"));
     m_pageOf->setText(QStringLiteral(" of %1 ").arg(pageCount()));
     bar->addWidget(m_pageOf);
     add(QStringLiteral("Next Page"), QKeySequence(), [this] { goToPage(currentPage() + 1); });
@@ -359,14 +383,31 @@ qreal ReportPreview::zoom() const
     return m_view->zoom();
 }
 
+qreal ReportPreview::zoomPercent() const
+{
+    return zoom() / m_view->fullSize() * 100;
+}
+
 void ReportPreview::zoomIn()
 {
-    m_view->setZoom(zoom() * 1.25);
+    // The next step up from the zoom on screen, which a fitted zoom may have
+    // put between two steps.
+    const qreal now = zoomPercent();
+    const auto next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(), [&](qreal step) { return step > now + 0.5; });
+    m_view->setZoom((next == kZoomSteps.end() ? kZoomSteps.back() : *next) / 100 * m_view->fullSize());
 }
 
 void ReportPreview::zoomOut()
 {
-    m_view->setZoom(zoom() / 1.25);
+    const qreal now = zoomPercent();
+    const auto next =
+        std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(), [&](qreal step) { return step < now - 0.5; });
+    m_view->setZoom((next == kZoomSteps.rend() ? kZoomSteps.front() : *next) / 100 * m_view->fullSize());
+}
+
+QRect ReportPreview::pageRect(int page) const
+{
+    return m_view->pageRect(page - 1);
 }
 
 void ReportPreview::fitToWidth()
@@ -385,9 +426,7 @@ void ReportPreview::showCurrentPage()
         m_pageBox->setText(QString::number(currentPage()));
         m_pageBox->setModified(false);
     }
-    // Screen pixels per point at 100% are the screen's own dots per inch.
-    const qreal full = logicalDpiX() / 72.0;
-    m_zoomText->setText(QStringLiteral("%1%").arg(std::lround(zoom() / full * 100)));
+    m_zoomText->setText(QStringLiteral("%1%").arg(std::lround(zoomPercent())));
 }
 
 bool ReportPreview::eventFilter(QObject *watched, QEvent *event)

@@ -32,12 +32,18 @@ public:
     ~ReportPreview() override;
 
     int pageCount() const;
-    // The page at the top part of the window, 1-based.
+    // The page at the top of the window, 1-based: the page box shows it and
+    // Previous and Next Page go one page on from it.
     int currentPage() const;
     // Scrolls page `page` (1-based, kept within the report) to the top.
     void goToPage(int page);
-    // Screen pixels per point of paper.
+    // Where page `page` (1-based) is drawn in the window's page area.
+    QRect pageRect(int page) const;
+    // Screen pixels per point of paper, and that in percent of the paper's
+    // own size on the screen (100%: as large as the sheet).
     qreal zoom() const;
+    qreal zoomPercent() const;
+    // One step up or down the zoom steps (8% to 600%).
     void zoomIn();
     void zoomOut();
     // Zoom so that a page's width, or a whole page, fits the window (kept

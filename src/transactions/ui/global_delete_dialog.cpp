@@ -196,6 +196,9 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     WidenColumnFor(*m_grid, 5, WidestDateTexts());
     for (int c : {7, 8})
         WidenColumnFor(*m_grid, c, {AddThousandsCommas(FormatMoney(WidestShownAmount()))});
+    // The account's name, the description and the category share the room
+    // the other columns leave by what they need.
+    KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.

@@ -9,6 +9,7 @@
 #include "core/session_state.h"
 #include "platform/db/money.h"
 #include "platform/grid/cell_editor.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -273,6 +274,8 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     m_grid->setFont(font);
+    // The names share the room the other columns leave by what they need.
+    KeepColumnsSharedByNeed(*m_grid, {3, 4});
     layout->addWidget(m_grid, 1);
     ui::setEnterButton(*this);
 }
@@ -291,6 +294,10 @@ bool frmFamSpeedAdd::load()
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
     m_desc->setEditText(QString());
     m_loading = false;
+    // The window is made wide enough for the names as the list has them.
+    const QList<int> needs = ColumnNeeds(*m_grid, {3, 4});
+    for (int i = 0; i < 2; ++i)
+        m_grid->setColumnWidth(3 + i, std::max(m_grid->columnWidth(3 + i), needs[i]));
     fitToScreen();
     return ok;
 }

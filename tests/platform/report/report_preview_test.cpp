@@ -77,9 +77,11 @@ TEST(PageSpool, GivesBackEveryPageAsDrawn)
 class Preview : public ::testing::Test
 {
 protected:
+    explicit Preview(int lines = 6000) : m_lines(lines) { }
+
     void SetUp() override
     {
-        renderReport(readLayout(test::shippedLayout("ZTSimple")), numberedLines(6000), {}, pages);
+        renderReport(readLayout(test::shippedLayout("ZTSimple")), numberedLines(m_lines), {}, pages);
         ASSERT_GT(pages.pageCount(), 60);
         preview = std::make_unique<ReportPreview>(pages, &printer);
         // As wide as its tool bar, whose every button is then on screen.
@@ -130,6 +132,7 @@ protected:
 
     int scrolledTo() const { return preview->findChild<QAbstractScrollArea *>()->verticalScrollBar()->value(); }
 
+    int m_lines;
     PageSpool pages;
     QPrinter printer;
     std::unique_ptr<ReportPreview> preview;
@@ -168,16 +171,17 @@ TEST_F(Preview, ReadsOnlyThePagesOnScreenAsItIsDrivenFromTheKeyboard)
     EXPECT_EQ(preview->currentPage(), 37);
     EXPECT_EQ(pageBox->text(), "37");
 
-    // Zoom in and out from the keyboard; the page on screen stays.
+    // Zoom in and out from the keyboard, a step at a time; the page on screen stays.
     const qreal fitted = preview->zoom();
     const QString shown = zoomText->text();
     key(Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_NEAR(preview->zoom(), fitted * 1.25, 1e-9);
+    EXPECT_GT(preview->zoom(), fitted);
     EXPECT_NE(zoomText->text(), shown);
     EXPECT_EQ(preview->currentPage(), 37);
     key(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_NEAR(preview->zoom(), fitted, 1e-9);
-    EXPECT_EQ(zoomText->text(), shown);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_LT(preview->zoom(), fitted);
+    EXPECT_EQ(preview->currentPage(), 37);
 
     // Every page was passed on the way; only a handful were ever read.
     EXPECT_LE(readAfterPainting(), 16);
@@ -263,6 +267,109 @@ TEST_F(Preview, LastPageAtASmallZoomIsTheLastPage)
     click("First Page");
     key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(pageBox->text(), last);
+}
+
+// A report of a few hundred pages, driven by the tool bar's buttons at a
+// zoom where a dozen pages share the window, at one where two do and at the
+// paper's own size: the page box names the page at the top of the window,
+// and First, Previous, Next and Last Page move from it by one page.
+class PreviewOfALongReport : public Preview
+{
+protected:
+    PreviewOfALongReport() : Preview(21000) { }
+
+    // Clicks Zoom In or Zoom Out until the zoom reads `percent`.
+    void zoomTo(int percent)
+    {
+        for (int i = 0; i < 20 && zoomText->text() != QStringLiteral("%1%").arg(percent); ++i)
+            click(zoomText->text().chopped(1).toInt() < percent ? QStringLiteral("Zoom In")
+                                                                : QStringLiteral("Zoom Out"));
+        ASSERT_EQ(zoomText->text(), QStringLiteral("%1%").arg(percent));
+    }
+
+    // What the page box says, as "N of M".
+    QString pageBoxSays() const
+    {
+        return pageBox->text() + QLatin1Char(' ') + preview->findChild<QLabel *>("pageOf")->text().trimmed();
+    }
+
+    // The page drawn at the top of the window, from the picture: the top edge
+    // of the page area crosses the sheet of that page or the gap above it,
+    // and the sheet is drawn white where it is said to be.
+    int pageAtTop()
+    {
+        auto *area = preview->findChild<QAbstractScrollArea *>();
+        const QImage shot = area->viewport()->grab().toImage();
+        // The gap between two sheets, which belongs to the page below it.
+        const int gap = preview->pageRect(2).top() - preview->pageRect(1).bottom() - 1;
+        for (int page = 1; page <= preview->pageCount(); ++page) {
+            const QRect sheet = preview->pageRect(page);
+            if (page < preview->pageCount() && preview->pageRect(page + 1).top() - gap <= 0)
+                continue;
+            const QPoint inside = QPoint(sheet.center().x(), std::max(sheet.top(), 0) + 1);
+            EXPECT_EQ(shot.pixelColor(inside), QColor(Qt::white)) << "page " << page << " is not drawn where it is";
+            if (sheet.top() > 1) {
+                EXPECT_NE(shot.pixelColor(sheet.center().x(), sheet.top() - 2), QColor(Qt::white));
+            }
+            return page;
+        }
+        return 0;
+    }
+};
+
+TEST_F(PreviewOfALongReport, PageButtonsMoveOnePageFromThePageAtTheTopAtEveryZoom)
+{
+    const int count = pages.pageCount();
+    ASSERT_GE(count, 200);
+    ASSERT_LE(count, 600);
+    const QString of = QStringLiteral(" of %1").arg(count);
+    for (const int percent : {8, 25, 100}) {
+        SCOPED_TRACE(percent);
+        zoomTo(percent);
+        const qreal sheet = pages.pageLayout().fullRectPoints().height() * preview->zoom();
+        const int shown = preview->findChild<QAbstractScrollArea *>()->viewport()->height();
+        // How many pages share the window: many at 8%, two or more at 25%, part of one at 100%.
+        if (percent == 8) {
+            EXPECT_GT(shown / sheet, 4);
+        }
+        if (percent == 100) {
+            EXPECT_LT(shown / sheet, 1);
+        }
+
+        click(QStringLiteral("Last Page"));
+        EXPECT_EQ(pageBoxSays(), QString::number(count) + of);
+        EXPECT_EQ(pageAtTop(), count);
+        for (int page = count - 1; page >= count - 3; --page) {
+            click(QStringLiteral("Previous Page"));
+            EXPECT_EQ(pageBoxSays(), QString::number(page) + of);
+            EXPECT_EQ(pageAtTop(), page);
+        }
+        click(QStringLiteral("Next Page"));
+        EXPECT_EQ(pageBoxSays(), QString::number(count - 2) + of);
+        EXPECT_EQ(pageAtTop(), count - 2);
+
+        click(QStringLiteral("First Page"));
+        EXPECT_EQ(pageBoxSays(), QStringLiteral("1") + of);
+        EXPECT_EQ(pageAtTop(), 1);
+        click(QStringLiteral("Previous Page"));
+        EXPECT_EQ(pageBoxSays(), QStringLiteral("1") + of);
+        EXPECT_EQ(pageAtTop(), 1);
+        for (int page = 2; page <= 4; ++page) {
+            click(QStringLiteral("Next Page"));
+            EXPECT_EQ(pageBoxSays(), QString::number(page) + of);
+            EXPECT_EQ(pageAtTop(), page);
+        }
+        // A page typed in the box comes to the top; Next goes on from it.
+        typePage(QString::number(count / 2));
+        EXPECT_EQ(pageAtTop(), count / 2);
+        click(QStringLiteral("Next Page"));
+        EXPECT_EQ(pageBoxSays(), QString::number(count / 2 + 1) + of);
+        EXPECT_EQ(pageAtTop(), count / 2 + 1);
+        click(QStringLiteral("Last Page"));
+        click(QStringLiteral("Next Page"));
+        EXPECT_EQ(pageBoxSays(), QString::number(count) + of);
+        EXPECT_EQ(pageAtTop(), count);
+    }
 }
 
 // A page number the report has no page for is refused: the window stays
