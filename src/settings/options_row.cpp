@@ -35,18 +35,7 @@ QVariantMap ReadSettingsRow(db::Database &database, const QString &table)
 
 void WriteSettingsRow(db::Database &database, const QString &table, const FieldValues &values)
 {
-    if (values.isEmpty())
-        return;
-    QStringList sets;
-    QVariantList params;
-    for (const auto &[field, value] : values) {
-        sets << db::quoteIdent(field) + QStringLiteral(" = ?");
-        params << value;
-    }
-    const int changed = database.execute(QStringLiteral("UPDATE %1 SET ").arg(db::quoteIdent(table))
-                                             + sets.join(QStringLiteral(", ")) + firstRowWhere(table),
-                                         params);
-    if (changed == 0)
+    if (!values.isEmpty() && db::WriteFirstRow(database, table, values) == 0)
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
 }
 

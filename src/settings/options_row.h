@@ -4,6 +4,7 @@
 // every value bound; and the reading rules the settings windows share for
 // stored values (Null text as empty text, Null numbers as 0).
 #include "platform/db/money.h"
+#include "platform/db/settings_fields.h"
 
 #include <QList>
 #include <QPair>
@@ -17,7 +18,7 @@ class Database;
 
 namespace zt::settings {
 
-using FieldValues = QList<QPair<QString, QVariant>>;
+using db::FieldValues;
 
 // Whether `table` holds at least one row. Throws DbError.
 bool HasSettingsRow(db::Database &database, const QString &table);
