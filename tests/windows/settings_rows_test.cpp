@@ -13,6 +13,7 @@
 #include "windows/catalog_fixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
 
 namespace zt::test {
@@ -144,6 +145,8 @@ struct SettingsWindow
     std::vector<const char *> close;
     // Columns the window clears on every save whatever was edited.
     std::vector<const char *> cleared = {};
+    // The edit flips a tick: the column is stored as the other tick.
+    bool flips = false;
 };
 
 const std::vector<SettingsWindow> &settingsWindows()
@@ -200,6 +203,19 @@ const std::vector<SettingsWindow> &settingsWindows()
          1,
          {"cmdPrint_1"},
          {"cmdPrint_1"}},
+        {"frmFamily",
+         [](QWidget &w) {
+             auto *showRegId = w.findChild<QAction *>(QStringLiteral("mnuViewList_5"));
+             ASSERT_NE(showRegId, nullptr);
+             showRegId->trigger(); // View > Show Reg ID
+         },
+         "LocalOptions",
+         "Browser_ShowAthRegID",
+         {}, // the other tick than the stored one
+         {}, // the browser keeps its choices as it closes
+         {},
+         {},
+         true},
         {"frmDirectories",
          [](QWidget &w) {
              clickOn(w, "cmdBrowse"); // the folder box answers with the data folder
@@ -222,8 +238,7 @@ public:
     ui::Button message(const ui::MessageRequest &request) override
     {
         asked << request.text;
-        return ui::offers(request.buttons, ui::Button::Yes) ? ui::Button::Yes
-                                                             : ui::buttonsOf(request.buttons).value(0);
+        return ui::offers(request.buttons, ui::Button::Yes) ? ui::Button::Yes : ui::buttonsOf(request.buttons).value(0);
     }
     std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
     std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
@@ -295,7 +310,11 @@ TEST_F(CatalogSettingsRows, ASaveWritesOnlyTheEditedColumnAndAnUneditedCloseNoth
         const WindowEntry *e = entry(sw.key);
         if (!e)
             continue;
-        const QVariant stored = sw.stored.isValid() ? sw.stored : QVariant(prompter.folderChosen);
+        const bool inClub = QLatin1String(sw.table) == club::Options;
+        const QVariant start = (inClub ? clubAtStart : localAtStart).value(QLatin1String(sw.column));
+        const QVariant stored = sw.flips ? QVariant(start.toLongLong() == 0 ? 1 : 0)
+            : sw.stored.isValid()        ? sw.stored
+                                         : QVariant(prompter.folderChosen);
 
         // Edited and saved: only the edited column takes workstation 2's value.
         QVariantMap club, local;
@@ -303,13 +322,19 @@ TEST_F(CatalogSettingsRows, ASaveWritesOnlyTheEditedColumnAndAnUneditedCloseNoth
         restoreBothRows();
         openAndLook(*e, [&](QWidget &w) {
             moveBothRows();
+            // The edited column back as it was, so that workstation 2's value
+            // (a tick flipped on both) tells from workstation 1's.
+            (inClub ? *otherClub : *otherSys)
+                .execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?")
+                             .arg(QLatin1String(sw.table), QLatin1String(sw.column)),
+                         {start});
             club = firstRow(*otherClub, club::Options);
             local = firstRow(*otherSys, sys::LocalOptions);
             sw.edit(w);
             for (const char *button : sw.save)
                 clickOn(w, button);
         });
-        QVariantMap &edited = QLatin1String(sw.table) == club::Options ? club : local;
+        QVariantMap &edited = inClub ? club : local;
         ASSERT_TRUE(edited.contains(QLatin1String(sw.column))) << sw.column;
         edited[QLatin1String(sw.column)] = stored;
         for (const char *column : sw.cleared)
