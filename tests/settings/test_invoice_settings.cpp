@@ -4,6 +4,7 @@
 #include "core/club_options.h"
 #include "core/connections.h"
 #include "core/session_state.h"
+#include "invoices/invoice_run.h"
 #include "settings/invoice_settings.h"
 #include "settings/options_row.h"
 #include "settings/ui/facility_setup_window.h"
@@ -122,6 +123,31 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingAsksNothing)
     EXPECT_EQ(boxTexts(), QStringList());
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
     EXPECT_EQ(option("invoice_emailport"), "<null>");
+}
+
+TEST_F(FacilitySetupWindow, AnInvoiceRunOnAnotherWorkstationKeepsItsNumbersThroughASaveAndAClose)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, show_invoicenumber, invoice_number, invoice_phone) "
+                     "VALUES ('English', 1, 280, '503-555-0100')");
+    // The club open on two workstations.
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(gDBPath, db::OpenMode::Shared);
+    db::Database workstation1(gDBPath, db::OpenMode::Shared);
+    open();
+    EXPECT_EQ(ctl("txtInvNumber")->text(), "280");
+
+    EXPECT_EQ(TakeInvoiceNumbers(workstation1, 2), 280); // invoices 280 and 281
+    type("txtReturn_3", "503-555-0199");
+    click("cmdSave_0");
+    EXPECT_EQ(option("invoice_phone"), "503-555-0199");
+    EXPECT_EQ(option("invoice_number"), "282");
+    EXPECT_EQ(TakeInvoiceNumbers(workstation1, 1), 282);
+
+    // Closed without a further edit: nothing asked, nothing written.
+    click("cmdSave_1");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(option("invoice_number"), "283");
 }
 
 TEST_F(FacilitySetupWindow, EveryHeadingOfBothListsShowsWhole)
