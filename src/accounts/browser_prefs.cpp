@@ -3,6 +3,7 @@
 #include "core/program_folder.h"
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/statement.h"
 #include "platform/text/line_file.h"
 
@@ -84,14 +85,19 @@ bool ShowAllTicked(const QString &state)
     return state != QLatin1String("0");
 }
 
-void SaveBrowserOptions(db::Database &sysDb)
+db::FieldList BrowserOptionFields()
 {
-    const qint64 row = localOptionsRow(sysDb);
-    sysDb.execute(
-        QStringLiteral("UPDATE \"LocalOptions\" SET Browser_ShowAthAges = ?, Browser_ShowAthBirthDate = ?, "
-                       "Browser_ShowAthClassYear = ?, Browser_ShowAthRegID = ?, Browser_ShowAthPrefName = ? "
-                       "WHERE rowid = ?"),
-        {gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear, gBrowseShowRegID, gBrowseShowPrefName, row});
+    return {{QStringLiteral("Browser_ShowAthAges"), gBrowseShowAges},
+            {QStringLiteral("Browser_ShowAthBirthDate"), gBrowseShowBirthDate},
+            {QStringLiteral("Browser_ShowAthClassYear"), gBrowseShowClassYear},
+            {QStringLiteral("Browser_ShowAthRegID"), gBrowseShowRegID},
+            {QStringLiteral("Browser_ShowAthPrefName"), gBrowseShowPrefName}};
+}
+
+void SaveBrowserOptions(db::Database &sysDb, const db::FieldList &loaded)
+{
+    localOptionsRow(sysDb);
+    db::WriteEditedFields(sysDb, QStringLiteral("LocalOptions"), loaded, BrowserOptionFields());
 }
 
 QDate HistorySinceShown(const QDate &stored, const QDate &today)
@@ -101,11 +107,15 @@ QDate HistorySinceShown(const QDate &stored, const QDate &today)
     return today.addDays(-365);
 }
 
-void SaveHistoryPreferences(db::Database &sysDb, qint16 sortOrder, const QDate &since)
+db::FieldList HistoryPreferenceFields(qint16 sortOrder, const QDate &since)
 {
-    const qint64 row = localOptionsRow(sysDb);
-    sysDb.execute(QStringLiteral("UPDATE \"LocalOptions\" SET HistSince_Date = ?, HistSort_Order = ? WHERE rowid = ?"),
-                  {since, sortOrder, row});
+    return {{QStringLiteral("HistSince_Date"), since}, {QStringLiteral("HistSort_Order"), sortOrder}};
+}
+
+void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since)
+{
+    localOptionsRow(sysDb);
+    db::WriteEditedFields(sysDb, QStringLiteral("LocalOptions"), loaded, HistoryPreferenceFields(sortOrder, since));
     gHistSortOrder = sortOrder;
     // No date stored reads back as a year before today, as the option rows load it.
     gHistSinceDate = since.isValid() ? since : QDate::currentDate().addDays(-365);

@@ -4,6 +4,8 @@
 // and the history report preferences in the workstation's LocalOptions row,
 // (the "History Report Preferences" dialog is frmFamHistPref, in
 // accounts/ui/browser_prefs_dialog.h).
+#include "platform/db/settings_fields.h"
+
 #include <QDate>
 #include <QString>
 
@@ -46,18 +48,26 @@ QString PairState(bool first, bool second);
 // Show All Athletes is ticked for every state but "0".
 bool ShowAllTicked(const QString &state);
 
-// Writes gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear,
-// gBrowseShowRegID and gBrowseShowPrefName to the first LocalOptions row of
-// the system database (adding a row of defaults when the table has none).
-// Throws DbError.
-void SaveBrowserOptions(db::Database &sysDb);
+// gBrowseShowAges, gBrowseShowBirthDate, gBrowseShowClassYear,
+// gBrowseShowRegID and gBrowseShowPrefName as the LocalOptions fields that
+// hold them.
+db::FieldList BrowserOptionFields();
+// Writes those of them that differ from `loaded` (what BrowserOptionFields
+// gave when the browser opened) to the first LocalOptions row of the system
+// database (adding a row of defaults when the table has none): what another
+// program stored meanwhile in the others stays. Throws DbError.
+void SaveBrowserOptions(db::Database &sysDb, const db::FieldList &loaded);
 
 // The since-date the history preferences show: the stored date when its
 // year is after 1959, otherwise `today` less 365 days.
 QDate HistorySinceShown(const QDate &stored, const QDate &today = QDate::currentDate());
 
+// The history sort order and since-date as the LocalOptions fields that hold them.
+db::FieldList HistoryPreferenceFields(qint16 sortOrder, const QDate &since);
 // Stores the history sort order and since-date in the first LocalOptions row
-// and sets gHistSortOrder and gHistSinceDate. Throws DbError.
-void SaveHistoryPreferences(db::Database &sysDb, qint16 sortOrder, const QDate &since);
+// where they differ from `loaded` (what HistoryPreferenceFields gave for the
+// window as it loaded), and sets gHistSortOrder and gHistSinceDate. Throws
+// DbError.
+void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since);
 
 } // namespace zt

@@ -2,6 +2,7 @@
 
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 
 #include <algorithm>
@@ -67,20 +68,24 @@ QList<qint32> TickedInvoiceAccounts(db::Database &club, const SqlFilter &query, 
     return ticked;
 }
 
-void SaveInvoiceOptions(db::Database &sysDb)
+db::FieldList InvoiceOptionFields()
+{
+    return {{QStringLiteral("InvMsg_ptr"), gInvMsgPtr},
+            {QStringLiteral("InvEmailMsg_ptr"), gInvEmailMsgPtr},
+            {QStringLiteral("InvIncl_Msg"), gInvInclMsg},
+            {QStringLiteral("InvSkipIf_BalDueLessThan"), gInvSkipIfBalDueLessThan},
+            {QStringLiteral("InvSkipIf_NoTrans"), gInvSkipIfNoTrans},
+            {QStringLiteral("InvShow_Athletes"), gInvShowAthletes},
+            {QStringLiteral("InvShow_AthleteGroups"), gInvShowAthleteGroups},
+            {QStringLiteral("InvSort_Order"), gInvSortOrder}};
+}
+
+void SaveInvoiceOptions(db::Database &sysDb, const db::FieldList &loaded)
 {
     db::Transaction tx(sysDb);
-    QVariant first = sysDb.scalar(QStringLiteral("SELECT MIN(rowid) FROM \"LocalOptions\""));
-    if (first.isNull()) {
+    if (sysDb.scalar(QStringLiteral("SELECT MIN(rowid) FROM \"LocalOptions\"")).isNull())
         sysDb.execute(QStringLiteral("INSERT INTO \"LocalOptions\" DEFAULT VALUES"));
-        first = sysDb.lastInsertRowId();
-    }
-    sysDb.execute(QStringLiteral("UPDATE \"LocalOptions\" SET \"InvMsg_ptr\" = ?, \"InvEmailMsg_ptr\" = ?, "
-                                 "\"InvIncl_Msg\" = ?, \"InvSkipIf_BalDueLessThan\" = ?, \"InvSkipIf_NoTrans\" = ?, "
-                                 "\"InvShow_Athletes\" = ?, \"InvShow_AthleteGroups\" = ?, \"InvSort_Order\" = ? "
-                                 "WHERE rowid = ?"),
-                  {gInvMsgPtr, gInvEmailMsgPtr, gInvInclMsg, gInvSkipIfBalDueLessThan, gInvSkipIfNoTrans,
-                   gInvShowAthletes, gInvShowAthleteGroups, gInvSortOrder, first});
+    db::WriteEditedFields(sysDb, QStringLiteral("LocalOptions"), loaded, InvoiceOptionFields());
     tx.commit();
 }
 

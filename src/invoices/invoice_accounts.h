@@ -3,6 +3,7 @@
 // status, method and facility filters give, the orders its headings choose,
 // the logged-on user's ticks, and the invoice options of the workstation.
 #include "core/sql_filter.h"
+#include "platform/db/settings_fields.h"
 
 #include <QList>
 #include <QString>
@@ -50,10 +51,15 @@ void SetEveryTick(db::Database &club, const QString &selectField, bool on);
 QList<qint32> TickedInvoiceAccounts(db::Database &club, const SqlFilter &query, const QString &selectField,
                                     const QString &order);
 
-// Writes the eight invoice options of the workstation (gInvMsgPtr,
+// The eight invoice options of the workstation (gInvMsgPtr,
 // gInvEmailMsgPtr, gInvInclMsg, the two skip flags, the two athlete flags and
-// gInvSortOrder) into the first LocalOptions row of the system database,
-// adding the row when there is none. Throws DbError.
-void SaveInvoiceOptions(db::Database &sysDb);
+// gInvSortOrder) as the fields of LocalOptions that hold them.
+db::FieldList InvoiceOptionFields();
+// Writes those of the eight options that differ from `loaded` (what
+// InvoiceOptionFields gave when the invoice window opened) into the first
+// LocalOptions row of the system database, adding the row when there is
+// none: what another program stored meanwhile in the others stays. Throws
+// DbError.
+void SaveInvoiceOptions(db::Database &sysDb, const db::FieldList &loaded);
 
 } // namespace zt

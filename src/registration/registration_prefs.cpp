@@ -2,6 +2,7 @@
 
 #include "core/error_guard.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_def.h"
 #include "platform/db/transaction.h"
@@ -49,7 +50,8 @@ RegistrationPrefs LoadRegistrationPrefs(db::Database &club)
     const QVariantList &r = set.rows.first();
     const auto text = [&](int i) { return r.at(i).isNull() ? QString("") : r.at(i).toString(); };
     RegistrationPrefs p;
-    p.state = text(0).isEmpty() ? text(1) : text(0);
+    p.stateIsDefault = text(0).isEmpty();
+    p.state = p.stateIsDefault ? text(1) : text(0);
     if (!r.at(2).isNull())
         p.regDate = db::dateFromText(r.at(2).toString());
     p.lscFee = feeOf(r.at(3), isSingle(club, QStringLiteral("LSCFee")));
@@ -62,30 +64,37 @@ RegistrationPrefs LoadRegistrationPrefs(db::Database &club)
     return p;
 }
 
-bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &prefs)
+bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &loaded, const RegistrationPrefs &prefs)
 {
     ErrorGuard guard(QStringLiteral("frmSysRegistration.SaveOptions"));
     std::unique_ptr<db::Transaction> tx;
     guard.step([&] { tx = std::make_unique<db::Transaction>(club); });
     if (guard.abandoned())
         return false;
-    QList<QPair<QString, QVariant>> writes = {{"RegState", prefs.state}};
-    if (prefs.regDate.isValid())
-        writes.append({"RegDate", prefs.regDate});
-    writes.append({"LSCFee", feeValue(prefs.lscFee, isSingle(club, QStringLiteral("LSCFee")))});
-    writes.append({"LSCSeasonalFee", feeValue(prefs.lscSeasonalFee, isSingle(club, QStringLiteral("LSCSeasonalFee")))});
-    writes.append({"RegPayTo", prefs.payTo});
-    writes.append({"RegMailTo", prefs.mailTo});
-    writes.append({"RegCity", prefs.city});
-    writes.append({"RegAddr", prefs.address});
-    writes.append({"RegZip", prefs.zip});
-    for (const auto &[field, value] : writes) {
-        guard.step([&] {
-            club.execute(
-                QStringLiteral("UPDATE \"OPTIONS\" SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM \"OPTIONS\")")
-                    .arg(db::quoteIdent(field)),
-                {value});
-        });
+    // Only what the user changed is written: another workstation may have
+    // stored other fields of the row meanwhile.
+    const auto fieldsOf = [&](const RegistrationPrefs &p) {
+        db::FieldList fields = {{"RegState", p.state}};
+        if (p.regDate.isValid())
+            fields.append({"RegDate", p.regDate});
+        fields.append({"LSCFee", feeValue(p.lscFee, isSingle(club, QStringLiteral("LSCFee")))});
+        fields.append({"LSCSeasonalFee", feeValue(p.lscSeasonalFee, isSingle(club, QStringLiteral("LSCSeasonalFee")))});
+        fields.append({"RegPayTo", p.payTo});
+        fields.append({"RegMailTo", p.mailTo});
+        fields.append({"RegCity", p.city});
+        fields.append({"RegAddr", p.address});
+        fields.append({"RegZip", p.zip});
+        return fields;
+    };
+    db::FieldList now, before;
+    guard.step([&] {
+        now = fieldsOf(prefs);
+        before = fieldsOf(loaded);
+    });
+    if (guard.abandoned())
+        return false;
+    for (const auto &field : db::EditedFields(before, now)) {
+        guard.step([&] { db::WriteFirstRow(club, QStringLiteral("OPTIONS"), {field}); });
         if (guard.abandoned())
             return false;
     }

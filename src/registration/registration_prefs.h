@@ -19,6 +19,8 @@ struct RegistrationPrefs
     Money lscFee;
     Money lscSeasonalFee;
     QString payTo, mailTo, address, city, state, zip;
+    // The state is the club's default state: RegState is empty.
+    bool stateIsDefault = false;
 };
 
 // The stored preferences. Adds the OPTIONS row (with empty registration
@@ -26,10 +28,12 @@ struct RegistrationPrefs
 // or the club's default state when RegState is empty. Throws DbError.
 RegistrationPrefs LoadRegistrationPrefs(db::Database &club);
 
-// Writes the preferences field by field in one transaction with the error
-// protocol under "frmSysRegistration.SaveOptions": retry, skip the field, or
-// abandon (nothing is stored). An invalid date leaves RegDate as stored.
-// Returns false when abandoned.
-bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &prefs);
+// Writes the preferences that differ from `loaded` (the window's entries as
+// they showed when it loaded) field by field in one transaction with the
+// error protocol under "frmSysRegistration.SaveOptions": retry, skip the
+// field, or abandon (nothing is stored). What another workstation stored
+// meanwhile in the other fields stays. An invalid date leaves RegDate as
+// stored. Returns false when abandoned.
+bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &loaded, const RegistrationPrefs &prefs);
 
 } // namespace zt::registration

@@ -3,6 +3,7 @@
 #include "core/club_options.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
@@ -33,6 +34,32 @@ qint64 entryFeeRowOf(const QString &text)
 {
     const qint64 row = LeadingWhole(text);
     return row == 0 ? 2 : row;
+}
+
+// The fields of the OPTIONS row that the entry is written into, with their values.
+FieldValues invoiceFields(const InvoiceSettingsEntry &entry)
+{
+    return {
+        {QStringLiteral("invoice_addr1"), entry.returnLines[0]},
+        {QStringLiteral("invoice_addr2"), entry.returnLines[1]},
+        {QStringLiteral("invoice_addr3"), entry.returnLines[2]},
+        {QStringLiteral("invoice_phone"), entry.returnLines[3]},
+        {QStringLiteral("invoice_addressindent"), LeadingWhole(entry.addressIndent)},
+        {QStringLiteral("EntryFeeEscrow_row"), entryFeeRowOf(entry.entryFeeRow)},
+        {QStringLiteral("invoice_email"), entry.senderEmail},
+        {QStringLiteral("invoice_smtpserver"), entry.smtpServer},
+        {QStringLiteral("invoice_emailusername"), entry.userName},
+        {QStringLiteral("invoice_emailpop3server"), entry.pop3Server},
+        {QStringLiteral("invoice_emailport"), entry.port},
+        {QStringLiteral("invoice_emaillogin"), entry.login},
+        {QStringLiteral("invoice_emailpoplogin"), entry.popLogin},
+        {QStringLiteral("entryfee_trigger"), QVariant::fromValue(LeadingAmount(entry.triggerAmount))},
+        {QStringLiteral("salestax_rate"), QVariant::fromValue(LeadingAmount(entry.salesTax))},
+        {QStringLiteral("show_invoicenumber"), entry.showInvoiceNumber},
+        {QStringLiteral("invoice_number"), LeadingWhole(entry.invoiceNumber)},
+        {QStringLiteral("two_invoicepayto"), entry.twoPayables},
+        {QStringLiteral("secnd_paytoabbr"), entry.secondPayTo},
+    };
 }
 
 const QString kServersWithoutTlsKey = QStringLiteral("InvoiceMail/ServersWithoutTls");
@@ -193,34 +220,9 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables)
     return codes;
 }
 
-bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
-                         const QString &password, const QString &secondPayTo)
+bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &loaded,
+                         const InvoiceSettingsEntry &entry, const QString &password)
 {
-    const Money trigger = LeadingAmount(entry.triggerAmount);
-    const Money tax = LeadingAmount(entry.salesTax);
-    const FieldValues values = {
-        {QStringLiteral("invoice_addr1"), entry.returnLines[0]},
-        {QStringLiteral("invoice_addr2"), entry.returnLines[1]},
-        {QStringLiteral("invoice_addr3"), entry.returnLines[2]},
-        {QStringLiteral("invoice_phone"), entry.returnLines[3]},
-        {QStringLiteral("invoice_addressindent"), LeadingWhole(entry.addressIndent)},
-        {QStringLiteral("EntryFeeEscrow_row"), entryFeeRowOf(entry.entryFeeRow)},
-        {QStringLiteral("invoice_email"), entry.senderEmail},
-        {QStringLiteral("invoice_smtpserver"), entry.smtpServer},
-        {QStringLiteral("invoice_emailusername"), entry.userName},
-        {QStringLiteral("invoice_emailpop3server"), entry.pop3Server},
-        {QStringLiteral("invoice_emailport"), entry.port},
-        {QStringLiteral("invoice_emailusebuiltinsmtp"), false},
-        {QStringLiteral("invoice_emailusebuiltinlogin"), false},
-        {QStringLiteral("invoice_emaillogin"), entry.login},
-        {QStringLiteral("invoice_emailpoplogin"), entry.popLogin},
-        {QStringLiteral("entryfee_trigger"), QVariant::fromValue(trigger)},
-        {QStringLiteral("salestax_rate"), QVariant::fromValue(tax)},
-        {QStringLiteral("show_invoicenumber"), entry.showInvoiceNumber},
-        {QStringLiteral("invoice_number"), LeadingWhole(entry.invoiceNumber)},
-        {QStringLiteral("two_invoicepayto"), entry.twoPayables},
-        {QStringLiteral("secnd_paytoabbr"), secondPayTo},
-    };
     const QString key = InvoiceMailSecretKey(dataDbPath, entry.smtpServer, entry.userName);
     bool keptForGood = true;
     if (password.isEmpty())
@@ -230,19 +232,22 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
 
     // The password lives in the secret store; the club database keeps none,
     // except the one an older database held while no keyring can take it.
-    FieldValues written = values;
+    db::Transaction tx(dataDb);
+    FieldValues written = db::EditedFields(invoiceFields(loaded), invoiceFields(entry));
     const QString clear =
         TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
-    if (keptForGood || clear.isEmpty() || clear != password)
+    if (!clear.isEmpty() && (keptForGood || clear != password))
         written.append({QStringLiteral("invoice_emailpassword"), QString()});
     WriteSettingsRow(dataDb, club::Options, written);
+    const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
+    tx.commit();
 
     SetServerWithoutTls(entry.smtpServer, entry.allowWithoutTls);
 
-    gEntryFeeTrigger = trigger;
-    gSalesTaxRate = tax;
-    gTwoInvoicePayTo = entry.twoPayables;
-    gSecondPayToAbbr = secondPayTo;
+    gEntryFeeTrigger = MoneyOf(FieldOf(row, QStringLiteral("entryfee_trigger")));
+    gSalesTaxRate = MoneyOf(FieldOf(row, QStringLiteral("salestax_rate")));
+    gTwoInvoicePayTo = FlagOf(FieldOf(row, QStringLiteral("two_invoicepayto")));
+    gSecondPayToAbbr = TextOf(FieldOf(row, QStringLiteral("secnd_paytoabbr")));
     return keptForGood;
 }
 
@@ -277,29 +282,26 @@ std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QSt
     return typed;
 }
 
-bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,
-                            const QString &storedPassword)
+bool InvoiceSettingsChanged(const InvoiceSettingsEntry &loaded, const InvoiceSettingsEntry &entry,
+                            const QString &password, const QString &storedPassword)
 {
-    const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
-    const auto f = [&](const char *name) { return FieldOf(row, QString::fromLatin1(name)); };
-    const auto textDiffers = [&](const QString &typed, const char *field) {
-        return typed.trimmed() != TextOf(f(field)).trimmed();
+    const auto textDiffers = [](const QString &typed, const QString &shown) {
+        return typed.trimmed() != shown.trimmed();
     };
-    return textDiffers(entry.returnLines[0], "invoice_addr1") || textDiffers(entry.returnLines[1], "invoice_addr2")
-        || textDiffers(entry.returnLines[2], "invoice_addr3") || textDiffers(entry.returnLines[3], "invoice_phone")
-        || textDiffers(entry.senderEmail, "invoice_email")
-        || LeadingWhole(entry.addressIndent) != WholeOf(f("invoice_addressindent"))
-        || LeadingWhole(entry.entryFeeRow) != WholeOf(f("EntryFeeEscrow_row"))
-        || textDiffers(entry.smtpServer, "invoice_smtpserver") || textDiffers(entry.userName, "invoice_emailusername")
-        || password.trimmed() != storedPassword.trimmed() || textDiffers(entry.pop3Server, "invoice_emailpop3server")
-        || textDiffers(entry.port, "invoice_emailport") || entry.login != FlagOf(f("invoice_emaillogin"))
-        || entry.popLogin != FlagOf(f("invoice_emailpoplogin"))
-        || LeadingAmount(entry.triggerAmount) != MoneyOf(f("entryfee_trigger"))
-        || LeadingAmount(entry.salesTax) != MoneyOf(f("salestax_rate"))
-        || entry.showInvoiceNumber != FlagOf(f("show_invoicenumber"))
-        || LeadingWhole(entry.invoiceNumber) != WholeOf(f("invoice_number"))
-        || entry.twoPayables != FlagOf(f("two_invoicepayto"))
-        || entry.allowWithoutTls != IsServerWithoutTls(entry.smtpServer);
+    for (int i = 0; i < 4; ++i)
+        if (textDiffers(entry.returnLines[i], loaded.returnLines[i]))
+            return true;
+    return textDiffers(entry.senderEmail, loaded.senderEmail)
+        || LeadingWhole(entry.addressIndent) != LeadingWhole(loaded.addressIndent)
+        || LeadingWhole(entry.entryFeeRow) != LeadingWhole(loaded.entryFeeRow)
+        || textDiffers(entry.smtpServer, loaded.smtpServer) || textDiffers(entry.userName, loaded.userName)
+        || password.trimmed() != storedPassword.trimmed() || textDiffers(entry.pop3Server, loaded.pop3Server)
+        || textDiffers(entry.port, loaded.port) || entry.login != loaded.login || entry.popLogin != loaded.popLogin
+        || LeadingAmount(entry.triggerAmount) != LeadingAmount(loaded.triggerAmount)
+        || LeadingAmount(entry.salesTax) != LeadingAmount(loaded.salesTax)
+        || entry.showInvoiceNumber != loaded.showInvoiceNumber
+        || LeadingWhole(entry.invoiceNumber) != LeadingWhole(loaded.invoiceNumber)
+        || entry.twoPayables != loaded.twoPayables || entry.allowWithoutTls != loaded.allowWithoutTls;
 }
 
 } // namespace zt::settings

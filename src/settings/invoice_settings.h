@@ -40,6 +40,10 @@ struct InvoiceSettingsEntry
     bool popLogin = false;
     // The SMTP server may be used without TLS (kept per user, see ServersWithoutTls).
     bool allowWithoutTls = false;
+    // The codes of the categories whose amounts go to the second payee: not
+    // shown in a box; the window makes them from its category list
+    // (SecondPayToCodes).
+    QString secondPayTo;
 };
 
 // The caption of the set-up's check box that lets the named SMTP server be used without TLS.
@@ -98,18 +102,21 @@ std::optional<QString> EmailFieldsProblem(const InvoiceSettingsEntry &entry, con
 // when the split is off.
 QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
 
-// Writes the entry into the OPTIONS row (the entry-fee row 0 becoming 2),
-// keeps `password` in the secret store under the club database, server and
-// user (an empty one is forgotten), empties the clear-text password field
+// Writes into the OPTIONS row the fields of `entry` that differ from
+// `loaded`, the entry as the window showed it when it loaded or last saved
+// (the entry-fee row 0 becoming 2): what another workstation stored
+// meanwhile in the other fields, such as the next invoice number, stays.
+// Keeps `password` in the secret store under the club database, server and
+// user (an empty one is forgotten), empties a clear-text password field
 // (unless there is no keyring and the field holds this very password: it
-// stays there until a keyring takes it),
-// puts the server into the list of servers without TLS or takes it out,
-// and refreshes gEntryFeeTrigger, gSalesTaxRate, gTwoInvoicePayTo and
-// gSecondPayToAbbr. The caller runs CheckInvoiceSettings first. False when a
+// stays there until a keyring takes it), puts the server into the list of
+// servers without TLS or takes it out, and refreshes gEntryFeeTrigger,
+// gSalesTaxRate, gTwoInvoicePayTo and gSecondPayToAbbr from the row as it
+// is then stored. The caller runs CheckInvoiceSettings first. False when a
 // password could be kept only in memory until the program ends (no desktop
 // keyring); the caller tells the user so. Throws DbError.
-bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &entry,
-                         const QString &password, const QString &secondPayTo);
+bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &loaded,
+                         const InvoiceSettingsEntry &entry, const QString &password);
 // What the set-up says when the password is kept only until the program ends.
 QString PasswordKeptForThisRunMessage();
 // What the set-up says when, without a keyring, the password an older club
@@ -124,10 +131,11 @@ std::optional<QString> InvoiceMailPasswordForRun(db::Database &dataDb, const QSt
                                                  const InvoiceSettingsEntry &entry);
 
 // Whether the entry (and the kept password against the stored one) differs
-// from the stored row, in the way the save prompt compares them: texts
-// trimmed, numbers by value, ticks against stored flags (and the no-TLS tick
-// against the list). Throws DbError.
-bool InvoiceSettingsChanged(db::Database &dataDb, const InvoiceSettingsEntry &entry, const QString &password,
-                            const QString &storedPassword);
+// from `loaded`, what the window showed when it loaded or last saved, in the
+// way the save prompt compares them: texts trimmed, numbers by value, ticks
+// as ticks. What another workstation stored meanwhile is no change of this
+// window's.
+bool InvoiceSettingsChanged(const InvoiceSettingsEntry &loaded, const InvoiceSettingsEntry &entry,
+                            const QString &password, const QString &storedPassword);
 
 } // namespace zt::settings

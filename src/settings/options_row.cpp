@@ -51,9 +51,7 @@ QVariantMap ReadSettingsRow(db::Database &database, const QString &table)
 
 void WriteSettingsRow(db::Database &database, const QString &table, const FieldValues &values)
 {
-    if (values.isEmpty())
-        return;
-    if (db::updateRows(database, table, byColumn(values), firstRow(table)) == 0)
+    if (!values.isEmpty() && db::WriteFirstRow(database, table, values) == 0)
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
 }
 

@@ -4,6 +4,7 @@
 // every value bound; and the reading rules the settings windows share for
 // stored values (Null text as empty text, Null numbers as 0).
 #include "platform/db/money.h"
+#include "platform/db/settings_fields.h"
 
 #include <QList>
 #include <QPair>
@@ -17,9 +18,9 @@ class Database;
 
 namespace zt::settings {
 
-// Field names and values; a field named twice, in any case, is written with
-// its later value.
-using FieldValues = QList<QPair<QString, QVariant>>;
+// Field names and values, in the order they are written; a field named
+// twice, in any case, is written with its later value.
+using FieldValues = db::FieldList;
 
 // Whether `table` holds at least one row. Throws DbError.
 bool HasSettingsRow(db::Database &database, const QString &table);

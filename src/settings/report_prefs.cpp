@@ -37,29 +37,44 @@ ReportPrefs LoadReportPrefs(db::Database &dataDb, db::Database &sysDb)
     return p;
 }
 
-void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &prefs)
+namespace {
+
+// The fields of the OPTIONS row that the preferences are written into, with their values.
+FieldValues clubFields(const ReportPrefs &prefs)
 {
     const int punct = prefs.punctuation == 1 || prefs.punctuation == 2 ? prefs.punctuation : 0;
-    WriteSettingsRow(dataDb, club::Options,
-                     {{QStringLiteral("Line1"), prefs.line1},
-                      {QStringLiteral("Line2"), prefs.line2},
-                      {QStringLiteral("ShowMI"), prefs.showMI},
-                      {QStringLiteral("ShowClass"), prefs.showClass},
-                      {QStringLiteral("UseAth_PrefName"), prefs.usePrefName},
-                      {QStringLiteral("ath_punctuation"), punct}});
-    gShowMI = prefs.showMI;
-    gShowClass = prefs.showClass;
-    gUseAthPrefName = prefs.usePrefName;
-    gAthPunct0 = prefs.punctuation == 0;
-    gAthPunct1 = prefs.punctuation == 1;
+    return {{QStringLiteral("Line1"), prefs.line1},
+            {QStringLiteral("Line2"), prefs.line2},
+            {QStringLiteral("ShowMI"), prefs.showMI},
+            {QStringLiteral("ShowClass"), prefs.showClass},
+            {QStringLiteral("UseAth_PrefName"), prefs.usePrefName},
+            {QStringLiteral("ath_punctuation"), punct}};
+}
 
+// The same for the LocalOptions row (no paper size when none is chosen).
+FieldValues localFields(const ReportPrefs &prefs)
+{
     FieldValues local = {{QStringLiteral("Preview_First"), prefs.previewFirst}};
     if (prefs.paperSize >= 0 && prefs.paperSize <= 2)
         local.append({QStringLiteral("Paper_size"), prefs.paperSize});
-    WriteSettingsRow(sysDb, sys::LocalOptions, local);
-    gPreviewFirst = prefs.previewFirst;
-    if (prefs.paperSize >= 0 && prefs.paperSize <= 2)
-        gPaperSize = qint16(prefs.paperSize);
+    return local;
+}
+
+} // namespace
+
+void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &loaded, const ReportPrefs &prefs)
+{
+    WriteSettingsRow(dataDb, club::Options, db::EditedFields(clubFields(loaded), clubFields(prefs)));
+    WriteSettingsRow(sysDb, sys::LocalOptions, db::EditedFields(localFields(loaded), localFields(prefs)));
+    const ReportPrefs stored = LoadReportPrefs(dataDb, sysDb);
+    gShowMI = stored.showMI;
+    gShowClass = stored.showClass;
+    gUseAthPrefName = stored.usePrefName;
+    gAthPunct0 = stored.punctuation == 0;
+    gAthPunct1 = stored.punctuation == 1;
+    gPreviewFirst = stored.previewFirst;
+    if (stored.paperSize >= 0)
+        gPaperSize = qint16(stored.paperSize);
 }
 
 void ForgetDefaultPrinterChoices()

@@ -30,10 +30,13 @@ struct ReportPrefs
 void EnsureReportPrefsRows(db::Database &dataDb, db::Database &sysDb);
 // The stored preferences. Throws DbError.
 ReportPrefs LoadReportPrefs(db::Database &dataDb, db::Database &sysDb);
-// Writes the preferences (a paper size of -1 leaves Paper_size as it is)
-// and sets gShowMI, gShowClass, gUseAthPrefName, gAthPunct0, gAthPunct1,
-// gPreviewFirst and gPaperSize. Throws DbError.
-void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &prefs);
+// Writes the preferences that differ from `loaded`, the entries as the
+// window showed them when it loaded (a paper size of -1 leaves Paper_size
+// as it is): what another workstation stored meanwhile in the other fields
+// stays. Then sets gShowMI, gShowClass, gUseAthPrefName, gAthPunct0,
+// gAthPunct1, gPreviewFirst and gPaperSize from the rows as stored. Throws
+// DbError.
+void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &loaded, const ReportPrefs &prefs);
 
 // Empties gRptPrinter and gLblPrinter when both equal gWinDefaultPrinter.
 void ForgetDefaultPrinterChoices();

@@ -145,34 +145,55 @@ std::optional<EntryProblem> SystemFieldsProblem(const SystemPrefs &prefs)
     return std::nullopt;
 }
 
-void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &prefs)
+namespace {
+
+// The fields of the OPTIONS row that the entries are written into, with their values.
+FieldValues systemFields(const SystemPrefs &prefs)
 {
-    const QString p1 = prefs.prompts[0].trimmed();
-    const QString p2 = prefs.prompts[1].trimmed();
-    const QString p3 = prefs.prompts[2].trimmed();
+    return {{QStringLiteral("default_RegType"), prefs.regType},
+            {QStringLiteral("default_sport"), prefs.sport},
+            {QStringLiteral("base_country"), prefs.baseCountry},
+            {QStringLiteral("team_abbr"), prefs.teamAbbr},
+            {QStringLiteral("team_name"), prefs.teamName},
+            {QStringLiteral("default_city"), prefs.city},
+            {QStringLiteral("default_state"), prefs.state},
+            {QStringLiteral("default_country"), prefs.country},
+            {QStringLiteral("default_LSC"), prefs.lsc},
+            {QStringLiteral("CusPrompt1"), prefs.prompts[0].trimmed()},
+            {QStringLiteral("CusPrompt2"), prefs.prompts[1].trimmed()},
+            {QStringLiteral("CusPrompt3"), prefs.prompts[2].trimmed()}};
+}
+
+} // namespace
+
+void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs)
+{
     db::Transaction tx(dataDb);
-    WriteSettingsRow(dataDb, club::Options,
-                     {{QStringLiteral("default_RegType"), prefs.regType},
-                      {QStringLiteral("default_sport"), prefs.sport},
-                      {QStringLiteral("base_country"), prefs.baseCountry},
-                      {QStringLiteral("team_abbr"), prefs.teamAbbr},
-                      {QStringLiteral("team_name"), prefs.teamName},
-                      {QStringLiteral("default_city"), prefs.city},
-                      {QStringLiteral("default_state"), prefs.state},
-                      {QStringLiteral("default_country"), prefs.country},
-                      {QStringLiteral("default_LSC"), prefs.lsc},
-                      {QStringLiteral("CusPrompt1"), p1},
-                      {QStringLiteral("CusPrompt2"), p2},
-                      {QStringLiteral("CusPrompt3"), p3}});
-    dataDb.execute(QStringLiteral("UPDATE %1 SET CusPrompt1 = ?, CusPrompt2 = ?, CusPrompt3 = ?")
-                       .arg(db::quoteIdent(club::AthleteZT)),
-                   {p1, p2, p3});
+    const FieldValues written = db::EditedFields(systemFields(loaded), systemFields(prefs));
+    WriteSettingsRow(dataDb, club::Options, written);
+    // An edited caption is copied into every athlete.
+    FieldValues prompts;
+    for (const auto &field : written)
+        if (field.first.startsWith(QLatin1String("CusPrompt")))
+            prompts.append(field);
+    if (!prompts.isEmpty()) {
+        QStringList sets;
+        QVariantList values;
+        for (const auto &[field, value] : prompts) {
+            sets << db::quoteIdent(field) + QStringLiteral(" = ?");
+            values << value;
+        }
+        dataDb.execute(
+            QStringLiteral("UPDATE %1 SET %2").arg(db::quoteIdent(club::AthleteZT), sets.join(QStringLiteral(", "))),
+            values);
+    }
+    const SystemPrefs stored = LoadSystemPrefs(dataDb);
     tx.commit();
-    gRegBody = prefs.regType;
-    gSport = prefs.sport;
-    gTeamAbbr = prefs.teamAbbr;
-    gTeamName = prefs.teamName;
-    gDefaultLSC = prefs.lsc;
+    gRegBody = stored.regType;
+    gSport = stored.sport;
+    gTeamAbbr = stored.teamAbbr;
+    gTeamName = stored.teamName;
+    gDefaultLSC = stored.lsc;
 }
 
 bool StoreCancelFixUps(db::Database &dataDb, const QString &baseCountry, bool swimmingChosen)

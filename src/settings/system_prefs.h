@@ -59,10 +59,13 @@ SystemPrefs LoadSystemPrefs(db::Database &dataDb);
 // the combo or box); nullopt when the entries may be saved.
 std::optional<EntryProblem> SystemFieldsProblem(const SystemPrefs &prefs);
 
-// Writes the settings and copies the three captions (trimmed) into every
-// athlete, in one transaction; then sets gRegBody, gSport, gTeamAbbr,
-// gTeamName and gDefaultLSC. Throws DbError (nothing written then).
-void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &prefs);
+// Writes the settings that differ from `loaded` (the entries as the window
+// showed them when it loaded) and copies an edited caption (trimmed) into
+// every athlete, in one transaction: what another workstation stored
+// meanwhile in the other fields stays. Then sets gRegBody, gSport,
+// gTeamAbbr, gTeamName and gDefaultLSC from the row as stored. Throws
+// DbError (nothing written then).
+void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs);
 
 // The Cancel fix-ups: an empty stored base country takes `baseCountry`;
 // with Swimming chosen an empty stored registration body becomes "OTH".

@@ -182,14 +182,14 @@ TEST_F(Balances, ColumnOptionsAndHistoryPreferencesLandInLocalOptions)
 {
     gBrowseShowAges = true;
     gBrowseShowRegID = true;
-    SaveBrowserOptions(*gSysDB);
+    SaveBrowserOptions(*gSysDB, {});
     const db::ResultSet rs = gSysDB->select(QStringLiteral(
         "SELECT Browser_ShowAthAges, Browser_ShowAthBirthDate, Browser_ShowAthClassYear, Browser_ShowAthRegID, "
         "Browser_ShowAthPrefName FROM LocalOptions"));
     ASSERT_EQ(rs.size(), 1);
     EXPECT_EQ(rs.rows[0], (QVariantList{1, 0, 0, 1, 0}));
 
-    SaveHistoryPreferences(*gSysDB, 1, QDate(2023, 2, 1));
+    SaveHistoryPreferences(*gSysDB, {}, 1, QDate(2023, 2, 1));
     EXPECT_EQ(gHistSortOrder, 1);
     EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT HistSort_Order FROM LocalOptions")).toInt(), 1);
     EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT HistSince_Date FROM LocalOptions")).toString(),

@@ -170,7 +170,7 @@ TEST_F(InvoiceAccountsTest, OptionsAreSavedAndLoadedBack)
     gInvShowAthleteGroups = true;
     gInvSortOrder = 1;
     sys.execute("UPDATE LocalOptions SET HistSort_Order = 5");
-    SaveInvoiceOptions(sys);
+    SaveInvoiceOptions(sys, {});
     EXPECT_EQ(sys.scalar("SELECT COUNT(*) FROM LocalOptions").toInt(), 1);
     // Another workstation field of the row is left as it was.
     EXPECT_EQ(sys.scalar("SELECT HistSort_Order FROM LocalOptions").toInt(), 5);
@@ -188,7 +188,7 @@ TEST_F(InvoiceAccountsTest, OptionsAreSavedAndLoadedBack)
 
     // Saving into a table that has lost its row adds one.
     sys.execute("DELETE FROM LocalOptions");
-    SaveInvoiceOptions(sys);
+    SaveInvoiceOptions(sys, {});
     resetGlobals();
     GetLocalOptions(sys);
     EXPECT_EQ(gInvEmailMsgPtr, 9);

@@ -4,6 +4,7 @@
 #include "core/club_options.h"
 #include "core/connections.h"
 #include "core/session_state.h"
+#include "invoices/invoice_run.h"
 #include "settings/invoice_settings.h"
 #include "settings/options_row.h"
 #include "settings/ui/facility_setup_window.h"
@@ -103,7 +104,7 @@ protected:
     std::unique_ptr<frmFacilitySetup> window;
 };
 
-TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToSave)
+TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingAsksNothing)
 {
     gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
     open();
@@ -116,12 +117,37 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingStillAsksToS
     EXPECT_FALSE(ctl<QCheckBox>("chkLogin_0")->isChecked());
     EXPECT_FALSE(ctl("txtReturn_8")->isEnabled());
 
-    // Row 2 and port 25 differ from the empty row; No writes nothing at all.
-    prompter.press(ui::Button::No);
+    // Row 2 and port 25 are shown, not typed: closing asks nothing and writes nothing.
     click("cmdSave_1");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(boxTexts(), QStringList{"Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"});
+    EXPECT_EQ(boxTexts(), QStringList());
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+    EXPECT_EQ(option("invoice_emailport"), "<null>");
+}
+
+TEST_F(FacilitySetupWindow, AnInvoiceRunOnAnotherWorkstationKeepsItsNumbersThroughASaveAndAClose)
+{
+    gDataDB->execute("INSERT INTO OPTIONS (Language, show_invoicenumber, invoice_number, invoice_phone) "
+                     "VALUES ('English', 1, 280, '503-555-0100')");
+    // The club open on two workstations.
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(gDBPath, db::OpenMode::Shared);
+    db::Database workstation1(gDBPath, db::OpenMode::Shared);
+    open();
+    EXPECT_EQ(ctl("txtInvNumber")->text(), "280");
+
+    EXPECT_EQ(TakeInvoiceNumbers(workstation1, 2), 280); // invoices 280 and 281
+    type("txtReturn_3", "503-555-0199");
+    click("cmdSave_0");
+    EXPECT_EQ(option("invoice_phone"), "503-555-0199");
+    EXPECT_EQ(option("invoice_number"), "282");
+    EXPECT_EQ(TakeInvoiceNumbers(workstation1, 1), 282);
+
+    // Closed without a further edit: nothing asked, nothing written.
+    click("cmdSave_1");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(option("invoice_number"), "283");
 }
 
 TEST_F(FacilitySetupWindow, EveryHeadingOfBothListsShowsWhole)
@@ -183,12 +209,12 @@ TEST_F(FacilitySetupWindow, EveryFieldIsSavedAndShownAgain)
     EXPECT_EQ(option("show_invoicenumber"), "1");
     EXPECT_EQ(option("invoice_emaillogin"), "1");
     EXPECT_EQ(option("invoice_emailport"), "587");
-    EXPECT_EQ(option("invoice_emailusebuiltinsmtp"), "0");
     EXPECT_EQ(gSalesTaxRate, Money::fromUnits(6));
     EXPECT_EQ(gEntryFeeTrigger, Money::fromCents(-1250));
 
     // The password is in the secret store only, and the box never shows it.
-    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_TRUE(QStringList({"", "<null>"}).contains(option("invoice_emailpassword")))
+        << option("invoice_emailpassword").toStdString();
     EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("s3cret'pw"));
     EXPECT_EQ(ctl("txtReturn_7")->text(), "********");
 
@@ -231,10 +257,12 @@ TEST_F(FacilitySetupWindow, OutOfRangeValuesAreRefusedWhenSavedNotOnlyWhenLeft)
     EXPECT_EQ(boxTexts().last(), "The Category Row # for Entry Fee must be from 1 to 5.");
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
 
+    // An emptied row box reads as row 2, which it showed: no change, nothing written.
     ctl("txtEntryFeeRow")->setText("");
     click("cmdSave_0");
     EXPECT_EQ(ctl("txtEntryFeeRow")->text(), "2");
-    EXPECT_EQ(option("EntryFeeEscrow_row"), "2");
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+    EXPECT_EQ(option("salestax_rate"), "50000");
 }
 
 TEST_F(FacilitySetupWindow, LeavingABoxChecksAndRewritesIt)
@@ -342,7 +370,8 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringTheSetUpSaysThePasswordLastsOnlyThisR
     EXPECT_EQ(boxTexts(), QStringList{settings::PasswordKeptForThisRunMessage()});
     EXPECT_TRUE(boxTexts().value(0).contains("kept only until Zentally ends"));
     EXPECT_EQ(forgetful.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("s3cret"));
-    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_TRUE(QStringList({"", "<null>"}).contains(option("invoice_emailpassword")))
+        << option("invoice_emailpassword").toStdString();
     // A later save that does not touch the password says nothing again.
     type("txtReturn_0", "Bay Swim Club");
     click("cmdSave_0");
@@ -417,7 +446,8 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringAnOlderClubsPasswordStaysInTheClubDat
         prompter.press(ui::Button::Ok);
         click("cmdSave_0");
         EXPECT_EQ(boxTexts().last(), settings::PasswordKeptForThisRunMessage());
-        EXPECT_EQ(option("invoice_emailpassword"), "");
+        EXPECT_TRUE(QStringList({"", "<null>"}).contains(option("invoice_emailpassword")))
+            << option("invoice_emailpassword").toStdString();
         window.reset();
     }
     setSecretStore(&secrets);
@@ -425,7 +455,8 @@ TEST_F(FacilitySetupWindow, WithoutAKeyringAnOlderClubsPasswordStaysInTheClubDat
     // With a keyring it moves there and leaves the club database.
     gDataDB->execute("UPDATE OPTIONS SET invoice_emailpassword = 'old''pw'");
     open();
-    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_TRUE(QStringList({"", "<null>"}).contains(option("invoice_emailpassword")))
+        << option("invoice_emailpassword").toStdString();
     EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.bay.example", "treasurer")), QString("old'pw"));
     EXPECT_EQ(boxTexts().size(), 3);
 }
@@ -470,7 +501,8 @@ TEST_F(FacilitySetupWindow, AClearTextPasswordMovesIntoTheKeyringOnItsFirstRead)
     const settings::InvoiceSettingsEntry entry = settings::LoadInvoiceSettings(*gDataDB);
     EXPECT_EQ(settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, entry), "old'pw");
     EXPECT_EQ(secrets.read(InvoiceMailSecretKey(gDBPath, "smtp.x", "me")), QString("old'pw"));
-    EXPECT_EQ(option("invoice_emailpassword"), "");
+    EXPECT_TRUE(QStringList({"", "<null>"}).contains(option("invoice_emailpassword")))
+        << option("invoice_emailpassword").toStdString();
     // Read again, it comes from the keyring.
     EXPECT_EQ(settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, entry), "old'pw");
 }

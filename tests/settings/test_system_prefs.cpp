@@ -177,8 +177,9 @@ TEST_F(SystemPreferences, SavedSettingsReachTheRowTheAthletesAndMemory)
     EXPECT_EQ(option("default_LSC"), lsc);
     EXPECT_EQ(option("default_city"), "Bayside ");
     EXPECT_EQ(option("CusPrompt1"), "Parent's Job");
-    EXPECT_EQ(option("CusPrompt2"), "");
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE CusPrompt1 = 'Parent''s Job' AND CusPrompt2 = '' "
+    // Blanks where the box showed nothing are no edit: the empty caption stays as stored.
+    EXPECT_EQ(option("CusPrompt2"), "<null>");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt WHERE CusPrompt1 = 'Parent''s Job' AND CusPrompt2 IS NULL "
                    "AND CusPrompt3 = 'Shirt'"),
               "2");
     EXPECT_EQ(gRegBody, "USS");
@@ -234,6 +235,7 @@ TEST_F(SystemPreferences, ASaveGonePastKeepsTheDialogAndItsEntriesAndAbandonClos
 
     gDataDB->execute("CREATE TRIGGER refuse BEFORE UPDATE ON OPTIONS BEGIN SELECT RAISE(ABORT, 'locked'); END");
     open();
+    edit("txtTeamName")->setText("Newer Name");
     prompter.press(ui::Button::Abort);
     press(0);
     EXPECT_FALSE(dialog->isVisible());

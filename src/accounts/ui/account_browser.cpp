@@ -83,6 +83,7 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFamily"));
     setWindowTitle(QStringLiteral("Accounts Menu"));
+    m_loadedOptions = BrowserOptionFields();
     setAttribute(Qt::WA_DeleteOnClose);
     gBrowser = this;
     // It reads through the club connection: a close of the database closes it first.
@@ -522,7 +523,8 @@ void frmFamily::closeEvent(QCloseEvent *event)
     // The settings are written on the way out; a failure is reported and the
     // window closes all the same.
     if (m_sysDb)
-        RunHandler(QStringLiteral("frmFamily.SaveBrowserOptions"), [&] { SaveBrowserOptions(*m_sysDb); });
+        RunHandler(QStringLiteral("frmFamily.SaveBrowserOptions"),
+                   [&] { SaveBrowserOptions(*m_sysDb, m_loadedOptions); });
     SaveFamilyPreferences();
     event->accept();
 }

@@ -153,6 +153,9 @@ private:
 
     db::Database &m_db;
     db::Database *m_sysDb;
+    // The athlete columns shown when the browser opened: the save on the
+    // way out writes only the choices changed since.
+    db::FieldList m_loadedOptions;
 
     // Form-level state.
     FamilyPrefArray m_prefs = DefaultFamilyPrefs();

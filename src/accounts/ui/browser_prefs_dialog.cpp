@@ -86,6 +86,7 @@ void frmFamHistPref::LoadFields()
         if (gHistSortOrder == 0 || gHistSortOrder == 1)
             m_sort[gHistSortOrder]->setChecked(true);
     });
+    m_loaded = HistoryPreferenceFields(gHistSortOrder, m_since->date());
     if (guard.abandoned())
         reject();
 }
@@ -96,7 +97,7 @@ bool frmFamHistPref::SaveOptions()
     guard.step([&] {
         if (!m_sysDb)
             throw NumberedError(91, QStringLiteral("The system database is not open."));
-        SaveHistoryPreferences(*m_sysDb, gHistSortOrder, m_since->date());
+        SaveHistoryPreferences(*m_sysDb, m_loaded, gHistSortOrder, m_since->date());
     });
     return !guard.abandoned();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The account browser's "History Report Preferences" dialog frmFamHistPref;
 // what it stores is in accounts/browser_prefs.h.
+#include "platform/db/settings_fields.h"
+
 #include <QDialog>
 
 class QRadioButton;
@@ -38,6 +40,9 @@ private:
     db::Database *m_sysDb;
     QRadioButton *m_sort[2];
     ui::DateBox *m_since;
+    // The preferences as the window showed them when it loaded: a save
+    // writes only what differs from them.
+    db::FieldList m_loaded;
 };
 
 } // namespace zt

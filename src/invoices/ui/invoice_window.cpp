@@ -201,6 +201,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     m_sortOrder = kInvoiceNameOrder;
     m_selectField = SelectionColumn(gUserRow);
     m_loading = true;
+    m_loadedOptions = InvoiceOptionFields();
 
     auto *top = new QVBoxLayout(this);
 
@@ -544,7 +545,7 @@ bool frmRptInvoices::SaveOptions()
     if (!gSysDB)
         return true;
     ErrorGuard guard(QStringLiteral("frmRptInvoices.SaveOptions"));
-    guard.step([&] { SaveInvoiceOptions(*gSysDB); });
+    guard.step([&] { SaveInvoiceOptions(*gSysDB, m_loadedOptions); });
     return !guard.abandoned();
 }
 

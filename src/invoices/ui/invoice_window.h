@@ -5,6 +5,7 @@
 // workstation, and the commands "Create Report" (one printed statement per
 // ticked account) and "Close-Out Selected Accounts".
 #include "core/sql_filter.h"
+#include "platform/db/settings_fields.h"
 
 #include <QDialog>
 
@@ -73,6 +74,9 @@ private:
     QRadioButton *m_sort[2] = {};
     QLineEdit *m_balance = nullptr;
     bool m_loading = false;
+    // The workstation's invoice options as they were when the window opened:
+    // the save on the way out writes only what differs from them.
+    db::FieldList m_loadedOptions;
     bool m_busy = false;
     bool m_saved = false;
 };

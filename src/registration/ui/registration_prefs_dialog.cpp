@@ -128,6 +128,10 @@ bool frmSysRegistration::FormLoad()
     if (!stored)
         return false;
     LoadFields(*stored);
+    m_loaded = prefs();
+    // The club's default state shown for an empty RegState is stored by the first save.
+    if (stored->stateIsDefault)
+        m_loaded.state.clear();
     return true;
 }
 
@@ -174,7 +178,7 @@ bool frmSysRegistration::SaveOptions()
 {
     bool saved = false;
     RunHandler(QStringLiteral("frmSysRegistration.SaveOptions"),
-               [&] { saved = SaveRegistrationPrefs(*gDataDB, prefs()); });
+               [&] { saved = SaveRegistrationPrefs(*gDataDB, m_loaded, prefs()); });
     if (!saved)
         reject(); // abandoned after an error: nothing is stored and the window closes
     return saved;

@@ -37,6 +37,8 @@ private:
     ui::MoneyEdit *m_fee = nullptr, *m_seasonalFee = nullptr;
     QLineEdit *m_payTo = nullptr, *m_mailTo = nullptr, *m_address = nullptr, *m_city = nullptr, *m_zip = nullptr;
     ui::MultiColumnCombo *m_state = nullptr;
+    // The entries as they showed when the window loaded: a save writes only what differs from them.
+    registration::RegistrationPrefs m_loaded;
 };
 
 } // namespace zt

@@ -1,6 +1,7 @@
 #include "reports/athletes/report_options.h"
 
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 
 namespace zt::reports {
 
@@ -22,13 +23,23 @@ AdminReportOptions LoadAdminReportOptions(db::Database &sys)
     return options;
 }
 
-void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &options)
+namespace {
+
+db::FieldList optionFields(const AdminReportOptions &options)
 {
-    sys.execute(QStringLiteral("UPDATE \"LocalOptions\" SET RepeatLabel_1 = ?, RepeatLabel_2 = ?, "
-                               "RepeatLabel_3 = ?, RepeatLabel_4 = ?, Low_MonthDay = ?, High_MonthDay = ? "
-                               "WHERE rowid = (SELECT MIN(rowid) FROM \"LocalOptions\")"),
-                {options.repeating[0], options.repeating[1], options.repeating[2], options.repeating[3],
-                 options.lowMonthDay, options.highMonthDay});
+    return {{QStringLiteral("RepeatLabel_1"), options.repeating[0]},
+            {QStringLiteral("RepeatLabel_2"), options.repeating[1]},
+            {QStringLiteral("RepeatLabel_3"), options.repeating[2]},
+            {QStringLiteral("RepeatLabel_4"), options.repeating[3]},
+            {QStringLiteral("Low_MonthDay"), options.lowMonthDay},
+            {QStringLiteral("High_MonthDay"), options.highMonthDay}};
+}
+
+} // namespace
+
+void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &loaded, const AdminReportOptions &options)
+{
+    db::WriteEditedFields(sys, QStringLiteral("LocalOptions"), optionFields(loaded), optionFields(options));
 }
 
 } // namespace zt::reports

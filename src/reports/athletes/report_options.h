@@ -22,7 +22,9 @@ struct AdminReportOptions
 // The stored options of the first LocalOptions row; the defaults above where
 // there is no row or a month/day bound is empty (NULL). Database errors rise.
 AdminReportOptions LoadAdminReportOptions(db::Database &sys);
-// Writes the options into the first LocalOptions row (none when there is no row).
-void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &options);
+// Writes into the first LocalOptions row (none when there is no row) the
+// options that differ from `loaded`, as the window showed them when it
+// loaded: what another program stored meanwhile in the others stays.
+void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &loaded, const AdminReportOptions &options);
 
 } // namespace zt::reports

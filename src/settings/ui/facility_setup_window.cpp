@@ -132,6 +132,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         LoadInvGrid();
         ConfigInvGrid();
     });
+    m_loaded = entry();
     m_loading = false;
 }
 
@@ -420,6 +421,7 @@ settings::InvoiceSettingsEntry frmFacilitySetup::entry() const
     e.login = m_login[0]->isChecked();
     e.popLogin = m_login[1]->isChecked();
     e.allowWithoutTls = m_noTls->isChecked();
+    e.secondPayTo = settings::SecondPayToCodes(m_categories, e.twoPayables);
     return e;
 }
 
@@ -464,10 +466,10 @@ bool frmFacilitySetup::SaveOptions()
     if (settings::LeadingWhole(e.entryFeeRow) == 0)
         m_entryFeeRow->setText(QStringLiteral("2"));
     const QString password = passwordNow();
-    const QString payTo = settings::SecondPayToCodes(m_categories, e.twoPayables);
+    const settings::InvoiceSettingsEntry saved = entry();
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.SaveOptions"));
     bool keptForGood = true;
-    guard.step([&] { keptForGood = settings::SaveInvoiceSettings(*gDataDB, gDBPath, entry(), password, payTo); });
+    guard.step([&] { keptForGood = settings::SaveInvoiceSettings(*gDataDB, gDBPath, m_loaded, saved, password); });
     if (guard.abandoned()) {
         closeUnchecked();
         return false;
@@ -484,6 +486,7 @@ bool frmFacilitySetup::SaveOptions()
     if (key != m_secretKey)
         secretStore().remove(m_secretKey);
     m_secretKey = key;
+    m_loaded = saved;
     m_keptPassword = m_storedPassword = password;
     m_passwordTyped = false;
     m_return[7]->setText(password.isEmpty() ? QString() : kPasswordPlaceholder);
@@ -503,7 +506,7 @@ bool frmFacilitySetup::AskToSaveChanges()
 {
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.AskToSaveChanges"));
     const auto changed = guard.value<bool>(
-        [&] { return settings::InvoiceSettingsChanged(*gDataDB, entry(), passwordNow(), m_storedPassword); });
+        [&] { return settings::InvoiceSettingsChanged(m_loaded, entry(), passwordNow(), m_storedPassword); });
     if (!changed || !*changed)
         return true;
     if (ui::msgBox(QStringLiteral("Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"),

@@ -89,6 +89,9 @@ private:
     QLabel *m_lblInv[15];
     GridArray m_facilities;
     GridArray m_categories;
+    // The settings as the boxes showed them when the window loaded or last
+    // saved: a save writes only what differs from them.
+    settings::InvoiceSettingsEntry m_loaded;
     QString m_keptPassword;   // the password a save stores
     QString m_storedPassword; // the password kept when the window opened or last saved
     QString m_secretKey;      // where the kept password is stored (club database, server, user)

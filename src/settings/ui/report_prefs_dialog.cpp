@@ -217,12 +217,12 @@ bool frmReptPref::LoadFields()
     (p.previewFirst ? m_preview : m_direct)->setChecked(true);
     if (p.paperSize >= 0)
         m_paper[p.paperSize]->setChecked(true);
+    m_loaded = entries();
     return true;
 }
 
-bool frmReptPref::SaveOptions()
+settings::ReportPrefs frmReptPref::entries() const
 {
-    m_ok->hide();
     settings::ReportPrefs p;
     p.line1 = m_header[0]->text();
     p.line2 = m_header[1]->text();
@@ -240,8 +240,15 @@ bool frmReptPref::SaveOptions()
             p.paperSize = i;
             break;
         }
+    return p;
+}
+
+bool frmReptPref::SaveOptions()
+{
+    m_ok->hide();
+    const settings::ReportPrefs p = entries();
     ErrorGuard guard(QStringLiteral("frmReptPref.SaveOptions"));
-    guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, p); });
+    guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, m_loaded, p); });
     if (guard.failed()) {
         m_abandonedSave = guard.abandoned();
         return false;

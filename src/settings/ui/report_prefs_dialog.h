@@ -24,7 +24,8 @@ public:
 
     // Fills the controls from the two rows; false when abandoned.
     bool LoadFields();
-    // Writes the controls back and refreshes the settings in memory; false when abandoned.
+    // Writes back what the user changed in the controls and refreshes the
+    // settings in memory; false when abandoned.
     bool SaveOptions();
 
 protected:
@@ -33,6 +34,8 @@ protected:
 private:
     void fillPrinterLists();
     void onOk();
+    // The controls' values as preferences.
+    settings::ReportPrefs entries() const;
 
     QLineEdit *m_header[2];
     QRadioButton *m_punct[3];
@@ -49,6 +52,8 @@ private:
     QPushButton *m_cancel;
     bool m_closed = false;
     bool m_abandonedSave = false; // the last save was abandoned (not gone past)
+    // The controls as they showed the rows when loaded: a save writes only what differs from them.
+    settings::ReportPrefs m_loaded;
 };
 
 void ShowReportPreferences(QWidget *parent);

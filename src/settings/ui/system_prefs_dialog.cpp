@@ -158,7 +158,8 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         "Custom Fields are defined by the user to track up to three pieces of information about athletes that are not "
         "one of the pre-defined Zentally fields.  For example, you can call one of the fields 'Parent Job' and use it "
         "to keep track of what each athlete's parent's job is at home meets."));
-    const int sport = entries().sport;
+    m_loaded = entries();
+    const int sport = m_loaded.sport;
     EnableRegistrationFields(sport == 0);
     EnableTeamFields(sport <= 2);
 
@@ -331,7 +332,7 @@ bool frmSystem::SaveOptions()
     m_cancel->hide();
     ErrorGuard guard(QStringLiteral("frmSystem.SaveOptions"));
     const settings::SystemPrefs p = entries();
-    guard.step([&] { settings::SaveSystemPrefs(*gDataDB, p); });
+    guard.step([&] { settings::SaveSystemPrefs(*gDataDB, m_loaded, p); });
     if (guard.abandoned()) {
         reject();
         return false;

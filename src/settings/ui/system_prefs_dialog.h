@@ -60,6 +60,9 @@ private:
     QPushButton *m_cancel;
     QString m_heldBaseCountry;
     QString m_heldReg;
+    // The entries as the window showed them when it loaded: a save writes
+    // only what differs from them.
+    settings::SystemPrefs m_loaded;
     QString m_abbrBefore;
 };
 

@@ -28,8 +28,9 @@ TEST_F(ReportOptions, WithoutARowTheDefaultsShowAndNothingIsWritten)
     EXPECT_EQ(shown.repeating, (std::array<QString, 4>{}));
     EXPECT_EQ(shown.lowMonthDay, "01/01");
     EXPECT_EQ(shown.highMonthDay, "12/31");
+    const AdminReportOptions loaded = shown;
     shown.repeating[0] = "Club";
-    SaveAdminReportOptions(*sys, shown);
+    SaveAdminReportOptions(*sys, loaded, shown);
     EXPECT_EQ(sys->scalar("SELECT COUNT(*) FROM LocalOptions").toInt(), 0);
 }
 
@@ -45,7 +46,7 @@ TEST_F(ReportOptions, SavedOptionsGoToTheFirstRowAndComeBack)
     saved.repeating = {"Riverside Swim Club", "PO Box 5", "", "Springfield, IL 62701"};
     saved.lowMonthDay = "12/01";
     saved.highMonthDay = "01/31";
-    SaveAdminReportOptions(*sys, saved);
+    SaveAdminReportOptions(*sys, LoadAdminReportOptions(*sys), saved);
     const AdminReportOptions back = LoadAdminReportOptions(*sys);
     EXPECT_EQ(back.repeating, saved.repeating);
     EXPECT_EQ(back.lowMonthDay, "12/01");

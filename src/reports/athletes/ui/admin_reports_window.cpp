@@ -489,8 +489,19 @@ void frmRptAthletes::LoadFields()
         m_monthDay[0]->setText(options.lowMonthDay);
         m_monthDay[1]->setText(options.highMonthDay);
     });
+    m_loadedOptions = shownOptions();
     if (guard.abandoned())
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+}
+
+reports::AdminReportOptions frmRptAthletes::shownOptions() const
+{
+    reports::AdminReportOptions options;
+    for (int i = 0; i < 4; ++i)
+        options.repeating[i] = m_repeating[i]->text();
+    options.lowMonthDay = m_monthDay[0]->text();
+    options.highMonthDay = m_monthDay[1]->text();
+    return options;
 }
 
 void frmRptAthletes::SaveOptions()
@@ -499,12 +510,7 @@ void frmRptAthletes::SaveOptions()
         return;
     m_saved = true;
     try {
-        reports::AdminReportOptions options;
-        for (int i = 0; i < 4; ++i)
-            options.repeating[i] = m_repeating[i]->text();
-        options.lowMonthDay = m_monthDay[0]->text();
-        options.highMonthDay = m_monthDay[1]->text();
-        reports::SaveAdminReportOptions(*gSysDB, options);
+        reports::SaveAdminReportOptions(*gSysDB, m_loadedOptions, shownOptions());
     } catch (const std::exception &) {
         // A failed save never keeps the window open.
     }

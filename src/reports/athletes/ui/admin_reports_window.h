@@ -6,6 +6,7 @@
 // filter and a request for the builders and runs the chosen layout.
 #include "reports/athletes/admin_report_rows.h"
 #include "reports/athletes/report_choice.h"
+#include "reports/athletes/report_options.h"
 
 #include <array>
 #include <QDialog>
@@ -90,6 +91,11 @@ private:
     std::array<ui::MultiColumnCombo *, 5> m_groups{};
     std::array<ui::MultiColumnCombo *, 2> m_facility{};
     bool m_saved = false;
+    // The kept options as the boxes showed them when loaded: the save on
+    // the way out writes only what differs from them.
+    reports::AdminReportOptions m_loadedOptions;
+    // The kept options as the boxes show them now.
+    reports::AdminReportOptions shownOptions() const;
     // The registration check's status and progress panels, hidden until used.
     QLabel *m_regInfo = nullptr;
     QProgressBar *m_regProgress = nullptr;

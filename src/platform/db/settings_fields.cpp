@@ -1,0 +1,42 @@
+#include "platform/db/settings_fields.h"
+
+#include "platform/db/database.h"
+#include "platform/db/field_values.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace zt::db {
+
+FieldList EditedFields(const FieldList &loaded, const FieldList &now)
+{
+    FieldList edited;
+    for (const auto &[field, value] : now) {
+        const auto was = std::find_if(loaded.cbegin(), loaded.cend(), [&](const QPair<QString, QVariant> &f) {
+            return f.first.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (was == loaded.cend() || was->second.isNull() != value.isNull() || was->second != value)
+            edited.append({field, value});
+    }
+    return edited;
+}
+
+int WriteFirstRow(Database &database, const QString &table, const FieldList &values)
+{
+    FieldValues columns;
+    for (const auto &[field, value] : values)
+        columns.set(field, value);
+    return updateRows(database, table, columns,
+                      QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(quoteIdent(table)));
+}
+
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded,
+                              const FieldList &now)
+{
+    const FieldList edited = EditedFields(loaded, now);
+    WriteFirstRow(database, table, edited);
+    return edited;
+}
+
+} // namespace zt::db

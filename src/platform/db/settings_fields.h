@@ -1,0 +1,35 @@
+#pragma once
+// The one-row settings tables (the club's OPTIONS, a workstation's
+// LocalOptions) are shared: while a settings window is open on one
+// workstation another may store into the same row (the next invoice number
+// moves on with every invoice run). A window therefore keeps the values it
+// showed when it loaded, as the fields its save writes, and its save writes
+// only the fields whose values the user changed since, in one statement.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+namespace zt::db {
+
+class Database;
+
+// Field name -> value, in the order they are written.
+using FieldList = QList<QPair<QString, QVariant>>;
+
+// The fields of `now` whose values differ from those of the same fields in
+// `loaded` (names matched without regard to case, as SQLite matches them);
+// a field that `loaded` lacks counts as changed.
+FieldList EditedFields(const FieldList &loaded, const FieldList &now);
+
+// Writes `values` into the first row (the lowest rowid) of `table` in one
+// statement; a field named twice, in any case, takes its later value. Nothing is written when `values` is empty. Returns the number
+// of rows changed: 0 when the table has no row. Throws DbError.
+int WriteFirstRow(Database &database, const QString &table, const FieldList &values);
+
+// Writes the fields that EditedFields(loaded, now) gives into the first row
+// of `table` and returns them. Throws DbError.
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded,
+                              const FieldList &now);
+
+} // namespace zt::db

@@ -1,0 +1,364 @@
+// Every window that saves a settings row (the club's OPTIONS row, the
+// workstation's LocalOptions row), opened on workstation 2 while workstation
+// 1 (a second connection to the same files) stores other values into every
+// column of both rows: a save after one edit through the window's own boxes
+// and buttons writes only the edited column and keeps workstation 1's values
+// in all others (the next invoice number among them), and a close without an
+// edit writes nothing and asks nothing.
+#include "core/session_state.h"
+#include "platform/db/table_def.h"
+#include "schema/club_tables.h"
+#include "schema/system_db.h"
+#include "support/user_typing.h"
+#include "windows/catalog_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+
+namespace zt::test {
+
+namespace {
+
+// Another value of the same kind for every column of the first row of
+// `table` (an automatic key aside), stored in one statement as another
+// workstation stores it.
+void moveEveryColumn(db::Database &db, const db::TableDef &def)
+{
+    const db::ResultSet rs = db.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid LIMIT 1").arg(def.name));
+    ASSERT_FALSE(rs.isEmpty()) << def.name.toStdString() << " has no row";
+    QStringList sets;
+    QVariantList values;
+    for (int c = 0; c < rs.columns.size(); ++c) {
+        const db::FieldDef *field = def.field(rs.columns.at(c));
+        if (!field || field->autoIncrement)
+            continue;
+        const QVariant now = rs.rows.first().at(c);
+        QVariant other;
+        switch (field->type) {
+        case db::JetType::Boolean: other = now.toLongLong() == 0 ? 1 : 0; break;
+        case db::JetType::Byte:
+        case db::JetType::Integer:
+        case db::JetType::Long: other = now.toLongLong() < 50 ? now.toLongLong() + 7 : now.toLongLong() - 7; break;
+        case db::JetType::Currency: other = now.toLongLong() + 123400; break;
+        case db::JetType::Single:
+        case db::JetType::Double: other = now.toDouble() + 1.5; break;
+        case db::JetType::Date:
+            other = now.toString().startsWith(QLatin1String("2031")) ? QStringLiteral("2030-05-06 00:00:00")
+                                                                     : QStringLiteral("2031-07-04 00:00:00");
+            break;
+        case db::JetType::Text:
+        case db::JetType::Memo: {
+            const int width = field->size > 0 ? qMin(field->size, 6) : 6;
+            QString text = QStringLiteral("wsone").left(width);
+            if (text == now.toString())
+                text = QStringLiteral("wstwo").left(width);
+            other = text;
+            break;
+        }
+        }
+        sets << QStringLiteral("\"%1\" = ?").arg(rs.columns.at(c));
+        values << other;
+    }
+    db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = (SELECT MIN(rowid) FROM \"%1\")")
+                   .arg(def.name, sets.join(QStringLiteral(", "))),
+               values);
+}
+
+// Puts `row` (column -> value, as firstRow read it) back into the first row of `table`.
+void restoreRow(db::Database &db, const db::TableDef &def, const QVariantMap &row)
+{
+    QStringList sets;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const db::FieldDef *field = def.field(it.key());
+        if (!field || field->autoIncrement)
+            continue;
+        sets << QStringLiteral("\"%1\" = ?").arg(it.key());
+        values << it.value();
+    }
+    db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = (SELECT MIN(rowid) FROM \"%1\")")
+                   .arg(def.name, sets.join(QStringLiteral(", "))),
+               values);
+}
+
+// The first row of `table` as column -> value.
+QVariantMap firstRow(db::Database &db, const QString &table)
+{
+    const db::ResultSet rs = db.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid LIMIT 1").arg(table));
+    QVariantMap row;
+    if (!rs.isEmpty())
+        for (int c = 0; c < rs.columns.size(); ++c)
+            row.insert(rs.columns.at(c), rs.rows.first().at(c));
+    return row;
+}
+
+// The columns of `after` that differ from `before`, as "column: before -> after".
+QStringList differences(const QVariantMap &before, const QVariantMap &after)
+{
+    QStringList changed;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QVariant now = after.value(it.key());
+        if (now.isNull() != it.value().isNull() || now.toString() != it.value().toString())
+            changed << QStringLiteral("%1: %2 -> %3").arg(it.key(), it.value().toString(), now.toString());
+    }
+    return changed;
+}
+
+QAbstractButton *buttonIn(QWidget &w, const char *name)
+{
+    auto *b = w.findChild<QAbstractButton *>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name << " in " << w.objectName().toStdString();
+    return b;
+}
+
+// A click with the mouse in the middle of the named button, as the user clicks it.
+void clickOn(QWidget &w, const char *name)
+{
+    if (QAbstractButton *b = buttonIn(w, name)) {
+        bringForward(*b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        settle();
+    }
+}
+
+// Types `text` key by key into the named box over what it shows.
+void typeInto(QWidget &w, const char *name, const QString &text)
+{
+    auto *box = w.findChild<QLineEdit *>(QLatin1String(name));
+    ASSERT_NE(box, nullptr) << name << " in " << w.objectName().toStdString();
+    bringForward(*box);
+    TypeAsUser(*box, text);
+}
+
+// One window that saves a settings row: how the user edits one value in it,
+// the column that value lands in and what it is stored as, the buttons that
+// save it (and close the window), and the buttons that close it unedited.
+struct SettingsWindow
+{
+    const char *key;
+    std::function<void(QWidget &)> edit;
+    const char *table;
+    const char *column;
+    QVariant stored;
+    std::vector<const char *> save;
+    std::vector<const char *> close;
+    // Columns the window clears on every save whatever was edited.
+    std::vector<const char *> cleared = {};
+    // The edit flips a tick: the column is stored as the other tick.
+    bool flips = false;
+};
+
+const std::vector<SettingsWindow> &settingsWindows()
+{
+    static const std::vector<SettingsWindow> windows = {
+        {"frmFacilitySetup",
+         [](QWidget &w) { typeInto(w, "txtReturn_3", QStringLiteral("555-0199")); },
+         "OPTIONS",
+         "invoice_phone",
+         QStringLiteral("555-0199"),
+         {"cmdSave_0", "cmdSave_1"},
+         {"cmdSave_1"},
+         // The mail password is kept out of the club database: one found there is taken out.
+         {"invoice_emailpassword"}},
+        {"frmSystem",
+         [](QWidget &w) { typeInto(w, "txtDefaultCity", QStringLiteral("Salem")); },
+         "OPTIONS",
+         "default_city",
+         QStringLiteral("Salem"),
+         {"SSComSave_0"},
+         {"SSComSave_0"}},
+        {"frmReptPref",
+         [](QWidget &w) { typeInto(w, "txtHeader_0", QStringLiteral("Spring Gala")); },
+         "OPTIONS",
+         "Line1",
+         QStringLiteral("Spring Gala"),
+         {"cmdOk"},
+         {"cmdOk"}},
+        {"frmSysRegistration",
+         [](QWidget &w) { typeInto(w, "txtCity", QStringLiteral("Salem")); },
+         "OPTIONS",
+         "RegCity",
+         QStringLiteral("Salem"),
+         {"cmdSave_0"},
+         {"cmdSave_0"}},
+        {"frmRptAthletes",
+         [](QWidget &w) { typeInto(w, "txtRepeating_1", QStringLiteral("Spring Gala")); },
+         "LocalOptions",
+         "RepeatLabel_1",
+         QStringLiteral("Spring Gala"),
+         {"SSCTool_6"},
+         {"SSCTool_6"}},
+        {"frmFamHistPref",
+         [](QWidget &w) { typeInto(w, "SSDateTrans", QStringLiteral("03/15/2025")); },
+         "LocalOptions",
+         "HistSince_Date",
+         QStringLiteral("2025-03-15 00:00:00"),
+         {"cmdOk"},
+         {"cmdOk"}},
+        {"frmRptInvoices",
+         [](QWidget &w) { clickOn(w, "optInvSort_1"); },
+         "LocalOptions",
+         "InvSort_Order",
+         1,
+         {"cmdPrint_1"},
+         {"cmdPrint_1"}},
+        {"frmFamily",
+         [](QWidget &w) {
+             auto *showRegId = w.findChild<QAction *>(QStringLiteral("mnuViewList_5"));
+             ASSERT_NE(showRegId, nullptr);
+             showRegId->trigger(); // View > Show Reg ID
+         },
+         "LocalOptions",
+         "Browser_ShowAthRegID",
+         {}, // the other tick than the stored one
+         {}, // the browser keeps its choices as it closes
+         {},
+         {},
+         true},
+        {"frmDirectories",
+         [](QWidget &w) {
+             clickOn(w, "cmdBrowse"); // the folder box answers with the data folder
+             clickOn(w, "cmdSetDir_0");
+         },
+         "LocalOptions",
+         "Import_Dir",
+         {}, // the chosen folder: set by the test
+         {"cmdCalc"},
+         {"cmdCalc"}},
+    };
+    return windows;
+}
+
+// Looks as the catalog check does, answers the folder box with `folder` and
+// agrees where asked (the favourite folder's "Set ... to:").
+class EditingPrompter final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        asked << request.text;
+        return ui::offers(request.buttons, ui::Button::Yes) ? ui::Button::Yes : ui::buttonsOf(request.buttons).value(0);
+    }
+    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
+    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
+    std::optional<QString> folder(const ui::FolderRequest &) override { return folderChosen; }
+
+    QStringList asked;
+    QString folderChosen;
+};
+
+} // namespace
+
+class CatalogSettingsRows : public CatalogTest
+{
+protected:
+    // The club opened for several workstations, and workstation 1's
+    // connections to its club and system databases.
+    void openForTwoWorkstations()
+    {
+        const QString club = gDataDB->path();
+        gDataDB.reset();
+        gSingleUser = false;
+        gDataDB = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+        otherClub = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+        otherSys = std::make_unique<db::Database>(gSysDB->path(), db::OpenMode::Shared);
+        clubAtStart = firstRow(*otherClub, club::Options);
+        localAtStart = firstRow(*otherSys, sys::LocalOptions);
+    }
+
+    // Both rows as the program stored them, before each window opens on them.
+    void restoreBothRows()
+    {
+        restoreRow(*otherClub, *FindClubTableDef(club::Options), clubAtStart);
+        restoreRow(*otherSys, *FindSystemTableDef(sys::LocalOptions), localAtStart);
+    }
+
+    // Workstation 1 stores other values into every column of both rows.
+    void moveBothRows()
+    {
+        moveEveryColumn(*otherClub, *FindClubTableDef(club::Options));
+        moveEveryColumn(*otherSys, *FindSystemTableDef(sys::LocalOptions));
+    }
+
+    std::unique_ptr<db::Database> otherClub, otherSys;
+    QVariantMap clubAtStart, localAtStart;
+};
+
+TEST_F(CatalogSettingsRows, ASaveWritesOnlyTheEditedColumnAndAnUneditedCloseNothing)
+{
+    startWithNewClub();
+    fillClub();
+    openForTwoWorkstations();
+    modals.stop();
+    EditingPrompter prompter;
+    prompter.folderChosen = dataFolder();
+    ui::ScopedPrompter answering(prompter);
+    window->showMaximized();
+    settle();
+
+    const auto entry = [](const char *key) -> const WindowEntry * {
+        for (const WindowEntry &e : windowCatalog())
+            if (e.key == QLatin1String(key))
+                return &e;
+        ADD_FAILURE() << key << " is not in the catalog";
+        return nullptr;
+    };
+
+    for (const SettingsWindow &sw : settingsWindows()) {
+        SCOPED_TRACE(sw.key);
+        const WindowEntry *e = entry(sw.key);
+        if (!e)
+            continue;
+        const bool inClub = QLatin1String(sw.table) == club::Options;
+        const QVariant start = (inClub ? clubAtStart : localAtStart).value(QLatin1String(sw.column));
+        const QVariant stored = sw.flips ? QVariant(start.toLongLong() == 0 ? 1 : 0)
+            : sw.stored.isValid()        ? sw.stored
+                                         : QVariant(prompter.folderChosen);
+
+        // Edited and saved: only the edited column takes workstation 2's value.
+        QVariantMap club, local;
+        prompter.asked.clear();
+        restoreBothRows();
+        openAndLook(*e, [&](QWidget &w) {
+            moveBothRows();
+            // The edited column back as it was, so that workstation 2's value
+            // (a tick flipped on both) tells from workstation 1's.
+            (inClub ? *otherClub : *otherSys)
+                .execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?")
+                             .arg(QLatin1String(sw.table), QLatin1String(sw.column)),
+                         {start});
+            club = firstRow(*otherClub, club::Options);
+            local = firstRow(*otherSys, sys::LocalOptions);
+            sw.edit(w);
+            for (const char *button : sw.save)
+                clickOn(w, button);
+        });
+        QVariantMap &edited = inClub ? club : local;
+        ASSERT_TRUE(edited.contains(QLatin1String(sw.column))) << sw.column;
+        edited[QLatin1String(sw.column)] = stored;
+        for (const char *column : sw.cleared)
+            club[QLatin1String(column)] = QString();
+        EXPECT_EQ(differences(club, firstRow(*otherClub, club::Options)), QStringList())
+            << "OPTIONS after an edit of " << sw.column;
+        EXPECT_EQ(differences(local, firstRow(*otherSys, sys::LocalOptions)), QStringList())
+            << "LocalOptions after an edit of " << sw.column;
+        EXPECT_EQ(prompter.asked.filter(QStringLiteral("has changed")), QStringList());
+
+        // Opened, moved underneath, closed unedited: nothing written, nothing asked.
+        prompter.asked.clear();
+        restoreBothRows();
+        openAndLook(*e, [&](QWidget &w) {
+            moveBothRows();
+            club = firstRow(*otherClub, club::Options);
+            local = firstRow(*otherSys, sys::LocalOptions);
+            for (const char *button : sw.close)
+                clickOn(w, button);
+        });
+        EXPECT_EQ(differences(club, firstRow(*otherClub, club::Options)), QStringList()) << "OPTIONS, no edit";
+        EXPECT_EQ(differences(local, firstRow(*otherSys, sys::LocalOptions)), QStringList()) << "LocalOptions, no edit";
+        EXPECT_EQ(prompter.asked, QStringList()) << "closed without an edit";
+    }
+}
+
+} // namespace zt::test
