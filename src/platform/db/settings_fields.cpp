@@ -31,8 +31,7 @@ int WriteFirstRow(Database &database, const QString &table, const FieldList &val
                       QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(quoteIdent(table)));
 }
 
-FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded,
-                              const FieldList &now)
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now)
 {
     const FieldList edited = EditedFields(loaded, now);
     WriteFirstRow(database, table, edited);

@@ -23,13 +23,12 @@ using FieldList = QList<QPair<QString, QVariant>>;
 FieldList EditedFields(const FieldList &loaded, const FieldList &now);
 
 // Writes `values` into the first row (the lowest rowid) of `table` in one
-// statement; a field named twice, in any case, takes its later value. Nothing is written when `values` is empty. Returns the number
-// of rows changed: 0 when the table has no row. Throws DbError.
+// statement; a field named twice, in any case, takes its later value. Nothing is written when `values` is empty.
+// Returns the number of rows changed: 0 when the table has no row. Throws DbError.
 int WriteFirstRow(Database &database, const QString &table, const FieldList &values);
 
 // Writes the fields that EditedFields(loaded, now) gives into the first row
 // of `table` and returns them. Throws DbError.
-FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded,
-                              const FieldList &now);
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now);
 
 } // namespace zt::db

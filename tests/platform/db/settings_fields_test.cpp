@@ -23,10 +23,10 @@ QStringList namesOf(const FieldList &fields)
 TEST(EditedFields, OnlyFieldsWhoseValuesDifferAreGiven)
 {
     const FieldList loaded = {{"invoice_phone", QStringLiteral("503-555-0100")},
-                                {"invoice_number", qint64(280)},
-                                {"salestax_rate", QVariant::fromValue(Money::fromCents(650))},
-                                {"show_invoicenumber", true},
-                                {"Line1", QString()}};
+                              {"invoice_number", qint64(280)},
+                              {"salestax_rate", QVariant::fromValue(Money::fromCents(650))},
+                              {"show_invoicenumber", true},
+                              {"Line1", QString()}};
     const struct
     {
         const char *what;
@@ -74,9 +74,9 @@ TEST(EditedFields, WrittenIntoTheFirstRowOnlyAndWhatAnotherConnectionStoredStays
     const FieldList loaded = {{"invoice_phone", QStringLiteral("503-555-0100")}, {"invoice_number", qint64(280)}};
     workstation1.execute(QStringLiteral("UPDATE \"OPTIONS\" SET invoice_number = 282 WHERE rowid = 1"));
 
-    const FieldList written = WriteEditedFields(
-        workstation2, QStringLiteral("OPTIONS"), loaded,
-        {{"invoice_phone", QStringLiteral("503-555-0199")}, {"invoice_number", qint64(280)}});
+    const FieldList written =
+        WriteEditedFields(workstation2, QStringLiteral("OPTIONS"), loaded,
+                          {{"invoice_phone", QStringLiteral("503-555-0199")}, {"invoice_number", qint64(280)}});
 
     EXPECT_EQ(namesOf(written), QStringList{"invoice_phone"});
     const ResultSet rows =
