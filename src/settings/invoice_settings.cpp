@@ -45,7 +45,7 @@ FieldValues invoiceFields(const InvoiceSettingsEntry &entry)
         {QStringLiteral("invoice_addr3"), entry.returnLines[2]},
         {QStringLiteral("invoice_phone"), entry.returnLines[3]},
         {QStringLiteral("invoice_addressindent"), LeadingWhole(entry.addressIndent)},
-        {QStringLiteral("EntryFeeEscrow_row"), entryFeeRowOf(entry.entryFeeRow)},
+        {QStringLiteral("EntryFeeEscrow_row"), entry.entryFeeRowDefaulted ? 0 : entryFeeRowOf(entry.entryFeeRow)},
         {QStringLiteral("invoice_email"), entry.senderEmail},
         {QStringLiteral("invoice_smtpserver"), entry.smtpServer},
         {QStringLiteral("invoice_emailusername"), entry.userName},
@@ -110,6 +110,7 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
     e.addressIndent = QString::number(WholeOf(f("invoice_addressindent")));
     const qint64 feeRow = WholeOf(f("EntryFeeEscrow_row"));
     e.entryFeeRow = feeRow > 0 ? QString::number(feeRow) : QStringLiteral("2");
+    e.entryFeeRowDefaulted = feeRow <= 0;
     e.senderEmail = TextOf(f("invoice_email"));
     e.smtpServer = TextOf(f("invoice_smtpserver"));
     e.userName = TextOf(f("invoice_emailusername"));
@@ -220,6 +221,16 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables)
     return codes;
 }
 
+void FollowStoredEntryFeeRow(db::Database &dataDb, InvoiceSettingsEntry &loaded)
+{
+    if (!loaded.entryFeeRowDefaulted)
+        return;
+    if (WholeOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("EntryFeeEscrow_row"))) > 0) {
+        loaded.entryFeeRowDefaulted = false;
+        loaded.entryFeeRow = QStringLiteral("2");
+    }
+}
+
 bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const InvoiceSettingsEntry &loaded,
                          const InvoiceSettingsEntry &entry, const QString &password)
 {
@@ -233,7 +244,9 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
     // The password lives in the secret store; the club database keeps none,
     // except the one an older database held while no keyring can take it.
     db::Transaction tx(dataDb);
-    FieldValues written = db::EditedFields(invoiceFields(loaded), invoiceFields(entry));
+    InvoiceSettingsEntry shown = loaded;
+    FollowStoredEntryFeeRow(dataDb, shown);
+    FieldValues written = db::EditedFields(invoiceFields(shown), invoiceFields(entry));
     const QString clear =
         TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
     if (!clear.isEmpty() && (keptForGood || clear != password))

@@ -26,9 +26,12 @@ struct InvoiceSettingsEntry
     QString returnLines[4]; // address lines 1 to 3 and the phone number
     QString addressIndent;  // "0".."10"
     QString entryFeeRow;    // "1".."5"
-    QString triggerAmount;  // -999.00 .. 0.00
-    QString salesTax;       // 0.00 .. 25.00 percent
-    QString invoiceNumber;  // starting invoice number, empty when none
+    // No entry-fee row is stored (0 or empty): the box shows 2 all the same,
+    // which a save stores and the closing check counts as a change.
+    bool entryFeeRowDefaulted = false;
+    QString triggerAmount; // -999.00 .. 0.00
+    QString salesTax;      // 0.00 .. 25.00 percent
+    QString invoiceNumber; // starting invoice number, empty when none
     bool showInvoiceNumber = false;
     bool twoPayables = false;
     QString senderEmail;
@@ -101,6 +104,12 @@ std::optional<QString> EmailFieldsProblem(const InvoiceSettingsEntry &entry, con
 // from rows 1.. of a category list (column 1 code, column 6 flag); empty
 // when the split is off.
 QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
+
+// When `loaded` holds the entry-fee row as one the club never stored and
+// another workstation has stored one since, takes that row as the user's
+// starting point (shown as 2), so that only a row typed here replaces it.
+// Throws DbError.
+void FollowStoredEntryFeeRow(db::Database &dataDb, InvoiceSettingsEntry &loaded);
 
 // Writes into the OPTIONS row the fields of `entry` that differ from
 // `loaded`, the entry as the window showed it when it loaded or last saved

@@ -104,7 +104,7 @@ protected:
     std::unique_ptr<frmFacilitySetup> window;
 };
 
-TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingAsksNothing)
+TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingOffersToStoreTheEntryFeeRowShown)
 {
     gDataDB->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
     open();
@@ -117,12 +117,29 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingAsksNothing)
     EXPECT_FALSE(ctl<QCheckBox>("chkLogin_0")->isChecked());
     EXPECT_FALSE(ctl("txtReturn_8")->isEnabled());
 
-    // Row 2 and port 25 are shown, not typed: closing asks nothing and writes nothing.
+    // Invoices read no entry-fee escrow from the stored 0 while the window
+    // shows row 2: closing offers to store it; No writes nothing at all.
+    const QString question = "Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?";
+    prompter.press(ui::Button::No);
     click("cmdSave_1");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(boxTexts(), QStringList{question});
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+
+    // Yes stores the row shown, and nothing else the user did not type:
+    // port 25 is only shown for an empty port, which mail takes as 25.
+    open();
+    prompter.press(ui::Button::Yes);
+    click("cmdSave_1");
+    EXPECT_EQ(boxTexts(), (QStringList{question, question}));
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "2");
     EXPECT_EQ(option("invoice_emailport"), "<null>");
+    EXPECT_EQ(option("invoice_addr1"), "<null>");
+
+    // Stored now: the next close asks nothing.
+    open();
+    click("cmdSave_1");
+    EXPECT_EQ(boxTexts(), (QStringList{question, question}));
 }
 
 TEST_F(FacilitySetupWindow, AnInvoiceRunOnAnotherWorkstationKeepsItsNumbersThroughASaveAndAClose)
@@ -257,11 +274,11 @@ TEST_F(FacilitySetupWindow, OutOfRangeValuesAreRefusedWhenSavedNotOnlyWhenLeft)
     EXPECT_EQ(boxTexts().last(), "The Category Row # for Entry Fee must be from 1 to 5.");
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
 
-    // An emptied row box reads as row 2, which it showed: no change, nothing written.
+    // An emptied row box reads as row 2, which the save stores: the club had none.
     ctl("txtEntryFeeRow")->setText("");
     click("cmdSave_0");
     EXPECT_EQ(ctl("txtEntryFeeRow")->text(), "2");
-    EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
+    EXPECT_EQ(option("EntryFeeEscrow_row"), "2");
     EXPECT_EQ(option("salestax_rate"), "50000");
 }
 

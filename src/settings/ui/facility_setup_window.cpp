@@ -133,6 +133,12 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         ConfigInvGrid();
     });
     m_loaded = entry();
+    // A row the club never stored is shown as 2 and is the window's to
+    // store: invoices read the stored field, where 0 means no entry-fee escrow.
+    if (m_entryFeeRowDefaulted) {
+        m_loaded.entryFeeRow = QStringLiteral("0");
+        m_loaded.entryFeeRowDefaulted = true;
+    }
     m_loading = false;
 }
 
@@ -374,6 +380,7 @@ bool frmFacilitySetup::LoadFields()
         m_return[i]->setText(e.returnLines[i]);
     m_indent->setText(e.addressIndent);
     m_entryFeeRow->setText(e.entryFeeRow);
+    m_entryFeeRowDefaulted = e.entryFeeRowDefaulted;
     m_return[4]->setText(e.senderEmail);
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
@@ -505,8 +512,11 @@ bool frmFacilitySetup::EmailFieldsOK()
 bool frmFacilitySetup::AskToSaveChanges()
 {
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.AskToSaveChanges"));
-    const auto changed = guard.value<bool>(
-        [&] { return settings::InvoiceSettingsChanged(m_loaded, entry(), passwordNow(), m_storedPassword); });
+    const auto changed = guard.value<bool>([&] {
+        if (gDataDB)
+            settings::FollowStoredEntryFeeRow(*gDataDB, m_loaded);
+        return settings::InvoiceSettingsChanged(m_loaded, entry(), passwordNow(), m_storedPassword);
+    });
     if (!changed || !*changed)
         return true;
     if (ui::msgBox(QStringLiteral("Invoice Return Address or Invoice Parameter data has changed.\rSave it now ?"),
