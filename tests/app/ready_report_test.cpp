@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <link.h>
 #include <memory>
 
 namespace zt::test {
@@ -52,6 +53,34 @@ protected:
     QProcessEnvironment env;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_TEST_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_TEST_WITH_ASAN 1
+#endif
+#endif
+
+#ifdef ZT_TEST_WITH_ASAN
+// The path of the AddressSanitizer runtime this test runs with (and the
+// program, built alike, with it), or empty when none is loaded.
+QString SanitizerRuntime()
+{
+    QString found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (QFileInfo(name).fileName().startsWith(QLatin1String("libasan.so"))) {
+                *static_cast<QString *>(data) = name;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+#endif
+
 TEST_F(ReadyReportTest, TheProgramReportsItsOpenClubAndQuits)
 {
     env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
@@ -82,7 +111,15 @@ TEST_F(ReadyReportTest, TheWebBrowserModuleFindsAllItNeedsInTheProgram)
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral(ZT_BROWSER_MODULE_PATH)));
     env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
     env.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZT_BROWSER_MODULE_PATH));
+    QStringList preload{QStringLiteral(ZT_BROWSER_MODULE_PATH)};
+#ifdef ZT_TEST_WITH_ASAN
+    // A sanitized program refuses to start unless the sanitizer's runtime
+    // is the first library loaded: it goes before the module.
+    const QString runtime = SanitizerRuntime();
+    ASSERT_FALSE(runtime.isEmpty()) << "no AddressSanitizer runtime among the loaded libraries";
+    preload.prepend(runtime);
+#endif
+    env.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
