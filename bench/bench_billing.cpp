@@ -380,9 +380,9 @@ BENCHMARK(BM_FirstOpenWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
+    if (const int status = zt::bench::runOffscreenAndOnDisplay(argv); status >= 0)
+        return status;
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());

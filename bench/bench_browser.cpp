@@ -7,9 +7,11 @@
 // what the club itself costs).
 //   bench_browser [--club=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The
-// window is drawn offscreen unless QT_QPA_PLATFORM names another platform;
-// the figure is a user's at a 1024 x 768 screen of true colour:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_browser --club=Big.zdb
+// window is drawn offscreen, and on the display server too when DISPLAY is
+// set (runOffscreenAndOnDisplay); QT_QPA_PLATFORM names the one platform to
+// run on instead. The display's figure is a user's at a 1024 x 768 screen of
+// true colour:
+//   xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_browser --club=Big.zdb
 // The main window is made and shown once, before the timing, as the
 // program's start does; each opening is timed until both grids have painted.
 #include "bench_support.h"
@@ -237,8 +239,8 @@ BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (const int status = zt::bench::runOffscreenAndOnDisplay(argv); status >= 0)
+        return status;
     // Our own option first; the rest belongs to the benchmark library.
     QString club;
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, club);

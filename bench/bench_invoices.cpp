@@ -250,6 +250,10 @@ void BM_Statements_Raw(benchmark::State &state)
     }
 }
 
+// The process's resident high-water mark during the program's close-outs,
+// in MiB.
+double g_closeOutPeakMiB = 0;
+
 void BM_CloseOut_Layer(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -259,10 +263,12 @@ void BM_CloseOut_Layer(benchmark::State &state)
         // As the program's club connection has it.
         club.setPageCache(db::ClubPageCacheKiB);
         LoadCodeLists(club);
+        bench::resetPeakMemory();
         state.ResumeTiming();
         const CloseOutResult r = CloseOutAccounts(club, g_accounts, false, Money(), QDate(2025, 9, 30));
         if (r.accountsClosed == 0)
             state.SkipWithError("nothing closed out");
+        g_closeOutPeakMiB = std::max(g_closeOutPeakMiB, bench::peakMemoryMiB());
     }
 }
 
@@ -410,9 +416,9 @@ BENCHMARK(BM_OpenInvoiceWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
+    if (const int status = zt::bench::runOffscreenAndOnDisplay(argv); status >= 0)
+        return status;
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
@@ -447,6 +453,8 @@ int main(int argc, char **argv)
         std::printf("statements peak memory of the process: program %.0f MiB\n", g_statementsPeakMiB);
     bench::printRatio("close-out of every account", reporter.median("BM_CloseOut_Layer"),
                       reporter.median("BM_CloseOut_Raw"), bench::kGoal);
+    if (reporter.has("BM_CloseOut_Layer"))
+        std::printf("close-out peak memory of the process: program %.0f MiB\n", g_closeOutPeakMiB);
     bench::printRatio("invoice window opening", reporter.median("BM_OpenInvoiceWindow"),
                       reporter.median("BM_OpenInvoiceWindow_Raw"), bench::kGoal);
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // The program's own start-up: the built program binary started in a fresh
-// process (offscreen, with a home and program folder of its own) and timed
+// process (offscreen, and on the display server too when DISPLAY is set: see
+// runOffscreenAndOnDisplay; with a home and program folder of its own) and timed
 // from its exec to the main window shown with the club database open, which
 // the program reports on its standard output when ZENTALLY_REPORT_READY is
 // set (see src/app/ready_report.h): the start-up panel with its table checks,
@@ -17,7 +18,9 @@
 // Run by hand:
 //   build-dir/bench/bench_startup [--club=PATH.zdb] [--program=PATH] [--runs=N]
 // Without --club a club of make_club's default size is written first; a club
-// given is opened in place (the starts write its athletes' ages).
+// given is opened in place (the starts write its athletes' ages, so that on
+// a display, which runs second, the first start after make_club finds them
+// written).
 #include "bench_support.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
@@ -135,6 +138,8 @@ void printStart(const char *what, const Starts &s)
 
 int main(int argc, char **argv)
 {
+    if (const int status = bench::runOffscreenAndOnDisplay(argv); status >= 0)
+        return status;
     QString club;
     std::vector<char *> rest = bench::takeClubOption(argc, argv, club);
     QString program = QStringLiteral(ZT_PROGRAM_PATH);
@@ -157,7 +162,8 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home));
     qputenv("ZENTALLY_HOME", QFile::encodeName(programFolder));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program starts on this benchmark's platform (offscreen, or the
+    // display's).
     env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
 
     const QString emptyClub = home + QStringLiteral("/ZentallyData/EmptyClub.zdb");

@@ -11,7 +11,9 @@
 //    the wall times and of the CPU times, and the goal;
 //  - peak memory of the process (resettable between the parts of a run);
 //  - the split of the program's own --club= option from the benchmark
-//    library's arguments.
+//    library's arguments;
+//  - runOffscreenAndOnDisplay(): a window benchmark given a display server
+//    runs on it as well as offscreen and prints the figures of both.
 //
 // A paired benchmark registers both sides (no repetitions of their own),
 // starts the library with bench::initialize(argc, argv), runs
@@ -25,6 +27,8 @@
 #include <QString>
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -311,6 +315,79 @@ inline std::vector<char *> takeClubOption(int argc, char **argv, QString &club)
             rest.push_back(argv[i]);
     }
     return rest;
+}
+
+// A window benchmark's start, first in its main(). The offscreen platform
+// leaves out what a display costs (the connection, the fonts and the
+// window system's first show), so with a display server given (DISPLAY set)
+// and no platform named (QT_QPA_PLATFORM unset) the benchmark runs twice,
+// each time in a process of its own: offscreen, then on the display (xcb).
+// Each run's output is passed on as it comes, and the figures of both (the
+// lines that give milliseconds) follow side by side. Gives -1 when this
+// process is to run the benchmark itself (on the platform named, offscreen
+// when none is), else the exit status for main() to return.
+inline int runOffscreenAndOnDisplay(char **argv)
+{
+    const char *display = std::getenv("DISPLAY");
+    const char *named = std::getenv("QT_QPA_PLATFORM");
+    if (!display || !*display || (named && *named)) {
+        if (!named || !*named)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return -1;
+    }
+    struct Run
+    {
+        const char *platform;
+        std::string heading;
+        std::vector<std::string> figures;
+    };
+    Run runs[] = {{"offscreen", "offscreen", {}}, {"xcb", std::string("on the display ") + display + " (xcb)", {}}};
+    int status = 0;
+    for (Run &run : runs) {
+        std::printf("=== %s ===\n", run.heading.c_str());
+        std::fflush(stdout);
+        int out[2];
+        if (pipe(out) != 0)
+            return 1;
+        const pid_t child = fork();
+        if (child < 0)
+            return 1;
+        if (child == 0) {
+            setenv("QT_QPA_PLATFORM", run.platform, 1);
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execv("/proc/self/exe", argv);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1) {
+            std::fputc(c, stdout);
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            std::fflush(stdout);
+            if (line.find(" ms") != std::string::npos && line.rfind("BM_", 0) != 0
+                && line.find("Iterations") == std::string::npos && line.find("\x1b") == std::string::npos)
+                run.figures.push_back(line);
+            line.clear();
+        }
+        close(out[0]);
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
+            status = 1;
+    }
+    std::printf("\n=== the figures offscreen and on the display ===\n");
+    for (const Run &run : runs) {
+        std::printf("%s:\n", run.heading.c_str());
+        for (const std::string &f : run.figures)
+            std::printf("  %s\n", f.c_str());
+    }
+    return status;
 }
 
 // The resident high-water mark in MB (the name the import benchmark uses).

@@ -15,8 +15,8 @@
 int main(int argc, char **argv)
 {
     zt::SetUpProcessHeap();
-    // The web browser's pages share the window system's graphics contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL is set up here: the web browser sets up what it shares with
+    // the window system on its first opening (web_browser_command.cpp).
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));

@@ -8,11 +8,46 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QWidget>
+
+// Qt's setter of the application-wide OpenGL share context, as its own
+// modules declare it (exported with Qt's public symbols).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace zt {
 
 namespace {
+
+QOpenGLContext *g_shareContext = nullptr;
+
+void deleteShareContext()
+{
+    if (QOpenGLContext::globalShareContext() == g_shareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete g_shareContext;
+    g_shareContext = nullptr;
+}
+
+// The web engine draws its pages in OpenGL contexts that share with an
+// application-wide one. Made on the browser's first opening, before the
+// engine loads, as the engine itself would make it: a program that set it
+// up with the application (Qt::AA_ShareOpenGLContexts) would load and set
+// up the OpenGL driver at every start, tens of milliseconds and tens of MiB
+// on a display, for a window that most sessions never open.
+void shareGraphicsWithTheWebEngine()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    g_shareContext = new QOpenGLContext;
+    g_shareContext->create();
+    qt_gl_set_global_share_context(g_shareContext);
+    qAddPostRoutine(deleteShareContext);
+    // The engine's views look for the attribute.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 using RunWebBrowser = void (*)(QWidget *parent);
 
@@ -24,6 +59,7 @@ RunWebBrowser loadWebBrowser(QString &error)
     static RunWebBrowser run = nullptr;
     if (run)
         return run;
+    shareGraphicsWithTheWebEngine();
     const maintenance::BrowserModule module = maintenance::LoadBrowserModule(
         QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(maintenance::kBrowserModuleFileName)),
         "zt_run_web_browser");

@@ -11,15 +11,16 @@
 #include <QHash>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace zt {
 
 namespace {
 
-// Accounts closed out together in one transaction. A batch is a handful of
-// grouped statements whatever its size; batches bound the rollback journal
-// and let a stop asked through the progress land between them.
+// Accounts closed out together under one savepoint. A batch is a handful of
+// grouped statements whatever its size; a failure undoes its batch alone,
+// and a stop asked through the progress lands between batches.
 constexpr qsizetype kBatchAccounts = 1000;
 
 // INSERT ... SELECT of the open transactions of the accounts that `from`
@@ -78,7 +79,8 @@ public:
         m_oneCopySql = CopySql(QStringLiteral("(SELECT 0 AS seq, ? AS family_no) a"), unused);
     }
 
-    // Closes out `accounts` in one transaction: the copy to History, the
+    // Closes out `accounts` in one transaction (a savepoint of the run's
+    // transaction when one is open): the copy to History, the
     // delete and the carry-forward each one statement over every account of
     // the batch that has open transactions and is not held back by the
     // threshold. Throws on any failure, the batch then rolled back whole.
@@ -183,37 +185,80 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (!std::exchange(seen[familyNo], true))
             accounts << familyNo;
 
+    // The run is one transaction, each batch a savepoint of it: one commit
+    // (a sync of the journal and of the club file) for the whole run instead
+    // of one per batch. `open` counts what the transaction holds that has
+    // not landed yet.
     CloseOutResult result;
-    for (qsizetype start = 0; start < accounts.size() && !guard.abandoned(); start += kBatchAccounts) {
-        const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
-        bool landed = false;
-        try {
-            const CloseOutResult r = run.closeBatch(batch);
-            result.accountsClosed += r.accountsClosed;
-            result.transactionsMoved += r.transactionsMoved;
-            landed = true;
-        } catch (const std::exception &) {
-            // The batch was rolled back whole. Its accounts go again one by
-            // one, each in its own transaction, so that a failure is
-            // reported with the account it stops (no lock held while the
-            // user answers) and the answer decides about that account alone.
+    CloseOutResult open;
+    QList<qint32> openAccounts;
+    std::optional<db::Transaction> tx;
+    // Commits the run's transaction. Gives its accounts back when the commit
+    // fails (the engine then drops the transaction whole), to go again.
+    const auto land = [&] {
+        QList<qint32> again;
+        if (tx) {
+            try {
+                tx->commit();
+                result.accountsClosed += open.accountsClosed;
+                result.transactionsMoved += open.transactionsMoved;
+            } catch (const std::exception &) {
+                again = openAccounts;
+            }
+            tx.reset();
         }
-        bool stop = false;
-        for (qsizetype i = 0; !landed && i < batch.size() && !guard.abandoned() && !stop; ++i) {
+        open = {};
+        openAccounts.clear();
+        return again;
+    };
+    // Closes out `list` one account at a time, each in a transaction of its
+    // own, so that a failure is reported with the account it stops (no lock
+    // held while the user answers) and the answer decides about that account
+    // alone. True when the progress asked to stop.
+    const auto oneByOne = [&](const QList<qint32> &list) {
+        for (qsizetype i = 0; i < list.size() && !guard.abandoned(); ++i) {
             qint64 moved = 0;
             const ErrorGuard::Outcome outcome = guard.step([&] {
                 moved = 0;
-                moved = run.closeOne(batch.at(i));
+                moved = run.closeOne(list.at(i));
             });
             if (outcome != ErrorGuard::Outcome::Done || moved == 0)
                 continue;
             ++result.accountsClosed;
             result.transactionsMoved += moved;
-            stop = !progress.step(result.accountsClosed, ticked.size());
+            if (!progress.step(result.accountsClosed, ticked.size()))
+                return true;
         }
-        if (stop || (landed && !progress.step(result.accountsClosed, ticked.size())))
-            break;
+        return false;
+    };
+
+    bool stop = false;
+    for (qsizetype start = 0; start < accounts.size() && !guard.abandoned() && !stop; start += kBatchAccounts) {
+        const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
+        bool closed = false;
+        try {
+            if (!tx)
+                tx.emplace(club);
+            const CloseOutResult r = run.closeBatch(batch);
+            open.accountsClosed += r.accountsClosed;
+            open.transactionsMoved += r.transactionsMoved;
+            openAccounts += batch;
+            closed = true;
+        } catch (const std::exception &) {
+            // The batch was rolled back to its savepoint (or with the whole
+            // transaction, where the engine drops it on the error).
+        }
+        if (closed) {
+            stop = !progress.step(result.accountsClosed + open.accountsClosed, ticked.size());
+            continue;
+        }
+        // The batches before land, then the failed batch's accounts go one
+        // by one (with those of the batches before when they did not land).
+        stop = oneByOne(land() + batch);
     }
+    const QList<qint32> again = land();
+    if (!again.isEmpty())
+        oneByOne(again);
     result.abandoned = guard.abandoned();
     return result;
 }

@@ -9,11 +9,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <link.h>
 #include <memory>
 
 namespace zt::test {
@@ -52,6 +54,34 @@ protected:
     QProcessEnvironment env;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_TEST_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_TEST_WITH_ASAN 1
+#endif
+#endif
+
+#ifdef ZT_TEST_WITH_ASAN
+// The path of the AddressSanitizer runtime this test runs with (and the
+// program, built alike, with it), or empty when none is loaded.
+QString SanitizerRuntime()
+{
+    QString found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (QFileInfo(name).fileName().startsWith(QLatin1String("libasan.so"))) {
+                *static_cast<QString *>(data) = name;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+#endif
+
 TEST_F(ReadyReportTest, TheProgramReportsItsOpenClubAndQuits)
 {
     env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
@@ -82,7 +112,15 @@ TEST_F(ReadyReportTest, TheWebBrowserModuleFindsAllItNeedsInTheProgram)
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral(ZT_BROWSER_MODULE_PATH)));
     env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
     env.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZT_BROWSER_MODULE_PATH));
+    QStringList preload{QStringLiteral(ZT_BROWSER_MODULE_PATH)};
+#ifdef ZT_TEST_WITH_ASAN
+    // A sanitized program refuses to start unless the sanitizer's runtime
+    // is the first library loaded: it goes before the module.
+    const QString runtime = SanitizerRuntime();
+    ASSERT_FALSE(runtime.isEmpty()) << "no AddressSanitizer runtime among the loaded libraries";
+    preload.prepend(runtime);
+#endif
+    env.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
@@ -92,6 +130,50 @@ TEST_F(ReadyReportTest, TheWebBrowserModuleFindsAllItNeedsInTheProgram)
     EXPECT_EQ(child.exitCode(), 0) << errors.constData();
     EXPECT_TRUE(QString::fromLocal8Bit(child.readAllStandardOutput())
                     .endsWith(QStringLiteral("\nzentally-ready %1\n").arg(club)));
+}
+
+// On a display the start sets up no OpenGL: the driver (the vendor library
+// that the system's OpenGL dispatch loads, with all it pulls in) waits for
+// the web browser, the one window that draws with it.
+TEST_F(ReadyReportTest, TheStartOnADisplayLoadsNoOpenGLDriver)
+{
+    const QString server = QStringLiteral("/usr/bin/Xvfb");
+    if (!QFileInfo(server).isExecutable())
+        GTEST_SKIP() << "no Xvfb to start a display server with";
+    QProcess display;
+    // -displayfd 1: the server picks a free display and writes its number on its standard output.
+    display.start(server,
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && display.waitForReadyRead(20000))
+        number += display.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "the display server did not start";
+    const QString loaded = folder.filePath(QStringLiteral("loaded"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ZENTALLY_REPORT_READY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), loaded);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(ZT_PROGRAM_PATH), {});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the program did not quit";
+    display.terminate();
+    display.waitForFinished(10000);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+    ASSERT_TRUE(QString::fromLocal8Bit(child.readAllStandardOutput())
+                    .endsWith(QStringLiteral("\nzentally-ready %1\n").arg(club)));
+    // The loader writes its list to the file named with ".<pid>" added.
+    QByteArray files;
+    for (const QFileInfo &f : QDir(folder.path()).entryInfoList({QStringLiteral("loaded.*")}, QDir::Files)) {
+        QFile log(f.filePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        files += log.readAll();
+    }
+    EXPECT_TRUE(files.contains("file=libQt6XcbQpa")) << "the program did not start on the display";
+    EXPECT_FALSE(files.contains("file=libGLX_")) << "an OpenGL driver was loaded at the start";
+    EXPECT_FALSE(files.contains("_dri.so")) << "an OpenGL driver was loaded at the start";
 }
 
 TEST_F(ReadyReportTest, WithoutTheVariableTheProgramWaitsForItsUser)

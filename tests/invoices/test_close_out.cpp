@@ -1,5 +1,5 @@
 // Close-out: what lands in History and on the account, who is left alone,
-// the closing message, and a close-out killed part way.
+// the closing message, and a close-out failed, stopped or killed part way.
 #include "core/connections.h"
 #include "invoices/close_out.h"
 #include "invoices/statement/statement_fixture.h"
@@ -22,7 +22,45 @@ class CloseOutTest : public StatementFixture
 {
 protected:
     qint64 count(const QString &sql, const QVariantList &params = {}) { return club->scalar(sql, params).toLongLong(); }
+
+    // `accounts` accounts with `linesEach` open lines of 2,500.00 times the
+    // account number each, written in one go; their keys in order.
+    QList<qint32> addAccounts(int accounts, int linesEach)
+    {
+        QList<qint32> ids;
+        db::Transaction tx(*club);
+        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, curbal_2, prevbal_1) VALUES (?, ?, ?, 0)");
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
+                           "trans_description, debit_amount) VALUES (?, ?, 'D', 'Dues', ?)");
+        for (int i = 1; i <= accounts; ++i) {
+            fam.bindAll({i, qint64(i) * 10000, -qint64(i) * 100});
+            fam.execute();
+            const qint32 id = qint32(club->lastInsertRowId());
+            ids << id;
+            for (int k = 0; k < linesEach; ++k) {
+                line.bindAll({id, QDate(2024, 9, 1 + k), qint64(i) * 2500});
+                line.execute();
+            }
+        }
+        tx.commit();
+        return ids;
+    }
 };
+
+// The accounts of `ids` closed out whole through `d`: no open line, their
+// lines in History, balances carried and the day stamped.
+qint64 ClosedOut(db::Database &d, const QList<qint32> &ids)
+{
+    qint64 closed = 0;
+    for (const qint32 id : ids)
+        closed += d.scalar("SELECT (SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?1) = 0 AND "
+                           "(SELECT COUNT(*) FROM History WHERE family_no = ?1) > 0 AND EXISTS (SELECT 1 FROM "
+                           "Family WHERE family_no = ?1 AND prevbal_1 = curbal_1 AND closeout_date IS NOT NULL)",
+                           {id})
+                      .toLongLong();
+    return closed;
+}
 
 TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
 {
@@ -125,6 +163,61 @@ TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
     }
 }
 
+// A long close-out on a shared club: another workstation sees none of it
+// until it lands, and a stop asked part way lands the accounts closed so far
+// (the first of the ticked order, each whole) and leaves the others as they
+// were.
+TEST_F(CloseOutTest, StoppedCloseOutLandsWhatItClosedAndNothingShowsBefore)
+{
+    const int accounts = 2500;
+    const QList<qint32> ids = addAccounts(accounts, 1);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    db::Database d(path, db::OpenMode::Shared);
+    db::Database other(path, db::OpenMode::Shared);
+    QList<qint64> seenByOther;
+    const Progress stopAtOnce([&](const Progress::State &) {
+        seenByOther << other.scalar("SELECT COUNT(*) FROM History").toLongLong();
+        return false;
+    });
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), stopAtOnce);
+    EXPECT_EQ(seenByOther, QList<qint64>{0});
+    EXPECT_GT(r.accountsClosed, 0);
+    EXPECT_LT(r.accountsClosed, accounts);
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(ClosedOut(other, ids.mid(0, r.accountsClosed)), r.accountsClosed);
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM History").toLongLong(), r.accountsClosed);
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM Family WHERE closeout_date IS NOT NULL").toLongLong(),
+              r.accountsClosed);
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), accounts - r.accountsClosed);
+}
+
+// An account that fails in a later batch: the batches before it land, the
+// failing account is left untouched and, on the answer to go on, every other
+// account is closed out.
+TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
+{
+    const int accounts = 2500;
+    const QList<qint32> ids = addAccounts(accounts, 1);
+    const qint32 failing = ids.at(accounts - 10);
+    club->execute(QStringLiteral("CREATE TEMP TRIGGER fail_one BEFORE INSERT ON History WHEN NEW.family_no = %1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
+                      .arg(failing));
+    prompts.press(ui::Button::Ignore);
+    const CloseOutResult r = CloseOutAccounts(*club, ids, false, Money(), QDate(2024, 9, 30));
+    club->execute("DROP TRIGGER fail_one");
+    EXPECT_EQ(r.accountsClosed, accounts - 1);
+    EXPECT_EQ(r.transactionsMoved, accounts - 1);
+    EXPECT_FALSE(club->inTransaction());
+    QList<qint32> others = ids;
+    others.removeOne(failing);
+    EXPECT_EQ(ClosedOut(*club, others), accounts - 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {failing}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {failing}), 0);
+    EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
+}
+
 // A close-out of many accounts killed at a different moment in each trial
 // (each trial goes on from where the last one stopped): every account is
 // either closed out whole or untouched.
@@ -132,25 +225,7 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
 {
     const int accounts = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 5000 : 600;
     const int linesEach = 4;
-    QList<qint32> ids;
-    {
-        db::Transaction tx(*club);
-        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, curbal_2, prevbal_1) VALUES (?, ?, ?, 0)");
-        db::Statement line(*club,
-                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
-                           "trans_description, debit_amount) VALUES (?, ?, 'D', 'Dues', ?)");
-        for (int i = 1; i <= accounts; ++i) {
-            fam.bindAll({i, qint64(i) * 10000, -qint64(i) * 100});
-            fam.execute();
-            const qint32 id = qint32(club->lastInsertRowId());
-            ids << id;
-            for (int k = 0; k < linesEach; ++k) {
-                line.bindAll({id, QDate(2024, 9, 1 + k), qint64(i) * 2500});
-                line.execute();
-            }
-        }
-        tx.commit();
-    }
+    const QList<qint32> ids = addAccounts(accounts, linesEach);
     const QString path = club->path();
     const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") != 0 ? 30 : 3;
     gDataDB.reset();
@@ -177,8 +252,8 @@ TEST_F(CloseOutTest, KilledCloseOutLeavesEveryAccountWholeOrUntouched)
             }
             ::_exit(3);
         }
-        // Kill at a different moment of each trial, most likely inside an
-        // account's transaction (the commits are most of the work).
+        // Kill at a different moment of each trial, most likely inside the
+        // run's transaction.
         ::usleep(useconds_t(fullRunMs * 1000 / (trials + 1)));
         ::kill(child, SIGKILL);
         int status = 0;
