@@ -175,9 +175,9 @@ public:
     // the rows on screen (a grid that reads its rows as they come on screen)
     // are measured, again as it is scrolled.
     ColumnSharer(QTableView &view, QList<int> columns, int most = 0)
-        : QObject(&view), m_view(view), m_columns(std::move(columns)), m_most(most)
+        : QObject(&view), m_view(view), m_viewport(view.viewport()), m_columns(std::move(columns)), m_most(most)
     {
-        view.viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         if (most > 0)
             connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { shareSoon(); });
     }
@@ -226,13 +226,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view.viewport() && event->type() == QEvent::Resize)
+        // The viewport as it was given: the view itself is not asked, since
+        // its viewport still sends events while the view is being destroyed.
+        if (event->type() == QEvent::Resize && watched == m_viewport)
             share();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QTableView &m_view;
+    QWidget *m_viewport;
     QList<int> m_columns;
     int m_most;
     bool m_pending = false;
