@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -19,6 +20,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,13 +28,31 @@
 
 namespace zt::ui {
 
+namespace {
+
+// The style's drop-down arrow, fetched once and kept with the style: the
+// style loads it afresh on every call, and a window with several date
+// boxes would pay for each.
+QIcon DropArrowIcon(QStyle &style)
+{
+    static const char *const kProperty = "zt_dateBoxDropArrow";
+    QVariant kept = style.property(kProperty);
+    if (!kept.canConvert<QIcon>()) {
+        kept = QVariant::fromValue(style.standardIcon(QStyle::SP_ArrowDown));
+        style.setProperty(kProperty, kept);
+    }
+    return kept.value<QIcon>();
+}
+
+} // namespace
+
 DateBox::DateBox(const QDate &minimum, const QDate &maximum, QWidget *parent)
     : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum)
 {
     // Room for the longest date the program's form can write (month names
     // differ in length), so a picked or stored date is never cut.
     LimitTyping(this, LongestDateTextLength());
-    QAction *drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction *drop = addAction(DropArrowIcon(*style()), QLineEdit::TrailingPosition);
     drop->setToolTip(QStringLiteral("Calendar"));
     connect(drop, &QAction::triggered, this, &DateBox::pickFromCalendar);
 }
