@@ -73,12 +73,14 @@ bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &loaded, 
         return false;
     // Only what the user changed is written: another workstation may have
     // stored other fields of the row meanwhile.
+    bool feeSingle = false;
+    bool seasonalSingle = false;
     const auto fieldsOf = [&](const RegistrationPrefs &p) {
         db::FieldList fields = {{"RegState", p.state}};
         if (p.regDate.isValid())
             fields.append({"RegDate", p.regDate});
-        fields.append({"LSCFee", feeValue(p.lscFee, isSingle(club, QStringLiteral("LSCFee")))});
-        fields.append({"LSCSeasonalFee", feeValue(p.lscSeasonalFee, isSingle(club, QStringLiteral("LSCSeasonalFee")))});
+        fields.append({"LSCFee", feeValue(p.lscFee, feeSingle)});
+        fields.append({"LSCSeasonalFee", feeValue(p.lscSeasonalFee, seasonalSingle)});
         fields.append({"RegPayTo", p.payTo});
         fields.append({"RegMailTo", p.mailTo});
         fields.append({"RegCity", p.city});
@@ -88,6 +90,8 @@ bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &loaded, 
     };
     db::FieldList now, before;
     guard.step([&] {
+        feeSingle = isSingle(club, QStringLiteral("LSCFee"));
+        seasonalSingle = isSingle(club, QStringLiteral("LSCSeasonalFee"));
         now = fieldsOf(prefs);
         before = fieldsOf(loaded);
     });

@@ -105,6 +105,18 @@ inline QStringList changedTables(const QMap<QString, QStringList> &before, const
     return changed;
 }
 
+// The catalog's entry of that key; a failure, and an entry that opens
+// nothing, when the catalog has none.
+inline const WindowEntry &catalogEntry(const QString &key)
+{
+    for (const WindowEntry &e : windowCatalog())
+        if (e.key == key)
+            return e;
+    ADD_FAILURE() << key.toStdString() << " is not in the catalog";
+    static const WindowEntry none{QString(), [](frmMDI &) -> QWidget * { return nullptr; }, {}};
+    return none;
+}
+
 inline void settle()
 {
     for (int i = 0; i < 5; ++i)

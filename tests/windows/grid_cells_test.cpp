@@ -79,16 +79,6 @@ std::vector<EditableColumn> editableColumns()
     return list;
 }
 
-const WindowEntry &catalogEntry(const QString &key)
-{
-    for (const WindowEntry &e : windowCatalog())
-        if (e.key == key)
-            return e;
-    ADD_FAILURE() << key.toStdString() << " is not in the catalog";
-    static const WindowEntry none{QString(), [](frmMDI &) -> QWidget * { return nullptr; }, {}};
-    return none;
-}
-
 // The grid of that name in `w`: a table view, or the view of a grid with
 // frozen columns that shows `column`.
 QTableView *gridView(QWidget &w, const char *name, int column)

@@ -297,18 +297,10 @@ TEST_F(CatalogSettingsRows, ASaveWritesOnlyTheEditedColumnAndAnUneditedCloseNoth
     window->showMaximized();
     settle();
 
-    const auto entry = [](const char *key) -> const WindowEntry * {
-        for (const WindowEntry &e : windowCatalog())
-            if (e.key == QLatin1String(key))
-                return &e;
-        ADD_FAILURE() << key << " is not in the catalog";
-        return nullptr;
-    };
-
     for (const SettingsWindow &sw : settingsWindows()) {
         SCOPED_TRACE(sw.key);
-        const WindowEntry *e = entry(sw.key);
-        if (!e)
+        const WindowEntry *e = &catalogEntry(QLatin1String(sw.key));
+        if (e->key.isEmpty())
             continue;
         const bool inClub = QLatin1String(sw.table) == club::Options;
         const QVariant start = (inClub ? clubAtStart : localAtStart).value(QLatin1String(sw.column));

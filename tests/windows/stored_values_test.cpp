@@ -55,16 +55,6 @@ struct Editor
     bool closesOnOk = true;
 };
 
-const WindowEntry &catalogEntry(const QString &key)
-{
-    for (const WindowEntry &e : windowCatalog())
-        if (e.key == key)
-            return e;
-    ADD_FAILURE() << key.toStdString() << " is not in the catalog";
-    static const WindowEntry none{QString(), [](frmMDI &) -> QWidget * { return nullptr; }, {}};
-    return none;
-}
-
 std::function<QWidget *(frmMDI &, qint32)> fromCatalog(const char *key)
 {
     return [key](frmMDI &frame, qint32) { return catalogEntry(QString::fromLatin1(key)).open(frame); };
