@@ -282,9 +282,14 @@ bool openWindow(benchmark::State &state)
         delete window;
         return false;
     }
-    const bool painted = bench::waitForFirstPaint(*list);
+    bool paused = false;
+    const bool painted = bench::waitForFirstPaint(*list, [&] {
+        state.PauseTiming();
+        paused = true;
+    });
+    if (!paused)
+        state.PauseTiming();
     const int rows = list->model()->rowCount();
-    state.PauseTiming();
     // ZT_BENCH_SHOW_MS: the window stays up that long, to be looked at on a real display.
     for (QElapsedTimer shown; !shown.isValid() || shown.elapsed() < qEnvironmentVariableIntValue("ZT_BENCH_SHOW_MS");)
         shown.isValid() ? QApplication::processEvents(QEventLoop::AllEvents, 50) : shown.start();

@@ -13,8 +13,10 @@
 // true colour:
 //   xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_browser --club=Big.zdb
 // The main window is made and shown once, before the timing, as the
-// program's start does; each opening is timed until both grids have painted.
+// program's start does; each opening is timed until both grids are on
+// screen (first_paint.h), and the reading of their first screen's cells.
 #include "bench_support.h"
+#include "first_paint.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
 
@@ -36,7 +38,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -46,6 +47,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,43 +95,21 @@ template <class Done> bool processEventsUntil(Done done)
     return true;
 }
 
-// Notes the first paint of each watched widget.
-class PaintWatch : public QObject
-{
-public:
-    void watch(QWidget *w)
-    {
-        m_unpainted.insert(w);
-        w->installEventFilter(this);
-    }
-    bool allPainted() const { return m_unpainted.isEmpty(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_unpainted.remove(watched);
-        return false;
-    }
-
-private:
-    QSet<QObject *> m_unpainted;
-};
-
 // Opens the browser as the Accounts menu does and waits until the shown
-// parts of both grids have painted their first screen.
-zt::frmFamily *openBrowser()
+// parts of both grids are on screen; `shown` is called at that moment (see
+// FirstScreenWatch).
+zt::frmFamily *openBrowser(std::function<void()> shown = {})
 {
     zt::gCurAccount = 0;
+    zt::bench::FirstScreenWatch watch(std::move(shown));
     zt::frmFamily *browser = zt::ShowAccountBrowser(*gMainWindow);
     if (!browser)
         throw std::runtime_error("the browser did not open");
-    PaintWatch watch;
     for (zt::FrozenColumnsView *grid : {&browser->familyGrid(), &browser->lowerGrid()})
         for (QTableView *view : {grid->frozenView(), grid->mainView()})
             if (view->isVisibleTo(browser))
                 watch.watch(view->viewport());
-    if (!processEventsUntil([&] { return watch.allPainted(); }))
+    if (!watch.wait(10000))
         throw std::runtime_error("the browser's grids were not painted");
     return browser;
 }
@@ -157,7 +137,10 @@ void BM_BrowserOpen(benchmark::State &state)
 {
     zt::bench::resetPeakMemory();
     for (auto _ : state) {
-        zt::frmFamily *browser = openBrowser();
+        // Timed up to the first screen and the reading of its cells; what
+        // the event loop does after that screen is not.
+        zt::frmFamily *browser = openBrowser([&] { state.PauseTiming(); });
+        state.ResumeTiming();
         readScreen(browser->familyModel(), 0);
         readScreen(browser->lowerModel(), 0);
         state.PauseTiming();
@@ -288,14 +271,16 @@ int main(int argc, char **argv)
     QElapsedTimer firstWall;
     firstWall.start();
     const double firstCpuStart = processCpuMs();
+    double firstCpuMs = 0, firstWallMs = 0;
     try {
-        closeBrowser(openBrowser());
+        closeBrowser(openBrowser([&] {
+            firstCpuMs = processCpuMs() - firstCpuStart;
+            firstWallMs = double(firstWall.nsecsElapsed()) / 1e6;
+        }));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_browser: %s\n", e.what());
         return 1;
     }
-    const double firstCpuMs = processCpuMs() - firstCpuStart;
-    const double firstWallMs = double(firstWall.nsecsElapsed()) / 1e6;
 
     zt::bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);

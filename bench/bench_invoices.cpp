@@ -357,8 +357,13 @@ void BM_OpenInvoiceWindow(benchmark::State &state)
         auto *window = new frmRptInvoices(*gDataDB);
         window->show();
         auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
-        const bool painted = list && bench::waitForFirstPaint(*list);
-        state.PauseTiming();
+        bool paused = false;
+        const bool painted = list && bench::waitForFirstPaint(*list, [&] {
+                                 state.PauseTiming();
+                                 paused = true;
+                             });
+        if (!paused)
+            state.PauseTiming();
         const qint64 rows = list ? list->model()->rowCount() : 0;
         delete window;
         QApplication::processEvents();

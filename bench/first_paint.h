@@ -1,33 +1,122 @@
 #pragma once
-// Waits, pumping events, until a list view has painted its first screen (or
-// until the time runs out); true when it painted. The window benchmarks time
-// a window's opening up to that paint.
+// The moment a window's first screen is on show: the window benchmarks time
+// an opening up to it.
+//
+// A list is on screen once its viewport has painted and the paint pass has
+// been flushed to the window. The event loop goes on past that moment in
+// the same pass: on a display server the window manager activates the new
+// window a little later (the lists repaint for their active colours) and
+// the views' deferred layouts run. That work follows the first screen, and
+// a user does not wait for it to see the window; a watch that only looked
+// once the loop returned would count it. So the watch notes the moment
+// itself: the first event after the watched paints that is not a paint of
+// the same pass (the pass flushes before the loop delivers anything else),
+// or the loop's return, whichever comes first.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
 
 namespace zt::bench {
 
-inline bool waitForFirstPaint(QAbstractItemView &list, int timeoutMs = 30000)
+class FirstScreenWatch final : public QObject
 {
-    struct PaintWatch : QObject
+public:
+    // `shown` is called once, at the moment every watched widget is on
+    // screen (a benchmark pauses its timing there).
+    explicit FirstScreenWatch(std::function<void()> shown) : m_shown(std::move(shown))
     {
-        bool painted = false;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted = true;
-            return false;
+        qApp->installEventFilter(this);
+    }
+    ~FirstScreenWatch() override { qApp->removeEventFilter(this); }
+
+    void watch(QWidget *w)
+    {
+        m_unpainted.insert(w);
+        m_watching = true;
+    }
+
+    // Runs the events until the watched widgets are on screen (or until the
+    // time runs out); true when they are.
+    bool wait(int timeoutMs = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_done && waited.elapsed() < timeoutMs) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (allPainted())
+                note();
         }
-    } watch;
-    list.viewport()->installEventFilter(&watch);
-    QElapsedTimer waited;
-    waited.start();
-    while (!watch.painted && waited.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    list.viewport()->removeEventFilter(&watch);
-    return watch.painted;
+        return m_done;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_unpainted.remove(watched);
+        else if (allPainted() && fromTheLoop(event->type()))
+            note();
+        return false;
+    }
+
+private:
+    // Events only the event loop delivers (posted ones, timers, the window
+    // system's): none comes in the middle of a paint, as an event sent by a
+    // paint handler itself might.
+    static bool fromTheLoop(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::DeferredDelete:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ActivationChange:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::SockAct:
+        case QEvent::KeyPress:
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave: return true;
+        default: return t >= QEvent::User;
+        }
+    }
+
+    bool allPainted() const { return m_watching && m_unpainted.isEmpty(); }
+
+    void note()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_shown)
+            m_shown();
+    }
+
+    std::function<void()> m_shown;
+    QSet<QObject *> m_unpainted;
+    bool m_watching = false;
+    bool m_done = false;
+};
+
+// Waits, pumping events, until `list` has painted its first screen (or
+// until the time runs out); true when it did. `shown` is called at that
+// moment (see FirstScreenWatch).
+inline bool waitForFirstPaint(QAbstractItemView &list, std::function<void()> shown = {}, int timeoutMs = 30000)
+{
+    FirstScreenWatch watch(std::move(shown));
+    watch.watch(list.viewport());
+    return watch.wait(timeoutMs);
 }
 
 } // namespace zt::bench
