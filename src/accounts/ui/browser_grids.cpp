@@ -13,9 +13,14 @@
 #include "schema/club_tables.h"
 #include "shell/ui/form_helpers.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTableView>
 
 namespace zt {
@@ -185,6 +190,46 @@ QList<GridColumn> TranGridColumns(int viewType)
     return c;
 }
 
+namespace {
+
+// The browser grids' light grey grid lines. A style sheet would give them
+// too, but it puts every cell's painting through the style sheet's rules:
+// one proxy of the program's style serves every grid.
+class GridLineStyle final : public QProxyStyle
+{
+public:
+    GridLineStyle() : QProxyStyle(QApplication::style()->name()) { }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Table_GridLineColor)
+            return int(QColor(Qt::lightGray).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Pure blue behind the selected row with white text, whether the window is
+// active or not, and light grey grid lines.
+void ApplyBrowserGridColours(QTableView &view)
+{
+    QPalette colours = view.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(0, 0, 255));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    view.setPalette(colours);
+    static QPointer<GridLineStyle> style;
+    if (!style) {
+        style = new GridLineStyle;
+        style->setParent(qApp);
+    }
+    if (view.style() != style)
+        view.setStyle(style);
+}
+
+} // namespace
+
 void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<GridColumn> &columns, int frozen)
 {
     model.setColumns(columns);
@@ -200,8 +245,7 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
         t->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
         if (!dynamic_cast<CellDelegate *>(t->itemDelegate()))
             t->setItemDelegate(new CellDelegate(t));
-        t->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(0,0,255); "
-                                        "selection-color: white; gridline-color: lightgray; }"));
+        ApplyBrowserGridColours(*t);
         t->horizontalHeader()->setSectionsMovable(false);
         t->horizontalHeader()->setSectionsClickable(true);
         t->horizontalHeader()->setHighlightSections(false);

@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/date_box.h"
@@ -197,6 +198,7 @@ QWidget *frmZudurArorera::buildListPanel()
 
     m_list = new QTableView(panel);
     m_list->setObjectName(QStringLiteral("TDBGridFamily"));
+    m_list->setItemDelegate(new TextCellDelegate(m_list));
     m_listModel = new billing::BillingListModel(m_list);
     m_list->setModel(m_listModel);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);

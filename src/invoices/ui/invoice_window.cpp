@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/keyed_query_model.h"
+#include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/text/val.h"
@@ -262,6 +263,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
                               QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"));
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("TDBGridFamily"));
+    m_grid->setItemDelegate(new TextCellDelegate(m_grid));
     m_grid->setModel(m_model);
     top->addWidget(m_grid, 1);
 

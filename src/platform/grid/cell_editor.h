@@ -4,7 +4,7 @@
 // is typed replaces it; a refused cell opens for editing again; a cell the
 // user passed through without typing keeps its value; and no more may be
 // typed into a cell than its field holds.
-#include <QStyledItemDelegate>
+#include "platform/grid/text_cell_delegate.h"
 
 class QAbstractItemView;
 class QLineEdit;
@@ -40,10 +40,11 @@ void MarkCellEditorTyped(QWidget &editor);
 // nothing is written back to the model (so no check of the typed value
 // runs either) and leftUntyped() is called instead. A line edit of a cell
 // takes no more characters typed than the cell's CellTypingLimitRole.
-class CellDelegate : public QStyledItemDelegate
+// Cells paint as the lists' (text_cell_delegate.h).
+class CellDelegate : public TextCellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextCellDelegate::TextCellDelegate;
 
     // The base editor; a line edit gets the cell's typing limit.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -252,15 +252,24 @@ void ProgressDisplay::pump(bool force)
                 m_window->setWindowTitle(m_options.title.isEmpty() ? programTitle() : m_options.title);
                 m_window->setCancellable(m_options.cancel);
                 // Nothing else takes input while the work runs; the window is
-                // hidden whenever a box of the work is open.
-                m_window->setWindowModality(Qt::ApplicationModal);
+                // hidden whenever a box of the work is open. A window without
+                // Cancel takes no input at all: it neither takes the focus nor
+                // blocks the window under it, which so stays active and is not
+                // repainted for losing and regaining the focus (the pump lets
+                // no input through to it anyway).
+                if (m_options.cancel)
+                    m_window->setWindowModality(Qt::ApplicationModal);
+                else
+                    m_window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
                 QObject::connect(m_window, &frmWait::cancelRequested, m_window, [this] { m_cancelled = true; });
             }
             if (!m_window->isVisible()) {
                 showState();
+                m_window->setAttribute(Qt::WA_ShowWithoutActivating, !m_options.cancel);
                 m_window->show();
                 m_window->raise();
-                m_window->activateWindow();
+                if (m_options.cancel)
+                    m_window->activateWindow();
             }
         } else if (m_window && m_window->isVisible() && !m_closed && m_suspended == 0) {
             // A display of work begun inside this one shows instead.

@@ -131,6 +131,36 @@ TEST_F(ProgressDisplayTest, WindowWithoutCancelRefusesEscAndTheCloseButton)
     EXPECT_TRUE(shown(d));
 }
 
+// The wait window of short work that cannot be stopped (opening a window's
+// lists) takes no input, so it does not block the window it stands over: on
+// a display, blocking it took that window's focus away and gave it back, and
+// the window was painted again for each. Clicks meant for other windows are
+// still dropped while the work runs.
+TEST_F(ProgressDisplayTest, WindowWithoutCancelDoesNotBlockTheWindowUnderIt)
+{
+    struct BlockCount : QObject
+    {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked)
+                ++changes;
+            return false;
+        }
+    } count;
+    main.installEventFilter(&count);
+    {
+        ProgressDisplay d(&main, ProgressDisplay::waitOnly(QStringLiteral("Opening Athletes...")));
+        ASSERT_TRUE(shown(d));
+        postClick(other);
+        workFor(d.progress(), 200);
+        EXPECT_EQ(otherClicks, 0) << "a click on another window while the work runs is dropped";
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(count.changes, 0) << "the window under the wait window was blocked";
+    main.removeEventFilter(&count);
+}
+
 // A box or dialog opened while work runs is the active window, takes the
 // click, and the progress window is gone until the work has gone on again.
 TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWorkGoesOn)

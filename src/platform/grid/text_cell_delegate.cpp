@@ -1,0 +1,65 @@
+#include "platform/grid/text_cell_delegate.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+
+#include <cmath>
+
+namespace zt {
+
+void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const bool plain = !(opt.features
+                         & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                            | QStyleOptionViewItem::HasDecoration))
+        && !(opt.state & QStyle::State_Editing) && !opt.text.isEmpty() && !opt.text.contains(QLatin1Char('\n'))
+        && !opt.text.contains(QChar::LineSeparator);
+    if (!plain) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    // The background, the selection and the focus frame as the style draws
+    // them; then the text where the style puts it (inside the focus frame's
+    // margin), in its colour, elided as the view asks when it does not fit.
+    const QString text = opt.text;
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QFontMetricsF metrics(opt.font);
+    const QString shown = metrics.horizontalAdvance(text) <= textRect.width()
+        ? text
+        : metrics.elidedText(text, opt.textElideMode, textRect.width());
+    // Where the style puts a one-line paragraph of the text: a line as tall
+    // as the font's ascent and descent to the next whole pixel, placed on
+    // whole pixels by the vertical alignment; inside the line, the text at
+    // the horizontal alignment.
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    const qreal width = metrics.horizontalAdvance(shown);
+    const int height = int(std::ceil(metrics.ascent() + metrics.descent()));
+    qreal x = textRect.left();
+    if (align & Qt::AlignRight)
+        x += textRect.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x += (textRect.width() - width) / 2;
+    const QRect line = QStyle::alignedRect(Qt::LeftToRight, align & Qt::AlignVertical_Mask,
+                                           QSize(textRect.width(), height), textRect);
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(
+        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setClipRect(opt.rect, Qt::IntersectClip);
+    painter->drawText(QPointF(x, line.top() + metrics.ascent()), shown);
+    painter->restore();
+}
+
+} // namespace zt

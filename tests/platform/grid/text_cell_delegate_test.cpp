@@ -1,0 +1,99 @@
+#include "platform/grid/text_cell_delegate.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+// A grid of the lists' kind: texts that fit, one that does not, an amount
+// to the right, a selected row, a cell of another colour, a ticked cell.
+struct Grid
+{
+    QStandardItemModel model{4, 3};
+    QTableView view;
+
+    Grid(int pointSize, int rowHeight)
+    {
+        const QStringList texts = {QStringLiteral("Smith"),
+                                   QStringLiteral("Maximilian & Genevieve Alexandrova-Featherstonehaugh"),
+                                   QStringLiteral("-12,345,678.99"),
+                                   QStringLiteral("Ann"),
+                                   QString(),
+                                   QStringLiteral("0.00"),
+                                   QStringLiteral("Żółć Ünïcödé"),
+                                   QStringLiteral("Northwest Regional Aquatics"),
+                                   QStringLiteral("1,234.56"),
+                                   QStringLiteral("Lee"),
+                                   QStringLiteral("ticked"),
+                                   QStringLiteral("7.00")};
+        for (int i = 0; i < texts.size(); ++i) {
+            auto *item = new QStandardItem(texts[i]);
+            if (i % 3 == 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            model.setItem(i / 3, i % 3, item);
+        }
+        model.item(1, 0)->setForeground(QColor(Qt::darkRed));
+        model.item(3, 1)->setCheckable(true);
+        model.item(3, 1)->setCheckState(Qt::Checked);
+        view.setModel(&model);
+        view.setFont(QFont(QStringLiteral("Arial"), pointSize));
+        view.verticalHeader()->setDefaultSectionSize(rowHeight);
+        view.setWordWrap(false);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setColumnWidth(0, 90);
+        view.setColumnWidth(1, 120);
+        view.setColumnWidth(2, 100);
+        view.resize(380, 160);
+        view.selectRow(2);
+    }
+
+    QImage shot()
+    {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image);
+        return image;
+    }
+};
+
+// The lists' delegate paints every cell as the base delegate does: the same
+// pixels for text that fits, text elided at the cell's edge, right-aligned
+// amounts, the selected row's colours, a cell of its own colour, and a tick.
+TEST(TextCellDelegateTest, CellsLookAsTheBaseDelegatePaintsThem)
+{
+    // The browser's rows (8 points, the font's height and 6), and others
+    // of the program's grids.
+    const struct
+    {
+        int pointSize, rowHeight;
+    } cases[] = {{8, 19}, {8, 30}, {9, 21}, {10, 23}, {10, 24}, {12, 31}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pointSize << " points, rows of " << c.rowHeight);
+        Grid base(c.pointSize, c.rowHeight);
+        const QImage expected = base.shot();
+        Grid fast(c.pointSize, c.rowHeight);
+        fast.view.setItemDelegate(new TextCellDelegate(&fast.view));
+        const QImage painted = fast.shot();
+        ASSERT_EQ(painted.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                differing += painted.pixel(x, y) != expected.pixel(x, y);
+        if (differing) {
+            painted.save(QStringLiteral("text_cell_delegate_painted.png"));
+            expected.save(QStringLiteral("text_cell_delegate_expected.png"));
+        }
+        EXPECT_EQ(differing, 0) << "pixels differ from the base delegate's (images saved in the working folder)";
+    }
+}
+
+} // namespace
+} // namespace zt
