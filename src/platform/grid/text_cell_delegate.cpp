@@ -51,8 +51,8 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         x += textRect.width() - width;
     else if (align & Qt::AlignHCenter)
         x += (textRect.width() - width) / 2;
-    const QRect line = QStyle::alignedRect(Qt::LeftToRight, align & Qt::AlignVertical_Mask,
-                                           QSize(textRect.width(), height), textRect);
+    const QRect line =
+        QStyle::alignedRect(Qt::LeftToRight, align & Qt::AlignVertical_Mask, QSize(textRect.width(), height), textRect);
     painter->save();
     painter->setFont(opt.font);
     painter->setPen(
