@@ -153,11 +153,8 @@ QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray 
     const RowFacts row = readRow(club, key);
     if (!row.found)
         return {};
-    if (ClearedMirrorChanges(club, key, previous, working, row.date.isValid() ? row.date : QDate::currentDate(),
-                             positivePart(row.debit), positivePart(row.credit))
-            .empty())
-        return {};
-    return ClearedChangedQuestion();
+    return ClearedMirrorQuestion(club, key, previous, working, row.date, positivePart(row.debit),
+                                 positivePart(row.credit));
 }
 
 } // namespace zt::checkbook

@@ -71,9 +71,15 @@ QString ClearedChangedQuestion()
 
 QString ClearedMirrorQuestion(db::Database &club, const TransInput &in)
 {
-    const QDate date = in.date.isValid() ? in.date : QDate::currentDate();
-    if (ClearedMirrorChanges(club, in.key, in.previous, in.splits, date, StoredAmount(in.paymentText),
-                             StoredAmount(in.depositText))
+    return ClearedMirrorQuestion(club, in.key, in.previous, in.splits, in.date, StoredAmount(in.paymentText),
+                                 StoredAmount(in.depositText));
+}
+
+QString ClearedMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &splits,
+                              const QDate &date, Money payment, Money deposit)
+{
+    if (ClearedMirrorChanges(club, key, previous, splits, date.isValid() ? date : QDate::currentDate(), payment,
+                             deposit)
             .empty())
         return {};
     return ClearedChangedQuestion();

@@ -66,6 +66,10 @@ QString ClearedChangedQuestion();
 // reconciliation moves with it), or an empty text when the save changes none.
 // No keeps the row as it is stored. Throws DbError.
 QString ClearedMirrorQuestion(db::Database &club, const TransInput &in);
+// The same for a save of row `key` from `previous` to `splits` with the
+// parent's date (today when it has none) and amounts.
+QString ClearedMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &splits,
+                              const QDate &date, Money payment, Money deposit);
 
 // What SaveTrans throws when the account has been deleted meanwhile:
 // nothing is written. Its text is the message the user sees.

@@ -37,7 +37,7 @@ qint64 entryFeeRowOf(const QString &text)
 }
 
 // The fields of the OPTIONS row that the entry is written into, with their values.
-FieldValues invoiceFields(const InvoiceSettingsEntry &entry)
+db::FieldList invoiceFields(const InvoiceSettingsEntry &entry)
 {
     return {
         {QStringLiteral("invoice_addr1"), entry.returnLines[0]},
@@ -246,7 +246,7 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
     db::Transaction tx(dataDb);
     InvoiceSettingsEntry shown = loaded;
     FollowStoredEntryFeeRow(dataDb, shown);
-    FieldValues written = db::EditedFields(invoiceFields(shown), invoiceFields(entry));
+    db::FieldList written = db::EditedFields(invoiceFields(shown), invoiceFields(entry));
     const QString clear =
         TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));
     if (!clear.isEmpty() && (keptForGood || clear != password))

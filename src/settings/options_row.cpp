@@ -8,30 +8,6 @@
 
 namespace zt::settings {
 
-namespace {
-
-// The condition that picks the table's first row.
-QString firstRow(const QString &table)
-{
-    return QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(db::quoteIdent(table));
-}
-
-QString firstRowWhere(const QString &table)
-{
-    return QStringLiteral(" WHERE ") + firstRow(table);
-}
-
-// The values by column, a column set twice taking its later value.
-db::FieldValues byColumn(const FieldValues &values)
-{
-    db::FieldValues fields;
-    for (const auto &[field, value] : values)
-        fields.set(field, value);
-    return fields;
-}
-
-} // namespace
-
 bool HasSettingsRow(db::Database &database, const QString &table)
 {
     return database.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(db::quoteIdent(table))).toLongLong() > 0;
@@ -39,8 +15,8 @@ bool HasSettingsRow(db::Database &database, const QString &table)
 
 QVariantMap ReadSettingsRow(db::Database &database, const QString &table)
 {
-    const db::ResultSet rs =
-        database.select(QStringLiteral("SELECT * FROM %1").arg(db::quoteIdent(table)) + firstRowWhere(table));
+    const db::ResultSet rs = database.select(QStringLiteral("SELECT * FROM %1 WHERE ").arg(db::quoteIdent(table))
+                                             + db::FirstRowCondition(table));
     if (rs.isEmpty())
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
     QVariantMap row;
@@ -49,15 +25,15 @@ QVariantMap ReadSettingsRow(db::Database &database, const QString &table)
     return row;
 }
 
-void WriteSettingsRow(db::Database &database, const QString &table, const FieldValues &values)
+void WriteSettingsRow(db::Database &database, const QString &table, const db::FieldList &values)
 {
     if (!values.isEmpty() && db::WriteFirstRow(database, table, values) == 0)
         throw db::DbError(db::dberr::NoCurrentRecord, QStringLiteral("No current record."));
 }
 
-void AddSettingsRow(db::Database &database, const QString &table, const FieldValues &values)
+void AddSettingsRow(db::Database &database, const QString &table, const db::FieldList &values)
 {
-    db::insertRow(database, table, byColumn(values));
+    db::insertRow(database, table, db::ColumnsOf(values));
 }
 
 QString TextOf(const QVariant &value)

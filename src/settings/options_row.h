@@ -18,10 +18,6 @@ class Database;
 
 namespace zt::settings {
 
-// Field names and values, in the order they are written; a field named
-// twice, in any case, is written with its later value.
-using FieldValues = db::FieldList;
-
 // Whether `table` holds at least one row. Throws DbError.
 bool HasSettingsRow(db::Database &database, const QString &table);
 // The first row of `table` as field name -> value (names as stored). Throws
@@ -29,9 +25,9 @@ bool HasSettingsRow(db::Database &database, const QString &table);
 QVariantMap ReadSettingsRow(db::Database &database, const QString &table);
 // Writes `values` into the first row of `table`. Throws DbError 3021 when
 // the table has no row, and what the database throws for a refused value.
-void WriteSettingsRow(db::Database &database, const QString &table, const FieldValues &values);
+void WriteSettingsRow(db::Database &database, const QString &table, const db::FieldList &values);
 // Adds a row of `values` (the other fields take their defaults). Throws DbError.
-void AddSettingsRow(db::Database &database, const QString &table, const FieldValues &values);
+void AddSettingsRow(db::Database &database, const QString &table, const db::FieldList &values);
 
 // A stored value as the windows read it.
 QString TextOf(const QVariant &value); // Null -> empty text

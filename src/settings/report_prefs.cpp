@@ -40,7 +40,7 @@ ReportPrefs LoadReportPrefs(db::Database &dataDb, db::Database &sysDb)
 namespace {
 
 // The fields of the OPTIONS row that the preferences are written into, with their values.
-FieldValues clubFields(const ReportPrefs &prefs)
+db::FieldList clubFields(const ReportPrefs &prefs)
 {
     const int punct = prefs.punctuation == 1 || prefs.punctuation == 2 ? prefs.punctuation : 0;
     return {{QStringLiteral("Line1"), prefs.line1},
@@ -52,9 +52,9 @@ FieldValues clubFields(const ReportPrefs &prefs)
 }
 
 // The same for the LocalOptions row (no paper size when none is chosen).
-FieldValues localFields(const ReportPrefs &prefs)
+db::FieldList localFields(const ReportPrefs &prefs)
 {
-    FieldValues local = {{QStringLiteral("Preview_First"), prefs.previewFirst}};
+    db::FieldList local = {{QStringLiteral("Preview_First"), prefs.previewFirst}};
     if (prefs.paperSize >= 0 && prefs.paperSize <= 2)
         local.append({QStringLiteral("Paper_size"), prefs.paperSize});
     return local;

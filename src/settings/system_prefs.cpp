@@ -148,7 +148,7 @@ std::optional<EntryProblem> SystemFieldsProblem(const SystemPrefs &prefs)
 namespace {
 
 // The fields of the OPTIONS row that the entries are written into, with their values.
-FieldValues systemFields(const SystemPrefs &prefs)
+db::FieldList systemFields(const SystemPrefs &prefs)
 {
     return {{QStringLiteral("default_RegType"), prefs.regType},
             {QStringLiteral("default_sport"), prefs.sport},
@@ -169,10 +169,10 @@ FieldValues systemFields(const SystemPrefs &prefs)
 void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs)
 {
     db::Transaction tx(dataDb);
-    const FieldValues written = db::EditedFields(systemFields(loaded), systemFields(prefs));
+    const db::FieldList written = db::EditedFields(systemFields(loaded), systemFields(prefs));
     WriteSettingsRow(dataDb, club::Options, written);
     // An edited caption is copied into every athlete.
-    FieldValues prompts;
+    db::FieldList prompts;
     for (const auto &field : written)
         if (field.first.startsWith(QLatin1String("CusPrompt")))
             prompts.append(field);
@@ -199,7 +199,7 @@ void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const Syst
 bool StoreCancelFixUps(db::Database &dataDb, const QString &baseCountry, bool swimmingChosen)
 {
     const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
-    FieldValues values;
+    db::FieldList values;
     if (TextOf(FieldOf(row, QStringLiteral("base_country"))).trimmed().isEmpty())
         values.append({QStringLiteral("base_country"), baseCountry});
     const bool setReg = swimmingChosen && TextOf(FieldOf(row, QStringLiteral("default_RegType"))).trimmed().isEmpty();

@@ -77,6 +77,28 @@ protected:
         return out;
     }
     Money beginBalance(qint32 acct) { return money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {acct}); }
+    // A transfer check of 50.00 from `checking` to `savings`, whose deposit
+    // savings' reconciliation (from `savingsBase`) has cleared; its key in `check`.
+    void saveClearedTransfer(qint32 checking, qint32 savings, Money savingsBase, qint32 &check)
+    {
+        gLoadInvSubArray(*club);
+        check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
+        GridArray rec = BuildReconcileArray(*club, savings);
+        ASSERT_EQ(rec.rowCount(), 1);
+        rec.setValue(rec.rowLower(), RecClear, true);
+        ASSERT_TRUE(FinishReconcile(*club, rec, savings, savingsBase, savingsBase + M(50), {2026, 3, 31}));
+    }
+    // Shows the register, active, with `check`'s row clicked.
+    static void clickInRegister(frmChkRegister &reg, qint32 check)
+    {
+        reg.show();
+        reg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+        QTableView &grid = reg.grid();
+        const QRect cell = grid.visualRect(grid.model()->index(reg.model().rowOfKey(check), 2));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(reg.CurrTransPtr(), check);
+    }
 
     ui::ScriptedPrompter prompts;
     ui::ScopedPrompter scoped{prompts};
@@ -309,25 +331,16 @@ TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleare
 {
     const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
     const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(0));
-    gLoadInvSubArray(*club);
-    const qint32 check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
-    GridArray rec = BuildReconcileArray(*club, savings);
-    ASSERT_EQ(rec.rowCount(), 1);
-    rec.setValue(rec.rowLower(), RecClear, true);
-    ASSERT_TRUE(FinishReconcile(*club, rec, savings, M(0), M(50), {2026, 3, 31}));
+    qint32 check = 0;
+    ASSERT_NO_FATAL_FAILURE(saveClearedTransfer(checking, savings, M(0), check));
     const QString mirrorSql = "SELECT splittran_ptr || '|' || check_stat FROM ChkTrans WHERE acct_no = ? AND "
                               "check_desc = 'Savings'";
     const QString mirror = club->scalar(mirrorSql, {savings}).toString();
     ASSERT_TRUE(mirror.endsWith("|C")) << mirror.toStdString();
 
     frmChkRegister reg(*club, checking);
-    reg.show();
-    reg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+    ASSERT_NO_FATAL_FAILURE(clickInRegister(reg, check));
     QTableView &grid = reg.grid();
-    const QRect cell = grid.visualRect(grid.model()->index(reg.model().rowOfKey(check), 2));
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_EQ(reg.CurrTransPtr(), check);
     ModalScript modals;
     modals.then([](QDialog &editor) {
         QTest::mouseClick(editor.findChild<QAbstractButton *>(QStringLiteral("cmdSave_0")), Qt::LeftButton);
@@ -361,12 +374,8 @@ TEST_F(CheckbookWindows, ChangingATransferThatTheOtherAccountClearedAsksFirst)
         club->execute("DELETE FROM ChkAccount");
         const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
         const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(500));
-        gLoadInvSubArray(*club);
-        const qint32 check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
-        GridArray rec = BuildReconcileArray(*club, savings);
-        ASSERT_EQ(rec.rowCount(), 1);
-        rec.setValue(rec.rowLower(), RecClear, true);
-        ASSERT_TRUE(FinishReconcile(*club, rec, savings, M(500), M(550), {2026, 3, 31}));
+        qint32 check = 0;
+        ASSERT_NO_FATAL_FAILURE(saveClearedTransfer(checking, savings, M(500), check));
         const QString mirrorSql = "SELECT check_stat || ' ' || (credit_amount / 10000) FROM ChkTrans WHERE acct_no = ? "
                                   "AND check_desc = 'Savings'";
         ASSERT_EQ(club->scalar(mirrorSql, {savings}).toString(), "C 50");
@@ -374,13 +383,8 @@ TEST_F(CheckbookWindows, ChangingATransferThatTheOtherAccountClearedAsksFirst)
         const Money checkingBase = beginBalance(checking);
 
         frmChkRegister reg(*club, checking);
-        reg.show();
-        reg.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+        ASSERT_NO_FATAL_FAILURE(clickInRegister(reg, check));
         QTableView &grid = reg.grid();
-        const QRect cell = grid.visualRect(grid.model()->index(reg.model().rowOfKey(check), 2));
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-        ASSERT_EQ(reg.CurrTransPtr(), check);
         bool stayedOpen = false;
         ModalScript modals;
         modals.then([&](QDialog &editor) {

@@ -6,11 +6,14 @@
 #include "core/connections.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/ui/modal.h"
 #include "shell/ui/window_catalog.h"
 
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
 
 namespace zt::test {
 
@@ -230,7 +233,38 @@ protected:
         window->SetPictureVisible(true);
     }
 
+    // The program's main window shown maximised over the club as it stands
+    // (the start's modal driver stopped), settled.
+    void showMainWindow()
+    {
+        modals.stop();
+        window->showMaximized();
+        settle();
+    }
+
     LookingPrompter looking;
+};
+
+// A catalog test over the filled club on screen in which every dialog that
+// a click or a key opens is cancelled, as a looking user does.
+class CatalogCancellingTest : public CatalogTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        startWithNewClub();
+        fillClub();
+        showMainWindow();
+        cancelling.emplace([](QDialog &) { return int(QDialog::Rejected); });
+    }
+    void TearDown() override
+    {
+        cancelling.reset();
+        CatalogTest::TearDown();
+    }
+
+    std::optional<ui::ScopedModalDriver> cancelling;
 };
 
 } // namespace zt::test

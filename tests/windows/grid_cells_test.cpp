@@ -250,6 +250,28 @@ QStringList translationSnapshot()
     return texts;
 }
 
+// A case of a grid whose editable columns are fields of `table` read back
+// whole; `prepare` readies the rows first.
+GridCase fieldsGrid(const char *key, const char *grid, const char *table, std::function<void()> prepare,
+                    std::vector<QVariant> values, const char *leave, int rows, const char *refusedEntry,
+                    const char *refusal)
+{
+    return {key,
+            grid,
+            [=](const QVariant &v) {
+                if (prepare)
+                    prepare();
+                storeInFields(table, fieldsOf(key, grid), v);
+            },
+            std::move(values),
+            [=] { return fieldSnapshot(table, fieldsOf(key, grid)); },
+            leave,
+            {},
+            rows,
+            refusedEntry,
+            refusal};
+}
+
 std::vector<GridCase> gridCases()
 {
     // Fees take 0.00 to 9,999.99, budget months 0.00 to 99,999.00.
@@ -269,43 +291,18 @@ std::vector<GridCase> gridCases()
                     {kNull, QString(), QStringLiteral("WWWW"), QStringLiteral("n")},
                     [] { return fieldSnapshot("AthleteZT", fieldsOf("frmFamily", "TDBGridAthTran")); },
                     nullptr});
-    list.push_back({"frmZudurArorera",
-                    "TDBGridStdFees",
-                    [](const QVariant &v) {
-                        gDataDB->execute(QStringLiteral("DELETE FROM GroupPayCodes"));
-                        gDataDB->execute(
-                            QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr) VALUES ('SR', ' ')"));
-                        storeInFields("GroupPayCodes", fieldsOf("frmZudurArorera", "TDBGridStdFees"), v);
-                    },
-                    fees,
-                    [] { return fieldSnapshot("GroupPayCodes", fieldsOf("frmZudurArorera", "TDBGridStdFees")); },
-                    "SSCStdTool_6",
-                    {},
-                    1,
-                    "12345",
-                    "Fees must be between 0.00 and 9,999.99"});
-    list.push_back(
-        {"frmZudurArorera",
-         "TDBGridSpecFees",
-         [](const QVariant &v) { storeInFields("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees"), v); },
-         fees,
-         [] { return fieldSnapshot("SpecialPayCodes", fieldsOf("frmZudurArorera", "TDBGridSpecFees")); },
-         "SSCSpecTool_6",
-         {},
-         1,
-         "12345",
-         "Fees must be between 0.00 and 9,999.99"});
-    list.push_back(
-        {"frmChkBudgetEdit",
-         "TDBGridBudget",
-         [](const QVariant &v) { storeInFields("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget"), v); },
-         budget,
-         [] { return fieldSnapshot("ChkCategories", fieldsOf("frmChkBudgetEdit", "TDBGridBudget")); },
-         "cmdOk",
-         {},
-         2,
-         "123456.78",
-         "Amounts must be between 0.00 and 99,999.00"});
+    list.push_back(fieldsGrid(
+        "frmZudurArorera", "TDBGridStdFees", "GroupPayCodes",
+        [] {
+            gDataDB->execute(QStringLiteral("DELETE FROM GroupPayCodes"));
+            gDataDB->execute(
+                QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr) VALUES ('SR', ' ')"));
+        },
+        fees, "SSCStdTool_6", 1, "12345", "Fees must be between 0.00 and 9,999.99"));
+    list.push_back(fieldsGrid("frmZudurArorera", "TDBGridSpecFees", "SpecialPayCodes", {}, fees, "SSCSpecTool_6", 1,
+                              "12345", "Fees must be between 0.00 and 9,999.99"));
+    list.push_back(fieldsGrid("frmChkBudgetEdit", "TDBGridBudget", "ChkCategories", {}, budget, "cmdOk", 2, "123456.78",
+                              "Amounts must be between 0.00 and 99,999.00"));
     // Opening Speed Add clears the user's amounts: they stay as the open leaves them.
     list.push_back(
         {"frmFamSpeedAdd",
@@ -375,9 +372,7 @@ protected:
             gDataDB->execute(
                 QStringLiteral("INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Pool Rental', 'X')"));
         LoadCodeLists(*gDataDB);
-        modals.stop();
-        window->showMaximized();
-        settle();
+        showMainWindow();
     }
 
     // Opens the case's window shown and active; nullptr (a failure) when it does not open.

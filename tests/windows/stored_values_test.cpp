@@ -239,9 +239,7 @@ protected:
         fillClub();
         // An athlete belongs to a facility: the athlete editor saves none without.
         gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET facility_abbr = 'NP'"));
-        modals.stop();
-        window->showMaximized();
-        settle();
+        showMainWindow();
     }
 
     // Opens the editor, shows it as the active window and gives it; nullptr

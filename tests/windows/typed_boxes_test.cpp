@@ -174,24 +174,13 @@ bool typeAValue(QLineEdit &box)
 
 } // namespace
 
-class CatalogTypedBoxes : public CatalogTest
+class CatalogTypedBoxes : public CatalogCancellingTest
 {
 protected:
     void SetUp() override
     {
-        CatalogTest::SetUp();
-        startWithNewClub();
-        fillClub();
+        CatalogCancellingTest::SetUp();
         gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET facility_abbr = 'NP'"));
-        modals.stop();
-        window->showMaximized();
-        settle();
-        cancelling.emplace([](QDialog &) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        cancelling.reset();
-        CatalogTest::TearDown();
     }
 
     // Opens `entry` inside transactions of both databases, runs `look` on
@@ -221,8 +210,6 @@ protected:
         o.closed = !alive || !w.isVisible();
         return o;
     }
-
-    std::optional<ui::ScopedModalDriver> cancelling;
 };
 
 TEST_F(CatalogTypedBoxes, EveryBoxThatTakesTypingIsReadByItsWindow)

@@ -93,28 +93,8 @@ bool carried(const QString &window, const QString &clicked, const QString &chang
 
 } // namespace
 
-class CatalogKeys : public CatalogTest
-{
-protected:
-    void SetUp() override
-    {
-        CatalogTest::SetUp();
-        startWithNewClub();
-        fillClub();
-        modals.stop();
-        window->showMaximized();
-        settle();
-        // Dialogs that a click or a key opens are cancelled, as a looking user does.
-        cancelling.emplace([](QDialog &) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        cancelling.reset();
-        CatalogTest::TearDown();
-    }
-
-    std::optional<ui::ScopedModalDriver> cancelling;
-};
+class CatalogKeys : public CatalogCancellingTest
+{ };
 
 TEST_F(CatalogKeys, OptionsClickedLeaveOneChosenInTheirSetAndOtherSetsAlone)
 {

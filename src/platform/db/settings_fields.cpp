@@ -13,22 +13,30 @@ FieldList EditedFields(const FieldList &loaded, const FieldList &now)
 {
     FieldList edited;
     for (const auto &[field, value] : now) {
-        const auto was = std::find_if(loaded.cbegin(), loaded.cend(), [&](const QPair<QString, QVariant> &f) {
-            return f.first.compare(field, Qt::CaseInsensitive) == 0;
-        });
+        const auto was = std::find_if(loaded.cbegin(), loaded.cend(),
+                                      [&](const QPair<QString, QVariant> &f) { return sameColumn(f.first, field); });
         if (was == loaded.cend() || was->second.isNull() != value.isNull() || was->second != value)
             edited.append({field, value});
     }
     return edited;
 }
 
-int WriteFirstRow(Database &database, const QString &table, const FieldList &values)
+QString FirstRowCondition(const QString &table)
+{
+    return QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(quoteIdent(table));
+}
+
+FieldValues ColumnsOf(const FieldList &values)
 {
     FieldValues columns;
     for (const auto &[field, value] : values)
         columns.set(field, value);
-    return updateRows(database, table, columns,
-                      QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(quoteIdent(table)));
+    return columns;
+}
+
+int WriteFirstRow(Database &database, const QString &table, const FieldList &values)
+{
+    return updateRows(database, table, ColumnsOf(values), FirstRowCondition(table));
 }
 
 FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now)

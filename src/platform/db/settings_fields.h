@@ -13,6 +13,7 @@
 namespace zt::db {
 
 class Database;
+class FieldValues;
 
 // Field name -> value, in the order they are written.
 using FieldList = QList<QPair<QString, QVariant>>;
@@ -21,6 +22,12 @@ using FieldList = QList<QPair<QString, QVariant>>;
 // `loaded` (names matched without regard to case, as SQLite matches them);
 // a field that `loaded` lacks counts as changed.
 FieldList EditedFields(const FieldList &loaded, const FieldList &now);
+
+// The condition that picks the first row (the lowest rowid) of `table`.
+QString FirstRowCondition(const QString &table);
+
+// `values` by column, a field named twice (in any case) taking its later value.
+FieldValues ColumnsOf(const FieldList &values);
 
 // Writes `values` into the first row (the lowest rowid) of `table` in one
 // statement; a field named twice, in any case, takes its later value. Nothing is written when `values` is empty.

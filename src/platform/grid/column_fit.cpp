@@ -249,22 +249,29 @@ const QString &sharerName()
 
 } // namespace
 
-void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns)
-{
-    delete view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly);
-    auto *sharer = new ColumnSharer(view, columns);
-    sharer->setObjectName(sharerName());
-    sharer->watch(view.model());
-    sharer->share();
-}
+namespace {
 
-void KeepColumnsWideEnough(QTableView &view, const QList<int> &columns, int most)
+// Puts a sharer of `columns` (see ColumnSharer) on `view` in place of the
+// one it had, and lets it size the columns now.
+void keepColumnsSized(QTableView &view, const QList<int> &columns, int most)
 {
     delete view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly);
     auto *sharer = new ColumnSharer(view, columns, most);
     sharer->setObjectName(sharerName());
     sharer->watch(view.model());
     sharer->share();
+}
+
+} // namespace
+
+void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns)
+{
+    keepColumnsSized(view, columns, 0);
+}
+
+void KeepColumnsWideEnough(QTableView &view, const QList<int> &columns, int most)
+{
+    keepColumnsSized(view, columns, most);
 }
 
 void SizeLayoutColumns(QTableView &view, const QList<GridColumn> &columns, int first, int end)

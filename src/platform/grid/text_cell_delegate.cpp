@@ -36,15 +36,17 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
     const QFontMetricsF metrics(opt.font);
-    const QString shown = metrics.horizontalAdvance(text) <= textRect.width()
-        ? text
-        : metrics.elidedText(text, opt.textElideMode, textRect.width());
+    QString shown = text;
+    qreal width = metrics.horizontalAdvance(text);
+    if (width > textRect.width()) {
+        shown = metrics.elidedText(text, opt.textElideMode, textRect.width());
+        width = metrics.horizontalAdvance(shown);
+    }
     // Where the style puts a one-line paragraph of the text: a line as tall
     // as the font's ascent and descent to the next whole pixel, placed on
     // whole pixels by the vertical alignment; inside the line, the text at
     // the horizontal alignment.
     const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-    const qreal width = metrics.horizontalAdvance(shown);
     const int height = int(std::ceil(metrics.ascent() + metrics.descent()));
     qreal x = textRect.left();
     if (align & Qt::AlignRight)

@@ -257,15 +257,16 @@ void ProgressDisplay::pump(bool force)
                 // blocks the window under it, which so stays active and is not
                 // repainted for losing and regaining the focus (the pump lets
                 // no input through to it anyway).
-                if (m_options.cancel)
+                if (m_options.cancel) {
                     m_window->setWindowModality(Qt::ApplicationModal);
-                else
+                } else {
                     m_window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+                    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+                }
                 QObject::connect(m_window, &frmWait::cancelRequested, m_window, [this] { m_cancelled = true; });
             }
             if (!m_window->isVisible()) {
                 showState();
-                m_window->setAttribute(Qt::WA_ShowWithoutActivating, !m_options.cancel);
                 m_window->show();
                 m_window->raise();
                 if (m_options.cancel)
