@@ -105,10 +105,14 @@ zt::frmFamily *openBrowser(std::function<void()> shown = {})
     zt::frmFamily *browser = zt::ShowAccountBrowser(*gMainWindow);
     if (!browser)
         throw std::runtime_error("the browser did not open");
-    for (zt::FrozenColumnsView *grid : {&browser->familyGrid(), &browser->lowerGrid()})
-        for (QTableView *view : {grid->frozenView(), grid->mainView()})
-            if (view->isVisibleTo(browser))
-                watch.watch(view->viewport());
+    // The accounts' grid counts once it shows rows; the athletes' grid may
+    // have none to show.
+    for (QTableView *view : {browser->familyGrid().frozenView(), browser->familyGrid().mainView()})
+        if (view->isVisibleTo(browser))
+            watch.watch(view);
+    for (QTableView *view : {browser->lowerGrid().frozenView(), browser->lowerGrid().mainView()})
+        if (view->isVisibleTo(browser))
+            watch.watch(view->viewport());
     if (!watch.wait(10000))
         throw std::runtime_error("the browser's grids were not painted");
     return browser;

@@ -11,11 +11,14 @@
 // once the loop returned would count it. So the watch notes the moment
 // itself: the first event after the watched paints that is not a paint of
 // the same pass (the pass flushes before the loop delivers anything else),
-// or the loop's return, whichever comes first.
+// or the loop's return, whichever comes first. A list whose rows are read
+// while its window shows itself paints empty first: only a paint with rows
+// counts for it.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -39,6 +42,12 @@ public:
         m_unpainted.insert(w);
         m_watching = true;
     }
+    // A list's viewport, which counts as painted once it has painted rows.
+    void watch(QAbstractItemView *list)
+    {
+        watch(list->viewport());
+        m_lists.insert(list->viewport(), list);
+    }
 
     // Runs the events until the watched widgets are on screen (or until the
     // time runs out); true when they are.
@@ -57,8 +66,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            m_unpainted.remove(watched);
+        if (event->type() == QEvent::Paint) {
+            const auto list = m_lists.constFind(watched);
+            if (list == m_lists.constEnd() || (*list)->model()->rowCount() > 0)
+                m_unpainted.remove(watched);
+        }
         else if (allPainted() && fromTheLoop(event->type()))
             note();
         return false;
@@ -105,17 +117,18 @@ private:
 
     std::function<void()> m_shown;
     QSet<QObject *> m_unpainted;
+    QHash<QObject *, QAbstractItemView *> m_lists;
     bool m_watching = false;
     bool m_done = false;
 };
 
-// Waits, pumping events, until `list` has painted its first screen (or
+// Waits, pumping events, until `list` has painted its first screen of rows (or
 // until the time runs out); true when it did. `shown` is called at that
 // moment (see FirstScreenWatch).
 inline bool waitForFirstPaint(QAbstractItemView &list, std::function<void()> shown = {}, int timeoutMs = 30000)
 {
     FirstScreenWatch watch(std::move(shown));
-    watch.watch(list.viewport());
+    watch.watch(&list);
     return watch.wait(timeoutMs);
 }
 

@@ -393,11 +393,18 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     PlaceForm(*this, 0.3f, 0.5f);
 
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
-    // Every tick is cleared on each opening; the list is then read once, in
-    // the order of the name column.
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] { SetEveryTick(m_club, m_selectField, false); });
     buildGrid();
-    FamilyHeaderClick(3);
+    // Every tick is cleared on each opening; the list is then read once, in
+    // the order of the name column, while the window shows itself.
+    if (const std::optional<QString> order = InvoiceColumnOrder(3)) {
+        m_sortOrder = *order;
+        SetFamHeaderColor(3);
+    }
+    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
+        m_model->setSourceInBackground(
+            familySource(), [&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); },
+            QStringLiteral("frmRptInvoices.GetFamilies"));
+    });
     m_loading = false;
     ui::setEnterButton(*this);
 }
@@ -433,20 +440,25 @@ void frmRptInvoices::GetFamilies(bool clearTicks)
     RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
         if (clearTicks)
             SetEveryTick(m_club, m_selectField, false);
-        const auto status = AccountStatusFilter(m_status[1]->isChecked() ? 1 : m_status[2]->isChecked() ? 2 : 0);
-        const auto method = BillingMethodFilter(m_method[0]->isChecked() ? 0 : m_method[1]->isChecked() ? 1 : 2);
-        m_familySql = InvoiceAccountQuery(status, method, FacilityFilterSql(*this, 0));
-        KeyedQueryModel::Source source;
-        source.db = &m_club;
-        source.table = QStringLiteral("Family");
-        source.keyField = QStringLiteral("family_no");
-        source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM (%1) ORDER BY %2")
-                            .arg(m_familySql.sql, m_sortOrder);
-        source.params = m_familySql.params;
-        source.rowSql = QStringLiteral("SELECT family_no, * FROM Family WHERE family_no IN (%1)");
-        m_model->setSource(source);
+        m_model->setSource(familySource());
     });
     m_loading = loading;
+}
+
+db::KeyedSource frmRptInvoices::familySource()
+{
+    const auto status = AccountStatusFilter(m_status[1]->isChecked() ? 1 : m_status[2]->isChecked() ? 2 : 0);
+    const auto method = BillingMethodFilter(m_method[0]->isChecked() ? 0 : m_method[1]->isChecked() ? 1 : 2);
+    m_familySql = InvoiceAccountQuery(status, method, FacilityFilterSql(*this, 0));
+    KeyedQueryModel::Source source;
+    source.db = &m_club;
+    source.table = QStringLiteral("Family");
+    source.keyField = QStringLiteral("family_no");
+    source.keySql =
+        QStringLiteral("SELECT family_no, primary_lastname FROM (%1) ORDER BY %2").arg(m_familySql.sql, m_sortOrder);
+    source.params = m_familySql.params;
+    source.rowSql = QStringLiteral("SELECT family_no, * FROM Family WHERE family_no IN (%1)");
+    return source;
 }
 
 void frmRptInvoices::FamilyHeaderClick(int column)

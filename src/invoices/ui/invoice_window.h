@@ -5,6 +5,7 @@
 // workstation, and the commands "Create Report" (one printed statement per
 // ticked account) and "Close-Out Selected Accounts".
 #include "core/sql_filter.h"
+#include "platform/db/keyed_source.h"
 #include "platform/db/settings_fields.h"
 
 #include <QDialog>
@@ -52,6 +53,8 @@ public:
 
 private:
     void buildGrid();
+    // The account list's source: the filters' query in the list's order.
+    db::KeyedSource familySource();
     void currentCellChanged(const QModelIndex &current);
     void setAllTicks(bool on);
     void SetFamHeaderColor(int column);

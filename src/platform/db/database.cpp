@@ -2,6 +2,7 @@
 
 #include "platform/db/beside_files.h"
 #include "platform/db/case_fold.h"
+#include "platform/db/connection_gate.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
@@ -91,11 +92,13 @@ struct Database::Impl
     bool readOnly = false;
     bool lookOnly = false; // inspect(): a busy file is not waited for
     QHash<QString, std::shared_ptr<Statement>> cache;
+    detail::ConnectionGate gate;
 
     ~Impl() { closeAll(); }
 
     void closeAll() noexcept
     {
+        gate.pass();
         cache.clear();
         if (db) {
             sqlite3_close_v2(db);
@@ -110,6 +113,7 @@ struct Database::Impl
 
     Statement &cached(Database &owner, const QString &sql)
     {
+        gate.pass();
         auto it = cache.find(sql);
         if (it != cache.end()) {
             (*it)->reset();
@@ -264,6 +268,7 @@ void Database::publishAs(const QString &path)
     };
     // Closed before the rename, so that nothing is written to it under a
     // name its journal does not follow.
+    d->gate.pass();
     d->cache.clear();
     sqlite3_close_v2(d->db);
     d->db = nullptr;
@@ -303,7 +308,15 @@ bool Database::isReadOnly() const
 }
 sqlite3 *Database::handle() const
 {
-    return d ? d->db : nullptr;
+    if (!d)
+        return nullptr;
+    d->gate.pass();
+    return d->db;
+}
+
+detail::ConnectionGate &Database::gate() const
+{
+    return d->gate;
 }
 
 int Database::execute(const QString &sql, const QVariantList &params)
@@ -349,26 +362,27 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 void Database::executeScript(const QString &sql)
 {
-    detail::exec(d->db, sql);
+    detail::exec(handle(), sql);
 }
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    sqlite3_busy_timeout(d->db, milliseconds);
+    sqlite3_busy_timeout(handle(), milliseconds);
 }
 
 void Database::setPageCache(int kibibytes)
 {
-    detail::exec(d->db, QStringLiteral("PRAGMA cache_size=-%1").arg(kibibytes));
+    detail::exec(handle(), QStringLiteral("PRAGMA cache_size=-%1").arg(kibibytes));
 }
 
 qint64 Database::lastInsertRowId() const
 {
-    return sqlite3_last_insert_rowid(d->db);
+    return sqlite3_last_insert_rowid(handle());
 }
 bool Database::inTransaction() const
 {
-    return d->db && !sqlite3_get_autocommit(d->db);
+    sqlite3 *db = handle();
+    return db && !sqlite3_get_autocommit(db);
 }
 
 int ResultSet::columnIndex(const QString &name) const

@@ -15,7 +15,11 @@ struct sqlite3;
 
 namespace zt::db {
 
+class BackgroundWork;
 class Statement;
+namespace detail {
+class ConnectionGate;
+}
 
 enum class OpenMode {
     Exclusive, // single-user: refused while anyone else has the file open
@@ -138,14 +142,18 @@ public:
     // Fields and indexes together.
     TableDef tableDef(const QString &table);
 
-    // The raw handle, for the layer's own classes and the benchmarks.
+    // The raw handle, for the layer's own classes and the benchmarks. On the
+    // connection's own thread it waits while the connection is lent to a
+    // BackgroundWork.
     sqlite3 *handle() const;
 
 private:
     Database();
+    detail::ConnectionGate &gate() const;
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Statement;
+    friend class BackgroundWork;
 };
 
 } // namespace zt::db

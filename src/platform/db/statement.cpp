@@ -1,5 +1,6 @@
 #include "platform/db/statement.h"
 
+#include "platform/db/connection_gate.h"
 #include "platform/db/sqlite_support.h"
 
 #include <QStringEncoder>
@@ -107,6 +108,8 @@ QDateTime dateTimeFromText(const QString &text)
 struct Statement::Impl
 {
     sqlite3 *db = nullptr;
+    // The connection's gate, passed before each use of the statement (see BackgroundWork).
+    const detail::ConnectionGate *gate = nullptr;
     sqlite3_stmt *stmt = nullptr;
     bool onRow = false;
     QString sql;
@@ -124,8 +127,10 @@ struct Statement::Impl
 
     ~Impl()
     {
-        if (stmt)
+        if (stmt) {
+            gate->pass();
             sqlite3_finalize(stmt);
+        }
     }
 
     [[noreturn]] void fail(int rc) const { detail::throwError(db, rc); }
@@ -155,6 +160,7 @@ struct Statement::Impl
 Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl>())
 {
     d->db = db.handle();
+    d->gate = &db.gate();
     d->sql = sql;
     if (!d->db)
         throw DbError(dberr::General, QStringLiteral("The database is closed."));
@@ -181,6 +187,7 @@ sqlite3_stmt *Statement::handle() const
 
 Statement &Statement::bind(int position, const QVariant &value)
 {
+    d->gate->pass();
     if (d->onRow)
         reset();
     sqlite3_stmt *s = d->stmt;
@@ -342,6 +349,7 @@ Statement &Statement::bindAll(const QVariantList &values)
 
 void Statement::clearBindings()
 {
+    d->gate->pass();
     if (d->onRow)
         reset();
     sqlite3_clear_bindings(d->stmt);
@@ -350,6 +358,7 @@ void Statement::clearBindings()
 
 int Statement::execute()
 {
+    d->gate->pass();
     if (d->onRow)
         reset();
     const int rc = sqlite3_step(d->stmt);
@@ -368,6 +377,7 @@ int Statement::execute()
 
 bool Statement::next()
 {
+    d->gate->pass();
     const int rc = sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW) {
         d->onRow = true;
@@ -382,6 +392,7 @@ bool Statement::next()
 
 void Statement::reset()
 {
+    d->gate->pass();
     d->onRow = false;
     sqlite3_reset(d->stmt);
 }

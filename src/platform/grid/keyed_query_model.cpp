@@ -2,6 +2,7 @@
 
 #include "platform/grid/cell_editor.h"
 
+#include "platform/db/background_work.h"
 #include "platform/db/statement.h"
 
 #include <sqlite3.h>
@@ -64,8 +65,28 @@ void KeyedQueryModel::setColumns(const QList<GridColumn> &columns)
     endResetModel();
 }
 
+// The keys of a list in display order and their search columns (see SearchCell).
+struct KeyedQueryModel::KeyList
+{
+    std::vector<qint64> keys;
+    std::vector<SearchCell> search;
+    QByteArray searchBytes;
+    int searchWidth = 0;
+};
+
+struct KeyedQueryModel::Reading
+{
+    KeyList list;
+    QString context;
+    int number = 0;
+    std::unique_ptr<db::BackgroundWork> work;
+};
+
+KeyedQueryModel::~KeyedQueryModel() = default;
+
 void KeyedQueryModel::clear()
 {
+    settle();
     beginResetModel();
     m_keys.clear();
     m_search.clear();
@@ -76,60 +97,127 @@ void KeyedQueryModel::clear()
     endResetModel();
 }
 
-void KeyedQueryModel::setSource(const Source &source)
+void KeyedQueryModel::readKeys(const Source &source, KeyList &into)
 {
-    beginResetModel();
+    db::Statement keys(*source.db, source.keySql);
+    keys.bindAll(source.params);
+    const int extra = std::max(0, keys.columnCount() - 1);
+    into.searchWidth = extra;
+    sqlite3_stmt *rows = keys.handle();
+    while (keys.next()) {
+        into.keys.push_back(keys.int64(0));
+        for (int c = 1; c <= extra; ++c) {
+            SearchCell cell{};
+            cell.type = sqlite3_column_type(rows, c);
+            switch (cell.type) {
+            case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(rows, c); break;
+            case SQLITE_FLOAT: cell.real = sqlite3_column_double(rows, c); break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char *p = cell.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(rows, c))
+                                                         : static_cast<const char *>(sqlite3_column_blob(rows, c));
+                const int n = sqlite3_column_bytes(rows, c);
+                cell.bytes = {quint32(into.searchBytes.size()), quint32(n)};
+                into.searchBytes.append(p, n);
+                break;
+            }
+            default: break;
+            }
+            into.search.push_back(cell);
+        }
+    }
+}
+
+void KeyedQueryModel::takeKeys(KeyList &list)
+{
+    m_keys = std::move(list.keys);
+    m_search = std::move(list.search);
+    m_searchBytes = std::move(list.searchBytes);
+    m_searchWidth = list.searchWidth;
+}
+
+// Empties the list and its caches for a new source (inside a reset).
+void KeyedQueryModel::resetTo(const Source &source)
+{
     m_source = source;
-    m_keys.clear();
-    m_search.clear();
-    m_searchBytes.clear();
-    m_searchWidth = 0;
+    KeyList none;
+    takeKeys(none);
     m_cache.clear();
     m_blocks.clear();
     m_names.clear();
     m_blocksFetched = 0;
+}
+
+void KeyedQueryModel::setSource(const Source &source)
+{
+    settle();
+    beginResetModel();
+    resetTo(source);
     try {
-        db::Statement keys(*source.db, source.keySql);
-        keys.bindAll(source.params);
-        const int extra = std::max(0, keys.columnCount() - 1);
-        m_searchWidth = extra;
-        sqlite3_stmt *rows = keys.handle();
-        while (keys.next()) {
-            m_keys.push_back(keys.int64(0));
-            for (int c = 1; c <= extra; ++c) {
-                SearchCell cell{};
-                cell.type = sqlite3_column_type(rows, c);
-                switch (cell.type) {
-                case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(rows, c); break;
-                case SQLITE_FLOAT: cell.real = sqlite3_column_double(rows, c); break;
-                case SQLITE_TEXT:
-                case SQLITE_BLOB: {
-                    const char *p = cell.type == SQLITE_TEXT
-                        ? reinterpret_cast<const char *>(sqlite3_column_text(rows, c))
-                        : static_cast<const char *>(sqlite3_column_blob(rows, c));
-                    const int n = sqlite3_column_bytes(rows, c);
-                    cell.bytes = {quint32(m_searchBytes.size()), quint32(n)};
-                    m_searchBytes.append(p, n);
-                    break;
-                }
-                default: break;
-                }
-                m_search.push_back(cell);
-            }
-        }
+        KeyList list;
+        readKeys(source, list);
+        takeKeys(list);
     } catch (...) {
-        m_keys.clear();
-        m_search.clear();
-        m_searchBytes.clear();
-        m_searchWidth = 0;
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
+void KeyedQueryModel::setSourceInBackground(const Source &source, std::function<void()> first, const QString &context)
+{
+    settle();
+    beginResetModel();
+    resetTo(source);
+    endResetModel();
+    auto reading = std::make_unique<Reading>();
+    reading->context = context;
+    reading->number = ++m_readings;
+    KeyList *list = &reading->list;
+    const int number = reading->number;
+    m_reading = std::move(reading);
+    m_reading->work = std::make_unique<db::BackgroundWork>(
+        *source.db,
+        [source, first = std::move(first), list] {
+            if (first)
+                first();
+            readKeys(source, *list);
+        },
+        [this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    if (m_reading && m_reading->number == number)
+                        settle();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void KeyedQueryModel::settle()
+{
+    if (!m_reading)
+        return;
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    std::exception_ptr failure;
+    try {
+        reading->work->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        beginResetModel();
+        takeKeys(reading->list);
+        endResetModel();
+    } else {
+        runGuarded(reading->context, [&] { std::rethrow_exception(failure); });
+    }
+    emit settled();
+}
+
 void KeyedQueryModel::refetch()
 {
+    settle();
     m_cache.clear();
     m_blocks.clear();
     if (!m_keys.empty())
@@ -243,6 +331,7 @@ QString KeyedQueryModel::cellText(int row, int column) const
 
 bool KeyedQueryModel::ToggleFlag(int row, int column)
 {
+    settle();
     if (column < 0 || column >= m_columns.size() || !m_columns[column].checkBox || row < 0 || row >= int(m_keys.size()))
         return false;
     const QString f = m_columns[column].field;

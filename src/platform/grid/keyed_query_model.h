@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zt {
@@ -61,6 +62,7 @@ class KeyedQueryModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit KeyedQueryModel(QObject *parent = nullptr);
+    ~KeyedQueryModel() override;
 
     // Runs a step that may throw and reports a failure under `context`;
     // returns whether the step finished without an error.
@@ -78,6 +80,19 @@ public:
     // Runs the key query of `source` and shows its rows. Throws DbError
     // (the model is then empty).
     void setSource(const Source &source);
+    // As setSource, with the key query (after `first`, a step of its own on
+    // the same connection, such as clearing ticks) run on a thread of its
+    // own while this thread goes on: a window maps and paints itself
+    // meanwhile, and uses of the connection here wait for the read. The list
+    // is empty until the keys are in; they are shown when the event loop
+    // next runs, or at once by settle(). A failure is reported under
+    // `context` then, and the list stays empty.
+    void setSourceInBackground(const Source &source, std::function<void()> first, const QString &context);
+    // Shows the rows of a read begun in the background, waiting for it if
+    // it has not finished; does nothing when none is running. The other
+    // calls that read or write (setSource, clear, refetch, ToggleFlag) settle first.
+    void settle();
+    bool isReading() const { return bool(m_reading); }
     // Empties the list.
     void clear();
     // Re-reads the rows' fields (after a write elsewhere); the keys stay.
@@ -110,11 +125,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+signals:
+    // The rows of a read begun in the background are shown (or its failure reported).
+    void settled();
+
+public:
     // Rows read per block, and the blocks read since the last setSource (for tests of laziness).
     static constexpr int kBlockRows = 64;
     int blocksFetched() const { return m_blocksFetched; }
 
 private:
+    struct KeyList;
+    struct Reading;
+    static void readKeys(const Source &source, KeyList &into);
+    void takeKeys(KeyList &list);
+    void resetTo(const Source &source);
     bool runGuarded(const QString &context, const std::function<void()> &step) const;
     const QVariantList *rowValues(int row) const;
     void fetchBlock(int block) const;
@@ -153,6 +178,8 @@ private:
     GuardedRunner m_runner;
     QString m_fetchContext;
     QString m_writeContext;
+    std::unique_ptr<Reading> m_reading;
+    int m_readings = 0; // background reads begun, so that a late notice settles only its own
 };
 
 } // namespace zt

@@ -1,17 +1,21 @@
 // The connection: open modes and their locks, error numbers, bound values,
 // typed reads, transactions, and a writer that dies before committing.
 #include "db_fixtures.h"
+#include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
 #include "support/test_support.h"
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zt;
@@ -492,4 +496,58 @@ TEST_P(WriterKilled, AfterCommitKeepsTheCommittedRows)
     }
     // A clean close leaves the database file alone, without a journal beside it.
     EXPECT_FALSE(QFile::exists(path + "-journal"));
+}
+
+// Work lent to a thread of its own: the owner's uses of the connection wait
+// for it (they see what it wrote), its failure comes back once from wait(),
+// and closing the connection waits for it too.
+TEST(BackgroundWorkTest, OwnersUsesWaitForTheWorkAndSeeWhatItWrote)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Exclusive);
+    std::atomic<bool> finished{false};
+    {
+        BackgroundWork work(
+            db,
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Worker')"));
+            },
+            [&] { finished = true; });
+        // Each kind of use: a cached statement, a statement of its own, the raw handle.
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Family")).toInt(), 1);
+        EXPECT_TRUE(work.isFinished());
+        EXPECT_NO_THROW(work.wait());
+    }
+    EXPECT_TRUE(finished);
+
+    BackgroundWork second(db, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Second')"));
+    });
+    {
+        Statement count(db, QStringLiteral("SELECT count(*) FROM Family"));
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.int64(0), 2);
+    }
+
+    BackgroundWork third(db, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Third')"));
+    });
+    EXPECT_EQ(sqlite3_changes(db.handle()), 1);
+    EXPECT_TRUE(third.isFinished());
+
+    BackgroundWork failing(db, [&] { db.execute(QStringLiteral("SELECT nothing FROM Gone")); });
+    EXPECT_NE(errorOf([&] { failing.wait(); }), 0);
+    EXPECT_NO_THROW(failing.wait()); // reported once
+
+    BackgroundWork last(db, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Last')"));
+    });
+    db.close();
+    EXPECT_TRUE(last.isFinished());
+    Database again(dir.file("club.zdb"), OpenMode::Exclusive);
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT count(*) FROM Family")).toInt(), 4);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace zt {
 namespace {
@@ -228,6 +230,61 @@ TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
     EXPECT_EQ(plain.cellText(0, 0), "");
     plain.setSource(source(QStringLiteral("Missing")));
     EXPECT_FALSE(plain.setData(plain.index(2, 1), QStringLiteral("Q")));
+}
+
+// A read in the background: its first step runs before the keys are read,
+// the list is empty until the loop runs (or settle() is called), and its
+// failure is reported under its context with the list left empty.
+TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
+{
+    g_testerMessages.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectTesterMessages);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QStringList reported;
+    model.setErrorHandling(
+        [&](const QString &context, const std::function<void()> &step) {
+            try {
+                step();
+                return true;
+            } catch (const std::exception &) {
+                reported << context;
+                return false;
+            }
+        },
+        QStringLiteral("Grid.Fetch"), QStringLiteral("Grid.Write"));
+    int settled = 0;
+    QObject::connect(&model, &KeyedQueryModel::settled, [&] { ++settled; });
+
+    db::Database *club = db.get();
+    model.setSourceInBackground(
+        source(), [club] { club->execute("UPDATE Athlete SET last_name = 'Gone' WHERE last_name = 'Name000'"); },
+        QStringLiteral("Grid.Open"));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.isReading());
+    for (QElapsedTimer waited; !waited.isValid() || (settled == 0 && waited.elapsed() < 5000);)
+        waited.isValid() ? QCoreApplication::processEvents(QEventLoop::AllEvents, 20) : waited.start();
+    EXPECT_EQ(settled, 1);
+    EXPECT_FALSE(model.isReading());
+    ASSERT_EQ(model.rowCount(), 199);
+    EXPECT_EQ(model.cellText(0, 0), "NAME001");
+
+    // settle() shows the rows at once; a write waits for the read first.
+    model.setSourceInBackground(source(), {}, QStringLiteral("Grid.Open"));
+    EXPECT_TRUE(model.ToggleFlag(0, 2));
+    EXPECT_EQ(model.rowCount(), 199);
+    EXPECT_EQ(db->scalar("SELECT is_inactive FROM Athlete WHERE last_name = 'Name001'").toInt(), 1);
+    EXPECT_EQ(settled, 2);
+    QCoreApplication::processEvents(); // the read's own notice finds nothing more to do
+    EXPECT_EQ(settled, 2);
+
+    // A failing first step: reported under the read's context, nothing listed.
+    model.setSourceInBackground(source(), [club] { club->execute("UPDATE Gone SET x = 1"); },
+                                QStringLiteral("Grid.Open"));
+    model.settle();
+    EXPECT_EQ(reported, QStringList{"Grid.Open"});
+    EXPECT_EQ(model.rowCount(), 0);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The gate every use of a connection passes. A connection belongs to the
+// thread that opened it; that thread may lend it to one worker at a time
+// (BackgroundWork). While it is lent, a use on the owner's thread waits at
+// the gate until the worker gives it back; the worker passes freely. When
+// nothing is lent, passing costs one atomic read.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace zt::db::detail {
+
+class ConnectionGate
+{
+public:
+    // On the owner's thread: the connection is the worker's from now until
+    // giveBack(). A loan still running is waited for first.
+    void lend()
+    {
+        pass();
+        std::lock_guard lock(m_mutex);
+        m_owner = std::this_thread::get_id();
+        m_lent.store(true, std::memory_order_release);
+    }
+
+    // On the worker's thread, as its last use of the connection.
+    void giveBack()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lent.store(false, std::memory_order_release);
+        }
+        m_returned.notify_all();
+    }
+
+    // Before each use of the connection.
+    void pass() const
+    {
+        if (m_lent.load(std::memory_order_acquire))
+            waitForReturn();
+    }
+
+private:
+    void waitForReturn() const
+    {
+        std::unique_lock lock(m_mutex);
+        if (std::this_thread::get_id() != m_owner)
+            return;
+        m_returned.wait(lock, [this] { return !m_lent.load(std::memory_order_acquire); });
+    }
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_returned;
+    std::atomic<bool> m_lent{false};
+    std::thread::id m_owner;
+};
+
+} // namespace zt::db::detail
