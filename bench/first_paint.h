@@ -70,8 +70,7 @@ protected:
             const auto list = m_lists.constFind(watched);
             if (list == m_lists.constEnd() || (*list)->model()->rowCount() > 0)
                 m_unpainted.remove(watched);
-        }
-        else if (allPainted() && fromTheLoop(event->type()))
+        } else if (allPainted() && fromTheLoop(event->type()))
             note();
         return false;
     }

@@ -278,8 +278,8 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     EXPECT_EQ(settled, 2);
 
     // A failing first step: reported under the read's context, nothing listed.
-    model.setSourceInBackground(source(), [club] { club->execute("UPDATE Gone SET x = 1"); },
-                                QStringLiteral("Grid.Open"));
+    model.setSourceInBackground(
+        source(), [club] { club->execute("UPDATE Gone SET x = 1"); }, QStringLiteral("Grid.Open"));
     model.settle();
     EXPECT_EQ(reported, QStringList{"Grid.Open"});
     EXPECT_EQ(model.rowCount(), 0);
