@@ -5,6 +5,7 @@
 // from a queue of steps that run as each window comes up.
 #include "app/program_wiring.h"
 #include "core/state_reset.h"
+#include "platform/db/background_work.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_model.h"
 #include "reports/engine/report_state.h"
@@ -76,6 +77,10 @@ private:
             return;
         }
         m_strayTicks = 0;
+        // A window reads its lists while it shows itself: the step waits for
+        // them, as the user does.
+        if (db::BackgroundWork::uncollected() > 0)
+            return;
         Step step = std::move(m_steps.front().second);
         m_steps.pop_front();
         // Run outside this timer's slot: a step that opens a further modal

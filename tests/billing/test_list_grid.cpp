@@ -2,6 +2,7 @@
 // the columns of each layout, the texts in their cells, the orders that a
 // click on a header gives (with the marked header), and the "Select" cell
 // that ticks its row when it becomes current.
+#include "billing/ui/billing_list_model.h"
 #include "billing/ui/zudur_window.h"
 #include "billing_fixture.h"
 #include "core/date_text.h"
@@ -30,6 +31,10 @@ protected:
         window->show();
         grid = window->findChild<QTableView *>(QStringLiteral("TDBGridFamily"));
         ASSERT_NE(grid, nullptr);
+        // The list is read while the window shows itself: its rows are there a moment later.
+        auto *list = qobject_cast<billing::BillingListModel *>(grid->model());
+        ASSERT_TRUE(test::runEventsUntil([&] { return !list->isReading(); }));
+        QCoreApplication::processEvents();
     }
 
     void showTab(int tab) { window->findChild<QTabWidget *>(QStringLiteral("vsIndexTab"))->setCurrentIndex(tab); }

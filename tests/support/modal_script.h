@@ -4,7 +4,9 @@
 // boxes, presses buttons); the dialog's result goes back to the program. A
 // dialog with no step left fails the test and is rejected. Installed for the
 // object's lifetime.
+#include "platform/db/background_work.h"
 #include "platform/ui/modal.h"
+#include "support/test_support.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -46,6 +48,11 @@ private:
         // Shown as exec() shows it, so that focus and visibility are as the user has them.
         dialog.setResult(QDialog::Rejected);
         dialog.show();
+        // A window reads its lists while it shows itself: the step waits for
+        // them, as the user does.
+        if (db::BackgroundWork::uncollected() > 0)
+            EXPECT_TRUE(runEventsUntil([] { return db::BackgroundWork::uncollected() == 0; }))
+                << "the lists of " << dialog.objectName().toStdString() << " were not read";
         step(dialog);
         dialog.hide();
         return dialog.result();

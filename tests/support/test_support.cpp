@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
 
@@ -8,6 +10,18 @@
 #include <sys/resource.h>
 
 namespace zt::test {
+
+bool runEventsUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() >= ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 QString fixturePath(const QString &relative)
 {

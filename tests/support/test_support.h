@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 // QString values in failure messages as their text, not as bytes.
@@ -21,6 +22,10 @@ QString fixturePath(const QString &relative = {});
 // under en_US (the test main's default), `c` under the C locale
 // (ZT_TEST_LOCALE=C), whose forms are the program's own ("5 Mar 2024").
 QString underLocale(const char *enUS, const char *c);
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed;
+// whether it holds (a window's list read while it shows itself, say).
+bool runEventsUntil(const std::function<bool()> &done, int ms = 5000);
 
 // A fresh temporary folder that is removed when the object goes away.
 class TempDir

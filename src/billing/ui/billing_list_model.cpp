@@ -4,6 +4,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
+#include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
@@ -86,16 +87,18 @@ void appendTexts(const db::Statement &st, std::initializer_list<int> columns, QS
 
 } // namespace
 
-void BillingListModel::load(db::Database &dataDb, const BillingList &list)
+struct BillingListModel::Reading
 {
-    if (m_columns.isEmpty() || list.athletes != m_athletes)
-        configure(list.athletes);
-    beginResetModel();
-    m_db = &dataDb;
-    m_list = list;
-    m_rows.clear();
-    m_text.clear();
-    m_cells.clear();
+    ReadRows read;
+    std::function<void(std::exception_ptr)> failed;
+    int number = 0;
+    std::unique_ptr<db::BackgroundWork> work;
+};
+
+BillingListModel::~BillingListModel() = default;
+
+void BillingListModel::readRows(db::Database &dataDb, const BillingList &list, ReadRows &into)
+{
     const ListQuery q = BuildListQuery(list);
     const QString sel = db::quoteIdent(SelectColumn(list.userSlot));
     if (!list.athletes) {
@@ -113,11 +116,11 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             r.inactive = st.boolean(2);
             r.hasAcct = !st.isNull(3);
             r.acct = st.int64(3);
-            r.textStart = m_text.size();
-            appendTexts(st, {4, 5, 6, 7, 8}, m_text, r.textStart, r.textEnds);
+            r.textStart = into.text.size();
+            appendTexts(st, {4, 5, 6, 7, 8}, into.text, r.textStart, r.textEnds);
             for (int m = 0; m < 6; ++m)
                 r.amounts[m] = st.money(9 + m);
-            m_rows.append(r);
+            into.rows.append(r);
         }
     } else {
         db::Statement st(dataDb,
@@ -128,7 +131,7 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
                                                  "sxgroup_abbr, sxsubgroup_abbr")
                                       .arg(sel)));
         st.bindAll(q.params);
-        m_loadedAt = QDateTime::currentDateTime();
+        into.loadedAt = QDateTime::currentDateTime();
         while (st.next()) {
             Row r;
             r.key = qint32(st.int64(0));
@@ -137,12 +140,102 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
             r.hasAcct = !st.isNull(3);
             r.acct = st.int64(3);
             r.born = st.isNull(10) ? QDate() : st.date(10);
-            r.textStart = m_text.size();
-            appendTexts(st, {4, 5, 6, 7, 8, 9, 11, 12, 13, 14}, m_text, r.textStart, r.textEnds);
-            m_rows.append(r);
+            r.textStart = into.text.size();
+            appendTexts(st, {4, 5, 6, 7, 8, 9, 11, 12, 13, 14}, into.text, r.textStart, r.textEnds);
+            into.rows.append(r);
         }
     }
+}
+
+// The list emptied for a new reading of `list` (inside a reset; the layout
+// is put up before the reset).
+void BillingListModel::startList(db::Database &dataDb, const BillingList &list)
+{
+    m_db = &dataDb;
+    m_list = list;
+    ReadRows none;
+    takeRows(none);
+}
+
+void BillingListModel::takeRows(ReadRows &read)
+{
+    m_rows = std::move(read.rows);
+    m_text = std::move(read.text);
+    if (read.loadedAt.isValid())
+        m_loadedAt = read.loadedAt;
+    m_cells.clear();
+}
+
+void BillingListModel::load(db::Database &dataDb, const BillingList &list)
+{
+    settle();
+    if (m_columns.isEmpty() || list.athletes != m_athletes)
+        configure(list.athletes);
+    beginResetModel();
+    startList(dataDb, list);
+    try {
+        ReadRows read;
+        readRows(dataDb, list, read);
+        takeRows(read);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
     endResetModel();
+}
+
+void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
+                                        std::function<void(std::exception_ptr)> failed)
+{
+    settle();
+    if (m_columns.isEmpty() || list.athletes != m_athletes)
+        configure(list.athletes);
+    beginResetModel();
+    startList(dataDb, list);
+    endResetModel();
+    auto reading = std::make_unique<Reading>();
+    reading->failed = std::move(failed);
+    reading->number = ++m_readings;
+    ReadRows *into = &reading->read;
+    const int number = reading->number;
+    m_reading = std::move(reading);
+    m_reading->work = std::make_unique<db::BackgroundWork>(
+        dataDb,
+        [&dataDb, list, clearTicks, into] {
+            if (clearTicks)
+                clearEveryTick(dataDb, list);
+            readRows(dataDb, list, *into);
+        },
+        [this, number] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number] {
+                    if (m_reading && m_reading->number == number)
+                        settle();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void BillingListModel::settle()
+{
+    if (!m_reading)
+        return;
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    std::exception_ptr failure;
+    try {
+        reading->work->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        beginResetModel();
+        takeRows(reading->read);
+        endResetModel();
+    } else if (reading->failed) {
+        reading->failed(failure);
+    }
+    emit settled();
 }
 
 QString BillingListModel::textOf(const Row &r, int i) const
@@ -196,6 +289,7 @@ void BillingListModel::markHeader(int column)
 
 void BillingListModel::toggleTick(int row)
 {
+    settle();
     if (row < 0 || row >= m_rows.size())
         return;
     setData(index(row, kSelectColumn), m_rows[row].ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -218,6 +312,7 @@ void SetTickOfEveryRow(db::Database &dataDb, const BillingList &list, bool tick)
 
 void BillingListModel::tickAll(bool tick)
 {
+    settle();
     if (!m_db)
         return;
     // The whole table, not just the rows the filters show: the ticks set or

@@ -17,6 +17,10 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <exception>
+#include <functional>
+#include <memory>
+
 namespace zt::db {
 class Database;
 }
@@ -28,6 +32,7 @@ class BillingListModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit BillingListModel(QObject *parent = nullptr);
+    ~BillingListModel() override;
 
     static constexpr int kSelectColumn = 1;
     // The account layout's five balance columns start here.
@@ -38,6 +43,19 @@ public:
     void configure(bool athletes);
     // Reads the list anew (ticks as stored). Throws DbError.
     void load(db::Database &dataDb, const BillingList &list);
+    // As load() (after clearEveryTick() when `clearTicks`), with the reading
+    // done on a thread of its own while this thread goes on: the window maps
+    // and paints itself meanwhile, and uses of the connection here wait for
+    // the reading. The list is empty until the rows are in; they are shown
+    // when the event loop next runs, or at once by settle(). What the
+    // reading threw is handed to `failed` then, and the list stays empty.
+    void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
+                          std::function<void(std::exception_ptr)> failed);
+    // Shows the rows of a reading begun in the background, waiting for it
+    // if it has not finished; does nothing when none is running. The calls
+    // that read or write the list (load, toggleTick, tickAll) settle first.
+    void settle();
+    bool isReading() const { return bool(m_reading); }
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);
     int markedHeader() const { return m_marked; }
@@ -65,6 +83,10 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // The rows of a reading begun in the background are shown (or its failure handed on).
+    void settled();
 
 private:
     struct Column
@@ -97,6 +119,18 @@ private:
     int inactColumn() const { return m_athletes ? 7 : 5; }
     const QStringList &cellsOf(int row) const;
 
+    // The rows of one reading of the list, their texts and the moment it was read.
+    struct ReadRows
+    {
+        QList<Row> rows;
+        QString text;
+        QDateTime loadedAt;
+    };
+    static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
+    void startList(db::Database &dataDb, const BillingList &list);
+    void takeRows(ReadRows &read);
+    struct Reading;
+
     db::Database *m_db = nullptr;
     BillingList m_list;
     bool m_athletes = false;
@@ -106,6 +140,8 @@ private:
     QString m_text;
     mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
+    std::unique_ptr<Reading> m_reading;
+    int m_readings = 0; // readings begun, so that a late notice settles only its own
 };
 
 } // namespace zt::billing

@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -105,6 +106,13 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowContextHelpButtonHint);
 
     m_listPanel = buildListPanel();
+    // The accounts (every tick of this user cleared first) are read on a
+    // thread of their own while the rest of the window is built and shown;
+    // the list is painted once they are in.
+    LoadFacilityCombo(*this, 0, true);
+    GetList(true, true);
+    if (m_listModel->isReading())
+        PaintWhenRead(*m_list, m_listModel, &billing::BillingListModel::settled);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
     m_tabs->addTab(buildBillingTab(0), QStringLiteral("QuickBill &Fees"));
@@ -118,7 +126,6 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     ShowListPanels(true);
 
     // Opening: the lists of codes, the remembered group choice, today's dates.
-    LoadFacilityCombo(*this, 0, true);
     for (int k = 0; k < 3; ++k) {
         LoadInvoiceCodeCombo(*this, k);
         m_tab[k].desc->setText(GetInvoiceDesc(m_tab[k].code->value()));
@@ -131,7 +138,6 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     LoadGroupSelection(SubgroupSelArray, 1, kBillingContext);
     // The account layout, ordered by last name with that header marked.
     ConfigureListGrid(false);
-    GetList(true);
     m_famHeadCol = 3;
     m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -189,6 +195,7 @@ QWidget *frmZudurArorera::buildListPanel()
         b->setFocusPolicy(Qt::NoFocus);
         letters->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {
+            m_listModel->settle();
             const int row = m_listModel->findName(QString(QChar(u'A' + i)));
             if (row >= 0)
                 m_list->selectRow(row);
@@ -237,6 +244,7 @@ QWidget *frmZudurArorera::buildListPanel()
             runOrClose(QStringLiteral("frmZudurArorera.cboFacility_Click"), [this] { GetList(false); });
     });
     connect(find, &QToolButton::clicked, this, [this] {
+        m_listModel->settle();
         if (m_listModel->rowCount() == 0) {
             ui::msgBox(kNoAccounts);
             return;
@@ -258,12 +266,12 @@ void frmZudurArorera::ShowListPanels(bool show)
     m_tabs->setMaximumHeight(show ? TwipsToPixels(2805) + m_tabs->tabBar()->sizeHint().height() : QWIDGETSIZE_MAX);
 }
 
-void frmZudurArorera::GetList(bool clearTicks)
+void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
 {
     if (!gDataDB)
         return;
     billing::BillingList list;
-    list.athletes = m_tabs->currentIndex() == 2;
+    list.athletes = m_tabs && m_tabs->currentIndex() == 2;
     for (int i = 0; i < 3; ++i) {
         if (m_active[i]->isChecked())
             list.activeChoice = i;
@@ -272,9 +280,23 @@ void frmZudurArorera::GetList(bool clearTicks)
     list.userSlot = gUserRow + 1;
     list.orderBy = list.athletes ? m_athOrderBy : m_famOrderBy;
     // The ticks are cleared in the table before the one read of the list.
+    if (whileShowing) {
+        m_listModel->loadInBackground(*gDataDB, list, clearTicks, [this](std::exception_ptr failure) {
+            runOrClose(QStringLiteral("frmZudurArorera.GetList"), [&] { std::rethrow_exception(failure); });
+        });
+        connect(
+            m_listModel, &billing::BillingListModel::settled, this, [this] { fitNameColumns(); },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (clearTicks)
         billing::BillingListModel::clearEveryTick(*gDataDB, list);
     m_listModel->load(*gDataDB, list);
+    fitNameColumns();
+}
+
+void frmZudurArorera::fitNameColumns()
+{
     // The name columns widen to the names on show (within reason), so a
     // long name is read whole rather than cut.
     const QFontMetrics cells(m_list->font());

@@ -75,7 +75,10 @@ private:
     void runOrClose(const QString &context, const std::function<void()> &handler);
     void tabChanged(int tab);
     void ShowListPanels(bool show);
-    void GetList(bool clearTicks);
+    // Reads the list anew (after clearing the user's ticks when `clearTicks`);
+    // `whileShowing`: on a thread of its own while the window shows itself.
+    void GetList(bool clearTicks, bool whileShowing = false);
+    void fitNameColumns();
     // Puts up the account or athlete layout of the list with its widths.
     void ConfigureListGrid(bool athletes);
     void listHeaderClicked(int column);

@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/keyed_query_model.h"
+#include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -241,6 +242,24 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     tools->addStretch();
     top->addLayout(tools);
 
+    // Every tick is cleared on each opening; the list is then read once, in
+    // the order of the name column (Active Only, Mail && Email, the facility
+    // chosen), on a thread of its own while the rest of the window is built
+    // and shown.
+    RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
+    m_model = new KeyedQueryModel(this);
+    m_model->setErrorHandling(RunHandler, QStringLiteral("frmRptInvoices.GetFamilies"),
+                              QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"));
+    if (const std::optional<QString> order = InvoiceColumnOrder(3)) {
+        m_sortOrder = *order;
+        SetFamHeaderColor(3);
+    }
+    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
+        m_model->setSourceInBackground(
+            familySource(0, 2), [&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); },
+            QStringLiteral("frmRptInvoices.GetFamilies"));
+    });
+
     // Letter row.
     auto *letters = new QHBoxLayout;
     letters->setSpacing(1);
@@ -258,9 +277,6 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     top->addLayout(letters);
 
     // The account list.
-    m_model = new KeyedQueryModel(this);
-    m_model->setErrorHandling(RunHandler, QStringLiteral("frmRptInvoices.GetFamilies"),
-                              QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"));
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("TDBGridFamily"));
     m_grid->setItemDelegate(new TextCellDelegate(m_grid));
@@ -392,19 +408,9 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
            std::max(480, screen.height() - TwipsToPixels(500) - kFrameAllowance));
     PlaceForm(*this, 0.3f, 0.5f);
 
-    RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
     buildGrid();
-    // Every tick is cleared on each opening; the list is then read once, in
-    // the order of the name column, while the window shows itself.
-    if (const std::optional<QString> order = InvoiceColumnOrder(3)) {
-        m_sortOrder = *order;
-        SetFamHeaderColor(3);
-    }
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
-        m_model->setSourceInBackground(
-            familySource(), [&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); },
-            QStringLiteral("frmRptInvoices.GetFamilies"));
-    });
+    if (m_model->isReading())
+        PaintWhenRead(*m_grid, m_model, &KeyedQueryModel::settled);
     m_loading = false;
     ui::setEnterButton(*this);
 }
@@ -440,16 +446,20 @@ void frmRptInvoices::GetFamilies(bool clearTicks)
     RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
         if (clearTicks)
             SetEveryTick(m_club, m_selectField, false);
-        m_model->setSource(familySource());
+        m_model->setSource(familySource(m_status[1]->isChecked()       ? 1
+                                            : m_status[2]->isChecked() ? 2
+                                                                       : 0,
+                                        m_method[0]->isChecked()       ? 0
+                                            : m_method[1]->isChecked() ? 1
+                                                                       : 2));
     });
     m_loading = loading;
 }
 
-db::KeyedSource frmRptInvoices::familySource()
+db::KeyedSource frmRptInvoices::familySource(int status, int method)
 {
-    const auto status = AccountStatusFilter(m_status[1]->isChecked() ? 1 : m_status[2]->isChecked() ? 2 : 0);
-    const auto method = BillingMethodFilter(m_method[0]->isChecked() ? 0 : m_method[1]->isChecked() ? 1 : 2);
-    m_familySql = InvoiceAccountQuery(status, method, FacilityFilterSql(*this, 0));
+    m_familySql =
+        InvoiceAccountQuery(AccountStatusFilter(status), BillingMethodFilter(method), FacilityFilterSql(*this, 0));
     KeyedQueryModel::Source source;
     source.db = &m_club;
     source.table = QStringLiteral("Family");

@@ -53,8 +53,9 @@ public:
 
 private:
     void buildGrid();
-    // The account list's source: the filters' query in the list's order.
-    db::KeyedSource familySource();
+    // The account list's source: the filters' query (`status` 0 active, 1
+    // inactive, 2 both; `method` 0 mail, 1 e-mail, 2 both) in the list's order.
+    db::KeyedSource familySource(int status, int method);
     void currentCellChanged(const QModelIndex &current);
     void setAllTicks(bool on);
     void SetFamHeaderColor(int column);

@@ -5,25 +5,39 @@
 
 namespace zt::db {
 
+namespace {
+
+std::atomic<int> g_uncollected{0};
+
+} // namespace
+
+int BackgroundWork::uncollected()
+{
+    return g_uncollected.load(std::memory_order_acquire);
+}
+
 BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::function<void()> finished)
 {
-    detail::ConnectionGate &gate = db.gate();
-    gate.lend();
+    g_uncollected.fetch_add(1, std::memory_order_acq_rel);
+    // The worker keeps the gate alive: the connection may close the moment
+    // it is given back, while the worker is still inside giveBack().
+    std::shared_ptr<detail::ConnectionGate> gate = db.gate();
+    gate->lend();
     try {
-        m_thread = std::thread([this, &gate, work, finished] {
+        m_thread = std::thread([this, gate, work, finished] {
             try {
                 work();
             } catch (...) {
                 m_error = std::current_exception();
             }
-            gate.giveBack();
+            gate->giveBack();
             m_finished.store(true, std::memory_order_release);
             if (finished)
                 finished();
         });
     } catch (...) {
         // No thread to be had: the work is done here and now.
-        gate.giveBack();
+        gate->giveBack();
         try {
             work();
         } catch (...) {
@@ -39,6 +53,7 @@ BackgroundWork::~BackgroundWork()
 {
     if (m_thread.joinable())
         m_thread.join();
+    g_uncollected.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void BackgroundWork::wait()

@@ -30,6 +30,11 @@ public:
     void wait();
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
 
+    // The works begun and not yet collected (their owner has not taken what
+    // they read and let them go): a window driven by a script waits until
+    // none is left, as a user waits for its lists to show.
+    static int uncollected();
+
 private:
     std::thread m_thread;
     std::exception_ptr m_error;

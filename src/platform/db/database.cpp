@@ -92,7 +92,10 @@ struct Database::Impl
     bool readOnly = false;
     bool lookOnly = false; // inspect(): a busy file is not waited for
     QHash<QString, std::shared_ptr<Statement>> cache;
-    detail::ConnectionGate gate;
+    // Shared with the workers it is lent to: a worker still giving the
+    // connection back may outlive the connection itself.
+    std::shared_ptr<detail::ConnectionGate> gateOwner = std::make_shared<detail::ConnectionGate>();
+    detail::ConnectionGate &gate = *gateOwner;
 
     ~Impl() { closeAll(); }
 
@@ -314,9 +317,9 @@ sqlite3 *Database::handle() const
     return d->db;
 }
 
-detail::ConnectionGate &Database::gate() const
+std::shared_ptr<detail::ConnectionGate> Database::gate() const
 {
-    return d->gate;
+    return d->gateOwner;
 }
 
 int Database::execute(const QString &sql, const QVariantList &params)

@@ -149,7 +149,7 @@ public:
 
 private:
     Database();
-    detail::ConnectionGate &gate() const;
+    std::shared_ptr<detail::ConnectionGate> gate() const;
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Statement;

@@ -160,7 +160,7 @@ struct Statement::Impl
 Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl>())
 {
     d->db = db.handle();
-    d->gate = &db.gate();
+    d->gate = db.gate().get();
     d->sql = sql;
     if (!d->db)
         throw DbError(dberr::General, QStringLiteral("The database is closed."));

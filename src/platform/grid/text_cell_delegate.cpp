@@ -9,6 +9,15 @@
 
 namespace zt {
 
+namespace {
+
+bool isStyleSheetStyle(const QStyle *style)
+{
+    return qstrcmp(style->metaObject()->className(), "QStyleSheetStyle") == 0;
+}
+
+} // namespace
+
 void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
@@ -29,7 +38,13 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // margin), in its colour, elided as the view asks when it does not fit.
     const QString text = opt.text;
     opt.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // A cell neither selected nor focused, without a background of its own,
+    // has nothing but its text to paint (the view has filled its base
+    // already); a style sheet may still give it a background.
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        && opt.backgroundBrush.style() == Qt::NoBrush && !isStyleSheetStyle(style);
+    if (!bare)
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;

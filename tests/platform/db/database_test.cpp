@@ -551,3 +551,20 @@ TEST(BackgroundWorkTest, OwnersUsesWaitForTheWorkAndSeeWhatItWrote)
     Database again(dir.file("club.zdb"), OpenMode::Exclusive);
     EXPECT_EQ(again.scalar(QStringLiteral("SELECT count(*) FROM Family")).toInt(), 4);
 }
+
+// The connection may be closed the moment a work gives it back, while the
+// worker is still on its way out (many times over, so that a checking
+// build catches a worker that touches what the connection took with it).
+TEST(BackgroundWorkTest, TheConnectionClosesAsTheWorkGivesItBack)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    for (int round = 0; round < 200; ++round) {
+        auto db = std::make_unique<Database>(path, OpenMode::Exclusive);
+        Database *lent = db.get();
+        BackgroundWork work(*lent, [lent] { lent->scalar(QStringLiteral("SELECT count(*) FROM Family")); });
+        lent->close(); // waits at the gate, then closes at once
+        db.reset();
+        work.wait();
+    }
+}

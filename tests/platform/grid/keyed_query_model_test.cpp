@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace zt {
 namespace {
@@ -261,8 +260,7 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
         QStringLiteral("Grid.Open"));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.isReading());
-    for (QElapsedTimer waited; !waited.isValid() || (settled == 0 && waited.elapsed() < 5000);)
-        waited.isValid() ? QCoreApplication::processEvents(QEventLoop::AllEvents, 20) : waited.start();
+    EXPECT_TRUE(test::runEventsUntil([&] { return settled > 0; }));
     EXPECT_EQ(settled, 1);
     EXPECT_FALSE(model.isReading());
     ASSERT_EQ(model.rowCount(), 199);

@@ -14,13 +14,14 @@ namespace zt {
 namespace {
 
 // A grid of the lists' kind: texts that fit, one that does not, an amount
-// to the right, a selected row, a cell of another colour, a ticked cell.
+// to the right, a selected row, a cell of another colour, one on a
+// background of its own, a ticked cell; with a style sheet, item rules.
 struct Grid
 {
     QStandardItemModel model{4, 3};
     QTableView view;
 
-    Grid(int pointSize, int rowHeight)
+    Grid(int pointSize, int rowHeight, const QString &sheet)
     {
         const QStringList texts = {QStringLiteral("Smith"),
                                    QStringLiteral("Maximilian & Genevieve Alexandrova-Featherstonehaugh"),
@@ -41,9 +42,11 @@ struct Grid
             model.setItem(i / 3, i % 3, item);
         }
         model.item(1, 0)->setForeground(QColor(Qt::darkRed));
+        model.item(0, 1)->setBackground(QColor(Qt::cyan));
         model.item(3, 1)->setCheckable(true);
         model.item(3, 1)->setCheckState(Qt::Checked);
         view.setModel(&model);
+        view.setStyleSheet(sheet);
         view.setFont(QFont(QStringLiteral("Arial"), pointSize));
         view.verticalHeader()->setDefaultSectionSize(rowHeight);
         view.setWordWrap(false);
@@ -74,12 +77,20 @@ TEST(TextCellDelegateTest, CellsLookAsTheBaseDelegatePaintsThem)
     const struct
     {
         int pointSize, rowHeight;
-    } cases[] = {{8, 19}, {8, 30}, {9, 21}, {10, 23}, {10, 24}, {12, 31}};
+        QString sheet;
+    } cases[] = {{8, 19, {}},
+                 {8, 30, {}},
+                 {9, 21, {}},
+                 {10, 23, {}},
+                 {10, 24, {}},
+                 {12, 31, {}},
+                 {8, 19, QStringLiteral("QTableView::item { background: rgb(255, 255, 192); }")}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pointSize << " points, rows of " << c.rowHeight);
-        Grid base(c.pointSize, c.rowHeight);
+        SCOPED_TRACE(testing::Message() << c.pointSize << " points, rows of " << c.rowHeight << " "
+                                        << c.sheet.toStdString());
+        Grid base(c.pointSize, c.rowHeight, c.sheet);
         const QImage expected = base.shot();
-        Grid fast(c.pointSize, c.rowHeight);
+        Grid fast(c.pointSize, c.rowHeight, c.sheet);
         fast.view.setItemDelegate(new TextCellDelegate(&fast.view));
         const QImage painted = fast.shot();
         ASSERT_EQ(painted.size(), expected.size());
