@@ -28,7 +28,21 @@ MultiColumnCombo::MultiColumnCombo(QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setView(m_view);
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // As wide as the widest row. Qt's AdjustToContents would also resize the
+    // box by itself a moment after its rows change, over the size its layout
+    // gave it: the layout puts it back, and the whole window is laid out and
+    // painted twice more. So the width is measured when the box first shows
+    // and measured again, through its layout, whenever its rows change.
+    setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    const auto refit = [this] {
+        // Switching the policy drops the measured size and asks the layout anew.
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, refit);
 }
 
 void MultiColumnCombo::addRow(const QString &row)
