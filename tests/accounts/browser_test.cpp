@@ -43,6 +43,7 @@ protected:
     void open()
     {
         browser = new frmFamily(*gDataDB, gSysDB.get());
+        browser->familyModel().settle();
         browser->resize(1200, 800);
         browser->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));

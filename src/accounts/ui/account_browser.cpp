@@ -511,7 +511,34 @@ void frmFamily::Form_Load()
     m_familyModel->setHighlightedColumn(1);
     m_athleteSortCol = 1;
     m_lowerModel->setHighlightedColumn(1);
-    GetFamilies(false);
+    // The accounts are read on a thread of their own while the window is put
+    // on screen; finishOpening() places the list on its account and reads
+    // that account's athletes once they are in.
+    RunHandler(QStringLiteral("frmFamily.GetFamilies"), [&] {
+        m_familyModel->setSourceInBackground(AccountListSource(m_db, accountFilter(), m_familyOrder), {},
+                                             QStringLiteral("frmFamily.GetFamilies"));
+    });
+    if (m_familyModel->isReading())
+        connect(m_familyModel, &KeyedQueryModel::settled, this, &frmFamily::finishOpening, Qt::SingleShotConnection);
+    else
+        GetFamilies(false);
+}
+
+void frmFamily::finishOpening()
+{
+    if (m_closing)
+        return;
+    ErrorGuard guard(QStringLiteral("frmFamily.GetFamilies"));
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    guard.step([&] { FindCurrentAccount(); });
+    if (!guard.abandoned())
+        guard.step([&] { buildLowerList(); });
+    m_loading = wasLoading;
+    if (guard.abandoned()) {
+        m_closing = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void frmFamily::closeEvent(QCloseEvent *event)
@@ -638,12 +665,17 @@ void frmFamily::GetFamilies(bool lowerListOnly)
     }
 }
 
-void frmFamily::buildAccountList()
+AccountFilter frmFamily::accountFilter()
 {
     AccountFilter filter;
     filter.activity = ActivityOfState(PairState(m_famActive[0]->isChecked(), m_famActive[1]->isChecked()));
     filter.facility = comboCode(*this, kFacilityCombo, 0);
-    m_familyModel->setSource(AccountListSource(m_db, filter, m_familyOrder));
+    return filter;
+}
+
+void frmFamily::buildAccountList()
+{
+    m_familyModel->setSource(AccountListSource(m_db, accountFilter(), m_familyOrder));
     FindCurrentAccount();
 }
 

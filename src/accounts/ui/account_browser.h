@@ -50,6 +50,11 @@ public:
     // list of the current view from the filters on the window. Errors go to
     // the error reporter ("frmFamily.GetFamilies"); abandoning closes the browser.
     void GetFamilies(bool lowerListOnly);
+    // Completes the opening once the account list, read while the window was
+    // put on screen, is in (familyModel().settle() waits for it; the event
+    // loop shows it when nobody asks first): the list stands on the current
+    // account and that account's athletes are read.
+    void finishOpening();
 
     // The Athletes (0), Transactions (1) and History (2) menus.
     void SwitchView(int viewType);
@@ -115,6 +120,8 @@ private:
     void updateCommandAvailability();
 
     void buildAccountList();
+    // The account list's filter as the window's choices stand.
+    AccountFilter accountFilter();
     void buildLowerList();
     void FindCurrentAccount();
     void FindCurrentAthlete();

@@ -428,6 +428,8 @@ frmFamily *ShowAccountBrowser(frmMDI &window)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(browser, &QObject::destroyed, sub, &QWidget::close);
     sub->showMaximized();
+    // Its accounts were read meanwhile: it returns standing on its account.
+    browser->familyModel().settle();
     return browser;
 }
 
