@@ -285,3 +285,51 @@ TEST_F(ListGrid, TextsBeyondPlainLettersAndEmptyTextsStayInTheirOwnCellsAndRows)
               (QStringList{QStringLiteral("Ōta"), QStringLiteral("Léa"), QStringLiteral("É"), "F", facility,
                            QStringLiteral("PAYÉ"), QStringLiteral("GRÜ"), "sub", "x1", QStringLiteral("ÿ2")}));
 }
+
+namespace {
+
+// A reading in the background: the ticks cleared first, the rows shown when
+// the loop runs (or at once by settle()), a failure handed on with the list
+// left empty.
+TEST_F(BillingFixture, TheListReadInTheBackgroundShowsItsRowsOrItsFailure)
+{
+    const qint32 ash = addAccount(1, "Ash", "Kim", false);
+    addAccount(2, "Bell", "Bo", false);
+    club->execute("UPDATE Family SET IsSelected_1 = 1");
+    billing::BillingListModel model;
+    int settled = 0;
+    QObject::connect(&model, &billing::BillingListModel::settled, [&] { ++settled; });
+    QStringList failures;
+    const auto failed = [&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &error) {
+            failures << QString::fromUtf8(error.what());
+        }
+    };
+    billing::BillingList list;
+    list.orderBy = *billing::AccountListOrder(3);
+    model.loadInBackground(*club, list, true, failed);
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(test::runEventsUntil([&] { return settled == 1; }));
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.keyAt(0), ash);
+    EXPECT_FALSE(model.tickedAt(0));
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 = 1").toInt(), 0);
+
+    // A tick waits for a reading still running.
+    model.loadInBackground(*club, list, false, failed);
+    model.toggleTick(0);
+    EXPECT_TRUE(model.tickedAt(0));
+    EXPECT_EQ(club->scalar("SELECT IsSelected_1 FROM Family WHERE family_no = ?", {ash}).toInt(), 1);
+
+    club->execute("ALTER TABLE Family RENAME TO Gone");
+    model.loadInBackground(*club, list, false, failed);
+    model.settle();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(settled, 3);
+    club->execute("ALTER TABLE Gone RENAME TO Family");
+}
+
+} // namespace
