@@ -50,9 +50,10 @@ private:
         dialog.show();
         // A window reads its lists while it shows itself: the step waits for
         // them, as the user does.
-        if (db::BackgroundWork::uncollected() > 0)
+        if (db::BackgroundWork::uncollected() > 0) {
             EXPECT_TRUE(runEventsUntil([] { return db::BackgroundWork::uncollected() == 0; }))
                 << "the lists of " << dialog.objectName().toStdString() << " were not read";
+        }
         step(dialog);
         dialog.hide();
         return dialog.result();

@@ -405,16 +405,16 @@ TEST_F(InvoiceWindow, SelectAllAsTheWindowOpensTicksTheListedAccounts)
     startWithNewClub();
     addFixtureClub();
     gDataDB->execute("UPDATE Family SET IsSelected_1 = 1 WHERE family_no = ?", {lee});
-    frmRptInvoices window(*gDataDB);
-    window.show();
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdSelectAll_0")), Qt::LeftButton);
+    frmRptInvoices invoices(*gDataDB);
+    invoices.show();
+    QTest::mouseClick(invoices.findChild<QPushButton *>(QStringLiteral("cmdSelectAll_0")), Qt::LeftButton);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE family_no IN (?, ?) AND IsSelected_1 = 1", {ash, lee})
                   .toInt(),
               2);
     QCoreApplication::processEvents();
-    ASSERT_EQ(listedAccounts(window), (QList<qint32>{ash, lee}));
+    ASSERT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
     for (int r = 0; r < 2; ++r)
-        EXPECT_EQ(listOf(window).data(listOf(window).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 TEST_F(InvoiceWindow, ListFiltersOrdersFindsAndTicks)
