@@ -30,8 +30,10 @@ BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::fu
             } catch (...) {
                 m_error = std::current_exception();
             }
-            gate->giveBack();
+            // Finished before the connection is given back: an owner that
+            // passes the gate finds the work finished.
             m_finished.store(true, std::memory_order_release);
+            gate->giveBack();
             if (finished)
                 finished();
         });
