@@ -526,19 +526,7 @@ void frmFamily::Form_Load()
 
 void frmFamily::finishOpening()
 {
-    if (m_closing)
-        return;
-    ErrorGuard guard(QStringLiteral("frmFamily.GetFamilies"));
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    guard.step([&] { FindCurrentAccount(); });
-    if (!guard.abandoned())
-        guard.step([&] { buildLowerList(); });
-    m_loading = wasLoading;
-    if (guard.abandoned()) {
-        m_closing = true;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    showLists([this] { FindCurrentAccount(); });
 }
 
 void frmFamily::closeEvent(QCloseEvent *event)
@@ -644,20 +632,28 @@ bool frmFamily::eventFilter(QObject *watched, QEvent *event)
 
 void frmFamily::GetFamilies(bool lowerListOnly)
 {
+    if (lowerListOnly)
+        showLists({});
+    else
+        showLists([this] { buildAccountList(); });
+}
+
+void frmFamily::showLists(const std::function<void()> &accounts)
+{
     if (m_closing)
         return;
     ErrorGuard guard(QStringLiteral("frmFamily.GetFamilies"));
     const bool wasLoading = m_loading;
     m_loading = true;
-    if (!lowerListOnly)
-        guard.step([&] { buildAccountList(); });
+    if (accounts)
+        guard.step(accounts);
     if (!guard.abandoned())
         guard.step([&] { buildLowerList(); });
     m_loading = wasLoading;
     // The account list was read again (an account added, edited, deleted or
     // filtered out): the account it stands on is found without a row change,
     // so the transaction views' caption and balance line follow it here.
-    if (!lowerListOnly && !guard.abandoned() && m_viewType != 0)
+    if (accounts && !guard.abandoned() && m_viewType != 0)
         ShowLowerCaption();
     if (guard.abandoned()) {
         m_closing = true;

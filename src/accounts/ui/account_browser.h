@@ -12,6 +12,8 @@
 #include <QPair>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -119,6 +121,9 @@ private:
     void setLowerCaption();
     void updateCommandAvailability();
 
+    // The account list (placed by `accounts`, when given) and the lower list
+    // shown again under "frmFamily.GetFamilies"; abandoning closes the browser.
+    void showLists(const std::function<void()> &accounts);
     void buildAccountList();
     // The account list's filter as the window's choices stand.
     AccountFilter accountFilter();

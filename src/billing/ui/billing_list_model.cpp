@@ -4,7 +4,6 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
-#include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
@@ -86,14 +85,6 @@ void appendTexts(const db::Statement &st, std::initializer_list<int> columns, QS
 }
 
 } // namespace
-
-struct BillingListModel::Reading
-{
-    ReadRows read;
-    std::function<void(std::exception_ptr)> failed;
-    int number = 0;
-    std::unique_ptr<db::BackgroundWork> work;
-};
 
 BillingListModel::~BillingListModel() = default;
 
@@ -193,47 +184,35 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     beginResetModel();
     startList(dataDb, list);
     endResetModel();
-    auto reading = std::make_unique<Reading>();
-    reading->failed = std::move(failed);
-    reading->number = ++m_readings;
-    ReadRows *into = &reading->read;
-    const int number = reading->number;
-    m_reading = std::move(reading);
-    m_reading->work = std::make_unique<db::BackgroundWork>(
-        dataDb,
-        [&dataDb, list, clearTicks, into] {
+    m_readingFailed = std::move(failed);
+    m_reading = std::make_unique<db::BackgroundRead<ReadRows>>(
+        dataDb, *this,
+        [&dataDb, list, clearTicks](ReadRows &into) {
             if (clearTicks)
                 clearEveryTick(dataDb, list);
-            readRows(dataDb, list, *into);
+            readRows(dataDb, list, into);
         },
-        [this, number] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    if (m_reading && m_reading->number == number)
-                        settle();
-                },
-                Qt::QueuedConnection);
-        });
+        [this] { settle(); });
 }
 
 void BillingListModel::settle()
 {
     if (!m_reading)
         return;
-    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    const std::unique_ptr<db::BackgroundRead<ReadRows>> reading = std::move(m_reading);
+    ReadRows read;
     std::exception_ptr failure;
     try {
-        reading->work->wait();
+        read = reading->take();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         beginResetModel();
-        takeRows(reading->read);
+        takeRows(read);
         endResetModel();
-    } else if (reading->failed) {
-        reading->failed(failure);
+    } else if (m_readingFailed) {
+        m_readingFailed(failure);
     }
     emit settled();
 }

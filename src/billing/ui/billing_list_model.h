@@ -10,6 +10,7 @@
 // that ordered the list last is marked until the layout is rebuilt.
 #include "billing/billing_runs.h"
 
+#include "platform/db/background_work.h"
 #include "platform/db/money.h"
 
 #include <QAbstractTableModel>
@@ -129,7 +130,6 @@ private:
     static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
     void startList(db::Database &dataDb, const BillingList &list);
     void takeRows(ReadRows &read);
-    struct Reading;
 
     db::Database *m_db = nullptr;
     BillingList m_list;
@@ -140,8 +140,8 @@ private:
     QString m_text;
     mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
-    std::unique_ptr<Reading> m_reading;
-    int m_readings = 0; // readings begun, so that a late notice settles only its own
+    std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
+    std::function<void(std::exception_ptr)> m_readingFailed; // what its failure is handed to
 };
 
 } // namespace zt::billing

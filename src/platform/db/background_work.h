@@ -5,9 +5,14 @@
 // the owner's thread waits for it (the statements, transactions and the
 // raw handle all pass the connection's gate). The work must touch nothing
 // else the owner's thread uses.
+#include <QMetaObject>
+#include <QObject>
+
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace zt::db {
@@ -39,6 +44,43 @@ private:
     std::thread m_thread;
     std::exception_ptr m_error;
     std::atomic<bool> m_finished{false};
+};
+
+// A read for an object of the owner's thread (a list model) done as a
+// BackgroundWork: what it reads lands in a Result the owner takes once it is
+// done. When the read has finished, `ready` runs on the owner's thread
+// through its event loop, unless the owner has taken the read, or let it
+// go, before.
+template <typename Result> class BackgroundRead
+{
+public:
+    BackgroundRead(Database &db, QObject &owner, std::function<void(Result &)> read, std::function<void()> ready)
+    {
+        const std::weak_ptr<bool> pending = m_pending;
+        m_work.emplace(
+            db, [this, read = std::move(read)] { read(m_result); },
+            [&owner, pending, ready = std::move(ready)] {
+                QMetaObject::invokeMethod(
+                    &owner,
+                    [pending, ready] {
+                        if (!pending.expired())
+                            ready();
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+
+    // Waits for the read and gives what it read; throws what it threw.
+    Result take()
+    {
+        m_work->wait();
+        return std::move(m_result);
+    }
+
+private:
+    std::shared_ptr<bool> m_pending = std::make_shared<bool>(true);
+    Result m_result{};
+    std::optional<BackgroundWork> m_work; // last: the worker is joined before the result goes
 };
 
 } // namespace zt::db

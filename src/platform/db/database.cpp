@@ -94,14 +94,13 @@ struct Database::Impl
     QHash<QString, std::shared_ptr<Statement>> cache;
     // Shared with the workers it is lent to: a worker still giving the
     // connection back may outlive the connection itself.
-    std::shared_ptr<detail::ConnectionGate> gateOwner = std::make_shared<detail::ConnectionGate>();
-    detail::ConnectionGate &gate = *gateOwner;
+    std::shared_ptr<detail::ConnectionGate> gate = std::make_shared<detail::ConnectionGate>();
 
     ~Impl() { closeAll(); }
 
     void closeAll() noexcept
     {
-        gate.pass();
+        gate->pass();
         cache.clear();
         if (db) {
             sqlite3_close_v2(db);
@@ -116,7 +115,7 @@ struct Database::Impl
 
     Statement &cached(Database &owner, const QString &sql)
     {
-        gate.pass();
+        gate->pass();
         auto it = cache.find(sql);
         if (it != cache.end()) {
             (*it)->reset();
@@ -271,7 +270,7 @@ void Database::publishAs(const QString &path)
     };
     // Closed before the rename, so that nothing is written to it under a
     // name its journal does not follow.
-    d->gate.pass();
+    d->gate->pass();
     d->cache.clear();
     sqlite3_close_v2(d->db);
     d->db = nullptr;
@@ -313,13 +312,13 @@ sqlite3 *Database::handle() const
 {
     if (!d)
         return nullptr;
-    d->gate.pass();
+    d->gate->pass();
     return d->db;
 }
 
 std::shared_ptr<detail::ConnectionGate> Database::gate() const
 {
-    return d->gateOwner;
+    return d->gate;
 }
 
 int Database::execute(const QString &sql, const QVariantList &params)

@@ -2,7 +2,6 @@
 
 #include "platform/grid/cell_editor.h"
 
-#include "platform/db/background_work.h"
 #include "platform/db/statement.h"
 
 #include <sqlite3.h>
@@ -72,14 +71,6 @@ struct KeyedQueryModel::KeyList
     std::vector<SearchCell> search;
     QByteArray searchBytes;
     int searchWidth = 0;
-};
-
-struct KeyedQueryModel::Reading
-{
-    KeyList list;
-    QString context;
-    int number = 0;
-    std::unique_ptr<db::BackgroundWork> work;
 };
 
 KeyedQueryModel::~KeyedQueryModel() = default;
@@ -170,47 +161,35 @@ void KeyedQueryModel::setSourceInBackground(const Source &source, std::function<
     beginResetModel();
     resetTo(source);
     endResetModel();
-    auto reading = std::make_unique<Reading>();
-    reading->context = context;
-    reading->number = ++m_readings;
-    KeyList *list = &reading->list;
-    const int number = reading->number;
-    m_reading = std::move(reading);
-    m_reading->work = std::make_unique<db::BackgroundWork>(
-        *source.db,
-        [source, first = std::move(first), list] {
+    m_readingContext = context;
+    m_reading = std::make_unique<db::BackgroundRead<KeyList>>(
+        *source.db, *this,
+        [source, first = std::move(first)](KeyList &list) {
             if (first)
                 first();
-            readKeys(source, *list);
+            readKeys(source, list);
         },
-        [this, number] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, number] {
-                    if (m_reading && m_reading->number == number)
-                        settle();
-                },
-                Qt::QueuedConnection);
-        });
+        [this] { settle(); });
 }
 
 void KeyedQueryModel::settle()
 {
     if (!m_reading)
         return;
-    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    const std::unique_ptr<db::BackgroundRead<KeyList>> reading = std::move(m_reading);
+    KeyList list;
     std::exception_ptr failure;
     try {
-        reading->work->wait();
+        list = reading->take();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         beginResetModel();
-        takeKeys(reading->list);
+        takeKeys(list);
         endResetModel();
     } else {
-        runGuarded(reading->context, [&] { std::rethrow_exception(failure); });
+        runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
     }
     emit settled();
 }

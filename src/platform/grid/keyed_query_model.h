@@ -2,6 +2,7 @@
 // A grid model over one table that reads its rows lazily: the ordered keys
 // first, then the fields of the rows on screen, a block at a time. Cells
 // typed into and check boxes ticked are written back to the table by key.
+#include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/keyed_source.h"
 
@@ -136,7 +137,6 @@ public:
 
 private:
     struct KeyList;
-    struct Reading;
     static void readKeys(const Source &source, KeyList &into);
     void takeKeys(KeyList &list);
     void resetTo(const Source &source);
@@ -178,8 +178,8 @@ private:
     GuardedRunner m_runner;
     QString m_fetchContext;
     QString m_writeContext;
-    std::unique_ptr<Reading> m_reading;
-    int m_readings = 0; // background reads begun, so that a late notice settles only its own
+    std::unique_ptr<db::BackgroundRead<KeyList>> m_reading;
+    QString m_readingContext; // where its failure is reported
 };
 
 } // namespace zt

@@ -505,15 +505,16 @@ TEST(BackgroundWorkTest, OwnersUsesWaitForTheWorkAndSeeWhatItWrote)
 {
     zt::test::TempDir dir;
     Database db(makeDb(dir), OpenMode::Exclusive);
+    // A work that pauses, then adds an account named `name`.
+    const auto addAfterPause = [&db](const char *name, int ms) {
+        return [&db, name, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES (?)"), {QString::fromLatin1(name)});
+        };
+    };
     std::atomic<bool> finished{false};
     {
-        BackgroundWork work(
-            db,
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Worker')"));
-            },
-            [&] { finished = true; });
+        BackgroundWork work(db, addAfterPause("Worker", 100), [&] { finished = true; });
         // Each kind of use: a cached statement, a statement of its own, the raw handle.
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Family")).toInt(), 1);
         EXPECT_TRUE(work.isFinished());
@@ -521,20 +522,14 @@ TEST(BackgroundWorkTest, OwnersUsesWaitForTheWorkAndSeeWhatItWrote)
     }
     EXPECT_TRUE(finished);
 
-    BackgroundWork second(db, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Second')"));
-    });
+    BackgroundWork second(db, addAfterPause("Second", 50));
     {
         Statement count(db, QStringLiteral("SELECT count(*) FROM Family"));
         ASSERT_TRUE(count.next());
         EXPECT_EQ(count.int64(0), 2);
     }
 
-    BackgroundWork third(db, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Third')"));
-    });
+    BackgroundWork third(db, addAfterPause("Third", 50));
     EXPECT_EQ(sqlite3_changes(db.handle()), 1);
     EXPECT_TRUE(third.isFinished());
 
@@ -542,10 +537,7 @@ TEST(BackgroundWorkTest, OwnersUsesWaitForTheWorkAndSeeWhatItWrote)
     EXPECT_NE(errorOf([&] { failing.wait(); }), 0);
     EXPECT_NO_THROW(failing.wait()); // reported once
 
-    BackgroundWork last(db, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Last')"));
-    });
+    BackgroundWork last(db, addAfterPause("Last", 50));
     db.close();
     EXPECT_TRUE(last.isFinished());
     Database again(dir.file("club.zdb"), OpenMode::Exclusive);

@@ -57,6 +57,23 @@ protected:
         return s;
     }
 
+    // The model's failures land in `reported` under their contexts
+    // ("Grid.Fetch" for a block read, "Grid.Write" for a typed cell).
+    void reportFailuresTo(QStringList &reported)
+    {
+        model.setErrorHandling(
+            [&reported](const QString &context, const std::function<void()> &step) {
+                try {
+                    step();
+                    return true;
+                } catch (const std::exception &) {
+                    reported << context;
+                    return false;
+                }
+            },
+            QStringLiteral("Grid.Fetch"), QStringLiteral("Grid.Write"));
+    }
+
     qint64 keyOf(const QString &name) const
     {
         return db->scalar("SELECT ath_no FROM Athlete WHERE last_name = ?", {name}).toLongLong();
@@ -195,17 +212,7 @@ TEST_F(KeyedQueryModelTest, WritesTypedCellsAndTicksByKey)
 TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
 {
     QStringList reported;
-    model.setErrorHandling(
-        [&](const QString &context, const std::function<void()> &step) {
-            try {
-                step();
-                return true;
-            } catch (const std::exception &) {
-                reported << context;
-                return false;
-            }
-        },
-        QStringLiteral("Grid.Fetch"), QStringLiteral("Grid.Write"));
+    reportFailuresTo(reported);
 
     // Writes go to a table that is not there: nothing changes on screen.
     model.setSource(source(QStringLiteral("Missing")));
@@ -240,17 +247,7 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     QtMessageHandler previous = qInstallMessageHandler(collectTesterMessages);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     QStringList reported;
-    model.setErrorHandling(
-        [&](const QString &context, const std::function<void()> &step) {
-            try {
-                step();
-                return true;
-            } catch (const std::exception &) {
-                reported << context;
-                return false;
-            }
-        },
-        QStringLiteral("Grid.Fetch"), QStringLiteral("Grid.Write"));
+    reportFailuresTo(reported);
     int settled = 0;
     QObject::connect(&model, &KeyedQueryModel::settled, [&] { ++settled; });
 
