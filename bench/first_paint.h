@@ -13,7 +13,10 @@
 // the same pass (the pass flushes before the loop delivers anything else),
 // or the loop's return, whichever comes first. A list whose rows are read
 // while its window shows itself paints empty first: only a paint with rows
-// counts for it.
+// counts for it. Work a window began on a thread of its own (a write after
+// its list's reading) counts until the window has collected it.
+#include "platform/db/background_work.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +60,7 @@ public:
         waited.start();
         while (!m_done && waited.elapsed() < timeoutMs) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (allPainted())
+            if (onScreen())
                 note();
         }
         return m_done;
@@ -70,7 +73,7 @@ protected:
             const auto list = m_lists.constFind(watched);
             if (list == m_lists.constEnd() || (*list)->model()->rowCount() > 0)
                 m_unpainted.remove(watched);
-        } else if (allPainted() && fromTheLoop(event->type()))
+        } else if (onScreen() && fromTheLoop(event->type()))
             note();
         return false;
     }
@@ -103,7 +106,10 @@ private:
         }
     }
 
-    bool allPainted() const { return m_watching && m_unpainted.isEmpty(); }
+    bool onScreen() const
+    {
+        return m_watching && m_unpainted.isEmpty() && db::BackgroundWork::uncollected() == 0;
+    }
 
     void note()
     {

@@ -288,9 +288,9 @@ TEST_F(ListGrid, TextsBeyondPlainLettersAndEmptyTextsStayInTheirOwnCellsAndRows)
 
 namespace {
 
-// A reading in the background: the ticks cleared first, the rows shown when
-// the loop runs (or at once by settle()), a failure handed on with the list
-// left empty.
+// A reading in the background: the rows shown when the loop runs (or at once
+// by settle()) with the ticks cleared, which the same thread clears right
+// after; a failure of either handed on with the list left empty.
 TEST_F(BillingFixture, TheListReadInTheBackgroundShowsItsRowsOrItsFailure)
 {
     const qint32 ash = addAccount(1, "Ash", "Kim", false);
@@ -317,6 +317,19 @@ TEST_F(BillingFixture, TheListReadInTheBackgroundShowsItsRowsOrItsFailure)
     EXPECT_FALSE(model.tickedAt(0));
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 = 1").toInt(), 0);
 
+    // Ticks that cannot be cleared: the rows that showed them cleared go.
+    club->execute("UPDATE Family SET IsSelected_1 = 1");
+    club->execute("CREATE TRIGGER Held BEFORE UPDATE ON Family BEGIN SELECT RAISE(ABORT, 'held'); END");
+    model.loadInBackground(*club, list, true, failed);
+    ASSERT_TRUE(test::runEventsUntil([&] { return settled == 2; }));
+    model.settle();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 = 1").toInt(), 2);
+    club->execute("DROP TRIGGER Held");
+    club->execute("UPDATE Family SET IsSelected_1 = 0");
+    failures.clear();
+
     // A tick waits for a reading still running.
     model.loadInBackground(*club, list, false, failed);
     model.toggleTick(0);
@@ -328,7 +341,7 @@ TEST_F(BillingFixture, TheListReadInTheBackgroundShowsItsRowsOrItsFailure)
     model.settle();
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(settled, 3);
+    EXPECT_EQ(settled, 4);
     club->execute("ALTER TABLE Gone RENAME TO Family");
 }
 

@@ -515,7 +515,7 @@ void frmFamily::Form_Load()
     // on screen; finishOpening() places the list on its account and reads
     // that account's athletes once they are in.
     RunHandler(QStringLiteral("frmFamily.GetFamilies"), [&] {
-        m_familyModel->setSourceInBackground(AccountListSource(m_db, accountFilter(), m_familyOrder), {},
+        m_familyModel->setSourceInBackground(AccountListSource(m_db, accountFilter(), m_familyOrder),
                                              QStringLiteral("frmFamily.GetFamilies"));
     });
     if (m_familyModel->isReading())

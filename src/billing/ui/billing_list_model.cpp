@@ -185,25 +185,32 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     startList(dataDb, list);
     endResetModel();
     m_readingFailed = std::move(failed);
+    m_readShown = false;
+    // The ticks are cleared right after the rows are read, on the same
+    // thread; the rows show them cleared while the write goes on.
+    std::function<void()> clear;
+    if (clearTicks)
+        clear = [&dataDb, list] { clearEveryTick(dataDb, list); };
     m_reading = std::make_unique<db::BackgroundRead<ReadRows>>(
         dataDb, *this,
         [&dataDb, list, clearTicks](ReadRows &into) {
-            if (clearTicks)
-                clearEveryTick(dataDb, list);
             readRows(dataDb, list, into);
+            if (clearTicks)
+                for (Row &r : into.rows)
+                    r.ticked = false;
         },
-        [this] { settle(); });
+        [this] { showRead(); }, std::move(clear), [this] { settle(); });
 }
 
-void BillingListModel::settle()
+void BillingListModel::showRead()
 {
-    if (!m_reading)
+    if (!m_reading || m_readShown)
         return;
-    const std::unique_ptr<db::BackgroundRead<ReadRows>> reading = std::move(m_reading);
+    m_readShown = true;
     ReadRows read;
     std::exception_ptr failure;
     try {
-        read = reading->take();
+        read = m_reading->take();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -215,6 +222,30 @@ void BillingListModel::settle()
         m_readingFailed(failure);
     }
     emit settled();
+}
+
+void BillingListModel::settle()
+{
+    if (!m_reading)
+        return;
+    showRead();
+    // Handing on a failed read may have run the event loop, and the
+    // write's own notice with it.
+    if (!m_reading)
+        return;
+    const std::unique_ptr<db::BackgroundRead<ReadRows>> reading = std::move(m_reading);
+    try {
+        reading->finish();
+    } catch (...) {
+        // The rows show the ticks the write was to clear: the list goes.
+        const std::exception_ptr failure = std::current_exception();
+        beginResetModel();
+        ReadRows none;
+        takeRows(none);
+        endResetModel();
+        if (m_readingFailed)
+            m_readingFailed(failure);
+    }
 }
 
 QString BillingListModel::textOf(const Row &r, int i) const

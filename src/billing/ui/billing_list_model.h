@@ -44,19 +44,23 @@ public:
     void configure(bool athletes);
     // Reads the list anew (ticks as stored). Throws DbError.
     void load(db::Database &dataDb, const BillingList &list);
-    // As load() (after clearEveryTick() when `clearTicks`), with the reading
+    // As load() (with clearEveryTick() when `clearTicks`), with the reading
     // done on a thread of its own while this thread goes on: the window maps
     // and paints itself meanwhile, and uses of the connection here wait for
-    // the reading. The list is empty until the rows are in; they are shown
-    // when the event loop next runs, or at once by settle(). What the
-    // reading threw is handed to `failed` then, and the list stays empty.
+    // the work. The ticks are cleared on that thread right after the rows
+    // are read, and the rows show them cleared. The list is empty until the
+    // rows are in; they are shown when the event loop next runs, or at once
+    // by settle(). What the reading or the clearing threw is handed to
+    // `failed` then, and the list is left empty.
     void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
                           std::function<void(std::exception_ptr)> failed);
-    // Shows the rows of a reading begun in the background, waiting for it
-    // if it has not finished; does nothing when none is running. The calls
-    // that read or write the list (load, toggleTick, tickAll) settle first.
+    // Shows the rows of a reading begun in the background and waits for the
+    // clearing after it, waiting for the reading if it has not finished;
+    // does nothing when none is running. The calls that read or write the
+    // list (load, toggleTick, tickAll) settle first.
     void settle();
-    bool isReading() const { return bool(m_reading); }
+    // True until the rows of a reading begun in the background are shown.
+    bool isReading() const { return bool(m_reading) && !m_readShown; }
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);
     int markedHeader() const { return m_marked; }
@@ -130,6 +134,7 @@ private:
     static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
     void startList(db::Database &dataDb, const BillingList &list);
     void takeRows(ReadRows &read);
+    void showRead();
 
     db::Database *m_db = nullptr;
     BillingList m_list;
@@ -142,6 +147,7 @@ private:
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
     std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
     std::function<void(std::exception_ptr)> m_readingFailed; // what its failure is handed to
+    bool m_readShown = false;
 };
 
 } // namespace zt::billing

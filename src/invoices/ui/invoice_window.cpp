@@ -242,10 +242,11 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     tools->addStretch();
     top->addLayout(tools);
 
-    // Every tick is cleared on each opening; the list is then read once, in
-    // the order of the name column (Active Only, Mail && Email, the facility
-    // chosen), on a thread of its own while the rest of the window is built
-    // and shown.
+    // The list is read once, in the order of the name column (Active Only,
+    // Mail && Email, the facility chosen), on a thread of its own while the
+    // rest of the window is built and shown; every tick is cleared on each
+    // opening, on that thread right after the read, and the rows show their
+    // ticks cleared.
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
     m_model = new KeyedQueryModel(this);
     m_model->setErrorHandling(RunHandler, QStringLiteral("frmRptInvoices.GetFamilies"),
@@ -256,8 +257,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     }
     RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
         m_model->setSourceInBackground(
-            familySource(0, 2), [&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); },
-            QStringLiteral("frmRptInvoices.GetFamilies"));
+            familySource(0, 2), QStringLiteral("frmRptInvoices.GetFamilies"),
+            {[&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); }, m_selectField, 0});
     });
 
     // Letter row.

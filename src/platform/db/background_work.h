@@ -11,6 +11,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -47,39 +48,69 @@ private:
 };
 
 // A read for an object of the owner's thread (a list model) done as a
-// BackgroundWork: what it reads lands in a Result the owner takes once it is
-// done. When the read has finished, `ready` runs on the owner's thread
-// through its event loop, unless the owner has taken the read, or let it
-// go, before.
+// BackgroundWork: what it reads lands in a Result the owner takes once the
+// read is done. When the read has finished, `ready` runs on the owner's
+// thread through its event loop, unless the owner has taken the read, or
+// let it go, before.
+//
+// A write may follow the read on the same thread (clearing the user's ticks
+// on a window's opening): the owner takes the rows as soon as they are read
+// and shows them as the write leaves them, while the write goes on; its uses
+// of the connection wait for the write at the gate. `written` runs on the
+// owner's thread once the write is done; finish() waits for it and hands on
+// what it threw. The write must not change which rows the read gives.
 template <typename Result> class BackgroundRead
 {
 public:
-    BackgroundRead(Database &db, QObject &owner, std::function<void(Result &)> read, std::function<void()> ready)
+    BackgroundRead(Database &db, QObject &owner, std::function<void(Result &)> read, std::function<void()> ready,
+                   std::function<void()> write = {}, std::function<void()> written = {})
     {
         const std::weak_ptr<bool> pending = m_pending;
+        const auto post = [&owner, pending](std::function<void()> notice) {
+            if (!notice)
+                return;
+            QMetaObject::invokeMethod(
+                &owner,
+                [pending, notice = std::move(notice)] {
+                    if (!pending.expired())
+                        notice();
+                },
+                Qt::QueuedConnection);
+        };
+        // With nothing to write, the one notice comes when the work is done.
+        const bool writes = bool(write);
         m_work.emplace(
-            db, [this, read = std::move(read)] { read(m_result); },
-            [&owner, pending, ready = std::move(ready)] {
-                QMetaObject::invokeMethod(
-                    &owner,
-                    [pending, ready] {
-                        if (!pending.expired())
-                            ready();
-                    },
-                    Qt::QueuedConnection);
-            });
+            db,
+            [this, writes, post, read = std::move(read), ready, write = std::move(write)] {
+                try {
+                    read(m_result);
+                    m_read.set_value();
+                } catch (...) {
+                    m_read.set_exception(std::current_exception());
+                }
+                if (writes) {
+                    post(ready);
+                    write();
+                }
+            },
+            [post, notice = writes ? std::move(written) : std::move(ready)] { post(notice); });
     }
 
-    // Waits for the read and gives what it read; throws what it threw.
+    // Waits for the read (not for a write after it) and gives what it read;
+    // throws what the read threw. Called once.
     Result take()
     {
-        m_work->wait();
+        m_readDone.get();
         return std::move(m_result);
     }
+    // Waits until the work is done; throws what the write threw, once.
+    void finish() { m_work->wait(); }
 
 private:
     std::shared_ptr<bool> m_pending = std::make_shared<bool>(true);
     Result m_result{};
+    std::promise<void> m_read;
+    std::future<void> m_readDone = m_read.get_future();
     std::optional<BackgroundWork> m_work; // last: the worker is joined before the result goes
 };
 

@@ -71,6 +71,7 @@ struct KeyedQueryModel::KeyList
     std::vector<SearchCell> search;
     QByteArray searchBytes;
     int searchWidth = 0;
+    db::ResultSet firstBlock; // the rows of the first screen, read with the keys
 };
 
 KeyedQueryModel::~KeyedQueryModel() = default;
@@ -78,6 +79,11 @@ KeyedQueryModel::~KeyedQueryModel() = default;
 void KeyedQueryModel::clear()
 {
     settle();
+    emptyList();
+}
+
+void KeyedQueryModel::emptyList()
+{
     beginResetModel();
     m_keys.clear();
     m_search.clear();
@@ -155,43 +161,71 @@ void KeyedQueryModel::setSource(const Source &source)
     endResetModel();
 }
 
-void KeyedQueryModel::setSourceInBackground(const Source &source, std::function<void()> first, const QString &context)
+void KeyedQueryModel::setSourceInBackground(const Source &source, const QString &context, FollowingWrite then)
 {
     settle();
     beginResetModel();
     resetTo(source);
     endResetModel();
     m_readingContext = context;
+    m_readShown = false;
+    m_following = std::move(then);
     m_reading = std::make_unique<db::BackgroundRead<KeyList>>(
         *source.db, *this,
-        [source, first = std::move(first)](KeyList &list) {
-            if (first)
-                first();
+        [source](KeyList &list) {
             readKeys(source, list);
+            if (!list.keys.empty())
+                list.firstBlock = selectBlock(source, list.keys, 0);
         },
-        [this] { settle(); });
+        [this] { showRead(); }, m_following.write, [this] { settle(); });
 }
 
-void KeyedQueryModel::settle()
+// Shows the keys and the first rows of the read in the background (its
+// write may still be going on).
+void KeyedQueryModel::showRead()
 {
-    if (!m_reading)
+    if (!m_reading || m_readShown)
         return;
-    const std::unique_ptr<db::BackgroundRead<KeyList>> reading = std::move(m_reading);
+    m_readShown = true;
     KeyList list;
     std::exception_ptr failure;
     try {
-        list = reading->take();
+        list = m_reading->take();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         beginResetModel();
         takeKeys(list);
+        if (!list.firstBlock.columns.isEmpty())
+            storeBlock(0, list.firstBlock);
         endResetModel();
     } else {
         runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
     }
     emit settled();
+}
+
+void KeyedQueryModel::settle()
+{
+    if (!m_reading)
+        return;
+    showRead();
+    // The report of a failed read may have run the event loop, and the
+    // write's own notice with it.
+    if (!m_reading)
+        return;
+    const std::unique_ptr<db::BackgroundRead<KeyList>> reading = std::move(m_reading);
+    try {
+        reading->finish();
+        m_following = {};
+    } catch (...) {
+        m_following = {};
+        // The rows show what the write would have left: the list goes.
+        const std::exception_ptr failure = std::current_exception();
+        emptyList();
+        runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
+    }
 }
 
 void KeyedQueryModel::refetch()
@@ -240,26 +274,43 @@ int KeyedQueryModel::findFirst(const std::function<bool(int row)> &pred, int fro
     return -1;
 }
 
-void KeyedQueryModel::fetchBlock(int block) const
+db::ResultSet KeyedQueryModel::selectBlock(const Source &source, const std::vector<qint64> &keys, int block)
 {
     const int first = block * kBlockRows;
-    const int last = std::min<int>(int(m_keys.size()), first + kBlockRows);
-    if (first >= last || !m_source.db)
-        return;
+    const int last = std::min<int>(int(keys.size()), first + kBlockRows);
+    if (first >= last || !source.db)
+        return {};
     QStringList marks;
-    QVariantList keys;
+    QVariantList values;
     for (int row = first; row < last; ++row) {
         marks << QStringLiteral("?");
-        keys << m_keys[size_t(row)];
+        values << keys[size_t(row)];
     }
-    const db::ResultSet rs = m_source.db->select(m_source.rowSql.arg(marks.join(QLatin1Char(','))), keys);
+    return source.db->select(source.rowSql.arg(marks.join(QLatin1Char(','))), values);
+}
+
+void KeyedQueryModel::storeBlock(int block, const db::ResultSet &rows) const
+{
     if (m_names.isEmpty())
-        for (int c = 0; c < rs.columns.size(); ++c)
-            m_names.insert(rs.columns[c].toLower(), c);
-    for (const QVariantList &values : rs.rows)
-        m_cache.insert(values.value(0).toLongLong(), values);
+        for (int c = 0; c < rows.columns.size(); ++c)
+            m_names.insert(rows.columns[c].toLower(), c);
+    // A write still going on after the read leaves its field so in every row.
+    const int written =
+        m_following.write && !m_following.field.isEmpty() ? int(m_names.value(m_following.field.toLower(), -1)) : -1;
+    for (QVariantList values : rows.rows) {
+        if (written >= 0 && written < values.size())
+            values[written] = m_following.value;
+        m_cache.insert(values.value(0).toLongLong(), std::move(values));
+    }
     m_blocks.insert(block, true);
     ++m_blocksFetched;
+}
+
+void KeyedQueryModel::fetchBlock(int block) const
+{
+    if (!m_source.db)
+        return;
+    storeBlock(block, selectBlock(m_source, m_keys, block));
 }
 
 const QVariantList *KeyedQueryModel::rowValues(int row) const

@@ -81,19 +81,31 @@ public:
     // Runs the key query of `source` and shows its rows. Throws DbError
     // (the model is then empty).
     void setSource(const Source &source);
-    // As setSource, with the key query (after `first`, a step of its own on
-    // the same connection, such as clearing ticks) run on a thread of its
-    // own while this thread goes on: a window maps and paints itself
-    // meanwhile, and uses of the connection here wait for the read. The list
-    // is empty until the keys are in; they are shown when the event loop
-    // next runs, or at once by settle(). A failure is reported under
-    // `context` then, and the list stays empty.
-    void setSourceInBackground(const Source &source, std::function<void()> first, const QString &context);
-    // Shows the rows of a read begun in the background, waiting for it if
-    // it has not finished; does nothing when none is running. The other
-    // calls that read or write (setSource, clear, refetch, ToggleFlag) settle first.
+    // A write on the list's table that follows its reading on the same
+    // thread, and the value it leaves in `field` of every row (clearing the
+    // user's ticks). It must not change which rows are listed or their order.
+    struct FollowingWrite
+    {
+        std::function<void()> write;
+        QString field;
+        QVariant value;
+    };
+    // As setSource, with the key query and the rows of the first screen read
+    // on a thread of its own while this thread goes on: a window maps and
+    // paints itself meanwhile, and uses of the connection here wait for the
+    // work. The list is empty until the keys are in; they are shown when the
+    // event loop next runs, or at once by settle(). `then` runs after the
+    // read on that thread: the rows show `then.field` as it leaves it while
+    // it goes on. A failure of either is reported under `context`, and the
+    // list is left empty.
+    void setSourceInBackground(const Source &source, const QString &context, FollowingWrite then = {});
+    // Shows the rows of a read begun in the background and waits for the
+    // write after it, waiting for the read if it has not finished; does
+    // nothing when none is running. The other calls that read or write
+    // (setSource, clear, refetch, ToggleFlag) settle first.
     void settle();
-    bool isReading() const { return bool(m_reading); }
+    // True until the rows of a read begun in the background are shown.
+    bool isReading() const { return bool(m_reading) && !m_readShown; }
     // Empties the list.
     void clear();
     // Re-reads the rows' fields (after a write elsewhere); the keys stay.
@@ -143,6 +155,10 @@ private:
     bool runGuarded(const QString &context, const std::function<void()> &step) const;
     const QVariantList *rowValues(int row) const;
     void fetchBlock(int block) const;
+    static db::ResultSet selectBlock(const Source &source, const std::vector<qint64> &keys, int block);
+    void storeBlock(int block, const db::ResultSet &rows) const;
+    void showRead();
+    void emptyList();
 
     QList<GridColumn> m_columns;
     Source m_source;
@@ -179,7 +195,9 @@ private:
     QString m_fetchContext;
     QString m_writeContext;
     std::unique_ptr<db::BackgroundRead<KeyList>> m_reading;
+    bool m_readShown = false;
     QString m_readingContext; // where its failure is reported
+    FollowingWrite m_following;
 };
 
 } // namespace zt

@@ -10,6 +10,10 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 namespace zt {
 namespace {
 
@@ -238,9 +242,11 @@ TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
     EXPECT_FALSE(plain.setData(plain.index(2, 1), QStringLiteral("Q")));
 }
 
-// A read in the background: its first step runs before the keys are read,
-// the list is empty until the loop runs (or settle() is called), and its
-// failure is reported under its context with the list left empty.
+// A read in the background: the list is empty until the loop runs (or
+// settle() is called), the rows of the first screen come with the keys, a
+// write that follows the read shows its value in the rows while it goes on,
+// and a failure of either is reported under the read's context with the list
+// left empty.
 TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
 {
     g_testerMessages.clear();
@@ -250,34 +256,74 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     reportFailuresTo(reported);
     int settled = 0;
     QObject::connect(&model, &KeyedQueryModel::settled, [&] { ++settled; });
-
     db::Database *club = db.get();
-    model.setSourceInBackground(
-        source(), [club] { club->execute("UPDATE Athlete SET last_name = 'Gone' WHERE last_name = 'Name000'"); },
-        QStringLiteral("Grid.Open"));
+    const auto inactive = [&](const QString &name) {
+        return db->scalar("SELECT is_inactive FROM Athlete WHERE last_name = ?", {name}).toInt();
+    };
+
+    // The write (clearing a flag) is held until the rows are on show.
+    db->execute("UPDATE Athlete SET is_inactive = 1 WHERE last_name IN ('Name001', 'Name150')");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    model.setSourceInBackground(source(), QStringLiteral("Grid.Open"),
+                                {[club, released, written] {
+                                     // A bound wait: a list that reads the table here fails rather than hangs.
+                                     released.wait_for(std::chrono::seconds(5));
+                                     club->execute("UPDATE Athlete SET is_inactive = 0 WHERE is_inactive <> 0");
+                                     *written = true;
+                                 },
+                                 QStringLiteral("IS_INACTIVE"), 0});
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.isReading());
     EXPECT_TRUE(test::runEventsUntil([&] { return settled > 0; }));
     EXPECT_EQ(settled, 1);
     EXPECT_FALSE(model.isReading());
-    ASSERT_EQ(model.rowCount(), 199);
-    EXPECT_EQ(model.cellText(0, 0), "NAME001");
+    ASSERT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.cellText(1, 0), "NAME001");
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(model.blocksFetched(), 1);
+    EXPECT_FALSE(*written); // the first screen did not wait for the write
+    release.set_value();
+    // A tick waits for the write, then writes over it.
+    EXPECT_TRUE(model.ToggleFlag(1, 2));
+    EXPECT_EQ(inactive("Name001"), 1);
+    EXPECT_EQ(inactive("Name150"), 0);
+    // Rows read after the write show what is stored, the new tick with them.
+    EXPECT_EQ(model.field(150, QStringLiteral("is_inactive")).toInt(), 0);
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    db->execute("UPDATE Athlete SET is_inactive = 1 WHERE last_name = 'Name180'");
+    model.refetch();
+    EXPECT_EQ(model.data(model.index(180, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(reported.isEmpty());
 
     // settle() shows the rows at once; a write waits for the read first.
-    model.setSourceInBackground(source(), {}, QStringLiteral("Grid.Open"));
+    model.setSourceInBackground(source(), QStringLiteral("Grid.Open"));
     EXPECT_TRUE(model.ToggleFlag(0, 2));
-    EXPECT_EQ(model.rowCount(), 199);
-    EXPECT_EQ(db->scalar("SELECT is_inactive FROM Athlete WHERE last_name = 'Name001'").toInt(), 1);
+    EXPECT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(inactive("Name000"), 1);
     EXPECT_EQ(settled, 2);
     QCoreApplication::processEvents(); // the read's own notice finds nothing more to do
     EXPECT_EQ(settled, 2);
 
-    // A failing first step: reported under the read's context, nothing listed.
-    model.setSourceInBackground(
-        source(), [club] { club->execute("UPDATE Gone SET x = 1"); }, QStringLiteral("Grid.Open"));
+    // A failing write: the rows it was to leave go, the failure is reported.
+    model.setSourceInBackground(source(), QStringLiteral("Grid.Open"),
+                                {[club] { club->execute("UPDATE Gone SET x = 1"); }, QStringLiteral("is_inactive"), 0});
+    EXPECT_TRUE(test::runEventsUntil([&] { return !model.isReading(); }));
     model.settle();
     EXPECT_EQ(reported, QStringList{"Grid.Open"});
     EXPECT_EQ(model.rowCount(), 0);
+
+    // A failing read: reported, nothing listed; the write after it still runs.
+    KeyedQueryModel::Source broken = source();
+    broken.keySql = QStringLiteral("SELECT ath_no FROM Gone");
+    model.setSourceInBackground(broken, QStringLiteral("Grid.Open"),
+                                {[club] { club->execute("UPDATE Athlete SET is_inactive = 0"); },
+                                 QStringLiteral("is_inactive"), 0});
+    model.settle();
+    EXPECT_EQ(reported, (QStringList{"Grid.Open", "Grid.Open"}));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Athlete WHERE is_inactive <> 0").toInt(), 0);
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join(QLatin1Char('\n')).toStdString();
 }
