@@ -106,10 +106,7 @@ private:
         }
     }
 
-    bool onScreen() const
-    {
-        return m_watching && m_unpainted.isEmpty() && db::BackgroundWork::uncollected() == 0;
-    }
+    bool onScreen() const { return m_watching && m_unpainted.isEmpty() && db::BackgroundWork::uncollected() == 0; }
 
     void note()
     {

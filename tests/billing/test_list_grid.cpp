@@ -105,6 +105,27 @@ TEST_F(ListGrid, AccountLayoutShowsItsCellTextsAndOrdersByTheClickedHeader)
     EXPECT_EQ(row(1, {3, 4, 7, 8, 11}), (QStringList{"Lee", "Pat & Sam", "12.50", "0.50", "40.00"}));
     // A zero balance is blank; a zero escrow shows 0.00; a differing second last name follows the first names.
     EXPECT_EQ(row(2, {3, 4, 7, 8}), (QStringList{"mcdonald", "Jo & Al Smith", "0.00", " "}));
+    // The names the window fits its name columns to are the cells' own, in
+    // both layouts (asked before the rows' cells are made, and after).
+    addAthlete(lee, "o'NEIL", "mary-KATE", 9);
+    for (bool athletes : {false, true}) {
+        billing::BillingList list = qobject_cast<billing::BillingListModel *>(grid->model())->list();
+        list.athletes = athletes;
+        list.facility.clear();
+        list.orderBy.clear();
+        billing::BillingListModel fresh;
+        fresh.load(*club, list);
+        ASSERT_GT(fresh.rowCount(), 0);
+        QStringList names;
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            names << fresh.shownName(r, 3) << fresh.shownName(r, 4);
+        QStringList cells;
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            cells << fresh.index(r, 3).data().toString() << fresh.index(r, 4).data().toString();
+        EXPECT_EQ(names, cells) << athletes;
+        EXPECT_EQ(fresh.shownName(0, 4), cells[1]);
+        EXPECT_EQ(fresh.shownName(0, 2), "");
+    }
 
     // The fourth balance column: largest balance first, its header marked.
     clickHeader(11);

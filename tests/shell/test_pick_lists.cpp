@@ -181,8 +181,10 @@ TEST_F(PickListsTest, CheckbookCategoriesEndWithTransfersToTheOtherAccounts)
     ui::MultiColumnCombo &cats = window.combo(kChkCatCombo, 0);
     EXPECT_EQ(cats.listIndex(), 0);
     // The names show; the pointers are the entries' values only.
-    EXPECT_FALSE(static_cast<QTreeView *>(cats.view())->isColumnHidden(0));
-    EXPECT_TRUE(static_cast<QTreeView *>(cats.view())->isColumnHidden(1));
+    cats.showPopup();
+    EXPECT_FALSE(cats.listView()->isColumnHidden(0));
+    EXPECT_TRUE(cats.listView()->isColumnHidden(1));
+    cats.hidePopup();
     EXPECT_EQ(cats.column(4, 1), "-1");
 
     LoadChkCategoryCombo(window, 1, 3, *club);

@@ -259,6 +259,23 @@ QStringView BillingListModel::sortNameOf(const Row &r) const
     return QStringView(m_text).mid(r.textStart, r.textEnds[0]);
 }
 
+QString BillingListModel::firstNamesOf(const Row &r, const QString &last) const
+{
+    const auto t = [&](int i) { return ProperCaseName(textOf(r, i)); };
+    return m_athletes ? t(1) : JoinCoupleNames(t(1), t(2), last, t(3));
+}
+
+QString BillingListModel::shownName(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || (column != kLastNameColumn && column != kFirstNameColumn))
+        return {};
+    if (const auto cells = m_cells.constFind(row); cells != m_cells.constEnd() && !cells->isEmpty())
+        return cells->value(column);
+    const Row &r = m_rows[row];
+    const QString last = ProperCaseName(textOf(r, 0));
+    return column == kLastNameColumn ? last : firstNamesOf(r, last);
+}
+
 const QStringList &BillingListModel::cellsOf(int row) const
 {
     QStringList &cells = m_cells[row];
@@ -269,17 +286,17 @@ const QStringList &BillingListModel::cellsOf(int row) const
     const auto t = [&](int i) { return textOf(r, i + 1); };
     if (!m_athletes) {
         const QString last = ProperCaseName(textOf(r, 0));
-        cells << QString() << QString() << acct << last
-              << JoinCoupleNames(ProperCaseName(t(0)), ProperCaseName(t(1)), last, ProperCaseName(t(2))) << QString()
-              << t(3) << FormatBalance(r.amounts[0], false);
+        cells << QString() << QString() << acct << last << firstNamesOf(r, last) << QString() << t(3)
+              << FormatBalance(r.amounts[0], false);
         // A zero balance leaves its cell blank; the escrow shows 0.00. Both
         // with thousands separators, as every amount on show.
         for (int b = 1; b <= 5; ++b)
             cells << (r.amounts[b].isZero() ? QStringLiteral(" ") : FormatBalance(r.amounts[b], false));
         cells << QString();
     } else {
-        cells << QString() << QString() << acct << ProperCaseName(textOf(r, 0)) << ProperCaseName(t(0)) << t(1) << t(2)
-              << QString() << t(3) << t(4) << (r.born.isValid() ? FormatShortDate(r.born) : QString())
+        const QString last = ProperCaseName(textOf(r, 0));
+        cells << QString() << QString() << acct << last << firstNamesOf(r, last) << t(1) << t(2) << QString() << t(3)
+              << t(4) << (r.born.isValid() ? FormatShortDate(r.born) : QString())
               << (r.born.isValid() ? QString::number(AgeOnDate(QVariant(r.born), QVariant(m_loadedAt)))
                                    : QStringLiteral("0"))
               << t(5) << t(6) << t(7) << t(8) << QString();

@@ -38,6 +38,11 @@ public:
     static constexpr int kSelectColumn = 1;
     // The account layout's five balance columns start here.
     static constexpr int kFirstBalanceColumn = 8;
+    static constexpr int kLastNameColumn = 3;
+    static constexpr int kFirstNameColumn = 4;
+    // The shown text of a name column (kLastNameColumn, kFirstNameColumn)
+    // of `row`, made without the rest of its row; empty for other columns.
+    QString shownName(int row, int column) const;
 
     // Puts up the account or the athlete layout (clearing the header mark);
     // the rows follow with load().
@@ -120,6 +125,7 @@ private:
     // The row's text `i`: 0 the stored last name, then the other stored texts
     // the cells show.
     QString textOf(const Row &r, int i) const;
+    QString firstNamesOf(const Row &r, const QString &last) const;
     QStringView sortNameOf(const Row &r) const;
     int inactColumn() const { return m_athletes ? 7 : 5; }
     const QStringList &cellsOf(int row) const;

@@ -300,10 +300,10 @@ void frmZudurArorera::fitNameColumns()
     // The name columns widen to the names on show (within reason), so a
     // long name is read whole rather than cut.
     const QFontMetrics cells(m_list->font());
-    for (int c : {3, 4}) {
+    for (int c : {billing::BillingListModel::kLastNameColumn, billing::BillingListModel::kFirstNameColumn}) {
         int widest = 0;
         for (int r = 0; r < std::min(m_listModel->rowCount(), 200); ++r)
-            widest = std::max(widest, cells.horizontalAdvance(m_listModel->index(r, c).data().toString()) + 12);
+            widest = std::max(widest, cells.horizontalAdvance(m_listModel->shownName(r, c)) + 12);
         m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), std::min(widest, 260)));
     }
 }

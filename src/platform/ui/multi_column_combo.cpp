@@ -16,18 +16,9 @@ namespace {
 constexpr int RowTextRole = Qt::UserRole + 1;
 } // namespace
 
-MultiColumnCombo::MultiColumnCombo(QWidget *parent)
-    : QComboBox(parent), m_model(new QStandardItemModel(0, 1, this)), m_view(new QTreeView(this))
+MultiColumnCombo::MultiColumnCombo(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(0, 1, this))
 {
     setModel(m_model);
-    m_view->setHeaderHidden(true);
-    m_view->setRootIsDecorated(false);
-    m_view->setItemsExpandable(false);
-    m_view->setAllColumnsShowFocus(true);
-    m_view->setUniformRowHeights(true);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setView(m_view);
     // As wide as the widest row. Qt's AdjustToContents would also resize the
     // box by itself a moment after its rows change, over the size its layout
     // gave it: the layout puts it back, and the whole window is laid out and
@@ -43,6 +34,25 @@ MultiColumnCombo::MultiColumnCombo(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, refit);
     connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
     connect(m_model, &QAbstractItemModel::modelReset, this, refit);
+}
+
+QTreeView *MultiColumnCombo::listView()
+{
+    // Made the first time the list is opened: most boxes of a window never
+    // are, and the view with its pop-up frame is the larger part of a box's
+    // making.
+    if (!m_view) {
+        m_view = new QTreeView(this);
+        m_view->setHeaderHidden(true);
+        m_view->setRootIsDecorated(false);
+        m_view->setItemsExpandable(false);
+        m_view->setAllColumnsShowFocus(true);
+        m_view->setUniformRowHeights(true);
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setView(m_view);
+    }
+    return m_view;
 }
 
 void MultiColumnCombo::addRow(const QString &row)
@@ -113,13 +123,15 @@ QString MultiColumnCombo::value() const
 void MultiColumnCombo::setColWidths(const QString &widths)
 {
     m_colWidths = widths;
-    applyColumnWidths();
+    // An open list takes the new widths at once; one not yet made, when it opens.
+    if (m_view)
+        applyColumnWidths();
 }
 
 QList<int> MultiColumnCombo::columnPixelWidths() const
 {
     QList<int> pixels;
-    if (m_colWidths.trimmed().isEmpty())
+    if (m_colWidths.trimmed().isEmpty() || !m_view)
         return pixels;
     const QFontMetrics fm = m_view->fontMetrics();
     const int charWidth = fm.averageCharWidth();
@@ -162,6 +174,7 @@ void MultiColumnCombo::applyColumnWidths()
 
 void MultiColumnCombo::showPopup()
 {
+    listView();
     applyColumnWidths();
     int wanted = 0;
     for (int c = 0; c < m_model->columnCount(); ++c)

@@ -58,13 +58,15 @@ public:
     void setListBoxWidth(int width) { m_listBoxWidth = width; }
 
     void showPopup() override;
+    // The opened list's view (made when first asked for, as on the first opening).
+    QTreeView *listView();
 
 private:
     void applyColumnWidths();
     QList<int> columnPixelWidths() const;
 
     QStandardItemModel *m_model;
-    QTreeView *m_view;
+    QTreeView *m_view = nullptr;
     QString m_colWidths;
     int m_listBoxWidth = 0;
     int m_valueColumn = 0;

@@ -317,9 +317,9 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     // A failing read: reported, nothing listed; the write after it still runs.
     KeyedQueryModel::Source broken = source();
     broken.keySql = QStringLiteral("SELECT ath_no FROM Gone");
-    model.setSourceInBackground(broken, QStringLiteral("Grid.Open"),
-                                {[club] { club->execute("UPDATE Athlete SET is_inactive = 0"); },
-                                 QStringLiteral("is_inactive"), 0});
+    model.setSourceInBackground(
+        broken, QStringLiteral("Grid.Open"),
+        {[club] { club->execute("UPDATE Athlete SET is_inactive = 0"); }, QStringLiteral("is_inactive"), 0});
     model.settle();
     EXPECT_EQ(reported, (QStringList{"Grid.Open", "Grid.Open"}));
     EXPECT_EQ(model.rowCount(), 0);
