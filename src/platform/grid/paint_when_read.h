@@ -4,6 +4,7 @@
 // with the rest of the window first and then again when the rows come in.
 #include <QAbstractItemView>
 #include <QMetaObject>
+#include <QWindow>
 
 namespace zt {
 
@@ -16,6 +17,13 @@ template <typename Model> void PaintWhenRead(QAbstractItemView &view, Model *mod
         model, settled, &view,
         [&view] {
             view.doItemsLayout();
+            // A window not yet on screen paints everything once it is, the
+            // rows with it.
+            const QWindow *window = view.window()->windowHandle();
+            if (!window || !window->isExposed()) {
+                view.setUpdatesEnabled(true);
+                return;
+            }
             // The scroll bars follow the new row count in a queued call; the
             // view is painted after it, once.
             QMetaObject::invokeMethod(

@@ -1,0 +1,65 @@
+// A list whose rows are read while its window shows itself is painted once,
+// with its rows: in the window's first paint when they are in before the
+// window is on screen, after them when it already is.
+#include "platform/grid/keyed_query_model.h"
+#include "platform/grid/paint_when_read.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
+{
+    for (const bool onScreenFirst : {false, true}) {
+        SCOPED_TRACE(onScreenFirst ? "window on screen first" : "rows in first");
+        QWidget window;
+        auto *view = new QTableView;
+        (new QVBoxLayout(&window))->addWidget(view);
+        KeyedQueryModel model;
+        view->setModel(&model);
+        PaintCounter counter;
+        view->viewport()->installEventFilter(&counter);
+        if (onScreenFirst) {
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        PaintWhenRead(*view, &model, &KeyedQueryModel::settled);
+        counter.paints = 0;
+        view->viewport()->update();
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0); // nothing of the list before its rows
+        emit model.settled();
+        if (!onScreenFirst) {
+            // Nothing is left waiting: the window's first paint has the list.
+            EXPECT_TRUE(view->updatesEnabled());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        EXPECT_TRUE(test::runEventsUntil([&] { return counter.paints > 0; }));
+        EXPECT_TRUE(view->updatesEnabled());
+    }
+}
+
+} // namespace
+} // namespace zt
