@@ -24,11 +24,17 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    const bool plain = !(opt.features
-                         & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
-                            | QStyleOptionViewItem::HasDecoration))
+    bool plain = !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         && !(opt.state & QStyle::State_Editing) && !opt.text.isEmpty() && !opt.text.contains(QLatin1Char('\n'))
         && !opt.text.contains(QChar::LineSeparator);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    const QFontMetricsF metrics(opt.font);
+    qreal width = plain ? metrics.horizontalAdvance(opt.text) : 0;
+    // A view that wraps its texts lays out one that fits on one line as one
+    // that does not wrap; a longer one is the style's to wrap.
+    if ((opt.features & QStyleOptionViewItem::WrapText) && width > textRect.width())
+        plain = false;
     if (!plain) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
@@ -45,14 +51,10 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         && opt.backgroundBrush.style() == Qt::NoBrush && !isStyleSheetStyle(style);
     if (!bare)
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    const QFontMetricsF metrics(opt.font);
     QString shown = text;
-    qreal width = metrics.horizontalAdvance(text);
     if (width > textRect.width()) {
         shown = metrics.elidedText(text, opt.textElideMode, textRect.width());
         width = metrics.horizontalAdvance(shown);

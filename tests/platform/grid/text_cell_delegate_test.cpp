@@ -21,7 +21,7 @@ struct Grid
     QStandardItemModel model{4, 3};
     QTableView view;
 
-    Grid(int pointSize, int rowHeight, const QString &sheet)
+    Grid(int pointSize, int rowHeight, const QString &sheet, bool wrap)
     {
         const QStringList texts = {QStringLiteral("Smith"),
                                    QStringLiteral("Maximilian & Genevieve Alexandrova-Featherstonehaugh"),
@@ -49,7 +49,7 @@ struct Grid
         view.setStyleSheet(sheet);
         view.setFont(QFont(QStringLiteral("Arial"), pointSize));
         view.verticalHeader()->setDefaultSectionSize(rowHeight);
-        view.setWordWrap(false);
+        view.setWordWrap(wrap);
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setColumnWidth(0, 90);
         view.setColumnWidth(1, 120);
@@ -78,19 +78,23 @@ TEST(TextCellDelegateTest, CellsLookAsTheBaseDelegatePaintsThem)
     {
         int pointSize, rowHeight;
         QString sheet;
+        bool wrap = false; // the view's word wrap (on for views that leave it as Qt sets it)
     } cases[] = {{8, 19, {}},
                  {8, 30, {}},
                  {9, 21, {}},
                  {10, 23, {}},
                  {10, 24, {}},
                  {12, 31, {}},
-                 {8, 19, QStringLiteral("QTableView::item { background: rgb(255, 255, 192); }")}};
+                 {8, 19, QStringLiteral("QTableView::item { background: rgb(255, 255, 192); }")},
+                 {8, 19, {}, true},
+                 {8, 30, {}, true},
+                 {10, 24, {}, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pointSize << " points, rows of " << c.rowHeight << " "
-                                        << c.sheet.toStdString());
-        Grid base(c.pointSize, c.rowHeight, c.sheet);
+                                        << c.sheet.toStdString() << (c.wrap ? " wrapped" : ""));
+        Grid base(c.pointSize, c.rowHeight, c.sheet, c.wrap);
         const QImage expected = base.shot();
-        Grid fast(c.pointSize, c.rowHeight, c.sheet);
+        Grid fast(c.pointSize, c.rowHeight, c.sheet, c.wrap);
         fast.view.setItemDelegate(new TextCellDelegate(&fast.view));
         const QImage painted = fast.shot();
         ASSERT_EQ(painted.size(), expected.size());
