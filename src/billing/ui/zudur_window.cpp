@@ -51,6 +51,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -300,10 +301,17 @@ void frmZudurArorera::fitNameColumns()
     // The name columns widen to the names on show (within reason), so a
     // long name is read whole rather than cut.
     const QFontMetrics cells(m_list->font());
+    // Names repeat down a list (families, couples): each is measured once.
+    QHash<QString, int> measured;
     for (int c : {billing::BillingListModel::kLastNameColumn, billing::BillingListModel::kFirstNameColumn}) {
         int widest = 0;
-        for (int r = 0; r < std::min(m_listModel->rowCount(), 200); ++r)
-            widest = std::max(widest, cells.horizontalAdvance(m_listModel->shownName(r, c)) + 12);
+        for (int r = 0; r < std::min(m_listModel->rowCount(), 200); ++r) {
+            const QString name = m_listModel->shownName(r, c);
+            auto width = measured.constFind(name);
+            if (width == measured.constEnd())
+                width = measured.insert(name, cells.horizontalAdvance(name) + 12);
+            widest = std::max(widest, *width);
+        }
         m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), std::min(widest, 260)));
     }
 }

@@ -26,6 +26,11 @@ MultiColumnCombo::MultiColumnCombo(QWidget *parent) : QComboBox(parent), m_model
     // and measured again, through its layout, whenever its rows change.
     setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     const auto refit = [this] {
+        // Nothing to drop while no size has been measured (rows filled in
+        // before the box is first laid out).
+        if (!m_measured)
+            return;
+        m_measured = false;
         // Switching the policy drops the measured size and asks the layout anew.
         setSizeAdjustPolicy(QComboBox::AdjustToContents);
         setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
@@ -34,6 +39,13 @@ MultiColumnCombo::MultiColumnCombo(QWidget *parent) : QComboBox(parent), m_model
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, refit);
     connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
     connect(m_model, &QAbstractItemModel::modelReset, this, refit);
+}
+
+QSize MultiColumnCombo::sizeHint() const
+{
+    // The box keeps the size it measures here until its rows change.
+    m_measured = true;
+    return QComboBox::sizeHint();
 }
 
 QTreeView *MultiColumnCombo::listView()

@@ -58,6 +58,7 @@ public:
     void setListBoxWidth(int width) { m_listBoxWidth = width; }
 
     void showPopup() override;
+    QSize sizeHint() const override;
     // The opened list's view (made when first asked for, as on the first opening).
     QTreeView *listView();
 
@@ -67,6 +68,7 @@ private:
 
     QStandardItemModel *m_model;
     QTreeView *m_view = nullptr;
+    mutable bool m_measured = false; // a size was measured since the rows last changed
     QString m_colWidths;
     int m_listBoxWidth = 0;
     int m_valueColumn = 0;
