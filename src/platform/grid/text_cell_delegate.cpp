@@ -24,6 +24,28 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
+    // A cell neither selected nor focused, without a background of its own,
+    // has nothing but its text and tick to paint (the view has filled its
+    // base already); a style sheet may still give it a background.
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        && opt.backgroundBrush.style() == Qt::NoBrush && !isStyleSheetStyle(style);
+    if (bare && opt.text.isEmpty() && !(opt.features & QStyleOptionViewItem::HasDecoration)
+        && !(opt.state & QStyle::State_Editing)) {
+        // An empty cell, or a tick alone: the tick where and as the style puts it.
+        if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+            QStyleOptionViewItem tick = opt;
+            tick.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+            tick.state = tick.state & ~QStyle::State_HasFocus;
+            tick.state |= opt.checkState == Qt::Checked  ? QStyle::State_On
+                : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                         : QStyle::State_Off;
+            painter->save();
+            painter->setClipRect(opt.rect);
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &tick, painter, widget);
+            painter->restore();
+        }
+        return;
+    }
     bool plain = !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
         && !(opt.state & QStyle::State_Editing) && !opt.text.isEmpty() && !opt.text.contains(QLatin1Char('\n'))
         && !opt.text.contains(QChar::LineSeparator);
@@ -44,11 +66,6 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // margin), in its colour, elided as the view asks when it does not fit.
     const QString text = opt.text;
     opt.text.clear();
-    // A cell neither selected nor focused, without a background of its own,
-    // has nothing but its text to paint (the view has filled its base
-    // already); a style sheet may still give it a background.
-    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
-        && opt.backgroundBrush.style() == Qt::NoBrush && !isStyleSheetStyle(style);
     if (!bare)
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;

@@ -18,7 +18,7 @@ namespace {
 // background of its own, a ticked cell; with a style sheet, item rules.
 struct Grid
 {
-    QStandardItemModel model{4, 3};
+    QStandardItemModel model{4, 4};
     QTableView view;
 
     Grid(int pointSize, int rowHeight, const QString &sheet, bool wrap)
@@ -45,6 +45,15 @@ struct Grid
         model.item(0, 1)->setBackground(QColor(Qt::cyan));
         model.item(3, 1)->setCheckable(true);
         model.item(3, 1)->setCheckState(Qt::Checked);
+        // Ticks alone, as the lists' "Select" columns show them, on every row
+        // (the selected one too).
+        const Qt::CheckState ticks[] = {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked};
+        for (int r = 0; r < 4; ++r) {
+            auto *tick = new QStandardItem(QString());
+            tick->setCheckable(true);
+            tick->setCheckState(ticks[r]);
+            model.setItem(r, 3, tick);
+        }
         view.setModel(&model);
         view.setStyleSheet(sheet);
         view.setFont(QFont(QStringLiteral("Arial"), pointSize));
@@ -54,7 +63,8 @@ struct Grid
         view.setColumnWidth(0, 90);
         view.setColumnWidth(1, 120);
         view.setColumnWidth(2, 100);
-        view.resize(380, 160);
+        view.setColumnWidth(3, 44);
+        view.resize(420, 160);
         view.selectRow(2);
     }
 
@@ -69,7 +79,8 @@ struct Grid
 
 // The lists' delegate paints every cell as the base delegate does: the same
 // pixels for text that fits, text elided at the cell's edge, right-aligned
-// amounts, the selected row's colours, a cell of its own colour, and a tick.
+// amounts, the selected row's colours, a cell of its own colour, a tick
+// beside a text and ticks alone.
 TEST(TextCellDelegateTest, CellsLookAsTheBaseDelegatePaintsThem)
 {
     // The browser's rows (8 points, the font's height and 6), and others
