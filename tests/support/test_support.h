@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the tests: temporary folders and the path of the
 // checked-in fixtures.
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,6 +28,25 @@ QString underLocale(const char *enUS, const char *c);
 // Runs the event loop until `done` holds or `ms` milliseconds have passed;
 // whether it holds (a window's list read while it shows itself, say).
 bool runEventsUntil(const std::function<bool()> &done, int ms = 5000);
+
+// Counts the events of one type that reach the objects it is installed on
+// (paints of a list, resizes of a box).
+class EventCount : public QObject
+{
+public:
+    explicit EventCount(QEvent::Type type) : m_type(type) { }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
 
 // A fresh temporary folder that is removed when the object goes away.
 class TempDir

@@ -15,20 +15,6 @@
 namespace zt {
 namespace {
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
 {
     for (const bool onScreenFirst : {false, true}) {
@@ -38,17 +24,17 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
         (new QVBoxLayout(&window))->addWidget(view);
         KeyedQueryModel model;
         view->setModel(&model);
-        PaintCounter counter;
+        test::EventCount counter(QEvent::Paint);
         view->viewport()->installEventFilter(&counter);
         if (onScreenFirst) {
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         }
         PaintWhenRead(*view, &model, &KeyedQueryModel::settled);
-        counter.paints = 0;
+        counter.count = 0;
         view->viewport()->update();
         QApplication::processEvents();
-        EXPECT_EQ(counter.paints, 0); // nothing of the list before its rows
+        EXPECT_EQ(counter.count, 0); // nothing of the list before its rows
         emit model.settled();
         if (!onScreenFirst) {
             // Nothing is left waiting: the window's first paint has the list.
@@ -56,7 +42,7 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         }
-        EXPECT_TRUE(test::runEventsUntil([&] { return counter.paints > 0; }));
+        EXPECT_TRUE(test::runEventsUntil([&] { return counter.count > 0; }));
         EXPECT_TRUE(view->updatesEnabled());
     }
 }

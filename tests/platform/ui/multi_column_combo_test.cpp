@@ -3,6 +3,7 @@
 // moment after its rows came in, which laid out and painted the window
 // twice more).
 #include "platform/ui/multi_column_combo.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,19 +16,6 @@
 
 namespace zt::ui {
 namespace {
-
-class ResizeCount : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Resize;
-        return false;
-    }
-};
 
 void runEventsFor(int ms)
 {
@@ -46,7 +34,7 @@ TEST(MultiColumnComboTest, KeepsItsLayoutsPlaceAndFollowsItsRows)
     row->addWidget(box, 1);
     row->addWidget(new QLabel(QStringLiteral("A description")), 1);
     box->setColWidths(QStringLiteral("3;20"));
-    ResizeCount resizes;
+    test::EventCount resizes(QEvent::Resize);
     box->installEventFilter(&resizes);
     for (const char *r : {"AB;Alpha Bravo", "CD;Charlie Delta"})
         box->addRow(QString::fromLatin1(r));
