@@ -22,6 +22,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/banded_style.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
 
@@ -391,6 +392,8 @@ int main(int argc, char **argv)
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
+    // Windows paint as the program paints them.
+    zt::ui::UseProgramStyle();
     QTemporaryDir work;
     g_work = &work;
     try {

@@ -17,6 +17,7 @@
 // screen (first_paint.h), and the reading of their first screen's cells.
 #include "bench_support.h"
 #include "first_paint.h"
+#include "platform/ui/banded_style.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
 
@@ -234,6 +235,8 @@ int main(int argc, char **argv)
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
+    // Windows paint as the program paints them.
+    zt::ui::UseProgramStyle();
 
     // A message box would be a failure of the run, never a wait for a click.
     zt::ui::ScriptedPrompter prompts;

@@ -19,6 +19,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
+#include "platform/ui/banded_style.h"
 #include "raw_sqlite.h"
 #include "real_club.h"
 #include "reports/engine/report_tables.h"
@@ -427,6 +428,8 @@ int main(int argc, char **argv)
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
+    // Windows paint as the program paints them.
+    zt::ui::UseProgramStyle();
     QTemporaryDir work;
     g_work = &work;
     g_clubPath = work.filePath(QStringLiteral("BigClub.zdb"));

@@ -4,6 +4,7 @@
 #include "app/web_browser_command.h"
 #include "core/process_memory.h"
 #include "core/program_folder.h"
+#include "platform/ui/banded_style.h"
 #include "platform/ui/qt_prompter.h"
 #include "shell/ui/background.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
+    zt::ui::UseProgramStyle();
 
     // Every box goes through the Qt prompter.
     zt::ui::useQtPrompterByDefault();

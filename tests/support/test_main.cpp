@@ -3,6 +3,7 @@
 // private program folder so that no test touches the user's own files.
 // Every test starts from the program's start-up state.
 #include "core/state_reset.h"
+#include "platform/ui/banded_style.h"
 #include "platform/ui/qt_prompter.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     // ("15 Nov 2024") is the program's own date form; otherwise en_US.
     QLocale::setDefault(qgetenv("ZT_TEST_LOCALE") == "C" ? QLocale::c()
                                                          : QLocale(QLocale::English, QLocale::UnitedStates));
+    // Windows paint as the program paints them.
+    zt::ui::UseProgramStyle();
     // A box that a test did not script shows as the program shows it.
     zt::ui::useQtPrompterByDefault();
     ::testing::InitGoogleTest(&argc, argv);

@@ -10,6 +10,7 @@
 #include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/banded_style.h"
 #include "schema/club_tables.h"
 #include "shell/ui/form_helpers.h"
 
@@ -198,7 +199,7 @@ namespace {
 class GridLineStyle final : public QProxyStyle
 {
 public:
-    GridLineStyle() : QProxyStyle(QApplication::style()->name()) { }
+    GridLineStyle() : QProxyStyle(ui::NewProgramStyle()) { }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
