@@ -24,7 +24,7 @@ namespace {
 struct Window
 {
     QWidget root;
-    Window(QStyle *style)
+    Window(QStyle *style, int height)
     {
         auto *layout = new QVBoxLayout(&root);
         auto *tabs = new QTabWidget;
@@ -47,7 +47,7 @@ struct Window
         for (QWidget *w : root.findChildren<QWidget *>())
             w->setStyle(style);
         root.setStyle(style);
-        root.resize(360, 760);
+        root.resize(360, height);
     }
 
     QImage shot(const QRect &clip = {})
@@ -66,22 +66,26 @@ TEST(BandedStyleTest, PaintsThePlatformStylesPixels)
         : QStyleFactory::keys().value(0);
     std::unique_ptr<QStyle> platform(QStyleFactory::create(name));
     std::unique_ptr<QStyle> banded(new BandedStyle(QStyleFactory::create(name), name));
-    Window plain(platform.get());
-    Window bands(banded.get());
-    // The whole window, and a part of it that cuts across bands.
-    for (const QRect &clip : {QRect(), QRect(20, 90, 300, 500)}) {
-        const QImage expected = plain.shot(clip);
-        const QImage painted = bands.shot(clip);
-        ASSERT_EQ(painted.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < painted.height(); ++y)
-            for (int x = 0; x < painted.width(); ++x)
-                differing += painted.pixel(x, y) != expected.pixel(x, y);
-        if (differing) {
-            painted.save(QStringLiteral("banded_style_painted.png"));
-            expected.save(QStringLiteral("banded_style_expected.png"));
+    // Heights that put the bands' edges at other rows of the frames.
+    for (const int height : {760, 601, 893}) {
+        SCOPED_TRACE(height);
+        Window plain(platform.get(), height);
+        Window bands(banded.get(), height);
+        // The whole window, and a part of it that cuts across bands.
+        for (const QRect &clip : {QRect(), QRect(20, 90, 300, height - 260)}) {
+            const QImage expected = plain.shot(clip);
+            const QImage painted = bands.shot(clip);
+            ASSERT_EQ(painted.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != expected.pixel(x, y);
+            if (differing) {
+                painted.save(QStringLiteral("banded_style_painted.png"));
+                expected.save(QStringLiteral("banded_style_expected.png"));
+            }
+            EXPECT_EQ(differing, 0) << "pixels differ from the platform style's (images saved in the working folder)";
         }
-        EXPECT_EQ(differing, 0) << "pixels differ from the platform style's (images saved in the working folder)";
     }
     // The program's style is this one, once, over the platform style.
     UseProgramStyle();
