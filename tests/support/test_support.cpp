@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLocale>
 #include <QProcess>
 
@@ -21,6 +22,19 @@ bool runEventsUntil(const std::function<bool()> &done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+int DifferingPixels(const QImage &painted, const QImage &expected, const QString &name)
+{
+    int differing = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            differing += painted.pixel(x, y) != expected.pixel(x, y);
+    if (differing) {
+        painted.save(name + QStringLiteral("_painted.png"));
+        expected.save(name + QStringLiteral("_expected.png"));
+    }
+    return differing;
 }
 
 QString fixturePath(const QString &relative)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <ostream>
 
+class QImage;
+
 // QString values in failure messages as their text, not as bytes.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -47,6 +49,11 @@ protected:
 private:
     QEvent::Type m_type;
 };
+
+// How many pixels of `painted` differ from `expected` (images of one size).
+// Where any does, both images are saved in the working folder, as
+// "<name>_painted.png" and "<name>_expected.png", to be looked at.
+int DifferingPixels(const QImage &painted, const QImage &expected, const QString &name);
 
 // A fresh temporary folder that is removed when the object goes away.
 class TempDir

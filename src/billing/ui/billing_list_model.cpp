@@ -185,7 +185,6 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     startList(dataDb, list);
     endResetModel();
     m_readingFailed = std::move(failed);
-    m_readShown = false;
     // The ticks are cleared right after the rows are read, on the same
     // thread; the rows show them cleared while the write goes on.
     std::function<void()> clear;
@@ -202,50 +201,42 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
         [this] { showRead(); }, std::move(clear), [this] { settle(); });
 }
 
+bool BillingListModel::isReading() const
+{
+    return m_reading && !m_reading->isShown();
+}
+
 void BillingListModel::showRead()
 {
-    if (!m_reading || m_readShown)
+    if (!m_reading)
         return;
-    m_readShown = true;
-    ReadRows read;
-    std::exception_ptr failure;
-    try {
-        read = m_reading->take();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        beginResetModel();
-        takeRows(read);
-        endResetModel();
-    } else if (m_readingFailed) {
-        m_readingFailed(failure);
-    }
-    emit settled();
+    const bool shown = m_reading->show(
+        [this](ReadRows &read) {
+            beginResetModel();
+            takeRows(read);
+            endResetModel();
+        },
+        [this](std::exception_ptr failure) {
+            if (m_readingFailed)
+                m_readingFailed(failure);
+        });
+    if (shown)
+        emit settled();
 }
 
 void BillingListModel::settle()
 {
-    if (!m_reading)
-        return;
-    showRead();
-    // Handing on a failed read may have run the event loop, and the
-    // write's own notice with it.
-    if (!m_reading)
-        return;
-    const std::unique_ptr<db::BackgroundRead<ReadRows>> reading = std::move(m_reading);
-    try {
-        reading->finish();
-    } catch (...) {
-        // The rows show the ticks the write was to clear: the list goes.
-        const std::exception_ptr failure = std::current_exception();
-        beginResetModel();
-        ReadRows none;
-        takeRows(none);
-        endResetModel();
-        if (m_readingFailed)
-            m_readingFailed(failure);
-    }
+    db::BackgroundRead<ReadRows>::settle(
+        m_reading, [this] { showRead(); },
+        [this](std::exception_ptr failure) {
+            // The rows show the ticks the write was to clear: the list goes.
+            beginResetModel();
+            ReadRows none;
+            takeRows(none);
+            endResetModel();
+            if (m_readingFailed)
+                m_readingFailed(failure);
+        });
 }
 
 QString BillingListModel::textOf(const Row &r, int i) const

@@ -65,7 +65,7 @@ public:
     // list (load, toggleTick, tickAll) settle first.
     void settle();
     // True until the rows of a reading begun in the background are shown.
-    bool isReading() const { return bool(m_reading) && !m_readShown; }
+    bool isReading() const;
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);
     int markedHeader() const { return m_marked; }
@@ -153,7 +153,6 @@ private:
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
     std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
     std::function<void(std::exception_ptr)> m_readingFailed; // what its failure is handed to
-    bool m_readShown = false;
 };
 
 } // namespace zt::billing

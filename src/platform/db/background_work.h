@@ -96,17 +96,50 @@ public:
             [post, notice = writes ? std::move(written) : std::move(ready)] { post(notice); });
     }
 
-    // Waits for the read (not for a write after it) and gives what it read;
-    // throws what the read threw. Called once.
-    Result take()
+    // The first time it is called, waits for the read (not for a write after
+    // it) and hands what it read to `shown`, or what it threw to `failed`;
+    // true then. Later calls do nothing and give false.
+    bool show(const std::function<void(Result &)> &shown, const std::function<void(std::exception_ptr)> &failed)
     {
-        m_readDone.get();
-        return std::move(m_result);
+        if (m_shown)
+            return false;
+        m_shown = true;
+        try {
+            m_readDone.get();
+        } catch (...) {
+            failed(std::current_exception());
+            return true;
+        }
+        shown(m_result);
+        return true;
     }
-    // Waits until the work is done; throws what the write threw, once.
-    void finish() { m_work->wait(); }
+    bool isShown() const { return m_shown; }
+
+    // Lets `reading` (its owner's) go once its work is done: its read is
+    // shown first (by `show`, the owner's showing), then the write after it
+    // is waited for, and what the write threw is handed to `writeFailed`.
+    // Showing may run the event loop (a failure's message) and settle the
+    // reading there; nothing is left to do then. True when the write was
+    // waited for here.
+    static bool settle(std::unique_ptr<BackgroundRead> &reading, const std::function<void()> &show,
+                       const std::function<void(std::exception_ptr)> &writeFailed)
+    {
+        if (!reading)
+            return false;
+        show();
+        if (!reading)
+            return false;
+        const std::unique_ptr<BackgroundRead> done = std::move(reading);
+        try {
+            done->m_work->wait();
+        } catch (...) {
+            writeFailed(std::current_exception());
+        }
+        return true;
+    }
 
 private:
+    bool m_shown = false;
     std::shared_ptr<bool> m_pending = std::make_shared<bool>(true);
     Result m_result{};
     std::promise<void> m_read;

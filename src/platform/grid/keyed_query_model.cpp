@@ -168,7 +168,6 @@ void KeyedQueryModel::setSourceInBackground(const Source &source, const QString 
     resetTo(source);
     endResetModel();
     m_readingContext = context;
-    m_readShown = false;
     m_following = std::move(then);
     m_reading = std::make_unique<db::BackgroundRead<KeyList>>(
         *source.db, *this,
@@ -180,52 +179,42 @@ void KeyedQueryModel::setSourceInBackground(const Source &source, const QString 
         [this] { showRead(); }, m_following.write, [this] { settle(); });
 }
 
+bool KeyedQueryModel::isReading() const
+{
+    return m_reading && !m_reading->isShown();
+}
+
 // Shows the keys and the first rows of the read in the background (its
 // write may still be going on).
 void KeyedQueryModel::showRead()
 {
-    if (!m_reading || m_readShown)
+    if (!m_reading)
         return;
-    m_readShown = true;
-    KeyList list;
-    std::exception_ptr failure;
-    try {
-        list = m_reading->take();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        beginResetModel();
-        takeKeys(list);
-        if (!list.firstBlock.columns.isEmpty())
-            storeBlock(0, list.firstBlock);
-        endResetModel();
-    } else {
-        runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
-    }
-    emit settled();
+    const bool shown = m_reading->show(
+        [this](KeyList &list) {
+            beginResetModel();
+            takeKeys(list);
+            if (!list.firstBlock.columns.isEmpty())
+                storeBlock(0, list.firstBlock);
+            endResetModel();
+        },
+        [this](std::exception_ptr failure) { runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); }); });
+    if (shown)
+        emit settled();
 }
 
 void KeyedQueryModel::settle()
 {
-    if (!m_reading)
-        return;
-    showRead();
-    // The report of a failed read may have run the event loop, and the
-    // write's own notice with it.
-    if (!m_reading)
-        return;
-    const std::unique_ptr<db::BackgroundRead<KeyList>> reading = std::move(m_reading);
-    try {
-        reading->finish();
+    const bool waited = db::BackgroundRead<KeyList>::settle(
+        m_reading, [this] { showRead(); },
+        [this](std::exception_ptr failure) {
+            // The rows show what the write would have left: the list goes.
+            m_following = {};
+            emptyList();
+            runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
+        });
+    if (waited)
         m_following = {};
-    } catch (...) {
-        m_following = {};
-        // The rows show what the write would have left: the list goes.
-        const std::exception_ptr failure = std::current_exception();
-        emptyList();
-        runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
-    }
 }
 
 void KeyedQueryModel::refetch()

@@ -105,7 +105,7 @@ public:
     // (setSource, clear, refetch, ToggleFlag) settle first.
     void settle();
     // True until the rows of a read begun in the background are shown.
-    bool isReading() const { return bool(m_reading) && !m_readShown; }
+    bool isReading() const;
     // Empties the list.
     void clear();
     // Re-reads the rows' fields (after a write elsewhere); the keys stay.
@@ -195,7 +195,6 @@ private:
     QString m_fetchContext;
     QString m_writeContext;
     std::unique_ptr<db::BackgroundRead<KeyList>> m_reading;
-    bool m_readShown = false;
     QString m_readingContext; // where its failure is reported
     FollowingWrite m_following;
 };

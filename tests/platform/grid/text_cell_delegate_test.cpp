@@ -1,4 +1,5 @@
 #include "platform/grid/text_cell_delegate.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QFont>
@@ -109,15 +110,8 @@ TEST(TextCellDelegateTest, CellsLookAsTheBaseDelegatePaintsThem)
         fast.view.setItemDelegate(new TextCellDelegate(&fast.view));
         const QImage painted = fast.shot();
         ASSERT_EQ(painted.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < painted.height(); ++y)
-            for (int x = 0; x < painted.width(); ++x)
-                differing += painted.pixel(x, y) != expected.pixel(x, y);
-        if (differing) {
-            painted.save(QStringLiteral("text_cell_delegate_painted.png"));
-            expected.save(QStringLiteral("text_cell_delegate_expected.png"));
-        }
-        EXPECT_EQ(differing, 0) << "pixels differ from the base delegate's (images saved in the working folder)";
+        EXPECT_EQ(test::DifferingPixels(painted, expected, QStringLiteral("text_cell_delegate")), 0)
+            << "pixels differ from the base delegate's (images saved in the working folder)";
     }
 }
 

@@ -1,6 +1,7 @@
 // The program's style paints tall frames in bands: the pixels are the
 // platform style's own, for the whole window or a part of it.
 #include "platform/ui/banded_style.h"
+#include "support/test_support.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -76,15 +77,8 @@ TEST(BandedStyleTest, PaintsThePlatformStylesPixels)
             const QImage expected = plain.shot(clip);
             const QImage painted = bands.shot(clip);
             ASSERT_EQ(painted.size(), expected.size());
-            int differing = 0;
-            for (int y = 0; y < painted.height(); ++y)
-                for (int x = 0; x < painted.width(); ++x)
-                    differing += painted.pixel(x, y) != expected.pixel(x, y);
-            if (differing) {
-                painted.save(QStringLiteral("banded_style_painted.png"));
-                expected.save(QStringLiteral("banded_style_expected.png"));
-            }
-            EXPECT_EQ(differing, 0) << "pixels differ from the platform style's (images saved in the working folder)";
+            EXPECT_EQ(test::DifferingPixels(painted, expected, QStringLiteral("banded_style")), 0)
+                << "pixels differ from the platform style's (images saved in the working folder)";
         }
     }
     // The program's style is this one, once, over the platform style.
