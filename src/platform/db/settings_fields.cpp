@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/field_values.h"
+#include "platform/db/row_image.h"
 
 #include <QStringList>
 
@@ -43,6 +44,15 @@ FieldList WriteEditedFields(Database &database, const QString &table, const Fiel
 {
     const FieldList edited = EditedFields(loaded, now);
     WriteFirstRow(database, table, edited);
+    return edited;
+}
+
+FieldList WriteEditedRow(Database &database, const QString &table, const QString &where,
+                         const QVariantList &whereValues, const FieldList &loaded, const FieldList &now)
+{
+    const FieldList edited = EditedFields(loaded, now);
+    if (!edited.isEmpty() && updateRows(database, table, ColumnsOf(edited), where, whereValues) == 0)
+        throw RowChangedError(true);
     return edited;
 }
 

@@ -38,4 +38,15 @@ int WriteFirstRow(Database &database, const QString &table, const FieldList &val
 // of `table` and returns them. Throws DbError.
 FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now);
 
+// A record of a list (a facility, a category, a message, a code, a budget
+// row...) is shared the same way: another workstation may save other fields
+// of it while an editor shows it. Writes the fields that
+// EditedFields(loaded, now) gives into the one row that `where` (with its own
+// bound values) selects, in one statement, and returns them; writes nothing
+// when nothing was edited. Throws RowChangedError (gone) when there was
+// something to write and no row matches `where`: the row was deleted, or its
+// key changed, at another workstation. Throws DbError.
+FieldList WriteEditedRow(Database &database, const QString &table, const QString &where,
+                         const QVariantList &whereValues, const FieldList &loaded, const FieldList &now);
+
 } // namespace zt::db

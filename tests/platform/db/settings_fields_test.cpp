@@ -2,6 +2,7 @@
 // what the window showed when it loaded, written into the first row only.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 #include "platform/db/settings_fields.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,47 @@ TEST(EditedFields, WrittenIntoTheFirstRowOnlyAndWhatAnotherConnectionStoredStays
     EXPECT_EQ(rows.rows[1], (QVariantList{QStringLiteral("second row"), 1}));
     // Nothing edited: no statement, nothing written.
     EXPECT_EQ(WriteFirstRow(workstation2, QStringLiteral("OPTIONS"), {}), 0);
+}
+
+TEST(EditedFields, ARecordKeepsAnotherWorkstationsFieldsAndAGoneRowIsSaid)
+{
+    test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("club.zdb"));
+    {
+        Database create = Database::create(path, OpenMode::Shared);
+        create.execute(QStringLiteral("CREATE TABLE PoolCodes (pool_abbr TEXT, pool_name TEXT, pool_payto TEXT)"));
+        create.execute(QStringLiteral("INSERT INTO PoolCodes VALUES ('NP', 'North Pool', 'Harbour SC'), "
+                                      "('SP', 'South Pool', 'Harbour SC')"));
+    }
+    Database workstation2(path, OpenMode::Shared);
+    Database workstation1(path, OpenMode::Shared);
+    const FieldList loaded = {{"pool_name", QStringLiteral("North Pool")},
+                              {"pool_payto", QStringLiteral("Harbour SC")}};
+    const QString where = QStringLiteral("pool_abbr = ?");
+    workstation1.execute(QStringLiteral("UPDATE PoolCodes SET pool_name = 'North Lido' WHERE pool_abbr = 'NP'"));
+
+    const FieldList written = WriteEditedRow(
+        workstation2, QStringLiteral("PoolCodes"), where, {QStringLiteral("NP")}, loaded,
+        {{"pool_name", QStringLiteral("North Pool")}, {"pool_payto", QStringLiteral("Harbour Swim Club")}});
+
+    EXPECT_EQ(namesOf(written), QStringList{"pool_payto"});
+    EXPECT_EQ(workstation1.select(QStringLiteral("SELECT pool_name, pool_payto FROM PoolCodes ORDER BY rowid")).rows,
+              (QList<QVariantList>{{QStringLiteral("North Lido"), QStringLiteral("Harbour Swim Club")},
+                                   {QStringLiteral("South Pool"), QStringLiteral("Harbour SC")}}));
+
+    // The row deleted meanwhile: refused as gone, nothing written anywhere.
+    workstation1.execute(QStringLiteral("DELETE FROM PoolCodes WHERE pool_abbr = 'NP'"));
+    try {
+        WriteEditedRow(workstation2, QStringLiteral("PoolCodes"), where, {QStringLiteral("NP")}, loaded,
+                       {{"pool_payto", QStringLiteral("Someone else")}});
+        ADD_FAILURE() << "a save into a deleted row was taken";
+    } catch (const RowChangedError &e) {
+        EXPECT_TRUE(e.gone());
+    }
+    // Nothing edited: nothing to refuse.
+    EXPECT_TRUE(WriteEditedRow(workstation2, QStringLiteral("PoolCodes"), where, {QStringLiteral("NP")}, loaded, loaded)
+                    .isEmpty());
+    EXPECT_EQ(workstation1.scalar(QStringLiteral("SELECT COUNT(*) FROM PoolCodes")).toInt(), 1);
 }
 
 } // namespace
