@@ -5,6 +5,7 @@
 #include "core/program_folder.h"
 #include "shell/ui/background.h"
 #include "shell/ui/main_window.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -100,8 +101,76 @@ TEST_F(BackgroundTest, ChoosingTheCurrentPictureItselfKeepsItWhole)
 {
     ASSERT_TRUE(writeBmp(backgroundPicturePath(), Qt::blue));
     const QByteArray original = readAll(backgroundPicturePath());
-    EXPECT_EQ(importBackgroundPicture(backgroundPicturePath(), programFolder()), PictureImport::Imported);
+    EXPECT_EQ(importBackgroundPicture(backgroundPicturePath(), programFolder()).result, PictureImport::Imported);
     EXPECT_EQ(readAll(backgroundPicturePath()), original);
+}
+
+// A bitmap header that states a picture of `width` x `height` at 24 bits,
+// followed by no pixels at all.
+QByteArray hugeBitmapHeader(qint32 width, qint32 height)
+{
+    QByteArray bmp(54, '\0');
+    auto put32 = [&](int at, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    return bmp;
+}
+
+TEST_F(BackgroundTest, RefusesWhatIsNoPictureOrTooLargeAndKeepsThePictureInUse)
+{
+    ASSERT_TRUE(writeBmp(backgroundPicturePath(), Qt::blue));
+    const QByteArray original = readAll(backgroundPicturePath());
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return dir.file(name);
+    };
+    // A file past the size limit, stated by its size alone (sparse: nothing is written).
+    const QString huge = dir.file("huge.bmp");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kMaxPictureFileBytes + 1));
+    }
+    const QString pipe = dir.file("pipe.bmp");
+    ASSERT_TRUE(makeSpecial(Special::Pipe, pipe));
+    const QString folder = dir.file("folder.bmp");
+    ASSERT_TRUE(makeSpecial(Special::Folder, folder));
+    const struct
+    {
+        QString path;
+        const char *said;
+    } cases[] = {
+        {write("text.bmp", "This is a letter, not a picture.\n"), "is not a bitmap picture"},
+        {write("empty.bmp", {}), "is not a bitmap picture"},
+        {write("giant.bmp", hugeBitmapHeader(60000, 60000)), "is not a bitmap picture"},
+        {huge, "more than a file of its kind can"},
+        {pipe, "is not a file that can be read"},
+        {folder, "is not a file that can be read"},
+    };
+    frmMDI window;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const qsizetype before = prompts.shown().size();
+        prompts.choose(c.path).press(ui::Button::Ok);
+        window.LoadNewPicture();
+        ASSERT_EQ(prompts.shown().size(), before + 2);
+        const QString said = prompts.shown().last().text;
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("The background picture was not changed.")));
+        EXPECT_EQ(readAll(backgroundPicturePath()), original);
+        EXPECT_FALSE(QFile::exists(previousPicturePath()));
+    }
 }
 
 TEST_F(BackgroundTest, ReportOnlyUserCannotImportAPicture)

@@ -2,9 +2,12 @@
 
 #include "core/program_folder.h"
 #include "core/version_text.h"
+#include "platform/db/outside_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSaveFile>
@@ -16,16 +19,10 @@ const QString kPictureName = QStringLiteral("Zentally.bmp");
 const QString kOldPictureName = QStringLiteral("ZentallyOld.bmp");
 const QString kInstalledMarker = QStringLiteral("ZentallyBackground.installed");
 
-// Copies `from` over `to` through a temporary file, so that a failed copy
-// leaves `to` as it was and copying a file onto itself keeps it whole.
-bool copyOver(const QString &from, const QString &to)
+// Writes `bytes` over `to` through a temporary file, so that a failed write
+// leaves `to` as it was.
+bool writeOver(const QByteArray &bytes, const QString &to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         return false;
@@ -35,6 +32,26 @@ bool copyOver(const QString &from, const QString &to)
         return false;
     }
     return target.commit();
+}
+
+// Copies `from` over `to`: a failed copy leaves `to` as it was and copying a
+// file onto itself keeps it whole.
+bool copyOver(const QString &from, const QString &to)
+{
+    db::OutsideFile source(from, kMaxPictureFileBytes);
+    QByteArray bytes;
+    return source.open() && source.readWhole(bytes) && writeOver(bytes, to);
+}
+
+// The bitmap held in `bytes`, read within the memory limit; a null image
+// when they hold none.
+QImage pictureOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAllocationLimit(kMaxPictureMegabytes);
+    return reader.read();
 }
 } // namespace
 
@@ -70,19 +87,39 @@ QString badgeText(bool dbOpen, bool singleUser, const QString &userName)
     return text;
 }
 
-PictureImport importBackgroundPicture(const QString &chosen, const QString &folder)
+PictureImportResult importBackgroundPicture(const QString &chosen, const QString &folder)
 {
     if (chosen.right(3).toUpper() != QStringLiteral("BMP"))
-        return PictureImport::NotBmp;
-    if (!QFileInfo(chosen).isFile())
-        return PictureImport::Missing;
+        return {PictureImport::NotBmp, {}};
+    if (!QFileInfo::exists(chosen))
+        return {PictureImport::Missing, {}};
+
+    db::OutsideFile source(chosen, kMaxPictureFileBytes);
+    QByteArray bytes;
+    if (!source.open() || !source.readWhole(bytes))
+        return {PictureImport::Refused,
+                source.errorString() + QStringLiteral("\rThe background picture was not changed.")};
+    if (pictureOf(bytes).isNull())
+        return {PictureImport::Refused,
+                QStringLiteral("%1 is not a bitmap picture that can be shown (or it is too large to show).\r"
+                               "The background picture was not changed.")
+                    .arg(QDir::toNativeSeparators(chosen))};
 
     const QString current = QDir(folder).filePath(kPictureName);
     const QString old = QDir(folder).filePath(kOldPictureName);
     if (!QFileInfo::exists(old) && QFileInfo::exists(current))
         copyOver(current, old);
-    copyOver(chosen, current);
-    return PictureImport::Imported;
+    writeOver(bytes, current);
+    return {PictureImport::Imported, {}};
+}
+
+QImage readBackgroundPicture(const QString &path)
+{
+    db::OutsideFile source(path, kMaxPictureFileBytes);
+    QByteArray bytes;
+    if (!source.open() || !source.readWhole(bytes))
+        return {};
+    return pictureOf(bytes);
 }
 
 QImage drawDefaultBackground(const QSize &size)

@@ -33,13 +33,33 @@ enum class PictureImport {
     Imported, // the chosen picture is now the program's picture
     NotBmp,   // the name does not end in BMP (any case)
     Missing,  // the chosen file does not exist
+    Refused,  // not a regular file, too large, unreadable or no picture: the text says which
+};
+
+// The most a background picture file may hold (a screen-sized bitmap holds
+// a few megabytes), and the most memory its picture may take once read.
+inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
+inline constexpr int kMaxPictureMegabytes = 256;
+
+struct PictureImportResult
+{
+    PictureImport result = PictureImport::Imported;
+    QString refusal; // for Refused: what the user is told, naming the file
 };
 
 // Makes `chosen` the background picture of the program folder `folder`:
 // the first import keeps the picture it replaces as "ZentallyOld.bmp"; the
-// chosen file then replaces "Zentally.bmp". Failures to copy are silent
-// (the Part's rule); choosing "Zentally.bmp" itself changes nothing.
-PictureImport importBackgroundPicture(const QString &chosen, const QString &folder);
+// chosen file then replaces "Zentally.bmp". The chosen file is read once,
+// through the bounded road of outside files (regular files only, at most
+// kMaxPictureFileBytes), and must be a bitmap the picture reader reads within
+// kMaxPictureMegabytes; anything else is refused and the picture in use
+// stays. Failures to copy are silent; choosing "Zentally.bmp" itself changes
+// nothing.
+PictureImportResult importBackgroundPicture(const QString &chosen, const QString &folder);
+
+// The picture of `path` read with the same limits; a null image when the
+// file is missing, too large or no picture.
+QImage readBackgroundPicture(const QString &path);
 
 // The program's own background: a calm gradient with lane lines, drawn here.
 QImage drawDefaultBackground(const QSize &size = QSize(1280, 800));

@@ -488,11 +488,7 @@ void frmMDI::ShowPicture()
 {
     // Read through QImage: QPixmap::load would serve a cached copy of the
     // picture that an import has just replaced.
-    QImage picture;
-    const QString path = backgroundPicturePath();
-    if (QFileInfo::exists(path))
-        picture.load(path);
-    m_imgSXII->setPixmap(QPixmap::fromImage(picture));
+    m_imgSXII->setPixmap(QPixmap::fromImage(readBackgroundPicture(backgroundPicturePath())));
 }
 
 void frmMDI::placeBadge()
@@ -528,9 +524,11 @@ void frmMDI::LoadNewPicture()
     const std::optional<QString> chosen = ui::prompter().file(request);
     if (!chosen)
         return;
-    switch (importBackgroundPicture(*chosen, programFolder())) {
+    const PictureImportResult imported = importBackgroundPicture(*chosen, programFolder());
+    switch (imported.result) {
     case PictureImport::NotBmp: ui::msgBox(QStringLiteral("Background picture must be a .bmp file.")); return;
     case PictureImport::Missing: ui::msgBox(QStringLiteral("Cannot open ") + *chosen); return;
+    case PictureImport::Refused: ui::msgBox(imported.refusal, ui::Buttons::Ok, ui::Icon::Exclamation); return;
     case PictureImport::Imported: ShowPicture(); return;
     }
 }
