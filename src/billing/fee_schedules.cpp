@@ -66,8 +66,6 @@ QString cellText(const GridArray &a, int r, int c)
 std::optional<Money> ParseFeeEntry(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.contains(u'-'))
-        return std::nullopt;
     QString number;
     for (QChar c : t) {
         if (c.isDigit() && c.unicode() < 128)

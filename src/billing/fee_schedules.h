@@ -21,8 +21,8 @@ inline constexpr Money kFeeMax = Money::fromCents(999999);
 inline const QString kFeeRangeMessage = QStringLiteral("Fees must be between 0.00 and 9,999.99");
 
 // A typed fee: blanks trimmed, every character other than digits and "."
-// dropped ("1,250" is 1250); empty is 0. nullopt (refused) for a minus sign,
-// more than one point, or a value above 9,999.99.
+// dropped ("1,250" is 1250, "-5" is 5: a fee is never negative); empty is 0.
+// nullopt (refused) for more than one point or a value above 9,999.99.
 std::optional<Money> ParseFeeEntry(const QString &text);
 
 // Standard fee array, rows from 1 and columns 0..10: 0 group "code desc",

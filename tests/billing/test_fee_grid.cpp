@@ -57,12 +57,19 @@ TEST_F(FeeGrid, TypedFeesAreStoredOrRefusedAndTabWraps)
     // The second fee, passed through untyped, keeps its empty value.
     EXPECT_EQ(rows("SELECT group_abbr, std_1, std_2, std_5 FROM GroupPayCodes"), QStringList{"AG|125000|<null>|70000"});
 
-    prompts.press(ui::Button::Ok);
+    // A minus is dropped: a fee is never negative.
     typeInCell(grid, QStringLiteral("-5"), Qt::Key_Tab);
     QApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("5.00"));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 3));
+    EXPECT_EQ(rows("SELECT group_abbr, std_1 FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringList{"SR|50000"});
+
+    prompts.press(ui::Button::Ok);
+    typeInCell(grid, QStringLiteral("1.2.3"), Qt::Key_Tab);
+    QApplication::processEvents();
     EXPECT_EQ(prompts.shown().last().text, QStringLiteral("Fees must be between 0.00 and 9,999.99"));
-    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 2));
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringLiteral("0"));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 3));
+    EXPECT_EQ(rows("SELECT group_abbr, std_2 FROM GroupPayCodes WHERE group_abbr = 'SR'"), QStringList{"SR|<null>"});
     w.close();
 }
 

@@ -15,8 +15,8 @@ TEST(FeeEntry, TypedFeesAreReadOrRefused)
         const char *typed;
         const char *fee; // nullptr: refused
     } cases[] = {
-        {"12.5", "12.5"},       {"1,250", "1250"},    {"abc", "0"},    {"", "0"},
-        {"9999.99", "9999.99"}, {"12.345", "12.345"}, {"-5", nullptr}, {"1.2.3", nullptr},
+        {"12.5", "12.5"},       {"1,250", "1250"},    {"abc", "0"}, {"", "0"},
+        {"9999.99", "9999.99"}, {"12.345", "12.345"}, {"-5", "5"},  {"1.2.3", nullptr},
         {"10000", nullptr},     {" 7 ", "7"},         {".", "0"},
     };
     for (const auto &c : cases) {
