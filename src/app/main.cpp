@@ -5,6 +5,7 @@
 #include "core/process_memory.h"
 #include "core/program_folder.h"
 #include "platform/ui/banded_style.h"
+#include "platform/ui/one_line_boxes.h"
 #include "platform/ui/qt_prompter.h"
 #include "shell/ui/background.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
     zt::ui::UseProgramStyle();
+    // A tab or a line break pasted into a one-line box arrives as a space.
+    zt::ui::KeepEveryBoxOnOneLine();
 
     // Every box goes through the Qt prompter.
     zt::ui::useQtPrompterByDefault();

@@ -4,6 +4,7 @@
 // Every test starts from the program's start-up state.
 #include "core/state_reset.h"
 #include "platform/ui/banded_style.h"
+#include "platform/ui/one_line_boxes.h"
 #include "platform/ui/qt_prompter.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ int main(int argc, char **argv)
                                                          : QLocale(QLocale::English, QLocale::UnitedStates));
     // Windows paint as the program paints them.
     zt::ui::UseProgramStyle();
+    // One-line boxes keep to one line, as the program's do.
+    zt::ui::KeepEveryBoxOnOneLine();
     // A box that a test did not script shows as the program shows it.
     zt::ui::useQtPrompterByDefault();
     ::testing::InitGoogleTest(&argc, argv);

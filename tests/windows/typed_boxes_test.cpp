@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +285,50 @@ TEST_F(CatalogTypedBoxes, EveryBoxThatTakesTypingIsReadByItsWindow)
         }
     }
     EXPECT_GT(tried, 50);
+}
+
+// A tab or a line break pasted into a one-line box of any window (a payee, a
+// name, a note, the box of a combo) arrives as a space: nothing that the box
+// stores can cut the line of a list or a report.
+TEST_F(CatalogTypedBoxes, APastedTabOrLineBreakArrivesAsASpace)
+{
+    ui::ScopedPrompter answering(looking);
+    int pasted = 0;
+    for (const WindowEntry &entry : windowCatalog()) {
+        if (notTried(entry.key))
+            continue;
+        SCOPED_TRACE(entry.key.toStdString());
+        trial(entry, [&](QWidget &w) {
+            const QPointer<QWidget> alive(&w);
+            const auto leave = qScopeGuard([&] {
+                if (auto *dialog = qobject_cast<QDialog *>(alive.data()); dialog && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            for (QLineEdit *box : w.findChildren<QLineEdit *>()) {
+                if (!alive || box->window() != w.window())
+                    continue;
+                bringForward(*box);
+                if (!takesTyping(*box))
+                    continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                const QString before = box->text();
+                QApplication::clipboard()->setText(QStringLiteral("Ab\tc\r\nd"));
+                box->setFocus(Qt::TabFocusReason);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                settle();
+                if (!alive)
+                    return;
+                const QString after = box->text();
+                EXPECT_FALSE(after.contains(QLatin1Char('\t')) || after.contains(QLatin1Char('\n'))
+                             || after.contains(QLatin1Char('\r')))
+                    << "the box holds " << after.toStdString();
+                if (after != before)
+                    ++pasted;
+            }
+        });
+    }
+    EXPECT_GT(pasted, 50);
 }
 
 } // namespace zt::test
