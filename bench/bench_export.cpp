@@ -662,25 +662,90 @@ qint64 rawRegistration(sqlite3 *db, const QString &work, const QString &target)
     return qint64(exported.size());
 }
 
-// How many of the raw side's roster lines differ from the program's (the
-// header lines aside); -1 when the counts differ.
-qint64 differingLines(const QString &rawFile, const QStringList &program)
+// The lines of a roster, a line at a time, with their line ends: from a
+// file, or from the one member of an archive.
+class LineReader
 {
-    QFile f(rawFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> raw = f.readAll().split('\n');
-    if (raw.size() - 1 != program.size())
+public:
+    explicit LineReader(const QString &file) : m_file(file) { m_ok = m_file.open(QIODevice::ReadOnly); }
+    LineReader(const QString &archive, const char *member)
+    {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+        m_member = m_zip ? zip_fopen(m_zip, member, 0) : nullptr;
+        m_ok = m_member != nullptr;
+    }
+    ~LineReader()
+    {
+        if (m_member)
+            zip_fclose(m_member);
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    bool ok() const { return m_ok; }
+    // The next line; false at the end.
+    bool next(QByteArray &line)
+    {
+        if (!m_member) {
+            line = m_file.readLine();
+            return !line.isEmpty();
+        }
+        for (;;) {
+            const qsizetype end = m_buf.indexOf('\n', m_at);
+            if (end >= 0 || m_done) {
+                const qsizetype stop = end >= 0 ? end + 1 : m_buf.size();
+                line = m_buf.mid(m_at, stop - m_at);
+                m_at = stop;
+                return !line.isEmpty();
+            }
+            m_buf.remove(0, m_at);
+            m_at = 0;
+            char chunk[65536];
+            const zip_int64_t n = zip_fread(m_member, chunk, sizeof chunk);
+            if (n <= 0)
+                m_done = true;
+            else
+                m_buf.append(chunk, qsizetype(n));
+        }
+    }
+
+private:
+    QFile m_file;
+    zip_t *m_zip = nullptr;
+    zip_file_t *m_member = nullptr;
+    QByteArray m_buf;
+    qsizetype m_at = 0;
+    bool m_done = false;
+    bool m_ok = false;
+};
+
+// How many of the raw side's roster lines differ from those of the OB3 file
+// in the program's archive (the two header lines aside), read a line at a
+// time side by side, so that the check holds no more than a line of each;
+// -1 when a file cannot be read or the counts differ.
+qint64 differingLines(const QString &rawFile, const QString &programArchive)
+{
+    LineReader raw(rawFile);
+    LineReader program(programArchive, "OFILE001.OB3");
+    if (!raw.ok() || !program.ok())
         return -1;
     qint64 differ = 0;
-    for (qsizetype i = 2; i < program.size(); ++i) {
-        if (raw[i].chopped(1) == program[i].toLatin1())
+    QByteArray a, b;
+    for (qint64 i = 0;; ++i) {
+        const bool moreRaw = raw.next(a);
+        if (moreRaw != program.next(b))
+            return -1;
+        if (!moreRaw)
+            return differ;
+        if (i < 2 || a == b)
             continue;
         if (++differ <= 3)
-            std::fprintf(stderr, "line %lld differs:\n  raw     %s\n  program %s\n", static_cast<long long>(i),
-                         raw[i].chopped(1).constData(), program[i].toLatin1().constData());
+            std::fprintf(stderr, "line %lld differs:\n  raw     %s  program %s", static_cast<long long>(i),
+                         a.constData(), b.constData());
     }
-    return differ;
 }
 
 struct ClubFigures
@@ -813,11 +878,11 @@ ClubFigures measure(const QString &path, const QString &folder)
     if (written != r.athletes)
         std::fprintf(stderr, "the roster run wrote %d athletes of %lld\n", written, r.athletes);
     // The raw side's lines beside the program's: the runs above empty the
-    // folders in turn, so one more raw run, untimed, leaves its file.
+    // folders in turn, so one more run of each, untimed, leaves its file.
     b.emptyFolders();
     r.rosterLines = b.rawRoster();
-    r.differ = differingLines(b.work + QStringLiteral("/OFILE001.OB3"),
-                              exp::Ob3RosterLines(exp::LoadExportAthletes(b.club, {}), b.roster));
+    const exp::RunResult program = exp::ExportRoster(b.club, exp::ExportFilters{}, b.roster, true, b.out);
+    r.differ = differingLines(b.work + QStringLiteral("/OFILE001.OB3"), program.archive);
     int registered = 0;
     const bench::PairedSamples batches = bench::timePairs(
         bench::kRuns, [&] { b.resetBatches(); }, [&] { registered = b.programBatch(); }, [&] { b.resetBatches(); },
