@@ -2,6 +2,7 @@
 #include "dos_conversion/conversion_steps.h"
 #include "dos_conversion/staging_rows.h"
 #include "dos_conversion/value_rules.h"
+#include "platform/db/case_fold.h"
 #include "schema/club_tables.h"
 
 #include <QSet>
@@ -144,9 +145,13 @@ void ConvertDescriptions(ConversionContext &c)
 {
     if (!c.staging.hasTable(QStringLiteral("DESLIST")))
         return;
-    db::Statement exists(c.club,
-                         QStringLiteral("SELECT 1 FROM %1 WHERE foldcase(desc_name) = foldcase(?) LIMIT 1")
-                             .arg(quoteIdent(club::Descriptions)));
+    // The list keeps each description once, whatever the case of its
+    // letters: the folded names already there, and those added, are held
+    // here, so that each row costs one look-up however long the list grows.
+    QSet<QString> taken;
+    db::Statement stored(c.club, QStringLiteral("SELECT desc_name FROM %1").arg(quoteIdent(club::Descriptions)));
+    while (stored.next())
+        taken.insert(db::foldCase(stored.text(0)));
     db::Statement add(c.club,
                       QStringLiteral("INSERT INTO %1 (desc_name) VALUES (?)").arg(quoteIdent(club::Descriptions)));
     StagingRows rows(c.staging.db(), QStringLiteral("SELECT * FROM DESLIST ORDER BY rowid"));
@@ -154,11 +159,11 @@ void ConvertDescriptions(ConversionContext &c)
         const QString name = dosText(rows["DescName"]).trimmed();
         if (name.isEmpty())
             continue;
-        exists.bind(1, name);
-        const bool found = exists.next();
-        exists.reset();
-        if (!found)
-            add.bind(1, name).execute();
+        const QString folded = db::foldCase(name);
+        if (taken.contains(folded))
+            continue;
+        taken.insert(folded);
+        add.bind(1, name).execute();
     }
 }
 

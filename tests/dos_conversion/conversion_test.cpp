@@ -438,6 +438,35 @@ TEST_F(DosConversion, AMemoWithoutItsEndMarkIsRefusedInBoundedTimeAndMemory)
     EXPECT_FALSE(QFileInfo::exists(fullRequest().newDatabasePath));
 }
 
+// A long list of descriptions lands each name once, whatever the case of its
+// letters, at a cost that grows with the list, not with its square.
+TEST_F(DosConversion, ALongDescriptionListLandsEachNameOnceInTimeThatGrowsWithIt)
+{
+    fx::DosData data = fx::sampleDosData();
+    auto &list = data.rows["DESLIST"];
+    list.clear();
+    const int names = 15000;
+    for (int i = 0; i < names; ++i) {
+        list.append({{"DescName", QStringLiteral("Meet fee %1 \u00fcber").arg(i)}});
+        if (i % 3 == 0) // the same name again, in capitals
+            list.append({{"DescName", QStringLiteral("MEET FEE %1 \u00dcBER").arg(i / 2)}});
+    }
+    QDir(source).removeRecursively();
+    ASSERT_TRUE(fx::writeDosFolder(source, data));
+
+    QElapsedTimer clock;
+    clock.start();
+    const ConversionResult result = ConvertDatabase(fullRequest());
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    db::Database club(fullRequest().newDatabasePath, db::OpenMode::Exclusive);
+    EXPECT_EQ(one(club, "SELECT COUNT(*) FROM Descriptions WHERE desc_name LIKE 'meet fee %'").toInt(), names);
+    EXPECT_EQ(one(club, "SELECT COUNT(DISTINCT foldcase(desc_name)) FROM Descriptions").toInt(),
+              one(club, "SELECT COUNT(*) FROM Descriptions").toInt());
+    EXPECT_EQ(one(club, "SELECT desc_name FROM Descriptions WHERE desc_name LIKE 'meet fee 10 %'").toString(),
+              QStringLiteral("Meet fee 10 \u00fcber"));
+}
+
 // The club a conversion makes where no other club gives it a mode is its
 // owner's alone, under the usual umask as under any.
 TEST_F(DosConversion, TheNewClubIsPrivateUnderTheUsualUmask)
