@@ -422,10 +422,10 @@ void ReportPreview::fitToPage()
 
 void ReportPreview::showCurrentPage()
 {
-    if (!m_pageBox->hasFocus() || !m_pageBox->isModified()) {
-        m_pageBox->setText(QString::number(currentPage()));
-        m_pageBox->setModified(false);
-    }
+    // After every move the box names the page shown: a number typed there
+    // and left without Enter is dropped, not kept beside another page.
+    m_pageBox->setText(QString::number(currentPage()));
+    m_pageBox->setModified(false);
     m_zoomText->setText(QStringLiteral("%1%").arg(std::lround(zoomPercent())));
 }
 

@@ -247,6 +247,37 @@ TEST_F(Preview, WholePageViewPagesPageByPage)
     EXPECT_EQ(scrolledTo(), 0);
 }
 
+// A number typed into the page box and left without Enter is not where the
+// view is: every move by a button names the page then shown.
+TEST_F(Preview, ThePageBoxNamesThePageShownAfterEveryMove)
+{
+    const QString last = QString::number(pages.pageCount());
+    const struct
+    {
+        std::function<void()> move;
+        QString shown;
+    } moves[] = {
+        {[this] { click("Last Page"); }, last},
+        {[this] { click("Previous Page"); }, QString::number(pages.pageCount() - 1)},
+        {[this] { click("First Page"); }, "1"},
+        {[this] { click("Next Page"); }, "2"},
+        {[this] { click("Last Page"); }, last},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.shown.toStdString());
+        QTest::mouseClick(pageBox, Qt::LeftButton);
+        QTest::keyClick(pageBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pageBox, "50");
+        m.move();
+        QApplication::processEvents();
+        EXPECT_EQ(QString::number(preview->currentPage()), m.shown);
+        EXPECT_EQ(pageBox->text(), m.shown);
+    }
+    // Enter after a move goes to the page the box names.
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    EXPECT_EQ(QString::number(preview->currentPage()), last);
+}
+
 // At a small zoom, where several pages share the window, Last Page shows the
 // last page in the page box, and Next and Previous Page move from there.
 TEST_F(Preview, LastPageAtASmallZoomIsTheLastPage)
