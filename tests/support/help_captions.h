@@ -316,10 +316,21 @@ inline QList<QStringList> writtenMenuPaths(const QString &html)
     return paths;
 }
 
+// `html` without its "Open it from ..." (or "with") sentences: the road to
+// a window through menus, tabs and buttons of other windows is checked by
+// following it (WindowCheck.HelpDirectionsLeadToTheirWindows), not here.
+inline QString withoutOpeningDirections(QString html)
+{
+    static const QRegularExpression directions(QStringLiteral("Open it (?:from|with)\\s.*?\\.(?=\\s|<|$)"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    return html.remove(directions);
+}
+
 // The captions the page `page` of text `html` names, in bold, in quotes or
 // as a written-out menu path, that the user cannot find in `found`.
-inline QStringList captionsNotFound(const QString &page, const QString &html, const WindowCaptions &found)
+inline QStringList captionsNotFound(const QString &page, const QString &fullHtml, const WindowCaptions &found)
 {
+    const QString html = withoutOpeningDirections(fullHtml);
     const auto there = [&](const QString &name) {
         if (shownInOtherStates().contains({page, name}))
             return true;

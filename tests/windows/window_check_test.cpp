@@ -13,9 +13,13 @@
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/multi_column_combo.h"
+#include "shell/ui/connection.h"
 #include "shell/ui/help_about.h"
+#include "shell/ui/startup.h"
 #include "support/help_captions.h"
 #include "support/help_sentences.h"
+#include "transactions/ui/speed_add_dialog.h"
 #include "windows/catalog_fixture.h"
 #include "windows/window_rules.h"
 
@@ -25,6 +29,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -35,6 +40,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
+
+#include <deque>
 
 namespace zt::test {
 
@@ -368,8 +376,10 @@ TEST_F(WindowCheck, HelpCheckReadsQuotesAndPathsByTheirWords)
         {"<p>It asks &quot;Delete this account?&quot;; type a name such as &quot;Pool rental&quot;.</p>", {}},
         {"<p>You see &quot;Saved.&quot; or, when the two differ, &quot;Not saved. Try again.&quot;</p>", {}},
         {"<p>A quote nothing places is a caption: &quot;Subtotals&quot;.</p>", {QStringLiteral("Subtotals")}},
-        {"<p>Open it from File &gt; Import (or File &gt; Export &gt; Athletes).</p>",
+        {"<p>Find it under File &gt; Import (or File &gt; Export &gt; Athletes).</p>",
          {QStringLiteral("File > Export > Athletes")}},
+        // The road in a window's directions is followed by the directions check instead.
+        {"<p>Open it from <b>Reports &gt; Administrative &gt; Athlete Rosters</b>. Press <b>Totals</b>.</p>", {}},
         {"<dl><dt>Options &gt; Import Picture</dt><dd>Puts a picture.</dd></dl>", {}},
         {"<p><b>F1</b> and <b>Ctrl+O</b> are keys; <b>Totals</b> is shown, <b>Balance</b> and <b>Delete</b> are "
          "not.</p>",
@@ -748,6 +758,242 @@ TEST_F(WindowCheck, HelpCheckReadsKeyAndOutputSentences)
     };
     for (const auto &c : outputCases)
         EXPECT_EQ(wrongOutputSentences(QString::fromUtf8(c.html)), c.wrong) << c.html;
+}
+
+} // namespace zt::test
+
+namespace zt::test {
+
+namespace {
+
+// The menu paths a window's help page gives as the way to open it: each path
+// ("Reports > Administrative > Athlete Rosters > Create Custom Age Groups")
+// written in its "Open it from ..." (or "with") sentence, step by step.
+QList<QStringList> openingPaths(const QString &html)
+{
+    static const QString joining = QStringLiteral("(?:for|and|of|to|on|by|the|a|an|in) ");
+    static const QString word = QStringLiteral("[A-Z][\\w'-]*");
+    static const QString step = QStringLiteral("%1(?:(?: / |/| )(?:%2)*%1)*").arg(word, joining);
+    static const QRegularExpression path(QStringLiteral("%1(?: > %1)+").arg(step));
+    static const QRegularExpression sentence(QStringLiteral("Open it (?:from|with) (.*?)(?:\\.(?:\\s|$)|$)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const QString text = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    QList<QStringList> paths;
+    for (auto s = sentence.globalMatch(text); s.hasNext();) {
+        const QString said = s.next().captured(1);
+        for (auto p = path.globalMatch(said); p.hasNext();)
+            paths << p.next().captured(0).split(QStringLiteral(" > "));
+    }
+    return paths;
+}
+
+// Roads a page names that the check cannot take to their end, and why.
+const struct
+{
+    const char *path, *why;
+} kRoadsNotFollowed[] = {
+    {"File > Install Update", "asks which road to take, then for an update package, before any window shows"},
+    {"File > Restore", "asks for a backup file before the window shows, then opens the club again"},
+    {"File > Web Browser", "the web browser module is loaded only by the program itself"},
+};
+
+bool followed(const QStringList &path)
+{
+    return std::none_of(std::begin(kRoadsNotFollowed), std::end(kRoadsNotFollowed),
+                        [&](const auto &road) { return path.join(QStringLiteral(" > ")) == QLatin1String(road.path); });
+}
+
+} // namespace
+
+// A question a window asks on its way out is one its page tells of: Speed
+// Add's Exit after an amount was typed, answered No, keeps the window.
+TEST_F(WindowCheck, HelpSpeedAddTellsOfItsExitQuestion)
+{
+    startWithNewClub();
+    fillClub();
+    showMainWindow();
+    ui::ScopedPrompter answering(looking);
+    QStringList asked;
+    openAndLook(catalogEntry(QStringLiteral("frmFamSpeedAdd")), [&](QWidget &w) {
+        auto *speedAdd = qobject_cast<frmFamSpeedAdd *>(&w);
+        ASSERT_NE(speedAdd, nullptr);
+        w.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"))->setListIndex(0);
+        ASSERT_TRUE(speedAdd->enterAmount(0, QStringLiteral("12.00")));
+        looking.asked.clear();
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("SSCTool_6")), Qt::LeftButton);
+        settle();
+        asked = looking.asked;
+        EXPECT_TRUE(w.isVisible()) << "No keeps the window open";
+    });
+    ASSERT_EQ(asked.size(), 1);
+    const QString page = QTextDocumentFragment::fromHtml(helpPageSource(QStringLiteral("frmFamSpeedAdd.html")))
+                             .toPlainText()
+                             .simplified();
+    EXPECT_TRUE(page.contains(QString(asked.first()).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()))
+        << asked.first().toStdString();
+}
+
+// The roads a page's directions give, alternatives apart, the other
+// sentences of the page left out.
+TEST_F(WindowCheck, HelpDirectionsAreReadStepByStep)
+{
+    const struct
+    {
+        const char *html;
+        QList<QStringList> paths;
+    } cases[] = {
+        {"<p>Sets them. Open it from <b>Set-up &gt; Language Preferences &gt; Words</b> or\n<b>Set-up &gt; "
+         "Language Preferences &gt; Phrases</b>. Then File &gt; Backup.</p>",
+         {{"Set-up", "Language Preferences", "Words"}, {"Set-up", "Language Preferences", "Phrases"}}},
+        {"<p>Open it with <b>File &gt; Backup</b> (Ctrl+B).</p>", {{"File", "Backup"}}},
+        {"<p>Open it from <b>File &gt; Export &gt; Account Email Addresses for Outlook</b>, <b>Accounts &gt; "
+         "Athlete Registration</b> (the button) or Reports &gt; Account Financials &gt; Athlete Posting Lists.</p>",
+         {{"File", "Export", "Account Email Addresses for Outlook"},
+          {"Accounts", "Athlete Registration"},
+          {"Reports", "Account Financials", "Athlete Posting Lists"}}},
+        {"<p>Open it with <b>ZudurArorera</b> on the menu bar.</p>", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(openingPaths(QString::fromUtf8(c.html)), c.paths) << c.html;
+}
+
+// Each window's help page says where to open it; following those steps
+// through the menus, the tabs and the buttons, as a user does, opens that
+// window and no other.
+TEST_F(WindowCheck, HelpDirectionsLeadToTheirWindows)
+{
+    startWithNewClub();
+    fillClub();
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+    // A swimming club registered with the national body: every menu item is
+    // on, also after a road that opens the club again.
+    const QString club = gDBPath;
+    gDataDB->execute(QStringLiteral("UPDATE OPTIONS SET default_RegType = 'USS'"));
+    const auto everyMenuOn = [&] {
+        gRegBody = QStringLiteral("USS");
+        gSport = 0;
+        window->ActivateMainMenu(true);
+        window->EnableMenusForSport(true);
+        window->EnableFileMenu(true);
+    };
+    everyMenuOn();
+
+    std::deque<QString> pending;
+    QStringList opened;
+    std::function<void(QWidget &)> followIn;
+    // Every window a step opens is noted; the steps left are taken in it.
+    ui::ScopedModalDriver driving([&](QDialog &d) {
+        opened << d.objectName();
+        if (!pending.empty()) {
+            d.show();
+            settle();
+            followIn(d);
+        }
+        return int(QDialog::Rejected);
+    });
+    // Takes the next steps in `w`: items of its menu bar and their menus,
+    // the pages of its tab controls, its buttons.
+    followIn = [&](QWidget &w) {
+        QList<QAction *> items;
+        const auto menuBarOf = [&] {
+            if (auto *main = qobject_cast<QMainWindow *>(&w))
+                return main->menuBar()->actions();
+            QList<QAction *> onBar;
+            for (QMenuBar *bar : w.findChildren<QMenuBar *>())
+                onBar << bar->actions();
+            return onBar;
+        };
+        items = menuBarOf();
+        while (!pending.empty()) {
+            const QString step = readCaption(pending.front(), false);
+            const auto match = [&](const QString &caption) { return readCaption(caption) == step; };
+            const auto item = std::find_if(items.begin(), items.end(), [&](QAction *a) { return match(a->text()); });
+            const auto afterwards = [&] {
+                settle();
+                // A work window opened inside the main window takes the steps left.
+                if (pending.empty() || &w != window.get())
+                    return;
+                if (QMdiSubWindow *sub = window->mdiArea()->activeSubWindow(); sub && sub->widget()) {
+                    opened << sub->widget()->objectName();
+                    followIn(*sub->widget());
+                }
+            };
+            if (item != items.end()) {
+                pending.pop_front();
+                if (QMenu *menu = (*item)->menu()) {
+                    EXPECT_TRUE((*item)->isEnabled()) << (*item)->text().toStdString() << " is off";
+                    items = menu->actions();
+                    continue;
+                }
+                EXPECT_TRUE((*item)->isEnabled()) << (*item)->text().toStdString() << " is off";
+                (*item)->trigger();
+                afterwards();
+                return;
+            }
+            bool turned = false;
+            for (QTabWidget *tabs : w.findChildren<QTabWidget *>())
+                for (int i = 0; i < tabs->count() && !turned; ++i)
+                    if (tabs->isVisibleTo(&w) && match(tabs->tabText(i))) {
+                        tabs->setCurrentIndex(i);
+                        turned = true;
+                    }
+            if (turned) {
+                pending.pop_front();
+                settle();
+                items = menuBarOf();
+                continue;
+            }
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+                if (!button && b->isVisibleTo(&w) && b->isEnabled() && match(b->text()))
+                    button = b;
+            if (!button) {
+                ADD_FAILURE() << "no step \"" << pending.front().toStdString() << "\" in "
+                              << w.objectName().toStdString();
+                pending.clear();
+                return;
+            }
+            pending.pop_front();
+            button->click();
+            afterwards();
+            return;
+        }
+    };
+
+    int roads = 0;
+    const QDir pages(QStringLiteral(":/help"));
+    for (const QString &page : pages.entryList({QStringLiteral("frm*.html")})) {
+        const QString windowClass = page.section(QLatin1Char('.'), 0, 0);
+        for (const QStringList &path : openingPaths(helpPageSource(page))) {
+            if (!followed(path))
+                continue;
+            SCOPED_TRACE((page + QStringLiteral(": ") + path.join(QStringLiteral(" > "))).toStdString());
+            opened.clear();
+            pending.assign(path.begin(), path.end());
+            followIn(*window);
+            settle();
+            EXPECT_TRUE(pending.empty()) << "steps left over";
+            EXPECT_EQ(opened.value(opened.size() - 1), windowClass)
+                << "opened: " << opened.join(QStringLiteral(", ")).toStdString()
+                << "; asked: " << looking.asked.join(QStringLiteral(" / ")).toStdString();
+            looking.asked.clear();
+            ++roads;
+            window->mdiArea()->closeAllSubWindows();
+            settle();
+            // A road that closes the club on its way (a restore, an update)
+            // leaves it closed: opened again for the next.
+            if (!gDBOpen) {
+                gDBPath = club;
+                ASSERT_TRUE(OpenLocalDB());
+                LoadDatabaseSettings();
+                everyMenuOn();
+            }
+        }
+    }
+    EXPECT_GT(roads, 20);
 }
 
 } // namespace zt::test
