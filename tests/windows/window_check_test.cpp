@@ -795,6 +795,7 @@ const struct
     {"File > Install Update", "asks which road to take, then for an update package, before any window shows"},
     {"File > Restore", "asks for a backup file before the window shows, then opens the club again"},
     {"File > Web Browser", "the web browser module is loaded only by the program itself"},
+    {"File > Unzip File", "asks for the zip file before the window shows"},
 };
 
 bool followed(const QStringList &path)
@@ -883,6 +884,7 @@ TEST_F(WindowCheck, HelpDirectionsLeadToTheirWindows)
 
     std::deque<QString> pending;
     QStringList opened;
+    QList<QPointer<QWidget>> leftOpen;
     std::function<void(QWidget &)> followIn;
     // Every window a step opens is noted; the steps left are taken in it.
     ui::ScopedModalDriver driving([&](QDialog &d) {
@@ -911,15 +913,23 @@ TEST_F(WindowCheck, HelpDirectionsLeadToTheirWindows)
             const QString step = readCaption(pending.front(), false);
             const auto match = [&](const QString &caption) { return readCaption(caption) == step; };
             const auto item = std::find_if(items.begin(), items.end(), [&](QAction *a) { return match(a->text()); });
+            const QWidgetList before = QApplication::topLevelWidgets();
             const auto afterwards = [&] {
                 settle();
-                // A work window opened inside the main window takes the steps left.
-                if (pending.empty() || &w != window.get())
+                // A window left open by the step (a work window inside the
+                // main window, a list of its own beside it) takes the steps left.
+                QWidget *shown = nullptr;
+                if (QMdiSubWindow *sub = window->mdiArea()->activeSubWindow(); sub && sub->widget())
+                    shown = sub->widget();
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (!shown && top->isVisible() && !before.contains(top))
+                        shown = top;
+                if (!shown || opened.contains(shown->objectName()))
                     return;
-                if (QMdiSubWindow *sub = window->mdiArea()->activeSubWindow(); sub && sub->widget()) {
-                    opened << sub->widget()->objectName();
-                    followIn(*sub->widget());
-                }
+                opened << shown->objectName();
+                leftOpen << shown;
+                if (!pending.empty())
+                    followIn(*shown);
             };
             if (item != items.end()) {
                 pending.pop_front();
@@ -981,6 +991,10 @@ TEST_F(WindowCheck, HelpDirectionsLeadToTheirWindows)
                 << "; asked: " << looking.asked.join(QStringLiteral(" / ")).toStdString();
             looking.asked.clear();
             ++roads;
+            for (const QPointer<QWidget> &w : std::as_const(leftOpen))
+                if (w && w->isWindow())
+                    w->close();
+            leftOpen.clear();
             window->mdiArea()->closeAllSubWindows();
             settle();
             // A road that closes the club on its way (a restore, an update)
