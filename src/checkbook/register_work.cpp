@@ -130,19 +130,23 @@ qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replace
     return memPtr;
 }
 
-bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working)
+bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
+                   const db::RowImage &loaded)
 {
     if (IsTransferChild(club, acctNo, key))
         return false;
     db::Transaction tx(club);
+    loaded.check(club);
     const RowFacts row = readRow(club, key);
     if (!row.found)
         return false;
+    if (SameSplits(previous, working))
+        return true; // nothing changed: the splits and their mirrors stand
     const Money debit = positivePart(row.debit);
     const Money credit = positivePart(row.credit);
     const int count = gSaveChkSplitArray(club, key, working, acctNo);
-    gUpdateChkTransfers(club, key, previous, working, row.date.isValid() ? row.date : QDate::currentDate(), row.payee,
-                        acctNo, debit, credit);
+    gReplaceChkTransfers(club, key, previous, working, row.date.isValid() ? row.date : QDate::currentDate(), row.payee,
+                         acctNo, debit, credit);
     gBalanceChkSplits(club, key, acctNo, count, debit, credit);
     tx.commit();
     return true;
@@ -150,11 +154,9 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
 
 QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &working)
 {
-    const RowFacts row = readRow(club, key);
-    if (!row.found)
+    if (SameSplits(previous, working))
         return {};
-    return ClearedMirrorQuestion(club, key, previous, working, row.date, positivePart(row.debit),
-                                 positivePart(row.credit));
+    return ClearedMirrorQuestion(ClearedMirrorAccounts(club, key, previous));
 }
 
 } // namespace zt::checkbook

@@ -6,6 +6,7 @@
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 
 #include <QString>
 
@@ -33,15 +34,19 @@ bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
 // Gives the new mem_ptr.
 qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting);
 
-// Stores the splits accepted in the split view: the working array as the
-// row's splits, the transfer mirrors brought in line with it (a mirror that
-// stays in its account keeps its key and mark), and the remainder added. Refused (false, nothing
-// written) for a transfer mirror, whose one split must keep its link.
-bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working);
+// Stores the splits accepted in the split view when they differ from
+// `previous` (the splits as loaded): the working array as the row's splits,
+// the transfer mirrors made anew (gReplaceChkTransfers), and the remainder
+// added. Refused (false, nothing written) for a transfer mirror, whose one
+// split must keep its link. Throws db::RowChangedError, writing nothing,
+// when the row or its splits are no longer as `loaded` (ReadChkTransImage,
+// taken when the splits were loaded) holds them.
+bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
+                   const db::RowImage &loaded = {});
 
 // The question the split view asks before SaveSplitView when the new splits
-// change the amount of a mirror that its account has cleared (see
-// ClearedMirrorQuestion); empty when they change none. Throws DbError.
+// replace or remove a transfer mirror that its account has cleared (naming
+// that account); empty when they replace none. Throws DbError.
 QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &working);
 
 } // namespace zt::checkbook

@@ -4,6 +4,7 @@
 #include "checkbook/split_array.h"
 #include "checkbook/transfers.h"
 #include "core/money_text.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
 
@@ -69,20 +70,33 @@ QString ClearedChangedQuestion()
     return questionWith(QStringLiteral("Cleared check/deposit has been changed."));
 }
 
-QString ClearedMirrorQuestion(db::Database &club, const TransInput &in)
+bool ChangesStoredRow(db::Database &club, const TransInput &in)
 {
-    return ClearedMirrorQuestion(club, in.key, in.previous, in.splits, in.date, StoredAmount(in.paymentText),
-                                 StoredAmount(in.depositText));
+    if (in.key == 0)
+        return true;
+    const db::ResultSet stored =
+        club.select(QStringLiteral("SELECT check_date, check_number, check_desc, check_note, debit_amount, "
+                                   "credit_amount, check_stat FROM ChkTrans WHERE splittran_ptr = ?"),
+                    {in.key});
+    if (stored.isEmpty())
+        return true;
+    const QVariantList &row = stored.rows[0];
+    const QDate date = in.date.isValid() ? in.date : QDate::currentDate();
+    const QString status = in.status.isEmpty() ? QStringLiteral(" ") : in.status;
+    const QString storedStatus = row[6].toString().isEmpty() ? QStringLiteral(" ") : row[6].toString();
+    const bool same = db::dateFromText(row[0].toString()) == date
+        && row[1].toLongLong() == CheckNumberFromText(in.checkNumberText) && row[2].toString() == in.payee.trimmed()
+        && row[3].toString() == in.note.trimmed() && Money::fromRaw(row[4].toLongLong()) == StoredAmount(in.paymentText)
+        && Money::fromRaw(row[5].toLongLong()) == StoredAmount(in.depositText) && storedStatus == status
+        && SameSplits(in.previous, in.splits);
+    return !same;
 }
 
-QString ClearedMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &splits,
-                              const QDate &date, Money payment, Money deposit)
+QString ClearedMirrorQuestion(db::Database &club, const TransInput &in)
 {
-    if (ClearedMirrorChanges(club, key, previous, splits, date.isValid() ? date : QDate::currentDate(), payment,
-                             deposit)
-            .empty())
+    if (in.key == 0 || !ChangesStoredRow(club, in))
         return {};
-    return ClearedChangedQuestion();
+    return ClearedMirrorQuestion(ClearedMirrorAccounts(club, in.key, in.previous));
 }
 
 QString ClearedQuestion(const TransInput &in)
@@ -130,6 +144,7 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
         throw AccountNotFound();
     if (in.key != 0)
         in.loaded.check(club);
+    const bool changes = ChangesStoredRow(club, in);
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);
     if (applyClearedChange && !ClearedQuestion(in).isEmpty())
@@ -153,10 +168,12 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
         key = qint32(club.lastInsertRowId());
     }
     const int count = gSaveChkSplitArray(club, key, in.splits, in.acctNo);
-    if (in.key != 0)
-        gUpdateChkTransfers(club, key, in.previous, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
-    else
+    // The transfer mirrors are derived from the row: a save that changes it
+    // makes them anew; one that changes nothing leaves them as they stand.
+    if (in.key == 0)
         gCreateChkTransfers(club, key, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
+    else if (changes)
+        gReplaceChkTransfers(club, key, in.previous, in.splits, date, in.payee.trimmed(), in.acctNo, pay, dep);
     gBalanceChkSplits(club, key, in.acctNo, count, pay, dep);
     // An edit can move the row anywhere in the order (and change what the
     // rows after it hold), so it recomputes the account from its start.

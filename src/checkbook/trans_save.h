@@ -61,15 +61,16 @@ Money ClearedBaseChange(const TransInput &in);
 // been changed."), with Yes and No.
 QString ClearedChangedQuestion();
 
-// The question asked before a save that changes the amount of a transfer's
-// mirror that the other account has cleared (its base for the next
-// reconciliation moves with it), or an empty text when the save changes none.
-// No keeps the row as it is stored. Throws DbError.
+// Whether saving an edit changes the stored row or its splits (a save of a
+// new row always does). Only a save that changes something makes the
+// transfer mirrors anew. Throws DbError.
+bool ChangesStoredRow(db::Database &club, const TransInput &in);
+
+// The question asked before a save that replaces or removes a transfer
+// mirror that the other account's reconciliation has cleared, naming that
+// account (ClearedMirrorQuestion of transfers.h), or an empty text when the
+// save replaces none. No keeps the row as it is stored. Throws DbError.
 QString ClearedMirrorQuestion(db::Database &club, const TransInput &in);
-// The same for a save of row `key` from `previous` to `splits` with the
-// parent's date (today when it has none) and amounts.
-QString ClearedMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &splits,
-                              const QDate &date, Money payment, Money deposit);
 
 // What SaveTrans throws when the account has been deleted meanwhile:
 // nothing is written. Its text is the message the user sees.

@@ -162,13 +162,17 @@ protected:
     // Edits a stored row as the editor's OK does, with its splits as loaded
     // and the figures it showed; gives the question about a cleared mirror
     // that the editor asks first (answered Yes).
-    QString edit(qint32 key, const QDate &date, const QString &payee, double pay, const GridArray &rows)
+    QString edit(qint32 key, const QDate &date, const QString &payee, double pay, const GridArray &rows,
+                 const QString &note = {})
     {
         TransInput in;
         in.acctNo = 1;
         in.key = key;
         in.date = date;
         in.payee = payee;
+        in.note = note;
+        in.checkNumberText =
+            club->scalar("SELECT check_number FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString();
         in.paymentText = QString::number(pay, 'f', 2);
         in.depositText = "0.00";
         in.splits = rows;
@@ -250,31 +254,31 @@ TEST_F(TransferTest, LiabilitiesAndNegativeSplitsTakeTheOtherSide)
 }
 
 // A transfer whose mirror the other account has reconciled, edited in the
-// parent's account: the mirror stays that account's row (same key, same
-// mark) and follows the parent; only a changed amount moves the other
-// account's reconciliation base, and a transfer moved to another account
-// leaves a new, uncleared mirror there.
-TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
+// parent's account: every change of the parent (payee, date, amount, note,
+// account) asks first, naming the account, and then makes the mirror anew
+// with a new key and the status " "; the other account's reconciliation base
+// never moves, so its next reconciliation offers the new mirror. An OK that
+// changes nothing asks nothing and leaves the mirror as it stands.
+TEST_F(TransferTest, AChangedTransferMakesItsReconciledMirrorAnewUncleared)
 {
     const struct
     {
         const char *what;
         QDate date;
         const char *payee;
+        const char *note;
         double pay;
         qint32 to;
-        // Savings afterwards: its mirror ("" for none), its base, rows offered to reconcile.
-        const char *savings;
-        double base;
-        int offered;
-        const char *card; // the card's mirror, "" for none
-        bool asks;        // the save asks first: savings' base moves
+        const char *savings; // Savings' mirror afterwards, "" for none
+        bool anew;           // the mirror has a new key
+        const char *card;    // the card's mirror, "" for none
     } cases[] = {
-        {"plain OK", {2026, 3, 3}, "Savings", 50, -2, "2026-03-03 Savings 0/50 C", 50, 0, "", false},
-        {"payee", {2026, 3, 3}, "To savings", 50, -2, "2026-03-03 To savings 0/50 C", 50, 0, "", false},
-        {"date", {2026, 3, 10}, "Savings", 50, -2, "2026-03-10 Savings 0/50 C", 50, 0, "", false},
-        {"amount", {2026, 3, 3}, "Savings", 80, -2, "2026-03-03 Savings 0/80 C", 80, 0, "", true},
-        {"other account", {2026, 3, 3}, "Savings", 50, -3, "", 50, 0, "2026-03-03 Savings 50/0  ", false},
+        {"plain OK", {2026, 3, 3}, "Savings", "", 50, -2, "2026-03-03 Savings 0/50 C", false, ""},
+        {"payee", {2026, 3, 3}, "To savings", "", 50, -2, "2026-03-03 To savings 0/50  ", true, ""},
+        {"date", {2026, 3, 10}, "Savings", "", 50, -2, "2026-03-10 Savings 0/50  ", true, ""},
+        {"amount", {2026, 3, 3}, "Savings", "", 80, -2, "2026-03-03 Savings 0/80  ", true, ""},
+        {"note", {2026, 3, 3}, "Savings", "March", 50, -2, "2026-03-03 Savings 0/50  ", true, ""},
+        {"other account", {2026, 3, 3}, "Savings", "", 50, -3, "", true, "2026-03-03 Savings 50/0  "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,17 +292,28 @@ TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
         ASSERT_TRUE(mirrorsIn(2).first().endsWith(" C"));
         ASSERT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(50));
 
-        // The split view of the stored check asks the same for the same splits.
+        // The split view of the stored check asks the same for a change of its splits.
         GridArray loaded;
         gNewChkSplitArray(loaded);
         gLoadChkSplitArray(*club, loaded, 1, check);
-        EXPECT_EQ(SplitViewMirrorQuestion(*club, check, loaded, splits({{c.to, c.pay}})).isEmpty(), !c.asks);
-        const QString question = edit(check, c.date, c.payee, c.pay, splits({{c.to, c.pay}}));
-        EXPECT_EQ(question, c.asks ? ClearedChangedQuestion() : QString());
-        const QString savings = QString::fromLatin1(c.savings);
-        EXPECT_EQ(mirrorsIn(2), savings.isEmpty() ? QStringList() : QStringList{mirrorKey + ' ' + savings});
-        EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(c.base));
-        EXPECT_EQ(BuildReconcileArray(*club, 2).rowCount(), c.offered);
+        const bool splitsChange = c.pay != 50 || c.to != -2;
+        EXPECT_EQ(SplitViewMirrorQuestion(*club, check, loaded, splits({{c.to, c.pay}})).isEmpty(), !splitsChange);
+        const QString question = edit(check, c.date, c.payee, c.pay, splits({{c.to, c.pay}}), c.note);
+        if (c.anew) {
+            EXPECT_TRUE(question.contains("cleared in the bank reconciliation of the account Savings"))
+                << question.toStdString();
+            EXPECT_TRUE(question.endsWith("Proceed with changes (Y/N) ?"));
+        } else {
+            EXPECT_EQ(question, QString());
+        }
+        const QStringList savings = mirrorsIn(2);
+        EXPECT_EQ(savings.size(), QString::fromLatin1(c.savings).isEmpty() ? 0 : 1);
+        if (!savings.isEmpty()) {
+            EXPECT_EQ(savings.first().section(' ', 1), QString::fromLatin1(c.savings));
+            EXPECT_EQ(savings.first().section(' ', 0, 0) != mirrorKey, c.anew);
+        }
+        EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(50));
+        EXPECT_EQ(BuildReconcileArray(*club, 2).rowCount(), c.anew && !savings.isEmpty() ? 1 : 0);
         const QStringList card = mirrorsIn(3);
         EXPECT_EQ(card.size(), QString::fromLatin1(c.card).isEmpty() ? 0 : 1);
         if (!card.isEmpty()) {
@@ -308,28 +323,32 @@ TEST_F(TransferTest, AnEditedTransferKeepsItsReconciledMirror)
     }
 }
 
-// Two transfers to one account whose mirrors were reconciled: the one the
-// edit keeps keeps its mirror, and the dropped one's mirror goes.
-TEST_F(TransferTest, TwoMirrorsInOneAccountEachFollowTheirOwnSplit)
+// Two transfers to one account whose mirrors were reconciled: dropping one
+// makes the kept one's mirror anew too; both questions name the account
+// once; the split view stores the same splits again without touching them.
+TEST_F(TransferTest, TwoMirrorsInOneAccountAreMadeAnewTogether)
 {
     const qint32 check = save(1, {2026, 3, 3}, "Two parts", 100, 0, splits({{-2, 40}, {-2, 60}}));
     reconcileAll(2);
-    const QStringList before = mirrorsIn(2);
-    ASSERT_EQ(before.size(), 2);
-    ASSERT_TRUE(before[1].contains(" 0/60 C")) << before.join(" | ").toStdString();
+    ASSERT_EQ(mirrorsIn(2).size(), 2);
 
-    edit(check, {2026, 3, 3}, "Two parts", 60, splits({{-2, 60}}));
-    EXPECT_EQ(mirrorsIn(2), QStringList{before[1]});
-    EXPECT_EQ(registerOf(2), QStringList({"Two parts 0/60=60"}));
-    EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(100));
-    EXPECT_EQ(BooksFaults(*club), QStringList());
-
-    // The split view stores the splits again: the mirror stays as it is.
     GridArray stored;
     gNewChkSplitArray(stored);
     gLoadChkSplitArray(*club, stored, 1, check);
     ASSERT_TRUE(SaveSplitView(*club, 1, check, stored, stored));
-    EXPECT_EQ(mirrorsIn(2), QStringList{before[1]});
+    const QStringList before = mirrorsIn(2);
+    ASSERT_TRUE(before[1].contains(" 0/60 C")) << before.join(" | ").toStdString();
+    EXPECT_EQ(SplitViewMirrorQuestion(*club, check, stored, stored), QString());
+
+    const QString question = edit(check, {2026, 3, 3}, "Two parts", 60, splits({{-2, 60}}));
+    EXPECT_EQ(question.count("Savings"), 1) << question.toStdString();
+    const QStringList after = mirrorsIn(2);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after[0].endsWith(" 0/60  ")) << after[0].toStdString();
+    EXPECT_FALSE(before.contains(after[0]));
+    EXPECT_EQ(registerOf(2), QStringList({"Two parts 0/60=60"}));
+    EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = 2"), M(100));
+    EXPECT_EQ(BooksFaults(*club), QStringList());
 }
 
 // Two workstations on the club: an edit loaded before the other one saved

@@ -360,56 +360,92 @@ TEST_F(CheckbookWindows, APlainOkOnATransferCheckKeepsItsReconciledDepositCleare
 }
 
 // A transfer check of 50.00 to savings, whose deposit savings' reconciliation
-// has cleared (savings' beginning balance 550.00), changed to 80.00 in the
-// register's editor: the change asks first, as a change of a cleared row
-// does. Yes moves the deposit and savings' beginning balance with it; No
+// has cleared (savings' beginning balance 550.00), changed in the register's
+// editor: its amount to 80.00, or its category to the card, a third account.
+// The save asks first, naming savings. Yes makes the deposit anew, uncleared,
+// for 80.00 (or takes it out of savings and gives the card its own row), and
+// savings' beginning balance stays 550.00, a figure its bank stated; No
 // leaves the editor open and the check, its deposit and both beginning
 // balances as they were.
 TEST_F(CheckbookWindows, ChangingATransferThatTheOtherAccountClearedAsksFirst)
 {
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
-        club->execute("DELETE FROM ChkTrans");
-        club->execute("DELETE FROM ChkSplitTran");
-        club->execute("DELETE FROM ChkAccount");
-        const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
-        const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(500));
-        qint32 check = 0;
-        ASSERT_NO_FATAL_FAILURE(saveClearedTransfer(checking, savings, M(500), check));
-        const QString mirrorSql = "SELECT check_stat || ' ' || (credit_amount / 10000) FROM ChkTrans WHERE acct_no = ? "
-                                  "AND check_desc = 'Savings'";
-        ASSERT_EQ(club->scalar(mirrorSql, {savings}).toString(), "C 50");
-        ASSERT_EQ(beginBalance(savings), M(550));
-        const Money checkingBase = beginBalance(checking);
+    for (const bool toCard : {false, true}) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(toCard ? "to the card" : "80.00") + (yes ? ", Yes" : ", No"));
+            club->execute("DELETE FROM ChkTrans");
+            club->execute("DELETE FROM ChkSplitTran");
+            club->execute("DELETE FROM ChkAccount");
+            const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+            const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(500));
+            const qint32 card = CreateAccount(*club, "Card", "L", {2026, 1, 1}, M(0));
+            qint32 check = 0;
+            ASSERT_NO_FATAL_FAILURE(saveClearedTransfer(checking, savings, M(500), check));
+            const QString mirrorSql = "SELECT splittran_ptr || ' ' || check_stat || ' ' || (credit_amount / 10000) "
+                                      "FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Savings'";
+            const QString mirror = club->scalar(mirrorSql, {savings}).toString();
+            ASSERT_TRUE(mirror.endsWith(" C 50")) << mirror.toStdString();
+            ASSERT_EQ(beginBalance(savings), M(550));
+            const Money checkingBase = beginBalance(checking);
 
-        frmChkRegister reg(*club, checking);
-        ASSERT_NO_FATAL_FAILURE(clickInRegister(reg, check));
-        QTableView &grid = reg.grid();
-        bool stayedOpen = false;
-        ModalScript modals;
-        modals.then([&](QDialog &editor) {
-            type(editor, QStringLiteral("txtAmount_0"), QStringLiteral("80.00"));
-            QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_0")), Qt::LeftButton);
-            stayedOpen = editor.isVisible();
-            if (stayedOpen)
-                QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_1")), Qt::LeftButton);
-        });
-        const qsizetype shownBefore = prompts.shown().size();
-        prompts.press(yes ? ui::Button::Yes : ui::Button::No);
-        QTest::keyClick(&grid, Qt::Key_F4);
-        EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"});
-        const QStringList asked = shownTexts().mid(shownBefore);
-        ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked[0].contains("Cleared check/deposit has been changed.")) << asked[0].toStdString();
-        EXPECT_TRUE(asked[0].contains("Proceed with changes (Y/N) ?"));
-        EXPECT_EQ(stayedOpen, !yes);
-        EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}), M(yes ? 80 : 50));
-        EXPECT_EQ(club->scalar(mirrorSql, {savings}).toString(), yes ? "C 80" : "C 50");
-        EXPECT_EQ(beginBalance(savings), M(yes ? 580 : 550));
-        EXPECT_EQ(beginBalance(checking), checkingBase);
-        EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {savings}), M(yes ? 580 : 550));
-        EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {checking}), M(yes ? 920 : 950));
-        EXPECT_EQ(BooksFaults(*club), QStringList());
+            frmChkRegister reg(*club, checking);
+            ASSERT_NO_FATAL_FAILURE(clickInRegister(reg, check));
+            QTableView &grid = reg.grid();
+            bool stayedOpen = false;
+            ModalScript modals;
+            modals.then([&](QDialog &editor) {
+                if (toCard) {
+                    // The category drop-down opened and the card's entry clicked.
+                    auto *category = child<ui::MultiColumnCombo>(editor, QStringLiteral("cboChkCat_0"));
+                    const int entry = category->findText(QStringLiteral("[Card]  (Transfer)"));
+                    ASSERT_GE(entry, 0);
+                    category->showPopup();
+                    QAbstractItemView *list = category->view();
+                    const QModelIndex item = list->model()->index(entry, 0);
+                    list->scrollTo(item);
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+                    ASSERT_EQ(category->currentIndex(), entry);
+                } else {
+                    type(editor, QStringLiteral("txtAmount_0"), QStringLiteral("80.00"));
+                }
+                QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+                stayedOpen = editor.isVisible();
+                if (stayedOpen)
+                    QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("cmdSave_1")), Qt::LeftButton);
+            });
+            const qsizetype shownBefore = prompts.shown().size();
+            prompts.press(yes ? ui::Button::Yes : ui::Button::No);
+            QTest::keyClick(&grid, Qt::Key_F4);
+            EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"});
+            const QStringList asked = shownTexts().mid(shownBefore);
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].contains("cleared in the bank reconciliation of the account Savings."))
+                << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains("Proceed with changes (Y/N) ?"));
+            EXPECT_EQ(stayedOpen, !yes);
+            EXPECT_EQ(money("SELECT debit_amount FROM ChkTrans WHERE splittran_ptr = ?", {check}),
+                      M(yes && !toCard ? 80 : 50));
+            const QString now = club->scalar(mirrorSql, {savings}).toString();
+            if (!yes) {
+                EXPECT_EQ(now, mirror);
+            } else if (toCard) {
+                EXPECT_EQ(now, QString());
+            } else {
+                EXPECT_TRUE(now.endsWith("   80")) << now.toStdString();
+                EXPECT_NE(now.section(' ', 0, 0), mirror.section(' ', 0, 0));
+            }
+            EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ? AND check_desc = 'Savings'", {card})
+                          .toInt(),
+                      yes && toCard ? 1 : 0);
+            EXPECT_EQ(beginBalance(savings), M(550));
+            EXPECT_EQ(beginBalance(checking), checkingBase);
+            EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {savings}),
+                      M(!yes         ? 550
+                            : toCard ? 500
+                                     : 580));
+            EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {checking}),
+                      M(yes && !toCard ? 920 : 950));
+            EXPECT_EQ(BooksFaults(*club), QStringList());
+        }
     }
 }
 

@@ -11,8 +11,10 @@
 #include "checkbook/ui/trans_editor.h"
 #include "core/connections.h"
 #include "core/database_settings.h"
+#include "core/edit_conflict.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
+#include "platform/db/transaction.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -346,7 +348,16 @@ void frmChkRegister::SplitView()
     const checkbook::RegisterRow &row = m_model->row(m_model->rowOfKey(m_currTransPtr));
     GridArray previous, working;
     checkbook::gNewChkSplitArray(previous);
-    checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
+    // The splits and the image that the save compares with are read together.
+    db::RowImage loaded;
+    try {
+        db::ReadTransaction read(m_club);
+        loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, m_currTransPtr);
+        checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("SplitView"), e);
+        return;
+    }
     working = previous;
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
@@ -360,12 +371,16 @@ void frmChkRegister::SplitView()
     if (!split.Accept)
         return;
     try {
-        // The amount of a transfer that the other account has reconciled
-        // changes only on Yes; No keeps the splits as they are stored.
+        // A transfer that the other account has reconciled is replaced there
+        // only on Yes; No keeps the splits as they are stored.
         const QString question = checkbook::SplitViewMirrorQuestion(m_club, m_currTransPtr, previous, working);
         if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
             return;
-        checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working);
+        checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working, loaded);
+    } catch (const db::RowChangedError &e) {
+        // Another workstation changed or deleted the row while its splits were shown.
+        const QString what = QStringLiteral("check or deposit");
+        ui::msgBox(e.gone() ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("SplitView"), e);
     }

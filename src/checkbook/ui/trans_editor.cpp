@@ -266,8 +266,9 @@ bool frmChkRegisterAddEdit::SaveTrans()
         in.oldPayment = m_oldPayment;
         in.oldDeposit = m_oldDeposit;
         in.loaded = m_image;
-        // A change of a transfer that the other account has reconciled moves
-        // that account's beginning balance: only on Yes. No saves nothing.
+        // A change of a transfer replaces its rows in the other accounts;
+        // where that account's reconciliation cleared one, only on Yes. No
+        // saves nothing and leaves the editor open.
         const QString mirrorQuestion = checkbook::ClearedMirrorQuestion(m_club, in);
         if (!mirrorQuestion.isEmpty() && ui::msgBox(mirrorQuestion, ui::Buttons::YesNo) != ui::Button::Yes)
             return false;
