@@ -1,6 +1,8 @@
 #include "checkbook/reports/budget_store.h"
 
 #include "platform/db/database.h"
+#include "platform/db/row_image.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -28,9 +30,13 @@ std::vector<BudgetRow> LoadBudgetRows(db::Database &club)
                      QStringLiteral("SELECT cat_ptr, cat_desc, income_expense") + monthColumns()
                          + QStringLiteral(" FROM ChkCategories ORDER BY cat_desc, income_expense, cat_ptr"));
     while (st.next()) {
-        BudgetRow r{qint32(st.int64(0)), st.text(1), st.text(2), {}};
-        for (int m = 0; m < 12; ++m)
-            r.months[std::size_t(m)] = std::max(Money(), st.money(3 + m));
+        BudgetRow r{qint32(st.int64(0)), st.text(1), st.text(2), {}, {}, {}};
+        for (int m = 0; m < 12; ++m) {
+            const auto i = std::size_t(m);
+            if (!st.isNull(3 + m))
+                r.stored[i] = st.money(3 + m);
+            r.months[i] = std::max(Money(), r.stored[i].value_or(Money()));
+        }
         out.push_back(r);
     }
     return out;
@@ -62,23 +68,34 @@ std::optional<Money> ParseBudgetAmount(const QString &text)
     return amount;
 }
 
-int SaveBudgetRows(db::Database &club, const std::vector<BudgetRow> &rows, const std::vector<BudgetRow> &loaded)
+void SetBudgetMonth(BudgetRow &row, int month, Money amount)
 {
-    QString sets;
-    for (int m = 1; m <= 12; ++m)
-        sets += QStringLiteral("%1month_%2 = ?").arg(m > 1 ? QStringLiteral(", ") : QString()).arg(m);
+    row.months[std::size_t(month)] = amount;
+    row.typed[std::size_t(month)] = true;
+}
+
+int SaveBudgetRows(db::Database &club, const std::vector<BudgetRow> &rows)
+{
+    const auto value = [](const std::optional<Money> &m) { return m ? QVariant::fromValue(*m) : QVariant(); };
     db::Transaction tx(club);
-    db::Statement upd(club, QStringLiteral("UPDATE ChkCategories SET ") + sets + QStringLiteral(" WHERE cat_ptr = ?"));
     int written = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i < loaded.size() && rows[i] == loaded[i])
-            continue;
-        QVariantList values;
-        for (const Money &m : rows[i].months)
-            values << QVariant::fromValue(m);
-        values << rows[i].catPtr;
-        upd.bindAll(values);
-        written += upd.execute() > 0 ? 1 : 0;
+    for (const BudgetRow &row : rows) {
+        db::FieldList loaded, now;
+        for (std::size_t m = 0; m < 12; ++m) {
+            if (!row.typed[m])
+                continue;
+            const QString field = QStringLiteral("month_%1").arg(m + 1);
+            loaded.append({field, value(row.stored[m])});
+            now.append({field, QVariant::fromValue(row.months[m])});
+        }
+        try {
+            if (!db::WriteEditedRow(club, QStringLiteral("ChkCategories"), QStringLiteral("cat_ptr = ?"), {row.catPtr},
+                                    loaded, now)
+                     .isEmpty())
+                ++written;
+        } catch (const db::RowChangedError &) {
+            // Deleted at another workstation: nothing to write into.
+        }
     }
     tx.commit();
     return written;

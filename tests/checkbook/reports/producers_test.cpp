@@ -469,13 +469,17 @@ TEST_F(ChkBudgetStoreTest, LoadsByNameAndSavesOnlyTheChangedCategories)
     EXPECT_EQ(loaded[2].months[1], Money()); // a negative month shows as 0.00
     EXPECT_EQ(loaded[2].months[2], M(25));
 
-    // Someone else changes Supplies while this user edits Dues only.
+    // Someone else changes Supplies' March while this user types Dues'
+    // January and Supplies' April: only those two months are written.
     club->execute("UPDATE ChkCategories SET month_3 = 990000 WHERE cat_ptr = 12");
     std::vector<BudgetRow> rows = loaded;
-    rows[0].months[0] = M(1200);
-    EXPECT_EQ(SaveBudgetRows(*club, rows, loaded), 1);
+    SetBudgetMonth(rows[0], 0, M(1200));
+    SetBudgetMonth(rows[2], 3, M(40));
+    EXPECT_EQ(SaveBudgetRows(*club, rows), 2);
     EXPECT_EQ(money("SELECT month_1 FROM ChkCategories WHERE cat_ptr = 11"), M(1200));
     EXPECT_EQ(money("SELECT month_3 FROM ChkCategories WHERE cat_ptr = 12"), M(99));
+    EXPECT_EQ(money("SELECT month_4 FROM ChkCategories WHERE cat_ptr = 12"), M(40));
+    EXPECT_EQ(money("SELECT month_2 FROM ChkCategories WHERE cat_ptr = 12"), M(-5));
 }
 
 } // namespace

@@ -184,10 +184,7 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
 
-    RunHandler(QStringLiteral("frmChkBudgetEdit.LoadBudget"), [this] {
-        m_loaded = checkbook::LoadBudgetRows(m_club);
-        m_rows = m_loaded;
-    });
+    RunHandler(QStringLiteral("frmChkBudgetEdit.LoadBudget"), [this] { m_rows = checkbook::LoadBudgetRows(m_club); });
     ui::setEnterButton(*this);
     if (m_rows.empty()) {
         ui::msgBox(QStringLiteral("There are no categories set up to enter the budget amounts.\n\nClick Categories at "
@@ -263,7 +260,7 @@ bool frmChkBudgetEdit::acceptAmount(int row, int column, const QString &text)
         ui::msgBox(QLatin1String(checkbook::kBudgetAmountRange));
         return false;
     }
-    m_rows[std::size_t(row)].months[std::size_t(column - kJanuary)] = *amount;
+    checkbook::SetBudgetMonth(m_rows[std::size_t(row)], column - kJanuary, *amount);
     m_grid->item(row, column)->setText(shown(*amount));
     m_changed = true;
     return true;
@@ -300,7 +297,7 @@ void frmChkBudgetEdit::setRowAmount()
         return;
     m_grid->setCurrentCell(row, 0);
     for (int m = 0; m < 12; ++m) {
-        m_rows[std::size_t(row)].months[std::size_t(m)] = *amount;
+        checkbook::SetBudgetMonth(m_rows[std::size_t(row)], m, *amount);
         m_grid->item(row, kJanuary + m)->setText(shown(*amount));
     }
     m_amount->setText(FormatMoney(*amount));
@@ -310,10 +307,14 @@ void frmChkBudgetEdit::setRowAmount()
 bool frmChkBudgetEdit::SaveBudget()
 {
     ErrorGuard guard(QStringLiteral("frmChkBudgetEdit.SaveBudget"));
-    guard.step([&] { checkbook::SaveBudgetRows(m_club, m_rows, m_loaded); });
+    guard.step([&] { checkbook::SaveBudgetRows(m_club, m_rows); });
     if (guard.failed())
         return false;
-    m_loaded = m_rows;
+    // What was written is what is stored now.
+    for (checkbook::BudgetRow &row : m_rows)
+        for (std::size_t m = 0; m < 12; ++m)
+            if (std::exchange(row.typed[m], false))
+                row.stored[m] = row.months[m];
     m_changed = false;
     return true;
 }

@@ -2,7 +2,7 @@
 // "Edit Budget Amounts": one grid of every checkbook category by the months
 // January to December. A typed amount is checked when its cell is left;
 // Enter and Tab run on to the next month and from December to the next
-// category's January. Save writes the categories whose amounts changed.
+// category's January. Save writes the months the user typed or set.
 #include "checkbook/reports/budget_store.h"
 #include "platform/db/database.h"
 
@@ -46,7 +46,6 @@ private:
     bool confirmDiscard();
 
     db::Database &m_club;
-    std::vector<checkbook::BudgetRow> m_loaded;
     std::vector<checkbook::BudgetRow> m_rows;
     bool m_changed = false;
     bool m_closing = false;
