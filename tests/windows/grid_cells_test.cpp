@@ -50,6 +50,9 @@ struct EditableColumn
     Kind kind;
     const char *table = nullptr;
     const char *field = nullptr;
+    // The button that stores what was typed, where the grid does not store a
+    // cell as it is left.
+    const char *save = nullptr;
 };
 
 std::vector<EditableColumn> editableColumns()
@@ -66,6 +69,7 @@ std::vector<EditableColumn> editableColumns()
         {"frmAgeGroups", "TDBGridMultiAge", 1, Kind::Age, "AGEGROUPS", "low_age"},
         {"frmAgeGroups", "TDBGridMultiAge", 2, Kind::Age, "AGEGROUPS", "high_age"},
         {"frmLanguage", "TDBGridLang", 1, Kind::Text},
+        {"frmZTGroupsSelect.employees", "TDBGridGrp", 2, Kind::Text, "ChkEmployeeList", "social_sec", "cmdOk"},
     };
     const char *const fees[] = {"std_1", "std_2", "std_3", "std_4", "std_5"};
     for (int k = 0; k < 5; ++k) {
@@ -353,6 +357,11 @@ std::vector<GridCase> gridCases()
                     "150",
                     "Ages limited to 0 to 109 !"});
     list.push_back({"frmLanguage", "TDBGridLang", nullptr, {QVariant()}, translationSnapshot, "cmdOk"});
+    // The payroll employees' numbers, as the numbers' field holds them at
+    // its width, with a leading blank, empty and missing; OK stores the list.
+    list.push_back(fieldsGrid("frmZTGroupsSelect.employees", "TDBGridGrp", "ChkEmployeeList", {},
+                              {QStringLiteral(" 123-45-678"), kNull, QString(), QStringLiteral("123-45-6789")}, "cmdOk",
+                              2, nullptr, nullptr));
     return list;
 }
 
@@ -371,8 +380,36 @@ protected:
         if (gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ChkCategories")).toInt() == 0)
             gDataDB->execute(
                 QStringLiteral("INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Pool Rental', 'X')"));
+        ASSERT_NO_FATAL_FAILURE(addPayroll());
         LoadCodeLists(*gDataDB);
         showMainWindow();
+    }
+
+    // A checkbook account whose checks pay two employees their gross pay,
+    // so that the payroll employee picker lists them.
+    static void addPayroll()
+    {
+        db::Database &club = *gDataDB;
+        club.execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Operating', 'B')"));
+        const qint64 acct = club.lastInsertRowId();
+        // A new club has the category Payroll and a salary subcategory.
+        const QVariant payroll =
+            club.scalar(QStringLiteral("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = 'Payroll'"));
+        const QVariant salary =
+            club.scalar(QStringLiteral("SELECT sub_ptr FROM ChkSubCategories WHERE sub_desc LIKE '%Salary%'"));
+        ASSERT_TRUE(payroll.isValid() && salary.isValid());
+        for (const char *name : {"Avery Quinn", "Blake Morgan"}) {
+            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, 0, ' ')"),
+                         {acct, QDate(2026, 3, 1), QString::fromLatin1(name), money(5000000)});
+            club.execute(QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
+                                        "sub_ptr, split_amount, trans_fer, trans_link) VALUES (?, ?, 1, ?, ?, ?, 0, "
+                                        "0)"),
+                         {acct, club.lastInsertRowId(), payroll, salary, money(5000000)});
+            club.execute(QStringLiteral("INSERT INTO ChkEmployeeList (employee_name, social_sec, yes_include) "
+                                        "VALUES (?, ' ', 0)"),
+                         {QString::fromLatin1(name)});
+        }
     }
 
     // Opens the case's window shown and active; nullptr (a failure) when it does not open.
@@ -573,6 +610,8 @@ TEST_F(CatalogGrids, TypingStopsAtTheFieldWidth)
             QTest::keyClick(target, ch.toLatin1());
         }
         pressKey(*view, index, Qt::Key_Return);
+        if (col.save)
+            clickButton(*w, col.save);
         EXPECT_EQ(looking.asked, QStringList()) << "no error box";
         QString stored;
         if (col.table) {

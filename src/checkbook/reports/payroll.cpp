@@ -6,6 +6,8 @@
 #include "core/money_text.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/row_image.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -170,18 +172,34 @@ GridArray CreateEmployeeList(db::Database &club, qint32 acctNo, const QList<qint
     return list;
 }
 
-void SaveEmployeeChoices(db::Database &club, const GridArray &employees)
+void SaveEmployeeChoices(db::Database &club, const GridArray &shown, const GridArray &employees)
 {
     if (!employees.hasRows())
         return;
+    const auto fields = [](const GridArray &list, int r) -> db::FieldList {
+        if (!list.hasRows() || r < list.rowLower() || r > list.rowUpper())
+            return {};
+        return {{QStringLiteral("social_sec"), list.value(r, 2).toString()},
+                {QStringLiteral("yes_include"), list.value(r, 0).toBool() ? 1 : 0}};
+    };
     db::Transaction tx(club);
-    db::Statement upd(club,
-                      QStringLiteral("UPDATE ChkEmployeeList SET social_sec = ?, yes_include = ? WHERE "
-                                     "foldcase(employee_name) = foldcase(?)"));
     for (int r = employees.rowLower(); r <= employees.rowUpper(); ++r) {
-        upd.bindAll({employees.value(r, 2).toString().trimmed().left(11), employees.value(r, 0).toBool() ? 1 : 0,
-                     employees.value(r, 1).toString().left(35)});
-        upd.execute();
+        const QString name = employees.value(r, 1).toString().left(35);
+        if (name.trimmed().isEmpty())
+            continue; // the placeholder row of an empty list
+        // The same employee in the list as shown (rows keep their names).
+        const bool sameRow = shown.hasRows() && r >= shown.rowLower() && r <= shown.rowUpper()
+            && shown.value(r, 1).toString() == employees.value(r, 1).toString();
+        const db::FieldList now = fields(employees, r);
+        try {
+            db::WriteEditedRow(club, QStringLiteral("ChkEmployeeList"),
+                               QStringLiteral("foldcase(employee_name) = foldcase(?)"), {name},
+                               sameRow ? fields(shown, r) : db::FieldList{}, now);
+        } catch (const db::RowChangedError &) {
+            club.execute(QStringLiteral("INSERT INTO ChkEmployeeList (employee_name, social_sec, yes_include) "
+                                        "VALUES (?, ?, ?)"),
+                         {name, now[0].second, now[1].second});
+        }
     }
     tx.commit();
 }

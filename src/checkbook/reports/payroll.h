@@ -33,8 +33,12 @@ QList<qint32> CreatePayrollSubCats();
 // name " ") when there is none.
 GridArray CreateEmployeeList(db::Database &club, qint32 acctNo, const QList<qint32> &payrollCats,
                              const QList<qint32> &payrollSubCats);
-// Writes each row's tick and number to the employee's ChkEmployeeList row.
-void SaveEmployeeChoices(db::Database &club, const GridArray &employees);
+// Writes each row's tick and number to the employee's ChkEmployeeList row
+// where they differ from `shown`, the list as the picker was given it: a
+// number or tick the user left alone keeps what is stored (a number with a
+// leading blank, or none at all), and what another workstation saved for the
+// employee meanwhile stands. A row gone meanwhile is added again.
+void SaveEmployeeChoices(db::Database &club, const GridArray &shown, const GridArray &employees);
 
 struct PayrollRow
 {

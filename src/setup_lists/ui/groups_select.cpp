@@ -2,6 +2,7 @@
 
 #include "core/selection_grids.h"
 #include "core/social_security.h"
+#include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -23,11 +23,12 @@
 namespace zt {
 
 // The picker's list: ticked rows on yellow, and for employees the Social
-// Security number cell masked but in its editor, trimmed and cut to 11
-// characters when it is stored.
+// Security number cell masked but in its editor, typed up to its field's 11
+// characters, and trimmed when a typed number is stored.
 class GroupsSelectModel : public GridArrayModel
 {
 public:
+    static constexpr int kSocialSecurityWidth = 11; // ChkEmployeeList.social_sec
     using GridArrayModel::GridArrayModel;
     bool employees = false;
 
@@ -36,6 +37,8 @@ public:
         // A number shows in full only in its editor.
         if (employees && role == Qt::DisplayRole && index.isValid() && arrayColumn(index.column()) == 2)
             return MaskedSocialSecurity(GridArrayModel::data(index, role).toString());
+        if (employees && role == CellTypingLimitRole && index.isValid() && arrayColumn(index.column()) == 2)
+            return kSocialSecurityWidth;
         if (role == Qt::BackgroundRole && index.isValid() && array()) {
             const QVariant tick = array()->value(arrayRow(index.row()), 0);
             return QColor(tick.toBool() ? QColor(255, 255, 0) : QColor(255, 255, 255));
@@ -45,7 +48,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (employees && arrayColumn(index.column()) == 2 && role == Qt::EditRole)
-            return GridArrayModel::setData(index, value.toString().trimmed().left(11), role);
+            return GridArrayModel::setData(index, value.toString().trimmed().left(kSocialSecurityWidth), role);
         return GridArrayModel::setData(index, value, role);
     }
 };
@@ -81,6 +84,9 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("TDBGridGrp"));
     m_grid->setModel(m_model);
+    // The grids' one cell editor: a number passed through without typing
+    // writes nothing back, and typing stops at the field's width.
+    m_grid->setItemDelegate(new CellDelegate(m_grid));
     m_grid->verticalHeader()->setVisible(false);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -94,8 +100,7 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
         const int row = index.row();
         const int column = index.column();
         if (m_type == 12 && m_model->arrayColumn(column) == 2) {
-            m_grid->setCurrentIndex(index);
-            m_grid->edit(index); // employees: the number opens for typing, the tick stays
+            EditCellAgain(*m_grid, index); // employees: the number opens for typing, the tick stays
             return;
         }
         // The row first in view becomes current again after the tick, so a
@@ -105,18 +110,6 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
         clickRow(m_model->arrayRow(row), m_shiftAtPress);
         m_grid->setCurrentIndex(m_model->index(topRow, column));
         m_grid->scrollTo(m_model->index(topRow, column), QAbstractItemView::PositionAtTop);
-    });
-    // The employee's number opens for typing whenever its cell becomes
-    // current, by the keyboard as by the mouse.
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-        if (m_type == 12 && current.isValid() && m_model->arrayColumn(current.column()) == 2)
-            QMetaObject::invokeMethod(
-                m_grid,
-                [this, current] {
-                    if (m_grid->currentIndex() == current)
-                        m_grid->edit(current);
-                },
-                Qt::QueuedConnection);
     });
 
     auto *bottom = new QWidget(this);
@@ -211,8 +204,11 @@ void frmZTGroupsSelect::ConfigureGrpGrid()
         width(2, 3500);
         width(3, 800);
     }
-    if (m_type == 12)
-        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The employee's number opens for typing whenever its cell becomes
+    // current, by the keyboard as by the mouse; no other cell takes typing.
+    m_grid->setEditTriggers(m_type == 12 ? QAbstractItemView::CurrentChanged | QAbstractItemView::EditKeyPressed
+                                    | QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
 }
 
 void frmZTGroupsSelect::clickRow(int row, bool shift)

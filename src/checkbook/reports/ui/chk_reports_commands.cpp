@@ -1,11 +1,13 @@
 #include "checkbook/reports/ui/chk_reports_commands.h"
 
 #include "checkbook/accounts.h"
+#include "checkbook/reports/payroll.h"
 #include "checkbook/reports/ui/budget_editor.h"
 #include "checkbook/reports/ui/chk_reports_form.h"
 #include "core/connections.h"
 #include "platform/db/statement.h"
 #include "platform/ui/modal.h"
+#include "setup_lists/ui/groups_select.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/window_catalog.h"
@@ -32,6 +34,22 @@ void RegisterCheckbookReportCommands()
                     },
                     {},
                     true}); // Enter ends a cell's edit and runs on to the next month
+    // The payroll tab's employee picker over the first account's payees,
+    // saving what its OK takes as the form does.
+    registerWindow(
+        {QStringLiteral("frmZTGroupsSelect.employees"),
+         [](frmMDI &frame) -> QWidget * {
+             if (!gDataDB)
+                 return nullptr;
+             const qint32 acct =
+                 gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1"))
+                     .toInt();
+             return NewEmployeePicker(*gDataDB,
+                                      checkbook::CreateEmployeeList(*gDataDB, acct, checkbook::CreatePayrollCats(),
+                                                                    checkbook::CreatePayrollSubCats()),
+                                      &frame);
+         },
+         {}});
     commandRegistry().setHandler(CommandId::CheckbookReports, [](const CommandContext &c) {
         if (!gDataDB)
             return;

@@ -24,6 +24,7 @@
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/window_keys.h"
 
+#include <memory>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -305,18 +306,26 @@ void frmChkReports::ensureLoaded()
         return;
 }
 
+frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employees, QWidget *parent)
+{
+    auto *picker = new frmZTGroupsSelect(parent);
+    picker->setGrpArray(employees);
+    picker->setGrpType(12);
+    QObject::connect(picker, &QDialog::accepted, picker, [&club, picker, shown = employees] {
+        RunHandler(QStringLiteral("frmChkReports.cmdEmpSelect_Click"),
+                   [&] { SaveEmployeeChoices(club, shown, picker->GrpNew_()); });
+    });
+    return picker;
+}
+
 void frmChkReports::pickEmployees()
 {
     ensureLoaded();
     RunHandler(QStringLiteral("frmChkReports.cmdEmpSelect_Click"), [&] {
-        frmZTGroupsSelect picker(this);
-        picker.setGrpArray(m_employees);
-        picker.setGrpType(12);
-        ui::runModal(picker);
-        if (picker.Accept()) {
-            m_employees = picker.GrpNew_();
-            SaveEmployeeChoices(m_club, m_employees);
-        }
+        const std::unique_ptr<frmZTGroupsSelect> picker(NewEmployeePicker(m_club, m_employees, this));
+        ui::runModal(*picker);
+        if (picker->Accept())
+            m_employees = picker->GrpNew_();
     });
 }
 

@@ -19,6 +19,13 @@ namespace zt {
 namespace ui {
 class DateBox;
 }
+class GridArray;
+class frmZTGroupsSelect;
+
+// "Select Employees" over `employees` (CreateEmployeeList's rows): the picker
+// is not shown yet. When the user presses OK, the ticks and numbers that
+// differ from `employees` are stored (SaveEmployeeChoices).
+frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employees, QWidget *parent);
 
 class frmChkReports : public QDialog
 {
