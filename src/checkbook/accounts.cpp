@@ -2,6 +2,8 @@
 
 #include "checkbook/split_array.h"
 #include "core/money_text.h"
+#include "platform/db/row_image.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -37,9 +39,16 @@ qint32 CreateAccount(db::Database &club, const QString &name, const QString &typ
     return acctNo;
 }
 
-bool RenameAccount(db::Database &club, qint32 acctNo, const QString &name)
+bool RenameAccount(db::Database &club, qint32 acctNo, const QString &loaded, const QString &name)
 {
-    return club.execute(QStringLiteral("UPDATE ChkAccount SET acct_name = ? WHERE acct_no = ?"), {name, acctNo}) > 0;
+    const QString field = QStringLiteral("acct_name");
+    try {
+        db::WriteEditedRow(club, QStringLiteral("ChkAccount"), QStringLiteral("acct_no = ?"), {acctNo},
+                           {{field, loaded}}, {{field, name}});
+    } catch (const db::RowChangedError &) {
+        return false;
+    }
+    return true;
 }
 
 bool AccountExists(db::Database &club, qint32 acctNo)

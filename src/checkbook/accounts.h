@@ -17,8 +17,11 @@ QString accountTypeWord(const QString &letter);
 // "Opening Balance" row (cleared for a bank account, a credit for a positive
 // amount and a debit for a negative one). Gives the new acct_no.
 qint32 CreateAccount(db::Database &club, const QString &name, const QString &type, const QDate &date, Money amount);
-// Changes only the account's name; false when the account is gone.
-bool RenameAccount(db::Database &club, qint32 acctNo, const QString &name);
+// Changes only the account's name, and only when it differs from `loaded`
+// (the name the editor showed): a name another workstation saved meanwhile
+// stands unless this one was changed too. False when there was a name to
+// write and the account is gone.
+bool RenameAccount(db::Database &club, qint32 acctNo, const QString &loaded, const QString &name);
 // Whether the account still has its row.
 bool AccountExists(db::Database &club, qint32 acctNo);
 // The account's type letter; empty when the account is gone.

@@ -5,31 +5,57 @@
 
 namespace zt::checkbook {
 
-qint32 SaveMemorized(db::Database &club, const MemorizedInput &in)
+namespace {
+
+const QString kTable = QStringLiteral("ChkMemorizedTran");
+const QString kKey = QStringLiteral("mem_ptr = ?");
+
+db::FieldList slotFields(const MemorizedSplits &mem)
 {
-    QStringList names{QStringLiteral("check_desc"), QStringLiteral("check_note"), QStringLiteral("debit_amount"),
-                      QStringLiteral("credit_amount")};
-    QVariantList values{in.payee.trimmed(), in.note.trimmed(), QVariant::fromValue(StoredAmount(in.paymentText)),
-                        QVariant::fromValue(StoredAmount(in.depositText))};
+    db::FieldList fields;
+    for (int n = 1; n <= SplitRows; ++n) {
+        const auto i = std::size_t(n - 1);
+        fields.append({QStringLiteral("cat_ptr%1").arg(n), mem.cat[i]});
+        fields.append({QStringLiteral("sub_ptr%1").arg(n), mem.sub[i]});
+        fields.append({QStringLiteral("split_amt%1").arg(n), QVariant::fromValue(mem.amount[i])});
+    }
+    return fields;
+}
+
+} // namespace
+
+db::FieldList MemorizedFields(const MemorizedInput &in)
+{
+    db::FieldList fields{{QStringLiteral("check_desc"), in.payee.trimmed()},
+                         {QStringLiteral("check_note"), in.note.trimmed()},
+                         {QStringLiteral("debit_amount"), QVariant::fromValue(StoredAmount(in.paymentText))},
+                         {QStringLiteral("credit_amount"), QVariant::fromValue(StoredAmount(in.depositText))}};
     // Every slot is written as it stands, amount or not: the splits are positional.
     for (int n = 1; n <= SplitRows; ++n) {
-        names << QStringLiteral("cat_ptr%1").arg(n) << QStringLiteral("sub_ptr%1").arg(n)
-              << QStringLiteral("split_amt%1").arg(n);
         Money amount;
         try {
             amount = splitAmount(in.splits, n);
         } catch (const std::exception &) {
         }
-        values << splitCatPtr(in.splits, n) << splitSubPtr(in.splits, n) << QVariant::fromValue(amount);
+        fields.append({QStringLiteral("cat_ptr%1").arg(n), splitCatPtr(in.splits, n)});
+        fields.append({QStringLiteral("sub_ptr%1").arg(n), splitSubPtr(in.splits, n)});
+        fields.append({QStringLiteral("split_amt%1").arg(n), QVariant::fromValue(amount)});
     }
+    return fields;
+}
+
+qint32 SaveMemorized(db::Database &club, const MemorizedInput &in, const db::FieldList &loaded)
+{
+    const db::FieldList fields = MemorizedFields(in);
     if (in.memPtr != 0) {
-        QStringList sets;
-        for (const QString &n : names)
-            sets << n + QStringLiteral(" = ?");
-        club.execute(QStringLiteral("UPDATE ChkMemorizedTran SET ") + sets.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE mem_ptr = ?"),
-                     values + QVariantList{in.memPtr});
+        db::WriteEditedRow(club, kTable, kKey, {in.memPtr}, loaded, fields);
         return in.memPtr;
+    }
+    QStringList names;
+    QVariantList values;
+    for (const auto &[name, value] : fields) {
+        names << name;
+        values << value;
     }
     names << QStringLiteral("acct_no");
     values << in.acctNo;
@@ -78,18 +104,9 @@ void DeleteMemorized(db::Database &club, qint32 memPtr)
     club.execute(QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = ?"), {memPtr});
 }
 
-void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &mem)
+void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &loaded, const MemorizedSplits &now)
 {
-    QStringList sets;
-    QVariantList values;
-    for (int n = 1; n <= SplitRows; ++n) {
-        sets << QStringLiteral("cat_ptr%1 = ?, sub_ptr%1 = ?, split_amt%1 = ?").arg(n);
-        values << mem.cat[n - 1] << mem.sub[n - 1] << QVariant::fromValue(mem.amount[n - 1]);
-    }
-    values << memPtr;
-    club.execute(QStringLiteral("UPDATE ChkMemorizedTran SET ") + sets.join(QStringLiteral(", "))
-                     + QStringLiteral(" WHERE mem_ptr = ?"),
-                 values);
+    db::WriteEditedRow(club, kTable, kKey, {memPtr}, slotFields(loaded), slotFields(now));
 }
 
 } // namespace zt::checkbook

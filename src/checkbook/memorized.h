@@ -3,6 +3,7 @@
 // amount, a note and 15 positional splits inline. Saving one posts nothing.
 #include "checkbook/split_array.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 
 #include <optional>
 #include <vector>
@@ -18,9 +19,17 @@ struct MemorizedInput
     GridArray splits;
 };
 
-// Adds or rewrites the template (payee and note trimmed, all 15 slots from
-// the array's rows 1..15); gives its mem_ptr.
-qint32 SaveMemorized(db::Database &club, const MemorizedInput &in);
+// The fields a save of the template writes: payee and note trimmed, the
+// amounts stored when above 0, all 15 slots from the array's rows 1..15.
+db::FieldList MemorizedFields(const MemorizedInput &in);
+
+// Adds the template (memPtr 0), or writes into the stored one only the
+// fields whose values differ from `loaded` (MemorizedFields of the editor as
+// it loaded the template): what another workstation saved in the other
+// fields meanwhile stands. Gives its mem_ptr. Throws db::RowChangedError
+// (gone) when there was something to write and the template was deleted
+// meanwhile.
+qint32 SaveMemorized(db::Database &club, const MemorizedInput &in, const db::FieldList &loaded = {});
 
 // One line of an account's template list: its first category and
 // subcategory, and its amounts (none where the column is empty).
@@ -40,7 +49,10 @@ struct MemorizedAmounts
 };
 std::optional<MemorizedAmounts> ReadMemorizedAmounts(db::Database &club, qint32 memPtr);
 void DeleteMemorized(db::Database &club, qint32 memPtr);
-// Rewrites only the template's 15 inline split slots.
-void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &mem);
+// Writes the template's inline split slots that differ between `loaded`
+// (as the split view read them) and `now`; the payee, note, amounts and the
+// other slots stay as they are stored. Throws db::RowChangedError (gone)
+// when a slot changed and the template was deleted meanwhile.
+void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &loaded, const MemorizedSplits &now);
 
 } // namespace zt::checkbook

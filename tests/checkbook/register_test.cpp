@@ -36,7 +36,7 @@ TEST_F(RegisterWorkTest, NewAccountStartsWithItsOpeningRow)
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = ?", {loan}), M(-250));
     EXPECT_EQ(club->scalar("SELECT begin_date FROM ChkAccount WHERE acct_no = ?", {loan}).toString().left(10),
               "2026-02-01");
-    RenameAccount(*club, loan, "Car loan");
+    RenameAccount(*club, loan, {}, "Car loan");
     EXPECT_EQ(club->scalar("SELECT acct_name || acct_type FROM ChkAccount WHERE acct_no = ?", {loan}).toString(),
               "Car loanL");
 }
@@ -150,8 +150,9 @@ TEST_F(RegisterWorkTest, TemplateListAmountsSplitRewriteAndDeleteTouchOnlyTheirR
     EXPECT_EQ(amounts->deposit, M(0));
     EXPECT_FALSE(ReadMemorizedAmounts(*club, 9999).has_value());
 
-    // The split rewrite replaces all 15 slots and leaves payee, amounts and note alone.
-    SaveMemorizedSplits(*club, rent, MemorizedSplitsFromArray(splits({{-savings, 60}, {11, 40}})));
+    // The split rewrite writes the slots that changed and leaves payee, amounts and note alone.
+    SaveMemorizedSplits(*club, rent, ReadMemorizedSplits(*club, rent),
+                        MemorizedSplitsFromArray(splits({{-savings, 60}, {11, 40}})));
     const MemorizedSplits back = ReadMemorizedSplits(*club, rent);
     EXPECT_EQ(back.cat[0], -savings);
     EXPECT_EQ(back.amount[0], M(60));

@@ -92,7 +92,8 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
             ui::msgBox(QStringLiteral("Account not found"));
             return;
         }
-        m_name->setText(account.rows[0][0].toString());
+        m_loadedName = account.rows[0][0].toString();
+        m_name->setText(m_loadedName);
         for (int r = 1; r < form->rowCount(); ++r)
             form->setRowVisible(r, false);
     }
@@ -115,7 +116,7 @@ bool frmChkAccountAddEdit::SaveAcct()
         if (m_acctPtr == 0) {
             m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
                                                  m_date->date(), amount);
-        } else if (!checkbook::RenameAccount(m_club, m_acctPtr, m_name->text())) {
+        } else if (!checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text())) {
             ui::msgBox(QStringLiteral("Account not found"));
             return false;
         }

@@ -32,6 +32,7 @@ private:
     db::Database &m_club;
     qint32 m_acctPtr = 0;
     QLineEdit *m_name = nullptr;
+    QString m_loadedName; // the name as the editor loaded it
     QComboBox *m_type = nullptr;
     ui::MoneyEdit *m_amount = nullptr;
     ui::DateBox *m_date = nullptr;

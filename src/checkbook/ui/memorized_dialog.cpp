@@ -4,8 +4,10 @@
 #include "checkbook/memorized.h"
 #include "checkbook/split_array.h"
 #include "checkbook/ui/memorized_editor.h"
+#include "core/edit_conflict.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/row_image.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
@@ -184,6 +186,7 @@ void frmChkMemList::SplitMemTran()
     GridArray splits;
     checkbook::gNewChkSplitArray(splits);
     checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+    const checkbook::MemorizedSplits loaded = checkbook::MemorizedSplitsFromArray(splits);
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
     split.AcctNo = m_acctNo;
@@ -194,7 +197,14 @@ void frmChkMemList::SplitMemTran()
     ui::runModal(split);
     if (!split.Accept)
         return;
-    checkbook::SaveMemorizedSplits(m_club, memPtr, checkbook::MemorizedSplitsFromArray(splits));
+    try {
+        checkbook::SaveMemorizedSplits(m_club, memPtr, loaded, checkbook::MemorizedSplitsFromArray(splits));
+    } catch (const db::RowChangedError &) {
+        ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
+    } catch (const std::exception &e) {
+        ui::msgBox(QStringLiteral("frmChkMemList.SplitMemTran: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
+                   ui::Icon::Stop);
+    }
     GetTrans();
 }
 

@@ -2,6 +2,8 @@
 
 #include "checkbook/memorized.h"
 #include "checkbook/ui/entry_boxes.h"
+#include "core/edit_conflict.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -119,6 +121,31 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(club, memPtr));
     SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
     SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));
+    // What OK would write now: a save writes only the fields that differ from it.
+    GridArray shown = m_splits;
+    applyCategoryBoxes(shown);
+    m_loaded = checkbook::MemorizedFields(input(shown));
+}
+
+void frmChkMemListAddEdit::applyCategoryBoxes(GridArray &splits) const
+{
+    if (m_cat[0]->listIndex() > 0)
+        checkbook::SetSplitCategory(splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
+    if (m_cat[1]->listIndex() > 0)
+        checkbook::SetSplitSubCategory(splits, comboPointer(*m_cat[1]));
+}
+
+checkbook::MemorizedInput frmChkMemListAddEdit::input(const GridArray &splits) const
+{
+    checkbook::MemorizedInput in;
+    in.memPtr = m_memPtr;
+    in.acctNo = m_acctNo;
+    in.payee = m_payee->text();
+    in.note = m_note->text();
+    in.paymentText = AmountBoxSaveText(*m_amount[0]);
+    in.depositText = AmountBoxSaveText(*m_amount[1]);
+    in.splits = splits;
+    return in;
 }
 
 bool frmChkMemListAddEdit::bothAmounts()
@@ -137,20 +164,14 @@ bool frmChkMemListAddEdit::SaveTrans()
         m_payee->setFocus();
         return false;
     }
-    if (m_cat[0]->listIndex() > 0)
-        checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
-    if (m_cat[1]->listIndex() > 0)
-        checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]));
-    checkbook::MemorizedInput in;
-    in.memPtr = m_memPtr;
-    in.acctNo = m_acctNo;
-    in.payee = m_payee->text();
-    in.note = m_note->text();
-    in.paymentText = AmountBoxSaveText(*m_amount[0]);
-    in.depositText = AmountBoxSaveText(*m_amount[1]);
-    in.splits = m_splits;
+    applyCategoryBoxes(m_splits);
     try {
-        m_memPtr = checkbook::SaveMemorized(m_club, in);
+        m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
+    } catch (const db::RowChangedError &) {
+        // Deleted at another workstation while it was open: nothing to write into.
+        ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return false;
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("frmChkMemListAddEdit.SaveTrans: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
                    ui::Icon::Stop);

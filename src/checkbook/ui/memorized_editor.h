@@ -2,6 +2,7 @@
 // The memorized transaction editor: payee, one amount, category and
 // subcategory (transfers chosen as categories), note, and Split for up to
 // 15 splits. Saving a template posts nothing.
+#include "checkbook/memorized.h"
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 
@@ -31,6 +32,10 @@ public:
 
 private:
     bool bothAmounts();
+    // What the category boxes do to the splits when OK is pressed.
+    void applyCategoryBoxes(GridArray &splits) const;
+    // The template as the boxes show it, with `splits`.
+    checkbook::MemorizedInput input(const GridArray &splits) const;
     db::Database &m_club;
     qint32 m_acctNo;
     qint32 m_memPtr;
@@ -40,6 +45,8 @@ private:
     ui::MultiColumnCombo *m_cat[2] = {};
     QLineEdit *m_note = nullptr;
     GridArray m_splits;
+    // The fields as the template loaded (empty when adding).
+    db::FieldList m_loaded;
 };
 
 } // namespace zt
