@@ -95,6 +95,17 @@ protected:
         return out;
     }
     QVariant stored(const QString &sql, const QVariantList &params = {}) { return club->scalar(sql, params); }
+    // A memorized payment of 100.00 to "Rent" with the note and splits given; its mem_ptr.
+    qint32 memorize(qint32 acct, const QString &note, const GridArray &rows)
+    {
+        MemorizedInput in;
+        in.acctNo = acct;
+        in.payee = "Rent";
+        in.note = note;
+        in.paymentText = "100.00";
+        in.splits = rows;
+        return SaveMemorized(*club, in);
+    }
 
     std::unique_ptr<db::Database> other;
     ui::ScriptedPrompter prompts;
@@ -143,13 +154,7 @@ TEST_F(SharedRecordStores, ABudgetMonthTypedWritesThatMonthAlone)
 TEST_F(SharedRecordStores, AMemorizedTransactionKeepsTheOtherWorkstationsNote)
 {
     const qint32 acct = bareAccount(1, "Checking", "B");
-    MemorizedInput in;
-    in.acctNo = acct;
-    in.payee = "Rent";
-    in.note = "monthly";
-    in.paymentText = "100.00";
-    in.splits = splits({{13, 100}});
-    const qint32 rent = SaveMemorized(*club, in);
+    const qint32 rent = memorize(acct, "monthly", splits({{13, 100}}));
 
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted meanwhile" : "note changed meanwhile");
@@ -183,13 +188,7 @@ TEST_F(SharedRecordStores, AMemorizedTransactionKeepsTheOtherWorkstationsNote)
 // workstation changed meanwhile stands.
 TEST_F(SharedRecordStores, AMemorizedSplitViewWritesOnlyTheSlotsItChanged)
 {
-    const qint32 acct = bareAccount(1, "Checking", "B");
-    MemorizedInput in;
-    in.acctNo = acct;
-    in.payee = "Rent";
-    in.paymentText = "100.00";
-    in.splits = splits({{13, 60}, {12, 40}});
-    const qint32 rent = SaveMemorized(*club, in);
+    const qint32 rent = memorize(bareAccount(1, "Checking", "B"), {}, splits({{13, 60}, {12, 40}}));
     const MemorizedSplits loaded = ReadMemorizedSplits(*club, rent);
     other->execute("UPDATE ChkMemorizedTran SET sub_ptr2 = 21 WHERE mem_ptr = ?", {rent});
     SaveMemorizedSplits(*club, rent, loaded, MemorizedSplitsFromArray(splits({{11, 60}, {12, 40}})));
@@ -254,7 +253,7 @@ TEST_F(SharedRecordStores, TheEmployeePickerWritesOnlyWhatTheUserChanged)
     for (const QVariantList &r :
          club->select("SELECT employee_name, social_sec, yes_include FROM ChkEmployeeList ORDER BY employee_name").rows)
         rows << r[0].toString() + '|' + (r[1].isNull() ? QStringLiteral("NULL") : r[1].toString()) + '|'
-                    + r[2].toString();
+                + r[2].toString();
     EXPECT_EQ(rows, QStringList({"Avery Quinn| 123-45-678|0", "Blake Morgan|NULL|1", "Casey Lee|555-55-5555|1"}));
 }
 
