@@ -2,6 +2,7 @@
 
 #include "core/club_options.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
 #include "settings/options_row.h"
@@ -39,6 +40,26 @@ QString renamedPayToCodes(const QString &codes, const QString &oldCode, const QS
     for (QChar ch : codes)
         result += QString(ch).compare(oldCode, Qt::CaseInsensitive) == 0 ? newCode : QString(ch);
     return result;
+}
+
+// The fields of a facility or category entry, as its row stores them.
+db::FieldList facilityFields(const CodeEntry &e)
+{
+    return {{QStringLiteral("pool_abbr"), e.boxes[0]},
+            {QStringLiteral("pool_name"), e.boxes[1]},
+            {QStringLiteral("pool_returnaddrname"), e.boxes[2]},
+            {QStringLiteral("pool_payck1"), e.boxes[3]},
+            {QStringLiteral("pool_payck2"), e.boxes[4]}};
+}
+
+db::FieldList categoryFields(const CodeEntry &e)
+{
+    return {{QStringLiteral("invoice_abbr"), e.boxes[0]},
+            {QStringLiteral("invoice_desc"), e.boxes[1]},
+            {QStringLiteral("invoice_reportname1"), e.boxes[2]},
+            {QStringLiteral("invoice_reportname2"), e.boxes[3]},
+            {QStringLiteral("is_escrow"), e.escrow},
+            {QStringLiteral("use_payck2"), e.secondPayee}};
 }
 
 } // namespace
@@ -111,18 +132,22 @@ bool carryCode(const QString &code, const QString &loadedCode, const std::functi
 
 } // namespace
 
-CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
-                      const CodeEntry &entry, const std::function<bool()> &confirmBlankCarry)
+CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const CodeEntry &loaded, const CodeEntry &entry,
+                      const std::function<bool()> &confirmBlankCarry)
 {
     const QString table = db::quoteIdent(club::PoolCodes);
     const QString &code = entry.boxes[0];
+    const QString &loadedCode = loaded.boxes[0];
     db::Transaction tx(dataDb);
 
     qint64 rowId = 0;
     if (forEdit) {
+        // The facility as the editor knows it: its code exactly as loaded.
         const QVariant id = dataDb.scalar(
-            QStringLiteral("SELECT rowid FROM %1 WHERE pool_abbr = ? COLLATE NOCASE ORDER BY rowid LIMIT 1").arg(table),
-            {dataRow});
+            QStringLiteral("SELECT rowid FROM %1 WHERE COALESCE(pool_abbr, '') = ? COLLATE BINARY ORDER BY rowid "
+                           "LIMIT 1")
+                .arg(table),
+            {loadedCode});
         if (!id.isValid())
             return CodeSave::RowGone;
         rowId = id.toLongLong();
@@ -137,17 +162,14 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
     }
 
     const bool carry = forEdit && carryCode(code, loadedCode, confirmBlankCarry);
-    const QVariantList values = {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.boxes[4]};
     if (forEdit)
-        dataDb.execute(QStringLiteral("UPDATE %1 SET pool_abbr = ?, pool_name = ?, pool_returnaddrname = ?, "
-                                      "pool_payck1 = ?, pool_payck2 = ? WHERE rowid = ?")
-                           .arg(table),
-                       values + QVariantList{rowId});
+        db::WriteEditedRow(dataDb, club::PoolCodes, QStringLiteral("rowid = ?"), {rowId}, facilityFields(loaded),
+                           facilityFields(entry));
     else
         dataDb.execute(QStringLiteral("INSERT INTO %1 (pool_abbr, pool_name, pool_returnaddrname, pool_payck1, "
                                       "pool_payck2) VALUES (?, ?, ?, ?, ?)")
                            .arg(table),
-                       values);
+                       {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.boxes[4]});
 
     if (carry) {
         UpdateCodeInTable(dataDb, club::Family, QStringLiteral("facility_abbr"), code, loadedCode);
@@ -157,16 +179,24 @@ CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow
     return CodeSave::Saved;
 }
 
-CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry,
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const CodeEntry &loaded, const CodeEntry &entry,
                       const std::function<bool()> &confirmBlankCarry)
 {
     const QString table = db::quoteIdent(club::InvoiceCodes);
     const QString &code = entry.boxes[0];
+    const QString &loadedCode = loaded.boxes[0];
     db::Transaction tx(dataDb);
 
-    if (!dataDb.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE row_no = ?").arg(table), {rowNo}).isValid())
+    const db::ResultSet row =
+        dataDb.select(QStringLiteral("SELECT invoice_abbr FROM %1 WHERE row_no = ?").arg(table), {rowNo});
+    if (row.isEmpty())
         return CodeSave::RowGone;
     if (code != loadedCode) {
+        // The code is carried from the one loaded: when another workstation
+        // has given the category another code meanwhile, that carry would
+        // miss the rows it moved.
+        if (TextOf(row.rows.first().at(0)) != loadedCode)
+            return CodeSave::RowChanged;
         const QVariant other = dataDb.scalar(
             QStringLiteral("SELECT 1 FROM %1 WHERE invoice_abbr = ? COLLATE NOCASE AND row_no <> ? LIMIT 1").arg(table),
             {code.trimmed(), rowNo});
@@ -175,11 +205,8 @@ CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode
     }
 
     const bool carry = carryCode(code, loadedCode, confirmBlankCarry);
-    dataDb.execute(
-        QStringLiteral("UPDATE %1 SET invoice_abbr = ?, invoice_desc = ?, invoice_reportname1 = ?, "
-                       "invoice_reportname2 = ?, is_escrow = ?, use_payck2 = ? WHERE row_no = ?")
-            .arg(table),
-        {entry.boxes[0], entry.boxes[1], entry.boxes[2], entry.boxes[3], entry.escrow, entry.secondPayee, rowNo});
+    db::WriteEditedRow(dataDb, club::InvoiceCodes, QStringLiteral("row_no = ?"), {rowNo}, categoryFields(loaded),
+                       categoryFields(entry));
 
     QString payTo = gSecondPayToAbbr;
     if (carry) {

@@ -31,9 +31,12 @@ std::optional<EntryProblem> CheckCodeEntry(const QString &editType, const CodeEn
 
 // What a save came to.
 enum class CodeSave {
-    Saved,     // the row is written and the code carried over where needed
-    Duplicate, // another row holds the code: "That code already exists."
-    RowGone,   // the row being edited no longer exists: nothing written
+    Saved,      // the row is written and the code carried over where needed
+    Duplicate,  // another row holds the code: "That code already exists."
+    RowGone,    // the row being edited no longer exists (deleted, or its code
+                // changed, at another workstation): nothing written
+    RowChanged, // the code was changed here and at another workstation since
+                // the editor loaded the row: nothing written
 };
 
 inline const QString kDuplicateCode = QStringLiteral("That code already exists.");
@@ -42,25 +45,31 @@ inline const QString kDuplicateCode = QStringLiteral("That code already exists."
 // number) as the editor loads it; nullopt when there is none. Throws DbError.
 std::optional<CodeEntry> LoadCodeEntry(db::Database &dataDb, const QString &editType, const QString &dataRow);
 
-// Writes a facility: a new row when `forEdit` is false, else the row whose
-// code is `dataRow`. The trimmed code must not be held by another facility
-// (compared without regard to case). When an edit changes the code (the
-// new code differs from the loaded one upper-cased: a change of letter case
-// that is more than typing a lower-case code in capitals counts), every
-// account and athlete holding `loadedCode` takes the new one; a blank loaded code only when
+// Writes a facility: a new row when `forEdit` is false; else, into the
+// facility whose code is exactly the code of `loaded` (the entry as the editor
+// showed it when it loaded), only the fields that `entry` changes, so that
+// what another workstation stored meanwhile into the others stays. The
+// trimmed code must not be held by another facility (compared without
+// regard to case). When an edit changes the code (the new code differs from
+// the loaded one upper-cased: a change of letter case that is more than
+// typing a lower-case code in capitals counts), every account and athlete
+// holding the loaded code takes the new one; a blank loaded code only when
 // `confirmBlankCarry` answers true (it is asked after the duplicate test).
 // Throws DbError; on a throw nothing is written.
-CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const QString &dataRow, const QString &loadedCode,
-                      const CodeEntry &entry, const std::function<bool()> &confirmBlankCarry = {});
+CodeSave SaveFacility(db::Database &dataDb, bool forEdit, const CodeEntry &loaded, const CodeEntry &entry,
+                      const std::function<bool()> &confirmBlankCarry = {});
 
-// Writes the category of row `rowNo`. The trimmed code must not be held by
-// another category of any row (compared without regard to case). When the
-// code changes (compared as for a facility), the current transactions, history and audit rows
-// holding `loadedCode` take the new one, and so does the list of codes owed
-// to the second payee (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr); a
-// blank loaded code only when `confirmBlankCarry` answers true.
-// Throws DbError; on a throw nothing is written.
-CodeSave SaveCategory(db::Database &dataDb, int rowNo, const QString &loadedCode, const CodeEntry &entry,
+// Writes into the category of row `rowNo` the fields that `entry` changes
+// from `loaded` (as the editor showed it when it loaded). The trimmed code
+// must not be held by another category of any row (compared without regard
+// to case). When the code changes (compared as for a facility), the current
+// transactions, history and audit rows holding the loaded code take the new
+// one, and so does the list of codes owed to the second payee
+// (OPTIONS.secnd_paytoabbr and gSecondPayToAbbr); a blank loaded code only
+// when `confirmBlankCarry` answers true. A code changed here while another
+// workstation changed it too gives RowChanged. Throws DbError; on a throw
+// nothing is written.
+CodeSave SaveCategory(db::Database &dataDb, int rowNo, const CodeEntry &loaded, const CodeEntry &entry,
                       const std::function<bool()> &confirmBlankCarry = {});
 
 } // namespace zt::settings

@@ -82,8 +82,8 @@ const QList<CaseList> &lists()
                  e.boxes[1] = QStringLiteral("Pool ") + code;
                  return e;
              };
-             EXPECT_EQ(settings::SaveFacility(club, false, {}, {}, entry(stored), {}), settings::CodeSave::Saved);
-             return settings::SaveFacility(club, false, {}, {}, entry(typed), {}) == settings::CodeSave::Duplicate;
+             EXPECT_EQ(settings::SaveFacility(club, false, {}, entry(stored), {}), settings::CodeSave::Saved);
+             return settings::SaveFacility(club, false, {}, entry(typed), {}) == settings::CodeSave::Duplicate;
          }},
         {"memorized transactions",
          [](db::Database &club, const QString &stored, const QString &typed) {

@@ -4,6 +4,7 @@
 // code carried into every row that holds it.
 #include "core/club_options.h"
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "settings/facility_lists.h"
 #include "settings/ui/facility_editor_dialog.h"
 #include "settings/ui/facility_setup_window.h"
@@ -458,14 +459,48 @@ TEST_F(FacilityLists, AbandonInAReportClosesTheWindow)
     }
 }
 
-TEST_F(CodeEditor, AFacilityDeletedMeanwhileIsNotWrittenAgain)
+TEST_F(CodeEditor, AFacilityDeletedOrRenamedMeanwhileIsNotWrittenAgain)
 {
-    addFacility("PL1", "Alpha");
-    auto d = editor("F", true, "PL1");
-    gDataDB->execute("DELETE FROM PoolCodes WHERE pool_abbr = 'PL1'");
+    // Deleted, or given another code, at another workstation after the editor loaded it.
+    for (const char *elsewhere : {"DELETE FROM PoolCodes WHERE pool_abbr = 'PL1'",
+                                  "UPDATE PoolCodes SET pool_abbr = 'PL9' WHERE pool_abbr = 'PL1'"}) {
+        SCOPED_TRACE(elsewhere);
+        gDataDB->execute("DELETE FROM PoolCodes");
+        addFacility("PL1", "Alpha");
+        auto d = editor("F", true, "PL1");
+        gDataDB->execute(elsewhere);
+        box(*d, 1)->setText("Beta");
+        prompter.press(ui::Button::Ok);
+        ok(*d);
+        EXPECT_EQ(boxTexts().last(), RowGoneMessage("facility"));
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes WHERE pool_name = 'Beta'"), 0);
+    }
+}
+
+TEST_F(CodeEditor, ACategoryCodeChangedHereAndElsewhereIsRefusedAndShownAgain)
+{
+    gDataDB->execute("INSERT INTO \"Transaction\" (trans_abbr) VALUES ('T')");
+    auto d = editor("I", true, "3");
+    // Another workstation gives the category the code V, carried into the transaction.
+    gDataDB->execute("UPDATE InvoiceCodes SET invoice_abbr = 'V', invoice_desc = 'Travel' WHERE row_no = 3");
+    gDataDB->execute("UPDATE \"Transaction\" SET trans_abbr = 'V' WHERE trans_abbr = 'T'");
+    box(*d, 0)->setText("W");
+    prompter.press(ui::Button::Ok);
     ok(*d);
+    EXPECT_EQ(boxTexts().last(), RowChangedMessage("invoice category"));
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM PoolCodes WHERE pool_name = 'Alpha'"), 0);
+    EXPECT_EQ(box(*d, 0)->text(), "V");
+    EXPECT_EQ(box(*d, 1)->text(), "Travel");
+    EXPECT_EQ(cell("SELECT invoice_abbr FROM InvoiceCodes WHERE row_no = 3"), "V");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE trans_abbr = 'V'"), 1);
+
+    // Changed again over what is stored now, it is saved and carried.
+    box(*d, 0)->setText("W");
+    ok(*d);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(cell("SELECT invoice_abbr || invoice_desc FROM InvoiceCodes WHERE row_no = 3"), "WTravel");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE trans_abbr = 'W'"), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
@@ -129,14 +130,15 @@ void frmFacilityAddEdit::LoadFields()
     ErrorGuard guard(QStringLiteral("frmFacilityAddEdit.LoadFields"));
     const auto loaded = guard.value<std::optional<settings::CodeEntry>>(
         [this] { return settings::LoadCodeEntry(*gDataDB, EditType, DataRow); });
-    if (loaded && *loaded) {
+    m_found = loaded && *loaded;
+    if (m_found) {
         const settings::CodeEntry &e = **loaded;
         for (int i = 0; i < 5; ++i)
             m_box[i]->setText(e.boxes[i]);
         m_escrow->setChecked(e.escrow);
         m_secondPayee->setChecked(e.secondPayee);
     }
-    m_loadedCode = m_box[0]->text();
+    m_loaded = entry();
 }
 
 settings::CodeEntry frmFacilityAddEdit::entry() const
@@ -173,11 +175,15 @@ bool frmFacilityAddEdit::SaveCode()
                           ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Changed Code"))
             == ui::Button::Yes;
     };
+    if (ForEdit && !m_found) {
+        storedRowGone(); // there was no row to edit when the editor opened
+        return false;
+    }
     ErrorGuard guard(QStringLiteral("frmFacilityAddEdit.SaveCode"));
     const auto outcome = guard.value<settings::CodeSave>([&] {
         if (category)
-            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loadedCode, e, confirmBlankCarry);
-        return settings::SaveFacility(*gDataDB, ForEdit, DataRow, m_loadedCode, e, confirmBlankCarry);
+            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loaded, e, confirmBlankCarry);
+        return settings::SaveFacility(*gDataDB, ForEdit, m_loaded, e, confirmBlankCarry);
     });
     if (guard.abandoned()) {
         reject();
@@ -185,12 +191,35 @@ bool frmFacilityAddEdit::SaveCode()
     }
     if (!outcome)
         return false;
-    if (*outcome == settings::CodeSave::Duplicate) {
+    switch (*outcome) {
+    case settings::CodeSave::Duplicate:
         ui::msgBox(settings::kDuplicateCode);
         m_box[0]->setFocus();
         return false;
+    case settings::CodeSave::RowGone: storedRowGone(); return false;
+    case settings::CodeSave::RowChanged: storedRowChanged(); return false;
+    case settings::CodeSave::Saved: break;
     }
-    return *outcome == settings::CodeSave::Saved;
+    return true;
+}
+
+QString frmFacilityAddEdit::rowWord() const
+{
+    return EditType == QLatin1String("I") ? QStringLiteral("invoice category") : QStringLiteral("facility");
+}
+
+void frmFacilityAddEdit::storedRowGone()
+{
+    ui::msgBox(RowGoneMessage(rowWord()), ui::Buttons::Ok, ui::Icon::Exclamation);
+    reject();
+}
+
+void frmFacilityAddEdit::storedRowChanged()
+{
+    ui::msgBox(RowChangedMessage(rowWord()), ui::Buttons::Ok, ui::Icon::Exclamation);
+    LoadFields();
+    if (!m_found)
+        reject();
 }
 
 } // namespace zt

@@ -35,12 +35,20 @@ private:
     void keepCodeUpperCase();
     void LoadFields();
     settings::CodeEntry entry() const;
+    // Says that the row was deleted, or changed, at another workstation.
+    QString rowWord() const;
+    void storedRowGone();
+    void storedRowChanged();
 
     QLabel *m_label[5];
     QLineEdit *m_box[5];
     QCheckBox *m_escrow;
     QCheckBox *m_secondPayee;
-    QString m_loadedCode;
+    // The entry as the boxes showed it when the row was loaded (what a save
+    // compares with to write only what was edited), and whether a row was
+    // there to load.
+    settings::CodeEntry m_loaded;
+    bool m_found = false;
 };
 
 } // namespace zt
