@@ -29,8 +29,10 @@ void emptyRow(GridArray &rows, int r)
 
 } // namespace
 
-GridArray LoadAgeGroups(db::Database &dataDb)
+GridArray LoadAgeGroups(db::Database &dataDb, AgePairs *shown)
 {
+    if (shown)
+        shown->clear();
     GridArray rows(1, kAgeGroupRows, 0, 4);
     for (int r = 1; r <= kAgeGroupRows; ++r) {
         rows.setValue(r, 0, QString::number(r));
@@ -53,17 +55,11 @@ GridArray LoadAgeGroups(db::Database &dataDb)
         rows.setValue(next, 1, QString::number(low));
         rows.setValue(next, 2, QString::number(high));
         rows.setValue(next, 3, keyOf(low, high));
+        if (shown)
+            shown->append({low, high});
         ++next;
     }
     return rows;
-}
-
-int StoredAgeGroupCount(db::Database &dataDb)
-{
-    return dataDb
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM \"AGEGROUPS\" WHERE COALESCE(\"low_age\", 0) > 0 "
-                               "OR COALESCE(\"high_age\", 0) > 0"))
-        .toInt();
 }
 
 void FillAgePreset(GridArray &rows, const QString &preset, int lowAge, int highAge)
@@ -133,22 +129,30 @@ QString CheckAgeGroups(GridArray &rows, int &failingRow)
     return {};
 }
 
-void SaveAgeGroups(db::Database &dataDb, const GridArray &rows)
+void SaveAgeGroups(db::Database &dataDb, const AgePairs &loaded, const GridArray &rows)
 {
-    db::Transaction tx(dataDb);
-    dataDb.execute(QStringLiteral("DELETE FROM \"AGEGROUPS\""));
-    bool any = false;
+    AgePairs now;
     for (int r = rows.rowLower(); r <= rows.rowUpper(); ++r) {
         const int low = ageOf(rows.value(r, 1));
         const int high = ageOf(rows.value(r, 2));
-        if (low <= 0 && high <= 0)
-            continue;
-        any = true;
-        dataDb.execute(QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") VALUES (?, ?)"),
-                       {low, high});
+        if ((low > 0 || high > 0) && !now.contains(qMakePair(low, high)))
+            now.append({low, high});
     }
-    if (!any)
-        dataDb.execute(QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") VALUES (0, 99)"));
+    db::Transaction tx(dataDb);
+    for (const auto &[low, high] : loaded)
+        if (!now.contains(qMakePair(low, high)))
+            dataDb.execute(QStringLiteral("DELETE FROM \"AGEGROUPS\" WHERE \"low_age\" = ? AND \"high_age\" = ?"),
+                           {low, high});
+    const QString add =
+        QStringLiteral("INSERT INTO \"AGEGROUPS\" (\"low_age\", \"high_age\") SELECT ?, ? WHERE NOT "
+                       "EXISTS (SELECT 1 FROM \"AGEGROUPS\" WHERE \"low_age\" = ? AND \"high_age\" = ?)");
+    for (const auto &[low, high] : now)
+        if (!loaded.contains(qMakePair(low, high)))
+            dataDb.execute(add, {low, high, low, high});
+    const QVariant left = dataDb.scalar(QStringLiteral("SELECT 1 FROM \"AGEGROUPS\" WHERE COALESCE(\"low_age\", 0) > 0 "
+                                                       "OR COALESCE(\"high_age\", 0) > 0 LIMIT 1"));
+    if (!left.isValid())
+        dataDb.execute(add, {0, 99, 0, 99});
     tx.commit();
 }
 

@@ -4,6 +4,7 @@
 // the table.
 #include "platform/array/grid_array.h"
 
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <Qt>
@@ -16,14 +17,15 @@ namespace zt {
 
 inline constexpr int kAgeGroupRows = 24;
 
+// Age groups as (low, high) pairs.
+using AgePairs = QList<QPair<int, int>>;
+
 // Rows 1 to 24, columns 0 row number, 1 low, 2 high, 3 sort key, 4 " ".
 // Loads the stored pairs in (high, low) order, skipping pairs of two zeros;
-// without any such pair row 1 is 0 to 18. Throws DbError.
-GridArray LoadAgeGroups(db::Database &dataDb);
-
-// How many stored pairs have an age above 0 (the pairs an editor of 24 rows
-// may not all hold). Throws DbError.
-int StoredAgeGroupCount(db::Database &dataDb);
+// without any such pair row 1 is 0 to 18. `shown`, when given, receives the
+// stored pairs the rows show (not the 0 to 18 put in when none is stored,
+// nor stored pairs past the 24th). Throws DbError.
+GridArray LoadAgeGroups(db::Database &dataDb, AgePairs *shown = nullptr);
 
 // The ready-made sets, written from row 1 on with every later row emptied:
 // "A" standard A, "B" standard B, "US" U.S. five-year, "FINA" five-year.
@@ -35,10 +37,15 @@ void FillAgePreset(GridArray &rows, const QString &preset, int lowAge = 0, int h
 // failing row.
 QString CheckAgeGroups(GridArray &rows, int &failingRow);
 
-// Rewrites agegroups from the array in one transaction: every row with an
-// age above 0, or the single row 0 to 99 when there is none. Throws DbError;
-// then the table is as it was.
-void SaveAgeGroups(db::Database &dataDb, const GridArray &rows);
+// Saves the groups of the array (its rows with an age above 0) over
+// `loaded`, the stored pairs the editor showed (LoadAgeGroups), in one
+// transaction: deletes the loaded pairs the array no longer holds and adds
+// the array's pairs that were not loaded (unless stored meanwhile), so that
+// the groups another workstation added or deleted meanwhile, and stored
+// groups the editor did not show, stay as they are. When no group with an
+// age above 0 is left, adds the single group 0 to 99. Throws DbError; then
+// the table is as it was.
+void SaveAgeGroups(db::Database &dataDb, const AgePairs &loaded, const GridArray &rows);
 
 // The move the editor's grid makes after an age was accepted, remembered
 // from the key that stored it.

@@ -2,6 +2,7 @@
 
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 
 #include <stdexcept>
@@ -78,25 +79,28 @@ CategoryCheck CheckCategory(db::Database &dataDb, const QString &catType, qint64
     return dataDb.scalar(sql, params).toInt() > 0 ? CategoryCheck::Duplicate : CategoryCheck::Ok;
 }
 
-qint64 SaveCategory(db::Database &dataDb, const QString &catType, qint64 editKey, const CategoryInput &input)
+qint64 SaveCategory(db::Database &dataDb, const QString &catType, qint64 editKey, const CategoryInput &loaded,
+                    const CategoryInput &input)
 {
     const CategoryTable &t = categoryTable(catType);
     const bool isC = catType == QLatin1String("C");
-    QStringList columns{t.desc, t.reptDesc};
-    QVariantList values{input.desc.trimmed(), input.reptDesc.trimmed()};
-    if (isC) {
-        columns << QStringLiteral("income_expense");
-        values << (input.expense ? QStringLiteral("X") : QStringLiteral("I"));
-    }
+    // The fields as the row stores them.
+    const auto fields = [&](const CategoryInput &c) {
+        db::FieldList f{{t.desc, c.desc.trimmed()}, {t.reptDesc, c.reptDesc.trimmed()}};
+        if (isC)
+            f.append({QStringLiteral("income_expense"), c.expense ? QStringLiteral("X") : QStringLiteral("I")});
+        return f;
+    };
     if (editKey != 0) {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << db::quoteIdent(c) + QStringLiteral(" = ?");
-        dataDb.execute(QStringLiteral("UPDATE ") + db::quoteIdent(t.table) + QStringLiteral(" SET ")
-                           + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + db::quoteIdent(t.key)
-                           + QStringLiteral(" = ?"),
-                       values + QVariantList{editKey});
+        db::WriteEditedRow(dataDb, t.table, db::quoteIdent(t.key) + QStringLiteral(" = ?"), {editKey}, fields(loaded),
+                           fields(input));
         return editKey;
+    }
+    QStringList columns;
+    QVariantList values;
+    for (const auto &[column, value] : fields(input)) {
+        columns << column;
+        values << value;
     }
     if (isC)
         for (int m = 1; m <= 12; ++m) {

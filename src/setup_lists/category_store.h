@@ -51,10 +51,15 @@ struct CategoryInput
 CategoryCheck CheckCategory(db::Database &dataDb, const QString &catType, qint64 editKey, const QString &loadedDesc,
                             bool loadedExpense, const CategoryInput &input);
 
-// Writes the trimmed descriptions (and the kind) into the row `editKey`, or a
-// new row when it is 0 (a new checkbook category with twelve budgets of 0).
-// Returns the row's key. Throws DbError (3022 when the unique index refuses).
-qint64 SaveCategory(db::Database &dataDb, const QString &catType, qint64 editKey, const CategoryInput &input);
+// Writes the trimmed descriptions (and the kind) into a new row when
+// `editKey` is 0 (a new checkbook category with twelve budgets of 0); else
+// into the row `editKey` only those that differ from `loaded` (the row as the
+// editor showed it), so that what another workstation stored meanwhile into
+// the others stays. Returns the row's key. Throws db::RowChangedError (gone)
+// when there was something to write and the row no longer exists, and
+// DbError (3022 when the unique index refuses).
+qint64 SaveCategory(db::Database &dataDb, const QString &catType, qint64 editKey, const CategoryInput &loaded,
+                    const CategoryInput &input);
 
 // Deletes the row and, in the same transaction, sets every reference to it
 // to 0 (uncategorised): invoice transaction splits for "I"; checkbook

@@ -2,6 +2,7 @@
 
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 
 namespace zt {
@@ -52,25 +53,30 @@ FavoriteCheck CheckFavorite(db::Database &dataDb, const QString &editedName, con
     return FavoriteCheck::Ok;
 }
 
-QString StoreFavorite(db::Database &dataDb, const QString &editedName, const FavoriteRow &input, bool renameDefault)
+QString StoreFavorite(db::Database &dataDb, const FavoriteRow *loaded, const FavoriteRow &input, bool renameDefault)
 {
+    // The fields as the row stores them.
+    const auto fields = [](const FavoriteRow &f) {
+        return db::FieldList{{QStringLiteral("FavName"), f.name.trimmed()},
+                             {QStringLiteral("FavGroup"), f.group.trimmed()},
+                             {QStringLiteral("FavSubGr"), f.subgroup.trimmed()},
+                             {QStringLiteral("FavSXGroup"), f.sxGroup.trimmed()},
+                             {QStringLiteral("FavSXSubGr"), f.sxSubgroup.trimmed()},
+                             {QStringLiteral("FavClass"), f.schoolYear.trimmed()}};
+    };
     const QString name = input.name.trimmed();
-    const QVariantList values = {name,
-                                 input.group.trimmed(),
-                                 input.subgroup.trimmed(),
-                                 input.sxGroup.trimmed(),
-                                 input.sxSubgroup.trimmed(),
-                                 input.schoolYear.trimmed()};
     db::Transaction tx(dataDb);
-    if (editedName.isNull()) {
+    if (!loaded) {
+        QVariantList values;
+        for (const auto &field : fields(input))
+            values << field.second;
         dataDb.execute(QStringLiteral("INSERT INTO \"FAVORITES\" (\"FavName\", \"FavGroup\", \"FavSubGr\", "
                                       "\"FavSXGroup\", \"FavSXSubGr\", \"FavClass\") VALUES (?, ?, ?, ?, ?, ?)"),
                        values);
     } else {
-        dataDb.execute(QStringLiteral("UPDATE \"FAVORITES\" SET \"FavName\" = ?, \"FavGroup\" = ?, \"FavSubGr\" = ?, "
-                                      "\"FavSXGroup\" = ?, \"FavSXSubGr\" = ?, \"FavClass\" = ? WHERE \"FavName\" = ?"),
-                       values + QVariantList{editedName});
-        if (renameDefault && name != editedName)
+        db::WriteEditedRow(dataDb, QStringLiteral("FAVORITES"), QStringLiteral("\"FavName\" = ? COLLATE BINARY"),
+                           {loaded->name}, fields(*loaded), fields(input));
+        if (renameDefault && name != loaded->name.trimmed())
             WriteDefaultFavorite(dataDb, name);
     }
     tx.commit();

@@ -44,10 +44,15 @@ QString favoriteCheckMessage(FavoriteCheck check);
 FavoriteCheck CheckFavorite(db::Database &dataDb, const QString &editedName, const QString &typedName);
 
 // Stores the favourite with its name and codes trimmed: a new row when
-// `editedName` is null, else the row of that name. When `renameDefault` is
-// set and the name changes, OPTIONS.Favorite takes the new name in the same
-// transaction. Returns the stored name. Throws DbError; then nothing has changed.
-QString StoreFavorite(db::Database &dataDb, const QString &editedName, const FavoriteRow &input, bool renameDefault);
+// `loaded` is null; else, into the row named exactly loaded->name, only the
+// name and codes that differ from `loaded` (the favourite as the window
+// showed it when its edit began), so that what another workstation stored
+// meanwhile into the others stays. When `renameDefault` is set and the name
+// changes, OPTIONS.Favorite takes the new name in the same transaction.
+// Returns the stored name. Throws db::RowChangedError (gone) when there was
+// something to store and no row has that name (deleted or renamed at another
+// workstation), and DbError; then nothing has changed.
+QString StoreFavorite(db::Database &dataDb, const FavoriteRow *loaded, const FavoriteRow &input, bool renameDefault);
 
 // Deletes the favourite of that name. Throws DbError.
 void DeleteFavorite(db::Database &dataDb, const QString &name);

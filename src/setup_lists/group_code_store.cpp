@@ -3,6 +3,8 @@
 #include "core/club_options.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/row_image.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 #include "shell/group_codes.h"
 
@@ -76,23 +78,48 @@ qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const Grou
     const QString code = input.code.trimmed();
     const QString desc = input.description.trimmed();
     db::Transaction tx(dataDb);
-    qint32 key = edit.key;
-    if (edit.forEdit) {
-        // The code is carried into the columns of the type it has from now
-        // on: a code moved to another list with a new code renames the uses
-        // of the old code in that list.
-        if (isGroupCodeChange(edit, input))
-            CarryGroupCode(dataDb, input.type, edit.oldCode, code);
-        dataDb.execute(
-            QStringLiteral("UPDATE \"GroupCodes\" SET \"ABBR\" = ?, \"DESC\" = ?, \"TYPE\" = ? WHERE \"CODE\" = ?"),
-            {code, desc, input.type, edit.key});
-    } else {
+    if (!edit.forEdit) {
         dataDb.execute(QStringLiteral("INSERT INTO \"GroupCodes\" (\"ABBR\", \"DESC\", \"TYPE\") VALUES (?, ?, ?)"),
                        {code, desc, input.type});
-        key = qint32(dataDb.lastInsertRowId());
+        const qint32 key = qint32(dataDb.lastInsertRowId());
+        tx.commit();
+        return key;
     }
+    const std::optional<GroupCodeEdit> stored = ReadGroupCode(dataDb, edit.key);
+    if (!stored)
+        throw db::RowChangedError(true);
+    const bool codeChange = isGroupCodeChange(edit, input);
+    if ((codeChange || input.type != edit.oldType)
+        && (stored->oldCode != edit.oldCode || stored->oldType != edit.oldType))
+        throw db::RowChangedError(false);
+    // The code is carried into the columns of the type it has from now
+    // on: a code moved to another list with a new code renames the uses
+    // of the old code in that list.
+    if (codeChange)
+        CarryGroupCode(dataDb, input.type, edit.oldCode, code);
+    db::WriteEditedRow(
+        dataDb, QStringLiteral("GroupCodes"), QStringLiteral("\"CODE\" = ?"), {edit.key},
+        {{QStringLiteral("ABBR"), edit.oldCode.trimmed()},
+         {QStringLiteral("DESC"), edit.oldDescription.trimmed()},
+         {QStringLiteral("TYPE"), edit.oldType}},
+        {{QStringLiteral("ABBR"), code}, {QStringLiteral("DESC"), desc}, {QStringLiteral("TYPE"), input.type}});
     tx.commit();
-    return key;
+    return edit.key;
+}
+
+std::optional<GroupCodeEdit> ReadGroupCode(db::Database &dataDb, qint32 key)
+{
+    const db::ResultSet rs = dataDb.select(
+        QStringLiteral("SELECT \"ABBR\", \"TYPE\", \"DESC\" FROM \"GroupCodes\" WHERE \"CODE\" = ?"), {key});
+    if (rs.isEmpty())
+        return std::nullopt;
+    GroupCodeEdit row;
+    row.forEdit = true;
+    row.key = key;
+    row.oldCode = rs.rows.first().at(0).toString();
+    row.oldType = rs.rows.first().at(1).toInt();
+    row.oldDescription = rs.rows.first().at(2).toString();
+    return row;
 }
 
 void DeleteGroupCode(db::Database &dataDb, qint32 key, const QString &code, int type)

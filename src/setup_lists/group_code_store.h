@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace zt {
 
 // The captions of the five types in the list's filter and in its Type column.
@@ -29,9 +31,10 @@ struct GroupCodeInput
 struct GroupCodeEdit
 {
     bool forEdit = false;
-    qint32 key = 0;  // GroupCodes.CODE of the row edited
-    QString oldCode; // its code as loaded
-    int oldType = 0; // its type as loaded
+    qint32 key = 0;         // GroupCodes.CODE of the row edited
+    QString oldCode;        // its code as loaded
+    int oldType = 0;        // its type as loaded
+    QString oldDescription; // its description as loaded
 };
 
 enum class GroupCodeCheck {
@@ -53,13 +56,23 @@ bool isGroupCodeChange(const GroupCodeEdit &edit, const GroupCodeInput &input);
 // (code, type) pair (compared without regard to case). Throws DbError.
 GroupCodeCheck CheckGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
 
-// Writes the row (a new one, or the edited one by its key) and, when the code
+// Writes a new row, or into the edited row (by its key) the code,
+// description and type where they differ from those loaded, so that what
+// another workstation stored meanwhile into the others stays; when the code
 // changes, carries the old code to the new one within the columns of the
 // type chosen for the row, which an edit may change together with the code
 // (athletes; favourite filters and fee schedules where the type has them),
-// all in one transaction. A change of the type alone carries nothing. Returns the row's key. Throws DbError; then
-// nothing has changed.
+// all in one transaction. A change of the type alone carries nothing.
+// Returns the row's key. Throws db::RowChangedError when the edited row is
+// gone (deleted at another workstation), or when its code or type was
+// changed both here and at another workstation since it was loaded (the
+// carry would start from a code that no longer stands in the row); throws
+// DbError. On a throw nothing has changed.
 qint32 SaveGroupCode(db::Database &dataDb, const GroupCodeEdit &edit, const GroupCodeInput &input);
+
+// The stored row of that key as the editor loads it (its code, type and
+// description); nullopt when there is none. Throws DbError.
+std::optional<GroupCodeEdit> ReadGroupCode(db::Database &dataDb, qint32 key);
 
 // Clears the code wherever its type is used and deletes the row, in one
 // transaction; also empties the in-memory favourite code of that type when it

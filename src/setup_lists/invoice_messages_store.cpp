@@ -1,6 +1,7 @@
 #include "setup_lists/invoice_messages_store.h"
 
 #include "platform/db/database.h"
+#include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
 
 namespace zt {
@@ -68,33 +69,36 @@ MessageCheck CheckInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 edi
     return hits.toInt() > 0 ? MessageCheck::Duplicate : MessageCheck::Ok;
 }
 
-qint32 StoreInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 editPtr, const QString &name,
+qint32 StoreInvoiceMessage(db::Database &dataDb, bool forEmail, const InvoiceMessage *loaded, const QString &name,
                            const QStringList &lines)
 {
     const MessageKind &kind = messageKind(forEmail);
-    QStringList columns{QStringLiteral("\"msg_name\"")};
-    QVariantList values{name};
-    for (int i = 1; i <= kind.lineCount; ++i) {
-        columns << db::quoteIdent(lineColumn(i));
-        const QString text = lines.value(i - 1);
-        values << (text.trimmed().isEmpty() ? QStringLiteral(" ") : text);
+    // The fields as the row stores them.
+    const auto fields = [&kind](const QString &messageName, const QStringList &messageLines) {
+        db::FieldList f{{QStringLiteral("msg_name"), messageName}};
+        for (int i = 1; i <= kind.lineCount; ++i) {
+            const QString text = messageLines.value(i - 1);
+            f.append({lineColumn(i), text.trimmed().isEmpty() ? QStringLiteral(" ") : text});
+        }
+        return f;
+    };
+    if (loaded) {
+        db::WriteEditedRow(dataDb, kind.table, QStringLiteral("\"msg_ptr\" = ?"), {loaded->ptr},
+                           fields(loaded->name, loaded->lines), fields(name, lines));
+        return loaded->ptr;
     }
-    if (editPtr == 0) {
-        dataDb.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(db::quoteIdent(kind.table), columns.join(QStringLiteral(", ")),
-                                QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       values);
-        return qint32(dataDb.lastInsertRowId());
+    QStringList columns, marks;
+    QVariantList values;
+    for (const auto &[column, value] : fields(name, lines)) {
+        columns << db::quoteIdent(column);
+        marks << QStringLiteral("?");
+        values << value;
     }
-    QStringList sets;
-    for (const QString &c : columns)
-        sets << c + QStringLiteral(" = ?");
-    const int changed = dataDb.execute(QStringLiteral("UPDATE %1 SET %2 WHERE \"msg_ptr\" = ?")
-                                           .arg(db::quoteIdent(kind.table), sets.join(QStringLiteral(", "))),
-                                       values + QVariantList{editPtr});
-    if (changed == 0) // removed meanwhile (another workstation): store it again rather than lose it
-        return StoreInvoiceMessage(dataDb, forEmail, 0, name, lines);
-    return editPtr;
+    dataDb.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(db::quoteIdent(kind.table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
+    return qint32(dataDb.lastInsertRowId());
 }
 
 void DeleteInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 ptr)

@@ -52,9 +52,13 @@ QString messageCheckMessage(MessageCheck check);
 MessageCheck CheckInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 editPtr, const QString &name);
 
 // Stores the name as typed and the lines, a blank line as a single " ": a
-// new row when `editPtr` is 0, else the row of that msg_ptr. Returns the
-// row's msg_ptr. Throws DbError.
-qint32 StoreInvoiceMessage(db::Database &dataDb, bool forEmail, qint32 editPtr, const QString &name,
+// new row when `loaded` is null; else, into the row of loaded->ptr, only the
+// name and the lines that differ from `loaded` (the message as the window
+// showed it when its edit began), so that what another workstation stored
+// meanwhile into the others stays. Returns the row's msg_ptr. Throws
+// db::RowChangedError (gone) when there was something to store and the row
+// no longer exists (nothing is stored then), and DbError.
+qint32 StoreInvoiceMessage(db::Database &dataDb, bool forEmail, const InvoiceMessage *loaded, const QString &name,
                            const QStringList &lines);
 
 // Deletes the message of that msg_ptr. Throws DbError.

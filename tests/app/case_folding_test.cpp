@@ -54,19 +54,19 @@ const QList<CaseList> &lists()
          }},
         {"invoice subcategories",
          [](db::Database &club, const QString &stored, const QString &typed) {
-             SaveCategory(club, QStringLiteral("I"), 0, {stored, stored, false});
+             SaveCategory(club, QStringLiteral("I"), 0, {}, {stored, stored, false});
              return CheckCategory(club, QStringLiteral("I"), 0, {}, false, {typed, typed, false})
                  == CategoryCheck::Duplicate;
          }},
         {"checkbook categories",
          [](db::Database &club, const QString &stored, const QString &typed) {
-             SaveCategory(club, QStringLiteral("C"), 0, {stored, stored, true});
+             SaveCategory(club, QStringLiteral("C"), 0, {}, {stored, stored, true});
              return CheckCategory(club, QStringLiteral("C"), 0, {}, false, {typed, typed, true})
                  == CategoryCheck::Duplicate;
          }},
         {"favourite filters",
          [](db::Database &club, const QString &stored, const QString &typed) {
-             StoreFavorite(club, QString(), FavoriteRow{stored, {}, {}, {}, {}, {}}, false);
+             StoreFavorite(club, nullptr, FavoriteRow{stored, {}, {}, {}, {}, {}}, false);
              return CheckFavorite(club, QString(), typed) == FavoriteCheck::Duplicate;
          }},
         {"invoice messages",

@@ -110,27 +110,50 @@ TEST_F(AgeGroupsTable, LoadsInHighAgeOrderAndSavesWhatPassed)
 {
     club->execute("DELETE FROM AGEGROUPS");
     club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (19, 99), (0, 10), (11, 12), (0, 0)");
-    GridArray rows = LoadAgeGroups(*club);
+    AgePairs shown;
+    GridArray rows = LoadAgeGroups(*club, &shown);
     EXPECT_EQ(filled(rows), QStringList({"0-10", "11-12", "19-99"}));
+    EXPECT_EQ(shown, AgePairs({{0, 10}, {11, 12}, {19, 99}}));
 
     club->execute("DELETE FROM AGEGROUPS");
-    EXPECT_EQ(filled(LoadAgeGroups(*club)), QStringList({"0-18"}));
+    EXPECT_EQ(filled(LoadAgeGroups(*club, &shown)), QStringList({"0-18"}));
+    EXPECT_EQ(shown, AgePairs()) << "the 0 to 18 shown is not stored";
 
-    SaveAgeGroups(*club, arrayOf({}));
+    SaveAgeGroups(*club, shown, arrayOf({}));
     EXPECT_EQ(stored(), QStringList({"0-99"}));
-    GridArray preset = arrayOf({});
+    GridArray preset = LoadAgeGroups(*club, &shown);
     FillAgePreset(preset, "A");
     int failing = 0;
     ASSERT_EQ(CheckAgeGroups(preset, failing), "");
-    SaveAgeGroups(*club, preset);
+    SaveAgeGroups(*club, shown, preset);
     EXPECT_EQ(stored(), QStringList({"0-10", "11-12", "13-14", "15-16", "17-18", "19-99"}));
 }
 
-TEST_F(AgeGroupsTable, AFailedRewriteLeavesTheTableAsItWas)
+TEST_F(AgeGroupsTable, ASaveChangesOnlyTheGroupsTheEditorChanged)
 {
+    club->execute("DELETE FROM AGEGROUPS");
+    club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (0, 10), (11, 12), (19, 99)");
+    AgePairs shown;
+    GridArray rows = LoadAgeGroups(*club, &shown);
+    // Another workstation adds 40 to 44 and takes 0 to 10 away, and adds 13 to 14 as this one does.
+    club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (40, 44), (13, 14)");
+    club->execute("DELETE FROM AGEGROUPS WHERE low_age = 0");
+    rows.setValue(2, 2, "13"); // 11 to 12 becomes 11 to 13
+    rows.setValue(4, 1, "13");
+    rows.setValue(4, 2, "14");
+    SaveAgeGroups(*club, shown, rows);
+    EXPECT_EQ(stored(), QStringList({"11-13", "13-14", "40-44", "19-99"}));
+}
+
+TEST_F(AgeGroupsTable, AFailedSaveLeavesTheTableAsItWas)
+{
+    AgePairs shown;
+    GridArray rows = LoadAgeGroups(*club, &shown);
     const QStringList before = stored();
-    // A duplicate pair breaks the table's unique key half-way through.
-    EXPECT_THROW(SaveAgeGroups(*club, arrayOf({{"1", "2"}, {"1", "2"}})), db::DbError);
+    FillAgePreset(rows, "B");
+    // The deletions are done when an addition is refused.
+    club->execute("CREATE TRIGGER refuse BEFORE INSERT ON AGEGROUPS BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    EXPECT_THROW(SaveAgeGroups(*club, shown, rows), db::DbError);
     EXPECT_EQ(stored(), before);
 }
 
@@ -333,28 +356,22 @@ TEST_F(AgeGroupsWindow, PresetThenOkStoresItAndPresetThenCancelStoresNothing)
     EXPECT_EQ(stored(), QStringList({"0-6", "7-8", "9-10", "11-12", "13-14", "15-16", "17-18", "19-99"}));
 }
 
-TEST_F(AgeGroupsWindow, MoreGroupsStoredThanShownAreDroppedOnlyOnTheUsersWord)
+TEST_F(AgeGroupsWindow, GroupsStoredPastTheRowsShownStayWhenTheShownOnesChange)
 {
     club->execute("DELETE FROM AGEGROUPS");
     for (int age = 1; age <= 30; ++age)
         club->execute("INSERT INTO AGEGROUPS (low_age, high_age) VALUES (?, ?)", {age, age});
-    const QStringList before = stored();
-    ASSERT_EQ(before.size(), 30);
-    const QString question = "The club has 30 age groups stored, but only the first 24 are shown here.\r"
-                             "Saving replaces them all with the groups shown, and the other 6 are lost.\r\r"
-                             "Save anyway?";
+    QStringList after = stored();
+    ASSERT_EQ(after.size(), 30);
+    after.first() = "1-2";
     frmAgeGroups w;
     w.show();
-    prompts.press(ui::Button::No);
-    click(w, "cmdOk");
-    EXPECT_EQ(boxTexts().last(), question);
-    EXPECT_NE(w.result(), QDialog::Accepted);
-    EXPECT_EQ(stored(), before);
-
-    prompts.press(ui::Button::Yes);
+    go(w, 1, 2);
+    typeAndPress(w, "2", Qt::Key_Return);
     click(w, "cmdOk");
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(stored(), before.mid(0, 24));
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(stored(), after);
 }
 
 TEST_F(AgeGroupsWindow, ASaveGonePastKeepsTheFormOpenAndAnAbandonedOneCloses)

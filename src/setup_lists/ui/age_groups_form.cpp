@@ -180,11 +180,9 @@ frmAgeGroups::frmAgeGroups(QWidget *parent) : QDialog(parent)
 
     if (gDataDB) {
         ErrorGuard guard(QStringLiteral("frmAgeGroups.LoadAgeGroups"));
-        const auto rows = guard.value<GridArray>([] { return LoadAgeGroups(*gDataDB); });
-        const auto stored = guard.value<int>([] { return StoredAgeGroupCount(*gDataDB); });
-        if (rows && stored) {
+        const auto rows = guard.value<GridArray>([this] { return LoadAgeGroups(*gDataDB, &m_shown); });
+        if (rows) {
             m_rows = *rows;
-            m_storedCount = *stored;
             m_loaded = true;
         }
     }
@@ -328,20 +326,6 @@ void frmAgeGroups::cmdOk_Click()
             m_grid->edit(failing);
         return;
     }
-    if (m_storedCount > kAgeGroupRows) {
-        // The table held more groups than the grid shows: rewriting it from
-        // the grid drops the rest, so that is done only on the user's word.
-        const QString text =
-            QStringLiteral("The club has %1 age groups stored, but only the first %2 are shown here.\r"
-                           "Saving replaces them all with the groups shown, and the other %3 are lost.\r\r"
-                           "Save anyway?")
-                .arg(m_storedCount)
-                .arg(kAgeGroupRows)
-                .arg(m_storedCount - kAgeGroupRows);
-        if (ui::msgBox(text, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Multiple Age Groups"))
-            != ui::Button::Yes)
-            return;
-    }
     if (!SaveData())
         return;
     accept();
@@ -353,7 +337,7 @@ bool frmAgeGroups::SaveData()
         return true;
     // One transaction: a failure leaves the stored groups as they were.
     ErrorGuard guard(QStringLiteral("frmAgeGroups.SaveData"));
-    guard.step([this] { SaveAgeGroups(*gDataDB, m_rows); });
+    guard.step([this] { SaveAgeGroups(*gDataDB, m_shown, m_rows); });
     // Going on past a failed save keeps the rows on screen to be saved again;
     // abandoning it closes the form.
     return !guard.failed() || guard.abandoned();

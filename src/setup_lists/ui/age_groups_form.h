@@ -58,7 +58,7 @@ private:
     QPushButton *m_ok;
     bool m_readOnly = false;
     bool m_loaded = false;
-    int m_storedCount = 0;   // stored pairs with an age above 0, also those past the 24 shown
+    AgePairs m_shown;        // the stored groups the rows showed when loaded, which OK compares with
     bool m_refusing = false; // a refusal is on its way; further commits are ignored
     int m_lastEditRow = 0;
     int m_presetLow = 0;

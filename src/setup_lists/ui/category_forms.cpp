@@ -1,8 +1,10 @@
 #include "setup_lists/ui/category_forms.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
+#include "platform/db/row_image.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -175,8 +177,9 @@ void frmInvSubCat::openEditor(bool forEdit)
     const QString rept = forEdit ? m_grid->item(row, 1)->text() : QString();
     const bool expense = forEdit && m_grid->item(row, 2) && m_grid->item(row, 2)->data(Qt::UserRole).toBool();
     frmInvSubCatAddEdit editor(m_catType, key, desc, rept, expense, this);
-    if (ui::runModal(editor) == QDialog::Accepted)
-        GetCodes(editor.savedKey());
+    // Also after a cancel: the row may have been deleted at another workstation meanwhile.
+    if (ui::runModal(editor) == QDialog::Accepted || forEdit)
+        GetCodes(editor.savedKey() ? editor.savedKey() : key);
 }
 
 void frmInvSubCat::AddCategory()
@@ -245,7 +248,12 @@ void frmInvSubCat::done(int result)
 
 frmInvSubCatAddEdit::frmInvSubCatAddEdit(const QString &catType, qint64 editKey, const QString &desc,
                                          const QString &reptDesc, bool expense, QWidget *parent)
-    : QDialog(parent), m_catType(catType), m_editKey(editKey), m_loadedDesc(desc), m_loadedExpense(expense)
+    : QDialog(parent),
+      m_catType(catType),
+      m_editKey(editKey),
+      m_loadedDesc(desc),
+      m_loadedRept(reptDesc),
+      m_loadedExpense(expense)
 {
     const CategoryTable &t = categoryTable(catType);
     setObjectName(QStringLiteral("frmInvSubCatAddEdit"));
@@ -316,7 +324,20 @@ bool frmInvSubCatAddEdit::SaveCode()
         m_desc->setFocus();
         return false;
     }
-    const auto key = guard.value<qint64>([&] { return SaveCategory(*gDataDB, m_catType, m_editKey, input); });
+    bool gone = false;
+    const auto key = guard.value<qint64>([&]() -> qint64 {
+        try {
+            return SaveCategory(*gDataDB, m_catType, m_editKey, {m_loadedDesc, m_loadedRept, m_loadedExpense}, input);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+            return 0;
+        }
+    });
+    if (gone) {
+        ui::msgBox(RowGoneMessage(categoryTable(m_catType).rowWord.toLower()), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return false;
+    }
     if (!key)
         return false;
     m_savedKey = *key;

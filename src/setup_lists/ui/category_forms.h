@@ -52,6 +52,7 @@ private:
     QString m_catType;
     qint64 m_editKey;
     QString m_loadedDesc;
+    QString m_loadedRept;
     bool m_loadedExpense;
     QLineEdit *m_desc;
     QLineEdit *m_rept;

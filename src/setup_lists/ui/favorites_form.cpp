@@ -2,8 +2,10 @@
 
 #include "core/club_options.h"
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "platform/db/db_error.h"
+#include "platform/db/row_image.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -246,6 +248,18 @@ void frmFav::LoadFields()
         setComboCode(groupCombo(*this, i), codes[i]);
 }
 
+FavoriteRow frmFav::panelRow()
+{
+    FavoriteRow row;
+    row.name = m_name->text();
+    row.group = groupCombo(*this, 0).value();
+    row.subgroup = groupCombo(*this, 1).value();
+    row.sxGroup = groupCombo(*this, 2).value();
+    row.sxSubgroup = groupCombo(*this, 3).value();
+    row.schoolYear = groupCombo(*this, 4).value();
+    return row;
+}
+
 void frmFav::SSCTool_Click(int index)
 {
     switch (index) {
@@ -264,6 +278,8 @@ void frmFav::SSCTool_Click(int index)
         // The edit stays bound to this row, whatever becomes current later.
         m_editName = currentName();
         LoadFields();
+        m_editLoaded = panelRow();
+        m_editLoaded.name = m_editName; // the row's name as stored picks the row
         m_name->setFocus();
         break;
     case 2: DeleteOneFavorite(); break;
@@ -291,15 +307,24 @@ void frmFav::cmdSave_Click(int index)
         m_name->setFocus();
         return;
     }
-    FavoriteRow input;
-    input.name = m_name->text();
-    input.group = groupCombo(*this, 0).value();
-    input.subgroup = groupCombo(*this, 1).value();
-    input.sxGroup = groupCombo(*this, 2).value();
-    input.sxSubgroup = groupCombo(*this, 3).value();
-    input.schoolYear = groupCombo(*this, 4).value();
+    const FavoriteRow input = panelRow();
     const bool isDefault = m_editing && !gFavorite.isEmpty() && gFavorite.toUpper() == edited.toUpper();
-    const auto stored = guard.value<QString>([&] { return StoreFavorite(*gDataDB, edited, input, isDefault); });
+    bool gone = false;
+    const auto stored = guard.value<QString>([&]() -> QString {
+        try {
+            return StoreFavorite(*gDataDB, m_editing ? &m_editLoaded : nullptr, input, isDefault);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+            return {};
+        }
+    });
+    if (gone) {
+        // Deleted or renamed at another workstation since the edit began.
+        ui::msgBox(RowGoneMessage(QStringLiteral("favorite")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        fillGrid(QString());
+        HideGrid(true);
+        return;
+    }
     if (!stored) {
         m_name->setFocus();
         return;

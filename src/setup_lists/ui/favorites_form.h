@@ -42,6 +42,8 @@ private:
     void SaveFavorite();
     void ClearFields();
     void LoadFields();
+    // The name and codes the panel shows.
+    FavoriteRow panelRow();
     // Re-reads the list and makes the row of `current` current (the first row
     // when it is missing).
     void fillGrid(const QString &current);
@@ -53,6 +55,7 @@ private:
     QString m_marked;
     bool m_editing = false; // the panel edits the row named m_editName; else it adds
     QString m_editName;
+    FavoriteRow m_editLoaded; // the panel as it showed the edited row when its edit began
     QTableWidget *m_grid;
     QGroupBox *m_panel;
     QLineEdit *m_name;

@@ -1,7 +1,9 @@
 #include "setup_lists/ui/group_code_forms.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
+#include "platform/db/row_image.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -206,8 +208,9 @@ void frmCodes::EditCode()
     edit.oldCode = m_grid->item(row, 0)->text();
     edit.oldType = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
     frmCodMt editor(true, edit, m_grid->item(row, 1)->text(), this);
-    if (ui::runModal(editor) == QDialog::Accepted)
-        GetCodes(editor.savedKey());
+    // Also after a cancel: the row may have been changed or deleted at another workstation meanwhile.
+    ui::runModal(editor);
+    GetCodes(editor.savedKey() ? editor.savedKey() : edit.key);
 }
 
 void frmCodes::DeleteOneCode()
@@ -252,6 +255,7 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
     : QDialog(parent), m_edit(edit)
 {
     m_edit.forEdit = forEdit;
+    m_edit.oldDescription = description;
     setObjectName(QStringLiteral("frmCodMt"));
     setWindowTitle(QStringLiteral("Group Maintenance"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -295,13 +299,17 @@ frmCodMt::frmCodMt(bool forEdit, const GroupCodeEdit &edit, const QString &descr
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallWindowKeys(this, [this] { reject(); });
 
-    if (forEdit) {
-        m_code->setText(edit.oldCode);
-        m_desc->setText(description);
-        if (edit.oldType >= 0 && edit.oldType < 5)
-            m_types[edit.oldType]->setChecked(true);
-    }
+    if (forEdit)
+        showRow();
     ui::setEnterButton(*this);
+}
+
+void frmCodMt::showRow()
+{
+    m_code->setText(m_edit.oldCode);
+    m_desc->setText(m_edit.oldDescription);
+    if (m_edit.oldType >= 0 && m_edit.oldType < 5)
+        m_types[m_edit.oldType]->setChecked(true);
 }
 
 bool frmCodMt::SaveCode()
@@ -340,7 +348,19 @@ bool frmCodMt::SaveCode()
         if (ui::msgBox(question, ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Changed Code")) != ui::Button::Yes)
             return false;
     }
-    const auto key = guard.value<qint32>([&] { return SaveGroupCode(*gDataDB, m_edit, input); });
+    std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
+    const auto key = guard.value<qint32>([&]() -> qint32 {
+        try {
+            return SaveGroupCode(*gDataDB, m_edit, input);
+        } catch (const db::RowChangedError &e) {
+            changedElsewhere = e.gone();
+            return 0;
+        }
+    });
+    if (changedElsewhere) {
+        storedRowChanged(*changedElsewhere);
+        return false;
+    }
     if (!key) {
         if (guard.abandoned())
             reject();
@@ -348,6 +368,25 @@ bool frmCodMt::SaveCode()
     }
     m_savedKey = *key;
     return true;
+}
+
+void frmCodMt::storedRowChanged(bool gone)
+{
+    const QString what = QStringLiteral("group code");
+    std::optional<GroupCodeEdit> stored;
+    if (!gone) {
+        ErrorGuard guard(QStringLiteral("frmCodMt.LoadFields"));
+        stored = guard.value<std::optional<GroupCodeEdit>>([&] { return ReadGroupCode(*gDataDB, m_edit.key); })
+                     .value_or(std::nullopt);
+    }
+    if (!stored) {
+        ui::msgBox(RowGoneMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+    m_edit = *stored;
+    showRow();
 }
 
 frmCodes *ShowGroupCodes()

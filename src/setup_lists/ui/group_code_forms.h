@@ -64,6 +64,12 @@ public:
     qint32 savedKey() const { return m_savedKey; }
 
 private:
+    // Shows the row as loaded (m_edit).
+    void showRow();
+    // Says that the row was deleted (gone) or changed at another workstation;
+    // closes on a deleted row, else shows the row again as stored.
+    void storedRowChanged(bool gone);
+
     GroupCodeEdit m_edit;
     QLineEdit *m_code;
     QLineEdit *m_desc;

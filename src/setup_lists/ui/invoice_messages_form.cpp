@@ -1,10 +1,12 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/workstation_options.h"
 #include "languages/translation_db.h"
 #include "platform/db/db_error.h"
+#include "platform/db/row_image.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -282,7 +284,7 @@ void frmInvMessage::HideButtons()
     m_cancel->hide();
     m_adding = false;
     m_editing = false;
-    m_editPtr = 0;
+    m_editLoaded = {};
 }
 
 bool frmInvMessage::refuseInAddEdit()
@@ -310,7 +312,7 @@ void frmInvMessage::SSCTool_Click(int index)
             return;
         }
         m_editing = true;
-        m_editPtr = currentMessage()->ptr;
+        m_editLoaded = *currentMessage();
         ShowButtons();
         break;
     case 2:
@@ -344,7 +346,7 @@ void frmInvMessage::cmdOk_Click()
     if (!gDataDB || !inAddEdit())
         return;
     const QString name = m_boxes[0]->text();
-    const qint32 editPtr = m_editing ? m_editPtr : 0;
+    const qint32 editPtr = m_editing ? m_editLoaded.ptr : 0;
     ErrorGuard guard(QStringLiteral("frmInvMessage.cmdOk_Click"));
     const auto check =
         guard.value<MessageCheck>([&] { return CheckInvoiceMessage(*gDataDB, m_forEmail, editPtr, name); });
@@ -358,8 +360,24 @@ void frmInvMessage::cmdOk_Click()
     QStringList lines;
     for (int i = 1; i <= m_kind.lineCount; ++i)
         lines << m_boxes[i]->text();
-    const auto stored =
-        guard.value<qint32>([&] { return StoreInvoiceMessage(*gDataDB, m_forEmail, editPtr, name, lines); });
+    bool gone = false;
+    const auto stored = guard.value<qint32>([&]() -> qint32 {
+        try {
+            return StoreInvoiceMessage(*gDataDB, m_forEmail, m_editing ? &m_editLoaded : nullptr, name, lines);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+            return 0;
+        }
+    });
+    if (gone) {
+        // Deleted at another workstation since the edit began: nothing to store into.
+        ui::msgBox(
+            RowGoneMessage(m_forEmail ? QStringLiteral("invoice e-mail message") : QStringLiteral("invoice message")),
+            ui::Buttons::Ok, ui::Icon::Exclamation);
+        HideButtons();
+        fillGrid(0);
+        return;
+    }
     if (!stored) {
         m_boxes[0]->setFocus();
         return;

@@ -58,7 +58,7 @@ private:
     qint32 m_marked = 0;
     bool m_adding = false;
     bool m_editing = false;
-    qint32 m_editPtr = 0; // the row an edit was opened on
+    InvoiceMessage m_editLoaded; // the message an edit was opened on, as the window showed it
     QTableWidget *m_grid;
     QList<QLineEdit *> m_boxes; // txtMsg_0 the name, then the lines
     QLabel *m_label;
