@@ -4,12 +4,17 @@
 // window check and the date box check share it.
 #include "app/treasurer_fixture.h"
 #include "core/connections.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/window_catalog.h"
+#include "support/user_typing.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 
@@ -138,9 +143,66 @@ inline void bringForward(QWidget &w)
     settle();
 }
 
+inline QAbstractButton *buttonIn(QWidget &w, const char *name)
+{
+    auto *b = w.findChild<QAbstractButton *>(QLatin1String(name));
+    EXPECT_NE(b, nullptr) << name << " in " << w.objectName().toStdString();
+    return b;
+}
+
+// A click with the mouse in the middle of the named button, as the user clicks it.
+inline void clickOn(QWidget &w, const char *name)
+{
+    if (QAbstractButton *b = buttonIn(w, name)) {
+        bringForward(*b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        settle();
+    }
+}
+
+// Types `text` key by key into the named box over what it shows.
+inline void typeInto(QWidget &w, const char *name, const QString &text)
+{
+    auto *box = w.findChild<QLineEdit *>(QLatin1String(name));
+    ASSERT_NE(box, nullptr) << name << " in " << w.objectName().toStdString();
+    bringForward(*box);
+    TypeAsUser(*box, text);
+}
+
+// A click with the mouse on the row of the named list whose cell in
+// `column` shows `text` (blanks around it aside).
+inline void clickRow(QWidget &w, const char *list, const QString &text, int column = 0)
+{
+    auto *view = w.findChild<QTableView *>(QLatin1String(list));
+    ASSERT_NE(view, nullptr) << list << " in " << w.objectName().toStdString();
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex index = model->index(r, column);
+        if (model->data(index).toString().trimmed() != text)
+            continue;
+        view->scrollTo(index);
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        settle();
+        return;
+    }
+    ADD_FAILURE() << list << " shows no row " << text.toStdString();
+}
+
 class CatalogTest : public TreasurerTest
 {
 protected:
+    // The open club reopened as several workstations share it (multi-user
+    // mode), and a second connection to its file: another workstation.
+    std::unique_ptr<db::Database> openClubForTwoWorkstations()
+    {
+        const QString club = gDataDB->path();
+        gDataDB.reset();
+        gSingleUser = false;
+        gDataDB = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+        return std::make_unique<db::Database>(club, db::OpenMode::Shared);
+    }
+
     // A small club with what each window shows: three accounts with
     // athletes and postings, a second facility.
     void fillClub()

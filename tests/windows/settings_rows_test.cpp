@@ -105,32 +105,6 @@ QStringList differences(const QVariantMap &before, const QVariantMap &after)
     return changed;
 }
 
-QAbstractButton *buttonIn(QWidget &w, const char *name)
-{
-    auto *b = w.findChild<QAbstractButton *>(QLatin1String(name));
-    EXPECT_NE(b, nullptr) << name << " in " << w.objectName().toStdString();
-    return b;
-}
-
-// A click with the mouse in the middle of the named button, as the user clicks it.
-void clickOn(QWidget &w, const char *name)
-{
-    if (QAbstractButton *b = buttonIn(w, name)) {
-        bringForward(*b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        settle();
-    }
-}
-
-// Types `text` key by key into the named box over what it shows.
-void typeInto(QWidget &w, const char *name, const QString &text)
-{
-    auto *box = w.findChild<QLineEdit *>(QLatin1String(name));
-    ASSERT_NE(box, nullptr) << name << " in " << w.objectName().toStdString();
-    bringForward(*box);
-    TypeAsUser(*box, text);
-}
-
 // One window that saves a settings row: how the user edits one value in it,
 // the column that value lands in and what it is stored as, the buttons that
 // save it (and close the window), and the buttons that close it unedited.
@@ -257,11 +231,7 @@ protected:
     // connections to its club and system databases.
     void openForTwoWorkstations()
     {
-        const QString club = gDataDB->path();
-        gDataDB.reset();
-        gSingleUser = false;
-        gDataDB = std::make_unique<db::Database>(club, db::OpenMode::Shared);
-        otherClub = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+        otherClub = openClubForTwoWorkstations();
         otherSys = std::make_unique<db::Database>(gSysDB->path(), db::OpenMode::Shared);
         clubAtStart = firstRow(*otherClub, club::Options);
         localAtStart = firstRow(*otherSys, sys::LocalOptions);
