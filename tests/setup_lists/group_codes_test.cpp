@@ -1,6 +1,7 @@
 // The group code list and its editor, driven by control name.
 #include "core/club_options.h"
 #include "core/code_list_state.h"
+#include "core/edit_conflict.h"
 #include "core/session_state.h"
 #include "lists_fixture.h"
 #include "setup_lists/ui/group_code_forms.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace zt::test {
@@ -151,6 +153,34 @@ TEST_F(GroupCodesTest, ChangedCodeIsCarriedWithinItsTypeTogetherWithTheRow)
     EXPECT_EQ(athletes("group_abbr"), "SR,AG");
     EXPECT_EQ(cell("SELECT FavSubGr || '/' || FavGroup FROM FAVORITES"), "S'B/SR");
     EXPECT_EQ(cell("SELECT subgroup_abbr || '/' || group_abbr FROM GroupPayCodes"), "S'B/SR");
+}
+
+// Another workstation renames the code (and carries it) while the editor is
+// open: a rename here would carry from a code no athlete holds any more, so
+// it is refused and the editor shows the row again as stored; the rename
+// made over that row is carried.
+TEST_F(GroupCodesTest, ACodeChangedHereAndElsewhereIsRefusedAndShownAgain)
+{
+    frmCodes w;
+    selectRow(w, "AG", "Group");
+    driveDialog = [&](QDialog &d) {
+        club->execute("UPDATE GroupCodes SET ABBR = 'AX' WHERE ABBR = 'AG' AND TYPE = 0");
+        club->execute("UPDATE AthleteZT SET group_abbr = 'AX' WHERE group_abbr = 'AG'");
+        prompts.press(ui::Button::Yes);
+        prompts.press(ui::Button::Ok);
+        fill("AZ", QString(), -1)(d);
+        EXPECT_EQ(boxTexts().last(), RowChangedMessage("group code"));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(child<QLineEdit>(d, "txtCode")->text(), "AX");
+        EXPECT_EQ(athletes("group_abbr"), "SR,AX");
+
+        prompts.press(ui::Button::Yes);
+        fill("AZ", QString(), -1)(d);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    };
+    click(w, "SSCTool_1");
+    EXPECT_EQ(athletes("group_abbr"), "SR,AZ");
+    EXPECT_EQ(cell("SELECT DESC FROM GroupCodes WHERE ABBR = 'AZ' AND TYPE = 0"), "Age Group");
 }
 
 // A changed code is carried into the columns of the type the row has after
