@@ -37,8 +37,8 @@ Money PreviewCurrentBalance(Money newPrevious, Money loadedCurrent, Money loaded
     return newPrevious + (loadedCurrent - loadedPrevious);
 }
 
-bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const std::array<Money, 5> &amounts,
-                        const QDate &date)
+bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const StoredBalances &loaded,
+                        const std::array<Money, 5> &amounts, const QDate &date)
 {
     db::Transaction tx(dataDb);
     if (!dataDb.scalar(QStringLiteral("SELECT 1 FROM Family WHERE family_no = ?"), {familyNo}).isValid())
@@ -50,28 +50,34 @@ bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const
     QVariantList values;
     const QVariant dateValue = date.isValid() ? QVariant(date) : QVariant();
     for (int n = 1; n <= 5; ++n) {
-        const QVariant amount = QVariant::fromValue(amounts[size_t(n - 1)]);
+        const Money amount = amounts[size_t(n - 1)];
+        if (amount == loaded.edited[size_t(n - 1)])
+            continue;
         if (current) {
             sets << QStringLiteral("prevbal_%1 = ?").arg(n);
-            values << amount;
+            values << QVariant::fromValue(amount);
         }
         if (!current || !hasHistory) {
             sets << QStringLiteral("prevbaldayone_%1 = ?").arg(n);
-            values << amount;
+            values << QVariant::fromValue(amount);
         }
     }
-    if (current) {
-        sets << QStringLiteral("closeout_date = ?");
-        values << dateValue;
+    if (date != loaded.date) {
+        if (current) {
+            sets << QStringLiteral("closeout_date = ?");
+            values << dateValue;
+        }
+        // An account's start date is never emptied: an empty box (a club that
+        // has never closed out shows no close-out date) leaves it as stored.
+        if ((!current || !hasHistory) && date.isValid()) {
+            sets << QStringLiteral("start_date = ?");
+            values << dateValue;
+        }
     }
-    // An account's start date is never emptied: an empty box (a club that
-    // has never closed out shows no close-out date) leaves it as stored.
-    if ((!current || !hasHistory) && date.isValid()) {
-        sets << QStringLiteral("start_date = ?");
-        values << dateValue;
+    if (!sets.isEmpty()) {
+        values << familyNo;
+        dataDb.execute(QStringLiteral("UPDATE Family SET %1 WHERE family_no = ?").arg(sets.join(", ")), values);
     }
-    values << familyNo;
-    dataDb.execute(QStringLiteral("UPDATE Family SET %1 WHERE family_no = ?").arg(sets.join(", ")), values);
     tx.commit();
     return true;
 }

@@ -29,13 +29,16 @@ StoredBalances LoadStoredBalances(db::Database &dataDb, qint32 familyNo, QChar m
 // the account's activity since the close-out (loaded current - loaded previous).
 Money PreviewCurrentBalance(Money newPrevious, Money loadedCurrent, Money loadedPrevious);
 
-// Writes the account `familyNo` only, in one transaction. Mode 'C': prevbal_n
-// and closeout_date, and, while the account has no History rows, the same
-// into prevbaldayone_n and start_date. Mode 'H': prevbaldayone_n and
-// start_date. An invalid date stores Null as the close-out date and leaves
-// start_date as stored. Never writes curbal_n. Returns
-// false (nothing written) when the account no longer exists. Throws DbError.
-bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const std::array<Money, 5> &amounts,
-                        const QDate &date);
+// Writes the account `familyNo` only, in one transaction, and of it only the
+// balances and the date that differ from `loaded` (what the editor showed),
+// so that what another workstation stored meanwhile into the others (a
+// close-out moving every previous balance) stays. Mode 'C': prevbal_n and
+// closeout_date, and, while the account has no History rows, the same into
+// prevbaldayone_n and start_date. Mode 'H': prevbaldayone_n and start_date.
+// An invalid date stores Null as the close-out date and leaves start_date as
+// stored. Never writes curbal_n. Returns false (nothing written) when the
+// account no longer exists. Throws DbError.
+bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const StoredBalances &loaded,
+                        const std::array<Money, 5> &amounts, const QDate &date);
 
 } // namespace zt

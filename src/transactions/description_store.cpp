@@ -59,7 +59,7 @@ DescriptionSave SaveDescription(db::Database &dataDb, bool adding, const QString
         return DescriptionSave::Duplicate;
     const int changed = dataDb.execute(
         QStringLiteral("UPDATE Descriptions SET desc_name = ? WHERE desc_name = ? COLLATE NOCASE"), {text, old});
-    return changed > 0 ? DescriptionSave::Saved : DescriptionSave::Unchanged;
+    return changed > 0 ? DescriptionSave::Saved : DescriptionSave::Gone;
 }
 
 bool DeleteDescription(db::Database &dataDb, const QString &name)

@@ -16,12 +16,14 @@ QStringList DescriptionList(db::Database &dataDb);
 
 enum class DescriptionSave {
     Saved,     // a row was added or changed
-    Unchanged, // nothing to write (same text but for case or blanks, or the old row is gone)
+    Unchanged, // nothing to write (same text but for case or blanks)
     Blank,     // "Descriptions cannot be blank."
     Duplicate, // "This description already exists."
+    Gone,      // the row renamed is no longer stored (deleted or renamed at another workstation): nothing written
 };
 
-// The message of a refused save; empty for Saved and Unchanged.
+// The message of a refused save; empty for Saved, Unchanged and Gone (whose
+// message is the row-gone message of the window).
 QString DescriptionSaveMessage(DescriptionSave result);
 
 // Adds `typed` (adding) or renames `oldName` to it, trimmed. A text that

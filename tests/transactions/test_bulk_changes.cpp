@@ -202,20 +202,22 @@ TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNever
     EXPECT_EQ(PreviewCurrentBalance(M("80"), loaded.current[0], loaded.edited[0]), M("130"));
 
     const std::array<Money, 5> amounts{M("80"), M("1"), M("2"), M("3"), M("4")};
-    ASSERT_TRUE(SaveStoredBalances(*club, fresh, 'C', amounts, QDate(2024, 6, 30)));
-    ASSERT_TRUE(SaveStoredBalances(*club, closed, 'C', amounts, QDate(2024, 6, 30)));
+    ASSERT_TRUE(SaveStoredBalances(*club, fresh, 'C', loaded, amounts, QDate(2024, 6, 30)));
+    ASSERT_TRUE(
+        SaveStoredBalances(*club, closed, 'C', LoadStoredBalances(*club, closed, 'C'), amounts, QDate(2024, 6, 30)));
     EXPECT_EQ(rows("SELECT prevbal_1, prevbal_5, prevbaldayone_1, prevbaldayone_5, curbal_1, closeout_date, start_date "
                    "FROM Family ORDER BY family_no"),
               (QStringList{"800000|40000|800000|40000|1500000|2024-06-30 00:00:00|2024-06-30 00:00:00",
                            "800000|40000|10000|<null>|1500000|2024-06-30 00:00:00|2020-01-01 00:00:00"}));
 
     // No date given: the start date stays as stored.
-    ASSERT_TRUE(SaveStoredBalances(*club, closed, 'H', {M("5"), {}, {}, {}, {}}, QDate()));
+    ASSERT_TRUE(SaveStoredBalances(*club, closed, 'H', LoadStoredBalances(*club, closed, 'H'), {M("5"), {}, {}, {}, {}},
+                                   QDate()));
     EXPECT_EQ(
         rows("SELECT prevbal_1, prevbaldayone_1, closeout_date, start_date FROM Family WHERE family_no = ?", {closed}),
         QStringList{"800000|50000|2024-06-30 00:00:00|2020-01-01 00:00:00"});
     // An account that is gone is never written, nor any other in its place.
-    EXPECT_FALSE(SaveStoredBalances(*club, 999, 'C', amounts, QDate(2024, 1, 1)));
+    EXPECT_FALSE(SaveStoredBalances(*club, 999, 'C', loaded, amounts, QDate(2024, 1, 1)));
     EXPECT_FALSE(LoadStoredBalances(*club, 999, 'C').found);
 }
 
@@ -234,7 +236,8 @@ TEST_F(Descriptions, AddEditDeleteWithBlankAndCaseBlindDuplicateChecks)
     EXPECT_EQ(SaveDescription(*club, false, "banquet", " Banquet "), DescriptionSave::Unchanged);
     EXPECT_EQ(SaveDescription(*club, false, "banquet", "apparel"), DescriptionSave::Duplicate);
     EXPECT_EQ(SaveDescription(*club, false, "banquet", "Awards"), DescriptionSave::Saved);
-    EXPECT_EQ(SaveDescription(*club, false, "No descriptions setup", "Fresh"), DescriptionSave::Unchanged);
+    // A row no longer stored (deleted or renamed meanwhile) takes nothing.
+    EXPECT_EQ(SaveDescription(*club, false, "Banquet", "Fresh"), DescriptionSave::Gone);
     EXPECT_EQ(DescriptionList(*club), (QStringList{"Apparel", "Awards"}));
 
     EXPECT_TRUE(DeleteDescription(*club, " awards "));

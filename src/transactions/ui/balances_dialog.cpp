@@ -1,6 +1,7 @@
 #include "transactions/ui/balances_dialog.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "platform/prompt/prompter.h"
@@ -139,8 +140,13 @@ bool frmFamPrevBal::SavePreviousBalances()
     // An empty box leaves the close-out date empty and the start date as stored.
     const QDate date = m_date->date();
     bool saved = false;
-    RunHandler(QStringLiteral("frmFamPrevBal.SavePreviousBalances"),
-               [&] { saved = SaveStoredBalances(*gDataDB, FamilyNo, FormType, amounts, date); });
+    if (RunHandler(QStringLiteral("frmFamPrevBal.SavePreviousBalances"),
+                   [&] { saved = SaveStoredBalances(*gDataDB, FamilyNo, FormType, m_loaded, amounts, date); })
+        && !saved) {
+        // Deleted at another workstation since the dialog opened: nothing to write into.
+        ui::msgBox(RowGoneMessage(QStringLiteral("account")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+    }
     return saved;
 }
 

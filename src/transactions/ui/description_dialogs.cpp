@@ -1,6 +1,7 @@
 #include "transactions/ui/description_dialogs.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -222,6 +223,16 @@ void frmFamilySetupTranDescEdit::cmdSave_Click(int index)
     if (!RunHandler(QStringLiteral("frmFamilySetupTranDescEdit.cmdSave_Click"),
                     [&] { result = SaveDescription(*gDataDB, m_adding, m_descName, m_text->text()); }))
         return;
+    if (result == DescriptionSave::Gone) {
+        // The placeholder of an empty list stands for no row: renaming it renames nothing.
+        if (m_descName != kPlaceholder) {
+            ui::msgBox(RowGoneMessage(QStringLiteral("description")), ui::Buttons::Ok, ui::Icon::Exclamation);
+            reject();
+            return;
+        }
+        accept();
+        return;
+    }
     const QString message = DescriptionSaveMessage(result);
     if (!message.isEmpty()) {
         ui::msgBox(message);
