@@ -195,9 +195,11 @@ const std::vector<RecordWindow> &recordWindows()
          {"UPDATE InvoiceMsg SET msgline_1 = '10% off when paid by the 10th' WHERE msg_name = 'Spring'"},
          [](QWidget &w) { typeInto(w, "txtMsg_5", QStringLiteral("Thank you")); },
          {"cmdOk"},
-         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral("10% off when paid by the 10th")},
+         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'",
+           QStringLiteral("10% off when paid by the 10th")},
           {"SELECT msgline_5 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral("Thank you")}},
-         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral("10% off when paid by the 10th")},
+         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'",
+           QStringLiteral("10% off when paid by the 10th")},
           {"SELECT msgline_5 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral(" ")}},
          "DELETE FROM InvoiceMsg WHERE msg_name = 'Spring'",
          "SELECT COUNT(*) FROM InvoiceMsg"},
@@ -205,7 +207,8 @@ const std::vector<RecordWindow> &recordWindows()
          "frmInvMessage.email",
          "invoice e-mail message",
          {"DELETE FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'",
-          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1, msgline_5) VALUES ('Spring dues', 'Pay by the 10th', ' ')"},
+          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1, msgline_5) VALUES ('Spring dues', 'Pay by the 10th', ' "
+          "')"},
          [](QWidget &w) {
              clickRow(w, "TDBGridMsg", QStringLiteral("Spring dues"));
              clickOn(w, "SSCTool_1");
@@ -264,6 +267,43 @@ const std::vector<RecordWindow> &recordWindows()
                      "catrept_desc"),
         categoryList("CheckbookSubcategory", "frmInvSubCat.checkbookSub", "checkbook subcategory", "ChkSubCategories",
                      "sub_desc", "subrept_desc"),
+        {"TransactionDescription",
+         "frmFamilySetupTranDesc",
+         "description",
+         {"DELETE FROM Descriptions WHERE desc_name IN ('Pool rent', 'Pool rental', 'Lane fee')",
+          "INSERT INTO Descriptions (desc_name) VALUES ('Pool rent')"},
+         [](QWidget &w) {
+             clickRow(w, "TDBGridDesc", QStringLiteral("Pool rent"));
+             clickOn(w, "SSCTool_1");
+         },
+         {"INSERT INTO Descriptions (desc_name) VALUES ('Lane fee')"},
+         [](QWidget &w) { typeInto(w, "txtDesc", QStringLiteral("Pool rental")); },
+         {"cmdSave_0"},
+         {{"SELECT group_concat(desc_name, ',') FROM (SELECT desc_name FROM Descriptions "
+           "WHERE desc_name IN ('Pool rent', 'Pool rental', 'Lane fee') ORDER BY desc_name)",
+           QStringLiteral("Lane fee,Pool rental")}},
+         {{"SELECT group_concat(desc_name, ',') FROM (SELECT desc_name FROM Descriptions "
+           "WHERE desc_name IN ('Pool rent', 'Pool rental', 'Lane fee') ORDER BY desc_name)",
+           QStringLiteral("Lane fee,Pool rent")}},
+         "DELETE FROM Descriptions WHERE desc_name = 'Pool rent'",
+         "SELECT COUNT(*) FROM Descriptions"},
+        // An account's previous balances, which a close-out at another
+        // workstation moves while the balances editor is open.
+        {"AccountBalances",
+         "frmFamPrevBal",
+         "account",
+         {"UPDATE Family SET prevbal_1 = 1000000, prevbal_2 = 2000000, curbal_1 = 1000000, curbal_2 = 2000000 "
+          "WHERE family_no = (SELECT MIN(family_no) FROM Family)"},
+         none,
+         {"UPDATE Family SET prevbal_2 = 5550000 WHERE family_no = (SELECT MIN(family_no) FROM Family)"},
+         [](QWidget &w) { typeInto(w, "txtPrevBal_1", QStringLiteral("75")); },
+         {"cmdSave_0"},
+         {{"SELECT prevbal_1 || ' ' || prevbal_2 FROM Family WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+           QStringLiteral("750000 5550000")}},
+         {{"SELECT prevbal_1 || ' ' || prevbal_2 FROM Family WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+           QStringLiteral("1000000 5550000")}},
+         "DELETE FROM Family WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+         "SELECT COUNT(*) FROM Family"},
         // The groups are the rows: workstation 1 adds one and deletes
         // another while workstation 2 changes a third.
         {"AgeGroups",
