@@ -325,23 +325,6 @@ const std::vector<RecordWindow> &recordWindows()
     return windows;
 }
 
-// Answers as a user who goes on (Yes where offered, else OK) and keeps what
-// was asked.
-class GoingOnPrompter final : public ui::Prompter
-{
-public:
-    ui::Button message(const ui::MessageRequest &request) override
-    {
-        asked << request.text;
-        return ui::offers(request.buttons, ui::Button::Yes) ? ui::Button::Yes : ui::buttonsOf(request.buttons).value(0);
-    }
-    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
-    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
-    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
-
-    QStringList asked;
-};
-
 } // namespace
 
 class CatalogRecordConflicts : public CatalogTest, public ::testing::WithParamInterface<RecordWindow>
@@ -356,9 +339,12 @@ protected:
         modals.stop();
         window->showMaximized();
         settle();
+        prompter.agree = true; // the user goes on where asked
+        answering.emplace(prompter);
     }
     void TearDown() override
     {
+        answering.reset();
         other.reset();
         CatalogTest::TearDown();
     }
@@ -419,13 +405,13 @@ protected:
     }
 
     std::unique_ptr<db::Database> other;
+    LookingPrompter prompter;
+    std::optional<ui::ScopedPrompter> answering;
 };
 
 TEST_P(CatalogRecordConflicts, AnEditSavedOverAnotherWorkstationsChangeKeepsItOrIsRefused)
 {
     const RecordWindow &rw = GetParam();
-    GoingOnPrompter prompter;
-    ui::ScopedPrompter answering(prompter);
     openEditor(rw, rw.other, [&](QWidget &editor) {
         rw.edit(editor);
         saveWith(editor, rw.save);
@@ -443,8 +429,6 @@ TEST_P(CatalogRecordConflicts, ASaveWithoutAnEditWritesNothing)
     const RecordWindow &rw = GetParam();
     if (rw.save.empty())
         GTEST_SKIP() << "the window stores each click at once";
-    GoingOnPrompter prompter;
-    ui::ScopedPrompter answering(prompter);
     openEditor(rw, rw.other, [&](QWidget &editor) { saveWith(editor, rw.save); });
     expectStored(rw.afterOther, "after a save without an edit");
     EXPECT_EQ(prompter.asked, QStringList());
@@ -455,8 +439,6 @@ TEST_P(CatalogRecordConflicts, ASaveOfARowDeletedMeanwhileIsRefused)
     const RecordWindow &rw = GetParam();
     if (!rw.gone)
         GTEST_SKIP() << "the window has no row that another workstation could take away";
-    GoingOnPrompter prompter;
-    ui::ScopedPrompter answering(prompter);
     qint64 left = -1;
     openEditor(rw, {rw.gone}, [&](QWidget &editor) {
         left = other->scalar(QString::fromUtf8(rw.count)).toLongLong();
