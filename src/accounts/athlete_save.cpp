@@ -1,6 +1,7 @@
 #include "accounts/athlete_save.h"
 
 #include "accounts/registration_id.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/row_image.h"
 #include "platform/db/statement.h"
@@ -44,7 +45,7 @@ bool sexesDiffer(AthleteSex chosen, const QString &otherSex)
 // name upper-cased, or one blank.
 QString storedInitial(const QString &middle)
 {
-    return MiddleInitial(middle).toUpper();
+    return db::upperCase(MiddleInitial(middle));
 }
 
 int ageOf(const QString &text)
@@ -76,12 +77,13 @@ std::optional<ExistingAthlete> IsDuplicateName(db::Database &dataDb, const QStri
                                                const QString &middleName, bool forEdit, qint32 currentAthlete)
 {
     const db::ResultSet rows = dataDb.select(
-        QStringLiteral("SELECT ath_no, first_name, initial, last_name, ath_sex FROM \"AthleteZT\" "
-                       "WHERE ucase(trim(COALESCE(last_name,''))) = ? AND ucase(trim(COALESCE(first_name,''))) = ? "
-                       "AND ucase(trim(COALESCE(initial,''))) = ? AND ath_no <> ? "
-                       "ORDER BY last_name, first_name, initial, ath_no LIMIT 1"),
-        {lastName.trimmed().toUpper(), firstName.trimmed().toUpper(), storedInitial(middleName).trimmed(),
-         forEdit ? currentAthlete : 0});
+        QStringLiteral(
+            "SELECT ath_no, first_name, initial, last_name, ath_sex FROM \"AthleteZT\" "
+            "WHERE foldcase(trim(COALESCE(last_name,''))) = ? AND foldcase(trim(COALESCE(first_name,''))) = ? "
+            "AND foldcase(trim(COALESCE(initial,''))) = ? AND ath_no <> ? "
+            "ORDER BY last_name, first_name, initial, ath_no LIMIT 1"),
+        {db::foldCase(lastName.trimmed()), db::foldCase(firstName.trimmed()),
+         db::foldCase(storedInitial(middleName).trimmed()), forEdit ? currentAthlete : 0});
     if (rows.isEmpty())
         return std::nullopt;
     return existingFrom(rows);

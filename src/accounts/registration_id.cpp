@@ -1,5 +1,7 @@
 #include "accounts/registration_id.h"
 
+#include "platform/db/case_fold.h"
+
 namespace zt {
 
 namespace {
@@ -31,11 +33,11 @@ QString yearText(const QDate &d)
 // name, then DDMMYY. Short names are padded with X before they are stripped.
 QString australianID(const QString &last, const QString &first, const QDate &birth)
 {
-    QString l = last.toUpper().trimmed();
+    QString l = db::upperCase(last).trimmed();
     if (l.size() <= 3)
         l += QStringLiteral("XXX");
     const QString lastPart = Stripit(l, 4, true).left(3);
-    QString f = first.toUpper().trimmed();
+    QString f = db::upperCase(first).trimmed();
     if (f.size() <= 2)
         f += QStringLiteral("XX");
     const QString firstPart = Stripit(f, 3, false).left(2);
@@ -48,9 +50,9 @@ QString australianID(const QString &last, const QString &first, const QDate &bir
 QString newZealandID(const QString &last, const QString &first, const QString &initial, const QDate &birth,
                      const QString &teamAbbr)
 {
-    const QString init = initial.trimmed().isEmpty() ? QStringLiteral("Z") : initial.toUpper();
-    QString id = teamAbbr + last.left(1).toUpper() + first.left(1).toUpper() + init + dayText(birth) + monthText(birth)
-        + yearText(birth);
+    const QString init = initial.trimmed().isEmpty() ? QStringLiteral("Z") : db::upperCase(initial);
+    QString id = teamAbbr + db::upperCase(last.left(1)) + db::upperCase(first.left(1)) + init + dayText(birth)
+        + monthText(birth) + yearText(birth);
     id.replace(QLatin1Char(' '), QLatin1Char('0'));
     return id;
 }
@@ -69,9 +71,9 @@ QString Stripit(const QString &strng, int Num, bool NoQuote)
 
 QString USSID(const QString &Last, const QString &First, const QString &Init, const QDate &Birth, bool ForUSS)
 {
-    const QString last = Last.toUpper().trimmed();
-    const QString first = First.toUpper().trimmed();
-    const QString init = Init.toUpper().trimmed();
+    const QString last = db::upperCase(Last).trimmed();
+    const QString first = db::upperCase(First).trimmed();
+    const QString init = db::upperCase(Init).trimmed();
     const QString date = ForUSS ? monthText(Birth) + dayText(Birth) + yearText(Birth)
                                 : yearText(Birth) + monthText(Birth) + dayText(Birth);
     return date + Stripit(first, 3, false) + (init.isEmpty() ? QStringLiteral("*") : init.left(1))
@@ -107,9 +109,9 @@ BuiltID BuildID(const QString &last, const QString &first, const QString &middle
     else if (regBody == QLatin1String("SSA") || regBody == QLatin1String("RSA"))
         result.id = USSID(last, first, initial, birth, false);
     else if (regBody == QLatin1String("AUST"))
-        result.id = australianID(last, first, birth).trimmed().toUpper();
+        result.id = db::upperCase(australianID(last, first, birth).trimmed());
     else if (regBody == QLatin1String("NZSF"))
-        result.id = newZealandID(last, first, initial, birth, teamAbbr).trimmed().toUpper();
+        result.id = db::upperCase(newZealandID(last, first, initial, birth, teamAbbr).trimmed());
     return result;
 }
 

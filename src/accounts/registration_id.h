@@ -2,7 +2,9 @@
 // The athlete's registration identifier, built from the names and the birth
 // date in the layout of the club's registration body: "USS", "SSA"/"RSA",
 // "AUST" and "NZSF". Pure functions: the athlete editor supplies the typed
-// values and takes the result into its ID box.
+// values and takes the result into its ID box, and the online import gives
+// a new athlete the "USS" identifier of the same builder, so that one
+// athlete gets one identifier whichever road makes it.
 #include <QDate>
 #include <QString>
 
@@ -15,8 +17,10 @@ QString Stripit(const QString &strng, int Num, bool NoQuote);
 
 // The 14-character identifier of "USS" (MMDDYY, `ForUSS` true) or of
 // "SSA"/"RSA" (YYMMDD): the date digits, Stripit of the first name with 3,
-// the middle initial ("*" when blank) and Stripit of the last name with 4.
-// The names are upper-cased and trimmed first.
+// the middle initial ("*" when blank; only its first character counts, as
+// only that is stored) and Stripit of the last name with 4. The names are
+// upper-cased by the program's rule (db::upperCase: ß stays ß and is then
+// dropped as no letter A-Z) and trimmed first.
 QString USSID(const QString &Last, const QString &First, const QString &Init, const QDate &Birth, bool ForUSS);
 
 // What Build ID makes of the window's entries: either the identifier to put

@@ -9,6 +9,7 @@
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "core/selection_grids.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -97,7 +98,7 @@ struct FeeTables
 
     static QString groupKey(const QString &g, const QString &s)
     {
-        return g.trimmed().toUpper() + QChar(0x1f) + s.trimmed().toUpper();
+        return db::upperCase(g.trimmed()) + QChar(0x1f) + db::upperCase(s.trimmed());
     }
 
     void load(db::Database &dataDb)
@@ -116,7 +117,7 @@ struct FeeTables
             [](db::Statement &st) { return groupKey(textOf(st, 0), textOf(st, 1)); }, group);
         read(
             QStringLiteral("SELECT pay_code, '', std_1, std_2, std_3, std_4, std_5 FROM SpecialPayCodes"),
-            [](db::Statement &st) { return textOf(st, 0).trimmed().toUpper(); }, special);
+            [](db::Statement &st) { return db::upperCase(textOf(st, 0).trimmed()); }, special);
     }
 };
 
@@ -228,7 +229,7 @@ void buildStandard(Walker &w, const ListQuery &q, const QDateTime &now, std::vec
             l.forName = forName(first, pref);
 
             // The fee lookup.
-            const QString payCode = textOf(athletes, APay).trimmed().toUpper();
+            const QString payCode = db::upperCase(textOf(athletes, APay).trimmed());
             l.cells[col::Code] = payCode;
             const PayClass cls = ClassifyPayCode(payCode);
             RankedAthlete ra;
@@ -308,7 +309,7 @@ void buildByAccount(Walker &w, const ListQuery &q, std::vector<Line> &lines)
                 l.cells[col::AcctNo] = accounts.isNull(1) ? QString() : QString::number(accounts.int64(1));
                 l.cells[col::Name] = AccountName(last, first1, textOf(accounts, 4), textOf(accounts, 5));
                 l.cells[col::Group] = l.cells[col::Code] = l.cells[col::Remark] = QStringLiteral(" ");
-                l.cells[col::SortKey] = fixedLeft(last, 20).toUpper() + fixedLeft(first1, 20).toUpper();
+                l.cells[col::SortKey] = db::upperCase(fixedLeft(last, 20)) + db::upperCase(fixedLeft(first1, 20));
                 l.athNo = qint32(athletes.int64(AAthNo));
                 l.familyNo = familyNo;
                 l.forName = forName(textOf(athletes, AFirst), textOf(athletes, APref));
@@ -624,7 +625,7 @@ QString DescriptionWithName(const QString &description, const QString &name)
 
 QString AthleteSortKey(const QString &lastName, const QString &acctNo, int age)
 {
-    return fixedLeft(lastName, 20).toUpper() + (QString(10, u' ') + acctNo).right(10) + ageKey(age);
+    return db::upperCase(fixedLeft(lastName, 20)) + (QString(10, u' ') + acctNo).right(10) + ageKey(age);
 }
 
 QString gAthleteName(const QString &lastName, const QString &firstName, const QString &initial, const QString &prefName,
@@ -642,7 +643,7 @@ QString gAthleteName(const QString &lastName, const QString &firstName, const QS
     else
         name = given.isEmpty() ? lastName : lastName + QStringLiteral(", ") + given;
     if (gAthPunct1)
-        return name.toUpper();
+        return db::upperCase(name);
     if (gAthPunct0) {
         QStringList words = name.split(u' ');
         for (QString &word : words)
@@ -655,7 +656,7 @@ QString gAthleteName(const QString &lastName, const QString &firstName, const QS
 QString AccountName(const QString &last, const QString &first1, const QString &last2, const QString &first2)
 {
     const QString l = ProperCaseName(last);
-    if (last2.trimmed().isEmpty() || last2.trimmed().toUpper() == last.trimmed().toUpper())
+    if (last2.trimmed().isEmpty() || db::sameApartFromCase(last2.trimmed(), last.trimmed()))
         return l + QStringLiteral(", ") + JoinFirstNames(ProperCaseName(first1), ProperCaseName(first2));
     return l + QStringLiteral(", ")
         + JoinCoupleNames(ProperCaseName(first1), ProperCaseName(first2), l, ProperCaseName(last2));

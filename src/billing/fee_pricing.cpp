@@ -1,4 +1,5 @@
 #include "billing/fee_pricing.h"
+#include "platform/db/case_fold.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace zt::billing {
 
 PayClass ClassifyPayCode(const QString &payCode)
 {
-    const QString c = payCode.trimmed().toUpper();
+    const QString c = db::upperCase(payCode.trimmed());
     if (c == QLatin1String("SKP"))
         return PayClass::Skip;
     if (c == QLatin1String("NON") || c == QLatin1String("NONE"))

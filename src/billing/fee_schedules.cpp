@@ -102,7 +102,7 @@ GridArray LoadStdFees(db::Database &dataDb, const QString &groupCode, bool showS
     if (!g.isEmpty()) {
         QString desc;
         for (const GroupCodeEntry &e : codesOfType(0)) {
-            if (e.Abbr.toUpper() == g.toUpper())
+            if (db::sameApartFromCase(e.Abbr, g))
                 desc = e.Desc;
         }
         addGroup(g, g + u' ' + desc);
@@ -183,7 +183,7 @@ bool StoreSpecFee(db::Database &dataDb, const QString &code, int rank, Money fee
 
 QString SpecialCodeFromAnswer(const QString &answer)
 {
-    return (answer + QStringLiteral("    ")).left(4).trimmed().toUpper();
+    return db::upperCase((answer + QStringLiteral("    ")).left(4).trimmed());
 }
 
 QString SpecialCodeRefusal(const QString &code, const QStringList &loadedCodes, int editedRow)
@@ -208,7 +208,10 @@ bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QStri
     if (dataDb.execute(QStringLiteral("UPDATE SpecialPayCodes SET pay_code = ? WHERE pay_code = ?"), {newCode, oldCode})
         == 0)
         return false;
-    dataDb.execute(QStringLiteral("UPDATE athletezt SET pay_code = ? WHERE pay_code = ?"), {newCode, oldCode});
+    // The athletes' codes are matched apart from letter case, as billing
+    // reads them.
+    dataDb.execute(QStringLiteral("UPDATE athletezt SET pay_code = ? WHERE foldcase(pay_code) = foldcase(?)"),
+                   {newCode, oldCode});
     tx.commit();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/lookups.h"
 
 #include "core/code_list_state.h"
+#include "platform/db/case_fold.h"
 
 namespace zt {
 
@@ -113,10 +114,9 @@ void GetFacilityPayTo(const QString &code, QString &payTo1, QString &payTo2)
 
 QString GetGroupDesc(const QString &code, int groupType)
 {
-    const QString wanted = code.toUpper();
     for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
         const GroupCodeEntry &e = gGroupArray[i];
-        if (e.Type == groupType && e.Abbr.toUpper() == wanted)
+        if (e.Type == groupType && db::sameApartFromCase(e.Abbr, code))
             return e.Desc;
     }
     return kNotFound;

@@ -4,6 +4,7 @@
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/settings.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/outside_file.h"
 #include "platform/db/statement.h"
@@ -397,7 +398,7 @@ int RegistrationMatch(const GridArray &lines, const RegistrationIndex &index, co
     if (lines.value(row, kRegSex).toString() != sex)
         return 3;
     const QString listLast = lines.value(row, kRegLast).toString();
-    if (listLast.toUpper() != last) {
+    if (!db::sameApartFromCase(listLast, last)) {
         misMatched = listLast;
         return 2;
     }
@@ -453,7 +454,7 @@ bool CheckRegistrationFile(db::Database &work, const GridArray &lines, const Pro
             int code = 1;
             QString misMatched;
             if (!id.trimmed().isEmpty())
-                code = RegistrationMatch(lines, index, id, row.at(2).toString(), row.at(3).toString().toUpper(),
+                code = RegistrationMatch(lines, index, id, row.at(2).toString(), row.at(3).toString(),
                                          row.at(4).toString().trimmed(), row.at(5).toString().trimmed(),
                                          row.at(6).toString().trimmed(), misMatched);
             if (code == 0) {

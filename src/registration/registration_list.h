@@ -95,8 +95,8 @@ private:
 
 // The result of comparing one athlete with the list: 0 agrees, 1 ID not
 // found, 2 last name differs, 3 sex differs, 4 team differs. For 2 and 4,
-// `misMatched` gets the list's value. `last` comes upper-cased and the team
-// codes trimmed.
+// `misMatched` gets the list's value. The last names are compared apart from
+// letter case (db::sameApartFromCase); the team codes come trimmed.
 int RegistrationMatch(const GridArray &lines, const RegistrationIndex &index, const QString &id, const QString &sex,
                       const QString &last, const QString &team1, const QString &team2, const QString &team3,
                       QString &misMatched);

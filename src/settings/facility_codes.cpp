@@ -1,6 +1,7 @@
 #include "settings/facility_codes.h"
 
 #include "core/club_options.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/settings_fields.h"
 #include "platform/db/transaction.h"
@@ -22,11 +23,11 @@ std::optional<EntryProblem> problem(const char *message, int box)
 }
 
 // Replaces the code in one field of one table; the old code is matched
-// without regard to case, as the code columns compare.
+// apart from letter case, by the folding the code lists use.
 void UpdateCodeInTable(db::Database &dataDb, const QString &table, const QString &field, const QString &newCode,
                        const QString &oldCode)
 {
-    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ? COLLATE NOCASE")
+    dataDb.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE foldcase(%2) = foldcase(?)")
                        .arg(db::quoteIdent(table), db::quoteIdent(field)),
                    {newCode, oldCode});
 }
@@ -38,7 +39,7 @@ QString renamedPayToCodes(const QString &codes, const QString &oldCode, const QS
         return codes;
     QString result;
     for (QChar ch : codes)
-        result += QString(ch).compare(oldCode, Qt::CaseInsensitive) == 0 ? newCode : QString(ch);
+        result += db::sameApartFromCase(QString(ch), oldCode) ? newCode : QString(ch);
     return result;
 }
 
@@ -123,7 +124,7 @@ bool carryCode(const QString &code, const QString &loadedCode, const std::functi
 {
     // The code box upper-cases what is typed: a stored lower-case code
     // typed again in capitals is the same code, and nothing is carried.
-    if (code == loadedCode || code == loadedCode.toUpper())
+    if (code == loadedCode || code == db::upperCase(loadedCode))
         return false;
     if (!blank(loadedCode))
         return true;
@@ -198,7 +199,8 @@ CodeSave SaveCategory(db::Database &dataDb, int rowNo, const CodeEntry &loaded, 
         if (TextOf(row.rows.first().at(0)) != loadedCode)
             return CodeSave::RowChanged;
         const QVariant other = dataDb.scalar(
-            QStringLiteral("SELECT 1 FROM %1 WHERE invoice_abbr = ? COLLATE NOCASE AND row_no <> ? LIMIT 1").arg(table),
+            QStringLiteral("SELECT 1 FROM %1 WHERE foldcase(invoice_abbr) = foldcase(?) AND row_no <> ? LIMIT 1")
+                .arg(table),
             {code.trimmed(), rowNo});
         if (other.isValid())
             return CodeSave::Duplicate;

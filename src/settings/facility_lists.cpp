@@ -1,6 +1,7 @@
 #include "settings/facility_lists.h"
 
 #include "platform/array/xarray_sort.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "schema/club_tables.h"
@@ -31,7 +32,7 @@ GridArray LoadFacilityGrid(db::Database &dataDb)
         list.setValue(k, 2, TextOf(row.at(2)));
         list.setValue(k, 3, TextOf(row.at(3)));
         list.setValue(k, 4, TextOf(row.at(4)));
-        list.setValue(k, 5, (name.toUpper() + QString(23, QLatin1Char(' '))).left(23));
+        list.setValue(k, 5, (db::upperCase(name) + QString(23, QLatin1Char(' '))).left(23));
         list.setValue(k, 6, QString());
     }
     if (k > 1)
@@ -76,7 +77,7 @@ bool FacilityInUse(db::Database &dataDb, const QString &code)
     const QString key = code.trimmed();
     for (const QString &table : {club::Family, club::AthleteZT}) {
         const QVariant found =
-            dataDb.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE facility_abbr = ? COLLATE NOCASE LIMIT 1")
+            dataDb.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE foldcase(facility_abbr) = foldcase(?) LIMIT 1")
                               .arg(db::quoteIdent(table)),
                           {key});
         if (found.isValid())
@@ -92,7 +93,7 @@ FacilityDeletion DeleteFacility(db::Database &dataDb, const QString &code)
         return FacilityDeletion::InUse;
     const int deleted = dataDb.execute(
         QStringLiteral(
-            "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE ucase(trim(pool_abbr)) = ucase(trim(?)) "
+            "DELETE FROM %1 WHERE rowid = (SELECT rowid FROM %1 WHERE foldcase(trim(pool_abbr)) = foldcase(trim(?)) "
             "ORDER BY rowid LIMIT 1)")
             .arg(db::quoteIdent(club::PoolCodes)),
         {code});

@@ -133,7 +133,7 @@ void DeleteGroupCode(db::Database &dataDb, qint32 key, const QString &code, int 
     if (gFavorite.isEmpty())
         return;
     QString *const favCodes[] = {&gFavGroup, &gFavSubGr, &gFavSXGroup, &gFavSXSubGr, &gFavClass};
-    if (type >= 0 && type <= 4 && *favCodes[type] == code.toUpper())
+    if (type >= 0 && type <= 4 && db::sameApartFromCase(*favCodes[type], code))
         favCodes[type]->clear();
 }
 

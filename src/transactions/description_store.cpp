@@ -28,7 +28,7 @@ QStringList DescriptionList(db::Database &dataDb)
         names << row[0].toString();
     // By the capitalised key, as the list has always been read.
     std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); });
+                     [](const QString &a, const QString &b) { return db::upperCase(a) < db::upperCase(b); });
     return names;
 }
 

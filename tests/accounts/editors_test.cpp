@@ -6,6 +6,8 @@
 #include "core/session_state.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
+#include "support/letter_case_names.h"
+#include "support/user_typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,6 +158,30 @@ TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)
     type(add, "txtEscrow", QStringLiteral("12.345"));
     add.txtEscrow_LostFocus();
     EXPECT_EQ(control(add, "txtEscrow")->text(), QStringLiteral("12.34"));
+}
+
+// Build ID upper-cases the typed names by the program's one rule, so that
+// it gives an athlete the identifier the online import gives: Weiß ends in
+// WEI*, as ß is no letter A-Z and does not become SS.
+TEST_F(EditorsTest, BuildIdGivesTheIdentifierOfTheOnlineImport)
+{
+    gRegBody = QStringLiteral("USS");
+    const qint32 fam = addAccount(1, QStringLiteral("Ross"));
+    frmFamAddEditAth add;
+    add.setForEdit(false);
+    add.setFamilyNo(fam);
+    add.setFamilyLastName(QStringLiteral("Ross"));
+    add.setTitleForForm(QStringLiteral(" "));
+    add.show();
+    TypeAsUser(*control(add, "txtFirst"), QStringLiteral("Amy"));
+    control<ui::DateBox>(add, "SSDBirth")->setDate(kCaseNameBirth);
+    add.SSDBirth_LostFocus();
+    for (const CaseName &n : kCaseNames) {
+        TypeAsUser(*control(add, "txtLast"), QString::fromUtf8(n.name));
+        QTest::mouseClick(control<QPushButton>(add, "cmdBuildID"), Qt::LeftButton);
+        EXPECT_EQ(control(add, "txtID")->text(), QString::fromUtf8(n.uss)) << n.name;
+    }
+    add.reject();
 }
 
 TEST_F(EditorsTest, AddAthletesThenEditOne)

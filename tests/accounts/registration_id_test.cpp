@@ -1,4 +1,5 @@
 #include "accounts/registration_id.h"
+#include "support/letter_case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,41 @@ TEST(RegistrationIdTest, LayoutDetails)
         EXPECT_TRUE(b.built);
         EXPECT_TRUE(b.id.isEmpty());
     }
+}
+
+// The one builder, as the online import calls it (names as sent, the initial
+// as stored): the letters A-Z count, upper case makes no letter of two.
+TEST(RegistrationIdTest, TheImportsIdentifierComesFromTheSameBuilder)
+{
+    struct Case
+    {
+        const char *last, *first, *init;
+        QDate birth;
+        const char *id;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"O'Neil", "Mary Ann", "", {2007, 3, 5}, "030507MAR*ONEI"},       // blank and apostrophe dropped
+        {"Li", "Jo", "b", {1999, 12, 31}, "123199JO*BLI**"},              // short names padded
+        {"De La Cruz", "Al-Amin", " ", {2000, 1, 1}, "010100ALA*DELA"},   // blank initial
+        {"", "", "", {2010, 6, 9}, "060910********"},                       // empty names
+        {"Smith", "2nd", "", {2010, 6, 9}, "060910ND**SMIT"},              // digits dropped
+        {"Weiß", "Jöıan", "", {2010, 6, 9}, "060910JIA*WEI*"},             // ß stays ß, dotless ı is I
+        {"Großmann", "ﬀion", "ß", {2010, 6, 9}, "060910IONßGROM"},     // the initial keeps its length
+        {"  smith ", " anna ", " q ", {2005, 11, 20}, "112005ANNQSMIT"},  // trimmed, upper case
+    };
+    // clang-format on
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            USSID(QString::fromUtf8(c.last), QString::fromUtf8(c.first), QString::fromUtf8(c.init), c.birth, true),
+            QString::fromUtf8(c.id))
+            << c.last << "/" << c.first;
+    for (const test::CaseName &n : test::kCaseNames)
+        for (const char *last : {n.name, n.upper}) {
+            const BuiltID b = BuildID(QString::fromUtf8(last), QStringLiteral("Amy"), QString(), test::kCaseNameBirth,
+                                      QStringLiteral("USS"), QString());
+            EXPECT_EQ(b.id, QString::fromUtf8(n.uss)) << last;
+        }
 }
 
 } // namespace

@@ -8,6 +8,18 @@
 
 namespace zt::test {
 
+// Types `text` into the focused `box` key by key, letters beyond ASCII
+// (ß, ı, Ü) as the key events a keyboard layout gives for them.
+inline void TypeKeys(QWidget &box, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(&box, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // Tabs into `box` (which selects its text), types `text` key by key (an
 // empty text deletes what was there), then Tabs on to the next control and
 // lets the window react. With `fromHome` the keys are typed after Home, at
@@ -28,7 +40,7 @@ inline void TypeAsUser(QWidget &box, const QString &text, bool fromHome = false)
         QTest::keyClick(&box, Qt::Key_Home);
     else if (text.isEmpty())
         QTest::keyClick(&box, Qt::Key_Delete);
-    QTest::keyClicks(&box, text);
+    TypeKeys(box, text);
     QTest::keyClick(&box, Qt::Key_Tab);
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();

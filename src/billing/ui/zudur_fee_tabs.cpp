@@ -10,6 +10,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/grid/cell_editor.h"
@@ -244,7 +245,7 @@ void frmZudurArorera::SSCSpecTool_Click(int index)
             return;
         }
         answer = ui::inputBox(QStringLiteral("Edit code name:"), QStringLiteral("Edit Special Fee Code"), oldCode);
-        if (answer && answer->toUpper() == oldCode.toUpper())
+        if (answer && db::sameApartFromCase(*answer, oldCode))
             return;
     }
     if (!answer || answer->trimmed().isEmpty())

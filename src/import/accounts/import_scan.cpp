@@ -4,6 +4,7 @@
 #include "interchange/read/athlete_matcher.h"
 #include "interchange/read/interchange_context.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/transaction.h"
 
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
 {
     ImportScanResult result;
     const bool track = input.settings.sport != 0;
-    const QString team = input.teamAbbr.trimmed().toUpper();
+    const QString team = db::foldCase(input.teamAbbr.trimmed());
     ImportSettings settings = input.settings;
     settings.saveCustom = false;
     InterchangeContext ctx;
@@ -185,7 +186,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         const QStringView code = QStringView(line).left(2);
         if (code == QLatin1String("C1")) {
             const QString fileTeam = track ? columns(line, 3, 6) : columns(line, 3, 7);
-            inTeam = fileTeam.trimmed().toUpper() == team;
+            inTeam = db::foldCase(fileTeam.trimmed()) == team;
         }
         if (!inTeam || code != QLatin1String("D1"))
             continue;
@@ -197,7 +198,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         const FileAthlete a = readD1(line, track);
         ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ') + a.initial,
                             {},
-                            a.last.toUpper() + a.first.toUpper()};
+                            db::upperCase(a.last) + db::upperCase(a.first)};
         AthleteMatch match;
         if (step([&] {
                 if (!matcher)

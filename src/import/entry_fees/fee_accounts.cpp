@@ -1,4 +1,5 @@
 #include "import/entry_fees/fee_accounts.h"
+#include "platform/db/case_fold.h"
 
 namespace zt {
 
@@ -40,8 +41,8 @@ FeeAccountCheck CheckFeeAccount(db::Database &club, const QString &typed, const 
     for (const QVariantList &a : athletes.rows) {
         if (a[0] != familyNo)
             break;
-        if (a[1].toString().toUpper() == row.impLast.trimmed().toUpper()
-            && a[2].toString().toUpper() == row.impFirst.trimmed().toUpper() && a[3].toString() == row.impSex) {
+        if (db::sameApartFromCase(a[1].toString(), row.impLast.trimmed())
+            && db::sameApartFromCase(a[2].toString(), row.impFirst.trimmed()) && a[3].toString() == row.impSex) {
             check.outcome = FeeAccountCheck::Outcome::Accepted;
             return check;
         }

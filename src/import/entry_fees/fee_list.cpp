@@ -1,6 +1,7 @@
 #include "import/entry_fees/fee_list.h"
 
 #include "interchange/read/field_kinds.h"
+#include "platform/db/case_fold.h"
 #include "platform/text/val.h"
 
 #include <QHash>
@@ -18,12 +19,12 @@ QString cols(const QString &line, int first, int width)
 
 QString trimmedUpper(const QString &text)
 {
-    return TrimBlanks(text).toString().toUpper();
+    return db::upperCase(TrimBlanks(text).toString());
 }
 
 QString sortKeyOf(const QString &last, const QString &first, const QString &middle)
 {
-    return (FixedText(last, 20) + FixedText(first, 20) + middle).toUpper();
+    return db::upperCase(FixedText(last, 20) + FixedText(first, 20) + middle);
 }
 
 // A fee field in currency units ("  6.00"): the number at its start, 0 without one.
@@ -118,13 +119,13 @@ private:
     // athletes looks each entry's athlete up by it.
     FeeRow *rowByKey(const QString &key)
     {
-        const auto it = m_byKey.constFind(key.toUpper());
+        const auto it = m_byKey.constFind(db::foldCase(key));
         return it == m_byKey.constEnd() ? nullptr : &m_list.rows[*it];
     }
     void keyRow(FeeRow &row, const QString &key)
     {
         row.impKey = key;
-        m_byKey.insert(key.toUpper(), m_list.rows.size() - 1);
+        m_byKey.insert(db::foldCase(key), m_list.rows.size() - 1);
     }
 
     // A D1 line's athlete (OB3 and TDX alike): a row of its own unless its

@@ -2,6 +2,7 @@
 
 #include "core/code_list_state.h"
 #include "interchange/read/field_kinds.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ Row rowOf(const db::Statement &s)
 
 QString AthleteMatchKey(QStringView text)
 {
-    return TrimBlanks(text).toString().toUpper();
+    return db::upperCase(TrimBlanks(text).toString());
 }
 
 int RefreshAthleteMatchKeys(db::Database &club)
@@ -191,9 +192,8 @@ qint32 gFindAthMatch(db::Database &club, const QString &regId, const QString &la
 
 void AddImportGroupCode(db::Database &club, int type, const QString &abbr, const QString &desc)
 {
-    const QString key = abbr.toUpper();
     for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i)
-        if (gGroupArray[i].Type == type && TrimBlanks(gGroupArray[i].Abbr).toString().toUpper() == key)
+        if (gGroupArray[i].Type == type && db::sameApartFromCase(TrimBlanks(gGroupArray[i].Abbr).toString(), abbr))
             return;
     const QVariant present =
         club.scalar(QStringLiteral("SELECT COUNT(*) FROM GROUPCODES WHERE Abbr = ? AND Type = ?"), {abbr, type});

@@ -5,6 +5,7 @@
 #include "interchange/read/field_kinds.h"
 #include "interchange/read/import_tables.h"
 #include "interchange/read/record_loaders.h"
+#include "platform/db/case_fold.h"
 #include "platform/prompt/prompter.h"
 
 namespace zt {
@@ -219,11 +220,11 @@ QString processingErrorText(const QString &path, qsizetype index, const QString 
 
 qsizetype FindSwimmerD1Line(const QStringList &lines, const QString &athleteNumber, const QString &namePart)
 {
-    const QString name = namePart.toUpper();
+    const QString name = db::foldCase(namePart);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         if (codeOf(line) == QLatin1String("D1") && columns(line, 4, 5) == athleteNumber
-            && columns(line, 9, 5).toString().toUpper() == name)
+            && db::foldCase(columns(line, 9, 5).toString()) == name)
             return i;
     }
     return 0;

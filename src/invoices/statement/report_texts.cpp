@@ -4,6 +4,7 @@
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/table_cursor.h"
 
 namespace zt {
@@ -38,7 +39,7 @@ QString PrimaryName(const db::TableCursor &account, bool lastNameFirst)
     const QString last2 = account.text(QStringLiteral("primary_lastname2"));
     const QString first1 = account.text(QStringLiteral("primary_firstname1"));
     const QString first2 = account.text(QStringLiteral("primary_firstname2"));
-    const bool sharedLast = IsBlank(last2) || TrimBlanks(last2).toUpper() == TrimBlanks(last).toUpper();
+    const bool sharedLast = IsBlank(last2) || db::sameApartFromCase(TrimBlanks(last2), TrimBlanks(last));
 
     QString name;
     if (sharedLast) {
@@ -62,7 +63,7 @@ QString PrimaryName(const db::TableCursor &account, bool lastNameFirst)
 QString gApplyNameCase(const QString &name)
 {
     if (gAthPunct1)
-        return name.toUpper();
+        return db::upperCase(name);
     if (gAthPunct0)
         return ProperCaseName(name);
     return name;

@@ -7,6 +7,7 @@
 #include "core/workstation_options.h"
 #include "invoices/statement/report_texts.h"
 #include "languages/translation_db.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/table_cursor.h"
 
 #include <algorithm>
@@ -309,7 +310,7 @@ QString gCityStateZip(const QString &city, const QString &state, const QString &
         text = state;
     if (!zip.isEmpty())
         text += u' ' + zip;
-    return gAthPunct1 ? text.toUpper() : text;
+    return gAthPunct1 ? db::upperCase(text) : text;
 }
 
 void AddStartingBalanceLine(TableCursor &lines, int row, Money amount, TableCursor &family)
@@ -380,7 +381,7 @@ QString StatementSortKey(const QString &lastName, const QString &firstName, qint
 {
     QString acct = QString::number(acctNo);
     acct = acct.size() > 8 ? acct.right(8) : acct.rightJustified(8, u' ');
-    return (lastName.leftJustified(20, u' ', true) + firstName.leftJustified(20, u' ', true) + acct).toUpper();
+    return db::upperCase(lastName.leftJustified(20, u' ', true) + firstName.leftJustified(20, u' ', true) + acct);
 }
 
 namespace {
@@ -420,7 +421,7 @@ void FillAccountRow(qint32 familyNo, StatementTables &t, int mode, const AsOfBal
         } else {
             const QString last = CONTACT("lastname");
             const QString last2 = secondary ? QString() : fam.text(F("primary_lastname2"));
-            if (TrimBlanks(last2).isEmpty() || TrimBlanks(last2).toUpper() == TrimBlanks(last).toUpper()) {
+            if (TrimBlanks(last2).isEmpty() || db::sameApartFromCase(TrimBlanks(last2), TrimBlanks(last))) {
                 name = JoinFirstNames(gApplyNameCase(CONTACT("firstname1")), gApplyNameCase(CONTACT("firstname2")))
                     + u' ' + gApplyNameCase(last);
             } else {

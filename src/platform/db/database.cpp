@@ -40,11 +40,6 @@ template <QString (*change)(const QString &)> void textFunction(sqlite3_context 
     sqlite3_result_text(ctx, changed.constData(), int(changed.size()), SQLITE_TRANSIENT);
 }
 
-QString upperCase(const QString &text)
-{
-    return text.toUpper();
-}
-
 // Process-wide settings of the engine, made once before its first use. A
 // savepoint (a transaction nested in another) keeps the pages changed under
 // it in a sub-journal. It stays in memory: a savepoint per row of a bulk
@@ -167,7 +162,7 @@ struct Database::Impl
             throw DbError(dberr::NotADatabase,
                           QStringLiteral("Unrecognized database format '%1'. %2").arg(path, e.description()));
         }
-        // ucase(x): Unicode upper case; foldcase(x): the case folding of foldCase().
+        // ucase(x): the upper case of upperCase(); foldcase(x): the case folding of foldCase().
         sqlite3_create_function_v2(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, textFunction<upperCase>,
                                    nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, "foldcase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

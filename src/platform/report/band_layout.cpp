@@ -1,5 +1,6 @@
 #include "platform/report/band_layout.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/report/renderer.h"
 #include "platform/report/template_eval.h"
 #include "platform/report/text_measure.h"
@@ -73,7 +74,7 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         p.kind = PageItem::Text;
         QString text = m_values.expand(it.text);
         if (it.upperIf.op != Condition::Always && m_values.test(it.upperIf))
-            text = text.toUpper();
+            text = db::upperCase(text);
         const FittedText fitted = fitText(L, it, text, bandWidth, maxHeight, m_measure);
         p.monospace = it.monospace;
         p.fontFamily = fitted.fontFamily;

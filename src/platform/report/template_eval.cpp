@@ -1,5 +1,6 @@
 #include "platform/report/template_eval.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/report/value_format.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ QString applyFormat(const QVariant &v, const QString &format, const ValueFormats
     if (format == "number")
         return numberText(v);
     if (format == "upper")
-        return plainText(v, formats).toUpper();
+        return db::upperCase(plainText(v, formats));
     if (format == "trim")
         return plainText(v, formats).trimmed();
     if (const auto named = formats.named.constFind(format); named != formats.named.cend())

@@ -1,16 +1,17 @@
 #include "registration/online/registrant_import.h"
 
+#include "accounts/registration_id.h"
 #include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/field_values.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
-#include "registration/online/registration_id.h"
 
 #include <QDateTime>
 
@@ -19,12 +20,6 @@ namespace zt::online {
 namespace {
 
 const QString kContext = QStringLiteral("frmOnlineRegistrationActive.ImportOnlineRegistrations");
-
-QString quoted(const QString &text)
-{
-    QString q = text;
-    return q.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
 
 // The athlete field a registrant column is written to.
 QString athleteField(int column, const QString &name)
@@ -148,17 +143,20 @@ Registrant Importer::readRegistrant(int r) const
 
 AthleteMatch Importer::findAthlete(const Registrant &reg)
 {
-    // The first with the same names and sex, unless both initials are set and differ.
+    // The first with the same names and sex, unless both initials are set and
+    // differ. Names that differ only in case match; "Weiss" is not "Weiß".
     const db::ResultSet athlete =
         m_club.select(QStringLiteral("SELECT ath_no, family_no, COALESCE(initial, '') FROM athletezt "
-                                     "WHERE ucase(last_name) = ? AND ucase(first_name) = ? AND ucase(ath_sex) = ? "
-                                     "ORDER BY rowid LIMIT 1"),
-                      {reg.last.toUpper(), reg.first.toUpper(), reg.sex.toUpper()});
+                                     "WHERE foldcase(last_name) = ? AND foldcase(first_name) = ? "
+                                     "AND foldcase(ath_sex) = ? ORDER BY rowid LIMIT 1"),
+                      {db::foldCase(reg.last), db::foldCase(reg.first), db::foldCase(reg.sex)});
     AthleteMatch match;
     if (athlete.isEmpty())
         return match;
     const QString found = athlete.rows.at(0).at(2).toString();
-    match.isNew = !found.isEmpty() && !reg.initial.isEmpty() && found != reg.initial;
+    // The registrant's initial as the row would store it: a long INITIAL is
+    // kept as its first character, and the athlete it made must be found again.
+    match.isNew = !found.isEmpty() && !reg.initial.isEmpty() && found != reg.initial.left(1);
     match.athNo = athlete.rows.at(0).at(0).toLongLong();
     match.familyNo = athlete.rows.at(0).at(1).toLongLong();
     return match;
@@ -168,10 +166,10 @@ std::optional<qint64> Importer::findAccount(const QString &lastField, const QStr
                                             const QString &first)
 {
     const QVariant found =
-        m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE ucase(%1) = ? AND ucase(%2) = ? "
+        m_club.scalar(QStringLiteral("SELECT family_no FROM family WHERE foldcase(%1) = ? AND foldcase(%2) = ? "
                                      "ORDER BY rowid LIMIT 1")
                           .arg(lastField, firstField),
-                      {last.toUpper(), first.toUpper()});
+                      {db::foldCase(last), db::foldCase(first)});
     if (!found.isValid())
         return std::nullopt;
     return found.toLongLong();
@@ -258,9 +256,11 @@ db::FieldValues Importer::athleteFields(int r, const Registrant &reg, bool isNew
         ath.set(QStringLiteral("birth_date"), reg.birth);
         ath.set(QStringLiteral("ath_age"), AgeOnDate(reg.birth, ageOn));
         ath.set(QStringLiteral("team_no"), 0);
+        // Built from the names and the initial as the row stores them (the
+        // field keeps the initial's first character), by the builder of the
+        // athlete editor.
         if (m_run.HasRegDetails && m_uss)
-            ath.set(QStringLiteral("reg_id"),
-                    USSID(quoted(reg.last), quoted(reg.first), reg.initial, reg.birth).left(17));
+            ath.set(QStringLiteral("reg_id"), USSID(reg.last, reg.first, reg.initial.left(1), reg.birth, true));
         ath.set(QStringLiteral("begin_date"), QDateTime::currentDateTime());
         ath.set(QStringLiteral("class_year"), QStringLiteral(" "));
         ath.set(QStringLiteral("family_no"), familyNo);
@@ -362,8 +362,8 @@ bool MayImportOnline()
 
 QString ImportSortKey(const QString &last, const QString &first)
 {
-    return last.trimmed().toUpper().leftJustified(20, QLatin1Char(' '), true)
-        + first.trimmed().toUpper().leftJustified(20, QLatin1Char(' '), true);
+    return db::upperCase(last.trimmed()).leftJustified(20, QLatin1Char(' '), true)
+        + db::upperCase(first.trimmed()).leftJustified(20, QLatin1Char(' '), true);
 }
 
 QString ImportSummaryQuestion(const OnlineImportSummary &summary)

@@ -1,5 +1,6 @@
 #include "registration/online/registration_parse.h"
 
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "schema/reference_lists.h"
@@ -120,7 +121,7 @@ QString codeFor(const QList<QPair<QString, QString>> &rows, const QString &name)
     if (name.size() < 2)
         return {};
     if (name.size() <= 3)
-        return name.toUpper();
+        return db::upperCase(name);
     for (const auto &row : rows)
         if (row.second.compare(name, Qt::CaseInsensitive) == 0)
             return row.first;
@@ -194,7 +195,7 @@ namespace {
 
 QString nameKey(const QString &last, const QString &first, const QString &sex)
 {
-    return last.toUpper() + QLatin1Char('\x1f') + first.toUpper() + QLatin1Char('\x1f') + sex.toUpper();
+    return db::foldCase(last) + QLatin1Char('\x1f') + db::foldCase(first) + QLatin1Char('\x1f') + db::foldCase(sex);
 }
 
 // The athlete test of AthleteExists on the initial found for the row's names.
@@ -216,9 +217,9 @@ bool AthleteExists(db::Database &club, const RegistrantRun &run, int row)
     if (last.isEmpty())
         return false;
     const QVariant initial =
-        club.scalar(QStringLiteral("SELECT COALESCE(initial, '') FROM athletezt WHERE ucase(last_name) = ? AND "
-                                   "ucase(first_name) = ? AND ucase(ath_sex) = ? ORDER BY rowid LIMIT 1"),
-                    {last.toUpper(), first.toUpper(), sex.toUpper()});
+        club.scalar(QStringLiteral("SELECT COALESCE(initial, '') FROM athletezt WHERE foldcase(last_name) = ? AND "
+                                   "foldcase(first_name) = ? AND foldcase(ath_sex) = ? ORDER BY rowid LIMIT 1"),
+                    {db::foldCase(last), db::foldCase(first), db::foldCase(sex)});
     if (!initial.isValid())
         return false;
     return initialAgrees(run, row, initial.toString());
@@ -307,7 +308,7 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             switch (e->conv) {
             case Conv::Text:
             case Conv::TextUpper: stored = value; break;
-            case Conv::UpperFirst: stored = value.left(1).toUpper(); break;
+            case Conv::UpperFirst: stored = db::upperCase(value.left(1)); break;
             case Conv::State: stored = GetState(lookups, value); break;
             case Conv::CountryLetter:
                 stored = value.startsWith(QLatin1Char('C')) ? QStringLiteral("CAN") : QStringLiteral("USA");
@@ -335,7 +336,7 @@ bool ParseRegistrations(RegistrantRun &run, const QByteArray &document, const Re
             if (e->limit > 0 && !isEmptyValue(stored) && stored.typeId() == QMetaType::QString)
                 stored = stored.toString().left(e->limit);
             if (e->conv == Conv::TextUpper)
-                stored = stored.toString().toUpper();
+                stored = db::upperCase(stored.toString());
             row.cells[std::size_t(e->column)] = stored;
             if (e->grid >= 0)
                 row.grid[std::size_t(e->grid)] = e->conv == Conv::UpperFirst ? stored.toString() : value;

@@ -41,8 +41,8 @@ QString GetCountry(const RegionLookups &lookups, const QString &FullName);
 QVariant EthnicityCode(const QString &value);
 
 // Whether the club database holds the athlete of grid row `row`: an
-// athlete with the same last name, first name and sex (compared in upper
-// case) whose initial, when both are set, equals the first character of
+// athlete with the same last name, first name and sex (compared apart from
+// letter case, db::sameApartFromCase) whose initial, when both are set, equals the first character of
 // the row's middle name exactly. Throws DbError.
 bool AthleteExists(db::Database &club, const RegistrantRun &run, int row);
 
@@ -55,7 +55,7 @@ public:
     bool exists(const RegistrantRun &run, int row) const;
 
 private:
-    // "LAST|FIRST|SEX" (upper case) -> the initial of the first athlete so named.
+    // "last|first|sex" (case-folded) -> the initial of the first athlete so named.
     QHash<QString, QString> m_initial;
 };
 

@@ -3,6 +3,7 @@
 #include "core/club_options.h"
 #include "core/date_text.h"
 #include "core/settings.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "reports/athlete_rows/rathinfo_writer.h"
 #include "reports/athlete_rows/report_text.h"
@@ -44,16 +45,16 @@ void FillOnlineRegistrationReport(db::Database &club, db::Database &work, const 
         const QString last = run.gridText(r, GridLastName);
         const QString first = run.gridText(r, GridFirstName);
         const QString initial = run.gridText(r, GridMiddle).left(1);
-        const QString sex = run.gridText(r, GridGen).left(1).toUpper();
+        const QString sex = db::upperCase(run.gridText(r, GridGen).left(1));
         const QDate birth = ServiceDate(run.gridText(r, GridBirthDate));
 
         reports::RathInfoRow row;
         QString name = reports::gAthleteName(last.trimmed(), first.trimmed(), initial.trimmed(), QString(), false,
                                              QStringLiteral(" "), false);
         const bool onFile =
-            club.scalar(QStringLiteral("SELECT 1 FROM athletezt WHERE ucase(last_name) = ? AND ucase(first_name) = ? "
-                                       "AND ucase(ath_sex) = ? LIMIT 1"),
-                        {last.toUpper(), first.toUpper(), sex.toUpper()})
+            club.scalar(QStringLiteral("SELECT 1 FROM athletezt WHERE foldcase(last_name) = ? "
+                                       "AND foldcase(first_name) = ? AND foldcase(ath_sex) = ? LIMIT 1"),
+                        {db::foldCase(last), db::foldCase(first), db::foldCase(sex)})
                 .isValid();
         if (!onFile)
             name.prepend(QLatin1Char('*'));

@@ -7,6 +7,7 @@
 #include "core/ethnicity_codes.h"
 #include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/table_cursor.h"
 #include "platform/text/val.h"
@@ -139,7 +140,7 @@ void writeGrouping(RathInfoRow &row, const RowView &athlete, int groupBy)
     if (name.isEmpty())
         name = QStringLiteral(" ");
     row.set(groupName, name);
-    row.set(groupSort, sort.toUpper());
+    row.set(groupSort, db::upperCase(sort));
 }
 
 // The columns of every athlete row, named once.
@@ -258,14 +259,14 @@ void writeCustomColumns(RathInfoRow &row, const RowView &athlete)
 
 void writeRegistrationColumns(RathInfoRow &row, const RowView &athlete, const RowView &account)
 {
-    row.set(QStringLiteral("ADDR"), row.value(QStringLiteral("ADDR")).toString().toUpper());
-    row.set(QStringLiteral("LAST"), athlete.text("last_name").toUpper());
-    row.set(QStringLiteral("FIRST"), athlete.text("first_name").toUpper());
-    row.set(QStringLiteral("INITIAL"), athlete.text("initial").toUpper());
-    row.set(QStringLiteral("PREF"), athlete.text("pref_name").toUpper());
-    row.set(QStringLiteral("CITY"), account.text("primary_city").toUpper());
-    row.set(QStringLiteral("STATE"), account.text("primary_state").toUpper());
-    row.set(QStringLiteral("ZIP"), account.text("primary_zip").toUpper());
+    row.set(QStringLiteral("ADDR"), db::upperCase(row.value(QStringLiteral("ADDR")).toString()));
+    row.set(QStringLiteral("LAST"), db::upperCase(athlete.text("last_name")));
+    row.set(QStringLiteral("FIRST"), db::upperCase(athlete.text("first_name")));
+    row.set(QStringLiteral("INITIAL"), db::upperCase(athlete.text("initial")));
+    row.set(QStringLiteral("PREF"), db::upperCase(athlete.text("pref_name")));
+    row.set(QStringLiteral("CITY"), db::upperCase(account.text("primary_city")));
+    row.set(QStringLiteral("STATE"), db::upperCase(account.text("primary_state")));
+    row.set(QStringLiteral("ZIP"), db::upperCase(account.text("primary_zip")));
     row.set(QStringLiteral("Seasonal"), athlete.value("seasonal_code"));
     const QVariant finaFed = athlete.value("is_FinaFed");
     row.set(QStringLiteral("FinaFed"), finaFed);

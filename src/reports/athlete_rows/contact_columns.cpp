@@ -1,6 +1,7 @@
 #include "reports/athlete_rows/contact_columns.h"
 
 #include "core/name_text.h"
+#include "platform/db/case_fold.h"
 #include "reports/athlete_rows/report_text.h"
 
 namespace zt::reports {
@@ -11,7 +12,7 @@ constexpr int kMailToWidth = 40;
 
 bool oneFamilyName(const QString &last, const QString &last2)
 {
-    return last2.trimmed().isEmpty() || last2.trimmed().toUpper() == last.trimmed().toUpper();
+    return last2.trimmed().isEmpty() || db::sameApartFromCase(last2.trimmed(), last.trimmed());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/club_options.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/transaction.h"
@@ -11,7 +12,7 @@ namespace zt::reports {
 
 QString gUpperCaseIfPreferred(const QString &text)
 {
-    return gAthPunct1 ? text.toUpper() : text;
+    return gAthPunct1 ? db::upperCase(text) : text;
 }
 
 QString gSlashJoin(const QString &first, const QString &second)

@@ -4,6 +4,7 @@
 #include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "reports/athlete_rows/contact_columns.h"
@@ -29,7 +30,7 @@ private:
 
 bool oneFamilyName(const QString &last, const QString &last2)
 {
-    return last2.trimmed().isEmpty() || last2.trimmed().toUpper() == last.trimmed().toUpper();
+    return last2.trimmed().isEmpty() || db::sameApartFromCase(last2.trimmed(), last.trimmed());
 }
 
 QString accountName(const FieldText &field, bool forMailingLabels)

@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/lookups.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -28,7 +29,7 @@ FacilityTotals newFacility(const QString &code)
     FacilityTotals f;
     f.code = code;
     f.name = GetFacilityName(code);
-    f.sortKey = (f.name.toUpper() + QString(kSortKeyWidth, QLatin1Char(' '))).left(kSortKeyWidth);
+    f.sortKey = (db::upperCase(f.name) + QString(kSortKeyWidth, QLatin1Char(' '))).left(kSortKeyWidth);
     return f;
 }
 

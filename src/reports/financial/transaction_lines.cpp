@@ -3,6 +3,7 @@
 #include "core/date_text.h"
 #include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_cursor.h"
@@ -156,7 +157,7 @@ void makeLines(db::Database &club, const TransListChoice &c, const std::function
         splits.emplace(club,
                        QStringLiteral("SELECT invsub_ptr, split_amount FROM InvoiceSplitTran "
                                       "WHERE invtran_ptr = ? ORDER BY split_order, rowid"));
-    const QString searchUpper = c.search.toUpper();
+    const QString searchFolded = db::foldCase(c.search);
     const bool searching = !c.search.trimmed().isEmpty();
     const QString other = reports::FinancialWord(QStringLiteral("l_other"));
     // Each code's category row and description, looked up once.
@@ -198,7 +199,7 @@ void makeLines(db::Database &club, const TransListChoice &c, const std::function
                 const auto &[row, currentDesc] = category(p.abbr);
                 if (c.categoryRow != 0 && row != c.categoryRow)
                     continue;
-                if (searching && !p.description.toUpper().contains(searchUpper))
+                if (searching && !db::foldCase(p.description).contains(searchFolded))
                     continue;
                 const Money debitTotal = c.kind == TransListChoice::CreditsOnly ? Money() : p.debit;
                 const Money creditTotal = c.kind == TransListChoice::ChargesOnly ? Money() : p.credit;

@@ -1,6 +1,7 @@
 #include "settings/ui/facility_editor_dialog.h"
 
 #include "core/connections.h"
+#include "platform/db/case_fold.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/ui/form_helpers.h"
 
@@ -80,7 +81,7 @@ void frmFacilityAddEdit::keepCodeUpperCase()
 {
     disconnect(m_box[0], &QLineEdit::textEdited, this, nullptr);
     connect(m_box[0], &QLineEdit::textEdited, this, [this] {
-        const QString upper = m_box[0]->text().toUpper();
+        const QString upper = db::upperCase(m_box[0]->text());
         if (upper == m_box[0]->text())
             return;
         const int cursor = m_box[0]->cursorPosition();

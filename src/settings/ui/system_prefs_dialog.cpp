@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/error_guard.h"
 #include "core/program_folder.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -176,7 +177,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
             return;
         }
         const int cursor = m_teamAbbr->cursorPosition();
-        m_teamAbbr->setText(text.toUpper());
+        m_teamAbbr->setText(db::upperCase(text));
         m_teamAbbr->setCursorPosition(cursor);
         m_abbrBefore = m_teamAbbr->text();
     });

@@ -4,6 +4,7 @@
 #include "core/connections.h"
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/db_error.h"
 #include "platform/db/row_image.h"
 #include "platform/grid/list_grid.h"
@@ -308,7 +309,7 @@ void frmFav::cmdSave_Click(int index)
         return;
     }
     const FavoriteRow input = panelRow();
-    const bool isDefault = m_editing && !gFavorite.isEmpty() && gFavorite.toUpper() == edited.toUpper();
+    const bool isDefault = m_editing && !gFavorite.isEmpty() && db::sameApartFromCase(gFavorite, edited);
     bool gone = false;
     const auto stored = guard.value<QString>([&]() -> QString {
         try {

@@ -6,6 +6,7 @@
 
 #include "core/error_reporter.h"
 #include "registration/online/registrant_import.h"
+#include "support/letter_case_names.h"
 
 namespace zt::test {
 namespace {
@@ -181,6 +182,63 @@ TEST_F(Import, IdentifierGroupCodesAndRegistrationDate)
     ASSERT_TRUE(parse({registrant("Other", "Olive", {{"BLIND", "TRUE"}})}));
     ASSERT_TRUE(import(false));
     EXPECT_EQ(athleteField("Other", "Olive", "reg_id").toString(), "");
+}
+
+// Names are matched apart from letter case by Unicode case folding: the
+// registrant "Weiss" of another family is not the athlete "Weiß" (nor her
+// account), "WEIẞ" is. A new athlete's identifier is the athlete editor's,
+// and a group code cut to its width keeps it in capitals.
+TEST_F(Import, NamesMatchApartFromCaseAndCodesKeepTheirWidth)
+{
+    for (const CaseName &n : kCaseNames) {
+        SCOPED_TRACE(n.other);
+        club->execute("DELETE FROM athletezt");
+        club->execute("DELETE FROM family");
+        club->execute("DELETE FROM GROUPCODES");
+        const QString name = caseText(n.name), other = caseText(n.other);
+        const auto registrantNamed = [](const QString &last, Fields more) {
+            more << Fields{{"BIRTH", "2014-07-08"}, {"CITIZEN", "Ireland"}};
+            return registrant(last, "Amy", more);
+        };
+        run = RegistrantRun{};
+        ASSERT_TRUE(parse({registrantNamed(name, {{"GROUP_2", typedCode(n, 3)}})}));
+        ASSERT_TRUE(import(true));
+        ASSERT_EQ(results(), QStringList{"Amy " + name + " | Family added and Athlete added"});
+        EXPECT_EQ(athleteField(name, "Amy", "reg_id").toString(), caseText(n.uss));
+        EXPECT_EQ(athleteField(name, "Amy", "sxgroup_abbr").toString(), storedCode(n, 3));
+        club->execute("UPDATE athletezt SET ath_email = 'kept@example.org', reg_id = 'KEPT'");
+
+        run = RegistrantRun{};
+        ASSERT_TRUE(parse({registrantNamed(other, {{"EMAILATHLETE", "new@example.org"}})}));
+        ASSERT_TRUE(import(true));
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM family").toInt(), n.sameName ? 1 : 2);
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), n.sameName ? 1 : 2);
+        EXPECT_EQ(
+            cell("SELECT COUNT(*) FROM athletezt WHERE reg_id = 'KEPT' AND ath_email = 'kept@example.org'").toInt(),
+            n.sameName ? 0 : 1);
+        if (!n.sameName) {
+            EXPECT_EQ(results(), QStringList{"Amy " + other + " | Family added and Athlete added"});
+            EXPECT_EQ(cell("SELECT reg_id FROM athletezt WHERE last_name = ?", {other}).toString().left(10),
+                      "070814AMY*");
+        }
+    }
+}
+
+// A long INITIAL is stored as its first letter; the identifier is built
+// from what is stored, whole, and the same registrant finds her again.
+TEST_F(Import, ALongInitialGivesTheIdentifierOfTheStoredInitial)
+{
+    const Fields amy = registrant("Whitfield", "Amy", {{"INITIAL", "Beth-Anne"}, {"CITIZEN", "Ireland"}});
+    ASSERT_TRUE(parse({amy}));
+    ASSERT_TRUE(import(true));
+    EXPECT_EQ(athleteField("Whitfield", "Amy", "initial").toString(), "B");
+    EXPECT_EQ(athleteField("Whitfield", "Amy", "reg_id").toString(), "030507AMYBWHIT");
+
+    run = RegistrantRun{};
+    ASSERT_TRUE(parse({amy}));
+    ASSERT_TRUE(import(true));
+    EXPECT_EQ(results(), QStringList{"Amy B Whitfield | Family edited and Athlete edited"});
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 1);
 }
 
 TEST_F(Import, ReportOnlyUsersCannotImport)
