@@ -87,12 +87,17 @@ void RemoveFamilyRows(db::Database &dataDb, qint32 familyNo)
     tx.commit();
 }
 
-void RemoveTransactionRows(db::Database &dataDb, qint32 invtranPtr)
+bool RemoveTransactionRows(db::Database &dataDb, qint32 invtranPtr)
 {
     db::Transaction tx(dataDb);
-    dataDb.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"), {invtranPtr});
-    dataDb.execute(QStringLiteral("DELETE FROM \"InvoiceSplitTran\" WHERE invtran_ptr = ?"), {invtranPtr});
+    // A transaction closed out meanwhile is in History with the same key, and
+    // its split rows are its own: they go only with a row removed here.
+    const bool removed =
+        dataDb.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"), {invtranPtr}) > 0;
+    if (removed)
+        dataDb.execute(QStringLiteral("DELETE FROM \"InvoiceSplitTran\" WHERE invtran_ptr = ?"), {invtranPtr});
     tx.commit();
+    return removed;
 }
 
 bool RemoveOneAthletesRecords(db::Database &dataDb, qint32 athNo)

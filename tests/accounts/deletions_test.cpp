@@ -94,6 +94,14 @@ TEST_F(DeletionsTest, AthleteAndTransactionWithItsSplits)
     EXPECT_EQ(count(QStringLiteral("Transaction")), 0);
     EXPECT_EQ(count(QStringLiteral("InvoiceSplitTran"), QStringLiteral("invtran_ptr = ?"), {tran}), 0);
     EXPECT_EQ(count(QStringLiteral("InvoiceSplitTran")), 1); // the history row's split stays
+
+    // A list that still shows a transaction closed out meanwhile: its
+    // history row and split rows are not the deletion's to take.
+    const qint32 closed = qint32(cell(QStringLiteral("SELECT invtran_ptr FROM History")).toLongLong());
+    prompts.press(ui::Button::Yes);
+    EXPECT_TRUE(DeleteOneTransaction(*gDataDB, closed));
+    EXPECT_EQ(count(QStringLiteral("History"), QStringLiteral("invtran_ptr = ?"), {closed}), 1);
+    EXPECT_EQ(count(QStringLiteral("InvoiceSplitTran"), QStringLiteral("invtran_ptr = ?"), {closed}), 1);
 }
 
 TEST_F(DeletionsTest, NoChangesNothingAndMultiUserModeRefuses)

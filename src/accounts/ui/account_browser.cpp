@@ -141,8 +141,7 @@ QMenuBar *frmFamily::buildMenus()
     commandItem(item(QStringLiteral("mnuQuickBill"), QStringLiteral("&ZudurArorera"),
                      [this] { runBrowserCommand(CommandId::QuickBill); }),
                 CommandId::QuickBill);
-    commandItem(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"),
-                     [this] { runBrowserCommand(CommandId::Invoices); }),
+    commandItem(item(QStringLiteral("mnuInvoices"), QStringLiteral("&Invoices"), [this] { mnuInvoices_Click(); }),
                 CommandId::Invoices);
 
     QMenu *reports = bar->addMenu(QStringLiteral("&Reports"));

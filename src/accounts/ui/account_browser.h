@@ -153,6 +153,7 @@ private:
     void showBalancesEditor();
     void mnuDailyReport_Click();
     void mnuSpeedAdd_Click();
+    void mnuInvoices_Click();
     void findByName(bool accounts, const QString &prompt);
     // Runs `command` through the registry with the browser as parent and its
     // current account, athlete and transaction.

@@ -173,6 +173,15 @@ void frmFamily::mnuSpeedAdd_Click()
     runBrowserCommand(CommandId::SpeedAdd);
 }
 
+void frmFamily::mnuInvoices_Click()
+{
+    runBrowserCommand(CommandId::Invoices);
+    // A close-out there moved transactions to history and carried the
+    // balances forward: the transaction and history views read both lists again.
+    if (m_viewType != 0)
+        GetFamilies(false);
+}
+
 void frmFamily::findByName(bool accounts, const QString &prompt)
 {
     // A cancelled box searches with an empty answer. The answer is compared
