@@ -194,16 +194,27 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     QList<qint32> openAccounts;
     std::optional<db::Transaction> tx;
     // Commits the run's transaction. Gives its accounts back when the commit
-    // fails (the engine then drops the transaction whole), to go again.
+    // fails (the engine then drops the transaction whole), to go again. A
+    // commit kept waiting by another workstation's read is tried again as
+    // long as the user answers Retry; given up, its accounts stay open and
+    // the answer goes on with the run or abandons it.
     const auto land = [&] {
         QList<qint32> again;
         if (tx) {
-            try {
-                tx->commit();
+            bool landed = false;
+            guard.step([&] {
+                try {
+                    tx->commit();
+                    landed = true;
+                } catch (const AnsweredError &) {
+                    throw;
+                } catch (const std::exception &) {
+                    again = openAccounts;
+                }
+            });
+            if (landed) {
                 result.accountsClosed += open.accountsClosed;
                 result.transactionsMoved += open.transactionsMoved;
-            } catch (const std::exception &) {
-                again = openAccounts;
             }
             tx.reset();
         }

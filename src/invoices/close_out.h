@@ -34,10 +34,10 @@ struct CloseOutResult
 // batches before it land, and its accounts are gone through again one by
 // one, each in a transaction of its own; a failed account is rolled back
 // whole, and the answer retries it, goes on with the next or abandons the
-// run. `progress` is told the accounts closed of those ticked; a stop there
-// ends the run after the batch (or account) closed last, which lands with
-// every one before it. A run killed part way loses what its transaction
-// held; the accounts landed before a failed batch stay closed out.
+// run. A commit that another workstation's read keeps waiting is not rolled
+// back: the user is asked whether to wait and commit again or to give up. `progress` is told the accounts closed of
+// those ticked; a stop there ends the run after the batch (or account) closed last, which lands with every one before
+// it. A run killed part way loses what its transaction held; the accounts landed before a failed batch stay closed out.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 Money threshold, QDate day, const Progress &progress = {});
 

@@ -11,12 +11,14 @@
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
+#include "support/other_workstation.h"
 #include "support/real_dialogs.h"
 #include "support/report_text.h"
 #include "support/screen_shot.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -493,4 +495,56 @@ TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
     EXPECT_EQ(prompts.shown().last().title, QStringLiteral("Program Error"));
     EXPECT_TRUE(postings().isEmpty());
     gDataDB->execute("ALTER TABLE SpecialPayCodesGone RENAME TO SpecialPayCodes");
+}
+
+// Another workstation holds the club as the window opens. Keeping every
+// reader out past the busy time-out (and letting go while the failure is on
+// screen), the failed read is reported once and the ticks it was to clear
+// are not written after it; holding only the write lock, the list shows and
+// Esc while the clearing waits closes the window at once and says the
+// clearing failed. The ticks stay as stored either way.
+TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    const auto ticksStored = [] {
+        return gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong();
+    };
+    for (const bool readersToo : {true, false}) {
+        SCOPED_TRACE(readersToo ? "read kept out" : "write kept waiting");
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+        gDataDB->setBusyTimeout(readersToo ? 200 : 20000);
+        OtherWorkstation other(path, readersToo, std::chrono::seconds(30));
+        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(ui::Button::Ignore);
+        auto billing = std::make_unique<frmZudurArorera>();
+        billing->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(billing.get()));
+        auto *list = child<QTableView>(*billing, QStringLiteral("TDBGridFamily"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (readersToo) {
+            EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
+            // Time for a write after the read to wait out its time-out and fail.
+            test::runEventsUntil([&] { return elapsed.elapsed() > 800; });
+            EXPECT_EQ(list->model()->rowCount(), 0);
+            billing->close();
+        } else {
+            EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
+            elapsed.restart();
+            QTest::keyClick(billing.get(), Qt::Key_Escape);
+            EXPECT_FALSE(billing->isVisible());
+            billing.reset();
+            EXPECT_LT(elapsed.elapsed(), 3000);
+        }
+        billing.reset();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmZudurArorera.GetList\n"));
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        EXPECT_EQ(ticksStored(), 2);
+    }
 }

@@ -5,6 +5,7 @@
 #include "invoices/statement/statement_fixture.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "support/other_workstation.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -216,6 +217,52 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {failing}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {failing}), 0);
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
+}
+
+// Another workstation reads across the commit of a close-out of many
+// accounts for longer than the busy time-out. The commit is neither rolled
+// back nor redone account by account: the user is asked once, under the
+// close-out's name. Retry (the read has ended meanwhile) lands every account
+// in that one commit; Ignore and Abort give it up whole, nothing closed out.
+TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
+{
+    const int accounts = 1500; // two batches
+    const QList<ui::Button> answers{ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort};
+    const QList<qint32> all = addAccounts(accounts * int(answers.size()), 1);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    db::Database d(path, db::OpenMode::Shared);
+    db::Database other(path, db::OpenMode::Shared);
+    d.setBusyTimeout(200);
+    for (int i = 0; i < answers.size(); ++i) {
+        const ui::Button answer = answers.at(i);
+        SCOPED_TRACE(int(answer));
+        const QList<qint32> ids = all.mid(i * accounts, accounts);
+        const qsizetype boxesBefore = prompts.shown().size();
+        other.execute("BEGIN");
+        ASSERT_EQ(other.scalar("SELECT COUNT(*) FROM Family").toLongLong(), all.size()); // the read is held from here
+        const PrompterWithHook hooked(prompts, [&] {
+            EXPECT_TRUE(d.inTransaction()); // the close-out's work is still there while the user is asked
+            if (answer == ui::Button::Retry)
+                other.execute("COMMIT");
+        });
+        prompts.press(answer);
+        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30));
+        if (other.inTransaction())
+            other.execute("COMMIT");
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("Error Number: 3218\n")) << box.toStdString();
+        EXPECT_FALSE(d.inTransaction());
+        const bool landed = answer == ui::Button::Retry;
+        EXPECT_EQ(r.accountsClosed, landed ? accounts : 0);
+        EXPECT_EQ(r.abandoned, answer == ui::Button::Abort);
+        EXPECT_EQ(ClosedOut(other, ids), landed ? accounts : 0);
+        EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM History").toLongLong(), accounts);
+        EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), qint64(all.size()) - accounts);
+    }
 }
 
 // A close-out of many accounts killed at a different moment in each trial

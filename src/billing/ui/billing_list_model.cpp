@@ -7,8 +7,10 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 #include <QBrush>
@@ -224,8 +226,18 @@ void BillingListModel::showRead()
         emit settled();
 }
 
+void BillingListModel::stopReading()
+{
+    if (m_reading)
+        m_reading->cutWaits();
+    settle();
+}
+
 void BillingListModel::settle()
 {
+    std::optional<ui::WaitCursor> hourglass;
+    if (m_reading && !m_reading->isFinished())
+        hourglass.emplace();
     db::BackgroundRead<ReadRows>::settle(
         m_reading, [this] { showRead(); },
         [this](std::exception_ptr failure) {

@@ -63,7 +63,12 @@ public:
     // clearing after it, waiting for the reading if it has not finished;
     // does nothing when none is running. The calls that read or write the
     // list (load, toggleTick, tickAll) settle first.
+    // While it waits, the pointer shows the hourglass.
     void settle();
+    // Settles a reading begun in the background at once, for a window that
+    // closes: a wait of the reading or the clearing for another
+    // connection's lock is cut short, and is handed on as that lock's failure.
+    void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
     // Marks the header of `column` (yellow); -1 clears the mark.

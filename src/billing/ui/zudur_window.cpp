@@ -373,6 +373,12 @@ void frmZudurArorera::listCurrentChanged(const QModelIndex &current)
     m_ticking = false;
 }
 
+void frmZudurArorera::done(int result)
+{
+    QDialog::done(result);
+    m_listModel->stopReading();
+}
+
 void frmZudurArorera::runOrClose(const QString &context, const std::function<void()> &handler)
 {
     if (!RunHandler(context, handler) && gErrAnswer == kErrAbandon)

@@ -48,6 +48,10 @@ public:
     // The inputs of billing tab k (0 to 2) as a run takes them.
     billing::RunInputs inputsOf(int k) const;
 
+    // Every close: the window goes, then a list still being read is settled
+    // at once (a wait for another workstation's lock cut short and said).
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

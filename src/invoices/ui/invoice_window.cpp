@@ -531,12 +531,15 @@ bool NameNotBefore(const QVariant &name, const QString &text)
 
 void frmRptInvoices::cmdLetter_Click(int index)
 {
+    // Every command acts on the whole list: one still being read is waited for.
+    m_model->settle();
     const QString letter = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ").mid(index, 1);
     selectRow(m_model->findFirst([&](int r) { return NameNotBefore(m_model->searchValue(r, 0), letter); }));
 }
 
 void frmRptInvoices::Find()
 {
+    m_model->settle();
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("No Accounts available."));
         return;
@@ -550,6 +553,7 @@ void frmRptInvoices::Find()
 
 void frmRptInvoices::setAllTicks(bool on)
 {
+    m_model->settle();
     RunHandler(QStringLiteral("frmRptInvoices.cmdSelectAll_Click"), [&] { SetEveryTick(m_club, m_selectField, on); });
     m_model->refetch();
 }
@@ -582,10 +586,14 @@ void frmRptInvoices::done(int result)
         SaveOptions();
     }
     QDialog::done(result);
+    // A list still being read (its ticks still being cleared) is settled at
+    // once: a wait for another workstation's lock is cut short and said.
+    m_model->stopReading();
 }
 
 QList<qint32> frmRptInvoices::tickedAccounts()
 {
+    m_model->settle();
     QList<qint32> ticked;
     RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"),
                [&] { ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder); });

@@ -22,6 +22,7 @@ BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::fu
     // The worker keeps the gate alive: the connection may close the moment
     // it is given back, while the worker is still inside giveBack().
     std::shared_ptr<detail::ConnectionGate> gate = db.gate();
+    m_gate = gate;
     gate->lend();
     try {
         m_thread = std::thread([this, gate, work, finished] {
@@ -53,9 +54,17 @@ BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::fu
 
 BackgroundWork::~BackgroundWork()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        cutWaits();
         m_thread.join();
+    }
     g_uncollected.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void BackgroundWork::cutWaits()
+{
+    if (!isFinished())
+        m_gate->cutWaits();
 }
 
 void BackgroundWork::wait()

@@ -19,6 +19,9 @@
 namespace zt::db {
 
 class Database;
+namespace detail {
+class ConnectionGate;
+}
 
 class BackgroundWork
 {
@@ -27,7 +30,8 @@ public:
     // thread once the connection is given back (to post a notice to the
     // owner's thread); it must not use the connection.
     BackgroundWork(Database &db, std::function<void()> work, std::function<void()> finished = {});
-    // Waits for the work (its error, if any, is dropped).
+    // Cuts the work's waits for another connection's lock short and waits
+    // for it (its error, if any, is dropped).
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork &) = delete;
     BackgroundWork &operator=(const BackgroundWork &) = delete;
@@ -35,6 +39,10 @@ public:
     // Waits until the work has finished and throws what it threw, once.
     void wait();
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
+    // From now on the work waits no longer for a lock that another
+    // connection holds: the statement waiting fails at once with 3218, as
+    // at the end of the busy time-out (its owner's window is closing).
+    void cutWaits();
 
     // The works begun and not yet collected (their owner has not taken what
     // they read and let them go): a window driven by a script waits until
@@ -42,6 +50,7 @@ public:
     static int uncollected();
 
 private:
+    std::shared_ptr<detail::ConnectionGate> m_gate;
     std::thread m_thread;
     std::exception_ptr m_error;
     std::atomic<bool> m_finished{false};
@@ -57,8 +66,9 @@ private:
 // on a window's opening): the owner takes the rows as soon as they are read
 // and shows them as the write leaves them, while the write goes on; its uses
 // of the connection wait for the write at the gate. `written` runs on the
-// owner's thread once the write is done; finish() waits for it and hands on
-// what it threw. The write must not change which rows the read gives.
+// owner's thread once the write is done; settle() waits for it and hands on
+// what it threw. The write must not change which rows the read gives. A read
+// that fails is the work's one failure: nothing is written after it.
 template <typename Result> class BackgroundRead
 {
 public:
@@ -84,10 +94,11 @@ public:
             [this, writes, post, read = std::move(read), ready, write = std::move(write)] {
                 try {
                     read(m_result);
-                    m_read.set_value();
                 } catch (...) {
                     m_read.set_exception(std::current_exception());
+                    return;
                 }
+                m_read.set_value();
                 if (writes) {
                     post(ready);
                     write();
@@ -114,6 +125,12 @@ public:
         return true;
     }
     bool isShown() const { return m_shown; }
+    // The read and the write after it wait no longer for another
+    // connection's lock (see BackgroundWork::cutWaits): a closing window
+    // settles them at once, and what a cut wait threw is its failure.
+    void cutWaits() { m_work->cutWaits(); }
+    // Whether the work (the read and any write after it) has finished.
+    bool isFinished() const { return m_work->isFinished(); }
 
     // Lets `reading` (its owner's) go once its work is done: its read is
     // shown first (by `show`, the owner's showing), then the write after it

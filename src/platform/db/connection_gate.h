@@ -3,7 +3,9 @@
 // thread that opened it; that thread may lend it to one worker at a time
 // (BackgroundWork). While it is lent, a use on the owner's thread waits at
 // the gate until the worker gives it back; the worker passes freely. When
-// nothing is lent, passing costs one atomic read.
+// nothing is lent, passing costs one atomic read. The owner may cut the
+// worker's waits for another connection's lock short (its window closes):
+// the worker's statement then fails at once as if the busy time-out had passed.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -21,7 +23,22 @@ public:
         pass();
         std::lock_guard lock(m_mutex);
         m_owner = std::this_thread::get_id();
+        m_cutWaits.store(false, std::memory_order_release);
         m_lent.store(true, std::memory_order_release);
+    }
+
+    // On the owner's thread: the worker waits no longer for a lock that
+    // another connection holds, from now until it gives the connection back.
+    void cutWaits() { m_cutWaits.store(true, std::memory_order_release); }
+
+    // In the connection's busy wait: whether to give up waiting at once
+    // (the waits of a worker that its owner cut short).
+    bool waitsCut() const
+    {
+        if (!m_cutWaits.load(std::memory_order_acquire) || !m_lent.load(std::memory_order_acquire))
+            return false;
+        std::lock_guard lock(m_mutex);
+        return std::this_thread::get_id() != m_owner;
     }
 
     // On the worker's thread, as its last use of the connection.
@@ -53,6 +70,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_returned;
     std::atomic<bool> m_lent{false};
+    std::atomic<bool> m_cutWaits{false};
     std::thread::id m_owner;
 };
 

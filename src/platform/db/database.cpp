@@ -6,6 +6,8 @@
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <QDir>
 #include <QFile>
@@ -86,12 +88,37 @@ struct Database::Impl
     OpenMode mode = OpenMode::Exclusive;
     bool readOnly = false;
     bool lookOnly = false; // inspect(): a busy file is not waited for
+    int busyTimeoutMs = BusyTimeoutMs;
     QHash<QString, std::shared_ptr<Statement>> cache;
     // Shared with the workers it is lent to: a worker still giving the
     // connection back may outlive the connection itself.
     std::shared_ptr<detail::ConnectionGate> gate = std::make_shared<detail::ConnectionGate>();
 
     ~Impl() { closeAll(); }
+
+    // The wait for another connection's lock: short sleeps, as the engine's
+    // own handler takes them, until the busy time-out has passed or the
+    // owner has cut a lent connection's waits short. Non-zero: try again.
+    static int busyWait(void *impl, int count) noexcept
+    {
+        const auto *d = static_cast<const Impl *>(impl);
+        if (d->gate->waitsCut())
+            return 0;
+        static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
+        constexpr int steps = int(std::size(delays));
+        int waited = 0;
+        for (int i = 0; i < std::min(count, steps); ++i)
+            waited += delays[i];
+        if (count > steps)
+            waited += (count - steps) * delays[steps - 1];
+        int delay = delays[std::min(count, steps - 1)];
+        if (waited + delay > d->busyTimeoutMs)
+            delay = d->busyTimeoutMs - waited;
+        if (delay <= 0)
+            return 0;
+        sqlite3_sleep(delay);
+        return 1;
+    }
 
     void closeAll() noexcept
     {
@@ -140,7 +167,8 @@ struct Database::Impl
         }
         sqlite3_extended_result_codes(db, 1);
         detail::refuseQuotedStrings(db);
-        sqlite3_busy_timeout(db, lookOnly ? 0 : BusyTimeoutMs);
+        busyTimeoutMs = lookOnly ? 0 : busyTimeoutMs;
+        sqlite3_busy_handler(db, &Impl::busyWait, this);
         try {
             // Reading the schema is the first touch of the file's contents:
             // a damaged or foreign file fails here.
@@ -364,7 +392,8 @@ void Database::executeScript(const QString &sql)
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    sqlite3_busy_timeout(handle(), milliseconds);
+    d->gate->pass();
+    d->busyTimeoutMs = std::max(0, milliseconds);
 }
 
 void Database::setPageCache(int kibibytes)

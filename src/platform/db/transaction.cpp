@@ -10,6 +10,12 @@ namespace zt::db {
 namespace {
 std::atomic<int> savepointCounter{0};
 
+BusyCommitHandler &busyCommitHandler()
+{
+    static BusyCommitHandler handler;
+    return handler;
+}
+
 void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
 {
     const QByteArray n = name.toUtf8();
@@ -17,6 +23,11 @@ void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
     sqlite3_exec(db, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
 }
 } // namespace
+
+void setBusyCommitHandler(BusyCommitHandler handler)
+{
+    busyCommitHandler() = std::move(handler);
+}
 
 Transaction::Transaction(Database &db) : m_db(db)
 {
@@ -52,11 +63,25 @@ void Transaction::commit()
         m_active = false;
         return;
     }
+    sqlite3 *const db = m_db.handle();
     try {
-        detail::exec(m_db.handle(), QStringLiteral("COMMIT"));
+        for (;;) {
+            const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                break;
+            // A COMMIT that waited in vain for another connection's read to
+            // end leaves the transaction open with all its work: it is tried
+            // again, not rolled back, unless the handler gives up.
+            const bool busy = (rc & 0xff) == SQLITE_BUSY && !sqlite3_get_autocommit(db);
+            if (!busy)
+                detail::throwError(db, rc);
+            const DbError error(dberr::Locked, detail::describe(dberr::Locked, QString::fromUtf8(sqlite3_errmsg(db))));
+            if (!busyCommitHandler() || !busyCommitHandler()(error))
+                throw error;
+        }
     } catch (...) {
-        if (!sqlite3_get_autocommit(m_db.handle()))
-            sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_active = false;
         throw;
     }

@@ -4,7 +4,19 @@
 // without it (an exception, an early return).
 #include "platform/db/database.h"
 
+#include <functional>
+
 namespace zt::db {
+
+// What a commit does when its COMMIT finds the file busy to the end of the
+// busy time-out (another connection reading across it). The transaction is
+// then still open and holds all its work. The handler returns true to wait
+// and try the COMMIT again; to give up it returns false or throws (the
+// transaction is then rolled back, and commit() throws the busy error or
+// what the handler threw). Without a handler a commit gives up at once. The
+// handler is called on the thread that commits.
+using BusyCommitHandler = std::function<bool(const DbError &busy)>;
+void setBusyCommitHandler(BusyCommitHandler handler);
 
 // BEGIN IMMEDIATE ... COMMIT. Taking the write lock at the start keeps two
 // workstations from deadlocking on a read lock each. Throws DbError (3218
@@ -20,7 +32,10 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    void commit();   // throws DbError when the commit fails (the work is then rolled back)
+    // Throws DbError when the commit fails (the work is then rolled back);
+    // a COMMIT kept busy by another connection's read is waited for and
+    // tried again as the busy-commit handler decides.
+    void commit();
     void rollback(); // ends the transaction without its changes
     bool isActive() const { return m_active; }
 

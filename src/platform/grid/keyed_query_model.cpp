@@ -3,10 +3,12 @@
 #include "platform/grid/cell_editor.h"
 
 #include "platform/db/statement.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace zt {
 
@@ -203,8 +205,18 @@ void KeyedQueryModel::showRead()
         emit settled();
 }
 
+void KeyedQueryModel::stopReading()
+{
+    if (m_reading)
+        m_reading->cutWaits();
+    settle();
+}
+
 void KeyedQueryModel::settle()
 {
+    std::optional<ui::WaitCursor> hourglass;
+    if (m_reading && !m_reading->isFinished())
+        hourglass.emplace();
     const bool waited = db::BackgroundRead<KeyList>::settle(
         m_reading, [this] { showRead(); },
         [this](std::exception_ptr failure) {

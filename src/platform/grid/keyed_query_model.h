@@ -103,7 +103,12 @@ public:
     // write after it, waiting for the read if it has not finished; does
     // nothing when none is running. The other calls that read or write
     // (setSource, clear, refetch, ToggleFlag) settle first.
+    // While it waits, the pointer shows the hourglass.
     void settle();
+    // Settles a read begun in the background at once, for a window that
+    // closes: a wait of its read or write for another connection's lock is
+    // cut short, and is reported as that lock's failure.
+    void stopReading();
     // True until the rows of a read begun in the background are shown.
     bool isReading() const;
     // Empties the list.

@@ -11,13 +11,16 @@
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/grid/frozen_columns_view.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/report/report_output.h"
 #include "setup_lists/ui/invoice_messages_form.h"
 #include "shell/ui/menu_commands.h"
+#include "support/other_workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -90,6 +93,20 @@ protected:
     }
 
     static void tickAll(QWidget &w) { click(w, QStringLiteral("cmdSelectAll_0")); }
+
+    // The club opened again for several workstations; its path.
+    QString openShared()
+    {
+        const QString path = gDataDB->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        return path;
+    }
+
+    qint64 ticksStored() const
+    {
+        return gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong();
+    }
 
     // A click on the "Select" cell of `row`: the current cell moves there.
     static void clickSelect(QWidget &w, int row)
@@ -415,6 +432,165 @@ TEST_F(InvoiceWindow, SelectAllAsTheWindowOpensTicksTheListedAccounts)
     ASSERT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// Another workstation holds the club as the window opens, so the list is
+// still being read when a command is pressed: each command waits for the
+// list and acts on all of it.
+TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    struct Command
+    {
+        const char *name;
+        const char *button;
+        std::function<void()> answers;
+        std::function<void(QWidget &)> check;
+    };
+    const auto noneSelected = [&] { prompts.press(ui::Button::Ok); };
+    const auto saysNoneSelected = [&](QWidget &) { EXPECT_EQ(prompts.shown().last().text, "No Accounts selected."); };
+    const QList<Command> commands{
+        {"Find", "SSCTool_4", [&] { prompts.type("lee"); },
+         [&](QWidget &w) {
+             EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+             EXPECT_EQ(currentRow(w), 1);
+         }},
+        {"letter L", "cmdLetter_11", {}, [&](QWidget &w) { EXPECT_EQ(currentRow(w), 1); }},
+        {"Create Report", "cmdPrint_0", noneSelected, saysNoneSelected},
+        {"Email Invoices", "cmdPrint_3", noneSelected, saysNoneSelected},
+        {"Close-Out", "cmdPrint_2", noneSelected, saysNoneSelected},
+        {"Select All",
+         "cmdSelectAll_0",
+         {},
+         [&](QWidget &w) {
+             for (int r = 0; r < 2; ++r)
+                 EXPECT_EQ(listOf(w).data(listOf(w).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+             EXPECT_EQ(ticksStored(), 2);
+         }},
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.name);
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1"); // ticks from before, which the opening clears
+        const OtherWorkstation other(path, true, std::chrono::milliseconds(300));
+        frmRptInvoices invoices(*gDataDB);
+        invoices.show();
+        ASSERT_TRUE(listOf(invoices).isReading());
+        const qsizetype boxes = prompts.shown().size();
+        if (c.answers)
+            c.answers();
+        click(invoices, QString::fromLatin1(c.button));
+        EXPECT_EQ(prompts.shown().size(), boxes + (c.answers ? 1 : 0));
+        EXPECT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
+        c.check(invoices);
+    }
+}
+
+// Another workstation keeps every reader out for longer than the busy
+// time-out as the window opens, and lets go while the failure is on screen:
+// the failed read is reported once, and the ticks it was to clear are not
+// written after it.
+TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+    gDataDB->setBusyTimeout(200);
+    OtherWorkstation other(path, true, std::chrono::seconds(20));
+    const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+    const qsizetype boxes = prompts.shown().size();
+    prompts.press(ui::Button::Ignore);
+    frmRptInvoices invoices(*gDataDB);
+    invoices.show();
+    EXPECT_TRUE(test::runEventsUntil([&] { return !listOf(invoices).isReading(); }));
+    // Time for a write after the read to wait out its time-out and fail.
+    QElapsedTimer waited;
+    waited.start();
+    test::runEventsUntil([&] { return waited.elapsed() > 600; });
+    listOf(invoices).settle();
+    ASSERT_EQ(prompts.shown().size(), boxes + 1);
+    EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
+    EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+    EXPECT_EQ(listOf(invoices).rowCount(), 0);
+    EXPECT_EQ(ticksStored(), 2);
+}
+
+// Another workstation holds the write lock: the list shows, and the clearing
+// of the ticks waits for the lock. Esc closes the window at once (no wait
+// for the lock, also not as the window goes), and the clearing's failure is
+// said; the ticks stay as stored.
+TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+    gDataDB->setBusyTimeout(20000);
+    const OtherWorkstation other(path, false, std::chrono::seconds(30));
+    auto invoices = std::make_unique<frmRptInvoices>(*gDataDB);
+    invoices->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(invoices.get()));
+    EXPECT_TRUE(test::runEventsUntil([&] { return !listOf(*invoices).isReading(); }));
+    EXPECT_EQ(listedAccounts(*invoices), (QList<qint32>{ash, lee}));
+    const qsizetype boxes = prompts.shown().size();
+    prompts.press(ui::Button::Ignore);
+    QElapsedTimer closing;
+    closing.start();
+    QTest::keyClick(invoices.get(), Qt::Key_Escape);
+    EXPECT_FALSE(invoices->isVisible());
+    invoices.reset();
+    EXPECT_LT(closing.elapsed(), 3000);
+    ASSERT_EQ(prompts.shown().size(), boxes + 1);
+    EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
+    EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+    EXPECT_EQ(ticksStored(), 2);
+}
+
+// The account browser's transactions view after a close-out in the
+// Invoices window it opened: both lists are read again, so the closed-out
+// charge is gone from the list; F7 finds nothing to delete, and the
+// charge's split rows stay with it in History.
+TEST_F(InvoiceWindow, TheBrowserReadsItsListsAgainAfterACloseOut)
+{
+    startWithNewClub();
+    addFixtureClub();
+    // Ash's one charge, 20.00 split 12.00 + 8.00.
+    const qint64 charge =
+        gDataDB->scalar("SELECT invtran_ptr FROM \"Transaction\" WHERE family_no = ?", {ash}).toLongLong();
+    for (const auto &[order, amount] : {std::pair{1, 12.0}, std::pair{2, 8.0}})
+        gDataDB->execute("INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, split_amount) VALUES (?, ?, ?)",
+                         {charge, order, QVariant::fromValue(Money::fromDouble(amount))});
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    browser->selectFamilyRow(browser->familyModel().rowOfKey(ash));
+    browser->SwitchView(1);
+    ASSERT_EQ(browser->lowerModel().rowCount(), 1);
+    browser->selectLowerRow(0);
+
+    openInvoices([&](QWidget &w) {
+        clickSelect(w, 0); // Ash
+        prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+        click(w, QStringLiteral("cmdPrint_2"));
+    });
+    EXPECT_EQ(prompts.shown().last().text, "1 accounts had 1 transactions moved to history.");
+    EXPECT_EQ(browser->ViewType(), 1);
+    EXPECT_EQ(browser->familyModel().key(browser->familyRow()), ash);
+    EXPECT_EQ(browser->lowerModel().rowCount(), 0);
+
+    prompts.press(ui::Button::Ok);
+    browser->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+    QTableView *lower = browser->lowerGrid().mainView();
+    lower->setFocus();
+    QTest::keyClick(lower, Qt::Key_F7);
+    EXPECT_EQ(prompts.shown().last().text, "There are no Transactions.");
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History WHERE invtran_ptr = ?", {charge}).toInt(), 1);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM InvoiceSplitTran WHERE invtran_ptr = ?", {charge}).toInt(), 2);
+    browser->SwitchView(2);
+    EXPECT_EQ(browser->lowerModel().rowCount(), 1);
 }
 
 TEST_F(InvoiceWindow, ListFiltersOrdersFindsAndTicks)

@@ -413,6 +413,59 @@ TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
     EXPECT_EQ(a.scalar("SELECT count(*) FROM Family").toInt(), 2);
 }
 
+// A COMMIT that another connection's read keeps waiting past the busy
+// time-out leaves the transaction open with all its work: the busy-commit
+// handler decides whether it is tried again (it then lands whole, once the
+// read has ended) or given up (rolled back). Without a handler it gives up.
+TEST(DatabaseTransactions, CommitKeptWaitingByAReadIsTriedAgainOrGivenUp)
+{
+    struct Case
+    {
+        const char *name;
+        int retries; // answers "try again" before the read ends
+        bool handler;
+        bool giveUp; // the handler's answer once the retries are spent
+    };
+    for (const Case &c :
+         {Case{"tried again", 2, true, false}, Case{"given up", 0, true, true}, Case{"no handler", 0, false, true}}) {
+        SCOPED_TRACE(c.name);
+        zt::test::TempDir dir;
+        const QString path = makeDb(dir);
+        Database writer(path, OpenMode::Shared);
+        Database reader(path, OpenMode::Shared);
+        writer.setBusyTimeout(30);
+        reader.execute("BEGIN");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0); // the read is held from here
+        int asked = 0;
+        if (c.handler)
+            setBusyCommitHandler([&](const DbError &busy) {
+                EXPECT_EQ(busy.number(), dberr::Locked);
+                EXPECT_TRUE(writer.inTransaction()); // nothing rolled back while asking
+                if (++asked <= c.retries)
+                    return true;
+                if (c.giveUp)
+                    return false;
+                reader.execute("COMMIT");
+                return true;
+            });
+        {
+            Transaction tx(writer);
+            for (int i = 0; i < 100; ++i)
+                writer.execute("INSERT INTO Family(last_name) VALUES (?)", {QStringLiteral("Row %1").arg(i)});
+            if (c.giveUp)
+                EXPECT_EQ(errorOf([&] { tx.commit(); }), dberr::Locked);
+            else
+                EXPECT_NO_THROW(tx.commit());
+        }
+        setBusyCommitHandler({});
+        EXPECT_FALSE(writer.inTransaction());
+        EXPECT_EQ(asked, c.handler ? c.retries + 1 : 0);
+        if (reader.inTransaction())
+            reader.execute("COMMIT");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), c.giveUp ? 0 : 100);
+    }
+}
+
 // In both open modes: an exclusive open keeps SQLite's own lock and its
 // journal file between transactions.
 class WriterKilled : public ::testing::TestWithParam<OpenMode>
@@ -559,4 +612,42 @@ TEST(BackgroundWorkTest, TheConnectionClosesAsTheWorkGivesItBack)
         db.reset();
         work.wait();
     }
+}
+
+// A work kept waiting by another connection's lock: its owner can cut the
+// wait short (a window closing), and the work then fails at once with the
+// lock's error instead of waiting out the busy time-out. A work destroyed
+// unfinished is cut short the same way.
+TEST(BackgroundWorkTest, AWaitForALockIsCutShortByItsOwner)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database db(path, OpenMode::Shared);
+    Database other(path, OpenMode::Shared);
+    db.setBusyTimeout(20000);
+    other.execute("BEGIN EXCLUSIVE");
+    const auto write = [&db] { db.execute(QStringLiteral("INSERT INTO Family (last_name) VALUES ('Waiting')")); };
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "cut and waited for");
+        std::atomic<bool> finished{false};
+        const auto started = std::chrono::steady_clock::now();
+        {
+            BackgroundWork work(db, write, [&] { finished = true; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(work.isFinished()); // still waiting for the lock
+            if (!destroyed) {
+                work.cutWaits();
+                EXPECT_EQ(errorOf([&] { work.wait(); }), dberr::Locked);
+            }
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+    // The owner's own waits are not cut: its next statement waits its time-out.
+    db.setBusyTimeout(200);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(errorOf(write), dberr::Locked);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(190));
+    other.execute("COMMIT");
+    EXPECT_NO_THROW(write());
 }

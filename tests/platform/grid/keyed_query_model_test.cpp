@@ -314,16 +314,23 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     EXPECT_EQ(reported, QStringList{"Grid.Open"});
     EXPECT_EQ(model.rowCount(), 0);
 
-    // A failing read: reported, nothing listed; the write after it still runs.
+    // A failing read: reported once, nothing listed, and nothing written after it.
     KeyedQueryModel::Source broken = source();
     broken.keySql = QStringLiteral("SELECT ath_no FROM Gone");
-    model.setSourceInBackground(
-        broken, QStringLiteral("Grid.Open"),
-        {[club] { club->execute("UPDATE Athlete SET is_inactive = 0"); }, QStringLiteral("is_inactive"), 0});
-    model.settle();
-    EXPECT_EQ(reported, (QStringList{"Grid.Open", "Grid.Open"}));
-    EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Athlete WHERE is_inactive <> 0").toInt(), 0);
+    for (const bool loopFirst : {true, false}) {
+        reported.clear();
+        model.setSourceInBackground(
+            broken, QStringLiteral("Grid.Open"),
+            {[club] { club->execute("UPDATE Athlete SET is_inactive = 0"); }, QStringLiteral("is_inactive"), 0});
+        if (loopFirst) {
+            EXPECT_TRUE(test::runEventsUntil([&] { return !model.isReading(); }));
+        }
+        model.settle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reported, QStringList{"Grid.Open"});
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_EQ(inactive("Name000"), 1);
+    }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join(QLatin1Char('\n')).toStdString();
 }

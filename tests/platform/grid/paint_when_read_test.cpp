@@ -1,11 +1,13 @@
 // A list whose rows are read while its window shows itself is painted once,
 // with its rows: in the window's first paint when they are in before the
-// window is on screen, after them when it already is.
+// window is on screen, after them when it already is. Until then its area
+// shows the window's background, never unpainted pixels.
 #include "platform/grid/keyed_query_model.h"
 #include "platform/grid/paint_when_read.h"
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -35,6 +37,13 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
         view->viewport()->update();
         QApplication::processEvents();
         EXPECT_EQ(counter.count, 0); // nothing of the list before its rows
+        if (onScreenFirst) {
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+            const QColor background = window.palette().color(QPalette::Window);
+            for (const QPoint &p : {view->geometry().center(), view->geometry().topLeft() + QPoint(2, 2),
+                                    view->geometry().bottomRight() - QPoint(2, 2)})
+                EXPECT_EQ(shown.pixelColor(p * shown.devicePixelRatio()), background) << p.x() << "," << p.y();
+        }
         emit model.settled();
         if (!onScreenFirst) {
             // Nothing is left waiting: the window's first paint has the list.
@@ -44,6 +53,7 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
         }
         EXPECT_TRUE(test::runEventsUntil([&] { return counter.count > 0; }));
         EXPECT_TRUE(view->updatesEnabled());
+        EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("ReadingCover")), nullptr);
     }
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+// What another workstation does to a shared club while a test drives this
+// one: holds the club's lock from a thread of its own, and answers boxes
+// while it does.
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace zt::test {
+
+// Another workstation holding the club at `path` locked from the moment it
+// is made: `readersToo` keeps every reader out as well (a commit under way),
+// else only writers (a long write begun). It lets go after `hold`, when
+// letGo() is called, or when it goes; its work is rolled back.
+class OtherWorkstation
+{
+public:
+    OtherWorkstation(const QString &path, bool readersToo, std::chrono::milliseconds hold)
+    {
+        std::promise<void> locked;
+        std::future<void> held = locked.get_future();
+        std::future<void> released = m_release.get_future();
+        m_thread = std::thread([path, readersToo, hold, locked = std::move(locked),
+                                released = std::move(released)]() mutable {
+            db::Database other(path, db::OpenMode::Shared);
+            other.execute(readersToo ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value();
+            released.wait_for(hold);
+            other.execute(QStringLiteral("ROLLBACK"));
+        });
+        held.wait();
+    }
+    ~OtherWorkstation()
+    {
+        letGo();
+        m_thread.join();
+    }
+    OtherWorkstation(const OtherWorkstation &) = delete;
+    OtherWorkstation &operator=(const OtherWorkstation &) = delete;
+
+    void letGo()
+    {
+        std::call_once(m_once, [this] { m_release.set_value(); });
+    }
+
+private:
+    std::promise<void> m_release;
+    std::once_flag m_once;
+    std::thread m_thread;
+};
+
+// Answers each box from `answers` (a test's script) after running `before`
+// (another workstation letting go while the box is up, say). Installed for
+// its life.
+class PrompterWithHook final : public ui::Prompter
+{
+public:
+    PrompterWithHook(ui::Prompter &answers, std::function<void()> before)
+        : m_answers(answers), m_before(std::move(before)), m_installed(*this)
+    { }
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        m_before();
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override { return m_answers.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return m_answers.file(request); }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return m_answers.folder(request); }
+
+private:
+    ui::Prompter &m_answers;
+    std::function<void()> m_before;
+    ui::ScopedPrompter m_installed;
+};
+
+} // namespace zt::test
