@@ -517,7 +517,8 @@ TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt
         SCOPED_TRACE(readersToo ? "read kept out" : "write kept waiting");
         gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
         gDataDB->setBusyTimeout(readersToo ? 200 : 20000);
-        OtherWorkstation other(path, readersToo, std::chrono::seconds(30));
+        OtherWorkstation other(path, readersToo ? OtherWorkstation::KeepingReadersOut : OtherWorkstation::Writing,
+                               std::chrono::seconds(30));
         const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
         const qsizetype boxes = prompts.shown().size();
         prompts.press(ui::Button::Ignore);

@@ -13,26 +13,38 @@
 
 namespace zt::test {
 
-// Another workstation holding the club at `path` locked from the moment it
-// is made: `readersToo` keeps every reader out as well (a commit under way),
-// else only writers (a long write begun). It lets go after `hold`, when
-// letGo() is called, or when it goes; its work is rolled back.
+// Another workstation holding the club at `path` from the moment it is
+// made: reading it (a long report), holding its write lock (a long write
+// begun) or keeping every reader out as well (a commit under way). It lets
+// go after `hold`, when letGo() is called, or when it goes; its work is
+// rolled back.
 class OtherWorkstation
 {
 public:
-    OtherWorkstation(const QString &path, bool readersToo, std::chrono::milliseconds hold)
+    enum Holding {
+        Reading,
+        Writing,
+        KeepingReadersOut,
+    };
+    OtherWorkstation(const QString &path, Holding holding, std::chrono::milliseconds hold)
     {
         std::promise<void> locked;
         std::future<void> held = locked.get_future();
         std::future<void> released = m_release.get_future();
-        m_thread = std::thread([path, readersToo, hold, locked = std::move(locked),
-                                released = std::move(released)]() mutable {
-            db::Database other(path, db::OpenMode::Shared);
-            other.execute(readersToo ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN IMMEDIATE"));
-            locked.set_value();
-            released.wait_for(hold);
-            other.execute(QStringLiteral("ROLLBACK"));
-        });
+        m_thread =
+            std::thread([path, holding, hold, locked = std::move(locked), released = std::move(released)]() mutable {
+                db::Database other(path, db::OpenMode::Shared);
+                if (holding == Reading) {
+                    other.execute(QStringLiteral("BEGIN"));
+                    other.scalar(QStringLiteral("SELECT COUNT(*) FROM Family"));
+                } else {
+                    other.execute(holding == Writing ? QStringLiteral("BEGIN IMMEDIATE")
+                                                     : QStringLiteral("BEGIN EXCLUSIVE"));
+                }
+                locked.set_value();
+                released.wait_for(hold);
+                other.execute(QStringLiteral("ROLLBACK"));
+            });
         held.wait();
     }
     ~OtherWorkstation()

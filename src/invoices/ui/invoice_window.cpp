@@ -658,7 +658,9 @@ void frmRptInvoices::DoCloseOut()
                                                    settings::LeadingAmount(m_balance->text()), QDate::currentDate());
     QApplication::restoreOverrideCursor();
     m_busy = false;
-    ui::msgBox(CloseOutMessage(result));
+    // Abandoned in an error box, the close-out ends with the window.
+    if (!result.abandoned)
+        ui::msgBox(CloseOutMessage(result));
     m_model->refetch();
     commandRegistry().reportDataChanged({DataChange::Kind::Balances});
     if (result.abandoned)

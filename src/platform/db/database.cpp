@@ -99,10 +99,19 @@ struct Database::Impl
     // The wait for another connection's lock: short sleeps, as the engine's
     // own handler takes them, until the busy time-out has passed or the
     // owner has cut a lent connection's waits short. Non-zero: try again.
+    //
+    // A transaction that writes more than its page cache holds spills pages
+    // to the file on its way, which needs every reader gone; while another
+    // workstation reads, the engine keeps the pages in memory instead and
+    // goes on. Such a wait is not taken (it would be taken again at every
+    // page, for as long as the read lasts): only the commit waits.
     static int busyWait(void *impl, int count) noexcept
     {
         const auto *d = static_cast<const Impl *>(impl);
         if (d->gate->waitsCut())
+            return 0;
+        if (!sqlite3_get_autocommit(d->db) && sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_WRITE
+            && !detail::CommitInProgress::on(d->db))
             return 0;
         static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
         constexpr int steps = int(std::size(delays));

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace zt::db::detail {
 
 int mapError(int code, const QString &message)
@@ -84,6 +86,23 @@ void throwError(sqlite3 *db, int rc, const QString &context)
     if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey)
         text = context + QStringLiteral(": ") + text;
     throw DbError(number, text);
+}
+
+namespace {
+thread_local sqlite3 *t_committing = nullptr;
+} // namespace
+
+CommitInProgress::CommitInProgress(sqlite3 *db) : m_previous(std::exchange(t_committing, db))
+{ }
+
+CommitInProgress::~CommitInProgress()
+{
+    t_committing = m_previous;
+}
+
+bool CommitInProgress::on(sqlite3 *db)
+{
+    return db && t_committing == db;
 }
 
 void refuseQuotedStrings(sqlite3 *db)

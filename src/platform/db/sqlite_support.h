@@ -30,6 +30,22 @@ void refuseQuotedStrings(sqlite3 *db);
 // Runs SQL without rows or parameters; throws on failure.
 void exec(sqlite3 *db, const QString &sql);
 
+// Marks, on the thread that runs it, the COMMIT of connection `db` for its
+// life: the connection's busy wait tells the commit's wait for the readers
+// to leave from a spill's (see Database's busy wait).
+class CommitInProgress
+{
+public:
+    explicit CommitInProgress(sqlite3 *db);
+    ~CommitInProgress();
+    CommitInProgress(const CommitInProgress &) = delete;
+    CommitInProgress &operator=(const CommitInProgress &) = delete;
+    static bool on(sqlite3 *db);
+
+private:
+    sqlite3 *m_previous;
+};
+
 // The description the user sees for a few numbers whose own wording the program keeps.
 QString describe(int number, const QString &engineMessage);
 

@@ -66,7 +66,10 @@ void Transaction::commit()
     sqlite3 *const db = m_db.handle();
     try {
         for (;;) {
-            const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            const int rc = [db] {
+                const detail::CommitInProgress committing(db);
+                return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            }();
             if (rc == SQLITE_OK)
                 break;
             // A COMMIT that waited in vain for another connection's read to
@@ -134,6 +137,8 @@ void Savepoint::release()
 {
     if (!m_active)
         return;
+    // Begun outside a transaction, its release is the commit.
+    const detail::CommitInProgress committing(m_db.handle());
     detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_name);
     m_active = false;
 }

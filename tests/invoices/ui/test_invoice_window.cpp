@@ -473,7 +473,7 @@ TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
     for (const Command &c : commands) {
         SCOPED_TRACE(c.name);
         gDataDB->execute("UPDATE Family SET IsSelected_1 = 1"); // ticks from before, which the opening clears
-        const OtherWorkstation other(path, true, std::chrono::milliseconds(300));
+        const OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::milliseconds(300));
         frmRptInvoices invoices(*gDataDB);
         invoices.show();
         ASSERT_TRUE(listOf(invoices).isReading());
@@ -498,7 +498,7 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
     const QString path = openShared();
     gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
     gDataDB->setBusyTimeout(200);
-    OtherWorkstation other(path, true, std::chrono::seconds(20));
+    OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(20));
     const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
     const qsizetype boxes = prompts.shown().size();
     prompts.press(ui::Button::Ignore);
@@ -528,7 +528,7 @@ TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
     const QString path = openShared();
     gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
     gDataDB->setBusyTimeout(20000);
-    const OtherWorkstation other(path, false, std::chrono::seconds(30));
+    const OtherWorkstation other(path, OtherWorkstation::Writing, std::chrono::seconds(30));
     auto invoices = std::make_unique<frmRptInvoices>(*gDataDB);
     invoices->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(invoices.get()));
@@ -546,6 +546,31 @@ TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
     EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
     EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
     EXPECT_EQ(ticksStored(), 2);
+}
+
+// Another workstation reads across the close-out's commit: the user is
+// asked once whether to wait; Abort gives the close-out up whole and ends
+// it with the window, with no closing message.
+TEST_F(InvoiceWindow, ACloseOutGivenUpWhileAReadHoldsItsCommitEndsWithTheWindow)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(200);
+    frmRptInvoices invoices(*gDataDB);
+    invoices.show();
+    tickAll(invoices);
+    const OtherWorkstation other(path, OtherWorkstation::Reading, std::chrono::seconds(30));
+    const qsizetype boxes = prompts.shown().size();
+    prompts.press(ui::Button::Yes).press(ui::Button::Abort);
+    click(invoices, QStringLiteral("cmdPrint_2"));
+    EXPECT_FALSE(invoices.isVisible());
+    ASSERT_EQ(prompts.shown().size(), boxes + 2);
+    EXPECT_EQ(prompts.shown().last().title, "Program Error");
+    EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.DoCloseOut\n"));
+    EXPECT_FALSE(gDataDB->inTransaction());
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History").toInt(), 0);
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 3);
 }
 
 // The account browser's transactions view after a close-out in the

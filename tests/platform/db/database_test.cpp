@@ -466,6 +466,39 @@ TEST(DatabaseTransactions, CommitKeptWaitingByAReadIsTriedAgainOrGivenUp)
     }
 }
 
+// A transaction larger than its page cache while another connection reads:
+// the pages it would spill stay in memory instead of each waiting for the
+// read to end, and only its commit waits.
+TEST(DatabaseTransactions, AWriteLargerThanItsCacheWaitsOnlyAtItsCommit)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database writer(path, OpenMode::Shared);
+    Database reader(path, OpenMode::Shared);
+    writer.setBusyTimeout(200);
+    writer.executeScript("PRAGMA cache_size=20");
+    reader.execute("BEGIN");
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
+    int asked = 0;
+    setBusyCommitHandler([&](const DbError &) {
+        ++asked;
+        reader.execute("COMMIT");
+        return true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    {
+        Transaction tx(writer);
+        for (int i = 0; i < 3000; ++i)
+            writer.execute("INSERT INTO Family(last_name) VALUES (?)",
+                           {QStringLiteral("%1").arg(i, 20, 10, QChar('0'))});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(190));
+        tx.commit();
+    }
+    setBusyCommitHandler({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 3000);
+}
+
 // In both open modes: an exclusive open keeps SQLite's own lock and its
 // journal file between transactions.
 class WriterKilled : public ::testing::TestWithParam<OpenMode>
