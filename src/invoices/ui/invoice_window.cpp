@@ -3,6 +3,7 @@
 #include "accounts/ui/browser_grids.h"
 #include "core/connections.h"
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
@@ -249,7 +250,16 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     // ticks cleared.
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
     m_model = new KeyedQueryModel(this);
-    m_model->setErrorHandling(RunHandler, QStringLiteral("frmRptInvoices.GetFamilies"),
+    // Abandon in the error box of the list closes the window, once the
+    // handler has returned.
+    const auto runOrClose = [this](const QString &context, const std::function<void()> &step) {
+        if (RunHandler(context, step))
+            return true;
+        if (gErrAnswer == kErrAbandon)
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    };
+    m_model->setErrorHandling(runOrClose, QStringLiteral("frmRptInvoices.GetFamilies"),
                               QStringLiteral("frmRptInvoices.TDBGridFamily_RowColChange"));
     if (const std::optional<QString> order = InvoiceColumnOrder(3)) {
         m_sortOrder = *order;

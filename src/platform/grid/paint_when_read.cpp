@@ -1,41 +1,57 @@
 #include "platform/grid/paint_when_read.h"
 
 #include <QEvent>
+#include <QPointer>
 
 namespace zt::detail {
 
 namespace {
 
-// Stands over its parent view with the parent's size. Opaque, so that the
-// view's own parts under it are not painted at all; clicks and keys go to
-// the view.
+// Stands over the view, above it among the view's siblings (above the view's
+// own parts, which the view raises as it lays them out, it could not stay),
+// with the view's place and size. Opaque, so that nothing of the view under
+// it is painted at all; clicks go to the view.
 class ViewCover : public QWidget
 {
 public:
-    explicit ViewCover(QAbstractItemView &view) : QWidget(&view)
+    explicit ViewCover(QAbstractItemView &view)
+        : QWidget(view.parentWidget() ? view.parentWidget() : &view), m_view(&view)
     {
         setObjectName(QStringLiteral("ReadingCover"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setBackgroundRole(QPalette::Window);
         setAutoFillBackground(true);
-        setGeometry(view.rect());
+        follow();
         view.installEventFilter(this);
+        connect(&view, &QObject::destroyed, this, &QObject::deleteLater);
         raise();
-        show();
+        setVisible(!view.isHidden());
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent()) {
-            if (event->type() == QEvent::Resize)
-                setGeometry(parentWidget()->rect());
-            else if (event->type() == QEvent::ChildAdded)
-                raise();
+        if (watched == m_view) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize: follow(); break;
+            case QEvent::Show: show(); break;
+            case QEvent::Hide: hide(); break;
+            default: break;
+            }
         }
         return QWidget::eventFilter(watched, event);
     }
+
+private:
+    void follow()
+    {
+        if (m_view)
+            setGeometry(parentWidget() == m_view ? m_view->rect() : m_view->geometry());
+    }
+
+    QPointer<QAbstractItemView> m_view;
 };
 
 } // namespace

@@ -12,8 +12,8 @@ namespace zt {
 
 namespace detail {
 // A plain cover in the window's background colour over the whole of `view`
-// (frame, headings, scroll bars), following its size: the view paints
-// nothing under it, and its area never shows unpainted pixels.
+// (frame, headings, scroll bars), following its place and size: the view
+// paints nothing under it, and its area never shows unpainted pixels.
 QWidget *coverView(QAbstractItemView &view);
 } // namespace detail
 

@@ -490,7 +490,8 @@ TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
 // Another workstation keeps every reader out for longer than the busy
 // time-out as the window opens, and lets go while the failure is on screen:
 // the failed read is reported once, and the ticks it was to clear are not
-// written after it.
+// written after it. Ignore leaves the window open on an empty list; Abort
+// closes it.
 TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
 {
     startWithNewClub();
@@ -498,23 +499,27 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
     const QString path = openShared();
     gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
     gDataDB->setBusyTimeout(200);
-    OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(20));
-    const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
-    const qsizetype boxes = prompts.shown().size();
-    prompts.press(ui::Button::Ignore);
-    frmRptInvoices invoices(*gDataDB);
-    invoices.show();
-    EXPECT_TRUE(test::runEventsUntil([&] { return !listOf(invoices).isReading(); }));
-    // Time for a write after the read to wait out its time-out and fail.
-    QElapsedTimer waited;
-    waited.start();
-    test::runEventsUntil([&] { return waited.elapsed() > 600; });
-    listOf(invoices).settle();
-    ASSERT_EQ(prompts.shown().size(), boxes + 1);
-    EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
-    EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
-    EXPECT_EQ(listOf(invoices).rowCount(), 0);
-    EXPECT_EQ(ticksStored(), 2);
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+        SCOPED_TRACE(int(answer));
+        OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(20));
+        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(answer);
+        frmRptInvoices invoices(*gDataDB);
+        invoices.show();
+        EXPECT_TRUE(test::runEventsUntil([&] { return !listOf(invoices).isReading(); }));
+        // Time for a write after the read to wait out its time-out and fail.
+        QElapsedTimer waited;
+        waited.start();
+        test::runEventsUntil([&] { return waited.elapsed() > 600; });
+        listOf(invoices).settle();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        EXPECT_EQ(listOf(invoices).rowCount(), 0);
+        EXPECT_EQ(invoices.isVisible(), answer == ui::Button::Ignore);
+        EXPECT_EQ(ticksStored(), 2);
+    }
 }
 
 // Another workstation holds the write lock: the list shows, and the clearing

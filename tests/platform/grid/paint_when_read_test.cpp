@@ -53,7 +53,7 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
         }
         EXPECT_TRUE(test::runEventsUntil([&] { return counter.count > 0; }));
         EXPECT_TRUE(view->updatesEnabled());
-        EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("ReadingCover")), nullptr);
+        EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("ReadingCover")), nullptr);
     }
 }
 
