@@ -6,6 +6,7 @@
 #include "platform/report/text_measure.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace zt::report {
 
@@ -49,16 +50,25 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
     };
     QList<Growth> growths;
     QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
-    for (const LayoutItem &it : b.items) {
-        if (!m_values.test(it.visibleIf))
+    for (const LayoutItem &item : b.items) {
+        if (!m_values.test(item.visibleIf))
             continue;
+        // A shared column's text goes where the report's texts put the column.
+        LayoutItem placed;
+        const auto place = item.share.isEmpty() ? m_places.cend() : m_places.constFind(item.share);
+        if (place != m_places.cend()) {
+            placed = item;
+            placed.x = place->x;
+            placed.w = place->w;
+        }
+        const LayoutItem &it = place != m_places.cend() ? placed : item;
         PageItem p;
         p.lineWidth = it.lineWidth;
         if (it.kind == LayoutItem::Line) {
             p.kind = PageItem::Line;
             const qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
             p.rect = QRectF(QPointF(it.x, it.y), QPointF(x2, it.y2));
-            shiftable.append({&it, out.items.size()});
+            shiftable.append({&item, out.items.size()});
             out.items.append(p);
             continue;
         }
@@ -67,7 +77,7 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         if (it.kind == LayoutItem::Box) {
             p.kind = PageItem::Box;
             p.rect = QRectF(it.x, it.y, w, h);
-            shiftable.append({&it, out.items.size()});
+            shiftable.append({&item, out.items.size()});
             out.items.append(p);
             continue;
         }
@@ -84,7 +94,7 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         if (it.fit != LayoutItem::Wrap) {
             p.text = fitted.lines.value(0);
             p.rect = QRectF(it.x, it.y, w, h);
-            shiftable.append({&it, out.items.size()});
+            shiftable.append({&item, out.items.size()});
             out.items.append(p);
             continue;
         }
@@ -95,7 +105,7 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
             PageItem line = p;
             line.text = lines.at(n);
             line.rect = QRectF(it.x, it.y + n * spacing, w, lines.size() == 1 ? h : spacing);
-            shiftable.append({&it, out.items.size()});
+            shiftable.append({&item, out.items.size()});
             out.items.append(line);
         }
         if (used > h)
@@ -121,6 +131,81 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
                 out.items[index].rect.setBottom(out.height);
     }
     return out;
+}
+
+qreal BandLayout::need(const LayoutItem &item, const QString &text)
+{
+    const FontKey font{item.monospace ? MonoFamily : L.fontFamily, item.bold};
+    const qreal size = item.pointSize > 0 ? item.pointSize : L.pointSize;
+    if (item.fit != LayoutItem::Wrap)
+        return m_measure.width(font, size, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    qreal widest = 0;
+    for (const QString &line :
+         QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+        widest = std::max(widest, m_measure.width(font, size, line.trimmed()));
+    return widest;
+}
+
+ColumnPlaces shareColumns(const Layout &layout, const QHash<QString, qreal> &needs)
+{
+    // The columns in their order across the line, each with its place in the layout.
+    QList<std::pair<QString, ColumnPlace>> columns;
+    for (const LayoutItem *it : sharedItems(layout))
+        if (std::none_of(columns.begin(), columns.end(), [&](const auto &c) { return c.first == it->share; }))
+            columns.append({it->share, ColumnPlace{it->x, it->w}});
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto &a, const auto &b) { return a.second.x < b.second.x; });
+    const qsizetype n = columns.size();
+    qreal room = 0, total = 0;
+    QList<qreal> need(n), width(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        room += columns[k].second.w;
+        need[k] = std::max<qreal>(0, needs.value(columns[k].first));
+        total += need[k];
+    }
+    if (total <= room) {
+        // Each at least its need; the others share what is left as the layout does.
+        QList<bool> held(n, false);
+        for (bool more = true; more;) {
+            more = false;
+            qreal left = room, spread = 0;
+            for (qsizetype k = 0; k < n; ++k)
+                held[k] ? left -= need[k] : spread += columns[k].second.w;
+            for (qsizetype k = 0; k < n; ++k)
+                if (!held[k] && (spread <= 0 || columns[k].second.w * left / spread < need[k])) {
+                    held[k] = true;
+                    more = true;
+                }
+            if (!more)
+                for (qsizetype k = 0; k < n; ++k)
+                    width[k] = held[k] ? need[k] : columns[k].second.w * left / spread;
+        }
+        // Needs that took all the columns leave their rest to the last one.
+        qreal given = 0;
+        for (qreal w : width)
+            given += w;
+        if (n > 0)
+            width[n - 1] += room - given;
+    } else {
+        // A common level: the needs below it are met whole, the others get it.
+        QList<qsizetype> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return need[a] < need[b]; });
+        qreal left = room;
+        for (qsizetype k = 0; k < n; ++k) {
+            const qsizetype i = order[k];
+            width[i] = std::min(need[i], left / qreal(n - k));
+            left -= width[i];
+        }
+    }
+    ColumnPlaces places;
+    qreal x = n > 0 ? columns[0].second.x : 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        places.insert(columns[k].first, ColumnPlace{x, width[k]});
+        if (k + 1 < n)
+            x += width[k] + (columns[k + 1].second.x - columns[k].second.x - columns[k].second.w);
+    }
+    return places;
 }
 
 qreal itemWidth(const LayoutItem &item, qreal bandWidth)

@@ -6,6 +6,7 @@
 #include "platform/report/page_model.h"
 #include "platform/report/report_data.h"
 
+#include <QHash>
 #include <QList>
 
 namespace zt::report {
@@ -23,6 +24,23 @@ struct PreparedBand
     QList<PageItem> items;
     qreal height = 0;
 };
+
+// Where the shared columns of a layout print in one report, by name: the
+// left edge and the width each gets.
+struct ColumnPlace
+{
+    qreal x = 0;
+    qreal w = 0;
+};
+using ColumnPlaces = QHash<QString, ColumnPlace>;
+
+// The places of the shared columns of `layout` when their texts need the
+// widths `needs` (by column name; a column not named needs nothing): the
+// columns span what they span in the layout, in their order and with their
+// gaps, each its need when all fit (what is left over in proportion to
+// their widths in the layout), else the short ones their need and the long
+// ones the rest evenly.
+ColumnPlaces shareColumns(const Layout &layout, const QHash<QString, qreal> &needs);
 
 class BandLayout
 {
@@ -43,8 +61,14 @@ public:
     // of band), items under a grown text moved down.
     PreparedBand prepare(const Band &b, const Record &row, qreal bandWidth, qreal maxHeight);
 
+    // The places of the shared columns in this report (none: their places in the layout).
+    void setColumnPlaces(ColumnPlaces places) { m_places = std::move(places); }
+    // The width a text of the item needs: its widest line in its font.
+    qreal need(const LayoutItem &item, const QString &text);
+
 private:
     const Layout &L;
+    ColumnPlaces m_places;
     TemplateEvaluator &m_values;
     TextMeasure &m_measure;
 };

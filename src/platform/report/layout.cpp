@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,6 +115,9 @@ Band readBand(const QJsonValue &v, const QString &where)
             fail(where, QStringLiteral("unknown fit \"%1\"").arg(fit));
         it.maxLines = io.value("maxLines").toInt(0);
         it.skipBlankLines = io.value("skipBlankLines").toBool(false);
+        it.share = io.value("share").toString();
+        if (!it.share.isEmpty() && (it.kind != LayoutItem::Text || it.w < 0))
+            fail(where, QStringLiteral("shared column \"%1\" needs text items of a given width").arg(it.share));
         if (it.maxLines < 0)
             fail(where, QStringLiteral("maxLines cannot be negative"));
         it.visibleIf = readCondition(io.value("visibleIf"), where);
@@ -155,6 +159,20 @@ QPageLayout readPage(const QJsonObject &o, const QString &where)
 qreal Layout::bodyWidth() const
 {
     return page.paintRect(QPageLayout::Point).width();
+}
+
+QList<const LayoutItem *> sharedItems(const Layout &layout)
+{
+    QList<const Band *> bands = {&layout.pageHeader, &layout.pageFooter, &layout.reportHeader, &layout.reportFooter,
+                                 &layout.detail};
+    for (const Group &g : layout.groups)
+        bands << &g.header << &g.footer;
+    QList<const LayoutItem *> items;
+    for (const Band *b : bands)
+        for (const LayoutItem &it : b->items)
+            if (!it.share.isEmpty())
+                items << &it;
+    return items;
 }
 
 Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
@@ -256,6 +274,16 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
     l.reportHeader = readBand(o.value("reportHeader"), where);
     l.reportFooter = readBand(o.value("reportFooter"), where);
     l.detail = readBand(o.value("detail"), where);
+
+    // The items of a shared column have one place and width.
+    QHash<QString, const LayoutItem *> columns;
+    for (const LayoutItem *it : sharedItems(l)) {
+        const LayoutItem *&first = columns[it->share];
+        if (!first)
+            first = it;
+        else if (qAbs(first->x - it->x) > 0.01 || qAbs(first->w - it->w) > 0.01)
+            fail(where, QStringLiteral("the items of shared column \"%1\" differ in place or width").arg(it->share));
+    }
 
     if (o.contains("labels")) {
         const QJsonObject lo = o.value("labels").toObject();

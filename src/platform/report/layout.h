@@ -26,6 +26,16 @@
 // at most maxLines, and its band grows; items below it move down). A
 // wrapping text may leave out its blank lines ("skipBlankLines"), so that an
 // address block of line templates closes up where a line is empty.
+//
+// Text columns that share a line ("share": the column's name) take the width
+// they span together by what their texts need in the whole report, as a
+// grid's columns share a window: the text items of one name, in any band,
+// are one column (a heading and the values under it) and have one place
+// and width in the layout; the columns keep their order and the gaps
+// between them. Each column gets its need when all fit (the room left over
+// in proportion to their widths in the layout), else the short ones their
+// need and the long ones the rest evenly, where they wrap or cut as their
+// items say. Every row of the report is measured once before it is laid out.
 #include <memory>
 #include <optional>
 #include <QList>
@@ -92,6 +102,7 @@ struct LayoutItem
     Fit fit = Cut;
     int maxLines = 0;            // Wrap: at most this many lines (0: as many as the page holds)
     bool skipBlankLines = false; // Wrap: lines of the text that are blank are left out (an address block)
+    QString share;               // the shared column the text belongs to (empty: none)
 };
 
 struct Band
@@ -209,6 +220,9 @@ struct Layout
     // Width of the printable area in points.
     qreal bodyWidth() const;
 };
+
+// The text items of `layout` that belong to a shared column, band by band.
+QList<const LayoutItem *> sharedItems(const Layout &layout);
 
 // Reads a layout file. Throws LayoutError when the file is missing,
 // unreadable or not a valid layout.

@@ -102,7 +102,7 @@ class Renderer : public PageReferences
 {
 public:
     Renderer(const Layout &layout, const ReportData &data, const RenderOptions &options, PageSink *sink,
-             const PageCounts *counts, const PlainFit &plainFit)
+             const PageCounts *counts, const PlainFit &plainFit, const ColumnPlaces &places = {})
         : L(layout),
           O(options),
           m_sink(sink),
@@ -111,6 +111,7 @@ public:
           m_values(layout, data, options, this),
           m_bands(layout, m_values, m_measure)
     {
+        m_bands.setColumnPlaces(places);
         m_pageLayout = layout.page;
         if (layout.plain && plainFit.landscape)
             m_pageLayout.setOrientation(QPageLayout::Landscape);
@@ -386,8 +387,12 @@ private:
                 if (need <= bodyHeight)
                     ensureRoom(need, row);
             }
-            // A header never ends a page: keep it with the first line below it.
-            ensureRoom(heightOf(g.header, row, width) + heightOf(L.detail, row, width), row);
+            // A header never ends a page: keep it with the first line below it
+            // (and with the footings after it, when it is the group's only line).
+            const qreal withLine = heightOf(g.header, row, width) + lineAndFootings(row);
+            ensureRoom(withLine <= bodyHeight ? withLine
+                                              : heightOf(g.header, row, width) + heightOf(L.detail, row, width),
+                       row);
             if (level == 0 && m_groupStart[m_ordinal] < 0)
                 m_groupStart[m_ordinal] = m_pageIndex;
             place(g.header, row);
@@ -411,6 +416,30 @@ private:
         }
     }
 
+    // The height of the line of `row` (the row just taken) and of the
+    // footings that close after it, when it is the last of its groups.
+    qreal lineAndFootings(const Record &row)
+    {
+        qreal h = heightOf(L.detail, row, width);
+        const Record *next = m_stream ? m_stream->peek(0) : nullptr;
+        const int closing = next ? firstChange(row, *next) : 0;
+        for (int level = int(L.groups.size()) - 1; level >= closing; --level)
+            h += heightOf(L.groups.at(level).footer, row, width);
+        return h;
+    }
+
+    // The last line of a group goes on to a new page with the footings
+    // that close after it when they do not fit below it, so that a page
+    // never holds a group's footing alone under its repeated heading.
+    void keepWithFooters(const Record &row)
+    {
+        if (L.groups.isEmpty() || bodyEmpty)
+            return;
+        const qreal h = lineAndFootings(row);
+        if (h <= maxBandHeight())
+            ensureRoom(h, row);
+    }
+
     void runBanded(RowStream &rows)
     {
         Record row, prev;
@@ -422,6 +451,7 @@ private:
             if (change < L.groups.size())
                 openGroups(change, row);
             accumulate(row);
+            keepWithFooters(row);
             place(L.detail, row);
             prev = std::move(row);
             row = Record();
@@ -596,6 +626,63 @@ PlainFit fitPlain(const Layout &layout, RowSource &rows)
     return fit;
 }
 
+// What a shared column keeps beside its widest text, so that the column
+// after it does not read on from it.
+constexpr qreal SharedColumnGap = 6;
+
+// The places of the layout's shared columns for these rows: each column's
+// texts measured in every row (and in a report of no rows, its headings).
+ColumnPlaces placeSharedColumns(const Layout &layout, const ReportData &data, const RenderOptions &options,
+                                RowSource &rows)
+{
+    QList<std::pair<const Band *, QList<const LayoutItem *>>> bands;
+    QList<const Band *> all = {&layout.pageHeader, &layout.pageFooter, &layout.reportHeader, &layout.reportFooter,
+                               &layout.detail};
+    for (const Group &g : layout.groups)
+        all << &g.header << &g.footer;
+    for (const Band *b : all) {
+        QList<const LayoutItem *> items;
+        for (const LayoutItem &it : b->items)
+            if (!it.share.isEmpty())
+                items << &it;
+        if (!items.isEmpty())
+            bands.append({b, items});
+    }
+    if (bands.isEmpty())
+        return {};
+    TemplateEvaluator values(layout, data, options, nullptr);
+    TextMeasure measure;
+    BandLayout fitting(layout, values, measure);
+    QHash<QString, qreal> needs;
+    const auto measureRow = [&](const Record &row) {
+        values.setRow(row);
+        for (const auto &[band, items] : bands) {
+            if (!values.test(band->visibleIf))
+                continue;
+            for (const LayoutItem *it : items) {
+                if (!values.test(it->visibleIf))
+                    continue;
+                QString text = values.expand(it->text);
+                if (it->upperIf.op != Condition::Always && values.test(it->upperIf))
+                    text = text.toUpper();
+                // A text and a gap that keeps the next column's text apart from it.
+                qreal &need = needs[it->share];
+                need = std::max(need, fitting.need(*it, text) + SharedColumnGap);
+            }
+        }
+    };
+    rows.rewind();
+    Record row;
+    bool any = false;
+    while (rows.next(row)) {
+        measureRow(row);
+        any = true;
+    }
+    if (!any)
+        measureRow(Record());
+    return shareColumns(layout, needs);
+}
+
 class CollectSink : public PageSink
 {
 public:
@@ -628,8 +715,10 @@ int renderReport(const Layout &layout, const ReportData &data, const RenderOptio
         rows = own.get();
     }
     const PlainFit fit = fitPlain(layout, *rows);
-    const PageCounts counts = Renderer(layout, data, options, nullptr, nullptr, fit).run(*rows);
-    Renderer(layout, data, options, &sink, &counts, fit).run(*rows);
+    const ColumnPlaces places =
+        layout.plain || layout.labels ? ColumnPlaces() : placeSharedColumns(layout, data, options, *rows);
+    const PageCounts counts = Renderer(layout, data, options, nullptr, nullptr, fit, places).run(*rows);
+    Renderer(layout, data, options, &sink, &counts, fit, places).run(*rows);
     return counts.pages;
 }
 

@@ -139,18 +139,23 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
                 while (i < para.size() && para.at(i) == QLatin1Char(' '))
                     ++i;
             qreal used = 0;
-            qsizetype end = i, lastBlank = -1;
+            // Where the line may end: at a blank, or after the hyphen of a
+            // word joined by one (a double name).
+            qsizetype end = i, lastBreak = -1;
             for (; end < para.size(); ++end) {
                 const QChar c = para.at(end);
                 const qreal a = m.advance(c);
                 if (used + a > limit && end > i)
                     break;
                 if (c == QLatin1Char(' '))
-                    lastBlank = end;
+                    lastBreak = end;
+                else if (c == QLatin1Char('-') && end > i && para.at(end - 1) != QLatin1Char(' '))
+                    lastBreak = end + 1;
                 used += a;
             }
-            if (end < para.size() && lastBlank > i && para.at(end) != QLatin1Char(' '))
-                end = lastBlank; // break at the last blank that fits
+            if (end < para.size() && lastBreak > i && para.at(end) != QLatin1Char(' ')
+                && para.at(end - 1) != QLatin1Char('-'))
+                end = lastBreak; // break at the last place that fits
             QString line = para.mid(i, end - i);
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);

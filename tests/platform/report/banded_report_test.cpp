@@ -251,6 +251,12 @@ TEST(LayoutReader, RefusesBrokenLayoutsWithTheReason)
         {R"({"tables": [{"name": "X", "database": "web"}], "main": "X"})", "unknown database"},
         {R"({"tables": [{"name": "X"}], "main": "X", "totals": [{"name": "t", "scope": "nope"}]})", "no group named"},
         {R"({"tables": [{"name": "X"}], "main": "X", "labels": {"across": 2}})", "label sheet needs"},
+        {R"({"tables": [{"name": "X"}], "main": "X", "detail": {"items": [{"share": "d", "text": "{A}"}]}})",
+         "needs text items of a given width"},
+        {R"({"tables": [{"name": "X"}], "main": "X",
+             "pageHeader": {"items": [{"share": "d", "x": 0, "w": 100, "text": "Description"}]},
+             "detail": {"items": [{"share": "d", "x": 0, "w": 120, "text": "{A}"}]}})",
+         "differ in place or width"},
     };
     for (const auto &c : cases) {
         try {

@@ -109,6 +109,29 @@ TEST(PageBookkeeping, GroupHeadingRepeatsOnContinuationPagesOnly)
         EXPECT_FALSE(r.pages[p].texts().contains("(continued)")) << p + 1;
 }
 
+TEST(PageBookkeeping, AStatementsLastLineGoesOnWithItsFootingNeverTheFootingAlone)
+{
+    // However many lines the second statement has, its footing never heads
+    // a page by itself under the repeated heading: the last line goes with it.
+    const Layout layout = parseLayout(StatementLayout, "Statement");
+    for (int lines = 40; lines <= 130; ++lines) {
+        SCOPED_TRACE(lines);
+        ReportData d;
+        for (int i = 0; i < lines; ++i)
+            d.rows.append(
+                line("1002", "Baker", 0, QStringLiteral("Baker fee %1").arg(i, 3, 10, QLatin1Char('0')), 100));
+        d.rows.append(line("1003", "Cole", 0, "Cole dues", 2500));
+        const RenderedReport r = renderReport(layout, d);
+        for (const Page &page : r.pages) {
+            const QStringList t = page.texts();
+            const qsizetype mark = t.indexOf("(continued)");
+            if (mark >= 0) {
+                EXPECT_TRUE(t.value(mark + 1).startsWith("Baker fee")) << t.value(mark + 1).toStdString();
+            }
+        }
+    }
+}
+
 TEST(PageBookkeeping, RunningBalanceStartsFromThePreviousBalance)
 {
     const RenderedReport r = renderReport(parseLayout(StatementLayout, "Statement"), threeAccounts());
@@ -240,6 +263,36 @@ TEST_F(FittedText, MaxLinesEndsTheLastLineWithAMark)
     EXPECT_EQ(t[2], "below word ");
 }
 
+TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
+{
+    // Double names wider than the column's line (100 points): the line ends
+    // after the hyphen, where it fits, not inside the word; a hyphen with
+    // blanks around it is no place to break.
+    const FontKey font{"DejaVu Sans", false};
+    const struct
+    {
+        const char *name;
+        QStringList lines;
+    } cases[] = {
+        {"Maximiliane and Bartholomew Worthington-Hawkesworth",
+         {"Maximiliane and", "Bartholomew", "Worthington-", "Hawkesworth"}},
+        {"Anne - Marie Hawkesworth-Worthington", {"Anne - Marie", "Hawkesworth-", "Worthington"}},
+    };
+    const Layout l =
+        layoutWith(R"({ "type": "text", "w": 100, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines;
+        for (const PageItem &it : itemsOf(renderReport(l, rows({QString::fromLatin1(c.name)})))) {
+            if (it.text.startsWith("below"))
+                break;
+            lines << it.text;
+            EXPECT_LE(measure.width(font, 9, it.text), 100.01);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_F(FittedText, SingleLineItemsCutWithAMarkOrShrinkAsChosen)
 {
     const QString address = QStringLiteral("12345 Northwest Cedar Mill Boulevard, Apartment 1207B");
@@ -259,6 +312,73 @@ TEST_F(FittedText, SingleLineItemsCutWithAMarkOrShrinkAsChosen)
     EXPECT_LT(shrunk[0].pointSize, 9);
     EXPECT_GT(shrunk[0].pointSize, 6);
     EXPECT_LE(measure.width(font, shrunk[0].pointSize, address), 200.01);
+}
+
+// Two text columns that share their line's width by need, each with its
+// heading, and an amount after them.
+const char *SharedColumnsLayout = R"json({
+  "name": "Shared", "page": { "size": "Letter", "margins": [36, 36, 36, 36] },
+  "tables": [ { "name": "RTRANSACTION" } ], "main": "RTRANSACTION",
+  "pageHeader": { "height": 14, "items": [
+    { "type": "text", "x": 0, "w": 150, "bold": true, "share": "description", "text": "Description" },
+    { "type": "text", "x": 154, "w": 150, "bold": true, "share": "category", "text": "Category" } ] },
+  "detail": { "height": 12, "items": [
+    { "type": "text", "x": 0, "w": 150, "fit": "wrap", "share": "description", "text": "{trans_description}" },
+    { "type": "text", "x": 154, "w": 150, "fit": "wrap", "share": "category", "text": "{trans_abbrdesc}" },
+    { "type": "text", "x": 310, "w": 80, "align": "right", "text": "{debit_amount:money}" } ] }
+})json";
+
+TEST(SharedColumns, TextColumnsShareTheirLineByWhatTheWholeReportNeeds)
+{
+    const QString longDesc = QStringLiteral("Spring season pool lease, lanes one to eight, 2026");
+    const QString longCat = QStringLiteral("Fundraising, concessions and meet hospitality");
+    const struct
+    {
+        const char *name;
+        QStringList descriptions, categories;
+        bool descriptionWhole, categoryWhole; // each on one line
+        bool asLaidOut;                       // the columns where the layout has them
+    } cases[] = {
+        {"short texts", {"Dues", "Fees"}, {"Dues", "Entry Fees"}, true, true, true},
+        {"a long description beside short categories", {longDesc, "Fees"}, {"Dues", "Entry Fees"}, true, true, false},
+        {"long texts in both", {longDesc}, {longCat}, false, false, true}, // half each, as laid out
+    };
+    TextMeasure measure;
+    const FontKey font{"DejaVu Sans", false};
+    const Layout layout = parseLayout(SharedColumnsLayout, "Shared");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportData d;
+        for (qsizetype i = 0; i < c.descriptions.size(); ++i) {
+            Record r;
+            r.set("trans_description", c.descriptions[i]);
+            r.set("trans_abbrdesc", c.categories.value(i, c.categories.first()));
+            r.set("debit_amount", QVariant::fromValue(Money::fromCents(12500)));
+            d.rows.append(r);
+        }
+        const Page page = renderReport(layout, d).pages.value(0);
+        const auto itemOf = [&](const QString &text) {
+            return *std::find_if(page.items.begin(), page.items.end(),
+                                 [&](const PageItem &it) { return it.text == text; });
+        };
+        const qreal left = itemOf("Description").rect.left();
+        const PageItem heading = itemOf("Category");
+        // Every row's texts sit in their column's place, under its heading.
+        for (const PageItem &it : page.items) {
+            if (it.kind != PageItem::Text || it.text == "Description" || it.text == "Category" || it.text == "125.00")
+                continue;
+            const bool inCategory = it.rect.left() > left + 1;
+            EXPECT_NEAR(it.rect.left(), inCategory ? heading.rect.left() : left, 0.01) << it.text.toStdString();
+            EXPECT_LE(measure.width(font, 9, it.text), it.rect.width() + 0.01) << it.text.toStdString();
+            EXPECT_FALSE(it.text.endsWith(QChar(0x2026))) << it.text.toStdString();
+        }
+        EXPECT_EQ(page.texts().contains(c.descriptions.first()), c.descriptionWhole);
+        EXPECT_EQ(page.texts().contains(c.categories.first()), c.categoryWhole);
+        EXPECT_EQ(qAbs(heading.rect.left() - left - 154) < 0.01, c.asLaidOut) << heading.rect.left() - left;
+        // The amount after them keeps its place; the columns end where the layout's did.
+        EXPECT_NEAR(itemOf("125.00").rect.left(), left + 310, 0.01);
+        EXPECT_LE(heading.rect.right(), left + 304.01);
+    }
 }
 
 // A 3 x 10 sheet of 1-inch labels on a page with half-inch margins and a
