@@ -9,6 +9,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <algorithm>
+
 namespace zt::billing {
 
 namespace {
@@ -46,6 +48,43 @@ QString leftIn(const QString &text, int width)
     return (text + QString(width, u' ')).left(width);
 }
 
+QString cellText(const GridArray &a, int r, int c)
+{
+    return c <= a.colUpper() ? a.value(r, c).toString() : QString();
+}
+
+// The width of column `c`'s longest text on the printed rows (from 1;
+// trailing blanks left out), at least `least`.
+int widestIn(const GridArray &a, int c, int least)
+{
+    int widest = least;
+    if (a.hasRows() && c <= a.colUpper())
+        for (int r = std::max(1, a.rowLower()); r <= a.rowUpper(); ++r) {
+            QString t = a.value(r, c).toString();
+            while (t.endsWith(u' '))
+                t.chop(1);
+            widest = std::max(widest, int(t.size()));
+        }
+    return widest;
+}
+
+// A fee as printed: with the thousands separators of every other amount.
+QString feeIn(const GridArray &a, int r, int c)
+{
+    return AddThousandsCommas(cellText(a, r, c).trimmed());
+}
+
+// The width of the five fee columns from `first`: the longest fee and a
+// blank before it, at least `least`.
+int feeColumnWidth(const GridArray &a, int first, int least)
+{
+    int widest = least - 1;
+    for (int r = 1; a.hasRows() && r <= a.rowUpper(); ++r)
+        for (int c = first; c < first + 5; ++c)
+            widest = std::max(widest, int(feeIn(a, r, c).size()));
+    return widest + 1;
+}
+
 GridArray linesWith(const QString &heading, const QString &rule, int n)
 {
     GridArray lines(1, n + 2, 0, 1);
@@ -54,11 +93,6 @@ GridArray linesWith(const QString &heading, const QString &rule, int n)
     lines.setValue(2, 0, rule);
     lines.setValue(2, 1, true);
     return lines;
-}
-
-QString cellText(const GridArray &a, int r, int c)
-{
-    return c <= a.colUpper() ? a.value(r, c).toString() : QString();
 }
 
 } // namespace
@@ -224,18 +258,28 @@ bool DeleteSpecialCode(db::Database &dataDb, const QString &code)
 GridArray StdFeeReportLines(const GridArray &fees, bool showSubgroups)
 {
     const int n = fees.hasRows() ? fees.rowUpper() : 0;
-    const QString fiveRules = QStringLiteral(" ------").repeated(5);
-    const QString heads = QStringLiteral("  Ath 1  Ath 2  Ath 3  Ath 4  Ath 5");
-    GridArray lines = showSubgroups ? linesWith(QStringLiteral("Group") + QString(21, u' ') + QStringLiteral("Subgroup")
-                                                    + QString(17, u' ') + heads,
-                                                QString(25, u'-') + u' ' + QString(25, u'-') + fiveRules, n)
-                                    : linesWith(QString(7, u' ') + QStringLiteral("Group") + QString(25, u' ') + heads,
-                                                QString(7, u' ') + QString(30, u'-') + fiveRules, n);
+    // The group texts get their column's width, or more when one is longer
+    // (a code and a description of 30 characters), and each fee a blank
+    // before it however large it is: a line keeps every figure whole and apart.
+    const int groupWidth = widestIn(fees, 0, showSubgroups ? 25 : 30);
+    const int subWidth = showSubgroups ? widestIn(fees, 1, 25) : 0;
+    const int feeWidth = feeColumnWidth(fees, 2, 7);
+    QString heads, rules;
+    for (int k = 1; k <= 5; ++k) {
+        heads += rightIn(QStringLiteral("Ath %1").arg(k), feeWidth);
+        rules += u' ' + QString(feeWidth - 1, u'-');
+    }
+    GridArray lines = showSubgroups ? linesWith(leftIn(QStringLiteral("Group"), groupWidth) + u' '
+                                                    + leftIn(QStringLiteral("Subgroup"), subWidth) + heads,
+                                                QString(groupWidth, u'-') + u' ' + QString(subWidth, u'-') + rules, n)
+                                    : linesWith(QString(7, u' ') + leftIn(QStringLiteral("Group"), groupWidth) + heads,
+                                                QString(7, u' ') + QString(groupWidth, u'-') + rules, n);
     for (int i = 1; i <= n; ++i) {
-        QString line = showSubgroups ? leftIn(cellText(fees, i, 0), 25) + u' ' + leftIn(cellText(fees, i, 1), 25)
-                                     : QString(7, u' ') + leftIn(cellText(fees, i, 0), 30);
+        QString line = showSubgroups
+            ? leftIn(cellText(fees, i, 0), groupWidth) + u' ' + leftIn(cellText(fees, i, 1), subWidth)
+            : QString(7, u' ') + leftIn(cellText(fees, i, 0), groupWidth);
         for (int c = 2; c <= 6; ++c)
-            line += rightIn(cellText(fees, i, c), 7);
+            line += rightIn(feeIn(fees, i, c), feeWidth);
         lines.setValue(i + 2, 0, line);
         lines.setValue(i + 2, 1, false);
     }
@@ -245,13 +289,19 @@ GridArray StdFeeReportLines(const GridArray &fees, bool showSubgroups)
 GridArray SpecFeeReportLines(const GridArray &fees)
 {
     const int n = fees.hasRows() ? fees.rowUpper() : 0;
-    GridArray lines = linesWith(QString(8, u' ') + QStringLiteral("Code")
-                                    + QStringLiteral("   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5"),
-                                QString(8, u' ') + QString(4, u'-') + QStringLiteral(" -------").repeated(5), n);
+    const int codeWidth = widestIn(fees, 0, 4);
+    const int feeWidth = feeColumnWidth(fees, 1, 8);
+    QString heads, rules;
+    for (int k = 1; k <= 5; ++k) {
+        heads += rightIn(QStringLiteral("Ath %1").arg(k), feeWidth);
+        rules += u' ' + QString(feeWidth - 1, u'-');
+    }
+    GridArray lines = linesWith(QString(8, u' ') + rightIn(QStringLiteral("Code"), codeWidth) + heads,
+                                QString(8, u' ') + QString(codeWidth, u'-') + rules, n);
     for (int i = 1; i <= n; ++i) {
-        QString line = QString(8, u' ') + rightIn(cellText(fees, i, 0), 4);
+        QString line = QString(8, u' ') + rightIn(cellText(fees, i, 0), codeWidth);
         for (int c = 1; c <= 5; ++c)
-            line += rightIn(cellText(fees, i, c), 8);
+            line += rightIn(feeIn(fees, i, c), feeWidth);
         lines.setValue(i + 2, 0, line);
         lines.setValue(i + 2, 1, false);
     }

@@ -64,7 +64,9 @@ bool RenameSpecialCode(db::Database &dataDb, const QString &oldCode, const QStri
 bool DeleteSpecialCode(db::Database &dataDb, const QString &code);
 
 // The printed lists: rows 1..n+2, column 0 the text, column 1 bold; row 1
-// the heading, row 2 the rule, then one line per fee-array row.
+// the heading, row 2 the rule, then one line per fee-array row. Their
+// columns are as wide as the longest text each holds (at least the widths
+// of the fixed layout), and every fee column has a blank before its fee.
 GridArray StdFeeReportLines(const GridArray &fees, bool showSubgroups);
 GridArray SpecFeeReportLines(const GridArray &fees);
 

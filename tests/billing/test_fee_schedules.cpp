@@ -105,41 +105,105 @@ TEST_F(FeeSchedules, SpecialCodesAreAddedRenamedIntoAthletesAndDeletedAndNoneIsR
               QStringLiteral("H'F")); // athletes keep a deleted code
 }
 
-TEST(FeeReportLines, FixedColumnsAsPrinted)
+TEST(FeeReportLines, FixedColumnsAsPrintedWhileEverythingFits)
 {
     GridArray std(1, 1, 0, 10);
-    const QStringList row = {
-        "AG Age Group and a long description", "X1 Morning", "100.00", "9999.99", "12345.67", "0.00", "5.50"};
+    const QStringList row = {"AG Age Group and a long", "X1 Morning", "100.00", "999.99", "12.00", "0.00", "5.50"};
     for (int c = 0; c < row.size(); ++c)
         std.setValue(1, c, row[c]);
     const QString heads = "  Ath 1  Ath 2  Ath 3  Ath 4  Ath 5";
-    const QString fees = " 100.00"
-                         "9999.99"
-                         "2345.67"
-                         "   0.00"
-                         "   5.50"; // the rightmost 7 of a longer fee
+    const QString fees = " 100.00 999.99  12.00   0.00   5.50";
     const GridArray plain = StdFeeReportLines(std, false);
     ASSERT_EQ(plain.rowUpper(), 3);
     EXPECT_EQ(plain.value(1, 0).toString(), QString(7, ' ') + "Group" + QString(25, ' ') + heads);
     EXPECT_EQ(plain.value(2, 0).toString(), QString(7, ' ') + QString(30, '-') + " ------ ------ ------ ------ ------");
-    EXPECT_EQ(plain.value(3, 0).toString(), QString(7, ' ') + "AG Age Group and a long descri" + fees);
+    EXPECT_EQ(plain.value(3, 0).toString(), QString(7, ' ') + "AG Age Group and a long       " + fees);
     EXPECT_TRUE(plain.value(1, 1).toBool());
     EXPECT_FALSE(plain.value(3, 1).toBool());
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(plain.value(r, 0).toString().size(), 72);
     const GridArray withSub = StdFeeReportLines(std, true);
     EXPECT_EQ(withSub.value(1, 0).toString(), "Group" + QString(21, ' ') + "Subgroup" + QString(17, ' ') + heads);
-    EXPECT_EQ(withSub.value(3, 0).toString(), "AG Age Group and a long d X1 Morning" + QString(15, ' ') + fees);
+    EXPECT_EQ(withSub.value(3, 0).toString(), "AG Age Group and a long   X1 Morning" + QString(15, ' ') + fees);
     EXPECT_EQ(withSub.value(3, 0).toString().size(), 86);
 
     GridArray specialFees(1, 1, 0, 7);
-    const QStringList s = {"SKP", "0.00", "9999.99", "10.00", "0.00", "1.50"};
+    const QStringList s = {"SKP", "0.00", "999.99", "10.00", "0.00", "1.50"};
     for (int c = 0; c < s.size(); ++c)
         specialFees.setValue(1, c, s[c]);
     const GridArray special = SpecFeeReportLines(specialFees);
     EXPECT_EQ(special.value(1, 0).toString(), QString(8, ' ') + "Code   Ath 1   Ath 2   Ath 3   Ath 4   Ath 5");
     EXPECT_EQ(special.value(2, 0).toString(), QString(8, ' ') + "---- ------- ------- ------- ------- -------");
-    EXPECT_EQ(special.value(3, 0).toString(), QString(8, ' ') + " SKP    0.00 9999.99   10.00    0.00    1.50");
+    EXPECT_EQ(special.value(3, 0).toString(), QString(8, ' ') + " SKP    0.00  999.99   10.00    0.00    1.50");
     EXPECT_EQ(special.value(3, 0).toString().size(), 52);
     EXPECT_EQ(SpecFeeReportLines(GridArray(1, 0, 0, 7)).rowUpper(), 2); // no rows: heading and rule only
+}
+
+// Every fee prints whole with a blank before it, and every group and
+// subgroup text whole, however wide the stored values are: the columns of
+// the whole list widen for its widest value, and the headings and rules
+// with them.
+TEST(FeeReportLines, WidestFeesAndTextsPrintWholeAndApart)
+{
+    const QString group = "AGW " + QString(30, 'W'); // a code and a description as long as their fields
+    const struct
+    {
+        const char *name;
+        QStringList fees;    // the row's five fees, as the fee array holds them
+        QStringList printed; // and as they print, with the separators of every other amount
+        QString groupText;
+    } cases[] = {
+        {"a fee of four places",
+         {"9999.99", "9999.99", "0.00", "0.00", "0.00"},
+         {"9,999.99", "9,999.99", "0.00", "0.00", "0.00"},
+         "AG Age Group"},
+        {"fees stored from elsewhere",
+         {"12345.67", "99999999.99", "9999.99", "0.00", "5.50"},
+         {"12,345.67", "99,999,999.99", "9,999.99", "0.00", "5.50"},
+         "AG Age Group"},
+        {"the longest group text",
+         {"0.00", "0.00", "0.00", "0.00", "0.00"},
+         {"0.00", "0.00", "0.00", "0.00", "0.00"},
+         group},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GridArray std(1, 2, 0, 10);
+        GridArray special(1, 2, 0, 7);
+        for (int r = 1; r <= 2; ++r) {
+            std.setValue(r, 0, c.groupText);
+            std.setValue(r, 1, r == 1 ? QString(" ") : group);
+            special.setValue(r, 0, r == 1 ? "SKP" : "WWWW");
+            for (int k = 0; k < 5; ++k) {
+                std.setValue(r, 2 + k, r == 1 ? c.fees[k] : QStringLiteral("1.00"));
+                special.setValue(r, 1 + k, r == 1 ? c.fees[k] : QStringLiteral("1.00"));
+            }
+        }
+        const auto check = [&](const GridArray &lines, const QString &what) {
+            SCOPED_TRACE(what.toStdString());
+            ASSERT_EQ(lines.rowUpper(), 4);
+            const QString heading = lines.value(1, 0).toString();
+            const QString line = lines.value(3, 0).toString();
+            EXPECT_LE(line.size(), 140); // what a plain report's line holds
+            // The fees close the line, each after a blank, under its heading.
+            const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+            EXPECT_EQ(words.mid(words.size() - 5), c.printed);
+            EXPECT_EQ(heading.size(), line.size());
+            EXPECT_EQ(lines.value(2, 0).toString().size(), line.size());
+            EXPECT_EQ(lines.value(4, 0).toString().size(), line.size());
+            // Each "Ath n" heading ends where its fee ends.
+            for (int k = 1; k <= 5; ++k) {
+                const QString &fee = c.printed[k - 1];
+                const qsizetype headEnd = heading.indexOf(QStringLiteral("Ath %1").arg(k)) + 5;
+                EXPECT_EQ(line.mid(headEnd - fee.size() - 1, fee.size() + 1), ' ' + fee) << k;
+            }
+        };
+        check(StdFeeReportLines(std, false), "standard");
+        check(StdFeeReportLines(std, true), "standard with subgroups");
+        check(SpecFeeReportLines(special), "special");
+        EXPECT_TRUE(StdFeeReportLines(std, false).value(3, 0).toString().contains(c.groupText));
+        const QString withSub = StdFeeReportLines(std, true).value(4, 0).toString();
+        EXPECT_TRUE(withSub.startsWith(c.groupText.leftJustified(std::max<int>(25, c.groupText.size())) + ' ' + group))
+            << withSub.toStdString();
+    }
 }

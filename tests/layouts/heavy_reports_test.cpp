@@ -46,6 +46,8 @@ const Money Widest = Money::fromCents(9999999999);
 constexpr int BigAccounts = 9;
 constexpr int Accounts = 35;
 const QDate Day(2026, 3, 2);
+// A description as long as its field, in words.
+const QString WidestDescription = QStringLiteral("Spring season pool lease, lanes one to eight, 2026");
 
 // Texts of `page` cut short (ending in the mark) on a line that leaves room
 // unused: its other texts, and the spaces between them, leave at least
@@ -203,7 +205,7 @@ protected:
             const Money charge = !big  ? smallCharge
                 : i == BigAccounts - 1 ? Big - Money::fromCents(4500 * (Accounts - BigAccounts))
                                        : Big;
-            post(family, "D", charge, {}, QStringLiteral("Pool lease, lanes one to eight"));
+            post(family, "D", charge, {}, WidestDescription);
             post(family, "E", {}, charge, QStringLiteral("Entry fee escrow payment"));
             // The second account's history: charges and credits that add up to 99,999,999.99.
             if (i == 1)
@@ -223,7 +225,7 @@ protected:
                                {"old_new", oldNew},
                                {"posting_date", Day},
                                {"trans_abbr", "D"},
-                               {"trans_description", "Pool lease, lanes one to eight"},
+                               {"trans_description", WidestDescription},
                                {"debit_amount", QVariant::fromValue(oldNew[0] == 'O' ? -Widest : Widest)},
                                {"credit_amount", QVariant::fromValue(Money())},
                                {"edit_date", Day}});
@@ -404,6 +406,84 @@ TEST_P(HeavyReports, CheckbookTransactionListAndSummaryKeepEightPlaceTotalsWhole
     checkbook::WriteSummaryLines(*work, checkbook::BuildSummary(*club, c));
     runLayout(QStringLiteral("ZTChkSummary"), QStringLiteral("Summary - Operating Account"), range);
     look(QStringLiteral("chk-summary"));
+}
+
+// Texts of `page` that hold part of `text` broken inside a word: a part
+// that starts or ends inside one of its words (not at a blank, not after a hyphen).
+QStringList brokenParts(const report::Page &page, const QString &text)
+{
+    QStringList broken;
+    for (const QString &printed : page.texts()) {
+        const QString t = printed.trimmed();
+        const qsizetype at = t.size() >= 4 ? text.indexOf(t) : -1;
+        if (at < 0)
+            continue;
+        const qsizetype end = at + t.size();
+        const bool startsWord = at == 0 || text.at(at - 1) == QLatin1Char(' ') || text.at(at - 1) == QLatin1Char('-');
+        const bool endsWord = end == text.size() || text.at(end) == QLatin1Char(' ') || t.endsWith(QLatin1Char('-'));
+        if (!startsWord || !endsWord)
+            broken << t;
+    }
+    return broken;
+}
+
+TEST_P(HeavyReports, AnAccountRunOnToTheNextPageSaysSoAndPrintsItsBalancesOnce)
+{
+    // Its balance (4,660.00), from 3,960.00 at its start and 70 postings of
+    // 100.00 charged and 80.00 paid in turn; after the other accounts by
+    // name, with a name of a double word wider than its column's line.
+    const QString name = QStringLiteral("Cornelius Montgomery-Hawkesworthington");
+    const QVariant balance = QVariant::fromValue(Money::fromCents(466000));
+    const QVariant start = QVariant::fromValue(Money::fromCents(396000));
+    const qint32 family = qint32(InsertRow(*club, QStringLiteral("Family"),
+                                           {{"acct_no", 1234567},
+                                            {"primary_lastname", QStringLiteral("Worthington-Smythe")},
+                                            {"primary_firstname1", QStringLiteral("Cornelius")},
+                                            {"primary_mailto", name},
+                                            {"primary_homephone", QStringLiteral("(555) 555-0100")},
+                                            {"facility_abbr", QStringLiteral("MP")},
+                                            {"start_date", Day},
+                                            {"curbal_1", balance},
+                                            {"prevbaldayone_1", start}}));
+    for (int k = 0; k < 70; ++k)
+        post(family, "D", k % 2 ? Money() : Money::fromCents(10000), k % 2 ? Money::fromCents(8000) : Money(),
+             WidestDescription);
+    for (const bool asOf : {false, true}) {
+        SCOPED_TRACE(asOf ? "as of a day" : "now");
+        financial::BalancesChoice choice;
+        choice.customDate = asOf;
+        choice.asOfDate = Day;
+        const financial::BalancesReport b =
+            financial::BuildAccountBalances(*club, *work, choice, asOf ? QDate(2026, 3, 20) : Day);
+        runLayout(b.layout, b.title, b.teamLine, true);
+        ASSERT_FALSE(shown.isEmpty());
+        const report::RenderedReport rendered = shown.last();
+        look(asOf ? QStringLiteral("balances-run-on-as-of") : QStringLiteral("balances-run-on"));
+        QList<qsizetype> pages; // those that print the account
+        for (qsizetype p = 0; p < rendered.pages.size(); ++p)
+            if (rendered.pages[p].texts().contains(QStringLiteral("1234567")))
+                pages << p;
+        ASSERT_GE(pages.size(), 2);
+        // Its first page shows its balance (in its category and as its
+        // total), the pages it runs on to say it continues and show none.
+        for (const qsizetype p : pages) {
+            const QStringList texts = rendered.pages[p].texts();
+            const bool first = p == pages.first();
+            EXPECT_EQ(texts.count(QStringLiteral("4,660.00")), first ? 2 : 0) << "page " << p + 1;
+            // The texts beside its number.
+            QStringList heading;
+            const auto number = std::find_if(rendered.pages[p].items.begin(), rendered.pages[p].items.end(),
+                                             [](const report::PageItem &it) { return it.text == "1234567"; });
+            for (const report::PageItem &it : rendered.pages[p].items)
+                if (it.kind == report::PageItem::Text && qAbs(it.rect.top() - number->rect.top()) < 1)
+                    heading << it.text;
+            EXPECT_EQ(heading.contains(QStringLiteral("(continued)")), !first)
+                << "page " << p + 1 << ": " << heading.join('|').toStdString();
+            EXPECT_TRUE(brokenParts(rendered.pages[p], name).isEmpty())
+                << "page " << p + 1 << ": " << brokenParts(rendered.pages[p], name).join('|').toStdString();
+            EXPECT_TRUE(texts.contains(WidestDescription)) << "page " << p + 1;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, HeavyReports, ::testing::Values("C", "en_US"),

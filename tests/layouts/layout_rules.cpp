@@ -396,6 +396,27 @@ QList<FilledReport> filledReports(const report::Layout &layout, const report::Va
     return {{QString(), plain}, {QStringLiteral("-switches"), switched}};
 }
 
+QString brokenWord(const QString &text, const report::FittedText &fitted)
+{
+    const QChar cutMark(0x2026);
+    qsizetype at = 0;
+    for (qsizetype n = 0; n + 1 < fitted.lines.size(); ++n) {
+        const QString &line = fitted.lines.at(n);
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        if (line.isEmpty() || line.endsWith(cutMark))
+            continue;
+        const qsizetype found = text.indexOf(line, at);
+        if (found < 0)
+            return {}; // a line the text does not hold as it stands (blank lines left out): not judged
+        at = found + line.size();
+        // A line ends at a blank, a line end, the text's end or after a hyphen.
+        if (at < text.size() && !text.at(at).isSpace() && !line.endsWith(QLatin1Char('-')))
+            return line + QLatin1Char('|') + fitted.lines.at(n + 1);
+    }
+    return {};
+}
+
 QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::ValueFormats &formats,
                                     const QHash<QString, QString> &onPurpose)
 {
@@ -428,6 +449,8 @@ QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::
             if (text.trimmed().startsWith(QLatin1Char(':')))
                 problems.append({bandName, item.text, QStringLiteral("\"%1\" has no caption").arg(text)});
             const report::FittedText fitted = report::fitText(layout, item, text, bandWidth, maxHeight, measure);
+            if (const QString broken = brokenWord(text, fitted); !broken.isEmpty())
+                problems.append({bandName, item.text, QStringLiteral("\"%1\" breaks inside a word").arg(broken)});
             if (fitted.cut && !mayCut)
                 problems.append(
                     {bandName, item.text, QStringLiteral("\"%1\" is cut to \"%2\"").arg(text, fitted.lines.join(' '))});

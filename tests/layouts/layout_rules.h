@@ -100,8 +100,13 @@ struct FilledReport
 };
 QList<FilledReport> filledReports(const report::Layout &layout, const report::ValueFormats &formats);
 
-// The items of `layout` that cut a date, an amount, a code or a heading, or
-// print below the smallest readable size. `onPurpose` names item templates
+// Where a text wrapped into `fitted`'s lines breaks inside a word (not at
+// a blank, a line end or after a hyphen): the two lines there, joined by
+// "|"; empty where it breaks only between words.
+QString brokenWord(const QString &text, const report::FittedText &fitted);
+
+// The items of `layout` that cut a date, an amount, a code or a heading,
+// break a wrapped text inside a word, or print below the smallest readable size. `onPurpose` names item templates
 // (their "text") that the layout cuts or shrinks on purpose; they are left out.
 QList<LayoutProblem> layoutProblems(const report::Layout &layout, const report::ValueFormats &formats,
                                     const QHash<QString, QString> &onPurpose = {});
