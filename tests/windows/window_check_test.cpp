@@ -81,30 +81,49 @@ QStringList declaredWindows()
 class WindowCheck : public CatalogTest
 {
 protected:
-    // The sample club with balances of eight places, and in the checkbook's
-    // first account a payment and a deposit as large, so that its register's
+    // The sample club with the widest values of its text and amount
+    // columns: balances of eight places, and in the checkbook's first
+    // account a payment and a deposit as large, so that its register's
     // amounts and balances reach eight places too. The first account (the
     // one the editors open, first by name in the account browser) has the
-    // widest account number and owes eight places in every category, so
-    // that the browser's transactions view and the invoice list show them.
+    // widest account number, names, address, e-mail and phones as long as
+    // their fields, a posting described in 50 characters, and owes eight
+    // places in every category, so that the browser's views and the invoice
+    // list show them; the fee schedules hold the largest fee typed and fees
+    // stored larger still.
     void fillClub()
     {
         db::Database &club = *gDataDB;
         const QVariant owed = QVariant::fromValue(Money::fromCents(-9999999999LL));
-        club.execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
-                                    "primary_firstname2, primary_city, facility_abbr, prevbal_1, prevbal_2, prevbal_3, "
-                                    "prevbal_4, prevbal_5, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) "
-                                    "VALUES (9999999, 'Abernathy-Whitcombe', 'Maximilian', 'Genevieve', 'Portland', "
-                                    "'NP', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {owed, owed, owed, owed, owed, owed, owed, owed, owed, owed});
+        club.execute(
+            QStringLiteral(
+                "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, primary_firstname2, "
+                "primary_address1, primary_address2, primary_city, primary_email, primary_homephone, "
+                "primary_offphone, primary_faxphone, facility_abbr, prevbal_1, prevbal_2, prevbal_3, prevbal_4, "
+                "prevbal_5, curbal_1, curbal_2, curbal_3, curbal_4, curbal_5) "
+                "VALUES (9999999, 'Abernathy-Whitcombes', 'Alexandrina-Josefine', 'Christabel-Henrietta', "
+                "'1234 Northwest Cedar Mill Blvd', 'Apartment 1207B, Building West', 'Rancho Santa Margarita Heights', "
+                "'maximilian.abernathy-whitcombe@harbourswimclub.org', '(503) 555-0199 x1234', "
+                "'(503) 555-0198 x1234', '(503) 555-0197 x1234', 'NP', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {owed, owed, owed, owed, owed, owed, owed, owed, owed, owed});
         const qint64 widest = club.lastInsertRowId();
-        club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, birth_date, "
-                                    "ath_Age) VALUES (?, 'Abernathy-Whitcombe', 'Theodora', 'F', ?, 12)"),
+        club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, pref_name, ath_sex, "
+                                    "birth_date, ath_Age) VALUES (?, 'Abernathy-Whitcombes', 'Alexandrina-Josefine', "
+                                    "'Christabel-Henrietta', 'F', ?, 12)"),
                      {widest, QDate(2012, 4, 3)});
         club.execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, "
                                     "credit_amount, trans_description, entered_date) VALUES (?, 'D', ?, ?, 0, "
-                                    "'September charge', ?)"),
+                                    "'SPRING SEASON POOL LEASE, LANES ONE TO EIGHT, 2026', ?)"),
                      {widest, QDate(2024, 9, 2), QVariant::fromValue(Money::fromCents(1)), QDate(2024, 9, 2)});
+        // The largest fee typed (9,999.99) and fees stored from elsewhere larger still.
+        const auto fee = [](qint64 cents) { return QVariant::fromValue(Money::fromCents(cents)); };
+        const QVariantList fees = {fee(999999), fee(1234567), fee(9999999999LL), fee(0), fee(550)};
+        club.execute(QStringLiteral("INSERT INTO GroupPayCodes (group_abbr, subgroup_abbr, std_1, std_2, std_3, "
+                                    "std_4, std_5) VALUES ('G', ' ', ?, ?, ?, ?, ?)"),
+                     fees);
+        club.execute(QStringLiteral("UPDATE SpecialPayCodes SET std_1 = ?, std_2 = ?, std_3 = ?, std_4 = ?, std_5 = ? "
+                                    "WHERE pay_code = 'SKP'"),
+                     fees);
         CatalogTest::fillClub();
         club.execute(QStringLiteral("UPDATE Family SET curbal_1 = ?"),
                      {QVariant::fromValue(Money::fromCents(-9999999999LL))});
@@ -115,9 +134,9 @@ protected:
             "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
             "check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, 'C', ?)");
         club.execute(insert,
-                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Northwest Regional Aquatics Center"),
+                     {chk, QDate(2024, 9, 3), 2147483647, QStringLiteral("Northwest Regional Aquatics Complex"),
                       QVariant::fromValue(Money::fromCents(9999999999LL)), QVariant::fromValue(Money()),
-                      QStringLiteral("Spring invitational lane rental 03")});
+                      QStringLiteral("Spring invitational lane rental 003")});
         club.execute(insert,
                      {chk, QDate(2024, 9, 4), QVariant(), QStringLiteral("Meet fees"), QVariant::fromValue(Money()),
                       QVariant::fromValue(Money::fromCents(8888888888LL)), QStringLiteral("September")});

@@ -484,6 +484,7 @@ QStringList narrowGridColumns(QWidget &window)
                 continue;
             bool dates = true, amounts = true, credits = false, any = false;
             QStringList codes; // one word of capitals and digits: an ID, an abbreviation
+            QStringList shown; // the texts on show
             QFont font = view->font();
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex index = model->index(r, c, view->rootIndex());
@@ -496,6 +497,7 @@ QStringList narrowGridColumns(QWidget &window)
                         font = own.value<QFont>();
                 }
                 any = true;
+                shown << text;
                 const QDate d = DateFromText(text);
                 dates = dates && d.isValid() && FormatShortDate(d) == text;
                 amounts = amounts && amount.match(text).hasMatch();
@@ -522,12 +524,14 @@ QStringList narrowGridColumns(QWidget &window)
             }
             // A column whose entry bounds its values (fees of at most
             // 9,999.99) names its widest values; any other column holds
-            // the widest date of the locale or the widest amount.
+            // the widest date of the locale or the widest amount. Either
+            // shows the values on show whole too (a fee stored from elsewhere).
             QStringList widest = ColumnWidestTexts(*view, c);
             if (widest.isEmpty())
                 widest = dates ? WidestDateTexts()
                                : QStringList{FormatBalance(WidestShownAmount(), false),
                                              credits ? FormatBalance(WidestShownAmount(), true) : QString()};
+            widest << shown;
             // What a cell needs: its text and the margins the delegate keeps.
             const int need = ColumnWidthFor(*view, widest, font) - 4;
             if (need > header->sectionSize(c)) {

@@ -58,8 +58,9 @@ QStringList narrowAmountBoxes(QWidget &window);
 // narrower than the widest value they can hold: the widest values the
 // window named for the column (fees of at most 9,999.99), else those of
 // their kind: the longest date text of the locale, the widest amount of
-// eight places before the point. Codes on show (one word of capitals and
-// digits, such as an ID) must show whole too; names are left out.
+// eight places before the point; and the values on show. Codes on show
+// (one word of capitals and digits, such as an ID) must show whole too;
+// names are left out.
 QStringList narrowGridColumns(QWidget &window);
 
 // Grid columns of names and other free text that cut a text on show while

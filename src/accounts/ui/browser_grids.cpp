@@ -265,11 +265,21 @@ void ConfigureGrid(FrozenColumnsView &view, KeyedQueryModel &model, const QList<
     view.mainView()->horizontalHeader()->setStretchLastSection(true);
     // The names in the fixed columns show whole (a hyphenated name too), up
     // to a width that leaves the scrolling columns room.
-    QList<int> names;
-    for (int c = 0; c < std::min(frozen, int(columns.size())); ++c)
-        if (columns[c].cellAlign & Qt::AlignLeft)
-            names << c;
+    QList<int> names, texts;
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const GridColumn &col = columns[c];
+        if ((col.cellAlign & Qt::AlignLeft) && !col.checkBox && !col.caption.isEmpty())
+            (c < frozen ? names : texts) << c;
+    }
     KeepColumnsWideEnough(*view.frozenView(), names, 240);
+    // The texts of a grid that scrolls sideways (addresses, e-mail, phones,
+    // preferred names) widen to show whole, up to a width that keeps a few
+    // columns in view; those of the transactions (description, category)
+    // share the grid's width by what they need.
+    if (frozen > 0)
+        KeepColumnsWideEnough(*view.mainView(), texts, 320);
+    else
+        KeepColumnsSharedByNeed(*view.mainView(), texts);
 }
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "billing/ui/fee_grid.h"
 
+#include "core/money_text.h"
 #include "platform/grid/cell_editor.h"
 
 #include <QKeyEvent>
@@ -10,8 +11,17 @@
 
 namespace zt::billing {
 
-FeeGridModel::FeeGridModel(Store store, QObject *parent) : GridArrayModel(parent), m_store(std::move(store))
+FeeGridModel::FeeGridModel(int firstFee, Store store, QObject *parent)
+    : GridArrayModel(parent), m_first(firstFee), m_store(std::move(store))
 { }
+
+QVariant FeeGridModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant value = GridArrayModel::data(index, role);
+    if (role != Qt::DisplayRole || index.column() < m_first || index.column() >= m_first + 5)
+        return value;
+    return AddThousandsCommas(value.toString());
+}
 
 bool FeeGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {

@@ -12,16 +12,21 @@
 
 namespace zt::billing {
 
-// The fee grid's model: an entry is stored through `store` before the cell shows it.
+// The fee grid's model: an entry is stored through `store` before the cell
+// shows it. The five fees from grid column `firstFee` show with the
+// thousands separators of every other amount; their editors get them as
+// the fee array holds them.
 class FeeGridModel : public GridArrayModel
 {
 public:
     using Store = std::function<bool(int arrayRow, int arrayColumn, const QString &typed)>;
-    FeeGridModel(Store store, QObject *parent);
+    FeeGridModel(int firstFee, Store store, QObject *parent);
 
+    QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 private:
+    int m_first;
     Store m_store;
 };
 

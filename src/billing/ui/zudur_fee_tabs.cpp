@@ -55,8 +55,8 @@ QWidget *frmZudurArorera::buildStdFeesTab()
     m_showSubgroups->setObjectName(QStringLiteral("chkShowSubgroups"));
     m_stdGrid = new billing::FeeGridView(2, page);
     m_stdGrid->setObjectName(QStringLiteral("TDBGridStdFees"));
-    m_stdModel = new billing::FeeGridModel([this](int r, int c, const QString &t) { return storeFee(false, r, c, t); },
-                                           m_stdGrid);
+    m_stdModel = new billing::FeeGridModel(
+        2, [this](int r, int c, const QString &t) { return storeFee(false, r, c, t); }, m_stdGrid);
     m_stdGrid->setModel(m_stdModel);
     auto *top = new QHBoxLayout;
     top->addWidget(print);
@@ -105,8 +105,8 @@ QWidget *frmZudurArorera::buildSpecFeesTab()
     top->addStretch();
     m_specGrid = new billing::FeeGridView(1, page);
     m_specGrid->setObjectName(QStringLiteral("TDBGridSpecFees"));
-    m_specModel = new billing::FeeGridModel([this](int r, int c, const QString &t) { return storeFee(true, r, c, t); },
-                                            m_specGrid);
+    m_specModel = new billing::FeeGridModel(
+        1, [this](int r, int c, const QString &t) { return storeFee(true, r, c, t); }, m_specGrid);
     m_specGrid->setModel(m_specModel);
     connect(m_specGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         if (i.column() == 0)
@@ -152,8 +152,12 @@ void frmZudurArorera::ConfigFeeGrid(bool special)
     }
     for (int k = 0; k < 5; ++k) {
         model->setColumnCaption(first + k, QString::fromLatin1(ranks[k]));
-        // A fee is at most 9,999.99.
-        WidenColumnFor(*grid, first + k, {FormatMoney(billing::kFeeMax)});
+        // A fee is typed up to 9,999.99; one stored from elsewhere may be
+        // larger, and shows whole too.
+        QStringList widest{AddThousandsCommas(FormatMoney(billing::kFeeMax))};
+        for (int r = 0; r < model->rowCount(); ++r)
+            widest << model->index(r, first + k).data(Qt::DisplayRole).toString();
+        WidenColumnFor(*grid, first + k, widest);
     }
     if (special) {
         model->setColumnCaption(0, QStringLiteral("Code"));

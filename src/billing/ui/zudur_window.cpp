@@ -298,8 +298,9 @@ void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
 
 void frmZudurArorera::fitNameColumns()
 {
-    // The name columns widen to the names on show (within reason), so a
-    // long name is read whole rather than cut.
+    // The name columns widen to the names on show (within reason: two first
+    // names of 20 letters each and a long last name), so a long name is
+    // read whole rather than cut.
     const QFontMetrics cells(m_list->font());
     // Names repeat down a list (families, couples): each is measured once.
     QHash<QString, int> measured;
@@ -312,7 +313,7 @@ void frmZudurArorera::fitNameColumns()
                 width = measured.insert(name, cells.horizontalAdvance(name) + 12);
             widest = std::max(widest, *width);
         }
-        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), std::min(widest, 260)));
+        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), std::min(widest, 320)));
     }
 }
 

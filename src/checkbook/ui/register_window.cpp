@@ -30,9 +30,11 @@
 #include "transactions/ui/split_dialog.h"
 
 #include <QAction>
+#include <QDate>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -209,12 +211,17 @@ void frmChkRegister::ConfigureChkGrid()
         1000, 45};
     for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
-    // Amounts and balances show whole up to the widest amount, dates in the
-    // locale's longest date text.
+    // Amounts and balances show whole up to the widest amount, dates (day,
+    // month's short name, two-digit year) at the widest of the locale's
+    // months (not the wider dates of four-digit years it does not show):
+    // what is left goes to the payee, category and note.
     for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit,
                   checkbook::RegisterModel::ColBalance})
         WidenColumnFor(*m_grid, c, {FormatBalance(WidestShownAmount(), false)});
-    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColDate, WidestDateTexts());
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << QLocale().toString(QDate(2024, month, 28), QStringLiteral("dd-MMM-yy")); // as the register shows them
+    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColDate, dates);
     m_grid->setColumnWidth(
         checkbook::RegisterModel::ColNumber,
         std::max(m_grid->columnWidth(checkbook::RegisterModel::ColNumber),

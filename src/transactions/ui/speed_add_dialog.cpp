@@ -274,8 +274,9 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     m_grid->setFont(font);
-    // The names share the room the other columns leave by what they need.
-    KeepColumnsSharedByNeed(*m_grid, {3, 4});
+    // The names (of the account and of its athletes) share the room the
+    // other columns leave by what they need.
+    KeepColumnsSharedByNeed(*m_grid, {3, 4, 7});
     layout->addWidget(m_grid, 1);
     ui::setEnterButton(*this);
 }
@@ -295,9 +296,10 @@ bool frmFamSpeedAdd::load()
     m_desc->setEditText(QString());
     m_loading = false;
     // The window is made wide enough for the names as the list has them.
-    const QList<int> needs = ColumnNeeds(*m_grid, {3, 4});
-    for (int i = 0; i < 2; ++i)
-        m_grid->setColumnWidth(3 + i, std::max(m_grid->columnWidth(3 + i), needs[i]));
+    const QList<int> named = {3, 4, 7};
+    const QList<int> needs = ColumnNeeds(*m_grid, named);
+    for (qsizetype i = 0; i < named.size(); ++i)
+        m_grid->setColumnWidth(named[i], std::max(m_grid->columnWidth(named[i]), needs[i]));
     fitToScreen();
     return ok;
 }
