@@ -431,7 +431,8 @@ TEST_P(HeavyReports, AnAccountRunOnToTheNextPageSaysSoAndPrintsItsBalancesOnce)
 {
     // Its balance (4,660.00), from 3,960.00 at its start and 70 postings of
     // 100.00 charged and 80.00 paid in turn; after the other accounts by
-    // name, with a name of a double word wider than its column's line.
+    // name, with a name of a double word wider than its column's line and a
+    // home phone as long as its field beside no office phone.
     const QString name = QStringLiteral("Cornelius Montgomery-Hawkesworthington");
     const QVariant balance = QVariant::fromValue(Money::fromCents(466000));
     const QVariant start = QVariant::fromValue(Money::fromCents(396000));
@@ -440,7 +441,7 @@ TEST_P(HeavyReports, AnAccountRunOnToTheNextPageSaysSoAndPrintsItsBalancesOnce)
                                             {"primary_lastname", QStringLiteral("Worthington-Smythe")},
                                             {"primary_firstname1", QStringLiteral("Cornelius")},
                                             {"primary_mailto", name},
-                                            {"primary_homephone", QStringLiteral("(555) 555-0100")},
+                                            {"primary_homephone", QStringLiteral("(503) 555-0199 x1234")},
                                             {"facility_abbr", QStringLiteral("MP")},
                                             {"start_date", Day},
                                             {"curbal_1", balance},

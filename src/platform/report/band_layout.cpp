@@ -13,6 +13,8 @@ namespace zt::report {
 namespace {
 
 const QString CutMark = QString(QChar(0x2026)); // an ellipsis ends a cut text
+// What a text that runs on over an empty place leaves before the next text.
+constexpr qreal CutRunOnGap = 4;
 
 } // namespace
 
@@ -50,6 +52,13 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
     };
     QList<Growth> growths;
     QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
+    struct Cut
+    {
+        LayoutItem item; // as placed
+        QString text;    // the whole text
+        qsizetype index; // its page item
+    };
+    QList<Cut> cuts; // single-line texts cut short
     for (const LayoutItem &item : b.items) {
         if (!m_values.test(item.visibleIf))
             continue;
@@ -94,6 +103,8 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         if (it.fit != LayoutItem::Wrap) {
             p.text = fitted.lines.value(0);
             p.rect = QRectF(it.x, it.y, w, h);
+            if (fitted.cut && (it.alignment & Qt::AlignLeft))
+                cuts.append({it, text, out.items.size()});
             shiftable.append({&item, out.items.size()});
             out.items.append(p);
             continue;
@@ -110,6 +121,40 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         }
         if (used > h)
             growths.append({it.y + h, used - h});
+    }
+    // A text cut short runs on over the places beside it that print nothing
+    // on this row (an empty phone number after it), up to the next text,
+    // upright rule or side of a frame on its line, as far as it needs.
+    for (const Cut &cut : cuts) {
+        const QRectF at = out.items[cut.index].rect;
+        qreal limit = bandWidth;
+        const auto bound = [&](qreal left, qreal right, qreal top, qreal bottom) {
+            if (top < at.bottom() - 0.01 && bottom > at.top() + 0.01 && right > at.right() + 0.01)
+                limit = std::min(limit, std::max(left, at.right()) - CutRunOnGap);
+        };
+        for (qsizetype i = 0; i < out.items.size(); ++i) {
+            const PageItem &o = out.items[i];
+            const QRectF r = o.rect.normalized();
+            if (i == cut.index)
+                continue;
+            if (o.kind == PageItem::Text && !o.text.trimmed().isEmpty())
+                bound(r.left(), r.right(), r.top(), r.bottom());
+            else if (o.kind == PageItem::Line && r.width() < 0.01)
+                bound(r.left(), r.left() + 0.02, r.top(), r.bottom());
+            else if (o.kind == PageItem::Box)
+                for (const qreal side : {r.left(), r.right()})
+                    bound(side, side + 0.02, r.top(), r.bottom());
+        }
+        if (limit <= at.right() + 0.01)
+            continue;
+        LayoutItem wider = cut.item;
+        wider.w = limit - at.left();
+        const FittedText fitted = fitText(L, wider, cut.text, bandWidth, maxHeight, m_measure);
+        const qreal need = m_measure.width({fitted.fontFamily, wider.bold}, fitted.pointSize, fitted.lines.value(0));
+        PageItem &p = out.items[cut.index];
+        p.text = fitted.lines.value(0);
+        p.pointSize = fitted.pointSize;
+        p.rect.setWidth(std::max(at.width(), std::min(wider.w, need + 0.5)));
     }
     qreal grownBy = 0;
     for (const Growth &g : growths)

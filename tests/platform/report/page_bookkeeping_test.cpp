@@ -381,6 +381,38 @@ TEST(SharedColumns, TextColumnsShareTheirLineByWhatTheWholeReportNeeds)
     }
 }
 
+TEST_F(FittedText, ACutTextRunsOnOverEmptyPlacesBesideItUpToTheNextText)
+{
+    // A home phone with an extension, cut in its column, beside an office
+    // phone that is empty on one row and not on the other, then an amount.
+    const Layout l = parseLayout(R"({
+      "page": { "size": "Letter", "margins": [36, 36, 36, 36] },
+      "tables": [ { "name": "RACCOUNT" } ], "main": "RACCOUNT",
+      "detail": { "height": 12, "items": [
+        { "type": "text", "x": 0, "w": 60, "text": "{home_phone}" },
+        { "type": "text", "x": 64, "w": 60, "text": "{off_phone}" },
+        { "type": "text", "x": 128, "w": 60, "align": "right", "text": "{curbal_1:money}" } ] }
+    })");
+    const QString phone = QStringLiteral("(503) 555-0199 x1234");
+    ReportData d;
+    for (const QString &office : {QString(), QStringLiteral("555-0100")}) {
+        Record r;
+        r.set("home_phone", phone);
+        r.set("off_phone", office);
+        r.set("curbal_1", QVariant::fromValue(Money::fromCents(12500)));
+        d.rows.append(r);
+    }
+    const QStringList t = renderReport(l, d).pages.value(0).texts();
+    ASSERT_EQ(t.size(), 6);
+    EXPECT_EQ(t[0], phone); // whole, over the empty office phone
+    EXPECT_EQ(t[2], "125.00");
+    EXPECT_TRUE(t[3].endsWith(QChar(0x2026))); // cut where the office phone prints
+    EXPECT_EQ(t[4], "555-0100");
+    const QList<PageItem> items = itemsOf(renderReport(l, d));
+    EXPECT_LE(items[0].rect.right(), items[2].rect.left() - 3);
+    EXPECT_LE(measure.width({"DejaVu Sans", false}, items[0].pointSize, items[0].text), items[0].rect.width() + 0.01);
+}
+
 // A 3 x 10 sheet of 1-inch labels on a page with half-inch margins and a
 // heading that fits the top margin.
 const char *LabelLayout = R"({
