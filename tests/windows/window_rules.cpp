@@ -316,6 +316,10 @@ QStringList clippedTexts(QWidget &window)
             const QVariant ownFont = header->model()->headerData(i, Qt::Horizontal, Qt::FontRole);
             if (ownFont.canConvert<QFont>())
                 font = ownFont.value<QFont>();
+            // A header that highlights its sections draws the heading of the
+            // column with the current cell in bold: it must fit so too.
+            if (header->highlightSections())
+                font.setBold(true);
             const QString where = QStringLiteral("%1 heading").arg(nameOf(header->parentWidget()));
             const int need = textWidth(QFontMetrics(font), text) + margin;
             if (need > header->sectionSize(i))

@@ -26,7 +26,8 @@ inline constexpr char kVisibleCharsProperty[] = "visibleChars";
 QStringList placementProblems(QWidget &window, const QRect &available);
 
 // Labels, buttons, check boxes, group titles, tab captions, grid headings
-// and the window's title wider (or taller) than the space they get; labels
+// (in bold where the grid highlights the current column's heading) and the
+// window's title wider (or taller) than the space they get; labels
 // whose text runs on past the edge of the window (or of a container) that
 // shows them; read-only boxes whose text does not fit.
 QStringList clippedTexts(QWidget &window);

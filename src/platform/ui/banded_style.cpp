@@ -1,6 +1,7 @@
 #include "platform/ui/banded_style.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyleFactory>
@@ -45,6 +46,13 @@ template <typename Paint> void inBands(QPainter *painter, const QRect &rect, con
 BandedStyle::BandedStyle(QStyle *base, const QString &baseName) : QProxyStyle(base)
 {
     setObjectName(baseName);
+}
+
+void BandedStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *header = qobject_cast<QHeaderView *>(widget))
+        header->setHighlightSections(false);
 }
 
 void BandedStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

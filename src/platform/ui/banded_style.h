@@ -1,6 +1,6 @@
 #pragma once
 // The program's style: the platform's own, with tall frames painted in
-// bands.
+// bands and grid headings that never turn bold.
 //
 // The raster engine hands each fill or line of more than about a hundred
 // rows to a pool of threads in pieces and waits for them. For a window's
@@ -24,6 +24,12 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+
+    // Grid headings keep their caption's weight whichever column holds the
+    // current cell: a heading drawn bold for the current column would not fit
+    // the column sized for its caption.
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override;
 };
 
 // Puts the program's style in place of the application's, once the
