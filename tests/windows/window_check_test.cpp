@@ -884,10 +884,8 @@ TEST_F(WindowCheck, HelpDirectionsLeadToTheirWindows)
 {
     startWithNewClub();
     fillClub();
-    modals.stop();
+    showMainWindow();
     ui::ScopedPrompter answering(looking);
-    window->showMaximized();
-    settle();
     // A swimming club registered with the national body: every menu item is
     // on, also after a road that opens the club again.
     const QString club = gDBPath;
