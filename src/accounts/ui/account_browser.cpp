@@ -14,6 +14,7 @@
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
@@ -521,6 +522,10 @@ void frmFamily::Form_Load()
         connect(m_familyModel, &KeyedQueryModel::settled, this, &frmFamily::finishOpening, Qt::SingleShotConnection);
     else
         GetFamilies(false);
+    // The account list takes the keys as the window appears, once its rows
+    // are in; the part of it that shows the current column has the focus.
+    FocusList(
+        *m_familyGrid->frozenView(), [this] { m_familyModel->settle(); }, HomeEndKeys::WindowsOwn);
 }
 
 void frmFamily::finishOpening()

@@ -484,17 +484,18 @@ QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
 
 void registerAccountWindows()
 {
-    registerWindow(
-        {QStringLiteral("frmFamily"), [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); }, {}});
+    registerWindow({.key = QStringLiteral("frmFamily"),
+                    .open = [](frmMDI &frame) -> QWidget * { return ShowAccountBrowser(frame); },
+                    .list = QStringLiteral("TDBGridFamily")});
     // The transactions view, with the account's balance line under the list.
-    registerWindow({QStringLiteral("frmFamily.transactions"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmFamily.transactions"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         frmFamily *browser = ShowAccountBrowser(frame);
                         if (browser)
                             browser->SwitchView(1);
                         return browser;
                     },
-                    {}});
+                    .list = QStringLiteral("TDBGridFamily")});
     registerWindow(
         {QStringLiteral("frmFamAddEdit.add"), [](frmMDI &frame) { return openAccountEditor(frame, false); }, {}});
     registerWindow(

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/dialog_buttons.h"
@@ -116,6 +117,7 @@ frmQuickBillChargeList::frmQuickBillChargeList(QWidget *parent) : QDialog(parent
             [this] { RunHandler(QStringLiteral("frmQuickBillChargeList.CreateReport"), [this] { CreateReport(); }); });
     resize(TwipsToPixels(10065), 520);
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 void frmQuickBillChargeList::prepare()

@@ -19,6 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
@@ -151,6 +152,8 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     ui::setEnterButton(*this);
     // Enter in a code list goes on to the next control.
     ui::InstallEnterMovesFocus({m_facility, m_tab[0].code, m_tab[1].code, m_tab[2].code, m_feeGroup});
+    // The list takes the keys as the window appears, once its rows are in.
+    FocusList(*m_list, [this] { m_listModel->settle(); });
 }
 
 frmZudurArorera::~frmZudurArorera() = default;
@@ -450,12 +453,11 @@ void RegisterBillingCommands()
 
     // Both windows join the window check; the posting list shows a sample
     // line of each kind, for neighbouring accounts of the widest numbers.
-    registerWindow({QStringLiteral("frmZudurArorera"),
-                    [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
-                    {},
-                    true});
-    registerWindow({QStringLiteral("frmQuickBillChargeList"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmZudurArorera"),
+                    .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
+                    .list = QStringLiteral("TDBGridFamily")});
+    registerWindow({.key = QStringLiteral("frmQuickBillChargeList"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         static GridArray sample(1, 2, 0, 9);
                         const QStringList a = {"1234567", "100.00", "Abernathy-Whitcombe, Maximilian  12",
                                                "AG",      "STD",    " "};
@@ -470,8 +472,8 @@ void RegisterBillingCommands()
                         d->prepare();
                         return d;
                     },
-                    {},
-                    false});
+                    .escCloses = false,
+                    .list = QStringLiteral("TDBGridList")});
 }
 
 } // namespace zt

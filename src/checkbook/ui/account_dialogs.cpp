@@ -4,6 +4,7 @@
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -186,7 +187,7 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     GetAccts();
     ui::setEnterButton(*this);
     // The list takes Enter, Home and End as the window opens.
-    m_grid->setFocus();
+    FocusList(*m_grid);
 }
 
 bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)
@@ -196,17 +197,11 @@ bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & ~Qt::KeypadModifier)
         return QDialog::eventFilter(watched, event);
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: PickAcct(); return true;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        // The first or the last account, not the first or last cell of the row.
-        if (m_grid->rowCount() > 0)
-            m_grid->selectRow(key->key() == Qt::Key_Home ? 0 : m_grid->rowCount() - 1);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        PickAcct();
         return true;
-    default: return QDialog::eventFilter(watched, event);
     }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmChkAccount::GetAccts()

@@ -32,21 +32,22 @@ qint32 firstAccount()
 void registerCheckbookWindows()
 {
     registerWindow(
-        {QStringLiteral("frmChkAccount"),
-         [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr; },
-         {}});
+        {.key = QStringLiteral("frmChkAccount"),
+         .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr; },
+         .list = QStringLiteral("TDBGridAcct"),
+         .listEnterOpens = true});
     registerWindow(
         {QStringLiteral("frmChkAccountAddEdit.add"),
          [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccountAddEdit(*gDataDB, 0, &frame) : nullptr; },
          {}});
-    registerWindow({QStringLiteral("frmChkRegister"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmChkRegister"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         if (!acct)
                             return nullptr;
                         return OpenCheckbookRegister(frame, acct);
                     },
-                    {}});
+                    .list = QStringLiteral("TDBGridChk")});
     registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
@@ -62,12 +63,13 @@ void registerCheckbookWindows()
                                     : nullptr;
                     },
                     {}});
-    registerWindow({QStringLiteral("frmChkMemList"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmChkMemList"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         return acct ? new frmChkMemList(*gDataDB, acct, true, &frame) : nullptr;
                     },
-                    {}});
+                    .list = QStringLiteral("TDBGridChk"),
+                    .listEnterOpens = true});
     registerWindow({QStringLiteral("frmChkMemListAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
@@ -89,8 +91,8 @@ void registerCheckbookWindows()
                     },
                     {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
                      QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
-    registerWindow({QStringLiteral("frmChkReconcileList"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmChkReconcileList"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
                         if (!acct)
                             return nullptr;
@@ -100,7 +102,7 @@ void registerCheckbookWindows()
                         return new frmChkReconcileList(*gDataDB, rec, Money(), Money(), acct, QDate::currentDate(),
                                                        &frame);
                     },
-                    {}});
+                    .list = QStringLiteral("TDBGridRec")});
     registerWindow({QStringLiteral("frmChkDailyDeposit"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();

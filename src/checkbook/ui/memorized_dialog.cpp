@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/row_image.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
@@ -109,6 +110,7 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     resize(800, 420);
     GetTrans();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 qint32 frmChkMemList::MemPtr() const

@@ -5,6 +5,7 @@
 #include "core/selection_grids.h"
 #include "platform/array/xarray_sort.h"
 #include "platform/db/statement.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -157,6 +158,7 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Mon
     resize(760, 560);
     CalcReconcileTotals();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 bool frmChkReconcileList::eventFilter(QObject *watched, QEvent *event)

@@ -16,6 +16,7 @@
 #include "core/widest_values.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/column_fit.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/modal.h"
@@ -165,6 +166,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
 
     GetTrans(true);
     gLastCheckNumber = checkbook::GetLastCheckNumber(club, acctNo);
+    FocusList(*m_grid);
 }
 
 frmChkRegister::~frmChkRegister()

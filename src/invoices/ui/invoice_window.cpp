@@ -20,6 +20,7 @@
 #include "platform/db/database.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/keyed_query_model.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
@@ -424,6 +425,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
         PaintWhenRead(*m_grid, m_model, &KeyedQueryModel::settled);
     m_loading = false;
     ui::setEnterButton(*this);
+    // The list takes the keys as the window appears, once its rows are in.
+    FocusList(*m_grid, [this] { m_model->settle(); });
 }
 
 void frmRptInvoices::buildGrid()
@@ -697,9 +700,10 @@ void RegisterInvoiceCommands()
     commandRegistry().setHandler(CommandId::HistoryReport, [](const CommandContext &c) {
         PrintAccountReport(c.account ? c.account : gCurAccount, kStatementHistory);
     });
-    registerWindow({QStringLiteral("frmRptInvoices"),
-                    [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
-                    {}});
+    registerWindow(
+        {.key = QStringLiteral("frmRptInvoices"),
+         .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
+         .list = QStringLiteral("TDBGridFamily")});
 }
 
 } // namespace zt

@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
 #include "platform/ui/dialog_buttons.h"
@@ -71,7 +72,6 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->verticalHeader()->hide();
-    m_grid->installEventFilter(this);
     m_model = new GridArrayModel(this);
     m_grid->setModel(m_model);
     topLayout->addWidget(m_caption);
@@ -109,6 +109,7 @@ frmRegBrowse::frmRegBrowse(QWidget *parent) : QDialog(parent)
         screen ? screen->availableGeometry().height() - TwipsToPixels(75) - windowFrame : TwipsToPixels(6780);
     resize(width, height);
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 int frmRegBrowse::columnWidth(int column) const
@@ -147,23 +148,6 @@ bool frmRegBrowse::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         ConfigureRegGrid();
     return QDialog::event(event);
-}
-
-bool frmRegBrowse::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int rows = m_model->rowCount();
-        if (rows > 0 && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
-            && key->modifiers() == Qt::NoModifier) {
-            const int row = key->key() == Qt::Key_Home ? 0 : rows - 1;
-            const int column = std::max(0, m_grid->currentIndex().column());
-            m_grid->setCurrentIndex(m_model->index(row, column));
-            m_grid->scrollTo(m_model->index(row, column));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmRegBrowse::done(int result)
@@ -224,8 +208,8 @@ void RegisterRegistrationCheckCommands()
                     {},
                     true});
     // The browser over a small list, as the browse button shows it.
-    registerWindow({QStringLiteral("frmRegBrowse"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmRegBrowse"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         static GridArray sample;
                         sample.redim(0, 3, 0, kRegColumns - 1);
                         // clang-format off
@@ -244,8 +228,7 @@ void RegisterRegistrationCheckCommands()
                             QStringLiteral("USA Swimming Registration List, 03/15/2025 - SWIMS Version 2.1"));
                         return browser;
                     },
-                    {},
-                    true});
+                    .list = QStringLiteral("TDBGridReg")});
 }
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "settings/ui/facility_setup_window.h"
 
+#include "platform/grid/list_focus.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "shell/ui/form_helpers.h"
@@ -140,6 +141,7 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         m_loaded.entryFeeRowDefaulted = true;
     }
     m_loading = false;
+    FocusList(*m_facilityGrid);
 }
 
 QHBoxLayout *frmFacilitySetup::buildFacilityList()

@@ -50,9 +50,9 @@ void registerSettingsWindows()
         {QStringLiteral("frmReptPref"), [](frmMDI &frame) -> QWidget * { return new frmReptPref(&frame); }, {}});
     registerWindow(
         {QStringLiteral("frmDirectories"), [](frmMDI &frame) -> QWidget * { return new frmDirectories(&frame); }, {}});
-    registerWindow({QStringLiteral("frmFacilitySetup"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFacilitySetup(&frame); },
-                    {}});
+    registerWindow({.key = QStringLiteral("frmFacilitySetup"),
+                    .open = [](frmMDI &frame) -> QWidget * { return new frmFacilitySetup(&frame); },
+                    .list = QStringLiteral("TDBGridFacility")});
     registerWindow({QStringLiteral("frmFacilityAddEdit.addFacility"),
                     [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), false); },
                     {}});

@@ -5,6 +5,7 @@
 #include "core/error_guard.h"
 #include "languages/translation_db.h"
 #include "platform/db/row_image.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -121,6 +122,7 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     m_sort = categorySortClause(catType, 0);
     GetCodes();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 void frmInvSubCat::GetCodes(qint64 keepKey)

@@ -7,6 +7,7 @@
 #include "platform/db/case_fold.h"
 #include "platform/db/db_error.h"
 #include "platform/db/row_image.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -150,6 +151,7 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
     if (!gFavorite.isEmpty())
         ShowFavorite();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 void frmFav::ConfigureFavoriteGrid()

@@ -4,6 +4,7 @@
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "platform/db/row_image.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -119,6 +120,7 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     m_types[5]->setChecked(true);
     m_types[5]->blockSignals(false);
     GetCodes();
+    FocusList(*m_grid);
 }
 
 void frmCodes::ShowInfo()

@@ -4,6 +4,7 @@
 #include "core/social_security.h"
 #include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
+#include "platform/grid/list_focus.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/form_support.h"
@@ -127,6 +128,7 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     InstallWindowKeys(this, [this] { reject(); });
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 frmZTGroupsSelect::~frmZTGroupsSelect()

@@ -7,6 +7,7 @@
 #include "languages/translation_db.h"
 #include "platform/db/db_error.h"
 #include "platform/db/row_image.h"
+#include "platform/grid/list_focus.h"
 #include "platform/grid/list_grid.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
@@ -159,6 +160,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     if (currentValue() > 0)
         ShowFavorite(currentValue());
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 qint32 &frmInvMessage::currentValue() const

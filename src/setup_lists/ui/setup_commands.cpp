@@ -21,7 +21,9 @@ namespace {
 void registerSetupListWindows()
 {
     const auto listWindow = [](const QString &key, const QString &catType) {
-        registerWindow({key, [catType](frmMDI &) -> QWidget * { return new frmInvSubCat(catType); }, {}});
+        registerWindow({.key = key,
+                        .open = [catType](frmMDI &) -> QWidget * { return new frmInvSubCat(catType); },
+                        .list = QStringLiteral("TDBGridInvSubCodes")});
     };
     listWindow(QStringLiteral("frmInvSubCat.invoice"), QStringLiteral("I"));
     listWindow(QStringLiteral("frmInvSubCat.checkbook"), QStringLiteral("C"));
@@ -36,21 +38,27 @@ void registerSetupListWindows()
                                                        QStringLiteral("Rental"), true);
                     },
                     {}});
-    registerWindow({QStringLiteral("frmCodes"), [](frmMDI &) -> QWidget * { return new frmCodes; }, {}});
+    registerWindow({.key = QStringLiteral("frmCodes"),
+                    .open = [](frmMDI &) -> QWidget * { return new frmCodes; },
+                    .list = QStringLiteral("TDBGCodes")});
     registerWindow(
         {QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * { return new frmCodMt(false, {}, {}); }, {}});
-    registerWindow({QStringLiteral("frmFav"), [](frmMDI &) -> QWidget * { return new frmFav; }, {}});
-    registerWindow(
-        {QStringLiteral("frmInvMessage.print"), [](frmMDI &) -> QWidget * { return new frmInvMessage(false); }, {}});
-    registerWindow(
-        {QStringLiteral("frmInvMessage.email"), [](frmMDI &) -> QWidget * { return new frmInvMessage(true); }, {}});
+    registerWindow({.key = QStringLiteral("frmFav"),
+                    .open = [](frmMDI &) -> QWidget * { return new frmFav; },
+                    .list = QStringLiteral("TDBGFav")});
+    registerWindow({.key = QStringLiteral("frmInvMessage.print"),
+                    .open = [](frmMDI &) -> QWidget * { return new frmInvMessage(false); },
+                    .list = QStringLiteral("TDBGridMsg")});
+    registerWindow({.key = QStringLiteral("frmInvMessage.email"),
+                    .open = [](frmMDI &) -> QWidget * { return new frmInvMessage(true); },
+                    .list = QStringLiteral("TDBGridMsg")});
     // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
     registerWindow({QStringLiteral("frmAgeGroups"),
                     [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
                     {},
                     true});
-    registerWindow({QStringLiteral("frmZTGroupsSelect"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmZTGroupsSelect"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
                         const db::ResultSet codes = gDataDB->select(
@@ -67,7 +75,7 @@ void registerSetupListWindows()
                         picker->setGrpArray(rows);
                         return picker;
                     },
-                    {}});
+                    .list = QStringLiteral("TDBGridGrp")});
 }
 
 } // namespace

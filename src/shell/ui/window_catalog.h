@@ -28,7 +28,7 @@ struct WindowEntry
     std::function<QWidget *(frmMDI &frame)> open;
     // Controls whose place in the Tab order is set on purpose against the
     // reading order (the control's object name).
-    QStringList tabOrderExceptions;
+    QStringList tabOrderExceptions = {};
     // Whether Esc closes the dialog: it does unless the window gives the key
     // another meaning.
     bool escCloses = true;
@@ -36,6 +36,14 @@ struct WindowEntry
     // presses, where the window names one; empty where Enter presses no
     // button, which is so in most windows.
     QString enterPresses = {};
+    // The list (its object name) that the window centres on: the window
+    // opens with it focused, so the arrows, Page Up and Page Down, Home, End
+    // and Enter act on it at once. Empty where the window centres on no list.
+    QString list = {};
+    // Whether Enter in that list opens its current row (a window over it,
+    // or the window closes with the row chosen); else Enter there does
+    // nothing.
+    bool listEnterOpens = false;
 };
 
 // Adds `entry` to the catalog, replacing an entry with the same key.

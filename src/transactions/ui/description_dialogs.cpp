@@ -3,6 +3,7 @@
 #include "core/connections.h"
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
@@ -109,6 +110,7 @@ frmFamilySetupTranDesc::frmFamilySetupTranDesc(QWidget *parent) : QDialog(parent
     PlaceForm(*this, 0.15f, 0.15f);
     LoadDescriptionList();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 void frmFamilySetupTranDesc::LoadDescriptionList()

@@ -7,6 +7,7 @@
 #include "core/money_text.h"
 #include "core/widest_values.h"
 #include "platform/grid/column_fit.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -216,6 +217,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     layout->addWidget(m_grid, 1);
     resize(900, 600);
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 bool frmFamGlobalTranDelete::load()

@@ -151,8 +151,8 @@ void registerTransactionWindows()
                     {}});
     registerWindow(
         {QStringLiteral("frmFamGlobal"), [](frmMDI &frame) -> QWidget * { return new frmFamGlobal(&frame); }, {}});
-    registerWindow({QStringLiteral("frmFamGlobalTranDelete"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmFamGlobalTranDelete"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         auto *d = new frmFamGlobalTranDelete(&frame);
                         if (!d->load()) {
                             delete d;
@@ -160,10 +160,10 @@ void registerTransactionWindows()
                         }
                         return d;
                     },
-                    {}});
-    registerWindow({QStringLiteral("frmFamilySetupTranDesc"),
-                    [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDesc(&frame); },
-                    {}});
+                    .list = QStringLiteral("TDBGridTran")});
+    registerWindow({.key = QStringLiteral("frmFamilySetupTranDesc"),
+                    .open = [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDesc(&frame); },
+                    .list = QStringLiteral("TDBGridDesc")});
     registerWindow(
         {QStringLiteral("frmFamilySetupTranDescEdit"),
          [](frmMDI &frame) -> QWidget * { return new frmFamilySetupTranDescEdit(true, QStringLiteral(" "), &frame); },

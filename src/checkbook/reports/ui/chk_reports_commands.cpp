@@ -37,8 +37,8 @@ void RegisterCheckbookReportCommands()
     // The payroll tab's employee picker over the first account's payees,
     // saving what its OK takes as the form does.
     registerWindow(
-        {QStringLiteral("frmZTGroupsSelect.employees"),
-         [](frmMDI &frame) -> QWidget * {
+        {.key = QStringLiteral("frmZTGroupsSelect.employees"),
+         .open = [](frmMDI &frame) -> QWidget * {
              if (!gDataDB)
                  return nullptr;
              const qint32 acct =
@@ -49,7 +49,7 @@ void RegisterCheckbookReportCommands()
                                                                     checkbook::CreatePayrollSubCats()),
                                       &frame);
          },
-         {}});
+         .list = QStringLiteral("TDBGridGrp")});
     commandRegistry().setHandler(CommandId::CheckbookReports, [](const CommandContext &c) {
         if (!gDataDB)
             return;

@@ -76,15 +76,15 @@ void RegisterOnlineRegistrationCommands()
          false,
          // Enter in the log-in view starts the download.
          QStringLiteral("cmdDownload_1")});
-    registerWindow({QStringLiteral("frmOnlineRegistrationActive.registrants"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmOnlineRegistrationActive.registrants"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         auto *form =
                             new online::frmOnlineRegistrationActive(std::make_unique<SampleDownloads>(), &frame);
                         form->ShowSampleRegistrants();
                         return form;
                     },
-                    {},
-                    false});
+                    .escCloses = false,
+                    .list = QStringLiteral("TDBGridReg")});
 }
 
 } // namespace zt

@@ -5,6 +5,7 @@
 #include "core/session_state.h"
 #include "core/widest_values.h"
 #include "platform/grid/column_fit.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -570,7 +571,7 @@ void frmOnlineRegistrationActive::showRegistrantView()
     // "Exist" ticks at the right stay in sight.
     setView(View::Registrants);
     TDBGridReg_HeaderClick(GridLastName);
-    m_table->setFocus();
+    FocusList(*m_table);
 }
 
 void frmOnlineRegistrationActive::TDBGridReg_HeaderClick(int column)

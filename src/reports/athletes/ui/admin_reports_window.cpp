@@ -773,8 +773,8 @@ void RegisterAthleteReportCommands()
                     {},
                     true});
     // The label selection over a few labels of the open club.
-    registerWindow({QStringLiteral("frmRptAthLabelsSelect"),
-                    [](frmMDI &frame) -> QWidget * {
+    registerWindow({.key = QStringLiteral("frmRptAthLabelsSelect"),
+                    .open = [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB || !gRptDB)
                             return nullptr;
                         AccountReportRequest labels;
@@ -782,8 +782,7 @@ void RegisterAthleteReportCommands()
                         GetAccountsForReports(*gDataDB, *gRptDB, {}, labels);
                         return new frmRptAthLabelsSelect(*gRptDB, &frame);
                     },
-                    {},
-                    true});
+                    .list = QStringLiteral("TDBGridLabel")});
 }
 
 } // namespace zt

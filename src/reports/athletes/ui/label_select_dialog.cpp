@@ -1,6 +1,7 @@
 #include "reports/athletes/ui/label_select_dialog.h"
 
 #include "platform/db/database.h"
+#include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "reports/athletes/label_filters.h"
@@ -70,6 +71,7 @@ frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent
     InstallWindowKeys(this, [this] { close(); });
     load();
     ui::setEnterButton(*this);
+    FocusList(*m_grid);
 }
 
 void frmRptAthLabelsSelect::load()

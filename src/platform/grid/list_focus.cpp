@@ -1,0 +1,77 @@
+#include "platform/grid/list_focus.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+
+namespace zt {
+
+namespace {
+
+// The first column of `view` that shows, for a list with no current cell.
+int firstShownColumn(const QAbstractItemView &view)
+{
+    if (const auto *table = qobject_cast<const QTableView *>(&view)) {
+        const QHeaderView *header = table->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column))
+                return column;
+        }
+    }
+    return 0;
+}
+
+class ListKeys final : public QObject
+{
+public:
+    ListKeys(QAbstractItemView &view, std::function<void()> waitForRows, HomeEndKeys homeEnd)
+        : QObject(&view), m_view(view), m_waitForRows(std::move(waitForRows)), m_homeEnd(homeEnd)
+    {
+        view.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_view || event->type() != QEvent::KeyPress)
+            return false;
+        if (m_waitForRows)
+            m_waitForRows();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_homeEnd != HomeEndKeys::FirstAndLastRow || (key->key() != Qt::Key_Home && key->key() != Qt::Key_End)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QAbstractItemModel *model = m_view.model();
+        const int rows = model ? model->rowCount(m_view.rootIndex()) : 0;
+        if (rows > 0) {
+            const QModelIndex current = m_view.currentIndex();
+            const int column = current.isValid() ? current.column() : firstShownColumn(m_view);
+            const QModelIndex to =
+                model->index(key->key() == Qt::Key_Home ? 0 : rows - 1, column, m_view.rootIndex());
+            m_view.setCurrentIndex(to);
+            m_view.scrollTo(to);
+        }
+        return true;
+    }
+
+private:
+    QAbstractItemView &m_view;
+    std::function<void()> m_waitForRows;
+    HomeEndKeys m_homeEnd;
+};
+
+} // namespace
+
+void FocusList(QAbstractItemView &view, std::function<void()> waitForRows, HomeEndKeys homeEnd)
+{
+    // A list given the keys again (its window built anew) keeps one handler.
+    const QObjectList children = view.children();
+    for (QObject *child : children)
+        if (dynamic_cast<ListKeys *>(child))
+            delete child;
+    new ListKeys(view, std::move(waitForRows), homeEnd);
+    view.setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace zt
