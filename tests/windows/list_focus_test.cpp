@@ -144,10 +144,10 @@ protected:
         for (const char *payee : {"Harbour Pool Rentals", "Lane Line Supply", "Coaches Association"}) {
             club.execute(QStringLiteral("INSERT INTO ChkMemorizedTran (acct_no, check_desc) VALUES (?, ?)"),
                          {account, QString::fromLatin1(payee)});
-            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_desc, debit_amount) "
-                                        "VALUES (?, ?, ?, ?)"),
-                         {account, QDate(2024, 9, 2), QString::fromLatin1(payee),
-                          QVariant::fromValue(Money::fromCents(4500))});
+            club.execute(
+                QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_desc, debit_amount) "
+                               "VALUES (?, ?, ?, ?)"),
+                {account, QDate(2024, 9, 2), QString::fromLatin1(payee), QVariant::fromValue(Money::fromCents(4500))});
             // Paid as a salary: the payee is an employee of the payroll list.
             club.execute(
                 QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, cat_ptr, sub_ptr) SELECT ?, "

@@ -47,8 +47,7 @@ public:
         if (rows > 0) {
             const QModelIndex current = m_view.currentIndex();
             const int column = current.isValid() ? current.column() : firstShownColumn(m_view);
-            const QModelIndex to =
-                model->index(key->key() == Qt::Key_Home ? 0 : rows - 1, column, m_view.rootIndex());
+            const QModelIndex to = model->index(key->key() == Qt::Key_Home ? 0 : rows - 1, column, m_view.rootIndex());
             m_view.setCurrentIndex(to);
             m_view.scrollTo(to);
         }
