@@ -322,6 +322,10 @@ TEST_F(CatalogListFocus, AKeyPressedWhileTheListIsReadActsOnItsRows)
         settle();
         const int standing = untouched.list->currentIndex().row();
         const int rows = untouched.list->model()->rowCount(untouched.list->rootIndex());
+        // Its rows in, the list stands on one of them, however fast they came.
+        if (rows > 0) {
+            EXPECT_GE(standing, 0) << "the list stands on no row once its rows are in";
+        }
         closeOpened(untouched);
         window->SetPictureVisible(true);
         looking.asked.clear();

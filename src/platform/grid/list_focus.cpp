@@ -30,14 +30,35 @@ public:
         : QObject(&view), m_view(view), m_waitForRows(std::move(waitForRows)), m_homeEnd(homeEnd)
     {
         view.installEventFilter(this);
+        if (QAbstractItemModel *model = view.model()) {
+            connect(model, &QAbstractItemModel::modelReset, this, &ListKeys::standOnARow);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &ListKeys::standOnARow);
+        }
+    }
+
+    // A list that had the focus before it had rows stands on its first row
+    // once they are in, as a list given the focus with its rows does: where
+    // a list stands, and so where Down takes it, does not hang on how fast
+    // its rows were read.
+    void standOnARow()
+    {
+        if (!m_view.hasFocus() || m_view.currentIndex().isValid() || !m_view.selectionModel())
+            return;
+        QAbstractItemModel *model = m_view.model();
+        if (!model || model->rowCount(m_view.rootIndex()) == 0)
+            return;
+        m_view.selectionModel()->setCurrentIndex(model->index(0, firstShownColumn(m_view), m_view.rootIndex()),
+                                                 QItemSelectionModel::NoUpdate);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != &m_view || event->type() != QEvent::KeyPress)
             return false;
-        if (m_waitForRows)
+        if (m_waitForRows) {
             m_waitForRows();
+            standOnARow();
+        }
         const auto *key = static_cast<QKeyEvent *>(event);
         if (m_homeEnd != HomeEndKeys::FirstAndLastRow || (key->key() != Qt::Key_Home && key->key() != Qt::Key_End)
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
