@@ -4,6 +4,7 @@
 #include "core/ethnicity_codes.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
@@ -19,6 +20,13 @@ namespace {
 
 const QStringList kRegistrationFields = {
     "ath_no",       "family_no",    "last_name",     "first_name",    "initial",     "middle_name",
+    "citizen_of",   "batch_no",     "reg_date",      "seasonal_code", "is_FinaFed",  "FinaFedCntry",
+    "FINACompeted", "NRCDX_status", "ethnic_choice", "is_blind",      "is_deaf",     "has_physicaldisab",
+    "is_cognitive", "USSDonation",  "USSNewsLetter", "RegEMail",      "HSGrad_Year",
+};
+
+// The fields the form writes, and the batch number that its save decides on.
+const QStringList kWrittenFields = {
     "citizen_of",   "batch_no",     "reg_date",      "seasonal_code", "is_FinaFed",  "FinaFedCntry",
     "FINACompeted", "NRCDX_status", "ethnic_choice", "is_blind",      "is_deaf",     "has_physicaldisab",
     "is_cognitive", "USSDonation",  "USSNewsLetter", "RegEMail",      "HSGrad_Year",
@@ -102,6 +110,17 @@ std::optional<QVariantMap> ReadRegistrationRow(db::Database &club, qint32 athNo)
     for (int c = 0; c < set.columns.size(); ++c)
         row.insert(set.columns.at(c).toLower(), set.rows.first().at(c));
     return row;
+}
+
+db::RowImage ReadRegistrationImage(db::Database &club, qint32 athNo)
+{
+    QStringList quoted;
+    for (const QString &f : kWrittenFields)
+        quoted.append(db::quoteIdent(f));
+    db::RowImage image;
+    image.take(club, QStringLiteral("SELECT %1 FROM athletezt WHERE ath_no = ?").arg(quoted.join(QStringLiteral(", "))),
+               {athNo});
+    return image;
 }
 
 QString RegistrationHeading(const QVariantMap &row)
@@ -238,17 +257,31 @@ bool GraduationYearValid(const QString &text, int currentYear)
     return !(v > 0 && (v < 1980 || v > currentYear + 20));
 }
 
-SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch)
+SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch,
+                             const db::RowImage *loaded)
 {
     ErrorGuard guard(QStringLiteral("frmRegis.cmdSave"));
     std::optional<QVariantMap> stored;
     std::unique_ptr<db::Transaction> tx;
+    std::optional<SaveOutcome> elsewhere;
     guard.step([&] {
         tx = std::make_unique<db::Transaction>(club);
+        // Inside the save's transaction, so that nothing lands between the
+        // check and the writes.
+        if (loaded) {
+            try {
+                loaded->check(club);
+            } catch (const db::RowChangedError &e) {
+                elsewhere = e.gone() ? SaveOutcome::Gone : SaveOutcome::Changed;
+                return;
+            }
+        }
         stored = ReadRegistrationRow(club, athNo);
         if (!stored)
             throw db::DbError(3021, QStringLiteral("No current record."));
     });
+    if (elsewhere)
+        return *elsewhere; // the transaction rolls back: nothing is stored
     if (guard.abandoned())
         return SaveOutcome::Abandoned;
     if (!stored)

@@ -12,7 +12,8 @@
 
 namespace zt::db {
 class Database;
-}
+class RowImage;
+} // namespace zt::db
 
 namespace zt::registration {
 
@@ -69,6 +70,10 @@ RegistrationDefaults ReadRegistrationDefaults(db::Database &club, const QDate &t
 // The registration fields of athlete `athNo` (names in lower case), or
 // nothing when there is no such athlete. Throws DbError.
 std::optional<QVariantMap> ReadRegistrationRow(db::Database &club, qint32 athNo);
+// The registration fields of athlete `athNo` as the form loaded them, for
+// the save's check that no other workstation (a status update, a
+// registration export, another form) has changed them since. Throws DbError.
+db::RowImage ReadRegistrationImage(db::Database &club, qint32 athNo);
 
 // "Last, First Middle" (the initial when the middle name is blank).
 QString RegistrationHeading(const QVariantMap &row);
@@ -108,13 +113,17 @@ inline const QString kBatchQuestion = QStringLiteral("Renew Registration batch t
 // Writes the entries into the athlete row, field by field in one
 // transaction, with the error protocol under "frmRegis.cmdSave" (retry a
 // field, skip it, or abandon: nothing is stored). `resetBatch` sets a batch
-// number above 0 back to 0.
+// number above 0 back to 0. With `loaded` (what the form showed), a row whose
+// registration fields were changed or that was deleted since is not written.
 enum class SaveOutcome {
     Saved,
     NotSaved,  // a failed step was passed over and the row could not be stored
     Abandoned, // the user abandoned after an error: nothing is stored
+    Changed,   // another workstation changed the registration since it was loaded: nothing is stored
+    Gone,      // another workstation deleted the athlete since it was loaded: nothing is stored
 };
-SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch);
+SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch,
+                             const db::RowImage *loaded = nullptr);
 
 // The e-mail address of option 0 to 4 of the family e-mail choice (the
 // athlete's own, then the account's four); empty for option 5 or when the

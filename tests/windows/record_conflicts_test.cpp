@@ -5,12 +5,28 @@
 // writes nothing); a save without an edit writes nothing; a save of a row
 // that workstation 1 deleted meanwhile is refused with the row-gone message
 // and stores nothing. A window is one row of the table below.
+#include "accounts/browser_prefs.h"
 #include "core/edit_conflict.h"
+#include "platform/db/background_work.h"
+#include "platform/db/transaction.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/grid/keyed_query_model.h"
 #include "platform/prompt/prompter.h"
+#include "platform/text/date_form.h"
+#include "platform/ui/date_box.h"
+#include "platform/ui/money_edit.h"
+#include "support/user_typing.h"
 #include "windows/catalog_fixture.h"
 
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QToolButton>
 
 #include <deque>
 
@@ -52,11 +68,28 @@ struct RecordWindow
     // The window refuses a save over another workstation's change instead of
     // keeping it.
     bool refuses = false;
+    // The window whose button or cell writes (by object name), where it is
+    // not the window opened: the editor that a button of the list opens.
+    const char *editor = nullptr;
+    // A question the window asks on every save, edited or not.
+    const char *asks = nullptr;
 };
 
 std::ostream &operator<<(std::ostream &out, const RecordWindow &w)
 {
     return out << w.name;
+}
+
+// A window's object name: its key in the catalog, without the mode.
+QString baseName(const QString &key)
+{
+    return key.section(QLatin1Char('.'), 0, 0);
+}
+
+// The window whose button or cell writes the row.
+QString editorOf(const RecordWindow &rw)
+{
+    return rw.editor ? QString::fromLatin1(rw.editor) : baseName(QString::fromLatin1(rw.key));
 }
 
 const auto none = [](QWidget &) {};
@@ -92,6 +125,103 @@ void typeAge(QWidget &w, const QString &pair, int column, const QString &text)
     ADD_FAILURE() << "the age list shows no group " << pair.toStdString();
 }
 
+// Waits until the lists of the window have been read in the background.
+void listsRead(QWidget &w)
+{
+    const QPointer<QWidget> alive(&w);
+    EXPECT_TRUE(runEventsUntil([&] {
+        if (db::BackgroundWork::uncollected() != 0)
+            return false;
+        if (alive)
+            for (const KeyedQueryModel *m : w.findChildren<KeyedQueryModel *>())
+                if (m->isReading())
+                    return false;
+        return true;
+    })) << "the lists are still being read";
+    settle();
+}
+
+// The view of the named list of `w` that shows `column` (a list with frozen
+// columns has two), and the first row of it that shows `text` in any column
+// (blanks around it aside).
+std::pair<QTableView *, QModelIndex> cellOf(QWidget &w, const char *list, const QString &text, int column)
+{
+    QWidget *named = w.findChild<QWidget *>(QLatin1String(list));
+    QTableView *view = qobject_cast<QTableView *>(named);
+    if (auto *frozen = qobject_cast<FrozenColumnsView *>(named))
+        view = frozen->frozenView()->isColumnHidden(column) ? frozen->mainView() : frozen->frozenView();
+    if (!view || !view->model()) {
+        ADD_FAILURE() << "no list " << list;
+        return {};
+    }
+    const QAbstractItemModel &model = *view->model();
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.data(model.index(r, c)).toString().trimmed() == text)
+                return {view, model.index(r, column)};
+    QStringList shown;
+    for (int r = 0; r < std::min(model.rowCount(), 5); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            shown << model.data(model.index(r, c)).toString();
+    ADD_FAILURE() << list << " shows no row " << text.toStdString() << "; it shows "
+                  << shown.join(QLatin1Char('|')).toStdString();
+    return {};
+}
+
+// Typing into the open cell replaces what it holds.
+void selectAllOf(QWidget &editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(&editor))
+        line->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(&editor); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+// A click with the mouse on the cell of the row showing `text`, in `column`.
+void clickCell(QWidget &w, const char *list, const QString &text, int column)
+{
+    auto [view, cell] = cellOf(w, list, text, column);
+    if (!view)
+        return;
+    bringForward(*view);
+    view->scrollTo(cell);
+    settle();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    settle();
+}
+
+// The cell clicked (F2 where a click opens no editor), `typed` typed over
+// what it holds and left by Tab.
+void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed)
+{
+    clickCell(w, list, text, column);
+    auto [view, cell] = cellOf(w, list, text, column);
+    if (!view)
+        return;
+    if (!view->indexWidget(cell)) {
+        QTest::keyClick(view, Qt::Key_F2);
+        settle();
+    }
+    QWidget *editor = view->indexWidget(cell) ? view->indexWidget(cell) : QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr) << "no cell opened in " << list;
+    selectAllOf(*editor);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    settle();
+}
+
+// A click on the button of the window's toolbar that stands for the action of that name.
+void clickTool(QWidget &w, const char *action)
+{
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String(action)) {
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            settle();
+            return;
+        }
+    ADD_FAILURE() << "no tool button for " << action;
+}
+
 // A category list of one kind: the row "Meet fees" of its table, edited in
 // the list's editor.
 RecordWindow categoryList(const char *name, const char *key, const char *what, const char *table,
@@ -125,8 +255,40 @@ RecordWindow categoryList(const char *name, const char *key, const char *what, c
             {{keep(QStringLiteral("SELECT %1 FROM %2%3").arg(d, t, row)), QStringLiteral("Meet fees")},
              {keep(QStringLiteral("SELECT %1 FROM %2%3").arg(r, t, row)), QStringLiteral("Fees of swim meets")}},
             keep(QStringLiteral("DELETE FROM %1%2").arg(t, row)),
-            keep(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t))};
+            keep(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)),
+            false,
+            "frmInvSubCatAddEdit"};
 }
+
+// The checkbook windows of the catalog open on the first account by name:
+// "Payroll - FICA", account 1 of a new club.
+
+// A memorized payment of 100.00 to "Rent" of the first checkbook account,
+// split 60.00 and 40.00.
+const char *const kMemorizedRent =
+    "INSERT INTO ChkMemorizedTran (acct_no, check_desc, debit_amount, credit_amount, check_note, cat_ptr1, sub_ptr1, "
+    "split_amt1, cat_ptr2, sub_ptr2, split_amt2) VALUES (1, 'Rent', 1000000, 0, 'monthly', (SELECT cat_ptr FROM "
+    "ChkCategories WHERE cat_desc = 'Office Supplies'), 0, 600000, (SELECT cat_ptr FROM ChkCategories WHERE "
+    "cat_desc = 'Telephone'), 0, 400000)";
+
+// A check of 25.00 to "Harbour Hardware" in the first checkbook account.
+const char *const kHardwareCheck =
+    "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, check_stat, "
+    "check_note) VALUES (1, '2026-03-02 00:00:00', 101, 'Harbour Hardware', 250000, 0, ' ', 'paint')";
+const char *const kHardwareSplit =
+    "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount, trans_fer, "
+    "trans_link) VALUES (1, (SELECT MAX(splittran_ptr) FROM ChkTrans), 1, (SELECT cat_ptr FROM ChkCategories "
+    "WHERE cat_desc = 'Office Supplies'), 0, 250000, 0, 0)";
+
+// Account 101 in the facility that the lists of accounts open on.
+const char *const kInFirstFacility = "UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101";
+
+// The first athlete registered new, exported in batch 3.
+const char *const kRegistered =
+    "UPDATE AthleteZT SET NRCDX_status = 'N', batch_no = 3, reg_date = '2024-09-01 00:00:00', HSGrad_Year = 0 "
+    "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)";
+const char *const kRegistration = "SELECT NRCDX_status || '|' || batch_no || '|' || HSGrad_Year FROM AthleteZT "
+                                  "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)";
 
 const std::vector<RecordWindow> &recordWindows()
 {
@@ -147,7 +309,9 @@ const std::vector<RecordWindow> &recordWindows()
          {{"SELECT pool_name FROM PoolCodes WHERE pool_abbr = 'NP'", QStringLiteral("North Pool")},
           {"SELECT pool_payck1 FROM PoolCodes WHERE pool_abbr = 'NP'", QStringLiteral("Harbour Aquatics Inc")}},
          "DELETE FROM PoolCodes WHERE pool_abbr = 'NP'",
-         "SELECT COUNT(*) FROM PoolCodes"},
+         "SELECT COUNT(*) FROM PoolCodes",
+         false,
+         "frmFacilityAddEdit"},
         {"InvoiceCategory",
          "frmFacilitySetup",
          "invoice category",
@@ -164,7 +328,9 @@ const std::vector<RecordWindow> &recordWindows()
          {{"SELECT invoice_desc FROM InvoiceCodes WHERE row_no = 1", QStringLiteral("Dues")},
           {"SELECT invoice_reportname2 FROM InvoiceCodes WHERE row_no = 1", QStringLiteral("Mo. Dues")}},
          "DELETE FROM InvoiceCodes WHERE row_no = 1",
-         "SELECT COUNT(*) FROM InvoiceCodes"},
+         "SELECT COUNT(*) FROM InvoiceCodes",
+         false,
+         "frmFacilityAddEdit"},
         // The ticks of the category list are stored as they are clicked.
         {"InvoiceCategoryTick",
          "frmFacilitySetup",
@@ -242,7 +408,9 @@ const std::vector<RecordWindow> &recordWindows()
          {{"SELECT \"DESC\" FROM GroupCodes WHERE ABBR = 'SEN'", QStringLiteral("Seniors")},
           {"SELECT TYPE FROM GroupCodes WHERE ABBR = 'SEN'", 1}},
          "DELETE FROM GroupCodes WHERE ABBR = 'SEN'",
-         "SELECT COUNT(*) FROM GroupCodes"},
+         "SELECT COUNT(*) FROM GroupCodes",
+         false,
+         "frmCodMt"},
         {"Favorite",
          "frmFav",
          "favorite",
@@ -286,7 +454,9 @@ const std::vector<RecordWindow> &recordWindows()
            "WHERE desc_name IN ('Pool rent', 'Pool rental', 'Lane fee') ORDER BY desc_name)",
            QStringLiteral("Lane fee,Pool rent")}},
          "DELETE FROM Descriptions WHERE desc_name = 'Pool rent'",
-         "SELECT COUNT(*) FROM Descriptions"},
+         "SELECT COUNT(*) FROM Descriptions",
+         false,
+         "frmFamilySetupTranDescEdit"},
         // An account's previous balances, which a close-out at another
         // workstation moves while the balances editor is open.
         {"AccountBalances",
@@ -321,6 +491,273 @@ const std::vector<RecordWindow> &recordWindows()
          {{"SELECT group_concat(low_age || '-' || high_age, ' ') FROM "
            "(SELECT low_age, high_age FROM AGEGROUPS ORDER BY high_age, low_age)",
            QStringLiteral("11-12 40-44 19-99")}}},
+        // The checkbook's budget: a month typed in the row of a category.
+        // A category deleted meanwhile has nowhere to take its months; the
+        // other rows' months are saved.
+        {"BudgetMonth",
+         "frmChkBudgetEdit",
+         "checkbook category",
+         {"UPDATE ChkCategories SET month_1 = 0, month_11 = 0 WHERE cat_desc = 'Dues'"},
+         none,
+         {"UPDATE ChkCategories SET month_1 = 1000000 WHERE cat_desc = 'Dues'"},
+         [](QWidget &w) { typeInCell(w, "TDBGridBudget", QStringLiteral("Dues"), 12, QStringLiteral("5")); },
+         {"cmdOk"},
+         {{"SELECT month_1 || '|' || month_11 FROM ChkCategories WHERE cat_desc = 'Dues'",
+           QStringLiteral("1000000|50000")}},
+         {{"SELECT month_1 || '|' || month_11 FROM ChkCategories WHERE cat_desc = 'Dues'",
+           QStringLiteral("1000000|0")}}},
+        {"MemorizedTransaction",
+         "frmChkMemList",
+         "memorized transaction",
+         {kMemorizedRent},
+         [](QWidget &w) {
+             clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
+             clickOn(w, "cmdEdit");
+         },
+         {"UPDATE ChkMemorizedTran SET check_note = 'quarterly' WHERE check_desc = 'Rent'"},
+         [](QWidget &w) { typeInto(w, "txtPayee", QStringLiteral("Rent of the hall")); },
+         {"cmdSave_0"},
+         {{"SELECT check_desc || '|' || check_note FROM ChkMemorizedTran",
+           QStringLiteral("Rent of the hall|quarterly")}},
+         {{"SELECT check_desc || '|' || check_note FROM ChkMemorizedTran", QStringLiteral("Rent|quarterly")}},
+         "DELETE FROM ChkMemorizedTran",
+         "SELECT COUNT(*) FROM ChkMemorizedTran",
+         false,
+         "frmChkMemListAddEdit"},
+        // The memorized list's split view: the first split's amount typed
+        // while workstation 1 gives the second split a subcategory.
+        {"MemorizedSplits",
+         "frmChkMemList",
+         "memorized transaction",
+         {kMemorizedRent},
+         [](QWidget &w) {
+             clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
+             clickOn(w, "cmdSplit");
+         },
+         {"UPDATE ChkMemorizedTran SET sub_ptr2 = (SELECT MIN(sub_ptr) FROM ChkSubCategories)"},
+         [](QWidget &w) {
+             auto *view = w.findChild<QTableView *>(QStringLiteral("TDBGridDesc"));
+             ASSERT_NE(view, nullptr);
+             const QString first = view->model()->index(0, 1).data().toString().trimmed();
+             typeInCell(w, "TDBGridDesc", first, 3, QStringLiteral("70"));
+         },
+         {"cmdOk"},
+         {{"SELECT split_amt1 || '|' || (sub_ptr2 = (SELECT MIN(sub_ptr) FROM ChkSubCategories)) "
+           "FROM ChkMemorizedTran",
+           QStringLiteral("700000|1")}},
+         {{"SELECT split_amt1 || '|' || (sub_ptr2 = (SELECT MIN(sub_ptr) FROM ChkSubCategories)) "
+           "FROM ChkMemorizedTran",
+           QStringLiteral("600000|1")}},
+         "DELETE FROM ChkMemorizedTran",
+         "SELECT COUNT(*) FROM ChkMemorizedTran",
+         false,
+         "frmFamTranSplit"},
+        // A checkbook account renamed while a check posted at workstation 1
+        // moves its balance.
+        {"CheckbookAccount",
+         "frmChkAccount",
+         "checkbook account",
+         {},
+         [](QWidget &w) {
+             clickRow(w, "TDBGridAcct", QStringLiteral("Payroll - FICA"));
+             clickOn(w, "SSCTool_1");
+         },
+         {"UPDATE ChkAccount SET cur_balance = 1230000 WHERE acct_name = 'Payroll - FICA'"},
+         [](QWidget &w) { typeInto(w, "txtAcctName", QStringLiteral("Payroll - Social Security")); },
+         {"cmdOK"},
+         {{"SELECT acct_name || '|' || cur_balance FROM ChkAccount WHERE acct_no = 1",
+           QStringLiteral("Payroll - Social Security|1230000")}},
+         {{"SELECT acct_name || '|' || cur_balance FROM ChkAccount WHERE acct_no = 1",
+           QStringLiteral("Payroll - FICA|1230000")}},
+         "DELETE FROM ChkAccount WHERE acct_name = 'Payroll - FICA'",
+         "SELECT COUNT(*) FROM ChkAccount",
+         false,
+         "frmChkAccountAddEdit"},
+        // Checkbook Reports > Payroll > Select Employees: an employee ticked
+        // while workstation 1 stores the number. The list is the payees of
+        // the account's payroll checks: an employee deleted meanwhile is
+        // listed again.
+        {"PayrollEmployee",
+         "frmZTGroupsSelect.employees",
+         "employee",
+         {"INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
+          "check_stat) VALUES (1, '2026-03-01 00:00:00', 0, 'Blake Morgan', 5000000, 0, ' ')",
+          "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount, trans_fer, "
+          "trans_link) VALUES (1, (SELECT MAX(splittran_ptr) FROM ChkTrans), 1, (SELECT cat_ptr FROM ChkCategories "
+          "WHERE cat_desc = 'Payroll'), (SELECT MIN(sub_ptr) FROM ChkSubCategories WHERE sub_desc LIKE '%Salary%'), "
+          "5000000, 0, 0)",
+          "INSERT INTO ChkEmployeeList (employee_name, social_sec, yes_include) VALUES ('Blake Morgan', ' ', 0)"},
+         none,
+         {"UPDATE ChkEmployeeList SET social_sec = '555-55-5555' WHERE employee_name = 'Blake Morgan'"},
+         [](QWidget &w) { clickCell(w, "TDBGridGrp", QStringLiteral("Blake Morgan"), 1); },
+         {"cmdOk"},
+         {{"SELECT yes_include || '|' || social_sec FROM ChkEmployeeList WHERE employee_name = 'Blake Morgan'",
+           QStringLiteral("1|555-55-5555")}},
+         {{"SELECT yes_include || '|' || social_sec FROM ChkEmployeeList WHERE employee_name = 'Blake Morgan'",
+           QStringLiteral("0|555-55-5555")}}},
+        // The editors that refuse a save over another workstation's change.
+        {"Account",
+         "frmFamAddEdit.edit",
+         "account",
+         {},
+         none,
+         {"UPDATE Family SET primary_city = 'Salem' WHERE family_no = (SELECT MIN(family_no) FROM Family)"},
+         [](QWidget &w) { typeInto(w, "txtHomePhone_0", QStringLiteral("503-555-0199")); },
+         {"cmdSave_0"},
+         {{"SELECT primary_city || '|' || IFNULL(primary_homephone, '') FROM Family "
+           "WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+           QStringLiteral("Salem|")}},
+         {{"SELECT primary_city || '|' || IFNULL(primary_homephone, '') FROM Family "
+           "WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+           QStringLiteral("Salem|")}},
+         "DELETE FROM Family WHERE family_no = (SELECT MIN(family_no) FROM Family)",
+         "SELECT COUNT(*) FROM Family",
+         true},
+        {"Athlete",
+         "frmFamAddEditAth.edit",
+         "athlete",
+         {"UPDATE AthleteZT SET facility_abbr = 'NP' WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)"},
+         none,
+         {"UPDATE AthleteZT SET ath_email = 'sam@example.org' WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)"},
+         [](QWidget &w) { typeInto(w, "txtAthPhone", QStringLiteral("503-555-0123")); },
+         {"cmdSave_0"},
+         {{"SELECT ath_email || '|' || IFNULL(ath_phone, '') FROM AthleteZT "
+           "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)",
+           QStringLiteral("sam@example.org|")}},
+         {{"SELECT ath_email || '|' || IFNULL(ath_phone, '') FROM AthleteZT "
+           "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)",
+           QStringLiteral("sam@example.org|")}},
+         "DELETE FROM AthleteZT WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)",
+         "SELECT COUNT(*) FROM AthleteZT",
+         true},
+        {"Transaction",
+         "frmFamAddEditTran.edit",
+         "transaction",
+         {},
+         none,
+         {"UPDATE \"Transaction\" SET trans_description = 'September club dues' "
+          "WHERE invtran_ptr = (SELECT MIN(invtran_ptr) FROM \"Transaction\")"},
+         [](QWidget &w) { typeInto(w, "txtAmount_0", QStringLiteral("150")); },
+         {"cmdSave_0"},
+         {{"SELECT trans_description || '|' || debit_amount FROM \"Transaction\" "
+           "WHERE invtran_ptr = (SELECT MIN(invtran_ptr) FROM \"Transaction\")",
+           QStringLiteral("September club dues|1250000")}},
+         {{"SELECT trans_description || '|' || debit_amount FROM \"Transaction\" "
+           "WHERE invtran_ptr = (SELECT MIN(invtran_ptr) FROM \"Transaction\")",
+           QStringLiteral("September club dues|1250000")}},
+         "DELETE FROM \"Transaction\" WHERE invtran_ptr = (SELECT MIN(invtran_ptr) FROM \"Transaction\")",
+         "SELECT COUNT(*) FROM \"Transaction\"",
+         true},
+        // A check of the register, edited by F4.
+        {"Check",
+         "frmChkRegister",
+         "check or deposit",
+         {kHardwareCheck, kHardwareSplit},
+         [](QWidget &w) {
+             clickCell(w, "TDBGridChk", QStringLiteral("Harbour Hardware"), 0);
+             clickTool(w, "SSCTool_mnuEdit");
+         },
+         {"UPDATE ChkTrans SET check_number = 102 WHERE check_desc = 'Harbour Hardware'"},
+         [](QWidget &w) { typeInto(w, "txtNote", QStringLiteral("paint and brushes")); },
+         {"cmdSave_0"},
+         {{"SELECT check_number || '|' || check_note FROM ChkTrans WHERE check_desc = 'Harbour Hardware'",
+           QStringLiteral("102|paint")}},
+         {{"SELECT check_number || '|' || check_note FROM ChkTrans WHERE check_desc = 'Harbour Hardware'",
+           QStringLiteral("102|paint")}},
+         "DELETE FROM ChkTrans WHERE check_desc = 'Harbour Hardware'",
+         "SELECT COUNT(*) FROM ChkTrans",
+         true,
+         "frmChkRegisterAddEdit"},
+        // The registration form while a global status update, then a
+        // registration export, run at workstation 1.
+        {"Registration",
+         "frmRegis",
+         "athlete",
+         {kRegistered},
+         none,
+         {"UPDATE AthleteZT SET NRCDX_status = 'R', batch_no = 0 WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)"},
+         [](QWidget &w) { typeInto(w, "txtYear", QStringLiteral("2030")); },
+         {"cmdSave_0"},
+         {{kRegistration, QStringLiteral("R|0|0")}},
+         {{kRegistration, QStringLiteral("R|0|0")}},
+         "DELETE FROM AthleteZT WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)",
+         "SELECT COUNT(*) FROM AthleteZT",
+         true,
+         nullptr,
+         "Renew Registration batch to 0 to be included on the next Export"},
+        {"RegistrationExported",
+         "frmRegis",
+         "athlete",
+         {kRegistered},
+         none,
+         {"UPDATE AthleteZT SET batch_no = 7 WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)"},
+         [](QWidget &w) { typeInto(w, "txtYear", QStringLiteral("2030")); },
+         {"cmdSave_0"},
+         {{kRegistration, QStringLiteral("N|7|0")}},
+         {{kRegistration, QStringLiteral("N|7|0")}},
+         nullptr,
+         nullptr,
+         true,
+         nullptr,
+         "Renew Registration batch to 0 to be included on the next Export"},
+        // Cells and ticks of lists stored as they are typed or clicked: one
+        // field of the row, by its key. A row deleted meanwhile takes nothing.
+        {"BrowserAthleteFacility",
+         "frmFamily",
+         "athlete",
+         {kInFirstFacility,
+          "UPDATE AthleteZT SET facility_abbr = 'B', pay_code = '' WHERE last_name = 'Fitzgerald-Hernandez'"},
+         none,
+         {"UPDATE AthleteZT SET pay_code = 'SW' WHERE last_name = 'Fitzgerald-Hernandez'"},
+         [](QWidget &w) { typeInCell(w, "TDBGridAthTran", QStringLiteral("Fitzgerald-Hernandez"), 6, "NP"); },
+         {},
+         {{"SELECT facility_abbr || '|' || pay_code FROM AthleteZT WHERE last_name = 'Fitzgerald-Hernandez'",
+           QStringLiteral("NP|SW")}},
+         {}},
+        // A transaction ticked in the reconciliation list: its status is
+        // stored as it is clicked.
+        {"ReconcileTick",
+         "frmChkReconcileList",
+         "check or deposit",
+         {kHardwareCheck, kHardwareSplit},
+         none,
+         {"UPDATE ChkTrans SET check_note = 'paint and brushes' WHERE check_desc = 'Harbour Hardware'"},
+         [](QWidget &w) { clickCell(w, "TDBGridRec", QStringLiteral("Harbour Hardware"), 2); },
+         {},
+         {{"SELECT check_stat || '|' || check_note FROM ChkTrans WHERE check_desc = 'Harbour Hardware'",
+           QStringLiteral("*|paint and brushes")}},
+         {}},
+        {"SpeedAddAmount",
+         "frmFamSpeedAdd",
+         "account",
+         {kInFirstFacility},
+         none,
+         {"UPDATE Family SET primary_city = 'Salem' WHERE acct_no = 101"},
+         [](QWidget &w) { typeInCell(w, "TDBGridFamily", QStringLiteral("101"), 2, "70"); },
+         {},
+         {{"SELECT speedaddamount_1 || '|' || primary_city FROM Family WHERE acct_no = 101",
+           QStringLiteral("700000|Salem")}},
+         {}},
+        {"InvoicesAccountTick",
+         "frmRptInvoices",
+         "account",
+         {kInFirstFacility},
+         none,
+         {"UPDATE Family SET primary_city = 'Salem' WHERE acct_no = 101"},
+         [](QWidget &w) { clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1); },
+         {},
+         {{"SELECT isselected_1 || '|' || primary_city FROM Family WHERE acct_no = 101", QStringLiteral("1|Salem")}},
+         {}},
+        {"BillingAccountTick",
+         "frmZudurArorera",
+         "account",
+         {kInFirstFacility},
+         none,
+         {"UPDATE Family SET primary_city = 'Salem' WHERE acct_no = 101"},
+         [](QWidget &w) { clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1); },
+         {},
+         {{"SELECT isselected_1 || '|' || primary_city FROM Family WHERE acct_no = 101", QStringLiteral("1|Salem")}},
+         {}},
     };
     return windows;
 }
@@ -367,6 +804,8 @@ protected:
         bool acted = false;
         const auto inEditor = [&](QWidget &editor) {
             acted = true;
+            listsRead(editor);
+            EXPECT_EQ(editor.objectName(), editorOf(rw)) << "the row names another editor than the one that opened";
             run(change);
             act(editor);
         };
@@ -383,6 +822,7 @@ protected:
                 dialog.hide();
                 return dialog.result();
             });
+            listsRead(w);
             rw.begin(w);
             if (!acted)
                 inEditor(w);
@@ -431,7 +871,13 @@ TEST_P(CatalogRecordConflicts, ASaveWithoutAnEditWritesNothing)
         GTEST_SKIP() << "the window stores each click at once";
     openEditor(rw, rw.other, [&](QWidget &editor) { saveWith(editor, rw.save); });
     expectStored(rw.afterOther, "after a save without an edit");
-    EXPECT_EQ(prompter.asked, QStringList());
+    // Nothing asked, but the window's own question and, where the window
+    // refuses, that the row was changed.
+    QStringList asked = prompter.asked;
+    asked.removeAll(QString::fromUtf8(rw.asks ? rw.asks : ""));
+    if (rw.refuses)
+        asked.removeAll(RowChangedMessage(QString::fromUtf8(rw.what)));
+    EXPECT_EQ(asked, QStringList());
 }
 
 TEST_P(CatalogRecordConflicts, ASaveOfARowDeletedMeanwhileIsRefused)
@@ -454,5 +900,369 @@ INSTANTIATE_TEST_SUITE_P(Windows, CatalogRecordConflicts, ::testing::ValuesIn(re
                          [](const ::testing::TestParamInfo<RecordWindow> &param) {
                              return std::string(param.param.name);
                          });
+
+// ---------------------------------------------------------------------------
+// The walk over the whole catalog: every window, and every editor that an
+// Edit button of a window opens, is tried with one entry at a time (a box
+// typed, a box ticked or an option chosen, a cell of a grid typed) and its
+// OK, Accept or Save button pressed. A try whose entry or button changes
+// rows that the club's tables held before (the one-row OPTIONS table aside:
+// the settings rows check covers it) shows a window that saves records: it
+// must be a row of the table above, or be left out below with its reason.
+// Each try runs inside a transaction that is rolled back.
+
+namespace {
+
+// Windows that save records of the club and are not rows of the table, by
+// the object name of the window whose button or cell writes, and why.
+const struct
+{
+    const char *window;
+    const char *why;
+} kLeftOut[] = {
+    {"frmSystem",
+     "a custom field's caption edited in System Preferences is copied into every athlete's copy of it, "
+     "that column alone, as the club's setting it is (the athlete editor refuses a save over it)"},
+};
+
+// Windows the walk does not open, and why.
+const struct
+{
+    const char *window;
+    const char *why;
+} kNotOpened[] = {
+    {"frmLogIn", "OK opens the club database again"},
+    {"frmBackup", "OK closes the club database to copy it"},
+    {"frmRestore", "OK closes the club database to replace it"},
+};
+
+// The button that stores what the window shows: OK, Accept or Save.
+QAbstractButton *storingButton(QWidget &w)
+{
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        if (b->window() != w.window() || !b->isVisible() || !b->isEnabled())
+            continue;
+        const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
+        if (caption.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || caption == QLatin1String("Accept")
+            || caption.startsWith(QLatin1String("Save")))
+            return b;
+    }
+    return nullptr;
+}
+
+// Buttons that open an editor of the window's current row.
+QList<QAbstractButton *> editButtons(QWidget &w)
+{
+    QList<QAbstractButton *> edits;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+        if (b->window() == w.window() && b->isVisible() && b->isEnabled()
+            && (b->text().remove(QLatin1Char('&')).trimmed().startsWith(QLatin1String("Edit"))
+                || b->text().remove(QLatin1Char('&')).trimmed() == QLatin1String("Split")))
+            edits << b;
+    return edits;
+}
+
+bool inOwnWindow(const QWidget &c, const QWidget &w)
+{
+    if (c.window() != w.window())
+        return false;
+    for (QWidget *p = c.parentWidget(); p && p != &w; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QAbstractItemView *>(p))
+            return false;
+    return true;
+}
+
+QList<QLineEdit *> boxesOf(QWidget &w)
+{
+    QList<QLineEdit *> boxes;
+    for (QLineEdit *box : w.findChildren<QLineEdit *>())
+        if (inOwnWindow(*box, w))
+            boxes << box;
+    return boxes;
+}
+
+QList<QAbstractButton *> ticksOf(QWidget &w)
+{
+    QList<QAbstractButton *> ticks;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && inOwnWindow(*b, w))
+            ticks << b;
+    return ticks;
+}
+
+// The cells of the first row of every list of the window that take typing
+// or a tick.
+QList<QPair<QTableView *, int>> cellsOf(QWidget &w)
+{
+    QList<QPair<QTableView *, int>> cells;
+    for (QTableView *view : w.findChildren<QTableView *>()) {
+        if (view->window() != w.window() || !view->model() || view->model()->rowCount() == 0)
+            continue;
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QModelIndex i = view->model()->index(0, c);
+            if (!view->isColumnHidden(c) && ((i.flags() & Qt::ItemIsEditable) || i.data(Qt::CheckStateRole).isValid()))
+                cells.append({view, c});
+        }
+    }
+    return cells;
+}
+
+// The rows of each table of the club (OPTIONS aside) that are no longer
+// there as they were: changed or deleted.
+QStringList overwrittenTables(const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+{
+    QStringList tables;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key().compare(QLatin1String("OPTIONS"), Qt::CaseInsensitive) == 0)
+            continue;
+        QStringList left = after.value(it.key());
+        for (const QString &row : it.value())
+            if (!left.removeOne(row)) {
+                tables << it.key();
+                break;
+            }
+    }
+    return tables;
+}
+
+// Opens a window afresh and runs the look on it.
+using Look = std::function<void(QWidget &)>;
+using Opener = std::function<void(const Look &)>;
+
+struct Finding
+{
+    QString path;   // the catalog's key and the buttons on the way
+    QString writer; // the object name of the window that wrote
+    QString entry;  // what was entered
+    QStringList tables;
+};
+
+} // namespace
+
+class CatalogRecordSaves : public CatalogCancellingTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogCancellingTest::SetUp();
+        gDataDB->execute(QStringLiteral("UPDATE AthleteZT SET facility_abbr = 'NP'"));
+        // The table's rows, so that every list has a row to edit.
+        for (const RecordWindow &rw : recordWindows())
+            for (const char *sql : rw.prepare)
+                gDataDB->execute(QString::fromUtf8(sql));
+        looking.agree = true;
+    }
+
+    // Opens the window inside transactions of both databases, runs `look`
+    // on it, then `after` once the window has gone, and rolls everything back.
+    void trial(const Opener &open, const Look &look, const std::function<void()> &after = {})
+    {
+        const QString openPath = gDBPath;
+        const auto restorePath = qScopeGuard([&] { gDBPath = openPath; });
+        // The account browser keeps its ticks in a file of its own.
+        QFile prefs(FamilyPrefsPath());
+        const std::optional<QByteArray> prefsBefore =
+            prefs.open(QIODevice::ReadOnly) ? std::optional(prefs.readAll()) : std::nullopt;
+        prefs.close();
+        const auto restorePrefs = qScopeGuard([&] {
+            if (!prefsBefore) {
+                QFile::remove(prefs.fileName());
+            } else if (prefs.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                prefs.write(*prefsBefore);
+                prefs.close();
+            }
+        });
+        db::Transaction club(*gDataDB);
+        db::Transaction workstation(*gSysDB);
+        open(look);
+        if (after)
+            after();
+        workstation.rollback();
+        club.rollback();
+    }
+
+    // Enters one thing, the `entry`-th of the boxes, then the ticks, then
+    // the cells (nothing when it is -1), and presses the storing button.
+    // Returns what was entered (nothing when the entry cannot be made); the
+    // rows as they stood before are kept in `before`.
+    QString enterAndStore(QWidget &w, qsizetype entry)
+    {
+        const QPointer<QWidget> alive(&w);
+        listsRead(w);
+        before = clubRows();
+        const QList<QLineEdit *> boxes = boxesOf(w);
+        const QList<QAbstractButton *> ticks = ticksOf(w);
+        const QList<QPair<QTableView *, int>> cells = cellsOf(w);
+        QString entered = QStringLiteral("nothing");
+        if (entry < 0) {
+            // OK as the window opened.
+        } else if (entry < boxes.size()) {
+            QLineEdit &box = *boxes[entry];
+            bringForward(box);
+            if (!box.isVisible() || !box.isEnabled() || box.isReadOnly())
+                return {};
+            entered = QStringLiteral("box ") + box.objectName();
+            if (qobject_cast<ui::DateBox *>(&box))
+                TypeAsUser(box, FormatShortDate(QDate(2024, 10, 15)));
+            else if (qobject_cast<ui::MoneyEdit *>(&box))
+                TypeAsUser(box, QStringLiteral("43.21"));
+            else
+                TypeAsUser(box, box.text().left(1) + QLatin1Char('7'));
+            settle();
+        } else if ((entry -= boxes.size()) < ticks.size()) {
+            QAbstractButton &tick = *ticks[entry];
+            bringForward(tick);
+            // An option already chosen is not chosen again.
+            if (!tick.isVisible() || !tick.isEnabled() || (tick.isChecked() && !qobject_cast<QCheckBox *>(&tick)))
+                return {};
+            entered = QStringLiteral("tick ") + tick.objectName();
+            QTest::mouseClick(&tick, Qt::LeftButton, {}, tick.rect().center());
+            settle();
+        } else if ((entry -= ticks.size()) < cells.size()) {
+            auto [view, column] = cells[entry];
+            bringForward(*view);
+            const QModelIndex cell = view->model()->index(0, column);
+            entered = QStringLiteral("cell %1 of %2").arg(column).arg(view->objectName());
+            view->scrollTo(cell);
+            settle();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            settle();
+            if (cell.flags() & Qt::ItemIsEditable) {
+                if (!view->indexWidget(cell)) {
+                    QTest::keyClick(view, Qt::Key_F2);
+                    settle();
+                }
+                QWidget *editor = view->indexWidget(cell);
+                if (!editor)
+                    editor = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+                selectAllOf(*editor);
+                QTest::keyClicks(editor, QStringLiteral("7"));
+                QTest::keyClick(editor, Qt::Key_Tab);
+                settle();
+            }
+        } else {
+            return {};
+        }
+        if (alive)
+            listsRead(w);
+        if (alive)
+            if (QAbstractButton *button = storingButton(w)) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                settle();
+            }
+        if (alive)
+            listsRead(w);
+        leave(alive);
+        return entered;
+    }
+
+    // A dialog still open after a try is closed as Cancel closes it, asking nothing.
+    static void leave(const QPointer<QWidget> &w)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(w.data()); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+
+    // Tries the window that `open` opens, entry by entry, until one try
+    // writes; then the editors that its Edit and Split buttons open (one
+    // level deep).
+    void walk(const QString &path, const Opener &open, bool editors)
+    {
+        qsizetype entries = 0;
+        QStringList edits;
+        trial(open, [&](QWidget &w) {
+            listsRead(w);
+            entries = boxesOf(w).size() + ticksOf(w).size() + cellsOf(w).size();
+            for (QAbstractButton *b : editButtons(w))
+                edits << b->text().remove(QLatin1Char('&'));
+            leave(&w);
+        });
+        for (qsizetype entry = -1; entry < entries; ++entry) {
+            std::optional<Finding> found;
+            QString writer, entered;
+            trial(
+                open,
+                [&](QWidget &w) {
+                    writer = w.objectName();
+                    entered = enterAndStore(w, entry);
+                },
+                [&] {
+                    // What the window wrote, also once it closed (a list that
+                    // stores what its editor gave back).
+                    const QStringList tables = overwrittenTables(before, clubRows());
+                    if (!entered.isEmpty() && !tables.isEmpty())
+                        found = Finding{path, writer, entered, tables};
+                });
+            if (found) {
+                findings << *found;
+                break;
+            }
+        }
+        if (!editors)
+            return;
+        for (qsizetype e = 0; e < edits.size(); ++e) {
+            const Opener viaEdit = [&, e](const Look &look) {
+                open([&](QWidget &w) {
+                    const QList<QAbstractButton *> buttons = editButtons(w);
+                    if (e >= buttons.size())
+                        return;
+                    bool looked = false;
+                    ui::ScopedModalDriver driver([&](QDialog &dialog) {
+                        if (looked)
+                            return int(QDialog::Rejected);
+                        looked = true;
+                        dialog.setResult(QDialog::Rejected);
+                        dialog.show();
+                        settle();
+                        look(dialog);
+                        dialog.hide();
+                        return dialog.result();
+                    });
+                    const bool storing = storingButton(w) != nullptr;
+                    QTest::mouseClick(buttons[e], Qt::LeftButton, {}, buttons[e]->rect().center());
+                    settle();
+                    // An editor that is a panel of the window shows its button there.
+                    if (!looked && !storing && storingButton(w))
+                        look(w);
+                    leave(&w);
+                });
+            };
+            walk(path + QStringLiteral(" > ") + edits[e], viaEdit, false);
+        }
+    }
+
+    QMap<QString, QStringList> before;
+    QList<Finding> findings;
+};
+
+TEST_F(CatalogRecordSaves, EveryWindowThatSavesRecordsIsARowOfTheTableOrLeftOutWithItsReason)
+{
+    ui::ScopedPrompter answering(looking);
+    QSet<QString> covered;
+    for (const RecordWindow &rw : recordWindows())
+        covered << editorOf(rw);
+    for (const auto &l : kLeftOut)
+        covered << QString::fromLatin1(l.window);
+    for (const WindowEntry &entry : windowCatalog()) {
+        if (std::any_of(std::begin(kNotOpened), std::end(kNotOpened),
+                        [&](const auto &n) { return baseName(entry.key) == QLatin1String(n.window); }))
+            continue;
+        SCOPED_TRACE(entry.key.toStdString());
+        walk(
+            entry.key, [&](const Look &look) { openAndLook(entry, look); }, true);
+    }
+    QSet<QString> writers;
+    for (const Finding &f : findings) {
+        writers << f.writer;
+        EXPECT_TRUE(covered.contains(f.writer))
+            << f.path.toStdString() << ": " << f.writer.toStdString() << " writes rows of "
+            << f.tables.join(QStringLiteral(", ")).toStdString() << " (" << f.entry.toStdString()
+            << "); it is neither a row of the table nor left out";
+    }
+    // The walk finds what the table and the list name: a name that no
+    // window answers to any more is out of date.
+    for (const QString &name : covered)
+        EXPECT_TRUE(writers.contains(name)) << name.toStdString() << " writes nothing that the walk finds";
+}
 
 } // namespace zt::test

@@ -1,6 +1,7 @@
 #include "checkbook/ui/account_dialogs.h"
 
 #include "checkbook/accounts.h"
+#include "core/edit_conflict.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
@@ -94,6 +95,7 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
             return;
         }
         m_loadedName = account.rows[0][0].toString();
+        m_loaded = true;
         m_name->setText(m_loadedName);
         for (int r = 1; r < form->rowCount(); ++r)
             form->setRowVisible(r, false);
@@ -118,7 +120,14 @@ bool frmChkAccountAddEdit::SaveAcct()
             m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
                                                  m_date->date(), amount);
         } else if (!checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text())) {
-            ui::msgBox(QStringLiteral("Account not found"));
+            if (!m_loaded) {
+                ui::msgBox(QStringLiteral("Account not found"));
+                return false;
+            }
+            // Deleted at another workstation since the editor opened: there
+            // is nothing left to rename.
+            ui::msgBox(RowGoneMessage(QStringLiteral("checkbook account")), ui::Buttons::Ok, ui::Icon::Exclamation);
+            reject();
             return false;
         }
         gLoadInvSubArray(m_club);

@@ -32,7 +32,8 @@ private:
     db::Database &m_club;
     qint32 m_acctPtr = 0;
     QLineEdit *m_name = nullptr;
-    QString m_loadedName; // the name as the editor loaded it
+    QString m_loadedName;  // the name as the editor loaded it
+    bool m_loaded = false; // the account was there when the editor opened
     QComboBox *m_type = nullptr;
     ui::MoneyEdit *m_amount = nullptr;
     ui::DateBox *m_date = nullptr;

@@ -1,9 +1,11 @@
 #include "registration/ui/registration_form_dialog.h"
 
 #include "core/connections.h"
+#include "core/edit_conflict.h"
 #include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
 #include "core/session_state.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -337,14 +339,13 @@ bool frmRegis::FormLoad(const QDate &today)
     m_year[0]->setEnabled(m_years.firstEnabled);
     m_year[1]->setEnabled(m_years.secondEnabled);
 
-    RegistrationDefaults defaults;
-    defaults.regDate = today;
-    std::optional<QVariantMap> row;
+    m_defaults = {};
+    m_defaults.regDate = today;
     m_athNo = gCurAthlete;
-    const bool read = RunHandler(QStringLiteral("frmRegis.Form_Load"), [&] {
-        defaults = ReadRegistrationDefaults(*gDataDB, today);
-        row = ReadRegistrationRow(*gDataDB, m_athNo);
-    });
+    std::optional<QVariantMap> row;
+    const bool read = RunHandler(QStringLiteral("frmRegis.Form_Load"),
+                                 [&] { m_defaults = ReadRegistrationDefaults(*gDataDB, today); })
+        && loadStored(row);
     m_found = read && row.has_value();
     if (!m_found) {
         if (read)
@@ -366,7 +367,7 @@ bool frmRegis::FormLoad(const QDate &today)
     guard.step([&] {
         m_heading->setText(RegistrationHeading(*row));
         m_batch->setText(BatchText(*row));
-        setEntries(EntriesOfRow(*row, defaults));
+        setEntries(EntriesOfRow(*row, m_defaults));
     });
     if (guard.abandoned()) {
         QTimer::singleShot(0, this, &QDialog::reject);
@@ -374,6 +375,38 @@ bool frmRegis::FormLoad(const QDate &today)
     m_changed = false;
     m_loading = false;
     return true;
+}
+
+bool frmRegis::loadStored(std::optional<QVariantMap> &row)
+{
+    // The row and its image are read together, so that the save compares
+    // with exactly what the form shows.
+    return RunHandler(QStringLiteral("frmRegis.Form_Load"), [&] {
+        db::ReadTransaction reading(*gDataDB);
+        row = ReadRegistrationRow(*gDataDB, m_athNo);
+        m_image = ReadRegistrationImage(*gDataDB, m_athNo);
+    });
+}
+
+void frmRegis::storedRowChanged(bool gone)
+{
+    if (gone) {
+        ui::msgBox(RowGoneMessage(QStringLiteral("athlete")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
+        return;
+    }
+    ui::msgBox(RowChangedMessage(QStringLiteral("athlete")), ui::Buttons::Ok, ui::Icon::Exclamation);
+    std::optional<QVariantMap> row;
+    if (!loadStored(row) || !row) {
+        reject();
+        return;
+    }
+    m_loading = true;
+    m_heading->setText(RegistrationHeading(*row));
+    m_batch->setText(BatchText(*row));
+    setEntries(EntriesOfRow(*row, m_defaults));
+    m_changed = false;
+    m_loading = false;
 }
 
 bool frmRegis::secondYearChosen() const
@@ -543,13 +576,15 @@ void frmRegis::cmdSave_Click(int index)
         bool resetBatch = true;
         if (!m_changed)
             resetBatch = ui::msgBox(kBatchQuestion, ui::Buttons::YesNo) == ui::Button::Yes;
-        switch (SaveRegistration(*gDataDB, m_found ? m_athNo : 0, e, resetBatch)) {
+        switch (SaveRegistration(*gDataDB, m_found ? m_athNo : 0, e, resetBatch, m_found ? &m_image : nullptr)) {
         case SaveOutcome::Saved:
             commandRegistry().reportDataChanged({DataChange::Kind::AccountFields, 0});
             accept();
             break;
         case SaveOutcome::Abandoned: reject(); break;
         case SaveOutcome::NotSaved: break; // the entries stay on the form
+        case SaveOutcome::Changed: storedRowChanged(false); break;
+        case SaveOutcome::Gone: storedRowChanged(true); break;
         }
     });
 }

@@ -4,10 +4,13 @@
 // browser; and frmUSSEmail, "Family Email Option", which offers the
 // athlete's and the account's stored addresses for the newsletter. The
 // values, checks and save live in registration/registration_form.h.
+#include "platform/db/row_image.h"
 #include "registration/registration_form.h"
 
 #include <array>
+#include <optional>
 #include <QDialog>
+#include <QVariantMap>
 
 class QCheckBox;
 class QLabel;
@@ -71,8 +74,16 @@ private:
     void chkNewsletter_Click();
     bool refuse(registration::EntryRefusal refusal);
     bool checkGraduationYear();
+    // Reads the athlete's registration (nothing when the athlete is not
+    // there) and what the save compares with; false when the read failed.
+    bool loadStored(std::optional<QVariantMap> &row);
+    // The save found the registration changed (or the athlete deleted) at
+    // another workstation: says so and shows it again as stored (or closes).
+    void storedRowChanged(bool gone);
 
     registration::YearOptions m_years;
+    registration::RegistrationDefaults m_defaults;
+    db::RowImage m_image; // the registration as loaded, for the save's check
     qint32 m_athNo = 0;
     bool m_found = false;
     bool m_changed = false;
