@@ -537,7 +537,9 @@ TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt
         } else {
             EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
             elapsed.restart();
-            QTest::keyClick(billing.get(), Qt::Key_Escape);
+            // Pressed where the keys go: the list has the focus.
+            ASSERT_EQ(billing->focusWidget(), list);
+            QTest::keyClick(list, Qt::Key_Escape);
             EXPECT_FALSE(billing->isVisible());
             billing.reset();
             EXPECT_LT(elapsed.elapsed(), 3000);

@@ -71,6 +71,11 @@ public:
     void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
+    // Shows the rows of a reading begun in the background, waiting for the
+    // reading if it has not finished, but not for the clearing after it;
+    // does nothing when none is running or its rows are shown. A failed
+    // reading is handed on as settle() hands it on.
+    void showRead();
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);
     int markedHeader() const { return m_marked; }
@@ -145,7 +150,6 @@ private:
     static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
     void startList(db::Database &dataDb, const BillingList &list);
     void takeRows(ReadRows &read);
-    void showRead();
 
     db::Database *m_db = nullptr;
     BillingList m_list;

@@ -153,7 +153,7 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     // Enter in a code list goes on to the next control.
     ui::InstallEnterMovesFocus({m_facility, m_tab[0].code, m_tab[1].code, m_tab[2].code, m_feeGroup});
     // The list takes the keys as the window appears, once its rows are in.
-    FocusList(*m_list, [this] { m_listModel->settle(); });
+    FocusList(*m_list, [this] { m_listModel->showRead(); });
 }
 
 frmZudurArorera::~frmZudurArorera() = default;

@@ -426,7 +426,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     m_loading = false;
     ui::setEnterButton(*this);
     // The list takes the keys as the window appears, once its rows are in.
-    FocusList(*m_grid, [this] { m_model->settle(); });
+    FocusList(*m_grid, [this] { m_model->showRead(); });
 }
 
 void frmRptInvoices::buildGrid()

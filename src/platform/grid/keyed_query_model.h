@@ -111,6 +111,11 @@ public:
     void stopReading();
     // True until the rows of a read begun in the background are shown.
     bool isReading() const;
+    // Shows the rows of a read begun in the background, waiting for the
+    // read if it has not finished, but not for the write after it; does
+    // nothing when none is running or its rows are shown. A failed read is
+    // reported as settle() reports it.
+    void showRead();
     // Empties the list.
     void clear();
     // Re-reads the rows' fields (after a write elsewhere); the keys stay.
@@ -162,7 +167,6 @@ private:
     void fetchBlock(int block) const;
     static db::ResultSet selectBlock(const Source &source, const std::vector<qint64> &keys, int block);
     void storeBlock(int block, const db::ResultSet &rows) const;
-    void showRead();
     void emptyList();
 
     QList<GridColumn> m_columns;

@@ -23,6 +23,28 @@ int firstShownColumn(const QAbstractItemView &view)
     return 0;
 }
 
+// Whether the list acts on `key` with its rows: moving about them, opening
+// one, ticking one or finding one by its first letters. Esc, Tab and the
+// function keys act on the window and never wait for the rows.
+bool actsOnRows(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select: return true;
+    default: return !key.text().isEmpty() && key.text().front().isPrint();
+    }
+}
+
 class ListKeys final : public QObject
 {
 public:
@@ -55,11 +77,11 @@ public:
     {
         if (watched != &m_view || event->type() != QEvent::KeyPress)
             return false;
-        if (m_waitForRows) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_waitForRows && actsOnRows(*key)) {
             m_waitForRows();
             standOnARow();
         }
-        const auto *key = static_cast<QKeyEvent *>(event);
         if (m_homeEnd != HomeEndKeys::FirstAndLastRow || (key->key() != Qt::Key_Home && key->key() != Qt::Key_End)
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;

@@ -18,9 +18,11 @@ enum class HomeEndKeys {
 // to the list's first and last row, as in every list of the program, not to
 // the first and last cell of the current row, unless the window handles them
 // itself. Where the list's rows are read while the window shows itself,
-// `waitForRows` settles that read: each key waits for it before the list
-// sees the key, so a key pressed as the window appears acts on the rows once
-// they are in.
+// `waitForRows` shows the rows of that read, waiting for it if need be (not
+// for a write after it): each key that acts on the rows waits for them
+// before the list sees it, so a key pressed as the window appears acts on
+// the rows once they are in. Esc and the other keys of the window do not
+// wait: a window closed while its list is read goes at once.
 void FocusList(QAbstractItemView &view, std::function<void()> waitForRows = {},
                HomeEndKeys homeEnd = HomeEndKeys::FirstAndLastRow);
 

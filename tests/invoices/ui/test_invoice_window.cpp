@@ -543,7 +543,10 @@ TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
     prompts.press(ui::Button::Ignore);
     QElapsedTimer closing;
     closing.start();
-    QTest::keyClick(invoices.get(), Qt::Key_Escape);
+    // Pressed where the keys go: the list has the focus.
+    ASSERT_NE(invoices->focusWidget(), nullptr);
+    EXPECT_EQ(invoices->focusWidget()->objectName(), "TDBGridFamily");
+    QTest::keyClick(invoices->focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(invoices->isVisible());
     invoices.reset();
     EXPECT_LT(closing.elapsed(), 3000);
