@@ -18,19 +18,16 @@ namespace zt::registration {
 
 namespace {
 
-const QStringList kRegistrationFields = {
-    "ath_no",       "family_no",    "last_name",     "first_name",    "initial",     "middle_name",
-    "citizen_of",   "batch_no",     "reg_date",      "seasonal_code", "is_FinaFed",  "FinaFedCntry",
-    "FINACompeted", "NRCDX_status", "ethnic_choice", "is_blind",      "is_deaf",     "has_physicaldisab",
-    "is_cognitive", "USSDonation",  "USSNewsLetter", "RegEMail",      "HSGrad_Year",
-};
-
 // The fields the form writes, and the batch number that its save decides on.
 const QStringList kWrittenFields = {
     "citizen_of",   "batch_no",     "reg_date",      "seasonal_code", "is_FinaFed",  "FinaFedCntry",
     "FINACompeted", "NRCDX_status", "ethnic_choice", "is_blind",      "is_deaf",     "has_physicaldisab",
     "is_cognitive", "USSDonation",  "USSNewsLetter", "RegEMail",      "HSGrad_Year",
 };
+
+// What the form shows: the athlete's names and the fields it writes.
+const QStringList kRegistrationFields =
+    QStringList{"ath_no", "family_no", "last_name", "first_name", "initial", "middle_name"} + kWrittenFields;
 
 QString textOf(const QVariantMap &row, const char *field)
 {
@@ -112,15 +109,19 @@ std::optional<QVariantMap> ReadRegistrationRow(db::Database &club, qint32 athNo)
     return row;
 }
 
-db::RowImage ReadRegistrationImage(db::Database &club, qint32 athNo)
+StoredRegistration ReadStoredRegistration(db::Database &club, qint32 athNo)
 {
     QStringList quoted;
     for (const QString &f : kWrittenFields)
         quoted.append(db::quoteIdent(f));
-    db::RowImage image;
-    image.take(club, QStringLiteral("SELECT %1 FROM athletezt WHERE ath_no = ?").arg(quoted.join(QStringLiteral(", "))),
-               {athNo});
-    return image;
+    // One read, so that the save compares with exactly what the form shows.
+    db::ReadTransaction reading(club);
+    StoredRegistration stored;
+    stored.row = ReadRegistrationRow(club, athNo);
+    stored.image.take(
+        club, QStringLiteral("SELECT %1 FROM athletezt WHERE ath_no = ?").arg(quoted.join(QStringLiteral(", "))),
+        {athNo});
+    return stored;
 }
 
 QString RegistrationHeading(const QVariantMap &row)

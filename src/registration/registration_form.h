@@ -4,16 +4,13 @@
 // club's defaults), the checks its buttons make, and the save that writes
 // them back. The form window (ui/registration_form_dialog.h) only moves
 // these values between its controls and these functions.
+#include "platform/db/row_image.h"
+
 #include <array>
 #include <optional>
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
-
-namespace zt::db {
-class Database;
-class RowImage;
-} // namespace zt::db
 
 namespace zt::registration {
 
@@ -70,10 +67,16 @@ RegistrationDefaults ReadRegistrationDefaults(db::Database &club, const QDate &t
 // The registration fields of athlete `athNo` (names in lower case), or
 // nothing when there is no such athlete. Throws DbError.
 std::optional<QVariantMap> ReadRegistrationRow(db::Database &club, qint32 athNo);
-// The registration fields of athlete `athNo` as the form loaded them, for
-// the save's check that no other workstation (a status update, a
-// registration export, another form) has changed them since. Throws DbError.
-db::RowImage ReadRegistrationImage(db::Database &club, qint32 athNo);
+// The registration fields of athlete `athNo` as the form loads them, read
+// in one read with the image of them that the save checks: no other
+// workstation (a status update, a registration export, another form) may
+// have changed them since. Throws DbError.
+struct StoredRegistration
+{
+    std::optional<QVariantMap> row; // nothing when there is no such athlete
+    db::RowImage image;
+};
+StoredRegistration ReadStoredRegistration(db::Database &club, qint32 athNo);
 
 // "Last, First Middle" (the initial when the middle name is blank).
 QString RegistrationHeading(const QVariantMap &row);

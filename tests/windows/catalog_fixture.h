@@ -169,6 +169,15 @@ inline void typeInto(QWidget &w, const char *name, const QString &text)
     TypeAsUser(*box, text);
 }
 
+// A click with the mouse on the cell `index` of `view`, scrolled into sight.
+inline void clickIndex(QTableView &view, const QModelIndex &index)
+{
+    view.scrollTo(index);
+    settle();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    settle();
+}
+
 // A click with the mouse on the row of the named list whose cell in
 // `column` shows `text` (blanks around it aside).
 inline void clickRow(QWidget &w, const char *list, const QString &text, int column = 0)
@@ -180,10 +189,7 @@ inline void clickRow(QWidget &w, const char *list, const QString &text, int colu
         const QModelIndex index = model->index(r, column);
         if (model->data(index).toString().trimmed() != text)
             continue;
-        view->scrollTo(index);
-        settle();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        settle();
+        clickIndex(*view, index);
         return;
     }
     ADD_FAILURE() << list << " shows no row " << text.toStdString();

@@ -123,10 +123,7 @@ void pressKey(QAbstractItemView &view, const QModelIndex &index, Qt::Key key)
 // that opens its cells by key), F2 opens it as a user does to go into it.
 void clickCell(QTableView &view, const QModelIndex &index)
 {
-    view.scrollTo(index);
-    settle();
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
-    settle();
+    clickIndex(view, index);
     if (!openEditor(view, index) && (index.flags() & Qt::ItemIsEditable)) {
         QTest::keyClick(&view, Qt::Key_F2);
         settle();

@@ -106,11 +106,7 @@ void typeAge(QWidget &w, const QString &pair, int column, const QString &text)
             + model->data(model->index(r, 2)).toString().trimmed();
         if (shown != pair)
             continue;
-        const QModelIndex cell = model->index(r, column);
-        view->scrollTo(cell);
-        settle();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-        settle();
+        clickIndex(*view, model->index(r, column));
         QLineEdit *editor = nullptr;
         for (QLineEdit *e : w.findChildren<QLineEdit *>(QStringLiteral("txtAgeCell")))
             if (e->isVisible())
@@ -177,6 +173,28 @@ void selectAllOf(QWidget &editor)
         combo->lineEdit()->selectAll();
 }
 
+// Clicks the cell and, where the click opened no editor, opens it by F2 as
+// a user does; gives the widget that takes the typing (the cell's editor,
+// or the control with the focus).
+QWidget *openCell(QTableView &view, const QModelIndex &cell)
+{
+    clickIndex(view, cell);
+    if (!view.indexWidget(cell)) {
+        QTest::keyClick(&view, Qt::Key_F2);
+        settle();
+    }
+    return view.indexWidget(cell) ? view.indexWidget(cell) : QApplication::focusWidget();
+}
+
+// `typed` typed over what the editor holds, and the cell left by Tab.
+void typeOver(QWidget &editor, const QString &typed)
+{
+    selectAllOf(editor);
+    QTest::keyClicks(&editor, typed);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    settle();
+}
+
 // A click with the mouse on the cell of the row showing `text`, in `column`.
 void clickCell(QWidget &w, const char *list, const QString &text, int column)
 {
@@ -184,30 +202,19 @@ void clickCell(QWidget &w, const char *list, const QString &text, int column)
     if (!view)
         return;
     bringForward(*view);
-    view->scrollTo(cell);
-    settle();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    settle();
+    clickIndex(*view, cell);
 }
 
-// The cell clicked (F2 where a click opens no editor), `typed` typed over
-// what it holds and left by Tab.
+// The cell opened, `typed` typed over what it holds and left by Tab.
 void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed)
 {
-    clickCell(w, list, text, column);
     auto [view, cell] = cellOf(w, list, text, column);
     if (!view)
         return;
-    if (!view->indexWidget(cell)) {
-        QTest::keyClick(view, Qt::Key_F2);
-        settle();
-    }
-    QWidget *editor = view->indexWidget(cell) ? view->indexWidget(cell) : QApplication::focusWidget();
+    bringForward(*view);
+    QWidget *editor = openCell(*view, cell);
     ASSERT_NE(editor, nullptr) << "no cell opened in " << list;
-    selectAllOf(*editor);
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Tab);
-    settle();
+    typeOver(*editor, typed);
 }
 
 // A click on the button of the window's toolbar that stands for the action of that name.
@@ -341,9 +348,7 @@ const std::vector<RecordWindow> &recordWindows()
          [](QWidget &w) {
              auto *view = w.findChild<QTableView *>(QStringLiteral("TDBGridInvoice"));
              ASSERT_NE(view, nullptr);
-             const QModelIndex escrow = view->model()->index(0, 5);
-             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(escrow).center());
-             settle();
+             clickIndex(*view, view->model()->index(0, 5));
          },
          {},
          {{"SELECT is_escrow <> 0 FROM InvoiceCodes WHERE row_no = 1", 1},
@@ -1123,22 +1128,11 @@ protected:
             bringForward(*view);
             const QModelIndex cell = view->model()->index(0, column);
             entered = QStringLiteral("cell %1 of %2").arg(column).arg(view->objectName());
-            view->scrollTo(cell);
-            settle();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-            settle();
             if (cell.flags() & Qt::ItemIsEditable) {
-                if (!view->indexWidget(cell)) {
-                    QTest::keyClick(view, Qt::Key_F2);
-                    settle();
-                }
-                QWidget *editor = view->indexWidget(cell);
-                if (!editor)
-                    editor = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-                selectAllOf(*editor);
-                QTest::keyClicks(editor, QStringLiteral("7"));
-                QTest::keyClick(editor, Qt::Key_Tab);
-                settle();
+                QWidget *editor = openCell(*view, cell);
+                typeOver(editor ? *editor : *view, QStringLiteral("7"));
+            } else {
+                clickIndex(*view, cell);
             }
         } else {
             return {};

@@ -525,7 +525,7 @@ void frmFamily::Form_Load()
     // The account list takes the keys as the window appears, once its rows
     // are in; the part of it that shows the current column has the focus.
     FocusList(
-        *m_familyGrid->frozenView(), [this] { m_familyModel->settle(); }, HomeEndKeys::WindowsOwn);
+        *m_familyGrid->frozenView(), [this] { m_familyModel->showRead(); }, HomeEndKeys::WindowsOwn);
 }
 
 void frmFamily::finishOpening()

@@ -5,7 +5,6 @@
 #include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
 #include "core/session_state.h"
-#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
@@ -364,11 +363,7 @@ bool frmRegis::FormLoad(const QDate &today)
     m_fina->setListIndex(-1);
 
     ErrorGuard guard(QStringLiteral("frmRegis.LoadFields"));
-    guard.step([&] {
-        m_heading->setText(RegistrationHeading(*row));
-        m_batch->setText(BatchText(*row));
-        setEntries(EntriesOfRow(*row, m_defaults));
-    });
+    guard.step([&] { showStored(*row); });
     if (guard.abandoned()) {
         QTimer::singleShot(0, this, &QDialog::reject);
     }
@@ -382,10 +377,17 @@ bool frmRegis::loadStored(std::optional<QVariantMap> &row)
     // The row and its image are read together, so that the save compares
     // with exactly what the form shows.
     return RunHandler(QStringLiteral("frmRegis.Form_Load"), [&] {
-        db::ReadTransaction reading(*gDataDB);
-        row = ReadRegistrationRow(*gDataDB, m_athNo);
-        m_image = ReadRegistrationImage(*gDataDB, m_athNo);
+        StoredRegistration stored = ReadStoredRegistration(*gDataDB, m_athNo);
+        row = std::move(stored.row);
+        m_image = std::move(stored.image);
     });
+}
+
+void frmRegis::showStored(const QVariantMap &row)
+{
+    m_heading->setText(RegistrationHeading(row));
+    m_batch->setText(BatchText(row));
+    setEntries(EntriesOfRow(row, m_defaults));
 }
 
 void frmRegis::storedRowChanged(bool gone)
@@ -402,9 +404,7 @@ void frmRegis::storedRowChanged(bool gone)
         return;
     }
     m_loading = true;
-    m_heading->setText(RegistrationHeading(*row));
-    m_batch->setText(BatchText(*row));
-    setEntries(EntriesOfRow(*row, m_defaults));
+    showStored(*row);
     m_changed = false;
     m_loading = false;
 }

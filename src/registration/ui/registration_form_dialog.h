@@ -77,6 +77,8 @@ private:
     // Reads the athlete's registration (nothing when the athlete is not
     // there) and what the save compares with; false when the read failed.
     bool loadStored(std::optional<QVariantMap> &row);
+    // Shows the stored registration `row`: its heading, batch and entries.
+    void showStored(const QVariantMap &row);
     // The save found the registration changed (or the athlete deleted) at
     // another workstation: says so and shows it again as stored (or closes).
     void storedRowChanged(bool gone);
