@@ -169,6 +169,42 @@ inline void typeInto(QWidget &w, const char *name, const QString &text)
     TypeAsUser(*box, text);
 }
 
+// Windows whose OK closes or reopens the club database itself: the checks
+// that press every window's OK leave them to their own tests.
+inline constexpr struct
+{
+    const char *window;
+    const char *why;
+} kOkLeavesTheClub[] = {
+    {"frmLogIn", "OK opens the club database again (the log-in is tried by its own tests)"},
+    {"frmBackup", "OK closes the club database to copy it; the comment goes into the archive (backup tests)"},
+    {"frmRestore", "OK closes the club database to replace it (restore tests)"},
+};
+
+// Whether the catalog's window `key` is one of kOkLeavesTheClub.
+inline bool okLeavesTheClub(const QString &key)
+{
+    for (const auto &n : kOkLeavesTheClub)
+        if (key.section(QLatin1Char('.'), 0, 0) == QLatin1String(n.window))
+            return true;
+    return false;
+}
+
+// The button that stores what the window shows: OK, Accept or Save (with
+// `namedSave`, also a Save button that names what it saves).
+inline QAbstractButton *storingButton(QWidget &w, bool namedSave = false)
+{
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        if (b->window() != w.window() || !b->isVisible() || !b->isEnabled())
+            continue;
+        const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
+        if (caption.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || caption == QLatin1String("Accept")
+            || (namedSave ? caption.startsWith(QLatin1String("Save")) : caption == QLatin1String("Save")))
+            return b;
+    }
+    return nullptr;
+}
+
 // A click with the mouse on the cell `index` of `view`, scrolled into sight.
 inline void clickIndex(QTableView &view, const QModelIndex &index)
 {

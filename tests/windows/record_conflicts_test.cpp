@@ -930,31 +930,6 @@ const struct
      "that column alone, as the club's setting it is (the athlete editor refuses a save over it)"},
 };
 
-// Windows the walk does not open, and why.
-const struct
-{
-    const char *window;
-    const char *why;
-} kNotOpened[] = {
-    {"frmLogIn", "OK opens the club database again"},
-    {"frmBackup", "OK closes the club database to copy it"},
-    {"frmRestore", "OK closes the club database to replace it"},
-};
-
-// The button that stores what the window shows: OK, Accept or Save.
-QAbstractButton *storingButton(QWidget &w)
-{
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
-        if (b->window() != w.window() || !b->isVisible() || !b->isEnabled())
-            continue;
-        const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
-        if (caption.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || caption == QLatin1String("Accept")
-            || caption.startsWith(QLatin1String("Save")))
-            return b;
-    }
-    return nullptr;
-}
-
 // Buttons that open an editor of the window's current row.
 QList<QAbstractButton *> editButtons(QWidget &w)
 {
@@ -1140,7 +1115,7 @@ protected:
         if (alive)
             listsRead(w);
         if (alive)
-            if (QAbstractButton *button = storingButton(w)) {
+            if (QAbstractButton *button = storingButton(w, true)) {
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
                 settle();
             }
@@ -1212,11 +1187,11 @@ protected:
                         dialog.hide();
                         return dialog.result();
                     });
-                    const bool storing = storingButton(w) != nullptr;
+                    const bool storing = storingButton(w, true) != nullptr;
                     QTest::mouseClick(buttons[e], Qt::LeftButton, {}, buttons[e]->rect().center());
                     settle();
                     // An editor that is a panel of the window shows its button there.
-                    if (!looked && !storing && storingButton(w))
+                    if (!looked && !storing && storingButton(w, true))
                         look(w);
                     leave(&w);
                 });
@@ -1238,8 +1213,7 @@ TEST_F(CatalogRecordSaves, EveryWindowThatSavesRecordsIsARowOfTheTableOrLeftOutW
     for (const auto &l : kLeftOut)
         covered << QString::fromLatin1(l.window);
     for (const WindowEntry &entry : windowCatalog()) {
-        if (std::any_of(std::begin(kNotOpened), std::end(kNotOpened),
-                        [&](const auto &n) { return baseName(entry.key) == QLatin1String(n.window); }))
+        if (okLeavesTheClub(entry.key))
             continue;
         SCOPED_TRACE(entry.key.toStdString());
         walk(

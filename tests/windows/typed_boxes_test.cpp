@@ -35,17 +35,6 @@ namespace zt::test {
 
 namespace {
 
-// Windows whose button is left out, and why.
-const struct
-{
-    const char *window;
-    const char *why;
-} kNotTried[] = {
-    {"frmLogIn", "OK opens the club database again (the log-in is tried by its own tests)"},
-    {"frmBackup", "OK closes the club database to copy it; the comment goes into the archive (backup tests)"},
-    {"frmRestore", "OK closes the club database to replace it (restore tests)"},
-};
-
 // Boxes that a button of their own reads, not the window's OK: the value
 // typed must show in the window when that button is pressed.
 const struct
@@ -60,28 +49,6 @@ const char *ownButton(const QString &key, const QString &box)
     for (const auto &b : kOwnButton)
         if (key.section(QLatin1Char('.'), 0, 0) == QLatin1String(b.window) && box == QLatin1String(b.box))
             return b.button;
-    return nullptr;
-}
-
-bool notTried(const QString &key)
-{
-    for (const auto &n : kNotTried)
-        if (key.section(QLatin1Char('.'), 0, 0) == QLatin1String(n.window))
-            return true;
-    return false;
-}
-
-// The button that stores what the window shows: OK, Accept or Save.
-QAbstractButton *saveButton(QWidget &w)
-{
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
-        if (b->window() != w.window() || !b->isVisible() || !b->isEnabled())
-            continue;
-        const QString caption = b->text().remove(QLatin1Char('&')).trimmed();
-        if (caption.compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0 || caption == QLatin1String("Accept")
-            || caption == QLatin1String("Save"))
-            return b;
-    }
     return nullptr;
 }
 
@@ -218,14 +185,14 @@ TEST_F(CatalogTypedBoxes, EveryBoxThatTakesTypingIsReadByItsWindow)
     ui::ScopedPrompter answering(looking);
     int tried = 0;
     for (const WindowEntry &entry : windowCatalog()) {
-        if (notTried(entry.key))
+        if (okLeavesTheClub(entry.key))
             continue;
         SCOPED_TRACE(entry.key.toStdString());
         // The button pressed with nothing typed.
         std::optional<Outcome> plain;
         qsizetype boxes = 0;
         trial(entry, [&](QWidget &w) {
-            QAbstractButton *button = saveButton(w);
+            QAbstractButton *button = storingButton(w);
             boxes = typedBoxes(w).size();
             if (button && boxes > 0)
                 plain = press(w, *button);
@@ -276,7 +243,7 @@ TEST_F(CatalogTypedBoxes, EveryBoxThatTakesTypingIsReadByItsWindow)
                 settle();
                 if (looking.asked.size() != asked || shownState(w, &box) != before)
                     return; // read as it is typed
-                QAbstractButton *button = saveButton(w);
+                QAbstractButton *button = storingButton(w);
                 if (!button || press(w, *button) != *plain)
                     return; // read by the button
                 ADD_FAILURE() << "box " << box.objectName().toStdString()
@@ -295,7 +262,7 @@ TEST_F(CatalogTypedBoxes, APastedTabOrLineBreakArrivesAsASpace)
     ui::ScopedPrompter answering(looking);
     int pasted = 0;
     for (const WindowEntry &entry : windowCatalog()) {
-        if (notTried(entry.key))
+        if (okLeavesTheClub(entry.key))
             continue;
         SCOPED_TRACE(entry.key.toStdString());
         trial(entry, [&](QWidget &w) {
