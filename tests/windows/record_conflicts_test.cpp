@@ -229,16 +229,48 @@ void clickTool(QWidget &w, const char *action)
     ADD_FAILURE() << "no tool button for " << action;
 }
 
+// A statement made for a row of the table, kept for the table's lifetime.
+const char *keep(const QString &statement)
+{
+    static std::deque<std::string> texts;
+    texts.push_back(statement.toStdString());
+    return texts.back().c_str();
+}
+
+// An invoice message list of one kind: the message `message` of its table,
+// whose line 1 workstation 1 changes while line 5 is typed in the editor.
+RecordWindow messageList(const char *name, const char *key, const char *what, const char *table, const char *message)
+{
+    const QString t = QString::fromLatin1(table), m = QString::fromLatin1(message);
+    const QString row = QStringLiteral(" WHERE msg_name = '%1'").arg(m);
+    const QString line1 = QStringLiteral("SELECT msgline_1 FROM %1%2").arg(t, row);
+    const QString line5 = QStringLiteral("SELECT msgline_5 FROM %1%2").arg(t, row);
+    const QString discount = QStringLiteral("10% off when paid by the 10th");
+    return {
+        name,
+        key,
+        what,
+        {keep(QStringLiteral("DELETE FROM %1%2").arg(t, row)),
+         keep(QStringLiteral("INSERT INTO %1 (msg_name, msgline_1, msgline_5) VALUES ('%2', 'Pay by the 10th', ' ')")
+                  .arg(t, m))},
+        [m](QWidget &w) {
+            clickRow(w, "TDBGridMsg", m);
+            clickOn(w, "SSCTool_1");
+        },
+        {keep(QStringLiteral("UPDATE %1 SET msgline_1 = '%2'%3").arg(t, discount, row))},
+        [](QWidget &w) { typeInto(w, "txtMsg_5", QStringLiteral("Thank you")); },
+        {"cmdOk"},
+        {{keep(line1), discount}, {keep(line5), QStringLiteral("Thank you")}},
+        {{keep(line1), discount}, {keep(line5), QStringLiteral(" ")}},
+        keep(QStringLiteral("DELETE FROM %1%2").arg(t, row)),
+        keep(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t))};
+}
+
 // A category list of one kind: the row "Meet fees" of its table, edited in
 // the list's editor.
 RecordWindow categoryList(const char *name, const char *key, const char *what, const char *table,
                           const char *descColumn, const char *reptColumn)
 {
-    static std::deque<std::string> texts; // the statements, kept for the table's lifetime
-    const auto keep = [](const QString &s) {
-        texts.push_back(s.toStdString());
-        return texts.back().c_str();
-    };
     const QString t = QString::fromLatin1(table), d = QString::fromLatin1(descColumn),
                   r = QString::fromLatin1(reptColumn);
     const QString row = QStringLiteral(" WHERE %1 IN ('Meet fees', 'Meet costs')").arg(d);
@@ -354,47 +386,9 @@ const std::vector<RecordWindow> &recordWindows()
          {{"SELECT is_escrow <> 0 FROM InvoiceCodes WHERE row_no = 1", 1},
           {"SELECT invoice_desc FROM InvoiceCodes WHERE row_no = 1", QStringLiteral("Club Dues")}},
          {}},
-        {"InvoiceMessage",
-         "frmInvMessage.print",
-         "invoice message",
-         {"DELETE FROM InvoiceMsg WHERE msg_name = 'Spring'",
-          "INSERT INTO InvoiceMsg (msg_name, msgline_1, msgline_5) VALUES ('Spring', 'Pay by the 10th', ' ')"},
-         [](QWidget &w) {
-             clickRow(w, "TDBGridMsg", QStringLiteral("Spring"));
-             clickOn(w, "SSCTool_1");
-         },
-         {"UPDATE InvoiceMsg SET msgline_1 = '10% off when paid by the 10th' WHERE msg_name = 'Spring'"},
-         [](QWidget &w) { typeInto(w, "txtMsg_5", QStringLiteral("Thank you")); },
-         {"cmdOk"},
-         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'",
-           QStringLiteral("10% off when paid by the 10th")},
-          {"SELECT msgline_5 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral("Thank you")}},
-         {{"SELECT msgline_1 FROM InvoiceMsg WHERE msg_name = 'Spring'",
-           QStringLiteral("10% off when paid by the 10th")},
-          {"SELECT msgline_5 FROM InvoiceMsg WHERE msg_name = 'Spring'", QStringLiteral(" ")}},
-         "DELETE FROM InvoiceMsg WHERE msg_name = 'Spring'",
-         "SELECT COUNT(*) FROM InvoiceMsg"},
-        {"InvoiceEmailMessage",
-         "frmInvMessage.email",
-         "invoice e-mail message",
-         {"DELETE FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'",
-          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1, msgline_5) VALUES ('Spring dues', 'Pay by the 10th', ' "
-          "')"},
-         [](QWidget &w) {
-             clickRow(w, "TDBGridMsg", QStringLiteral("Spring dues"));
-             clickOn(w, "SSCTool_1");
-         },
-         {"UPDATE InvoiceEmailMsg SET msgline_1 = '10% off when paid by the 10th' WHERE msg_name = 'Spring dues'"},
-         [](QWidget &w) { typeInto(w, "txtMsg_5", QStringLiteral("Thank you")); },
-         {"cmdOk"},
-         {{"SELECT msgline_1 FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'",
-           QStringLiteral("10% off when paid by the 10th")},
-          {"SELECT msgline_5 FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'", QStringLiteral("Thank you")}},
-         {{"SELECT msgline_1 FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'",
-           QStringLiteral("10% off when paid by the 10th")},
-          {"SELECT msgline_5 FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'", QStringLiteral(" ")}},
-         "DELETE FROM InvoiceEmailMsg WHERE msg_name = 'Spring dues'",
-         "SELECT COUNT(*) FROM InvoiceEmailMsg"},
+        messageList("InvoiceMessage", "frmInvMessage.print", "invoice message", "InvoiceMsg", "Spring"),
+        messageList("InvoiceEmailMessage", "frmInvMessage.email", "invoice e-mail message", "InvoiceEmailMsg",
+                    "Spring dues"),
         {"GroupCode",
          "frmCodes",
          "group code",
