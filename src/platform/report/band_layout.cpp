@@ -288,6 +288,10 @@ FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, q
     if (item.maxLines > 0)
         room = std::min(room, item.maxLines);
     f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut);
+    // Blank lines at the end print nothing and take no room: a block of
+    // numbered lines (a message) is as high as its last line that holds text.
+    while (f.lines.size() > 1 && f.lines.last().trimmed().isEmpty())
+        f.lines.removeLast();
     return f;
 }
 

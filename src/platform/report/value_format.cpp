@@ -113,6 +113,9 @@ bool truthOf(const QVariant &v)
     case QMetaType::Short: return v.toDouble() != 0;
     default: break;
     }
+    // An amount holds when it is not zero (an escrow to pay, a balance).
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return !v.value<Money>().isZero();
     const QString s = v.toString().trimmed();
     return s.compare("true", Qt::CaseInsensitive) == 0 || s.compare("yes", Qt::CaseInsensitive) == 0
         || s.compare("y", Qt::CaseInsensitive) == 0 || s == "1" || s == "-1";
