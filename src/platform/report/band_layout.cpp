@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <QSet>
 
 namespace zt::report {
 
@@ -195,9 +196,13 @@ ColumnPlaces shareColumns(const Layout &layout, const QHash<QString, qreal> &nee
 {
     // The columns in their order across the line, each with its place in the layout.
     QList<std::pair<QString, ColumnPlace>> columns;
-    for (const LayoutItem *it : sharedItems(layout))
+    QSet<QString> wrapping; // the columns with a text that wraps
+    for (const LayoutItem *it : sharedItems(layout)) {
         if (std::none_of(columns.begin(), columns.end(), [&](const auto &c) { return c.first == it->share; }))
             columns.append({it->share, ColumnPlace{it->x, it->w}});
+        if (it->fit == LayoutItem::Wrap)
+            wrapping.insert(it->share);
+    }
     std::stable_sort(columns.begin(), columns.end(),
                      [](const auto &a, const auto &b) { return a.second.x < b.second.x; });
     const qsizetype n = columns.size();
@@ -232,15 +237,23 @@ ColumnPlaces shareColumns(const Layout &layout, const QHash<QString, qreal> &nee
         if (n > 0)
             width[n - 1] += room - given;
     } else {
-        // A common level: the needs below it are met whole, the others get it.
-        QList<qsizetype> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return need[a] < need[b]; });
+        // The columns whose texts cannot wrap (amounts, numbers, codes) take
+        // their need first, and the columns that wrap share what is left:
+        // a figure is never cut where a name can run on to a further line.
+        // Within each of the two, a common level: the needs below it are met
+        // whole, the others get it.
         qreal left = room;
-        for (qsizetype k = 0; k < n; ++k) {
-            const qsizetype i = order[k];
-            width[i] = std::min(need[i], left / qreal(n - k));
-            left -= width[i];
+        for (const bool wraps : {false, true}) {
+            QList<qsizetype> order;
+            for (qsizetype k = 0; k < n; ++k)
+                if (wrapping.contains(columns[k].first) == wraps)
+                    order.append(k);
+            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return need[a] < need[b]; });
+            for (qsizetype k = 0; k < order.size(); ++k) {
+                const qsizetype i = order[k];
+                width[i] = std::max<qreal>(0, std::min(need[i], left / qreal(order.size() - k)));
+                left -= width[i];
+            }
         }
     }
     ColumnPlaces places;

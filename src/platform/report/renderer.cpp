@@ -387,12 +387,15 @@ private:
                 if (need <= bodyHeight)
                     ensureRoom(need, row);
             }
-            // A header never ends a page: keep it with the first line below it
-            // (and with the footings after it, when it is the group's only line).
-            const qreal withLine = heightOf(g.header, row, width) + lineAndFootings(row);
-            ensureRoom(withLine <= bodyHeight ? withLine
-                                              : heightOf(g.header, row, width) + heightOf(L.detail, row, width),
-                       row);
+            // A header never ends a page: keep it, with the headers of the
+            // groups that open inside it with this row, with the first line
+            // below them (and with the footings after it, when it is the
+            // group's only line).
+            qreal headers = 0;
+            for (int inner = level; inner < L.groups.size(); ++inner)
+                headers += heightOf(L.groups.at(inner).header, row, width);
+            const qreal withLine = headers + lineAndFootings(row);
+            ensureRoom(withLine <= bodyHeight ? withLine : headers + heightOf(L.detail, row, width), row);
             if (level == 0 && m_groupStart[m_ordinal] < 0)
                 m_groupStart[m_ordinal] = m_pageIndex;
             place(g.header, row);
@@ -671,11 +674,26 @@ ColumnPlaces placeSharedColumns(const Layout &layout, const ReportData &data, co
             }
         }
     };
+    // The totals are added up as the report adds them (each group's from
+    // its first row), so that a column that prints a total is measured by
+    // every value the total takes.
     rows.rewind();
-    Record row;
+    Record row, prev;
     bool any = false;
     while (rows.next(row)) {
+        for (qsizetype level = 0; level < layout.groups.size(); ++level) {
+            const QString &key = layout.groups.at(level).key;
+            if (!any || compareValues(prev.value(key), row.value(key)) != 0) {
+                for (qsizetype inner = level; inner < layout.groups.size(); ++inner)
+                    values.resetTotals(layout.groups.at(inner).name, row);
+                break;
+            }
+        }
+        if (!any)
+            values.resetTotals(QString(), row);
+        values.accumulate(row);
         measureRow(row);
+        prev = row;
         any = true;
     }
     if (!any)
