@@ -146,8 +146,7 @@ TEST(WholeFigures, CheckbookLayoutsPrintTheWidestFiguresAReportCanMakeWhole)
     for (const WholeFigure &c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.item);
         const report::Layout layout = shipped(QLatin1String(c.layout));
-        const report::RenderedReport rendered =
-            render(layout, c.rows, WidestValues(layout, formats).params(), formats);
+        const report::RenderedReport rendered = render(layout, c.rows, WidestValues(layout, formats).params(), formats);
         QStringList texts;
         for (const report::Page &p : rendered.pages)
             texts << p.texts();
