@@ -76,7 +76,9 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         p.lineWidth = it.lineWidth;
         if (it.kind == LayoutItem::Line) {
             p.kind = PageItem::Line;
-            const qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
+            qreal x2 = it.x2 < 0 ? bandWidth : it.x2;
+            if (place != m_places.cend() && it.x2 >= 0)
+                x2 = place->x + place->w; // the rule spans its column
             p.rect = QRectF(QPointF(it.x, it.y), QPointF(x2, it.y2));
             shiftable.append({&item, out.items.size()});
             out.items.append(p);

@@ -116,7 +116,7 @@ Band readBand(const QJsonValue &v, const QString &where)
         it.maxLines = io.value("maxLines").toInt(0);
         it.skipBlankLines = io.value("skipBlankLines").toBool(false);
         it.share = io.value("share").toString();
-        if (!it.share.isEmpty() && (it.kind != LayoutItem::Text || it.w < 0))
+        if (!it.share.isEmpty() && (it.kind == LayoutItem::Box || (it.kind == LayoutItem::Text && it.w < 0)))
             fail(where, QStringLiteral("shared column \"%1\" needs text items of a given width").arg(it.share));
         if (it.maxLines < 0)
             fail(where, QStringLiteral("maxLines cannot be negative"));
@@ -170,7 +170,7 @@ QList<const LayoutItem *> sharedItems(const Layout &layout)
     QList<const LayoutItem *> items;
     for (const Band *b : bands)
         for (const LayoutItem &it : b->items)
-            if (!it.share.isEmpty())
+            if (!it.share.isEmpty() && it.kind == LayoutItem::Text)
                 items << &it;
     return items;
 }
@@ -284,6 +284,14 @@ Layout parseLayout(const QByteArray &json, const QString &nameForErrors)
         else if (qAbs(first->x - it->x) > 0.01 || qAbs(first->w - it->w) > 0.01)
             fail(where, QStringLiteral("the items of shared column \"%1\" differ in place or width").arg(it->share));
     }
+    // A rule goes with the column of texts it belongs to.
+    QList<const Band *> bands = {&l.pageHeader, &l.pageFooter, &l.reportHeader, &l.reportFooter, &l.detail};
+    for (const Group &g : l.groups)
+        bands << &g.header << &g.footer;
+    for (const Band *b : bands)
+        for (const LayoutItem &it : b->items)
+            if (it.kind == LayoutItem::Line && !it.share.isEmpty() && !columns.contains(it.share))
+                fail(where, QStringLiteral("no texts make the shared column \"%1\" of a rule").arg(it.share));
 
     if (o.contains("labels")) {
         const QJsonObject lo = o.value("labels").toObject();

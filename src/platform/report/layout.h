@@ -35,7 +35,11 @@
 // between them. Each column gets its need when all fit (the room left over
 // in proportion to their widths in the layout), else the short ones their
 // need and the long ones the rest evenly, where they wrap or cut as their
-// items say. Every row of the report is measured once before it is laid out.
+// items say; the columns whose texts cannot wrap (figures, numbers, codes)
+// take their need before the ones that wrap. Every row of the report is
+// measured once before it is laid out, with the totals added up as they
+// print. A rule of a shared column spans the column, or runs from its left
+// edge to the band's right edge when its end is -1.
 #include <memory>
 #include <optional>
 #include <QList>
@@ -102,7 +106,7 @@ struct LayoutItem
     Fit fit = Cut;
     int maxLines = 0;            // Wrap: at most this many lines (0: as many as the page holds)
     bool skipBlankLines = false; // Wrap: lines of the text that are blank are left out (an address block)
-    QString share;               // the shared column the text belongs to (empty: none)
+    QString share;               // the shared column the text or rule belongs to (empty: none)
 };
 
 struct Band
