@@ -14,6 +14,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "platform/ui/commit_waits.h"
 #include "registration/online/ui/online_registration_commands.h"
 #include "registration/ui/registration_browser.h"
 #include "registration/ui/registration_form_commands.h"
@@ -38,6 +39,8 @@ namespace zt {
 inline void WireMainWindow(frmMDI &window)
 {
     window.ShowNoDatabaseCaption();
+    // A commit kept waiting by another workstation's read shows the wait strip.
+    ui::ShowCommitWaits();
     // The shell's own windows join the catalog that the window check opens.
     RegisterShellWindows();
     RegisterReportWindows();

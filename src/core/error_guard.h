@@ -16,35 +16,6 @@
 
 namespace zt {
 
-// A failure whose report the user has already answered with `answer` (go on
-// or abandon): a commit that waited for another workstation's read and that
-// the user gave up. The guard and the handler boundary act on the answer and
-// report nothing more.
-class AnsweredError : public NumberedError
-{
-public:
-    AnsweredError(const RunError &error, int answer);
-    int answer() const { return m_answer; }
-
-private:
-    int m_answer;
-};
-
-// The context text of the innermost guarded step or handler running on this
-// thread (empty when none): where a failure inside it is reported, such as a
-// commit kept waiting by another workstation's read.
-QString CurrentErrorContext();
-
-// Makes `context` the current context text of this thread for its life.
-class ErrorContext
-{
-public:
-    explicit ErrorContext(const QString &context);
-    ~ErrorContext();
-    ErrorContext(const ErrorContext &) = delete;
-    ErrorContext &operator=(const ErrorContext &) = delete;
-};
-
 class ErrorGuard
 {
 public:
@@ -57,10 +28,9 @@ public:
     // `context`: the module's or form's name, a dot and the procedure's name.
     explicit ErrorGuard(QString context);
 
-    // Runs `statement` (its context text current meanwhile); on failure
-    // reports it and acts on the answer. A step
-    // retried this many times in a row without success gives up and abandons
-    // the procedure, whatever the user answers.
+    // Runs `statement`; on failure reports it and acts on the answer. A
+    // step retried this many times in a row without success gives up and
+    // abandons the procedure, whatever the user answers.
     static constexpr int kMaxRetries = 5;
     Outcome step(const std::function<void()> &statement);
 
@@ -87,8 +57,9 @@ private:
 
 // Runs an event or command handler and catches whatever escapes it at this
 // boundary: the error is reported (and logged) under `context` instead of
-// ending the program. Returns whether the handler finished without an error.
-// An AnsweredError has been reported already.
+// ending the program. A handler stopped by another workstation's lock (3218:
+// what it was writing was rolled back) runs again whole on Retry. Returns
+// whether the handler finished without an error.
 bool RunHandler(const QString &context, const std::function<void()> &handler);
 
 } // namespace zt

@@ -193,33 +193,30 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     CloseOutResult open;
     QList<qint32> openAccounts;
     std::optional<db::Transaction> tx;
-    // Commits the run's transaction. Gives its accounts back when the commit
-    // fails (the engine then drops the transaction whole), to go again. A
-    // commit kept waiting by another workstation's read is tried again as
-    // long as the user answers Retry; given up, its accounts stay open and
-    // the answer goes on with the run or abandons it.
+    // Commits the run's transaction. A commit that another workstation's
+    // read kept waiting has rolled the transaction back and freed the file:
+    // its error leaves, for the run to be asked about and gone through
+    // again whole. Any other failed commit gives the accounts back, to go
+    // again one by one.
     const auto land = [&] {
         QList<qint32> again;
         if (tx) {
-            bool landed = false;
-            guard.step([&] {
-                try {
-                    tx->commit();
-                    landed = true;
-                } catch (const AnsweredError &) {
+            const QList<qint32> held = std::exchange(openAccounts, {});
+            const CloseOutResult landing = std::exchange(open, {});
+            try {
+                tx->commit();
+                result.accountsClosed += landing.accountsClosed;
+                result.transactionsMoved += landing.transactionsMoved;
+            } catch (const DbError &e) {
+                tx.reset();
+                if (e.number() == dberr::Locked)
                     throw;
-                } catch (const std::exception &) {
-                    again = openAccounts;
-                }
-            });
-            if (landed) {
-                result.accountsClosed += open.accountsClosed;
-                result.transactionsMoved += open.transactionsMoved;
+                again = held;
+            } catch (const std::exception &) {
+                again = held;
             }
             tx.reset();
         }
-        open = {};
-        openAccounts.clear();
         return again;
     };
     // Closes out `list` one account at a time, each in a transaction of its
@@ -242,40 +239,50 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         }
         return false;
     };
-
-    bool stop = false;
-    for (qsizetype start = 0; start < accounts.size() && !guard.abandoned() && !stop; start += kBatchAccounts) {
-        const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
-        bool closed = false;
-        try {
-            if (!tx)
-                tx.emplace(club);
-            const CloseOutResult r = run.closeBatch(batch);
-            open.accountsClosed += r.accountsClosed;
-            open.transactionsMoved += r.transactionsMoved;
-            openAccounts += batch;
-            closed = true;
-        } catch (const std::exception &) {
-            // The batch was rolled back to its savepoint (or with the whole
-            // transaction, where the engine drops it on the error).
+    // The whole run, in batches. Gone through again on Retry after its
+    // commit was kept waiting: the accounts landed before then have nothing
+    // left to move, the others are closed out again in one transaction.
+    const auto closeAll = [&] {
+        open = {};
+        openAccounts.clear();
+        bool stop = false;
+        for (qsizetype start = 0; start < accounts.size() && !guard.abandoned() && !stop; start += kBatchAccounts) {
+            const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
+            bool closed = false;
+            try {
+                if (!tx)
+                    tx.emplace(club);
+                const CloseOutResult r = run.closeBatch(batch);
+                open.accountsClosed += r.accountsClosed;
+                open.transactionsMoved += r.transactionsMoved;
+                openAccounts += batch;
+                closed = true;
+            } catch (const std::exception &) {
+                // The batch was rolled back to its savepoint (or with the whole
+                // transaction, where the engine drops it on the error).
+            }
+            if (closed) {
+                stop = !progress.step(result.accountsClosed + open.accountsClosed, ticked.size());
+                continue;
+            }
+            // The batches before land, then the failed batch's accounts go one
+            // by one (with those of the batches before when they did not land).
+            stop = oneByOne(land() + batch);
         }
-        if (closed) {
-            stop = !progress.step(result.accountsClosed + open.accountsClosed, ticked.size());
-            continue;
-        }
-        // The batches before land, then the failed batch's accounts go one
-        // by one (with those of the batches before when they did not land).
-        stop = oneByOne(land() + batch);
-    }
-    const QList<qint32> again = land();
-    if (!again.isEmpty())
-        oneByOne(again);
+        const QList<qint32> again = land();
+        if (!again.isEmpty())
+            oneByOne(again);
+    };
+    if (guard.step(closeAll) != ErrorGuard::Outcome::Done && result.accountsClosed == 0)
+        result.notDone = true;
     result.abandoned = guard.abandoned();
     return result;
 }
 
 QString CloseOutMessage(const CloseOutResult &result)
 {
+    if (result.notDone)
+        return QStringLiteral("The close-out was not done: nothing was moved to history.");
     if (result.accountsClosed == 0)
         return QStringLiteral("None of the accounts selected had transactions to move to history.");
     return QString::number(result.accountsClosed) + QStringLiteral(" accounts had ")

@@ -25,6 +25,8 @@ struct CloseOutResult
     int accountsClosed = 0;
     qint64 transactionsMoved = 0;
     bool abandoned = false;
+    // The run's commit failed and the user gave it up: nothing was moved.
+    bool notDone = false;
 };
 
 // Closes out `ticked` (family_no, in the order given) on `day`. With
@@ -34,15 +36,19 @@ struct CloseOutResult
 // batches before it land, and its accounts are gone through again one by
 // one, each in a transaction of its own; a failed account is rolled back
 // whole, and the answer retries it, goes on with the next or abandons the
-// run. A commit that another workstation's read keeps waiting is not rolled
-// back: the user is asked whether to wait and commit again or to give up. `progress` is told the accounts closed of
-// those ticked; a stop there ends the run after the batch (or account) closed last, which lands with every one before
-// it. A run killed part way loses what its transaction held; the accounts landed before a failed batch stay closed out.
+// run. A commit that another workstation's read keeps waiting past the busy
+// time-out is rolled back whole and reported; Retry goes through the whole
+// run again, in one transaction. `progress` is told the accounts closed of
+// those ticked; a stop there ends the run after the batch (or account)
+// closed last, which lands with every one before it. A run killed part way
+// loses what its transaction held; the accounts landed before a failed batch
+// stay closed out.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 Money threshold, QDate day, const Progress &progress = {});
 
 // The closing message: "None of the accounts selected had transactions to
-// move to history." or "<n> accounts had <m> transactions moved to history."
+// move to history." or "<n> accounts had <m> transactions moved to history.",
+// or, for a run given up at its commit, that nothing was moved.
 QString CloseOutMessage(const CloseOutResult &result);
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "invoices/email_run.h"
 
+#include "core/error_guard.h"
 #include "invoices/invoice_run.h"
 #include "platform/db/database.h"
 #include "platform/db/db_error.h"
@@ -19,6 +20,8 @@ const QString kNoEmail = QStringLiteral("No Email");
 const QString kNotSent = QStringLiteral("Not sent");
 // The first account's status when the run never reached it.
 const QString kNoneSent = QStringLiteral("None sent");
+// A message that went out whose invoice date could not be stored.
+const QString kSentUnstamped = QStringLiteral("Sent");
 
 // The first account not reached says "None sent", the later ones "Not sent".
 QString notReached(const QList<EmailStatusRow> &rowsSoFar, const QString &why)
@@ -27,10 +30,10 @@ QString notReached(const QList<EmailStatusRow> &rowsSoFar, const QString &why)
     return why.isEmpty() ? status : status + QStringLiteral(": ") + why;
 }
 
-// "Not sent: why" or "None sent: why": the status without the reason.
+// "Not sent: why", "None sent: why" or "Sent: why": the status without the reason.
 QString notReachedStatus(const QString &status)
 {
-    for (const QString &label : {kNotSent, kNoneSent})
+    for (const QString &label : {kNotSent, kNoneSent, kSentUnstamped})
         if (status.startsWith(label + QLatin1Char(':')))
             return label;
     return QString();
@@ -78,8 +81,8 @@ InvoiceMailSettings ReadInvoiceMailSettings(db::Database &club, const QStringLis
 
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress, const std::function<qint64()> &takeNumber,
-                          const std::function<void(qint32)> &sent)
+                          const Progress &progress, const std::function<EmailRunWrite(qint64 &number)> &takeNumber,
+                          const std::function<EmailRunWrite(qint32 familyNo)> &sent)
 {
     EmailRunResult result;
     db::TableCursor parameters(rpt, QStringLiteral("RPTWINSX"));
@@ -133,16 +136,19 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
         }
         if (takeNumber) {
             // The number is the message's from here on, sent or not.
-            try {
-                account.invoiceNo = takeNumber();
-            } catch (const DbError &e) {
-                whyNotSent = e.description();
-                failed = true;
-                stopped = true;
-                row.status = notReached(result.rows, whyNotSent);
+            qint64 number = 0;
+            const EmailRunWrite taken = takeNumber(number);
+            if (taken.outcome != EmailRunWrite::Done) {
+                if (taken.outcome == EmailRunWrite::Stopped) {
+                    whyNotSent = taken.why;
+                    failed = true;
+                    stopped = true;
+                }
+                row.status = notReached(result.rows, taken.why);
                 result.rows.append(row);
                 continue;
             }
+            account.invoiceNo = number;
         }
         QString html = AppendInvoiceTop(heading, texts, account, captions, currency);
         AppendInvoiceBody(html, texts, account, GatherInvoiceTransactions(lines, account.familyNo), messageLines,
@@ -162,10 +168,11 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
             if (sent) {
                 // The message has gone whatever happens here; the accounts
                 // after it wait until what it records can be written.
-                try {
-                    sent(account.familyNo);
-                } catch (const DbError &e) {
-                    whyNotSent = e.description();
+                const EmailRunWrite recorded = sent(account.familyNo);
+                if (recorded.outcome != EmailRunWrite::Done)
+                    row.status = kSentUnstamped + QStringLiteral(": invoice date not stored: ") + recorded.why;
+                if (recorded.outcome == EmailRunWrite::Stopped) {
+                    whyNotSent = recorded.why;
                     failed = true;
                     stopped = true;
                 }
@@ -242,12 +249,29 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
     const qint16 escrowRow =
         qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
     progress.stage(QStringLiteral("Preparing the invoice e-mails..."), total);
+    // Each write is one guarded step: the answer to its failure retries it,
+    // goes on with the next account or stops the run.
+    ErrorGuard guard(QStringLiteral("frmRptInvoices.SendEmails"));
+    const auto write = [&guard](const std::function<void()> &statement) {
+        EmailRunWrite w;
+        const ErrorGuard::Outcome outcome = guard.step([&] {
+            try {
+                statement();
+            } catch (...) {
+                w.why = runErrorOf(std::current_exception()).description;
+                throw;
+            }
+        });
+        if (outcome != ErrorGuard::Outcome::Done)
+            w.outcome = outcome == ErrorGuard::Outcome::Abandoned ? EmailRunWrite::Stopped : EmailRunWrite::Skipped;
+        return w;
+    };
     // Only the statements that went out carry the invoice date, each from
     // the moment it went.
     return SendEmails(
         rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress,
-        [&club] { return TakeInvoiceNumbers(club, 1); },
-        [&club, today](qint32 familyNo) { StampInvoiceDate(club, {familyNo}, today); });
+        [&club, &write](qint64 &number) { return write([&] { number = TakeInvoiceNumbers(club, 1); }); },
+        [&club, today, &write](qint32 familyNo) { return write([&] { StampInvoiceDate(club, {familyNo}, today); }); });
 }
 
 } // namespace zt

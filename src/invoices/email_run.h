@@ -51,6 +51,20 @@ struct EmailRunResult
     bool cancelled = false;
 };
 
+// What became of one write of the run to the club database (an invoice
+// number taken, an invoice date stamped): done, given up for this account
+// alone, or given up with the run; `why` says what failed.
+struct EmailRunWrite
+{
+    enum Outcome {
+        Done,
+        Skipped,
+        Stopped,
+    };
+    Outcome outcome = Done;
+    QString why;
+};
+
 // Sends the statements of RACCOUNT (in stored order) over `transport`, from
 // `senderAddress`, telling `progress` of each message before it goes ("(n)
 // Sending Email to <name>", n - 1 done) and asking it between accounts and
@@ -60,13 +74,16 @@ struct EmailRunResult
 // statement at all the list is the one row " ", " ", "None sent", "0".
 // `takeNumber`, when given, is asked for each message's invoice number just
 // before the message is made (0: the message carries none); `sent`, when
-// given, is told of each account (family_no) as soon as its message has
-// gone. When either throws DbError, the accounts after it are not sent and
-// say why. Throws DbError when the work tables cannot be read.
+// given, records each account (family_no) as soon as its message has gone.
+// A number not taken leaves its account "Not sent"; a record not written
+// lists its account as sent with the reason its record is missing. Either
+// given up with the run leaves the accounts after it "Not sent", saying why.
+// Throws DbError when the work tables cannot be read.
 EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, const QString &senderAddress,
                           const QString &currency, const InvoiceCaptions &captions, int escrowRow,
-                          const Progress &progress = {}, const std::function<qint64()> &takeNumber = {},
-                          const std::function<void(qint32)> &sent = {});
+                          const Progress &progress = {},
+                          const std::function<EmailRunWrite(qint64 &number)> &takeNumber = {},
+                          const std::function<EmailRunWrite(qint32 familyNo)> &sent = {});
 
 // The mail settings of a run: as read, with a log-in wherever the server
 // wants one for sending or for the POP check before it.
@@ -81,7 +98,11 @@ InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &pla
 // When the club numbers its invoices, each message takes the next number
 // from the club database just before it is sent (TakeInvoiceNumbers), so
 // that a run stopped at any point never gives a number twice; a message that
-// then fails leaves a gap. Throws DbError when a table cannot be read.
+// then fails leaves a gap. A write that fails is reported under
+// "frmRptInvoices.SendEmails": Retry writes it again, Ignore goes on with
+// the next account and Abort stops the run; the status list says of each
+// account whether it went and was stamped, went unstamped, or did not go.
+// Throws DbError when a table cannot be read.
 EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
                                  const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,
                                  const Progress &progress = {});

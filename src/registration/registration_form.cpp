@@ -258,10 +258,14 @@ bool GraduationYearValid(const QString &text, int currentYear)
     return !(v > 0 && (v < 1980 || v > currentYear + 20));
 }
 
-SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch,
-                             const db::RowImage *loaded)
+namespace {
+
+// One try of the save, in a transaction of its own: its statements are
+// guarded steps, its commit is not (a commit that fails has rolled the work
+// back, so only the whole save can be tried again).
+SaveOutcome SaveRegistrationOnce(ErrorGuard &guard, db::Database &club, qint32 athNo,
+                                 const RegistrationEntries &entries, bool resetBatch, const db::RowImage *loaded)
 {
-    ErrorGuard guard(QStringLiteral("frmRegis.cmdSave"));
     std::optional<QVariantMap> stored;
     std::unique_ptr<db::Transaction> tx;
     std::optional<SaveOutcome> elsewhere;
@@ -319,10 +323,21 @@ SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const Registratio
         if (guard.abandoned())
             return SaveOutcome::Abandoned; // the transaction rolls back: nothing is stored
     }
-    guard.step([&] { tx->commit(); });
-    if (guard.abandoned())
-        return SaveOutcome::Abandoned;
-    return tx->isActive() ? SaveOutcome::NotSaved : SaveOutcome::Saved;
+    tx->commit();
+    return SaveOutcome::Saved;
+}
+
+} // namespace
+
+SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const RegistrationEntries &entries, bool resetBatch,
+                             const db::RowImage *loaded)
+{
+    ErrorGuard guard(QStringLiteral("frmRegis.cmdSave"));
+    std::optional<SaveOutcome> outcome;
+    guard.step([&] { outcome = SaveRegistrationOnce(guard, club, athNo, entries, resetBatch, loaded); });
+    if (outcome)
+        return *outcome;
+    return guard.abandoned() ? SaveOutcome::Abandoned : SaveOutcome::NotSaved;
 }
 
 QString FamilyEmailChoice(db::Database &club, qint32 athNo, int option)

@@ -67,43 +67,45 @@ RegistrationPrefs LoadRegistrationPrefs(db::Database &club)
 bool SaveRegistrationPrefs(db::Database &club, const RegistrationPrefs &loaded, const RegistrationPrefs &prefs)
 {
     ErrorGuard guard(QStringLiteral("frmSysRegistration.SaveOptions"));
-    std::unique_ptr<db::Transaction> tx;
-    guard.step([&] { tx = std::make_unique<db::Transaction>(club); });
-    if (guard.abandoned())
-        return false;
-    // Only what the user changed is written: another workstation may have
-    // stored other fields of the row meanwhile.
-    bool feeSingle = false;
-    bool seasonalSingle = false;
-    const auto fieldsOf = [&](const RegistrationPrefs &p) {
-        db::FieldList fields = {{"RegState", p.state}};
-        if (p.regDate.isValid())
-            fields.append({"RegDate", p.regDate});
-        fields.append({"LSCFee", feeValue(p.lscFee, feeSingle)});
-        fields.append({"LSCSeasonalFee", feeValue(p.lscSeasonalFee, seasonalSingle)});
-        fields.append({"RegPayTo", p.payTo});
-        fields.append({"RegMailTo", p.mailTo});
-        fields.append({"RegCity", p.city});
-        fields.append({"RegAddr", p.address});
-        fields.append({"RegZip", p.zip});
-        return fields;
-    };
-    db::FieldList now, before;
-    guard.step([&] {
-        feeSingle = isSingle(club, QStringLiteral("LSCFee"));
-        seasonalSingle = isSingle(club, QStringLiteral("LSCSeasonalFee"));
-        now = fieldsOf(prefs);
-        before = fieldsOf(loaded);
-    });
-    if (guard.abandoned())
-        return false;
-    for (const auto &field : db::EditedFields(before, now)) {
-        guard.step([&] { db::WriteFirstRow(club, QStringLiteral("OPTIONS"), {field}); });
+    // The whole save is one step: a commit that fails has rolled it back, so
+    // Retry writes it all again.
+    const std::optional<bool> saved = guard.value<bool>([&] {
+        db::Transaction tx(club);
+        // Only what the user changed is written: another workstation may have
+        // stored other fields of the row meanwhile.
+        bool feeSingle = false;
+        bool seasonalSingle = false;
+        const auto fieldsOf = [&](const RegistrationPrefs &p) {
+            db::FieldList fields = {{"RegState", p.state}};
+            if (p.regDate.isValid())
+                fields.append({"RegDate", p.regDate});
+            fields.append({"LSCFee", feeValue(p.lscFee, feeSingle)});
+            fields.append({"LSCSeasonalFee", feeValue(p.lscSeasonalFee, seasonalSingle)});
+            fields.append({"RegPayTo", p.payTo});
+            fields.append({"RegMailTo", p.mailTo});
+            fields.append({"RegCity", p.city});
+            fields.append({"RegAddr", p.address});
+            fields.append({"RegZip", p.zip});
+            return fields;
+        };
+        db::FieldList now, before;
+        guard.step([&] {
+            feeSingle = isSingle(club, QStringLiteral("LSCFee"));
+            seasonalSingle = isSingle(club, QStringLiteral("LSCSeasonalFee"));
+            now = fieldsOf(prefs);
+            before = fieldsOf(loaded);
+        });
         if (guard.abandoned())
             return false;
-    }
-    guard.step([&] { tx->commit(); });
-    return !guard.abandoned() && !tx->isActive();
+        for (const auto &field : db::EditedFields(before, now)) {
+            guard.step([&] { db::WriteFirstRow(club, QStringLiteral("OPTIONS"), {field}); });
+            if (guard.abandoned())
+                return false;
+        }
+        tx.commit();
+        return true;
+    });
+    return saved.value_or(false);
 }
 
 } // namespace zt::registration

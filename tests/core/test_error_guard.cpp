@@ -192,4 +192,28 @@ TEST_F(ErrorGuardTest, HandlerBoundaryReportsInsteadOfEndingTheProgram)
     EXPECT_EQ(script.shown().size(), 1);
 }
 
+// A handler stopped by another workstation's lock wrote nothing: Retry runs
+// it again whole. Any other failure ended it part way: Retry runs nothing.
+TEST_F(ErrorGuardTest, RetryRunsAHandlerStoppedByALockAgainWhole)
+{
+    struct Case
+    {
+        const char *name;
+        int number;
+        bool runsAgain;
+    };
+    for (const Case &c : {Case{"lock", db::dberr::Locked, true}, Case{"other", 3022, false}}) {
+        SCOPED_TRACE(c.name);
+        script.press(Button::Retry);
+        int runs = 0;
+        const bool done = RunHandler(QStringLiteral("frmCodes.cmdOK_Click"), [&] {
+            if (++runs == 1)
+                throw db::DbError(c.number, QStringLiteral("busy"));
+        });
+        EXPECT_EQ(done, c.runsAgain);
+        EXPECT_EQ(runs, c.runsAgain ? 2 : 1);
+    }
+    EXPECT_EQ(script.shown().size(), 2);
+}
+
 } // namespace

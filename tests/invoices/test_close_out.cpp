@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,10 +221,11 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
 }
 
 // Another workstation reads across the commit of a close-out of many
-// accounts for longer than the busy time-out. The commit is neither rolled
-// back nor redone account by account: the user is asked once, under the
-// close-out's name. Retry (the read has ended meanwhile) lands every account
-// in that one commit; Ignore and Abort give it up whole, nothing closed out.
+// accounts for longer than the busy time-out. The commit rolls back before
+// the user is asked once, under the close-out's name, so that while the box
+// is up a third workstation reads and writes the club. Retry (the read has
+// ended meanwhile) closes every account out again in one commit; Ignore and
+// Abort leave every account open and the message says so.
 TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
 {
     const int accounts = 1500; // two batches
@@ -234,35 +236,53 @@ TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
     club = nullptr;
     db::Database d(path, db::OpenMode::Shared);
     db::Database other(path, db::OpenMode::Shared);
+    db::Database third(path, db::OpenMode::Shared);
+    third.setBusyTimeout(0);
     d.setBusyTimeout(200);
+    int commits = 0;
+    sqlite3_commit_hook(
+        d.handle(),
+        [](void *count) {
+            ++*static_cast<int *>(count);
+            return 0;
+        },
+        &commits);
     for (int i = 0; i < answers.size(); ++i) {
         const ui::Button answer = answers.at(i);
         SCOPED_TRACE(int(answer));
         const QList<qint32> ids = all.mid(i * accounts, accounts);
         const qsizetype boxesBefore = prompts.shown().size();
+        const qint64 historyBefore = third.scalar("SELECT COUNT(*) FROM History").toLongLong();
         other.execute("BEGIN");
         ASSERT_EQ(other.scalar("SELECT COUNT(*) FROM Family").toLongLong(), all.size()); // the read is held from here
         const PrompterWithHook hooked(prompts, [&] {
-            EXPECT_TRUE(d.inTransaction()); // the close-out's work is still there while the user is asked
-            if (answer == ui::Button::Retry)
-                other.execute("COMMIT");
+            EXPECT_FALSE(d.inTransaction()); // rolled back before the user is asked
+            EXPECT_EQ(third.scalar("SELECT COUNT(*) FROM History").toLongLong(), historyBefore);
+            other.execute("COMMIT");
+            EXPECT_EQ(third.execute("UPDATE Family SET reference_no = 'x' WHERE family_no = ?", {ids.first()}), 1);
+            commits = 0;
         });
         prompts.press(answer);
         const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30));
-        if (other.inTransaction())
-            other.execute("COMMIT");
         ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
         const QString box = prompts.shown().last().text;
         EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
         EXPECT_TRUE(box.contains("Error Number: 3218\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("Nothing was saved.")) << box.toStdString();
         EXPECT_FALSE(d.inTransaction());
         const bool landed = answer == ui::Button::Retry;
+        EXPECT_EQ(commits, landed ? 1 : 0); // one transaction, not one per account
         EXPECT_EQ(r.accountsClosed, landed ? accounts : 0);
         EXPECT_EQ(r.abandoned, answer == ui::Button::Abort);
+        EXPECT_EQ(r.notDone, !landed);
+        EXPECT_EQ(CloseOutMessage(r).toStdString(),
+                  landed ? "1500 accounts had 1500 transactions moved to history."
+                         : "The close-out was not done: nothing was moved to history.");
         EXPECT_EQ(ClosedOut(other, ids), landed ? accounts : 0);
         EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM History").toLongLong(), accounts);
         EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), qint64(all.size()) - accounts);
     }
+    sqlite3_commit_hook(d.handle(), nullptr, nullptr);
 }
 
 // A close-out of many accounts killed at a different moment in each trial

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/net/mail_server_fixture.h"
 #include "reports/engine/report_tables.h"
+#include "support/other_workstation.h"
 
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -368,6 +369,96 @@ TEST_F(EmailRunTest, EachAccountIsStampedInAShortWriteAsItsMessageGoes)
     EXPECT_EQ(seen, (QStringList{"---- 41", "x--- 42", "xx-- 43", "xxx- 44"}));
     EXPECT_EQ(NumbersOn(transport.delivered), (QList<qint64>{40, 41, 42, 43}));
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM Family WHERE invoice_date = ?", {today}).toInt(), 4);
+}
+
+// Another workstation reads across the stamp of the second account for
+// longer than the busy time-out. The stamp is
+// rolled back and asked about with nothing held: Retry stamps it, Ignore
+// lists the account as sent without its date and goes on, Abort lists it so
+// and leaves the rest not sent. Every run ends with its status list.
+TEST_F(EmailRunTest, AWriteKeptWaitingByAReadIsAnsweredAndTheListSaysWhatWent)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    QList<qint32> families;
+    for (int i = 0; i < 4; ++i)
+        families << addAccount({{"acct_no", 70 + i},
+                                {"primary_lastname", QStringLiteral("Family%1").arg(i)},
+                                {"primary_email", QStringLiteral("f%1@family.example").arg(i)},
+                                {"curbal_1", 10.0}});
+    const QString path = dir.file("Club.zdb");
+    gDataDB.reset();
+    club = nullptr;
+    db::Database station(path, db::OpenMode::Shared);
+    station.setBusyTimeout(150);
+    db::Database third(path, db::OpenMode::Shared);
+    const QDate today(2024, 10, 3);
+    const QString unstamped = "Sent: invoice date not stored: ";
+    struct Case
+    {
+        const char *name;
+        ui::Button answer;
+        QStringList statuses;
+        QString stamped; // x: the account carries today's date
+        int messages;
+    };
+    const Case cases[] = {
+        {"Retry", ui::Button::Retry, {"70:Successful", "71:Successful", "72:Successful", "73:Successful"}, "xxxx", 4},
+        {"Ignore",
+         ui::Button::Ignore,
+         {"70:Successful", "71:" + unstamped, "72:Successful", "73:Successful"},
+         "x-xx",
+         4},
+        {"Abort", ui::Button::Abort, {"70:Successful", "71:" + unstamped, "72:Not sent: ", "73:Not sent: "}, "x---", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        station.execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 1");
+        station.execute("UPDATE Family SET invoice_date = NULL");
+        ASSERT_EQ(CreateInvoiceStatements(station, *rpt, families, {}, 0).built.size(), 4);
+        FailingTransport transport(-1, false);
+        std::unique_ptr<OtherWorkstation> reader;
+        // The read begins as the second message goes, before its stamp.
+        transport.beforeSend = [&] {
+            if (transport.delivered.size() == 1 && !reader)
+                reader = std::make_unique<OtherWorkstation>(path, OtherWorkstation::Reading, std::chrono::seconds(20));
+        };
+        const qsizetype boxesBefore = prompts.shown().size();
+        bool othersWrote = false;
+        const PrompterWithHook hooked(prompts, [&] {
+            // Nothing is held while the user is asked: once the read is over
+            // another workstation writes at once.
+            reader.reset();
+            third.setBusyTimeout(0);
+            db::Transaction write(third);
+            third.execute("UPDATE Family SET reference_no = 'asked' WHERE family_no = ?", {families.first()});
+            write.commit();
+            othersWrote = true;
+        });
+        prompts.press(c.answer);
+        InvoiceMailSettings mail;
+        mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+        const EmailRunResult r = SendInvoiceEmails(station, *rpt, transport, mail, EnglishInvoiceCaptions(), today);
+        reader.reset();
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.SendEmails\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("Nothing was saved.")) << box.toStdString();
+        EXPECT_TRUE(othersWrote);
+        // The reason after each label is the lock's.
+        QStringList got = statuses(r);
+        for (QString &g : got)
+            g.remove("Could not update; currently locked by another user. Nothing was saved.");
+        EXPECT_EQ(got, c.statuses);
+        QString stamps;
+        for (const qint32 f : families)
+            stamps += station.scalar("SELECT invoice_date FROM Family WHERE family_no = ?", {f}).toDate() == today
+                ? QLatin1Char('x')
+                : QLatin1Char('-');
+        EXPECT_EQ(stamps, c.stamped);
+        EXPECT_EQ(transport.delivered.size(), c.messages);
+        EXPECT_GT(EmailStatusLines(r.rows).rowUpper(), 2 + 3);
+    }
 }
 
 TEST_F(EmailRunTest, ALogInForThePopCheckIsALogInForTheRun)

@@ -332,15 +332,17 @@ TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("Meeting notes, not a database at all.\r\n");
     }
+    // Counted for the whole test: the hook stays installed after the loop.
+    int logIns = 0;
+    startupDeps().logIn = [&](const QString &, const PasswordArray &) {
+        ++logIns;
+        return nextLogIn;
+    };
     for (const QString &path : {plain, notes}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(QFile::setPermissions(path, readOnly));
         const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        int logIns = 0;
-        startupDeps().logIn = [&](const QString &, const PasswordArray &) {
-            ++logIns;
-            return nextLogIn;
-        };
+        logIns = 0;
         const qsizetype boxes = prompts.shown().size();
         prompts.choose(path).press(Button::Ok);
         OpenNewDatabase(false);
@@ -356,6 +358,7 @@ TEST_F(OpenNewTest, AFileThatIsNoClubGetsNothingWrittenBesideIt)
     prompts.choose(club);
     OpenNewDatabase(false);
     EXPECT_TRUE(gDBOpen);
+    EXPECT_EQ(logIns, 1);
     EXPECT_TRUE(QFile::permissions(club).testFlag(QFileDevice::WriteOwner));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/statement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <QDir>
@@ -89,6 +90,7 @@ struct Database::Impl
     bool readOnly = false;
     bool lookOnly = false; // inspect(): a busy file is not waited for
     int busyTimeoutMs = BusyTimeoutMs;
+    std::atomic<qint64> lockPauses{0};
     QHash<QString, std::shared_ptr<Statement>> cache;
     // Shared with the workers it is lent to: a worker still giving the
     // connection back may outlive the connection itself.
@@ -104,29 +106,40 @@ struct Database::Impl
     // to the file on its way, which needs every reader gone; while another
     // workstation reads, the engine keeps the pages in memory instead and
     // goes on. Such a wait is not taken (it would be taken again at every
-    // page, for as long as the read lasts): only the commit waits.
+    // page, for as long as the read lasts). A commit's wait for the readers
+    // is not taken here either: the commit waits between tries of its own
+    // (Transaction), where the program can show that it waits.
     static int busyWait(void *impl, int count) noexcept
     {
-        const auto *d = static_cast<const Impl *>(impl);
-        if (d->gate->waitsCut())
+        auto *d = static_cast<Impl *>(impl);
+        if (detail::CommitInProgress::on(d->db)
+            || (!sqlite3_get_autocommit(d->db) && sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_WRITE))
             return 0;
-        if (!sqlite3_get_autocommit(d->db) && sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_WRITE
-            && !detail::CommitInProgress::on(d->db))
-            return 0;
+        return d->pause(count) ? 1 : 0;
+    }
+
+    static int pauseLength(int step)
+    {
         static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
-        constexpr int steps = int(std::size(delays));
+        return delays[std::min<int>(step, int(std::size(delays)) - 1)];
+    }
+
+    // Sleeps pause number `step` (from 0) of a wait, cut to what is left of
+    // the busy time-out; false, without sleeping, when nothing is left of it
+    // or the owner has cut this worker's waits short.
+    bool pause(int step)
+    {
+        if (gate->waitsCut())
+            return false;
         int waited = 0;
-        for (int i = 0; i < std::min(count, steps); ++i)
-            waited += delays[i];
-        if (count > steps)
-            waited += (count - steps) * delays[steps - 1];
-        int delay = delays[std::min(count, steps - 1)];
-        if (waited + delay > d->busyTimeoutMs)
-            delay = d->busyTimeoutMs - waited;
+        for (int i = 0; i < step && waited < busyTimeoutMs; ++i)
+            waited += pauseLength(i);
+        const int delay = std::min(pauseLength(step), busyTimeoutMs - waited);
         if (delay <= 0)
-            return 0;
+            return false;
+        ++lockPauses;
         sqlite3_sleep(delay);
-        return 1;
+        return true;
     }
 
     void closeAll() noexcept
@@ -403,6 +416,16 @@ void Database::setBusyTimeout(int milliseconds)
 {
     d->gate->pass();
     d->busyTimeoutMs = std::max(0, milliseconds);
+}
+
+bool Database::pauseForLock(int step)
+{
+    return d->pause(step);
+}
+
+qint64 Database::lockPauses() const
+{
+    return d->lockPauses.load();
 }
 
 void Database::setPageCache(int kibibytes)

@@ -117,8 +117,19 @@ public:
     void executeScript(const QString &sql);
 
     // How long a writer waits for another connection's write lock before
-    // giving up with 3218 (default 5000 ms).
+    // giving up with 3218 (default 5000 ms); also how long a commit waits
+    // for other connections' reads to end.
     void setBusyTimeout(int milliseconds);
+
+    // Pause number `step` (from 0) of a wait for another connection's lock,
+    // taken by code that waits outside the engine (a commit, see
+    // Transaction): sleeps as the engine's busy wait does at that step.
+    // False, without sleeping, once the pauses have used up the busy
+    // time-out or the owner has cut this worker's waits short.
+    bool pauseForLock(int step);
+    // How many pauses this connection has slept waiting for another
+    // connection's lock, in the engine's busy wait or in pauseForLock().
+    qint64 lockPauses() const;
 
     // The most memory SQLite's page cache of this connection may take (it
     // is taken only as pages are read). A club database connection wants

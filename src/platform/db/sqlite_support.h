@@ -31,8 +31,10 @@ void refuseQuotedStrings(sqlite3 *db);
 void exec(sqlite3 *db, const QString &sql);
 
 // Marks, on the thread that runs it, the COMMIT of connection `db` for its
-// life: the connection's busy wait tells the commit's wait for the readers
-// to leave from a spill's (see Database's busy wait).
+// life: the connection's busy wait leaves the commit's wait for the readers
+// to the commit itself (see Transaction). The engine counts a connection
+// that is committing as out of its transaction, so the busy wait cannot
+// tell a commit by the connection's state alone.
 class CommitInProgress
 {
 public:

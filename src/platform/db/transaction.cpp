@@ -2,6 +2,9 @@
 
 #include "platform/db/sqlite_support.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include <atomic>
 #include <sqlite3.h>
 
@@ -10,10 +13,10 @@ namespace zt::db {
 namespace {
 std::atomic<int> savepointCounter{0};
 
-BusyCommitHandler &busyCommitHandler()
+CommitWaitListener &commitWaitListener()
 {
-    static BusyCommitHandler handler;
-    return handler;
+    static CommitWaitListener listener;
+    return listener;
 }
 
 void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
@@ -22,11 +25,50 @@ void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
     sqlite3_exec(db, ("ROLLBACK TO " + n).constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, ("RELEASE " + n).constData(), nullptr, nullptr, nullptr);
 }
+
+// Runs the statement that lands a write transaction (its COMMIT, or the
+// RELEASE of a savepoint begun outside a transaction). A statement that
+// finds other connections reading leaves the transaction open with all its
+// work, and is tried again after each pause of the busy wait. Given up, or
+// failed otherwise, the transaction is rolled back before the error leaves.
+void landWrite(Database &database, const QByteArray &sql)
+{
+    sqlite3 *const db = database.handle();
+    QElapsedTimer waited;
+    const auto waitOver = qScopeGuard([&waited] {
+        if (waited.isValid() && commitWaitListener())
+            commitWaitListener()(-1);
+    });
+    try {
+        for (int step = 0;; ++step) {
+            const int rc = [&] {
+                const detail::CommitInProgress committing(db);
+                return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+            }();
+            if (rc == SQLITE_OK)
+                return;
+            const bool busy = (rc & 0xff) == SQLITE_BUSY && !sqlite3_get_autocommit(db);
+            if (!busy)
+                detail::throwError(db, rc);
+            if (!waited.isValid())
+                waited.start();
+            if (!database.pauseForLock(step))
+                throw DbError(dberr::Locked,
+                              detail::describe(dberr::Locked, QString()) + QStringLiteral(" Nothing was saved."));
+            if (commitWaitListener())
+                commitWaitListener()(waited.elapsed());
+        }
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 } // namespace
 
-void setBusyCommitHandler(BusyCommitHandler handler)
+void setCommitWaitListener(CommitWaitListener listener)
 {
-    busyCommitHandler() = std::move(handler);
+    commitWaitListener() = std::move(listener);
 }
 
 Transaction::Transaction(Database &db) : m_db(db)
@@ -63,32 +105,8 @@ void Transaction::commit()
         m_active = false;
         return;
     }
-    sqlite3 *const db = m_db.handle();
-    try {
-        for (;;) {
-            const int rc = [db] {
-                const detail::CommitInProgress committing(db);
-                return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            }();
-            if (rc == SQLITE_OK)
-                break;
-            // A COMMIT that waited in vain for another connection's read to
-            // end leaves the transaction open with all its work: it is tried
-            // again, not rolled back, unless the handler gives up.
-            const bool busy = (rc & 0xff) == SQLITE_BUSY && !sqlite3_get_autocommit(db);
-            if (!busy)
-                detail::throwError(db, rc);
-            const DbError error(dberr::Locked, detail::describe(dberr::Locked, QString::fromUtf8(sqlite3_errmsg(db))));
-            if (!busyCommitHandler() || !busyCommitHandler()(error))
-                throw error;
-        }
-    } catch (...) {
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_active = false;
-        throw;
-    }
     m_active = false;
+    landWrite(m_db, QByteArrayLiteral("COMMIT"));
 }
 
 void Transaction::rollback()
@@ -122,6 +140,7 @@ ReadTransaction::~ReadTransaction()
 
 Savepoint::Savepoint(Database &db) : m_db(db), m_name(QStringLiteral("zt_sp_%1").arg(++savepointCounter))
 {
+    m_nested = m_db.inTransaction();
     detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_name);
     m_active = true;
 }
@@ -137,10 +156,12 @@ void Savepoint::release()
 {
     if (!m_active)
         return;
-    // Begun outside a transaction, its release is the commit.
-    const detail::CommitInProgress committing(m_db.handle());
-    detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_name);
     m_active = false;
+    // Begun outside a transaction, its release is the commit.
+    if (m_nested)
+        detail::exec(m_db.handle(), QStringLiteral("RELEASE ") + m_name);
+    else
+        landWrite(m_db, "RELEASE " + m_name.toUtf8());
 }
 
 void Savepoint::rollback()

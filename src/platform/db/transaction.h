@@ -8,15 +8,16 @@
 
 namespace zt::db {
 
-// What a commit does when its COMMIT finds the file busy to the end of the
-// busy time-out (another connection reading across it). The transaction is
-// then still open and holds all its work. The handler returns true to wait
-// and try the COMMIT again; to give up it returns false or throws (the
-// transaction is then rolled back, and commit() throws the busy error or
-// what the handler threw). Without a handler a commit gives up at once. The
-// handler is called on the thread that commits.
-using BusyCommitHandler = std::function<bool(const DbError &busy)>;
-void setBusyCommitHandler(BusyCommitHandler handler);
+// A commit that other connections' reads keep from landing waits for them
+// to end, trying again after each pause of the busy wait, for as long as the
+// busy time-out. Meanwhile the listener is told, on the committing thread,
+// how long the commit has waited so far (ms), and once with -1 when the wait
+// is over. Still kept waiting at the end of it, the commit rolls its
+// transaction back, which frees the file for every other workstation at
+// once, and throws DbError 3218 (whose description says that nothing was
+// saved): the caller runs the whole work again if the user asks for it.
+using CommitWaitListener = std::function<void(qint64 waitedMs)>;
+void setCommitWaitListener(CommitWaitListener listener);
 
 // BEGIN IMMEDIATE ... COMMIT. Taking the write lock at the start keeps two
 // workstations from deadlocking on a read lock each. Throws DbError (3218
@@ -32,9 +33,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    // Throws DbError when the commit fails (the work is then rolled back);
-    // a COMMIT kept busy by another connection's read is waited for and
-    // tried again as the busy-commit handler decides.
+    // Throws DbError when the commit fails; the work is then rolled back
+    // whole (see CommitWaitListener for a commit kept waiting by reads).
     void commit();
     void rollback(); // ends the transaction without its changes
     bool isActive() const { return m_active; }
@@ -83,6 +83,7 @@ private:
     Database &m_db;
     QString m_name;
     bool m_active = false;
+    bool m_nested = false; // begun inside a transaction: its release lands with that one
 };
 
 } // namespace zt::db

@@ -385,45 +385,53 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
         ui::msgBox(QString::fromLatin1(kNoFacilityMessage));
         return false;
     }
-    summary = OnlineImportSummary{};
-    ErrorGuard guard(kContext);
-    std::optional<db::Transaction> tx;
-    std::optional<Importer> importer;
-    guard.step([&] {
-        tx.emplace(club);
-        importer.emplace(club, run, facility.trimmed(), ussBody);
-    });
-    if (guard.abandoned() || !importer) {
-        summary.abandoned = guard.abandoned();
-        return false;
-    }
-
-    for (int r = 0; r < run.RegRowCount && !guard.abandoned(); ++r) {
-        if (!run.ticked(r))
-            continue;
-        Outcome out;
+    // The whole import is one step of its own: its commit, when it fails,
+    // has rolled every registrant back, so Retry imports them all again.
+    ErrorGuard whole(kContext);
+    bool landed = false;
+    bool abandoned = false;
+    whole.step([&] {
+        summary = OnlineImportSummary{};
+        ErrorGuard guard(kContext);
+        std::optional<db::Transaction> tx;
+        std::optional<Importer> importer;
         guard.step([&] {
-            db::Savepoint one(club);
-            out = importer->registrant(r);
-            one.release();
+            tx.emplace(club);
+            importer.emplace(club, run, facility.trimmed(), ussBody);
         });
-        if (!out.listed)
-            continue;
-        if (out.counted)
-            ++(out.added ? summary.added : summary.edited);
-        summary.codesOffered = summary.codesOffered || out.codesOffered;
-        const int row = summary.list.rowUpper() + 1;
-        summary.list.redimRows(1, row);
-        summary.list.setValue(row, 0, out.name);
-        summary.list.setValue(row, 1, out.action);
-        summary.list.setValue(row, 2, out.sortKey);
-    }
-    // What was imported before an abandoned run is kept, so the commit has
-    // a guard of its own.
-    ErrorGuard commit(kContext);
-    const bool committed = commit.step([&] { tx->commit(); }) == ErrorGuard::Outcome::Done;
-    summary.abandoned = guard.abandoned() || commit.abandoned();
-    return committed && !guard.abandoned();
+        abandoned = guard.abandoned();
+        if (guard.abandoned() || !importer)
+            return;
+
+        for (int r = 0; r < run.RegRowCount && !guard.abandoned(); ++r) {
+            if (!run.ticked(r))
+                continue;
+            Outcome out;
+            guard.step([&] {
+                db::Savepoint one(club);
+                out = importer->registrant(r);
+                one.release();
+            });
+            if (!out.listed)
+                continue;
+            if (out.counted)
+                ++(out.added ? summary.added : summary.edited);
+            summary.codesOffered = summary.codesOffered || out.codesOffered;
+            const int row = summary.list.rowUpper() + 1;
+            summary.list.redimRows(1, row);
+            summary.list.setValue(row, 0, out.name);
+            summary.list.setValue(row, 1, out.action);
+            summary.list.setValue(row, 2, out.sortKey);
+        }
+        // What was imported before an abandoned run is kept.
+        abandoned = guard.abandoned();
+        tx->commit();
+        landed = true;
+    });
+    if (!landed)
+        summary = OnlineImportSummary{}; // nothing was imported
+    summary.abandoned = abandoned || whole.abandoned();
+    return landed && !abandoned;
 }
 
 } // namespace zt::online

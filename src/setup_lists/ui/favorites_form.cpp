@@ -398,11 +398,10 @@ void frmFav::SaveFavorite()
 {
     if (!gDataDB)
         return;
-    try {
-        WriteDefaultFavorite(*gDataDB, gFavorite);
-    } catch (const DbError &e) {
-        ui::msgBox(e.description());
-    }
+    ErrorGuard guard(QStringLiteral("frmFav.SaveFavorite"));
+    guard.step([] { WriteDefaultFavorite(*gDataDB, gFavorite); });
+    if (guard.abandoned())
+        reject();
 }
 
 void frmFav::keyPressEvent(QKeyEvent *event)

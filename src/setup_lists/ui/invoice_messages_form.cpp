@@ -443,11 +443,10 @@ void frmInvMessage::SaveFavorite()
 {
     if (!gSysDB)
         return;
-    try {
-        WriteCurrentMessage(*gSysDB, m_forEmail, currentValue());
-    } catch (const DbError &e) {
-        ui::msgBox(e.description());
-    }
+    ErrorGuard guard(QStringLiteral("frmInvMessage.SaveFavorite"));
+    guard.step([this] { WriteCurrentMessage(*gSysDB, m_forEmail, currentValue()); });
+    if (guard.abandoned())
+        reject();
 }
 
 void frmInvMessage::CreateMessageReport()

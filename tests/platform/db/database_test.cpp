@@ -413,56 +413,72 @@ TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
     EXPECT_EQ(a.scalar("SELECT count(*) FROM Family").toInt(), 2);
 }
 
-// A COMMIT that another connection's read keeps waiting past the busy
-// time-out leaves the transaction open with all its work: the busy-commit
-// handler decides whether it is tried again (it then lands whole, once the
-// read has ended) or given up (rolled back). Without a handler it gives up.
-TEST(DatabaseTransactions, CommitKeptWaitingByAReadIsTriedAgainOrGivenUp)
+// A commit kept waiting by another connection's read waits for it, told to
+// the listener, for as long as the busy time-out. A read that ends in time
+// lets it land. A read that outlasts it: the commit rolls back, so that
+// every other connection reads and writes at once, and throws 3218 saying
+// that nothing was saved. A savepoint begun outside a transaction lands the
+// same way when released.
+TEST(DatabaseTransactions, ACommitKeptWaitingByAReadLandsOrRollsBackBeforeItFails)
 {
-    struct Case
-    {
-        const char *name;
-        int retries; // answers "try again" before the read ends
-        bool handler;
-        bool giveUp; // the handler's answer once the retries are spent
-    };
-    for (const Case &c :
-         {Case{"tried again", 2, true, false}, Case{"given up", 0, true, true}, Case{"no handler", 0, false, true}}) {
-        SCOPED_TRACE(c.name);
-        zt::test::TempDir dir;
-        const QString path = makeDb(dir);
-        Database writer(path, OpenMode::Shared);
-        Database reader(path, OpenMode::Shared);
-        writer.setBusyTimeout(30);
-        reader.execute("BEGIN");
-        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0); // the read is held from here
-        int asked = 0;
-        if (c.handler)
-            setBusyCommitHandler([&](const DbError &busy) {
-                EXPECT_EQ(busy.number(), dberr::Locked);
-                EXPECT_TRUE(writer.inTransaction()); // nothing rolled back while asking
-                if (++asked <= c.retries)
-                    return true;
-                if (c.giveUp)
-                    return false;
-                reader.execute("COMMIT");
-                return true;
+    for (const bool readEnds : {true, false}) {
+        for (const bool savepoint : {false, true}) {
+            SCOPED_TRACE(std::string(readEnds ? "read ends" : "read outlasts") + (savepoint ? ", savepoint" : ""));
+            zt::test::TempDir dir;
+            const QString path = makeDb(dir);
+            Database writer(path, OpenMode::Shared);
+            Database reader(path, OpenMode::Shared);
+            Database third(path, OpenMode::Shared);
+            writer.setBusyTimeout(300);
+            reader.execute("BEGIN");
+            EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0); // the read is held from here
+            // The read ends, where it does, once the commit has waited a while.
+            QList<qint64> told;
+            setCommitWaitListener([&](qint64 waited) {
+                told << waited;
+                if (readEnds && waited >= 50 && reader.inTransaction())
+                    reader.execute("COMMIT");
             });
-        {
-            Transaction tx(writer);
-            for (int i = 0; i < 100; ++i)
-                writer.execute("INSERT INTO Family(last_name) VALUES (?)", {QStringLiteral("Row %1").arg(i)});
-            if (c.giveUp)
-                EXPECT_EQ(errorOf([&] { tx.commit(); }), dberr::Locked);
-            else
-                EXPECT_NO_THROW(tx.commit());
+            const auto write = [&] {
+                for (int i = 0; i < 100; ++i)
+                    writer.execute("INSERT INTO Family(last_name) VALUES (?)", {QStringLiteral("Row %1").arg(i)});
+            };
+            int error = 0;
+            QString description;
+            try {
+                if (savepoint) {
+                    Savepoint sp(writer);
+                    write();
+                    sp.release();
+                } else {
+                    Transaction tx(writer);
+                    write();
+                    tx.commit();
+                }
+            } catch (const DbError &e) {
+                error = e.number();
+                description = e.description();
+            }
+            setCommitWaitListener({});
+            EXPECT_FALSE(writer.inTransaction());
+            ASSERT_GE(told.size(), 2);
+            EXPECT_EQ(told.last(), -1);
+            EXPECT_GT(told.at(told.size() - 2), 0);
+            if (readEnds) {
+                EXPECT_EQ(error, 0);
+            } else {
+                EXPECT_EQ(error, dberr::Locked);
+                EXPECT_TRUE(description.contains("Nothing was saved.")) << description.toStdString();
+                // The writer holds nothing any more: another connection
+                // reads at once, and writes at once when the read is over.
+                third.setBusyTimeout(0);
+                EXPECT_EQ(third.scalar("SELECT count(*) FROM Family").toInt(), 0);
+                reader.execute("COMMIT");
+                EXPECT_NO_THROW(third.execute("INSERT INTO Family(last_name) VALUES ('Other')"));
+            }
+            EXPECT_EQ(third.scalar("SELECT count(*) FROM Family WHERE last_name LIKE 'Row %'").toInt(),
+                      readEnds ? 100 : 0);
         }
-        setBusyCommitHandler({});
-        EXPECT_FALSE(writer.inTransaction());
-        EXPECT_EQ(asked, c.handler ? c.retries + 1 : 0);
-        if (reader.inTransaction())
-            reader.execute("COMMIT");
-        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), c.giveUp ? 0 : 100);
     }
 }
 
@@ -475,27 +491,25 @@ TEST(DatabaseTransactions, AWriteLargerThanItsCacheWaitsOnlyAtItsCommit)
     const QString path = makeDb(dir);
     Database writer(path, OpenMode::Shared);
     Database reader(path, OpenMode::Shared);
-    writer.setBusyTimeout(200);
+    writer.setBusyTimeout(2000);
     writer.executeScript("PRAGMA cache_size=20");
     reader.execute("BEGIN");
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
-    int asked = 0;
-    setBusyCommitHandler([&](const DbError &) {
-        ++asked;
-        reader.execute("COMMIT");
-        return true;
-    });
-    const auto started = std::chrono::steady_clock::now();
+    std::thread ending;
     {
         Transaction tx(writer);
         for (int i = 0; i < 3000; ++i)
             writer.execute("INSERT INTO Family(last_name) VALUES (?)",
                            {QStringLiteral("%1").arg(i, 20, 10, QChar('0'))});
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(190));
+        EXPECT_EQ(writer.lockPauses(), 0);
+        ending = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            reader.execute("COMMIT");
+        });
         tx.commit();
     }
-    setBusyCommitHandler({});
-    EXPECT_EQ(asked, 1);
+    ending.join();
+    EXPECT_GT(writer.lockPauses(), 0);
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 3000);
 }
 
