@@ -62,6 +62,23 @@ DescriptionSave SaveDescription(db::Database &dataDb, bool adding, const QString
     return changed > 0 ? DescriptionSave::Saved : DescriptionSave::Gone;
 }
 
+std::optional<qint64> DescriptionRow(db::Database &dataDb, const QString &name)
+{
+    const QVariant row = dataDb.scalar(
+        QStringLiteral("SELECT rowid FROM Descriptions WHERE desc_name = ? COLLATE NOCASE LIMIT 1"), {name.trimmed()});
+    if (!row.isValid() || row.isNull())
+        return std::nullopt;
+    return row.toLongLong();
+}
+
+std::optional<QString> DescriptionAt(db::Database &dataDb, qint64 row)
+{
+    const db::ResultSet rs = dataDb.select(QStringLiteral("SELECT desc_name FROM Descriptions WHERE rowid = ?"), {row});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.rows.first().value(0).toString();
+}
+
 bool DeleteDescription(db::Database &dataDb, const QString &name)
 {
     const QString text = name.trimmed();

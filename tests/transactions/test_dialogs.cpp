@@ -1,6 +1,7 @@
 // The transaction dialogs driven offscreen by their control names.
 #include "core/code_list_state.h"
 #include "core/date_text.h"
+#include "core/edit_conflict.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -68,6 +69,48 @@ TEST_F(Dialogs, DescriptionEditorRefusesADescriptionDifferingOnlyInTheCaseOfAnAc
     EXPECT_EQ(prompts.shown().last().text, "This description already exists.");
     EXPECT_TRUE(edit.isVisible()); // the window stays open for another text
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Descriptions").toInt(), 1);
+}
+
+// A description renamed elsewhere while its editor is open is said to be
+// changed, not deleted; the editor shows the stored name, and the next OK
+// renames that one.
+TEST_F(Dialogs, DescriptionRenamedMeanwhileIsShownAgainAndRenamedByTheNextOk)
+{
+    ASSERT_EQ(SaveDescription(*club, true, " ", QStringLiteral("Pool rent")), DescriptionSave::Saved);
+    frmFamilySetupTranDescEdit edit(false, QStringLiteral("Pool rent"));
+    edit.show();
+    club->execute("UPDATE Descriptions SET desc_name = 'Pool hire'");
+    QLineEdit *text = child<QLineEdit>(edit, "txtDesc");
+    ASSERT_TRUE(text);
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("Pool rental"));
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(child<QPushButton>(edit, "cmdSave_0"), Qt::LeftButton);
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_EQ(prompts.shown().last().text, RowChangedMessage(QStringLiteral("description")));
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("Pool hire"));
+    EXPECT_EQ(DescriptionList(*club), QStringList{QStringLiteral("Pool hire")});
+
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("Pool rental"));
+    QTest::mouseClick(child<QPushButton>(edit, "cmdSave_0"), Qt::LeftButton);
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(DescriptionList(*club), QStringList{QStringLiteral("Pool rental")});
+
+    // Deleted meanwhile: said to be deleted, and the editor closes.
+    frmFamilySetupTranDescEdit gone(false, QStringLiteral("Pool rental"));
+    gone.show();
+    club->execute("DELETE FROM Descriptions");
+    QLineEdit *goneText = child<QLineEdit>(gone, "txtDesc");
+    ASSERT_TRUE(goneText);
+    goneText->selectAll();
+    QTest::keyClicks(goneText, QStringLiteral("Lane fee"));
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(child<QPushButton>(gone, "cmdSave_0"), Qt::LeftButton);
+    EXPECT_EQ(prompts.shown().last().text, RowGoneMessage(QStringLiteral("description")));
+    EXPECT_FALSE(gone.isVisible());
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM Descriptions").toInt(), 0);
 }
 
 TEST_F(Dialogs, EntryDialogAddsOneAfterAnotherWithRunningTotalsAndBalances)

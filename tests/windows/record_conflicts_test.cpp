@@ -456,6 +456,30 @@ const std::vector<RecordWindow> &recordWindows()
          "SELECT COUNT(*) FROM Descriptions",
          false,
          "frmFamilySetupTranDescEdit"},
+        // Renamed at workstation 1 while the editor shows it: the editor
+        // says so and shows the new name; nothing is written.
+        {"TransactionDescriptionRenamed",
+         "frmFamilySetupTranDesc",
+         "description",
+         {"DELETE FROM Descriptions WHERE desc_name IN ('Pool rent', 'Pool rental', 'Pool hire')",
+          "INSERT INTO Descriptions (desc_name) VALUES ('Pool rent')"},
+         [](QWidget &w) {
+             clickRow(w, "TDBGridDesc", QStringLiteral("Pool rent"));
+             clickOn(w, "SSCTool_1");
+         },
+         {"UPDATE Descriptions SET desc_name = 'Pool hire' WHERE desc_name = 'Pool rent'"},
+         [](QWidget &w) { typeInto(w, "txtDesc", QStringLiteral("Pool rental")); },
+         {"cmdSave_0"},
+         {{"SELECT group_concat(desc_name, ',') FROM (SELECT desc_name FROM Descriptions "
+           "WHERE desc_name IN ('Pool rent', 'Pool rental', 'Pool hire') ORDER BY desc_name)",
+           QStringLiteral("Pool hire")}},
+         {{"SELECT group_concat(desc_name, ',') FROM (SELECT desc_name FROM Descriptions "
+           "WHERE desc_name IN ('Pool rent', 'Pool rental', 'Pool hire') ORDER BY desc_name)",
+           QStringLiteral("Pool hire")}},
+         nullptr,
+         nullptr,
+         true,
+         "frmFamilySetupTranDescEdit"},
         // An account's previous balances, which a close-out at another
         // workstation moves while the balances editor is open.
         {"AccountBalances",

@@ -213,6 +213,9 @@ frmFamilySetupTranDescEdit::frmFamilySetupTranDescEdit(bool adding, const QStrin
     // ambiguous, and an ambiguous letter presses nothing.
     PlaceForm(*this, 0.5f, 0.4f);
     ui::setEnterButton(*this);
+    if (!adding)
+        RunHandler(QStringLiteral("frmFamilySetupTranDescEdit.Form_Load"),
+                   [this] { m_row = DescriptionRow(*gDataDB, m_descName); });
 }
 
 void frmFamilySetupTranDescEdit::cmdSave_Click(int index)
@@ -227,12 +230,26 @@ void frmFamilySetupTranDescEdit::cmdSave_Click(int index)
         return;
     if (result == DescriptionSave::Gone) {
         // The placeholder of an empty list stands for no row: renaming it renames nothing.
-        if (m_descName != kPlaceholder) {
-            ui::msgBox(RowGoneMessage(QStringLiteral("description")), ui::Buttons::Ok, ui::Icon::Exclamation);
-            reject();
+        if (m_descName == kPlaceholder && !m_row) {
+            accept();
             return;
         }
-        accept();
+        // Renamed at another workstation: the window shows the description
+        // as it is stored now, and a further OK renames that one.
+        std::optional<QString> now;
+        if (m_row)
+            RunHandler(QStringLiteral("frmFamilySetupTranDescEdit.cmdSave_Click"),
+                       [&] { now = DescriptionAt(*gDataDB, *m_row); });
+        if (now) {
+            ui::msgBox(RowChangedMessage(QStringLiteral("description")), ui::Buttons::Ok, ui::Icon::Exclamation);
+            m_descName = *now;
+            m_text->setText(*now);
+            m_text->selectAll();
+            m_text->setFocus();
+            return;
+        }
+        ui::msgBox(RowGoneMessage(QStringLiteral("description")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
         return;
     }
     const QString message = DescriptionSaveMessage(result);

@@ -5,6 +5,8 @@
 // the list rebuilds the descriptions held in memory.
 #include <QDialog>
 
+#include <optional>
+
 class QLineEdit;
 class QTableWidget;
 
@@ -40,6 +42,10 @@ public:
 private:
     bool m_adding;
     QString m_descName;
+    // The row that held the description as the window opened: a save that
+    // no longer finds the name tells a rename at another workstation from a
+    // deletion by it.
+    std::optional<qint64> m_row;
     QLineEdit *m_text = nullptr;
 };
 
