@@ -126,6 +126,42 @@ QByteArray hugeBitmapHeader(qint32 width, qint32 height)
     return bmp;
 }
 
+// A run-length (8-bit) bitmap of `width` x `height` in one colour: a few
+// bytes a row, so half a megabyte holds 8000 x 8000 pixels.
+QByteArray runLengthBitmap(qint32 width, qint32 height)
+{
+    QByteArray pixels;
+    for (qint32 y = 0; y < height; ++y) {
+        for (qint32 left = width; left > 0; left -= 255) {
+            pixels += char(qMin<qint32>(left, 255));
+            pixels += char(1); // palette entry 1
+        }
+        pixels += QByteArray("\0\0", 2); // end of the row
+    }
+    pixels += QByteArray("\0\1", 2); // end of the picture
+    QByteArray bmp(54, '\0');
+    auto put32 = [&](int at, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    QByteArray palette(256 * 4, '\0');
+    palette[4] = char(0xff); // entry 1: blue
+    const qint32 offset = 54 + qint32(palette.size());
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, offset + qint32(pixels.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 8;
+    put32(30, 1); // run-length encoded, 8 bits
+    put32(34, qint32(pixels.size()));
+    put32(46, 256);
+    return bmp + palette + pixels;
+}
+
 TEST_F(BackgroundTest, RefusesWhatIsNoPictureOrTooLargeAndKeepsThePictureInUse)
 {
     ASSERT_TRUE(writeBmp(backgroundPicturePath(), Qt::blue));
@@ -154,6 +190,9 @@ TEST_F(BackgroundTest, RefusesWhatIsNoPictureOrTooLargeAndKeepsThePictureInUse)
         {write("text.bmp", "This is a letter, not a picture.\n"), "is not a bitmap picture"},
         {write("empty.bmp", {}), "is not a bitmap picture"},
         {write("giant.bmp", hugeBitmapHeader(60000, 60000)), "is not a bitmap picture"},
+        {write("runs.bmp", runLengthBitmap(8000, 8000)), "is not a bitmap picture"},
+        {write("wide.bmp", runLengthBitmap(kMaxPictureSide + 1, 16)), "is not a bitmap picture"},
+        {write("many.bmp", runLengthBitmap(4097, 4096)), "is not a bitmap picture"},
         {huge, "more than a file of its kind can"},
         {pipe, "is not a file that can be read"},
         {folder, "is not a file that can be read"},
@@ -171,6 +210,22 @@ TEST_F(BackgroundTest, RefusesWhatIsNoPictureOrTooLargeAndKeepsThePictureInUse)
         EXPECT_EQ(readAll(backgroundPicturePath()), original);
         EXPECT_FALSE(QFile::exists(previousPicturePath()));
     }
+}
+
+TEST_F(BackgroundTest, APictureAsLargeAsTheBoundIsImportedAndShown)
+{
+    ASSERT_TRUE(writeBmp(backgroundPicturePath(), Qt::red));
+    QFile f(dir.file("banner.bmp"));
+    const QByteArray bytes = runLengthBitmap(kMaxPictureSide, int(kMaxPicturePixels / kMaxPictureSide));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    frmMDI window;
+    prompts.choose(dir.file("banner.bmp"));
+    window.LoadNewPicture();
+    EXPECT_EQ(readAll(backgroundPicturePath()), bytes);
+    const QImage shown = window.findChild<QLabel *>(QStringLiteral("ImgSXII"))->pixmap().toImage();
+    EXPECT_EQ(shown.size(), QSize(kMaxPictureSide, int(kMaxPicturePixels / kMaxPictureSide)));
+    EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::blue).rgb());
 }
 
 TEST_F(BackgroundTest, ReportOnlyUserCannotImportAPicture)

@@ -51,6 +51,10 @@ QImage pictureOf(const QByteArray &bytes)
     buffer.setData(bytes);
     QImageReader reader(&buffer, "bmp");
     reader.setAllocationLimit(kMaxPictureMegabytes);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+        || qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return {};
     return reader.read();
 }
 } // namespace

@@ -40,6 +40,13 @@ enum class PictureImport {
 // a few megabytes), and the most memory its picture may take once read.
 inline constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
 inline constexpr int kMaxPictureMegabytes = 256;
+// The largest picture shown behind the windows: a side of at most 8192
+// pixels and 4096 x 4096 pixels in all, more than the largest screen holds.
+// A run-length bitmap states its size in a few bytes, so a small file can
+// hold a picture that would keep hundreds of megabytes in memory and slow
+// every window drawn over it; its stated size is checked before it is read.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr qint64 kMaxPicturePixels = 4096LL * 4096;
 
 struct PictureImportResult
 {
@@ -52,9 +59,8 @@ struct PictureImportResult
 // chosen file then replaces "Zentally.bmp". The chosen file is read once,
 // through the bounded road of outside files (regular files only, at most
 // kMaxPictureFileBytes), and must be a bitmap the picture reader reads within
-// kMaxPictureMegabytes; anything else is refused and the picture in use
-// stays. Failures to copy are silent; choosing "Zentally.bmp" itself changes
-// nothing.
+// kMaxPictureMegabytes, no larger than kMaxPictureSide and kMaxPicturePixels; anything else is refused and the picture
+// in use stays. Failures to copy are silent; choosing "Zentally.bmp" itself changes nothing.
 PictureImportResult importBackgroundPicture(const QString &chosen, const QString &folder);
 
 // The picture of `path` read with the same limits; a null image when the
