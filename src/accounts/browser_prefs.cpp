@@ -112,10 +112,12 @@ db::FieldList HistoryPreferenceFields(qint16 sortOrder, const QDate &since)
     return {{QStringLiteral("HistSince_Date"), since}, {QStringLiteral("HistSort_Order"), sortOrder}};
 }
 
-void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since)
+void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since,
+                            const db::FieldList &shown)
 {
     localOptionsRow(sysDb);
-    db::WriteEditedFields(sysDb, QStringLiteral("LocalOptions"), loaded, HistoryPreferenceFields(sortOrder, since));
+    db::WriteEditedFields(sysDb, QStringLiteral("LocalOptions"), loaded, HistoryPreferenceFields(sortOrder, since),
+                          shown);
     gHistSortOrder = sortOrder;
     // No date stored reads back as a year before today, as the option rows load it.
     gHistSinceDate = since.isValid() ? since : QDate::currentDate().addDays(-365);

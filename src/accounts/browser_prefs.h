@@ -65,9 +65,12 @@ QDate HistorySinceShown(const QDate &stored, const QDate &today = QDate::current
 // The history sort order and since-date as the LocalOptions fields that hold them.
 db::FieldList HistoryPreferenceFields(qint16 sortOrder, const QDate &since);
 // Stores the history sort order and since-date in the first LocalOptions row
-// where they differ from `loaded` (what HistoryPreferenceFields gave for the
-// window as it loaded), and sets gHistSortOrder and gHistSinceDate. Throws
-// DbError.
-void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since);
+// where they differ from `loaded` (HistoryPreferenceFields as the window
+// showed them when it loaded, kept by db::LoadedCopy: a date shown for none
+// stored differs, and is stored unless another workstation stored one
+// meanwhile, `shown` being what the window showed), and sets gHistSortOrder
+// and gHistSinceDate. Throws DbError.
+void SaveHistoryPreferences(db::Database &sysDb, const db::FieldList &loaded, qint16 sortOrder, const QDate &since,
+                            const db::FieldList &shown = {});
 
 } // namespace zt

@@ -116,7 +116,8 @@ InvoiceSettingsEntry LoadInvoiceSettings(db::Database &dataDb)
     e.userName = TextOf(f("invoice_emailusername"));
     e.pop3Server = TextOf(f("invoice_emailpop3server"));
     e.port = TextOf(f("invoice_emailport"));
-    if (e.port.trimmed().isEmpty())
+    e.portDefaulted = e.port.trimmed().isEmpty();
+    if (e.portDefaulted)
         e.port = QStringLiteral("25");
     e.login = FlagOf(f("invoice_emaillogin"));
     e.popLogin = FlagOf(f("invoice_emailpoplogin"));
@@ -221,13 +222,18 @@ QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables)
     return codes;
 }
 
-void FollowStoredEntryFeeRow(db::Database &dataDb, InvoiceSettingsEntry &loaded)
+void FollowStoredSettings(db::Database &dataDb, InvoiceSettingsEntry &loaded)
 {
-    if (!loaded.entryFeeRowDefaulted)
+    if (!loaded.entryFeeRowDefaulted && !loaded.portDefaulted)
         return;
-    if (WholeOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("EntryFeeEscrow_row"))) > 0) {
+    const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
+    if (loaded.entryFeeRowDefaulted && WholeOf(FieldOf(row, QStringLiteral("EntryFeeEscrow_row"))) > 0) {
         loaded.entryFeeRowDefaulted = false;
         loaded.entryFeeRow = QStringLiteral("2");
+    }
+    if (loaded.portDefaulted && !TextOf(FieldOf(row, QStringLiteral("invoice_emailport"))).trimmed().isEmpty()) {
+        loaded.portDefaulted = false;
+        loaded.port = QStringLiteral("25");
     }
 }
 
@@ -245,7 +251,7 @@ bool SaveInvoiceSettings(db::Database &dataDb, const QString &dataDbPath, const 
     // except the one an older database held while no keyring can take it.
     db::Transaction tx(dataDb);
     InvoiceSettingsEntry shown = loaded;
-    FollowStoredEntryFeeRow(dataDb, shown);
+    FollowStoredSettings(dataDb, shown);
     db::FieldList written = db::EditedFields(invoiceFields(shown), invoiceFields(entry));
     const QString clear =
         TextOf(FieldOf(ReadSettingsRow(dataDb, club::Options), QStringLiteral("invoice_emailpassword")));

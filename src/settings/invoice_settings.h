@@ -39,6 +39,9 @@ struct InvoiceSettingsEntry
     QString userName;
     QString pop3Server;
     QString port;
+    // No port is stored (empty): the box shows 25 all the same, which a save
+    // stores and the closing check counts as a change.
+    bool portDefaulted = false;
     bool login = false;
     bool popLogin = false;
     // The SMTP server may be used without TLS (kept per user, see ServersWithoutTls).
@@ -105,11 +108,11 @@ std::optional<QString> EmailFieldsProblem(const InvoiceSettingsEntry &entry, con
 // when the split is off.
 QString SecondPayToCodes(const GridArray &categoryList, bool twoPayables);
 
-// When `loaded` holds the entry-fee row as one the club never stored and
-// another workstation has stored one since, takes that row as the user's
-// starting point (shown as 2), so that only a row typed here replaces it.
-// Throws DbError.
-void FollowStoredEntryFeeRow(db::Database &dataDb, InvoiceSettingsEntry &loaded);
+// When `loaded` holds the entry-fee row or the port as one the club never
+// stored and another workstation has stored one since, takes that one as the
+// user's starting point (shown as 2 or 25), so that only a value typed here
+// replaces it. Throws DbError.
+void FollowStoredSettings(db::Database &dataDb, InvoiceSettingsEntry &loaded);
 
 // Writes into the OPTIONS row the fields of `entry` that differ from
 // `loaded`, the entry as the window showed it when it loaded or last saved

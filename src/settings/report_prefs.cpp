@@ -25,15 +25,19 @@ ReportPrefs LoadReportPrefs(db::Database &dataDb, db::Database &sysDb)
     ReportPrefs p;
     p.line1 = TextOf(FieldOf(options, QStringLiteral("Line1")));
     p.line2 = TextOf(FieldOf(options, QStringLiteral("Line2")));
-    const qint64 punct = WholeOf(FieldOf(options, QStringLiteral("ath_punctuation")));
+    const QVariant storedPunct = FieldOf(options, QStringLiteral("ath_punctuation"));
+    const qint64 punct = WholeOf(storedPunct);
     p.punctuation = punct >= 0 && punct <= 2 ? int(punct) : -1;
+    p.punctuationEmpty = storedPunct.isNull();
     p.showMI = FlagOf(FieldOf(options, QStringLiteral("ShowMI")));
     p.showClass = FlagOf(FieldOf(options, QStringLiteral("ShowClass")));
     p.usePrefName = FlagOf(FieldOf(options, QStringLiteral("UseAth_PrefName")));
     const QVariant preview = FieldOf(local, QStringLiteral("Preview_First"));
     p.previewFirst = preview.isNull() || FlagOf(preview);
-    const qint64 paper = WholeOf(FieldOf(local, QStringLiteral("Paper_size")));
+    const QVariant storedPaper = FieldOf(local, QStringLiteral("Paper_size"));
+    const qint64 paper = WholeOf(storedPaper);
     p.paperSize = paper >= 0 && paper <= 2 ? int(paper) : -1;
+    p.paperEmpty = storedPaper.isNull();
     return p;
 }
 
@@ -48,24 +52,33 @@ db::FieldList clubFields(const ReportPrefs &prefs)
             {QStringLiteral("ShowMI"), prefs.showMI},
             {QStringLiteral("ShowClass"), prefs.showClass},
             {QStringLiteral("UseAth_PrefName"), prefs.usePrefName},
-            {QStringLiteral("ath_punctuation"), punct}};
+            {QStringLiteral("ath_punctuation"), prefs.punctuationEmpty ? QVariant() : QVariant(punct)}};
 }
 
 // The same for the LocalOptions row (no paper size when none is chosen).
 db::FieldList localFields(const ReportPrefs &prefs)
 {
     db::FieldList local = {{QStringLiteral("Preview_First"), prefs.previewFirst}};
-    if (prefs.paperSize >= 0 && prefs.paperSize <= 2)
+    if (prefs.paperEmpty)
+        local.append({QStringLiteral("Paper_size"), QVariant()});
+    else if (prefs.paperSize >= 0 && prefs.paperSize <= 2)
         local.append({QStringLiteral("Paper_size"), prefs.paperSize});
     return local;
 }
 
 } // namespace
 
-void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &loaded, const ReportPrefs &prefs)
+void SaveReportPrefs(db::Database &dataDb, db::Database &sysDb, const ReportPrefs &loaded, const ReportPrefs &prefs,
+                     const ReportPrefs &shown)
 {
-    WriteSettingsRow(dataDb, club::Options, db::EditedFields(clubFields(loaded), clubFields(prefs)));
-    WriteSettingsRow(sysDb, sys::LocalOptions, db::EditedFields(localFields(loaded), localFields(prefs)));
+    WriteSettingsRow(dataDb, club::Options,
+                     db::KeepStoredOverProposals(dataDb, club::Options,
+                                                 db::EditedFields(clubFields(loaded), clubFields(prefs)),
+                                                 clubFields(loaded), clubFields(shown)));
+    WriteSettingsRow(sysDb, sys::LocalOptions,
+                     db::KeepStoredOverProposals(sysDb, sys::LocalOptions,
+                                                 db::EditedFields(localFields(loaded), localFields(prefs)),
+                                                 localFields(loaded), localFields(shown)));
     const ReportPrefs stored = LoadReportPrefs(dataDb, sysDb);
     gShowMI = stored.showMI;
     gShowClass = stored.showClass;

@@ -99,8 +99,10 @@ SystemPrefs LoadSystemPrefs(db::Database &dataDb)
     const QVariantMap row = ReadSettingsRow(dataDb, club::Options);
     const auto f = [&](const char *name) { return TextOf(FieldOf(row, QString::fromLatin1(name))); };
     SystemPrefs p;
-    const qint64 sport = WholeOf(FieldOf(row, QStringLiteral("default_sport")));
+    const QVariant storedSport = FieldOf(row, QStringLiteral("default_sport"));
+    const qint64 sport = WholeOf(storedSport);
     p.sport = sport < 0 || sport > 7 ? 0 : int(sport);
+    p.sportEmpty = storedSport.isNull();
     p.teamAbbr = f("team_abbr");
     p.teamName = f("team_name");
     p.city = f("default_city");
@@ -151,7 +153,7 @@ namespace {
 db::FieldList systemFields(const SystemPrefs &prefs)
 {
     return {{QStringLiteral("default_RegType"), prefs.regType},
-            {QStringLiteral("default_sport"), prefs.sport},
+            {QStringLiteral("default_sport"), prefs.sportEmpty ? QVariant() : QVariant(prefs.sport)},
             {QStringLiteral("base_country"), prefs.baseCountry},
             {QStringLiteral("team_abbr"), prefs.teamAbbr},
             {QStringLiteral("team_name"), prefs.teamName},
@@ -166,10 +168,13 @@ db::FieldList systemFields(const SystemPrefs &prefs)
 
 } // namespace
 
-void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs)
+void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs,
+                     const SystemPrefs &shown)
 {
     db::Transaction tx(dataDb);
-    const db::FieldList written = db::EditedFields(systemFields(loaded), systemFields(prefs));
+    const db::FieldList written =
+        db::KeepStoredOverProposals(dataDb, club::Options, db::EditedFields(systemFields(loaded), systemFields(prefs)),
+                                    systemFields(loaded), systemFields(shown));
     WriteSettingsRow(dataDb, club::Options, written);
     // An edited caption is copied into every athlete.
     db::FieldList prompts;

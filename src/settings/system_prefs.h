@@ -31,6 +31,9 @@ struct SystemPrefs
     QString teamAbbr;
     QString teamName;
     QString prompts[3];
+    // No sport is stored: the window shows Swimming all the same, which a
+    // save stores.
+    bool sportEmpty = false;
 };
 
 // The sports in option order, and the base countries and registration
@@ -59,13 +62,16 @@ SystemPrefs LoadSystemPrefs(db::Database &dataDb);
 // the combo or box); nullopt when the entries may be saved.
 std::optional<EntryProblem> SystemFieldsProblem(const SystemPrefs &prefs);
 
-// Writes the settings that differ from `loaded` (the entries as the window
-// showed them when it loaded) and copies an edited caption (trimmed) into
-// every athlete, in one transaction: what another workstation stored
+// Writes the settings that differ from `loaded` (the settings as stored
+// when the window loaded; a sport shown for none stored differs, and is
+// stored unless another workstation stored one meanwhile, `shown` being the
+// entries as the window showed them) and copies an edited caption (trimmed)
+// into every athlete, in one transaction: what another workstation stored
 // meanwhile in the other fields stays. Then sets gRegBody, gSport,
 // gTeamAbbr, gTeamName and gDefaultLSC from the row as stored. Throws
 // DbError (nothing written then).
-void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs);
+void SaveSystemPrefs(db::Database &dataDb, const SystemPrefs &loaded, const SystemPrefs &prefs,
+                     const SystemPrefs &shown);
 
 // The Cancel fix-ups: an empty stored base country takes `baseCountry`;
 // with Swimming chosen an empty stored registration body becomes "OTH".

@@ -126,14 +126,14 @@ TEST_F(FacilitySetupWindow, AnUntouchedRowShowsTheDefaultsAndClosingOffersToStor
     EXPECT_EQ(boxTexts(), QStringList{question});
     EXPECT_EQ(option("EntryFeeEscrow_row"), "0");
 
-    // Yes stores the row shown, and nothing else the user did not type:
-    // port 25 is only shown for an empty port, which mail takes as 25.
+    // Yes stores the row and the port shown for none stored, and nothing
+    // else the user did not type.
     open();
     prompter.press(ui::Button::Yes);
     click("cmdSave_1");
     EXPECT_EQ(boxTexts(), (QStringList{question, question}));
     EXPECT_EQ(option("EntryFeeEscrow_row"), "2");
-    EXPECT_EQ(option("invoice_emailport"), "<null>");
+    EXPECT_EQ(option("invoice_emailport"), "25");
     EXPECT_EQ(option("invoice_addr1"), "<null>");
 
     // Stored now: the next close asks nothing.

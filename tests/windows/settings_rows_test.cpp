@@ -4,8 +4,12 @@
 // column of both rows: a save after one edit through the window's own boxes
 // and buttons writes only the edited column and keeps workstation 1's values
 // in all others (the next invoice number among them), and a close without an
-// edit writes nothing and asks nothing.
+// edit writes nothing and asks nothing. Opened on rows with nothing stored, a
+// plain save stores every value the window shows in place of an empty
+// setting (a date a year back, a port), so that what the window showed is
+// what the rest of the program reads afterwards.
 #include "core/session_state.h"
+#include "core/settings.h"
 #include "platform/db/table_def.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
@@ -13,8 +17,12 @@
 #include "windows/catalog_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace zt::test {
 
@@ -105,6 +113,104 @@ QStringList differences(const QVariantMap &before, const QVariantMap &after)
     return changed;
 }
 
+// Empties every column of the first row of `table` that can be empty (a
+// tick cannot), but those named in `keep`.
+void emptyColumns(db::Database &db, const db::TableDef &def, const std::vector<const char *> &keep)
+{
+    QStringList sets;
+    for (const db::FieldDef &field : def.fields) {
+        if (field.autoIncrement || field.type == db::JetType::Boolean)
+            continue;
+        if (std::any_of(keep.cbegin(), keep.cend(),
+                        [&](const char *k) { return field.name.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; }))
+            continue;
+        sets << QStringLiteral("\"%1\" = NULL").arg(field.name);
+    }
+    db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = (SELECT MIN(rowid) FROM \"%1\")")
+                   .arg(def.name, sets.join(QStringLiteral(", "))));
+}
+
+// The columns of the first row of `table` that hold nothing (Null).
+QStringList emptyColumnsOf(db::Database &db, const QString &table)
+{
+    QStringList empty;
+    const QVariantMap row = firstRow(db, table);
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.value().isNull())
+            empty << it.key();
+    return empty;
+}
+
+// Another value of the same kind in each of `columns` of the first row of
+// `table`, as another workstation stores it.
+void moveColumns(db::Database &db, const db::TableDef &def, const QStringList &columns)
+{
+    QStringList sets;
+    QVariantList values;
+    for (const QString &column : columns) {
+        const db::FieldDef *field = def.field(column);
+        if (!field || field->autoIncrement)
+            continue;
+        QVariant other;
+        switch (field->type) {
+        case db::JetType::Boolean: other = 1; break;
+        case db::JetType::Byte:
+        case db::JetType::Integer:
+        case db::JetType::Long: other = 7; break;
+        case db::JetType::Currency: other = 123400; break;
+        case db::JetType::Single:
+        case db::JetType::Double: other = 1.5; break;
+        case db::JetType::Date: other = QStringLiteral("2031-07-04 00:00:00"); break;
+        case db::JetType::Text:
+        case db::JetType::Memo: other = QStringLiteral("wsone").left(field->size > 0 ? qMin(field->size, 5) : 5); break;
+        }
+        sets << QStringLiteral("\"%1\" = ?").arg(column);
+        values << other;
+    }
+    if (!sets.isEmpty())
+        db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = (SELECT MIN(rowid) FROM \"%1\")")
+                       .arg(def.name, sets.join(QStringLiteral(", "))),
+                   values);
+}
+
+// What a box, list or tick of a window shows.
+struct Shown
+{
+    QString value;
+    // It shows nothing: an empty box, a number 0 (what an empty amount or
+    // count reads as), no row chosen, a tick or an option off.
+    bool empty = false;
+};
+
+// What each named box, list and tick of `w` shows.
+QMap<QString, Shown> shownValues(QWidget &w)
+{
+    QMap<QString, Shown> shown;
+    const auto emptyText = [](const QString &text) {
+        QString plain = text.trimmed();
+        plain.remove(QLatin1Char(','));
+        bool number = false;
+        const double value = plain.toDouble(&number);
+        return plain.isEmpty() || (number && value == 0);
+    };
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (c->objectName().isEmpty() || c->window() != w.window())
+            continue;
+        if (qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
+            continue; // shown by the list or spin box itself
+        if (auto *list = qobject_cast<QComboBox *>(c))
+            shown[c->objectName()] = {list->currentText(), emptyText(list->currentText())};
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(c))
+            shown[c->objectName()] = {spin->text(), emptyText(spin->text())};
+        else if (auto *box = qobject_cast<QLineEdit *>(c))
+            shown[c->objectName()] = {box->text(), emptyText(box->text())};
+        else if (auto *tick = qobject_cast<QAbstractButton *>(c); tick && tick->isCheckable())
+            shown[c->objectName()] = {tick->isChecked() ? QStringLiteral("on") : QStringLiteral("off"),
+                                      !tick->isChecked()};
+    }
+    return shown;
+}
+
 // One window that saves a settings row: how the user edits one value in it,
 // the column that value lands in and what it is stored as, the buttons that
 // save it (and close the window), and the buttons that close it unedited.
@@ -121,6 +227,12 @@ struct SettingsWindow
     std::vector<const char *> cleared = {};
     // The edit flips a tick: the column is stored as the other tick.
     bool flips = false;
+    // Columns kept as stored when the others are emptied: the window
+    // refuses a save without them.
+    std::vector<const char *> required = {};
+    // Controls (names or their starts) that show a setting this window
+    // shows but does not store.
+    std::vector<const char *> notStored = {};
 };
 
 const std::vector<SettingsWindow> &settingsWindows()
@@ -141,7 +253,10 @@ const std::vector<SettingsWindow> &settingsWindows()
          "default_city",
          QStringLiteral("Salem"),
          {"SSComSave_0"},
-         {"SSComSave_0"}},
+         {"SSComSave_0"},
+         {},
+         false,
+         {"base_country", "default_RegType", "default_LSC", "team_abbr", "team_name"}},
         {"frmReptPref",
          [](QWidget &w) { typeInto(w, "txtHeader_0", QStringLiteral("Spring Gala")); },
          "OPTIONS",
@@ -162,7 +277,12 @@ const std::vector<SettingsWindow> &settingsWindows()
          "RepeatLabel_1",
          QStringLiteral("Spring Gala"),
          {"SSCTool_6"},
-         {"SSCTool_6"}},
+         {"SSCTool_6"},
+         {},
+         false,
+         {},
+         // The label sheet starts at the club's label type; the choice is the run's own.
+         {"SSOLabels_"}},
         {"frmFamHistPref",
          [](QWidget &w) { typeInto(w, "SSDateTrans", QStringLiteral("03/15/2025")); },
          "LocalOptions",
@@ -321,6 +441,71 @@ TEST_F(CatalogSettingsRows, ASaveWritesOnlyTheEditedColumnAndAnUneditedCloseNoth
         EXPECT_EQ(differences(local, firstRow(*otherSys, sys::LocalOptions)), QStringList()) << "LocalOptions, no edit";
         EXPECT_EQ(prompter.asked, QStringList()) << "closed without an edit";
     }
+}
+
+TEST_F(CatalogSettingsRows, APlainSaveStoresWhatTheWindowShowsForAnEmptySetting)
+{
+    startWithNewClub();
+    fillClub();
+    openForTwoWorkstations();
+    modals.stop();
+    EditingPrompter prompter;
+    prompter.folderChosen = dataFolder();
+    ui::ScopedPrompter answering(prompter);
+    window->showMaximized();
+    settle();
+    const db::TableDef &options = *FindClubTableDef(club::Options);
+    const db::TableDef &local = *FindSystemTableDef(sys::LocalOptions);
+    // The settings in memory follow the rows, as when the club is opened.
+    const auto loadOptionRows = [] {
+        GetOptions(*gDataDB);
+        GetLocalOptions(*gSysDB);
+    };
+
+    for (const SettingsWindow &sw : settingsWindows()) {
+        SCOPED_TRACE(sw.key);
+        const WindowEntry *e = &catalogEntry(QLatin1String(sw.key));
+        if (e->key.isEmpty())
+            continue;
+        restoreBothRows();
+        emptyColumns(*otherClub, options, sw.required);
+        emptyColumns(*otherSys, local, {});
+        loadOptionRows();
+
+        // Opened on the emptied rows and saved without an edit.
+        QMap<QString, Shown> onEmpty;
+        prompter.asked.clear();
+        openAndLook(*e, [&](QWidget &w) {
+            onEmpty = shownValues(w);
+            for (const char *button : sw.save)
+                clickOn(w, button);
+        });
+        EXPECT_EQ(prompter.asked.filter(QStringLiteral("must")), QStringList()) << "the save was refused";
+
+        // The settings the save left empty, stored at another workstation:
+        // what shows differently showed a value of the window's own before.
+        const QStringList leftInClub = emptyColumnsOf(*otherClub, club::Options);
+        const QStringList leftInLocal = emptyColumnsOf(*otherSys, sys::LocalOptions);
+        moveColumns(*otherClub, options, leftInClub);
+        moveColumns(*otherSys, local, leftInLocal);
+        loadOptionRows();
+        QMap<QString, Shown> onStored;
+        openAndLook(*e, [&](QWidget &w) { onStored = shownValues(w); });
+
+        QStringList proposedNotStored;
+        const auto notStored = [&](const QString &name) {
+            return std::any_of(sw.notStored.cbegin(), sw.notStored.cend(),
+                               [&](const char *n) { return name.startsWith(QLatin1String(n)); });
+        };
+        for (auto it = onEmpty.cbegin(); it != onEmpty.cend(); ++it)
+            if (!it->empty && !notStored(it.key()) && onStored.contains(it.key())
+                && onStored.value(it.key()).value != it->value)
+                proposedNotStored << it.key() + QStringLiteral(" showed ") + it->value;
+        EXPECT_EQ(proposedNotStored, QStringList())
+            << "left empty by the save: " << (leftInClub + leftInLocal).join(' ').toStdString();
+    }
+    restoreBothRows();
+    loadOptionRows();
 }
 
 } // namespace zt::test

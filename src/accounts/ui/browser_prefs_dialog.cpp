@@ -86,7 +86,14 @@ void frmFamHistPref::LoadFields()
         if (gHistSortOrder == 0 || gHistSortOrder == 1)
             m_sort[gHistSortOrder]->setChecked(true);
     });
-    m_loaded = HistoryPreferenceFields(gHistSortOrder, m_since->date());
+    // A date shown for none stored is the window's own: OK stores it.
+    m_shown = HistoryPreferenceFields(gHistSortOrder, m_since->date());
+    m_loaded = m_shown;
+    guard.step([&] {
+        if (!m_sysDb)
+            throw NumberedError(91, QStringLiteral("The system database is not open."));
+        m_loaded = db::LoadedCopy(*m_sysDb, QStringLiteral("LocalOptions"), m_shown);
+    });
     if (guard.abandoned())
         reject();
 }
@@ -97,7 +104,7 @@ bool frmFamHistPref::SaveOptions()
     guard.step([&] {
         if (!m_sysDb)
             throw NumberedError(91, QStringLiteral("The system database is not open."));
-        SaveHistoryPreferences(*m_sysDb, m_loaded, gHistSortOrder, m_since->date());
+        SaveHistoryPreferences(*m_sysDb, m_loaded, gHistSortOrder, m_since->date(), m_shown);
     });
     return !guard.abandoned();
 }

@@ -40,9 +40,11 @@ private:
     db::Database *m_sysDb;
     QRadioButton *m_sort[2];
     ui::DateBox *m_since;
-    // The preferences as the window showed them when it loaded: a save
-    // writes only what differs from them.
+    // The preferences as the window showed them when it loaded, and as its
+    // save counts them loaded (a value shown for none stored as none): a
+    // save writes only what differs from the loaded copy.
     db::FieldList m_loaded;
+    db::FieldList m_shown;
 };
 
 } // namespace zt

@@ -47,6 +47,86 @@ FieldList WriteEditedFields(Database &database, const QString &table, const Fiel
     return edited;
 }
 
+namespace {
+
+const QVariant *valueOf(const FieldList &fields, const QString &field)
+{
+    for (const auto &f : fields)
+        if (sameColumn(f.first, field))
+            return &f.second;
+    return nullptr;
+}
+
+// Null, blank text or no date.
+bool isEmptyValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: return value.toString().trimmed().isEmpty();
+    case QMetaType::QDate: return !value.toDate().isValid();
+    case QMetaType::QDateTime: return !value.toDateTime().isValid();
+    default: return false;
+    }
+}
+
+} // namespace
+
+FieldList KeepStoredOverProposals(Database &database, const QString &table, const FieldList &edited,
+                                  const FieldList &loaded, const FieldList &shown)
+{
+    FieldList kept;
+    QStringList proposals;
+    for (const auto &[field, value] : edited) {
+        const QVariant *was = valueOf(loaded, field);
+        const QVariant *showed = valueOf(shown, field);
+        if (was && showed && isEmptyValue(*was) && !isEmptyValue(value) && *showed == value)
+            proposals << field;
+    }
+    if (proposals.isEmpty())
+        return edited;
+    QStringList columns;
+    for (const QString &field : proposals)
+        columns << quoteIdent(field);
+    const ResultSet rs =
+        database.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdent(table), FirstRowCondition(table)));
+    for (const auto &[field, value] : edited) {
+        const qsizetype at = proposals.indexOf(field);
+        if (at >= 0 && !rs.isEmpty() && !isEmptyValue(rs.rows.first().at(at)))
+            continue; // stored meanwhile at another workstation
+        kept.append({field, value});
+    }
+    return kept;
+}
+
+FieldList LoadedCopy(Database &database, const QString &table, const FieldList &shown)
+{
+    FieldList loaded = shown;
+    QStringList columns;
+    for (const auto &field : shown)
+        columns << quoteIdent(field.first);
+    if (columns.isEmpty())
+        return loaded;
+    const ResultSet rs =
+        database.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(columns.join(QStringLiteral(", ")), quoteIdent(table), FirstRowCondition(table)));
+    if (rs.isEmpty())
+        return loaded;
+    for (int i = 0; i < loaded.size(); ++i)
+        if (isEmptyValue(rs.rows.first().at(i)) && !isEmptyValue(loaded[i].second))
+            loaded[i].second = QVariant();
+    return loaded;
+}
+
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now,
+                            const FieldList &shown)
+{
+    const FieldList edited = KeepStoredOverProposals(database, table, EditedFields(loaded, now), loaded, shown);
+    WriteFirstRow(database, table, edited);
+    return edited;
+}
+
 FieldList WriteEditedRow(Database &database, const QString &table, const QString &where,
                          const QVariantList &whereValues, const FieldList &loaded, const FieldList &now)
 {

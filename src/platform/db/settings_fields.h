@@ -38,6 +38,30 @@ int WriteFirstRow(Database &database, const QString &table, const FieldList &val
 // of `table` and returns them. Throws DbError.
 FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now);
 
+// A window may show a value of its own in place of an empty stored one (a
+// date a year back, the usual mail port): it keeps the stored (empty) value
+// as loaded, so that its save stores the value shown as if it were typed.
+// Of `edited` (what EditedFields(loaded, now) gave), drops each such
+// proposal that the user left as `shown` (the values the window showed as
+// it loaded) when the first row of `table` no longer holds an empty value
+// there: another workstation has stored one meanwhile, and it stays.
+// Throws DbError.
+FieldList KeepStoredOverProposals(Database &database, const QString &table, const FieldList &edited,
+                                  const FieldList &loaded, const FieldList &shown);
+
+// The loaded copy of a window that shows `shown` for the first row of
+// `table`: `shown` itself, but for a field that the row leaves empty (Null or
+// blank) while the window shows a value of its own there, which the copy
+// holds as empty, so that the window's save stores the value shown.
+// Throws DbError.
+FieldList LoadedCopy(Database &database, const QString &table, const FieldList &shown);
+
+// WriteEditedFields for a window that proposes values (see
+// KeepStoredOverProposals): `loaded` holds the values stored as it loaded,
+// `shown` those it showed. Throws DbError.
+FieldList WriteEditedFields(Database &database, const QString &table, const FieldList &loaded, const FieldList &now,
+                            const FieldList &shown);
+
 // A record of a list (a facility, a category, a message, a code, a budget
 // row...) is shared the same way: another workstation may save other fields
 // of it while an editor shows it. Writes the fields that

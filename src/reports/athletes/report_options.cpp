@@ -5,9 +5,15 @@
 
 namespace zt::reports {
 
-AdminReportOptions LoadAdminReportOptions(db::Database &sys)
+namespace {
+
+// The options of the first LocalOptions row; with `defaults`, a month/day
+// bound that is empty (NULL) as its default, else as empty text.
+AdminReportOptions readOptions(db::Database &sys, bool defaults)
 {
     AdminReportOptions options;
+    if (!defaults)
+        options.lowMonthDay = options.highMonthDay = QString();
     const db::ResultSet row = sys.select(
         QStringLiteral("SELECT RepeatLabel_1, RepeatLabel_2, RepeatLabel_3, RepeatLabel_4, Low_MonthDay, High_MonthDay "
                        "FROM \"LocalOptions\" ORDER BY rowid LIMIT 1"));
@@ -21,6 +27,18 @@ AdminReportOptions LoadAdminReportOptions(db::Database &sys)
     if (!r.at(5).isNull())
         options.highMonthDay = r.at(5).toString();
     return options;
+}
+
+} // namespace
+
+AdminReportOptions LoadAdminReportOptions(db::Database &sys)
+{
+    return readOptions(sys, true);
+}
+
+AdminReportOptions StoredAdminReportOptions(db::Database &sys)
+{
+    return readOptions(sys, false);
 }
 
 namespace {
@@ -39,7 +57,14 @@ db::FieldList optionFields(const AdminReportOptions &options)
 
 void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &loaded, const AdminReportOptions &options)
 {
-    db::WriteEditedFields(sys, QStringLiteral("LocalOptions"), optionFields(loaded), optionFields(options));
+    SaveAdminReportOptions(sys, loaded, options, loaded);
+}
+
+void SaveAdminReportOptions(db::Database &sys, const AdminReportOptions &loaded, const AdminReportOptions &options,
+                            const AdminReportOptions &shown)
+{
+    db::WriteEditedFields(sys, QStringLiteral("LocalOptions"), optionFields(loaded), optionFields(options),
+                          optionFields(shown));
 }
 
 } // namespace zt::reports

@@ -140,6 +140,11 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         m_loaded.entryFeeRow = QStringLiteral("0");
         m_loaded.entryFeeRowDefaulted = true;
     }
+    // So is the port 25 shown for none stored.
+    if (m_portDefaulted) {
+        m_loaded.port.clear();
+        m_loaded.portDefaulted = true;
+    }
     m_loading = false;
     FocusList(*m_facilityGrid);
 }
@@ -383,6 +388,7 @@ bool frmFacilitySetup::LoadFields()
     m_indent->setText(e.addressIndent);
     m_entryFeeRow->setText(e.entryFeeRow);
     m_entryFeeRowDefaulted = e.entryFeeRowDefaulted;
+    m_portDefaulted = e.portDefaulted;
     m_return[4]->setText(e.senderEmail);
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
@@ -516,7 +522,7 @@ bool frmFacilitySetup::AskToSaveChanges()
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.AskToSaveChanges"));
     const auto changed = guard.value<bool>([&] {
         if (gDataDB)
-            settings::FollowStoredEntryFeeRow(*gDataDB, m_loaded);
+            settings::FollowStoredSettings(*gDataDB, m_loaded);
         return settings::InvoiceSettingsChanged(m_loaded, entry(), passwordNow(), m_storedPassword);
     });
     if (!changed || !*changed)

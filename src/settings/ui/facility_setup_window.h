@@ -92,8 +92,9 @@ private:
     // The settings as the boxes showed them when the window loaded or last
     // saved: a save writes only what differs from them.
     settings::InvoiceSettingsEntry m_loaded;
-    // No entry-fee row was stored when the window loaded.
+    // No entry-fee row, or no port, was stored when the window loaded.
     bool m_entryFeeRowDefaulted = false;
+    bool m_portDefaulted = false;
     QString m_keptPassword;   // the password a save stores
     QString m_storedPassword; // the password kept when the window opened or last saved
     QString m_secretKey;      // where the kept password is stored (club database, server, user)

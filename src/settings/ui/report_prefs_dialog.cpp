@@ -217,7 +217,11 @@ bool frmReptPref::LoadFields()
     (p.previewFirst ? m_preview : m_direct)->setChecked(true);
     if (p.paperSize >= 0)
         m_paper[p.paperSize]->setChecked(true);
-    m_loaded = entries();
+    m_shown = entries();
+    // An option chosen for a field that holds nothing is the window's to store.
+    m_loaded = m_shown;
+    m_loaded.punctuationEmpty = p.punctuationEmpty;
+    m_loaded.paperEmpty = p.paperEmpty;
     return true;
 }
 
@@ -248,7 +252,7 @@ bool frmReptPref::SaveOptions()
     m_ok->hide();
     const settings::ReportPrefs p = entries();
     ErrorGuard guard(QStringLiteral("frmReptPref.SaveOptions"));
-    guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, m_loaded, p); });
+    guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, m_loaded, p, m_shown); });
     if (guard.failed()) {
         m_abandonedSave = guard.abandoned();
         return false;

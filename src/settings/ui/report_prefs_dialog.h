@@ -52,8 +52,10 @@ private:
     QPushButton *m_cancel;
     bool m_closed = false;
     bool m_abandonedSave = false; // the last save was abandoned (not gone past)
-    // The controls as they showed the rows when loaded: a save writes only what differs from them.
+    // The rows as stored when loaded, and the controls as they showed them:
+    // a save writes only what differs from the stored ones.
     settings::ReportPrefs m_loaded;
+    settings::ReportPrefs m_shown;
 };
 
 void ShowReportPreferences(QWidget *parent);

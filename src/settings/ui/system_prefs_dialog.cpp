@@ -159,7 +159,10 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         "Custom Fields are defined by the user to track up to three pieces of information about athletes that are not "
         "one of the pre-defined Zentally fields.  For example, you can call one of the fields 'Parent Job' and use it "
         "to keep track of what each athlete's parent's job is at home meets."));
-    m_loaded = entries();
+    m_shown = entries();
+    // A sport chosen for none stored is the window's to store.
+    m_loaded = m_shown;
+    m_loaded.sportEmpty = m_sportEmpty;
     const int sport = m_loaded.sport;
     EnableRegistrationFields(sport == 0);
     EnableTeamFields(sport <= 2);
@@ -205,6 +208,7 @@ bool frmSystem::LoadFields()
     if (guard.abandoned())
         return false;
     m_sport[p.sport]->setChecked(true);
+    m_sportEmpty = p.sportEmpty;
     m_teamAbbr->setText(p.teamAbbr);
     m_abbrBefore = p.teamAbbr;
     m_teamName->setText(p.teamName);
@@ -333,7 +337,7 @@ bool frmSystem::SaveOptions()
     m_cancel->hide();
     ErrorGuard guard(QStringLiteral("frmSystem.SaveOptions"));
     const settings::SystemPrefs p = entries();
-    guard.step([&] { settings::SaveSystemPrefs(*gDataDB, m_loaded, p); });
+    guard.step([&] { settings::SaveSystemPrefs(*gDataDB, m_loaded, p, m_shown); });
     if (guard.abandoned()) {
         reject();
         return false;

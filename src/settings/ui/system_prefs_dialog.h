@@ -60,9 +60,11 @@ private:
     QPushButton *m_cancel;
     QString m_heldBaseCountry;
     QString m_heldReg;
-    // The entries as the window showed them when it loaded: a save writes
-    // only what differs from them.
+    // The settings as stored when the window loaded, and as it showed them:
+    // a save writes only what differs from the stored ones.
     settings::SystemPrefs m_loaded;
+    settings::SystemPrefs m_shown;
+    bool m_sportEmpty = false;
     QString m_abbrBefore;
 };
 

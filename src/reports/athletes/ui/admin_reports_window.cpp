@@ -482,14 +482,17 @@ void frmRptAthletes::LoadFields()
     if (!gSysDB)
         return;
     ErrorGuard guard(QStringLiteral("frmRptAthletes.LoadFields"));
+    m_loadedOptions = shownOptions();
     guard.step([&] {
         const reports::AdminReportOptions options = reports::LoadAdminReportOptions(*gSysDB);
         for (int i = 0; i < 4; ++i)
             m_repeating[i]->setText(options.repeating[i]);
         m_monthDay[0]->setText(options.lowMonthDay);
         m_monthDay[1]->setText(options.highMonthDay);
+        // What is stored, not what is shown: the range shown for none stored is stored as shown.
+        m_loadedOptions = reports::StoredAdminReportOptions(*gSysDB);
     });
-    m_loadedOptions = shownOptions();
+    m_shownOptions = shownOptions();
     if (guard.abandoned())
         QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }
@@ -510,7 +513,7 @@ void frmRptAthletes::SaveOptions()
         return;
     m_saved = true;
     try {
-        reports::SaveAdminReportOptions(*gSysDB, m_loadedOptions, shownOptions());
+        reports::SaveAdminReportOptions(*gSysDB, m_loadedOptions, shownOptions(), m_shownOptions);
     } catch (const std::exception &) {
         // A failed save never keeps the window open.
     }

@@ -91,9 +91,11 @@ private:
     std::array<ui::MultiColumnCombo *, 5> m_groups{};
     std::array<ui::MultiColumnCombo *, 2> m_facility{};
     bool m_saved = false;
-    // The kept options as the boxes showed them when loaded: the save on
-    // the way out writes only what differs from them.
+    // The kept options as stored when the window loaded: the save on the
+    // way out writes only what differs from them (a range shown for none
+    // stored differs), and as the boxes showed them then.
     reports::AdminReportOptions m_loadedOptions;
+    reports::AdminReportOptions m_shownOptions;
     // The kept options as the boxes show them now.
     reports::AdminReportOptions shownOptions() const;
     // The registration check's status and progress panels, hidden until used.
