@@ -8,12 +8,17 @@
 //   open;
 // - Enter opens the current row where the window says so
 //   (WindowEntry::listEnterOpens), else does nothing.
+// - Tab and Shift+Tab leave the list for the window's next and previous
+//   control and change no tick or other stored value (moving the current
+//   cell into a tick column would tick its row); the other of the two keys
+//   comes back to the list, changing nothing either.
 // A window that shows a list of rows and names none is one of those that
 // centre on something else (kNotPressed), so a window added later is looked
 // at too. A key pressed as the window appears, while its list is still being
 // read, acts on the rows once they are in.
 #include "core/session_state.h"
 #include "platform/ui/modal.h"
+#include "reports/engine/report_work_db.h"
 #include "windows/catalog_fixture.h"
 
 #include <QAbstractItemView>
@@ -257,6 +262,96 @@ TEST_F(CatalogListFocus, ListKeysActOnTheListAsTheWindowOpens)
         }
     }
     EXPECT_GT(pressed, 100);
+}
+
+TEST_F(CatalogListFocus, TabAndShiftTabLeaveTheListAndChangeNothing)
+{
+    ui::ScopedPrompter answering(looking);
+    cancelling.reset();
+    cancelling.emplace([this](QDialog &) {
+        ++dialogsOpened;
+        return int(QDialog::Rejected);
+    });
+    // Every stored row: the club's, and the report work database's (the
+    // label ticks live there).
+    const auto stored = [] {
+        QMap<QString, QStringList> rows = clubRows();
+        if (reports::gRptDB) {
+            const QMap<QString, QStringList> work = clubRows(reports::gRptDB.get());
+            for (auto it = work.cbegin(); it != work.cend(); ++it)
+                rows.insert(QStringLiteral("work.") + it.key(), it.value());
+        }
+        return rows;
+    };
+    int left = 0;
+    for (const WindowEntry &entry : windowCatalog()) {
+        if (entry.list.isEmpty())
+            continue;
+        SCOPED_TRACE(entry.key.toStdString());
+        const QString openPath = gDBPath;
+        const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+        for (const bool back : {false, true}) {
+            SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+            openAndLook(entry, [&](QWidget &w) {
+                // Keys go to the active window.
+                w.window()->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), 1000));
+                settle();
+                QWidget *target = keyTarget(w);
+                ASSERT_TRUE(inNamedList(w, target, entry.list))
+                    << "the focus is on " << nameOf(target) << ", not in the list, as the window opens";
+                const QPointer<QWidget> alive(&w);
+                const FiredButtons fired(*w.window());
+                const auto focus = [&] {
+                    QWidget *f = QApplication::focusWidget();
+                    return f ? f : w.window()->focusWidget();
+                };
+                const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                    QWidget *to = focus();
+                    QTest::keyClick(to ? to : target, key, modifiers);
+                    settle();
+                };
+                // Shift+Tab comes as the platform sends it: Backtab with Shift.
+                const auto tab = [&](bool backwards) {
+                    if (backwards)
+                        press(Qt::Key_Backtab, Qt::ShiftModifier);
+                    else
+                        press(Qt::Key_Tab, Qt::NoModifier);
+                };
+                press(Qt::Key_Home, Qt::NoModifier);
+                const auto before = stored();
+                looking.asked.clear();
+                dialogsOpened = 0;
+
+                // A window whose list is its one control that Tab stops at
+                // (its buttons on a tool bar) keeps the focus in the list.
+                bool otherStop = false;
+                for (QWidget *c : w.findChildren<QWidget *>())
+                    otherStop = otherStop
+                        || (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy()
+                            && !inNamedList(w, c, entry.list));
+                tab(back);
+                ++left;
+                QWidget *now = focus();
+                EXPECT_EQ(inNamedList(w, now, entry.list), !otherStop)
+                    << "the focus is on " << nameOf(now) << (otherStop ? ", in the list" : ", out of the list");
+                EXPECT_TRUE(now && w.isAncestorOf(now)) << "the focus went to " << nameOf(now) << ", out of the window";
+                EXPECT_EQ(changedTables(before, stored()), QStringList()) << "leaving the list changed what is stored";
+                if (alive && w.isVisible() && otherStop) {
+                    tab(!back);
+                    EXPECT_TRUE(inNamedList(w, focus(), entry.list))
+                        << "the other key went on to " << nameOf(focus()) << ", not back to the list";
+                    EXPECT_EQ(changedTables(before, stored()), QStringList())
+                        << "coming back to the list changed what is stored";
+                }
+                EXPECT_EQ(fired.names(), QStringList()) << "buttons pressed";
+                EXPECT_EQ(looking.asked, QStringList());
+                EXPECT_EQ(dialogsOpened, 0) << "a window opened";
+                EXPECT_TRUE(alive && w.isVisible()) << "the window closed";
+            });
+        }
+    }
+    EXPECT_GT(left, 40);
 }
 
 namespace {

@@ -309,6 +309,8 @@ void frmFamily::buildLowerPanel(QSplitter *splitter)
     lowerLayout->addWidget(m_lowerCaption);
     m_lowerGrid = new FrozenColumnsView(lower);
     m_lowerGrid->setObjectName(QStringLiteral("TDBGridAthTran"));
+    // Tab goes on to the athlete buttons below, as it leaves the account list.
+    LeaveListOnTab(*m_lowerGrid->frozenView());
     lowerLayout->addWidget(m_lowerGrid, 1);
 }
 

@@ -32,6 +32,19 @@ public:
     }
 
 protected:
+    // Where Tab leaves the grid (no Tab from cell to cell), the other pane is
+    // part of the same grid and no stop on the way to the next control.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (tabKeyNavigation() || !m_partner)
+            return QTableView::focusNextPrevChild(next);
+        const Qt::FocusPolicy kept = m_partner->focusPolicy();
+        m_partner->setFocusPolicy(Qt::ClickFocus);
+        const bool moved = QTableView::focusNextPrevChild(next);
+        m_partner->setFocusPolicy(kept);
+        return moved;
+    }
+
     void updateGeometries() override
     {
         if (m_partner) {

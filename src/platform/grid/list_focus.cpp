@@ -1,5 +1,7 @@
 #include "platform/grid/list_focus.h"
 
+#include "platform/grid/frozen_columns_view.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -105,8 +107,19 @@ private:
 
 } // namespace
 
+void LeaveListOnTab(QAbstractItemView &view)
+{
+    if (auto *grid = qobject_cast<FrozenColumnsView *>(view.parentWidget())) {
+        grid->frozenView()->setTabKeyNavigation(false);
+        grid->mainView()->setTabKeyNavigation(false);
+        return;
+    }
+    view.setTabKeyNavigation(false);
+}
+
 void FocusList(QAbstractItemView &view, std::function<void()> waitForRows, HomeEndKeys homeEnd)
 {
+    LeaveListOnTab(view);
     // A list given the keys again (its window built anew) keeps one handler.
     const QObjectList children = view.children();
     for (QObject *child : children)

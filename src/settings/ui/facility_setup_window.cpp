@@ -66,6 +66,8 @@ QTableWidget *listGrid(const QString &name)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control, never into a tick column.
+    LeaveListOnTab(*grid);
     grid->verticalHeader()->hide();
     // Headings stay in the plain font they are measured in: a heading drawn
     // bold over the selected row would be cut.
