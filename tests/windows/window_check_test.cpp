@@ -844,7 +844,10 @@ TEST_F(WindowCheck, HelpSpeedAddTellsOfItsExitQuestion)
         settle();
         asked = looking.asked;
         EXPECT_TRUE(w.isVisible()) << "No keeps the window open";
+        // The Esc that closes the window asks again: Yes.
+        looking.agree = true;
     });
+    looking.agree = false;
     ASSERT_EQ(asked.size(), 1);
     const QString page = QTextDocumentFragment::fromHtml(helpPageSource(QStringLiteral("frmFamSpeedAdd.html")))
                              .toPlainText()

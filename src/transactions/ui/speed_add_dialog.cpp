@@ -195,12 +195,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
         endEdit();
         CreateReport();
     });
-    connect(exit, &QToolButton::clicked, this, [this] {
-        if (m_posting)
-            return;
-        endEdit();
-        exitForm();
-    });
+    connect(exit, &QToolButton::clicked, this, &frmFamSpeedAdd::exitByUser);
     connect(post, &QPushButton::clicked, this, &frmFamSpeedAdd::cmdPost_Click);
 
     auto *header = new QHBoxLayout;
@@ -478,6 +473,26 @@ bool frmFamSpeedAdd::exitForm()
     m_closing = true;
     reject();
     return true;
+}
+
+void frmFamSpeedAdd::exitByUser()
+{
+    if (m_posting)
+        return;
+    endEdit();
+    exitForm();
+}
+
+void frmFamSpeedAdd::keyPressEvent(QKeyEvent *event)
+{
+    // The dialog's own Esc would close it at once, and amounts typed since
+    // it opened would be cleared by the next opening without a word. (An
+    // amount cell being edited takes Esc first, to cancel its typing.)
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        exitByUser();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmFamSpeedAdd::closeEvent(QCloseEvent *event)

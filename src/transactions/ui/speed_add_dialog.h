@@ -77,12 +77,16 @@ public:
     void cmdPost_Click();
     // The Exit button: asks while amounts were entered; true when closed.
     bool exitForm();
+    // Exit and Esc: an amount being typed is taken first, then exitForm().
+    void exitByUser();
 
     SpeedAddModel *model() const { return m_model; }
     bool amountsEntered() const { return m_entered; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc leaves as the Exit button does: asked first while amounts were entered.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SpeedAddFilter filter() const;

@@ -785,6 +785,7 @@ void RegisterAthleteReportCommands()
                         GetAccountsForReports(*gDataDB, *gRptDB, {}, labels);
                         return new frmRptAthLabelsSelect(*gRptDB, &frame);
                     },
+                    .escCloses = false, // Esc asks first, as Exit does
                     .list = QStringLiteral("TDBGridLabel")});
 }
 

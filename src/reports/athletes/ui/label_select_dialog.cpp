@@ -25,11 +25,7 @@ frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent
     setWindowTitle(QStringLiteral("Select Labels"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    QToolButton *exit = reports::MakeExitTool(this, [this] {
-        if (ui::msgBox(QStringLiteral("Exit without creating labels ?"), ui::Buttons::YesNo) == ui::Button::No)
-            return;
-        close();
-    });
+    QToolButton *exit = reports::MakeExitTool(this, [this] { exitForm(); });
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("TDBGridLabel"));
@@ -68,7 +64,9 @@ frmRptAthLabelsSelect::frmRptAthLabelsSelect(db::Database &work, QWidget *parent
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
     resize(760, 480);
-    InstallWindowKeys(this, [this] { close(); });
+    // Esc and Alt+C leave as Exit does: the ticks picked one by one are not
+    // dropped by a slip of the key.
+    InstallWindowKeys(this, [this] { exitForm(); });
     load();
     ui::setEnterButton(*this);
     FocusList(*m_grid);
@@ -91,6 +89,13 @@ void frmRptAthLabelsSelect::load()
             m_grid->setItem(r, c - 1, new QTableWidgetItem(v.at(c).toString()));
     }
     m_grid->resizeColumnsToContents();
+}
+
+void frmRptAthLabelsSelect::exitForm()
+{
+    if (ui::msgBox(QStringLiteral("Exit without creating labels ?"), ui::Buttons::YesNo) == ui::Button::No)
+        return;
+    close();
 }
 
 void frmRptAthLabelsSelect::toggleRow(int row)

@@ -28,6 +28,8 @@ public:
 
 private:
     void load();
+    // Exit: asks "Exit without creating labels ?" and closes unless the answer is No.
+    void exitForm();
 
     db::Database &m_work;
     QTableWidget *m_grid = nullptr;
