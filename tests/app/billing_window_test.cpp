@@ -551,3 +551,60 @@ TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt
         EXPECT_EQ(ticksStored(), 2);
     }
 }
+
+// Accounts ticked in an earlier session, and another workstation holding
+// the club past the busy time-out as the window opens (its write lock, or
+// every reader kept out), then letting go while the failure is on screen.
+// Retry reads the list again and clears the ticks as an opening does: the
+// list shows both accounts unticked, Find finds one, and a run finds
+// nothing ticked. "Start Billing" pressed as the window appears waits for
+// the list, is answered by the same one box, and bills no stale tick.
+TEST_F(BillingWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(200);
+    for (const auto holding : {OtherWorkstation::Writing, OtherWorkstation::KeepingReadersOut}) {
+        for (const bool runAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
+                         + (runAtOnce ? ", run at once" : ""));
+            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+            OtherWorkstation other(path, holding, std::chrono::seconds(20));
+            const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(ui::Button::Retry);
+            frmZudurArorera billing;
+            billing.show();
+            auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
+            if (runAtOnce) {
+                prompts.press(ui::Button::Ok);
+                click(billing, QStringLiteral("cmdPrint_0"));
+                ASSERT_EQ(prompts.shown().size(), boxes + 2);
+                EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
+            } else {
+                EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
+                EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
+            }
+            ASSERT_GT(prompts.shown().size(), boxes);
+            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmZudurArorera.GetList\n"));
+            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
+            EXPECT_TRUE(billing.isVisible());
+            ASSERT_EQ(list->model()->rowCount(), 2);
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+            EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+            prompts.type("lee");
+            click(billing, QStringLiteral("SSCTool_4"));
+            EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+            EXPECT_EQ(list->currentIndex().row(), 1);
+            prompts.press(ui::Button::Ok);
+            click(billing, QStringLiteral("cmdPrint_0"));
+            EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
+            EXPECT_TRUE(postings().isEmpty());
+            billing.close();
+        }
+    }
+}

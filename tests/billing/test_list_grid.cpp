@@ -321,9 +321,10 @@ TEST_F(BillingFixture, TheListReadInTheBackgroundShowsItsRowsOrItsFailure)
     int settled = 0;
     QObject::connect(&model, &billing::BillingListModel::settled, [&] { ++settled; });
     QStringList failures;
-    const auto failed = [&](std::exception_ptr e) {
+    // Reports each failure once, with no Retry.
+    const auto failed = [&](const std::function<void()> &step) {
         try {
-            std::rethrow_exception(e);
+            step();
         } catch (const std::exception &error) {
             failures << QString::fromUtf8(error.what());
         }

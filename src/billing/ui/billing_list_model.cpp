@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 #include <QBrush>
 #include <QDateTime>
@@ -178,7 +179,7 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 }
 
 void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
-                                        std::function<void(std::exception_ptr)> failed)
+                                        FailureRunner report)
 {
     settle();
     if (m_columns.isEmpty() || list.athletes != m_athletes)
@@ -186,7 +187,8 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     beginResetModel();
     startList(dataDb, list);
     endResetModel();
-    m_readingFailed = std::move(failed);
+    m_readingFailed = std::move(report);
+    m_readingClears = clearTicks;
     // The ticks are cleared right after the rows are read, on the same
     // thread; the rows show them cleared while the write goes on.
     std::function<void()> clear;
@@ -212,25 +214,51 @@ void BillingListModel::showRead()
 {
     if (!m_reading)
         return;
+    std::exception_ptr failure;
     const bool shown = m_reading->show(
         [this](ReadRows &read) {
             beginResetModel();
             takeRows(read);
             endResetModel();
         },
-        [this](std::exception_ptr failure) {
-            if (m_readingFailed)
-                m_readingFailed(failure);
-        });
+        [&failure](std::exception_ptr e) { failure = std::move(e); });
+    if (failure) {
+        // Nothing is cleared after a failed read: its work is let go before
+        // the failure is reported, so that a Retry reads the list anew.
+        m_reading.reset();
+        readingFailed(failure, m_readingClears);
+    }
     if (shown)
         emit settled();
+}
+
+void BillingListModel::readingFailed(std::exception_ptr failure, bool clearTicks)
+{
+    if (!m_readingFailed)
+        return;
+    const bool stopping = m_stopping;
+    bool reported = false;
+    m_readingFailed([&] {
+        if (!std::exchange(reported, true))
+            std::rethrow_exception(failure);
+        // Retry: what the reading was to do, done here and now, the ticks
+        // cleared first, as a list read in the foreground has it. A window
+        // that is closing reads nothing again.
+        if (stopping || !m_db)
+            return;
+        if (clearTicks)
+            clearEveryTick(*m_db, m_list);
+        load(*m_db, m_list);
+    });
 }
 
 void BillingListModel::stopReading()
 {
     if (m_reading)
         m_reading->cutWaits();
+    m_stopping = true;
     settle();
+    m_stopping = false;
 }
 
 void BillingListModel::settle()
@@ -246,8 +274,7 @@ void BillingListModel::settle()
             ReadRows none;
             takeRows(none);
             endResetModel();
-            if (m_readingFailed)
-                m_readingFailed(failure);
+            readingFailed(failure, m_readingClears);
         });
 }
 

@@ -49,16 +49,20 @@ public:
     void configure(bool athletes);
     // Reads the list anew (ticks as stored). Throws DbError.
     void load(db::Database &dataDb, const BillingList &list);
+    // Runs `step`, which may throw, and reports what it throws; a runner
+    // whose report offers Retry runs the step again on that answer.
+    using FailureRunner = std::function<void(const std::function<void()> &step)>;
     // As load() (with clearEveryTick() when `clearTicks`), with the reading
     // done on a thread of its own while this thread goes on: the window maps
     // and paints itself meanwhile, and uses of the connection here wait for
     // the work. The ticks are cleared on that thread right after the rows
     // are read, and the rows show them cleared. The list is empty until the
     // rows are in; they are shown when the event loop next runs, or at once
-    // by settle(). What the reading or the clearing threw is handed to
-    // `failed` then, and the list is left empty.
-    void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
-                          std::function<void(std::exception_ptr)> failed);
+    // by settle(). What the reading or the clearing threw is reported through
+    // `report` then, and the list is left empty; Retry in that report clears
+    // the ticks (when asked) and reads the list again here, as load() does
+    // (unless the reading was stopped for a closing window).
+    void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks, FailureRunner report);
     // Shows the rows of a reading begun in the background and waits for the
     // clearing after it, waiting for the reading if it has not finished;
     // does nothing when none is running. The calls that read or write the
@@ -148,6 +152,10 @@ private:
         QDateTime loadedAt;
     };
     static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
+    // Reports the failure of the reading begun in the background (or of the
+    // clearing after it), once its work is let go; Retry clears the ticks
+    // when `clearTicks` and reads the list again.
+    void readingFailed(std::exception_ptr failure, bool clearTicks);
     void startList(db::Database &dataDb, const BillingList &list);
     void takeRows(ReadRows &read);
 
@@ -161,7 +169,9 @@ private:
     mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
     std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
-    std::function<void(std::exception_ptr)> m_readingFailed; // what its failure is handed to
+    FailureRunner m_readingFailed; // what reports its failure
+    bool m_readingClears = false;  // whether it clears the ticks after the read
+    bool m_stopping = false;       // the reading is settled for a closing window
 };
 
 } // namespace zt::billing

@@ -50,6 +50,7 @@ using namespace zudur;
 namespace {
 
 const QString kNoCharges = QStringLiteral("None of the accounts selected have any charges.");
+const QString kNoAccounts = QStringLiteral("No Accounts available.");
 
 } // namespace
 
@@ -264,6 +265,16 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
         for (BillingTab &t : m_tab)
             t.start->setEnabled(true);
     });
+    // A run bills the ticks of the list on show: one still being read (its
+    // ticks still being cleared) is waited for, and a list that could not be
+    // read offers nothing to bill, whatever ticks are stored.
+    m_listModel->settle();
+    if (m_abandoned)
+        return;
+    if (m_listModel->rowCount() == 0) {
+        ui::msgBox(kNoAccounts);
+        return;
+    }
     const billing::RunInputs in = inputsOf(k);
     const QString context = QStringLiteral("frmZudurArorera.") + procedure;
     ErrorGuard guard(context);

@@ -283,20 +283,27 @@ void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
     list.facility = m_facility->value().trimmed();
     list.userSlot = gUserRow + 1;
     list.orderBy = list.athletes ? m_athOrderBy : m_famOrderBy;
-    // The ticks are cleared in the table before the one read of the list.
+    // A failure is reported under the list's own context: Retry repeats the
+    // failing step (the reading in the background is read again with its
+    // clearing), Abandon closes the window.
+    const QString context = QStringLiteral("frmZudurArorera.GetList");
     if (whileShowing) {
-        m_listModel->loadInBackground(*gDataDB, list, clearTicks, [this](std::exception_ptr failure) {
-            runOrClose(QStringLiteral("frmZudurArorera.GetList"), [&] { std::rethrow_exception(failure); });
+        m_listModel->loadInBackground(*gDataDB, list, clearTicks, [this, context](const std::function<void()> &step) {
+            guardedOrClose(context, step);
         });
         connect(
             m_listModel, &billing::BillingListModel::settled, this, [this] { fitNameColumns(); },
             Qt::SingleShotConnection);
         return;
     }
+    // The ticks are cleared in the table before the one read of the list.
+    ErrorGuard guard(context);
     if (clearTicks)
-        billing::BillingListModel::clearEveryTick(*gDataDB, list);
-    m_listModel->load(*gDataDB, list);
+        guard.step([&] { billing::BillingListModel::clearEveryTick(*gDataDB, list); });
+    guard.step([&] { m_listModel->load(*gDataDB, list); });
     fitNameColumns();
+    if (guard.abandoned())
+        abandon();
 }
 
 void frmZudurArorera::fitNameColumns()
@@ -386,7 +393,21 @@ void frmZudurArorera::done(int result)
 void frmZudurArorera::runOrClose(const QString &context, const std::function<void()> &handler)
 {
     if (!RunHandler(context, handler) && gErrAnswer == kErrAbandon)
-        reject();
+        abandon();
+}
+
+void frmZudurArorera::abandon()
+{
+    m_abandoned = true;
+    reject();
+}
+
+void frmZudurArorera::guardedOrClose(const QString &context, const std::function<void()> &step)
+{
+    ErrorGuard guard(context);
+    guard.step(step);
+    if (guard.abandoned())
+        abandon();
 }
 
 void frmZudurArorera::tabChanged(int tab)

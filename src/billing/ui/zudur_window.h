@@ -77,6 +77,11 @@ private:
     QWidget *buildSpecFeesTab();
     // Runs a handler of the window; Abandon in its error box closes the window.
     void runOrClose(const QString &context, const std::function<void()> &handler);
+    // Runs a step of the window as a guarded statement: Retry in its error
+    // box runs it again, Abandon closes the window.
+    void guardedOrClose(const QString &context, const std::function<void()> &step);
+    // Closes the window after an error box answered Abandon.
+    void abandon();
     void tabChanged(int tab);
     void ShowListPanels(bool show);
     // Reads the list anew (after clearing the user's ticks when `clearTicks`);
@@ -119,6 +124,7 @@ private:
     bool m_ticking = false;
     bool m_loading = true;
     bool m_running = false;
+    bool m_abandoned = false; // an error box answered Abandon: the window is closing
     int m_lastTab = 0;
 };
 

@@ -251,12 +251,14 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(pa
     // ticks cleared.
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
     m_model = new KeyedQueryModel(this);
-    // Abandon in the error box of the list closes the window, once the
-    // handler has returned.
+    // A failure of the list is a guarded statement: Retry repeats it (a
+    // failed reading reads the list again, its ticks cleared as at the
+    // opening); Abandon closes the window, once the handler has returned.
     const auto runOrClose = [this](const QString &context, const std::function<void()> &step) {
-        if (RunHandler(context, step))
+        ErrorGuard guard(context);
+        if (guard.step(step) == ErrorGuard::Outcome::Done)
             return true;
-        if (gErrAnswer == kErrAbandon)
+        if (guard.abandoned())
             QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return false;
     };
@@ -457,9 +459,11 @@ void frmRptInvoices::GetFamilies(bool clearTicks)
 {
     const bool loading = m_loading;
     m_loading = true;
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
-        if (clearTicks)
-            SetEveryTick(m_club, m_selectField, false);
+    // Each statement is retried by itself; Abandon closes the window.
+    ErrorGuard guard(QStringLiteral("frmRptInvoices.GetFamilies"));
+    if (clearTicks)
+        guard.step([&] { SetEveryTick(m_club, m_selectField, false); });
+    guard.step([&] {
         m_model->setSource(familySource(m_status[1]->isChecked()       ? 1
                                             : m_status[2]->isChecked() ? 2
                                                                        : 0,
@@ -468,6 +472,8 @@ void frmRptInvoices::GetFamilies(bool clearTicks)
                                                                        : 2));
     });
     m_loading = loading;
+    if (guard.abandoned())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 db::KeyedSource frmRptInvoices::familySource(int status, int method)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace zt {
 
@@ -192,6 +193,7 @@ void KeyedQueryModel::showRead()
 {
     if (!m_reading)
         return;
+    std::exception_ptr failure;
     const bool shown = m_reading->show(
         [this](KeyList &list) {
             beginResetModel();
@@ -200,16 +202,44 @@ void KeyedQueryModel::showRead()
                 storeBlock(0, list.firstBlock);
             endResetModel();
         },
-        [this](std::exception_ptr failure) { runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); }); });
+        [&failure](std::exception_ptr e) { failure = std::move(e); });
+    if (failure) {
+        // Nothing is written after a failed read: its work is let go before
+        // the failure is reported, so that a Retry reads the list anew.
+        const FollowingWrite owed = std::exchange(m_following, {});
+        m_reading.reset();
+        readingFailed(failure, owed.write);
+    }
     if (shown)
         emit settled();
+}
+
+void KeyedQueryModel::readingFailed(std::exception_ptr failure, const std::function<void()> &write)
+{
+    const Source source = m_source;
+    const bool stopping = m_stopping;
+    bool reported = false;
+    runGuarded(m_readingContext, [&] {
+        if (!std::exchange(reported, true))
+            std::rethrow_exception(failure);
+        // Retry: what the reading was to do, done here and now, the write
+        // first, as a list read in the foreground has it. A window that is
+        // closing reads nothing again.
+        if (stopping)
+            return;
+        if (write)
+            write();
+        setSource(source);
+    });
 }
 
 void KeyedQueryModel::stopReading()
 {
     if (m_reading)
         m_reading->cutWaits();
+    m_stopping = true;
     settle();
+    m_stopping = false;
 }
 
 void KeyedQueryModel::settle()
@@ -221,9 +251,9 @@ void KeyedQueryModel::settle()
         m_reading, [this] { showRead(); },
         [this](std::exception_ptr failure) {
             // The rows show what the write would have left: the list goes.
-            m_following = {};
+            const FollowingWrite owed = std::exchange(m_following, {});
             emptyList();
-            runGuarded(m_readingContext, [&] { std::rethrow_exception(failure); });
+            readingFailed(failure, owed.write);
         });
     if (waited)
         m_following = {};

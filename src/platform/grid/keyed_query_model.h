@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -66,11 +67,14 @@ public:
     ~KeyedQueryModel() override;
 
     // Runs a step that may throw and reports a failure under `context`;
-    // returns whether the step finished without an error.
+    // returns whether the step finished without an error. A runner whose
+    // report offers Retry runs the step again on that answer.
     using GuardedRunner = std::function<bool(const QString &context, const std::function<void()> &step)>;
     // How a failed read of a block of rows (reported under `fetchContext`)
     // and a failed write of a typed cell (under `writeContext`) reach the
-    // user. Without it such failures leave the cells empty or unchanged.
+    // user, and a failed read begun in the background (see
+    // setSourceInBackground). Without it such failures leave the cells empty
+    // or unchanged.
     void setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext);
 
     using Source = db::KeyedSource;
@@ -97,7 +101,9 @@ public:
     // event loop next runs, or at once by settle(). `then` runs after the
     // read on that thread: the rows show `then.field` as it leaves it while
     // it goes on. A failure of either is reported under `context`, and the
-    // list is left empty.
+    // list is left empty; Retry in that report runs `then.write` and reads
+    // the list again here, as setSource does (unless the reading was
+    // stopped for a closing window).
     void setSourceInBackground(const Source &source, const QString &context, FollowingWrite then = {});
     // Shows the rows of a read begun in the background and waits for the
     // write after it, waiting for the read if it has not finished; does
@@ -165,6 +171,10 @@ private:
     bool runGuarded(const QString &context, const std::function<void()> &step) const;
     const QVariantList *rowValues(int row) const;
     void fetchBlock(int block) const;
+    // Reports the failure of the read begun in the background (or of the
+    // write after it), once its work is let go; Retry runs `write` and reads
+    // the list again.
+    void readingFailed(std::exception_ptr failure, const std::function<void()> &write);
     static db::ResultSet selectBlock(const Source &source, const std::vector<qint64> &keys, int block);
     void storeBlock(int block, const db::ResultSet &rows) const;
     void emptyList();
@@ -206,6 +216,7 @@ private:
     std::unique_ptr<db::BackgroundRead<KeyList>> m_reading;
     QString m_readingContext; // where its failure is reported
     FollowingWrite m_following;
+    bool m_stopping = false; // the reading is settled for a closing window
 };
 
 } // namespace zt

@@ -522,6 +522,61 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
     }
 }
 
+// Accounts ticked in an earlier session, and another workstation holding
+// the club past the busy time-out as the window opens (its write lock, or
+// every reader kept out), then letting go while the failure is on screen.
+// Retry reads the list again and clears the ticks as an opening does: the
+// list shows every account unticked, a command finds them, and a run finds
+// nothing ticked. Find pressed as the window appears waits for the list,
+// is answered by the same one box and then asks for the name.
+TEST_F(InvoiceWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(200);
+    for (const auto holding : {OtherWorkstation::Writing, OtherWorkstation::KeepingReadersOut}) {
+        for (const bool findAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
+                         + (findAtOnce ? ", Find at once" : ""));
+            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+            OtherWorkstation other(path, holding, std::chrono::seconds(20));
+            const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(ui::Button::Retry);
+            frmRptInvoices invoices(*gDataDB);
+            invoices.show();
+            if (findAtOnce) {
+                prompts.type("lee");
+                click(invoices, QStringLiteral("SSCTool_4"));
+                ASSERT_EQ(prompts.shown().size(), boxes + 2);
+                EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+                EXPECT_EQ(currentRow(invoices), 1);
+            } else {
+                EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
+                listOf(invoices).settle();
+            }
+            ASSERT_GT(prompts.shown().size(), boxes);
+            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
+            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
+            EXPECT_TRUE(invoices.isVisible());
+            EXPECT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(r, 1), Qt::CheckStateRole).toInt(),
+                          Qt::Unchecked);
+            EXPECT_EQ(ticksStored(), 0);
+            // A filter click lists the accounts again, none ticked; a run acts on none.
+            click(invoices, QStringLiteral("optAcctActive_2"));
+            EXPECT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
+            prompts.press(ui::Button::Ok);
+            click(invoices, QStringLiteral("cmdPrint_0"));
+            EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
+            EXPECT_EQ(prompts.shown().size(), boxes + (findAtOnce ? 3 : 2));
+            EXPECT_TRUE(reportsShown.isEmpty());
+        }
+    }
+}
+
 // Another workstation holds the write lock: the list shows, and the clearing
 // of the ticks waits for the lock. Esc closes the window at once (no wait
 // for the lock, also not as the window goes), and the clearing's failure is
