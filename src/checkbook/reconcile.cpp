@@ -2,6 +2,7 @@
 
 #include "core/money_text.h"
 #include "platform/array/xarray_sort.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -14,10 +15,28 @@ QString rightAligned(const QString &text, int width)
     return text.size() >= width ? text.right(width) : text.rightJustified(width);
 }
 
+// The stored fields of one transaction that a reconcile row is made from
+// and that the finish compares, as the image keeps them.
+const QString kImageFields =
+    QStringLiteral("check_date, check_number, check_desc, debit_amount, credit_amount, COALESCE(check_stat,' ') = 'C'");
+
 } // namespace
 
-GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today)
+GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today, ReconcileImage *image)
 {
+    // The rows and their image are one read: nothing changes between them.
+    const db::ReadTransaction read(club);
+    if (image) {
+        image->clear();
+        const db::ResultSet stored = club.select(QStringLiteral("SELECT splittran_ptr, %1 FROM ChkTrans WHERE "
+                                                                "acct_no = ? AND COALESCE(check_stat,' ') <> 'C'")
+                                                     .arg(kImageFields),
+                                                 {acctNo});
+        for (QVariantList fields : stored.rows) {
+            const qint64 key = fields.takeFirst().toLongLong();
+            image->emplace(key, std::move(fields));
+        }
+    }
     db::Statement st(club,
                      QStringLiteral("SELECT check_date, check_number, check_stat, debit_amount, credit_amount, "
                                     "check_desc, splittran_ptr FROM ChkTrans WHERE acct_no = ? AND "
@@ -96,12 +115,26 @@ QString notBalancedMessage()
         "The Bank Reconciliation is not balanced.\r\rTherefore the reconciliation cannot be completed.");
 }
 
-bool FinishReconcile(db::Database &club, GridArray &rec, qint32 acctNo, Money bankBegin, Money bankEnd,
-                     const QDate &statementDate)
+bool FinishReconcile(db::Database &club, GridArray &rec, const ReconcileImage &image, qint32 acctNo, Money bankBegin,
+                     Money bankEnd, const QDate &statementDate)
 {
     if (!CalcReconcileTotals(rec, bankBegin, bankEnd)[8].isZero())
         return false;
     db::Transaction tx(club);
+    // Every row marked here is as the list read it: its amount is the one
+    // the difference was computed from, and no other reconciliation has
+    // cleared it meanwhile. A row that is not refuses the whole finish.
+    for (int r = 1; r <= rec.rowUpper(); ++r) {
+        const qint64 key = rec.value(r, RecKey).toString().toLongLong();
+        const auto read = image.find(key);
+        const db::ResultSet now = club.select(
+            QStringLiteral("SELECT %1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?").arg(kImageFields),
+            {key, acctNo});
+        if (now.isEmpty())
+            throw db::RowChangedError(true);
+        if (read == image.end() || now.rows[0] != read->second)
+            throw db::RowChangedError(false);
+    }
     for (int r = 1; r <= rec.rowUpper(); ++r)
         SetClearedStat(club, rec, r, QStringLiteral("C"));
     club.execute(QStringLiteral("UPDATE ChkAccount SET begin_date = ?, begin_balance = ? WHERE acct_no = ?"),

@@ -8,6 +8,7 @@
 #include "platform/db/money.h"
 
 #include <QDate>
+#include <QVariantList>
 
 #include <array>
 #include <map>
@@ -28,10 +29,18 @@ enum ReconcileColumn {
     RecFirstKey = 7
 };
 
+// What a reconcile array was built from: the stored fields of each of its
+// transactions as they were read (date, number, payee, amounts, whether
+// cleared for good), by key. The finish checks the rows it marks against it.
+using ReconcileImage = std::map<qint64, QVariantList>;
+
 // The rows of the account that are not "C", one per row, sorted by column 11
 // (deposits first, then by right-aligned check number, then by date). Rows
 // without a date take `today`. An empty array (no rows) when none is left.
-GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today = QDate::currentDate());
+// With `image`, what the rows were built from is kept there, read together
+// with them.
+GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &today = QDate::currentDate(),
+                              ReconcileImage *image = nullptr);
 
 // The nine totals of the list, index as shown: 0 credits cleared, 1 charges
 // cleared, 2 net cleared, 3 ending bank balance, 4 beginning bank balance,
@@ -50,9 +59,12 @@ QString notBalancedMessage();
 // Finishes a balanced reconciliation in one transaction: ticked rows become
 // "C", the others " ", and the account's begin_date and begin_balance take
 // the statement's date and ending balance. False (nothing written) when the
-// difference is not exactly zero.
-bool FinishReconcile(db::Database &club, GridArray &rec, qint32 acctNo, Money bankBegin, Money bankEnd,
-                     const QDate &statementDate);
+// difference is not exactly zero. Throws db::RowChangedError, writing
+// nothing, when a row of the array is no longer stored as `image` (taken
+// with the array) holds it: another workstation changed or deleted it, or
+// cleared it in a reconciliation of its own, since the list was read.
+bool FinishReconcile(db::Database &club, GridArray &rec, const ReconcileImage &image, qint32 acctNo, Money bankBegin,
+                     Money bankEnd, const QDate &statementDate);
 
 // What the statement dialog offers again for an account after a list was
 // left unfinished; kept per account for as long as the club is open.

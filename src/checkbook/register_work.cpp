@@ -92,6 +92,14 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
     return successor;
 }
 
+QString DeleteMirrorQuestion(db::Database &club, qint32 acctNo, qint32 key)
+{
+    GridArray stored;
+    gNewChkSplitArray(stored);
+    gLoadChkSplitArray(club, stored, acctNo, key);
+    return ClearedMirrorDeleteQuestion(ClearedMirrorAccounts(club, key, stored));
+}
+
 bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee)
 {
     return club

@@ -26,6 +26,12 @@ QString transferChildMessage(); // "Not permitted for transferred transaction; g
 // register, 0 when it was the last.
 qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key);
 
+// The question the register asks before DeleteTrans when the row's transfer
+// mirrors, which the deletion removes, have been cleared by their accounts'
+// reconciliations (naming those accounts); empty when none has. Throws
+// DbError.
+QString DeleteMirrorQuestion(db::Database &club, qint32 acctNo, qint32 key);
+
 // True when the account has a memorized transaction with this payee.
 bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
 // Stores the row as a memorized transaction (payee, amounts, status, note,

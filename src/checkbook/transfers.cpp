@@ -151,17 +151,37 @@ QStringList ClearedMirrorAccounts(db::Database &club, qint32 parentKey, const Gr
     return names;
 }
 
+namespace {
+
+// "the account Savings", "the accounts Savings, Card".
+QString NamedAccounts(const QStringList &accounts)
+{
+    return accounts.size() == 1 ? QStringLiteral("the account ") + accounts.first()
+                                : QStringLiteral("the accounts ") + accounts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString ClearedMirrorQuestion(const QStringList &accounts)
 {
     if (accounts.isEmpty())
         return {};
-    const QString named = accounts.size() == 1 ? QStringLiteral("the account ") + accounts.first()
-                                               : QStringLiteral("the accounts ") + accounts.join(QStringLiteral(", "));
     return QStringLiteral("Warning!\r\rThis transfer has been cleared in the bank reconciliation of %1.\r"
                           "Saving replaces it there with an uncleared transaction (or removes it); "
                           "the beginning balance of the next reconciliation there does not change.\r\r"
                           "Proceed with changes (Y/N) ?")
-        .arg(named);
+        .arg(NamedAccounts(accounts));
+}
+
+QString ClearedMirrorDeleteQuestion(const QStringList &accounts)
+{
+    if (accounts.isEmpty())
+        return {};
+    return QStringLiteral("Warning!\r\rThis transfer has been cleared in the bank reconciliation of %1.\r"
+                          "Deleting it removes it there too; "
+                          "the beginning balance of the next reconciliation there does not change.\r\r"
+                          "Proceed with deletion ?")
+        .arg(NamedAccounts(accounts));
 }
 
 void DeleteTransferMirrors(db::Database &club, qint32 parentKey, qint32 catPtr)

@@ -60,6 +60,9 @@ QStringList ClearedMirrorAccounts(db::Database &club, qint32 parentKey, const Gr
 // The question asked before a save that replaces or removes the cleared
 // mirrors in `accounts`, naming them; empty when there are none.
 QString ClearedMirrorQuestion(const QStringList &accounts);
+// The question asked before a deletion of the parent that removes the
+// cleared mirrors in `accounts`, naming them; empty when there are none.
+QString ClearedMirrorDeleteQuestion(const QStringList &accounts);
 
 // Removes the mirror(s) of one stored transfer split key (negative) of the parent.
 void DeleteTransferMirrors(db::Database &club, qint32 parentKey, qint32 catPtr);

@@ -69,7 +69,8 @@ TEST_F(ReconcileTest, TotalsFollowTheTicksAndAZeroDifferenceFinishes)
 {
     const qint32 dep = row("2026-01-10", 0, "Dues", 0, 100);
     const qint32 pay = row("2026-01-11", 0, "Store", 50, 0, "*");
-    GridArray rec = BuildReconcileArray(*club, bank);
+    ReconcileImage image;
+    GridArray rec = BuildReconcileArray(*club, bank, QDate::currentDate(), &image);
     ReconcileTotals t = CalcReconcileTotals(rec, M(1000), M(1100));
     // the preticked payment counts at once
     EXPECT_EQ(t[1], M(-50));
@@ -87,9 +88,9 @@ TEST_F(ReconcileTest, TotalsFollowTheTicksAndAZeroDifferenceFinishes)
     EXPECT_EQ(stat(dep), "*");
     EXPECT_EQ(stat(pay), " "); // unticking writes a blank at once
 
-    EXPECT_FALSE(FinishReconcile(*club, rec, bank, M(1000), M(1100.01), {2026, 1, 31}));
+    EXPECT_FALSE(FinishReconcile(*club, rec, image, bank, M(1000), M(1100.01), {2026, 1, 31}));
     EXPECT_EQ(stat(dep), "*");
-    ASSERT_TRUE(FinishReconcile(*club, rec, bank, M(1000), M(1100), {2026, 1, 31}));
+    ASSERT_TRUE(FinishReconcile(*club, rec, image, bank, M(1000), M(1100), {2026, 1, 31}));
     EXPECT_EQ(stat(dep), "C");
     EXPECT_EQ(stat(pay), " ");
     EXPECT_EQ(money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {bank}), M(1100));

@@ -189,14 +189,15 @@ protected:
     // finishes it against a statement that ends where they take it.
     void reconcileAll(qint32 acct)
     {
-        GridArray rec = BuildReconcileArray(*club, acct);
+        ReconcileImage image;
+        GridArray rec = BuildReconcileArray(*club, acct, QDate::currentDate(), &image);
         Money net;
         for (int r = rec.rowLower(); r <= rec.rowUpper(); ++r) {
             rec.setValue(r, RecClear, true);
             net += AmountFromText(rec.value(r, RecAmount).toString());
         }
         const Money begin = money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {acct});
-        ASSERT_TRUE(FinishReconcile(*club, rec, acct, begin, begin + net, {2026, 3, 31}));
+        ASSERT_TRUE(FinishReconcile(*club, rec, image, acct, begin, begin + net, {2026, 3, 31}));
     }
     // The account's mirrors as "key date desc debit/credit stat" texts.
     QStringList mirrorsIn(qint32 acct)

@@ -6,12 +6,14 @@
 #include "books_fixture.h"
 #include "checkbook/accounts.h"
 #include "checkbook/reconcile.h"
+#include "checkbook/register_work.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/memorized_editor.h"
 #include "checkbook/ui/reconcile_dialogs.h"
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
+#include "core/edit_conflict.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/help_about.h"
@@ -83,10 +85,11 @@ protected:
     {
         gLoadInvSubArray(*club);
         check = save(checking, {2026, 3, 3}, "Savings", 50, 0, splits({{-savings, 50}}), "101");
-        GridArray rec = BuildReconcileArray(*club, savings);
+        ReconcileImage image;
+        GridArray rec = BuildReconcileArray(*club, savings, QDate::currentDate(), &image);
         ASSERT_EQ(rec.rowCount(), 1);
         rec.setValue(rec.rowLower(), RecClear, true);
-        ASSERT_TRUE(FinishReconcile(*club, rec, savings, savingsBase, savingsBase + M(50), {2026, 3, 31}));
+        ASSERT_TRUE(FinishReconcile(*club, rec, image, savings, savingsBase, savingsBase + M(50), {2026, 3, 31}));
     }
     // Shows the register, active, with `check`'s row clicked.
     static void clickInRegister(frmChkRegister &reg, qint32 check)
@@ -513,8 +516,9 @@ protected:
         gLoadInvSubArray(*club);
         for (int i = 1; i <= 3; ++i)
             keys << save(bank, {2026, 1, 5 + i}, QStringLiteral("Payee %1").arg(i), 10 * i, 0);
-        rec = BuildReconcileArray(*club, bank);
-        list = std::make_unique<frmChkReconcileList>(*club, rec, M(1000), M(990), bank, QDate(2026, 2, 1));
+        ReconcileImage image;
+        rec = BuildReconcileArray(*club, bank, QDate::currentDate(), &image);
+        list = std::make_unique<frmChkReconcileList>(*club, rec, image, M(1000), M(990), bank, QDate(2026, 2, 1));
         list->show();
         grid = child<QTableView>(*list, QStringLiteral("TDBGridRec"));
     }
@@ -568,6 +572,120 @@ TEST_F(ReconcileListTest, AClickTicksOnlyWhenItMovesTheCurrentCell)
     clickCell(1, 3);
     EXPECT_FALSE(rec.value(2, RecClear).toBool());
     EXPECT_EQ(stat(2), " ");
+}
+
+// Two workstations on one club. Checking begins at 1,000.00 with checks
+// 101 (100.00) and 102 (50.00); its reconcile list is open here for an
+// ending balance of 850.00 when the other workstation changes check 102 to
+// 60.00, or deletes it. Both rows ticked show a Difference of 0.00, and
+// Finished is refused with the changed (deleted) message: nothing is
+// cleared, the beginning figures stay, and the list shows the rows as
+// stored, its Difference computed from them.
+TEST_F(CheckbookWindows, FinishingAListWhoseRowsChangedAtAnotherWorkstationIsRefused)
+{
+    const QString path = club->path();
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "102 deleted" : "102 changed to 60.00");
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+        club->execute("DELETE FROM ChkTrans");
+        club->execute("DELETE FROM ChkSplitTran");
+        club->execute("DELETE FROM ChkAccount");
+        const qint32 bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(1000));
+        gLoadInvSubArray(*club);
+        save(bank, {2026, 1, 5}, "Pool rent", 100, 0, splits({{13, 100}}), "101");
+        const qint32 check102 = save(bank, {2026, 1, 6}, "Office", 50, 0, splits({{12, 50}}), "102");
+        const QString beginSql = "SELECT COALESCE(begin_date, '') || '|' || begin_balance FROM ChkAccount";
+        const QString begin = club->scalar(beginSql).toString();
+        db::Database other(path, db::OpenMode::Shared);
+
+        frmChkReconcile statement(*club, bank);
+        statement.show();
+        type(statement, QStringLiteral("txtBal_1"), QStringLiteral("850.00"));
+        ModalScript modals;
+        modals.then([&](QDialog &w) {
+            auto *grid = child<QTableView>(w, QStringLiteral("TDBGridRec"));
+            const auto shown = [&](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+            const auto clickRow = [&](int row) {
+                const QRect cell = grid->visualRect(grid->model()->index(row, 5));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            };
+            clickRow(0);
+            clickRow(1);
+            EXPECT_EQ(shown(1, 3), "-50.00 ");
+            EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblAmount_8"))->text(), "0.00");
+            if (deleted) {
+                DeleteTrans(other, bank, check102);
+            } else {
+                other.execute("UPDATE ChkTrans SET debit_amount = ? WHERE splittran_ptr = ?",
+                              {QVariant::fromValue(M(60)), check102});
+                other.execute("UPDATE ChkSplitTran SET split_amount = ? WHERE splittran_ptr = ?",
+                              {QVariant::fromValue(M(60)), check102});
+                gUpdateChkRegBalances(other, bank, 0);
+            }
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(ui::Button::Ok);
+            QTest::mouseClick(child<QAbstractButton>(w, QStringLiteral("cmdOk")), Qt::LeftButton);
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_EQ(prompts.shown().last().text,
+                      deleted ? RowGoneMessage(QStringLiteral("check or deposit"))
+                              : RowChangedMessage(QStringLiteral("check or deposit")));
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_EQ(grid->model()->rowCount(), deleted ? 1 : 2);
+            EXPECT_EQ(shown(0, 3), "-100.00 ");
+            if (!deleted) {
+                EXPECT_EQ(shown(1, 3), "-60.00 ");
+            }
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                EXPECT_EQ(grid->model()->index(r, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+            EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblAmount_2"))->text(), deleted ? "-100.00" : "-160.00");
+            EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblAmount_8"))->text(), deleted ? "50.00" : "-10.00");
+            QTest::mouseClick(child<QAbstractButton>(w, QStringLiteral("cmdCancel")), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QAbstractButton>(statement, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkReconcileList"});
+        EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE check_stat = 'C'").toInt(), 1); // the opening row
+        EXPECT_EQ(club->scalar(beginSql).toString(), begin);
+        EXPECT_EQ(BooksFaults(*club), QStringList());
+    }
+}
+
+// A transfer check whose deposit savings' reconciliation has cleared,
+// deleted in the checking register: after "Delete selected check/deposit ?"
+// the register asks again, naming savings. No leaves the check, its deposit
+// and both beginning balances as stored; Yes deletes both rows, and savings'
+// beginning balance stays the figure its bank stated.
+TEST_F(CheckbookWindows, DeletingATransferThatTheOtherAccountClearedAsksFirst)
+{
+    const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(1000));
+    const qint32 savings = CreateAccount(*club, "Savings", "B", {2026, 1, 1}, M(500));
+    qint32 check = 0;
+    ASSERT_NO_FATAL_FAILURE(saveClearedTransfer(checking, savings, M(500), check));
+    const QString rowsSql = "SELECT group_concat(acct_no || ' ' || check_desc || ' ' || check_stat, '|') FROM "
+                            "(SELECT * FROM ChkTrans WHERE check_desc = 'Savings' ORDER BY acct_no)";
+    const QString rows = club->scalar(rowsSql).toString();
+    ASSERT_TRUE(rows.endsWith(QStringLiteral("|%1 Savings C").arg(savings))) << rows.toStdString();
+    const Money checkingBase = beginBalance(checking);
+
+    frmChkRegister reg(*club, checking);
+    ASSERT_NO_FATAL_FAILURE(clickInRegister(reg, check));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        const qsizetype before = prompts.shown().size();
+        prompts.press(ui::Button::Yes).press(yes ? ui::Button::Yes : ui::Button::No);
+        QTest::keyClick(&reg.grid(), Qt::Key_F7);
+        const QStringList asked = shownTexts().mid(before);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0], "Delete selected check/deposit ?");
+        EXPECT_TRUE(asked[1].contains("cleared in the bank reconciliation of the account Savings"))
+            << asked[1].toStdString();
+        EXPECT_TRUE(asked[1].endsWith("Proceed with deletion ?")) << asked[1].toStdString();
+        EXPECT_EQ(club->scalar(rowsSql).toString(), yes ? QString() : rows);
+        EXPECT_EQ(beginBalance(savings), M(550));
+        EXPECT_EQ(beginBalance(checking), checkingBase);
+        EXPECT_EQ(BooksFaults(*club), QStringList());
+    }
 }
 
 class MemorizedList : public CheckbookWindows

@@ -98,9 +98,10 @@ void registerCheckbookWindows()
                             return nullptr;
                         // The list edits the caller's array in place; it outlives the window here.
                         static GridArray rec;
-                        rec = checkbook::BuildReconcileArray(*gDataDB, acct);
-                        return new frmChkReconcileList(*gDataDB, rec, Money(), Money(), acct, QDate::currentDate(),
-                                                       &frame);
+                        checkbook::ReconcileImage image;
+                        rec = checkbook::BuildReconcileArray(*gDataDB, acct, QDate::currentDate(), &image);
+                        return new frmChkReconcileList(*gDataDB, rec, image, Money(), Money(), acct,
+                                                       QDate::currentDate(), &frame);
                     },
                     .list = QStringLiteral("TDBGridRec")});
     registerWindow({QStringLiteral("frmChkDailyDeposit"),

@@ -1,9 +1,11 @@
 #include "checkbook/ui/reconcile_dialogs.h"
 
 #include "core/amount_text.h"
+#include "core/edit_conflict.h"
 #include "core/money_text.h"
 #include "core/selection_grids.h"
 #include "platform/array/xarray_sort.h"
+#include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
@@ -80,11 +82,13 @@ private:
     GridArray &m_rec;
 };
 
-frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, Money bankBegin, Money bankEnd,
-                                         qint32 acctNo, const QDate &statementDate, QWidget *parent)
+frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, const checkbook::ReconcileImage &image,
+                                         Money bankBegin, Money bankEnd, qint32 acctNo, const QDate &statementDate,
+                                         QWidget *parent)
     : QDialog(parent),
       m_club(club),
       m_rec(rec),
+      m_image(image),
       m_begin(bankBegin),
       m_end(bankEnd),
       m_acctNo(acctNo),
@@ -214,15 +218,39 @@ void frmChkReconcileList::sortBy(int column)
     m_model->refresh();
 }
 
+bool frmChkReconcileList::reload()
+{
+    m_rec = BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &m_image);
+    if (m_model->sortColumn != 11 && m_rec.rowCount() > 1)
+        XArraySort().Sort(m_rec, m_model->sortColumn + 7);
+    m_model->refresh();
+    CalcReconcileTotals();
+    return m_rec.rowCount() > 0;
+}
+
 void frmChkReconcileList::Finish()
 {
     try {
-        if (!FinishReconcile(m_club, m_rec, m_acctNo, m_begin, m_end, m_statementDate)) {
+        if (!FinishReconcile(m_club, m_rec, m_image, m_acctNo, m_begin, m_end, m_statementDate)) {
             ui::msgBox(notBalancedMessage());
             m_accept = false;
             reject();
             return;
         }
+    } catch (const db::RowChangedError &e) {
+        // Another workstation changed or deleted a row since the list was
+        // read: nothing is cleared. The list shows the rows as stored, and
+        // the difference they make, for the user to tick again.
+        const QString what = QStringLiteral("check or deposit");
+        ui::msgBox(e.gone() ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+        try {
+            if (!reload())
+                reject();
+        } catch (const std::exception &error) {
+            ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(error.what()), ui::Buttons::Ok,
+                       ui::Icon::Stop);
+        }
+        return;
     } catch (const std::exception &e) {
         ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
                    ui::Icon::Stop);
@@ -327,13 +355,14 @@ bool frmChkReconcile::SaveBalances()
     m_balance[1]->reformat();
     const Money begin = m_balance[0]->amount();
     const Money end = m_balance[1]->amount();
-    GridArray rec = BuildReconcileArray(m_club, m_acctNo);
+    ReconcileImage image;
+    GridArray rec = BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &image);
     if (rec.rowCount() == 0) {
         ui::msgBox(QStringLiteral("No transactions found to reconcile."));
         return false;
     }
     rememberedStatements()[m_acctNo] = {end, m_date[1]->date()};
-    frmChkReconcileList list(m_club, rec, begin, end, m_acctNo, m_date[1]->date(), this);
+    frmChkReconcileList list(m_club, rec, image, begin, end, m_acctNo, m_date[1]->date(), this);
     ui::runModal(list);
     return true;
 }

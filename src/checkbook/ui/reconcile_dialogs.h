@@ -25,8 +25,10 @@ class frmChkReconcileList : public QDialog
 {
     Q_OBJECT
 public:
-    frmChkReconcileList(db::Database &club, GridArray &rec, Money bankBegin, Money bankEnd, qint32 acctNo,
-                        const QDate &statementDate, QWidget *parent = nullptr);
+    // `image`: what `rec` was built from (BuildReconcileArray), which the
+    // finish checks the rows against.
+    frmChkReconcileList(db::Database &club, GridArray &rec, const checkbook::ReconcileImage &image, Money bankBegin,
+                        Money bankEnd, qint32 acctNo, const QDate &statementDate, QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
     const checkbook::ReconcileTotals &totals() const { return m_totals; }
 
@@ -42,9 +44,13 @@ protected:
 
 private:
     void CalcReconcileTotals();
+    // Reads the list again as stored (ticks as marked), in the order shown;
+    // false when nothing is left to reconcile.
+    bool reload();
 
     db::Database &m_club;
     GridArray &m_rec;
+    checkbook::ReconcileImage m_image;
     Money m_begin, m_end;
     qint32 m_acctNo;
     QDate m_statementDate;

@@ -317,6 +317,11 @@ void frmChkRegister::DeleteTrans()
             != ui::Button::Yes)
         return;
     try {
+        // A transfer whose mirror another account has reconciled goes from
+        // there too, only on Yes; No leaves everything as stored.
+        const QString question = checkbook::DeleteMirrorQuestion(m_club, m_acctNo, m_currTransPtr);
+        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
+            return;
         m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("DeleteTrans"), e);
