@@ -47,17 +47,20 @@ public:
             });
         held.wait();
     }
-    ~OtherWorkstation()
-    {
-        letGo();
-        m_thread.join();
-    }
+    ~OtherWorkstation() { gone(); }
     OtherWorkstation(const OtherWorkstation &) = delete;
     OtherWorkstation &operator=(const OtherWorkstation &) = delete;
 
     void letGo()
     {
         std::call_once(m_once, [this] { m_release.set_value(); });
+    }
+    // Lets go and waits until the work has been rolled back.
+    void gone()
+    {
+        letGo();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "platform/ui/money_edit.h"
 #include "support/user_typing.h"
 #include "windows/catalog_fixture.h"
+#include "windows/record_windows.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -33,64 +34,6 @@
 namespace zt::test {
 
 namespace {
-
-// What a query on workstation 1's connection gives after the save.
-struct Stored
-{
-    const char *query;
-    QVariant value;
-};
-
-struct RecordWindow
-{
-    const char *name; // the case's name in the test's output
-    const char *key;  // the window of the catalog that the user opens
-    const char *what; // the row's word in the window's messages
-    // The row the test works on, put in place before the window opens.
-    std::vector<const char *> prepare;
-    // From the window as it opens to the editor of the row: the clicks that
-    // choose the row and open its editor (a dialog of its own or a panel of
-    // the window).
-    std::function<void(QWidget &)> begin;
-    // Workstation 1's change, made while the editor shows the row.
-    std::vector<const char *> other;
-    // One value typed or clicked in the editor, and the buttons that save it.
-    std::function<void(QWidget &)> edit;
-    std::vector<const char *> save;
-    // The stored values after the edited save; after the save without an
-    // edit, the same queries give what workstation 1 left.
-    std::vector<Stored> afterEdit;
-    std::vector<Stored> afterOther;
-    // Workstation 1 deletes the row (nothing when the window has no row to
-    // lose), and the query that counts the list's rows.
-    const char *gone = nullptr;
-    const char *count = nullptr;
-    // The window refuses a save over another workstation's change instead of
-    // keeping it.
-    bool refuses = false;
-    // The window whose button or cell writes (by object name), where it is
-    // not the window opened: the editor that a button of the list opens.
-    const char *editor = nullptr;
-    // A question the window asks on every save, edited or not.
-    const char *asks = nullptr;
-};
-
-std::ostream &operator<<(std::ostream &out, const RecordWindow &w)
-{
-    return out << w.name;
-}
-
-// A window's object name: its key in the catalog, without the mode.
-QString baseName(const QString &key)
-{
-    return key.section(QLatin1Char('.'), 0, 0);
-}
-
-// The window whose button or cell writes the row.
-QString editorOf(const RecordWindow &rw)
-{
-    return rw.editor ? QString::fromLatin1(rw.editor) : baseName(QString::fromLatin1(rw.key));
-}
 
 const auto none = [](QWidget &) {};
 
@@ -119,22 +62,6 @@ void typeAge(QWidget &w, const QString &pair, int column, const QString &text)
         return;
     }
     ADD_FAILURE() << "the age list shows no group " << pair.toStdString();
-}
-
-// Waits until the lists of the window have been read in the background.
-void listsRead(QWidget &w)
-{
-    const QPointer<QWidget> alive(&w);
-    EXPECT_TRUE(runEventsUntil([&] {
-        if (db::BackgroundWork::uncollected() != 0)
-            return false;
-        if (alive)
-            for (const KeyedQueryModel *m : w.findChildren<KeyedQueryModel *>())
-                if (m->isReading())
-                    return false;
-        return true;
-    })) << "the lists are still being read";
-    settle();
 }
 
 // The view of the named list of `w` that shows `column` (a list with frozen
@@ -328,6 +255,8 @@ const char *const kRegistered =
     "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)";
 const char *const kRegistration = "SELECT NRCDX_status || '|' || batch_no || '|' || HSGrad_Year FROM AthleteZT "
                                   "WHERE ath_no = (SELECT MIN(ath_no) FROM AthleteZT)";
+
+} // namespace
 
 const std::vector<RecordWindow> &recordWindows()
 {
@@ -784,93 +713,6 @@ const std::vector<RecordWindow> &recordWindows()
     };
     return windows;
 }
-
-} // namespace
-
-class CatalogRecordConflicts : public CatalogTest, public ::testing::WithParamInterface<RecordWindow>
-{
-protected:
-    void SetUp() override
-    {
-        CatalogTest::SetUp();
-        startWithNewClub();
-        fillClub();
-        other = openClubForTwoWorkstations();
-        modals.stop();
-        window->showMaximized();
-        settle();
-        prompter.agree = true; // the user goes on where asked
-        answering.emplace(prompter);
-    }
-    void TearDown() override
-    {
-        answering.reset();
-        other.reset();
-        CatalogTest::TearDown();
-    }
-
-    void run(const std::vector<const char *> &statements)
-    {
-        for (const char *sql : statements)
-            other->execute(QString::fromUtf8(sql));
-    }
-
-    // Opens the window on the prepared row and goes to its editor; there
-    // workstation 1 runs `change` and the user does `act`.
-    void openEditor(const RecordWindow &rw, const std::vector<const char *> &change,
-                    const std::function<void(QWidget &)> &act)
-    {
-        run(rw.prepare);
-        const WindowEntry &e = catalogEntry(QLatin1String(rw.key));
-        if (e.key.isEmpty())
-            return;
-        bool acted = false;
-        const auto inEditor = [&](QWidget &editor) {
-            acted = true;
-            listsRead(editor);
-            EXPECT_EQ(editor.objectName(), editorOf(rw)) << "the row names another editor than the one that opened";
-            run(change);
-            act(editor);
-        };
-        openAndLook(e, [&](QWidget &w) {
-            // An editor that opens as a dialog of its own is driven where the
-            // window shows it.
-            ui::ScopedModalDriver driver([&](QDialog &dialog) {
-                if (acted)
-                    return int(QDialog::Rejected); // a further dialog: not this check's
-                dialog.setResult(QDialog::Rejected);
-                dialog.show();
-                settle();
-                inEditor(dialog);
-                dialog.hide();
-                return dialog.result();
-            });
-            listsRead(w);
-            rw.begin(w);
-            if (!acted)
-                inEditor(w);
-        });
-        EXPECT_TRUE(acted) << "the editor did not open";
-    }
-
-    void expectStored(const std::vector<Stored> &stored, const char *after)
-    {
-        for (const Stored &s : stored) {
-            const QVariant value = other->scalar(QString::fromUtf8(s.query));
-            EXPECT_EQ(value.toString(), s.value.toString()) << after << ": " << s.query;
-        }
-    }
-
-    static void saveWith(QWidget &editor, const std::vector<const char *> &buttons)
-    {
-        for (const char *b : buttons)
-            clickOn(editor, b);
-    }
-
-    std::unique_ptr<db::Database> other;
-    LookingPrompter prompter;
-    std::optional<ui::ScopedPrompter> answering;
-};
 
 TEST_P(CatalogRecordConflicts, AnEditSavedOverAnotherWorkstationsChangeKeepsItOrIsRefused)
 {

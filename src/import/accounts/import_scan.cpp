@@ -115,9 +115,22 @@ public:
         std::unique_ptr<db::Transaction> tx = std::move(m_tx);
         // A failure the engine answered by rolling the whole transaction back
         // leaves nothing to commit.
-        if (tx && m_club.inTransaction())
+        if (!tx || !m_club.inTransaction())
+            return;
+        try {
             tx->commit();
+        } catch (...) {
+            // A commit that fails (kept waiting by another workstation's
+            // read, say) rolls the batch back: its athletes were not stored.
+            m_lost = true;
+            throw;
+        }
     }
+    bool isOpen() const { return m_tx != nullptr; }
+    // Rolls back what the open batch holds.
+    void drop() { m_tx.reset(); }
+    // Whether a batch was rolled back by its commit since the last call.
+    bool takeLost() { return std::exchange(m_lost, false); }
 
 private:
     static constexpr int kAthletes = 10000;
@@ -129,7 +142,13 @@ private:
     std::unique_ptr<db::Transaction> m_tx;
     QElapsedTimer m_age;
     int m_athletes = 0;
+    bool m_lost = false;
 };
+
+// A batch whose commit failed and rolled back, answered Retry: its athletes
+// are scanned again from the first one.
+struct RedoBatch
+{ };
 
 } // namespace
 
@@ -148,10 +167,39 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
     WriteBatch batch(club);
     ImportStatements statements(club);
+    // Where the open batch began: its first athlete's line and the results
+    // before it. A batch that its commit rolled back is scanned again from
+    // there on Retry; otherwise its athletes are listed as not stored.
+    struct BatchStart
+    {
+        qsizetype line = 0;
+        ImportScanResult result;
+        bool firstAthlete = true;
+        bool saveCustom = false;
+        bool inTeam = false;
+    } start;
+    bool quit = false;
+    const auto lostBatch = [&](ErrorGuard::Outcome outcome) {
+        // A scan that was stopped is not taken up again.
+        if (outcome == ErrorGuard::Outcome::Done && !result.abandoned && !result.cancelled && !quit)
+            throw RedoBatch{};
+        for (qsizetype r = start.result.rows.size(); r < result.rows.size(); ++r) {
+            QString &action = result.rows[r].action;
+            if (action == import_action::Updated) {
+                action = import_action::UpdateFailed;
+                --result.updated;
+                ++result.skipped;
+            } else if (action == import_action::Added) {
+                action = import_action::AddFailed;
+                --result.added;
+                ++result.skipped;
+            }
+        }
+    };
     // A guarded step of the scan, which lets the batch go before a failure
     // is reported.
     const auto step = [&](const std::function<void()> &statement) {
-        return guard.step([&] {
+        const ErrorGuard::Outcome outcome = guard.step([&] {
             try {
                 statement();
             } catch (...) {
@@ -159,6 +207,9 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
                 throw;
             }
         });
+        if (batch.takeLost())
+            lostBatch(outcome);
+        return outcome;
     };
     auto finish = [&] {
         if (step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
@@ -177,114 +228,134 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
 
     const QStringList &lines = input.lines;
     const qsizetype total = lines.size();
-    for (qsizetype i = 0; i < total; ++i) {
-        if (!progress.step(i, total)) {
-            result.cancelled = true;
-            break;
-        }
-        const QString &line = lines.at(i);
-        const QStringView code = QStringView(line).left(2);
-        if (code == QLatin1String("C1")) {
-            const QString fileTeam = track ? columns(line, 3, 6) : columns(line, 3, 7);
-            inTeam = db::foldCase(fileTeam.trimmed()) == team;
-        }
-        if (!inTeam || code != QLatin1String("D1"))
-            continue;
-
-        if (step([&] { batch.lapse(); }) == ErrorGuard::Outcome::Abandoned) {
-            result.abandoned = true;
-            return finish();
-        }
-        const FileAthlete a = readD1(line, track);
-        ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ') + a.initial,
-                            {},
-                            db::upperCase(a.last) + db::upperCase(a.first)};
-        AthleteMatch match;
-        if (step([&] {
-                if (!matcher)
-                    matcher.emplace(club);
-                match = matcher->find(a.regId, a.last, a.first, a.initial, a.sex);
-            })
-            == ErrorGuard::Outcome::Abandoned) {
-            result.abandoned = true;
-            return finish();
-        }
-        const bool matched = match.athNo > 0;
-
-        auto count = [&](const QString &action, qsizetype &counter) {
-            ++result.scanned;
-            ++counter;
-            row.action = action;
-            result.rows << row;
-        };
-        if (matched && input.option == ImportOption::AddNew) {
-            count(import_action::AlreadyThere, result.skipped);
-        } else if (!matched && input.option == ImportOption::UpdateOnly) {
-            count(import_action::UpdateOnly, result.skipped);
-        } else {
-            if (track)
-                LoadTdxAthlete(ctx, lines, i);
-            else
-                LoadOb3Athlete(ctx, lines, i);
-            if (firstAthlete) {
-                firstAthlete = false;
-                bool saveCustom = false;
-                const auto outcome = step([&] {
-                    batch.open();
-                    saveCustom = UpdateCustomPrompts(club, ctx.athlete.CusPrompt1, ctx.athlete.CusPrompt2,
-                                                     ctx.athlete.CusPrompt3);
-                });
-                if (outcome == ErrorGuard::Outcome::Abandoned) {
-                    result.abandoned = true;
-                    return finish();
-                }
-                settings.saveCustom = saveCustom;
-            }
-            if (!matched) {
-                if (step([&] { batch.beforeChoice(input.choiceAsksUser); }) == ErrorGuard::Outcome::Abandoned) {
-                    result.abandoned = true;
-                    return finish();
-                }
-                const ChoiceOutcome choice = choose(ctx.athlete, settings);
-                if (choice == ChoiceOutcome::Quit)
+    qsizetype from = 0;
+    for (;;) {
+        try {
+            for (qsizetype i = from; i < total; ++i) {
+                if (!progress.step(i, total)) {
+                    result.cancelled = true;
                     break;
-                if (choice == ChoiceOutcome::Added) {
-                    count(import_action::Added, result.added);
-                } else if (choice == ChoiceOutcome::Skipped) {
-                    count(import_action::UserSkipped, result.skipped);
-                } else {
-                    ++result.scanned;
-                    result.rows << ImportResultRow{};
                 }
-            } else {
-                const auto outcome = step([&] {
-                    batch.open();
-                    UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings);
-                });
-                if (outcome == ErrorGuard::Outcome::Done)
-                    count(import_action::Updated, result.updated);
-                else
-                    count(import_action::UpdateFailed, result.skipped);
-                if (outcome == ErrorGuard::Outcome::Abandoned) {
+                const QString &line = lines.at(i);
+                const QStringView code = QStringView(line).left(2);
+                if (code == QLatin1String("C1")) {
+                    const QString fileTeam = track ? columns(line, 3, 6) : columns(line, 3, 7);
+                    inTeam = db::foldCase(fileTeam.trimmed()) == team;
+                }
+                if (!inTeam || code != QLatin1String("D1"))
+                    continue;
+
+                if (step([&] { batch.lapse(); }) == ErrorGuard::Outcome::Abandoned) {
                     result.abandoned = true;
                     return finish();
                 }
-            }
-            if (step([&] { batch.athleteDone(); }) == ErrorGuard::Outcome::Abandoned) {
-                result.abandoned = true;
-                return finish();
-            }
-        }
+                if (!batch.isOpen())
+                    start = {i, result, firstAthlete, settings.saveCustom, inTeam};
+                const FileAthlete a = readD1(line, track);
+                ImportResultRow row{a.last.trimmed() + QStringLiteral(", ") + a.first.trimmed() + QLatin1Char(' ')
+                                        + a.initial,
+                                    {},
+                                    db::upperCase(a.last) + db::upperCase(a.first)};
+                AthleteMatch match;
+                if (step([&] {
+                        if (!matcher)
+                            matcher.emplace(club);
+                        match = matcher->find(a.regId, a.last, a.first, a.initial, a.sex);
+                    })
+                    == ErrorGuard::Outcome::Abandoned) {
+                    result.abandoned = true;
+                    return finish();
+                }
+                const bool matched = match.athNo > 0;
 
-        // On to the next athlete or team line.
-        qsizetype j = i + 1;
-        while (j < total && !lines.at(j).startsWith(QLatin1String("C1"))
-               && !lines.at(j).startsWith(QLatin1String("D1")))
-            ++j;
-        if (j < total)
-            i = j - 1;
+                auto count = [&](const QString &action, qsizetype &counter) {
+                    ++result.scanned;
+                    ++counter;
+                    row.action = action;
+                    result.rows << row;
+                };
+                if (matched && input.option == ImportOption::AddNew) {
+                    count(import_action::AlreadyThere, result.skipped);
+                } else if (!matched && input.option == ImportOption::UpdateOnly) {
+                    count(import_action::UpdateOnly, result.skipped);
+                } else {
+                    if (track)
+                        LoadTdxAthlete(ctx, lines, i);
+                    else
+                        LoadOb3Athlete(ctx, lines, i);
+                    if (firstAthlete) {
+                        firstAthlete = false;
+                        bool saveCustom = false;
+                        const auto outcome = step([&] {
+                            batch.open();
+                            saveCustom = UpdateCustomPrompts(club, ctx.athlete.CusPrompt1, ctx.athlete.CusPrompt2,
+                                                             ctx.athlete.CusPrompt3);
+                        });
+                        if (outcome == ErrorGuard::Outcome::Abandoned) {
+                            result.abandoned = true;
+                            return finish();
+                        }
+                        settings.saveCustom = saveCustom;
+                    }
+                    if (!matched) {
+                        if (step([&] { batch.beforeChoice(input.choiceAsksUser); }) == ErrorGuard::Outcome::Abandoned) {
+                            result.abandoned = true;
+                            return finish();
+                        }
+                        const ChoiceOutcome choice = choose(ctx.athlete, settings);
+                        if (choice == ChoiceOutcome::Quit) {
+                            quit = true;
+                            break;
+                        }
+                        if (choice == ChoiceOutcome::Added) {
+                            count(import_action::Added, result.added);
+                        } else if (choice == ChoiceOutcome::Skipped) {
+                            count(import_action::UserSkipped, result.skipped);
+                        } else {
+                            ++result.scanned;
+                            result.rows << ImportResultRow{};
+                        }
+                    } else {
+                        const auto outcome = step([&] {
+                            batch.open();
+                            UpdateImportedAthlete(club, ctx.athlete, match.familyNo, match.athNo, settings);
+                        });
+                        if (outcome == ErrorGuard::Outcome::Done)
+                            count(import_action::Updated, result.updated);
+                        else
+                            count(import_action::UpdateFailed, result.skipped);
+                        if (outcome == ErrorGuard::Outcome::Abandoned) {
+                            result.abandoned = true;
+                            return finish();
+                        }
+                    }
+                    if (step([&] { batch.athleteDone(); }) == ErrorGuard::Outcome::Abandoned) {
+                        result.abandoned = true;
+                        return finish();
+                    }
+                }
+
+                // On to the next athlete or team line.
+                qsizetype j = i + 1;
+                while (j < total && !lines.at(j).startsWith(QLatin1String("C1"))
+                       && !lines.at(j).startsWith(QLatin1String("D1")))
+                    ++j;
+                if (j < total)
+                    i = j - 1;
+            }
+            finish();
+            break;
+        } catch (const RedoBatch &) {
+            batch.drop();
+            // The match keys it refreshed may have gone with the batch.
+            matcher.reset();
+            from = start.line;
+            result = start.result;
+            firstAthlete = start.firstAthlete;
+            settings.saveCustom = start.saveCustom;
+            inTeam = start.inTeam;
+        }
     }
-    finish();
     progress.step(total, total);
     return result;
 }

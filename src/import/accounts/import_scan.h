@@ -71,6 +71,7 @@ inline const QString Added = QStringLiteral("Added to database");
 inline const QString UserSkipped = QStringLiteral("Not added because User chose to skip");
 inline const QString Updated = QStringLiteral("Administrative data updated");
 inline const QString UpdateFailed = QStringLiteral("Not updated because of an error");
+inline const QString AddFailed = QStringLiteral("Not added because of an error");
 } // namespace import_action
 
 // Runs the scan, telling `progress` after each line how far the walk is; a

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace zt {
 
 namespace {
@@ -374,6 +376,10 @@ void frmFav::SetFavorite(bool on)
     const FavoriteRow *row = currentRow();
     if (!row)
         return;
+    const std::array<QString *, 6> defaults{&gFavorite, &gFavGroup, &gFavSubGr, &gFavSXGroup, &gFavSXSubGr, &gFavClass};
+    std::array<QString, 6> before;
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        before[i] = *defaults[i];
     if (on) {
         gFavorite = row->name;
         gFavGroup = row->group;
@@ -391,17 +397,24 @@ void frmFav::SetFavorite(bool on)
         markDefault(QString());
         m_label->setText(QStringLiteral("None"));
     }
-    SaveFavorite();
+    if (SaveFavorite())
+        return;
+    // Not stored: the default stays the one the club has, and the list shows it.
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        *defaults[i] = before[i];
+    markDefault(gFavorite);
+    m_label->setText(gFavorite.isEmpty() ? QStringLiteral("None") : gFavorite);
 }
 
-void frmFav::SaveFavorite()
+bool frmFav::SaveFavorite()
 {
     if (!gDataDB)
-        return;
+        return false;
     ErrorGuard guard(QStringLiteral("frmFav.SaveFavorite"));
-    guard.step([] { WriteDefaultFavorite(*gDataDB, gFavorite); });
+    const bool stored = guard.step([] { WriteDefaultFavorite(*gDataDB, gFavorite); }) == ErrorGuard::Outcome::Done;
     if (guard.abandoned())
         reject();
+    return stored;
 }
 
 void frmFav::keyPressEvent(QKeyEvent *event)

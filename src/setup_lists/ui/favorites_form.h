@@ -39,7 +39,8 @@ private:
     void ShowFavorite();
     void ConfigureFavoriteGrid();
     void HideGrid(bool showList);
-    void SaveFavorite();
+    // Stores the default favourite; whether it was stored.
+    bool SaveFavorite();
     void ClearFields();
     void LoadFields();
     // The name and codes the panel shows.

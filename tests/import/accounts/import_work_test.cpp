@@ -5,6 +5,7 @@
 #include "import/accounts/import_header.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
+#include "support/other_workstation.h"
 #include "support/test_support.h"
 
 #include <QLocale>
@@ -644,6 +645,58 @@ TEST_F(ImportTest, SharedClubIsLeftFreeWhileAnErrorIsAsked)
                   .toString(),
               "Newname,Smith");
     EXPECT_EQ(cell("SELECT CusPrompt3 FROM OPTIONS").toString(), "other");
+}
+
+// A batch of several athletes whose commit another workstation's read
+// keeps waiting is rolled back whole: Retry scans its athletes again and
+// stores each once; Ignore and Abort list them as not updated, and nothing
+// of them is stored.
+TEST_F(ImportTest, ABatchCommitKeptWaitingByAReadIsRedoneOrListedAsNotStored)
+{
+    athlete(account(1, "Jones", "Jo"), "Known", "Lee", "F");
+    athlete(account(2, "Smith", "John"), "Known", "Kim", "F");
+    athlete(account(3, "Brown", "Bo"), "Known", "Max", "F");
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(100);
+    const struct
+    {
+        ui::Button answer;
+        const char *stored;
+        qsizetype updated;
+        const QString &action;
+    } cases[] = {
+        {ui::Button::Ignore, "Jones,Smith,Brown", 0, import_action::UpdateFailed},
+        {ui::Button::Abort, "Jones,Smith,Brown", 0, import_action::UpdateFailed},
+        {ui::Button::Retry, "Newname,Newname,Newname", 3, import_action::Updated},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        std::optional<test::OtherWorkstation> reader;
+        reader.emplace(path, test::OtherWorkstation::Reading, std::chrono::seconds(30));
+        const test::PrompterWithHook letGo(prompts, [&] { reader->gone(); });
+        prompts.press(c.answer);
+        const qsizetype shown = prompts.shown().size();
+        QList<RosterAthlete> roster{{"Known", "Lee"}, {"Known", "Kim"}, {"Known", "Max"}};
+        for (RosterAthlete &a : roster)
+            a.contactLast = "Newname";
+        const ImportScanResult r = RunAccountImportScan(
+            *gDataDB,
+            {test::ob3Roster(roster).lines(), "RIV", ImportOption::UpdateOnly,
+             ImportSettings{"SX", false, false, 0, {}}},
+            [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+        EXPECT_EQ(prompts.shown().size(), shown + 1);
+        EXPECT_EQ(r.updated, c.updated);
+        EXPECT_EQ(r.scanned, 3);
+        ASSERT_EQ(r.rows.size(), 3);
+        for (const ImportResultRow &row : r.rows)
+            EXPECT_EQ(row.action, c.action);
+        EXPECT_EQ(
+            cell("SELECT group_concat(primary_lastname) FROM (SELECT primary_lastname FROM Family ORDER BY acct_no)")
+                .toString(),
+            c.stored);
+    }
 }
 
 TEST(ImportHeader, DatesAndMeetLine)

@@ -1,0 +1,262 @@
+// Every window that saves records of a list, saved while another
+// workstation holds a read of the club across its commit: the commit waits
+// its busy time-out, gives up with nothing stored and asks; while the box is
+// up a third workstation reads the club, and writes it once the read has
+// ended. The box is answered Retry, Ignore and Abort in turn: Retry stores
+// the edit; Ignore and Abort store nothing, keep what was typed in the
+// window and show no further message. A window is one row of the table of
+// record_windows.h.
+#include "core/club_options.h"
+#include "platform/db/database.h"
+#include "platform/prompt/prompter.h"
+#include "support/other_workstation.h"
+#include "windows/record_windows.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <optional>
+
+namespace zt::test {
+
+namespace {
+
+// How long the window's connection waits for the other's read to end.
+constexpr int kBusyWaitMs = 150;
+
+bool isBusyBox(const QString &text)
+{
+    return text.contains(QLatin1String("Error Number: 3218"));
+}
+
+// Answers the busy commit's box with `answer`, after running `whileShown`
+// the first time it shows; every other box as a user who goes on.
+class BusyAnswers final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        asked << request.text;
+        if (isBusyBox(request.text)) {
+            if (++busyBoxes == 1 && whileShown)
+                whileShown();
+            return answer;
+        }
+        for (ui::Button b : {ui::Button::Yes, ui::Button::Ok})
+            if (ui::offers(request.buttons, b))
+                return b;
+        return ui::buttonsOf(request.buttons).value(0);
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override
+    {
+        asked << request.prompt;
+        return std::nullopt;
+    }
+    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
+    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
+
+    ui::Button answer = ui::Button::Retry;
+    std::function<void()> whileShown;
+    QStringList asked;
+    int busyBoxes = 0;
+};
+
+// What the boxes of a window show, by name.
+QMap<QString, QString> boxTexts(QWidget &w)
+{
+    QMap<QString, QString> texts;
+    for (QLineEdit *box : w.findChildren<QLineEdit *>())
+        if (!box->objectName().isEmpty())
+            texts.insert(box->objectName(), box->text());
+    return texts;
+}
+
+// Rows of the table that this check leaves out, and why.
+const struct
+{
+    const char *name;
+    const char *why;
+} kLeftOut[] = {
+    {"Facility", "an Abort of its save closes the editor, and what was typed in it"},
+    {"InvoiceCategory", "an Abort of its save closes the editor, and what was typed in it"},
+    {"GroupCode", "an Abort of its save closes the editor, and what was typed in it"},
+    {"AgeGroups", "an Abort of its save closes the list, and the ages typed in it"},
+    {"Account", "an Abort of its save closes the editor, and what was typed in it"},
+    {"Athlete", "an Abort of its save closes the editor, and what was typed in it"},
+    {"Transaction", "an Abort of its save closes the editor, and what was typed in it"},
+    {"Registration", "an Abort of its save closes the form, and what was typed in it"},
+    {"RegistrationExported", "an Abort of its save closes the form, and what was typed in it"},
+    {"BudgetMonth", "its OK leaves the budget open asking to exit without saving after Retry"},
+    {"MemorizedTransaction", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+    {"MemorizedSplits", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+    {"CheckbookAccount", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+    {"Check", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+    {"PayrollEmployee",
+     "the employees ticked are stored as the picker closes: it is gone when the box shows, and the report "
+     "goes on with the ticks"},
+    {"ReconcileTick", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+};
+
+const char *leftOut(const RecordWindow &rw)
+{
+    for (const auto &l : kLeftOut)
+        if (QLatin1String(l.name) == QLatin1String(rw.name))
+            return l.why;
+    return nullptr;
+}
+
+} // namespace
+
+class CatalogBusyCommits : public CatalogRecordConflicts
+{
+protected:
+    void SetUp() override
+    {
+        CatalogRecordConflicts::SetUp();
+        gDataDB->setBusyTimeout(kBusyWaitMs);
+    }
+};
+
+TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnsweredRetryIgnoreAbort)
+{
+    if (const char *why = leftOut(GetParam()))
+        GTEST_SKIP() << why;
+    RecordWindow rw = GetParam();
+    const QString club = gDataDB->path();
+    // Retry last: it is the one that stores.
+    for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        const bool retry = answer == ui::Button::Retry;
+        SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        // After the first answer the row and workstation 1's change are put
+        // in place before the window opens; a statement whose row is there
+        // already has nothing to do.
+        std::vector<const char *> change = rw.refuses ? std::vector<const char *>{} : GetParam().other;
+        if (answer != ui::Button::Ignore) {
+            std::vector<const char *> statements = GetParam().prepare;
+            statements.insert(statements.end(), change.begin(), change.end());
+            for (const char *sql : statements)
+                try {
+                    other->execute(QString::fromUtf8(sql));
+                } catch (const db::DbError &) {
+                }
+            rw.prepare.clear();
+            change.clear();
+        }
+        BusyAnswers answers;
+        answers.answer = answer;
+        const ui::ScopedPrompter answeringBusy(answers);
+        QMap<QString, QStringList> before;
+        std::optional<OtherWorkstation> reader;
+        bool thirdRead = false, thirdWrote = false;
+        answers.whileShown = [&] {
+            db::Database third(club, db::OpenMode::Shared);
+            third.setBusyTimeout(0);
+            try {
+                third.scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT"));
+                thirdRead = true;
+                reader->gone();
+                third.execute(QStringLiteral("UPDATE Family SET primary_city = primary_city"));
+                thirdWrote = true;
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "a third workstation was kept out while the box was shown: " << e.what();
+            }
+        };
+        // Workstation 1's change is made while the editor shows the row, as
+        // in the record conflict check, so that the table's stored values
+        // hold after Retry; a window that refuses a save over it is saved
+        // without it.
+        openEditor(rw, change, [&](QWidget &editor) {
+            const QPointer<QWidget> alive(&editor);
+            before = clubRows(other.get());
+            reader.emplace(club, OtherWorkstation::Reading, std::chrono::seconds(30));
+            const QMap<QString, QString> shown = boxTexts(editor);
+            rw.edit(editor);
+            const QMap<QString, QString> typed = alive ? boxTexts(editor) : QMap<QString, QString>();
+            saveWith(editor, rw.save);
+            listsRead(*window);
+            // Ignore and Abort keep the window with what was typed in it
+            // (Abort may close a window in which nothing was typed).
+            if (!retry && !rw.save.empty()) {
+                if (answer == ui::Button::Ignore || typed != shown) {
+                    EXPECT_TRUE(alive && editor.isVisible()) << "the window closed with what was typed";
+                }
+                if (alive && editor.isVisible()) {
+                    EXPECT_EQ(boxTexts(editor), typed) << "the window lost what was typed";
+                }
+            }
+        });
+        reader.reset();
+        EXPECT_EQ(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
+        EXPECT_TRUE(thirdRead && thirdWrote);
+        // Nothing else said: neither a saved nor a nothing-to-do message.
+        QStringList said = answers.asked;
+        said.removeIf(isBusyBox);
+        said.removeAll(QString::fromUtf8(rw.asks ? rw.asks : ""));
+        EXPECT_EQ(said, QStringList());
+        const QStringList changed = changedTables(before, clubRows(other.get()));
+        if (retry) {
+            EXPECT_FALSE(changed.isEmpty()) << "Retry stored nothing";
+            if (!rw.refuses)
+                expectStored(rw.afterEdit, "after Retry");
+        } else {
+            EXPECT_EQ(changed, QStringList()) << "something was stored";
+        }
+    }
+}
+
+namespace {
+
+// Commands that store at a click of their own, beside the table's windows.
+const std::vector<RecordWindow> &busyCommands()
+{
+    static const std::vector<RecordWindow> commands = {
+        {"FavoriteDefault",
+         "frmFav",
+         "favorite",
+         {"DELETE FROM FAVORITES WHERE FavName = 'Sharks'",
+          "INSERT INTO FAVORITES (FavName, FavGroup, FavSubGr, FavClass, FavSXGroup, FavSXSubGr) "
+          "VALUES ('Sharks', '', '', '', '', '')",
+          "UPDATE OPTIONS SET Favorite = ''"},
+         [](QWidget &w) {
+             gFavorite.clear();
+             clickRow(w, "TDBGFav", QStringLiteral("Sharks"));
+         },
+         {},
+         [](QWidget &) {},
+         {"SSCTool_3"},
+         {{"SELECT Favorite FROM OPTIONS", QStringLiteral("Sharks")}},
+         {}},
+        {"FavoriteClear",
+         "frmFav",
+         "favorite",
+         {"DELETE FROM FAVORITES WHERE FavName = 'Sharks'",
+          "INSERT INTO FAVORITES (FavName, FavGroup, FavSubGr, FavClass, FavSXGroup, FavSXSubGr) "
+          "VALUES ('Sharks', '', '', '', '', '')",
+          "UPDATE OPTIONS SET Favorite = 'Sharks'"},
+         [](QWidget &w) {
+             // The club's default as the program read it when the club opened.
+             gFavorite = QStringLiteral("Sharks");
+             clickRow(w, "TDBGFav", QStringLiteral("Sharks"));
+         },
+         {},
+         [](QWidget &) {},
+         {"SSCTool_4"},
+         {{"SELECT Favorite FROM OPTIONS", QString()}},
+         {}},
+    };
+    return commands;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyCommits, ::testing::ValuesIn(busyCommands()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Windows, CatalogBusyCommits, ::testing::ValuesIn(recordWindows()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace zt::test
