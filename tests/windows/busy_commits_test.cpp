@@ -146,6 +146,7 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         answers.answer = answer;
         const ui::ScopedPrompter answeringBusy(answers);
         QMap<QString, QStringList> before;
+        QStringList said;
         std::optional<OtherWorkstation> reader;
         bool thirdRead = false, thirdWrote = false;
         answers.whileShown = [&] {
@@ -174,6 +175,9 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
             const QMap<QString, QString> typed = alive ? boxTexts(editor) : QMap<QString, QString>();
             saveWith(editor, rw.save);
             listsRead(*window);
+            // What the save said (the window's own exit question as the
+            // test closes it aside).
+            said = answers.asked;
             // Ignore and Abort keep the window with what was typed in it
             // (Abort may close a window in which nothing was typed).
             if (!retry && !rw.save.empty()) {
@@ -189,7 +193,6 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         EXPECT_EQ(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
         EXPECT_TRUE(thirdRead && thirdWrote);
         // Nothing else said: neither a saved nor a nothing-to-do message.
-        QStringList said = answers.asked;
         said.removeIf(isBusyBox);
         said.removeAll(QString::fromUtf8(rw.asks ? rw.asks : ""));
         EXPECT_EQ(said, QStringList());
