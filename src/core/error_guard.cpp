@@ -25,13 +25,13 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
         } catch (...) {
             error = runErrorOf(std::current_exception());
         }
-        m_failed = true;
         gErrSource = m_context;
         if (retries >= kMaxRetries) {
             // Still failing after the bound: log it and leave the procedure.
             ReportError(error, false);
             gErrAnswer = kErrAbandon;
-            m_abandoned = true;
+            m_abandoned = m_failed = true;
+            m_abandonedAt = error.number;
             return Outcome::Abandoned;
         }
         const bool repeated = retries > 0 && error.number == lastNumber;
@@ -41,10 +41,18 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             ++retries;
             lastNumber = error.number;
             continue;
-        case kErrAbandon: m_abandoned = true; return Outcome::Abandoned;
-        default: return Outcome::Skipped;
+        case kErrAbandon:
+            m_abandoned = m_failed = true;
+            m_abandonedAt = error.number;
+            return Outcome::Abandoned;
+        default: m_failed = true; return Outcome::Skipped;
         }
     }
+}
+
+bool ErrorGuard::closesWindow() const
+{
+    return m_abandoned && m_abandonedAt != dberr::Locked;
 }
 
 bool RunHandler(const QString &context, const std::function<void()> &handler)

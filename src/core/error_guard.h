@@ -44,8 +44,15 @@ public:
 
     // Whether the procedure has been abandoned (by the answer or by the retry bound).
     bool abandoned() const { return m_abandoned; }
-    // Whether any step failed, answered or not (for procedures that record a
-    // failure in their result and go on whatever the answer).
+    // Whether the window whose procedure this is should close: it was
+    // abandoned at an error other than another workstation's lock. A step
+    // stopped by a lock had what it wrote rolled back and left the window as
+    // it was, so abandoning it keeps the window and what was typed in it.
+    bool closesWindow() const;
+    // Whether any step ended without doing its work, skipped or abandoned (for
+    // procedures that record a failure in their result and go on whatever
+    // the answer). A step that failed and then succeeded on Retry did its
+    // work: it is not counted.
     bool failed() const { return m_failed; }
     const QString &context() const { return m_context; }
 
@@ -53,6 +60,7 @@ private:
     QString m_context;
     bool m_abandoned = false;
     bool m_failed = false;
+    int m_abandonedAt = 0; // the number of the error the procedure was abandoned at
 };
 
 // Runs an event or command handler and catches whatever escapes it at this

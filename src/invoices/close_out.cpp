@@ -275,7 +275,9 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     };
     if (guard.step(closeAll) != ErrorGuard::Outcome::Done && result.accountsClosed == 0)
         result.notDone = true;
-    result.abandoned = guard.abandoned();
+    // A run stopped by another workstation's lock moved nothing, and the
+    // window stays for the user to close out again.
+    result.abandoned = guard.closesWindow();
     return result;
 }
 

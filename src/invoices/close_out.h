@@ -24,6 +24,8 @@ struct CloseOutResult
 {
     int accountsClosed = 0;
     qint64 transactionsMoved = 0;
+    // Abandoned in an error box other than another workstation's lock: the
+    // window ends with the run.
     bool abandoned = false;
     // The run's commit failed and the user gave it up: nothing was moved.
     bool notDone = false;

@@ -288,7 +288,7 @@ SaveOutcome SaveRegistrationOnce(ErrorGuard &guard, db::Database &club, qint32 a
     if (elsewhere)
         return *elsewhere; // the transaction rolls back: nothing is stored
     if (guard.abandoned())
-        return SaveOutcome::Abandoned;
+        return guard.closesWindow() ? SaveOutcome::Abandoned : SaveOutcome::NotSaved;
     if (!stored)
         return SaveOutcome::NotSaved;
 
@@ -320,8 +320,8 @@ SaveOutcome SaveRegistrationOnce(ErrorGuard &guard, db::Database &club, qint32 a
             club.execute(QStringLiteral("UPDATE athletezt SET %1 = ? WHERE ath_no = ?").arg(db::quoteIdent(field)),
                          {value, athNo});
         });
-        if (guard.abandoned())
-            return SaveOutcome::Abandoned; // the transaction rolls back: nothing is stored
+        if (guard.abandoned()) // the transaction rolls back: nothing is stored
+            return guard.closesWindow() ? SaveOutcome::Abandoned : SaveOutcome::NotSaved;
     }
     tx->commit();
     return SaveOutcome::Saved;
@@ -337,7 +337,7 @@ SaveOutcome SaveRegistration(db::Database &club, qint32 athNo, const Registratio
     guard.step([&] { outcome = SaveRegistrationOnce(guard, club, athNo, entries, resetBatch, loaded); });
     if (outcome)
         return *outcome;
-    return guard.abandoned() ? SaveOutcome::Abandoned : SaveOutcome::NotSaved;
+    return guard.closesWindow() ? SaveOutcome::Abandoned : SaveOutcome::NotSaved;
 }
 
 QString FamilyEmailChoice(db::Database &club, qint32 athNo, int option)

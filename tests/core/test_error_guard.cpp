@@ -151,6 +151,38 @@ TEST_F(ErrorGuardTest, ValueIsEmptyWhenItsStepIsSkipped)
     EXPECT_FALSE(guard.abandoned());
 }
 
+TEST_F(ErrorGuardTest, AStepThatSucceedsOnRetryDidItsWork)
+{
+    ErrorGuard guard(QStringLiteral("basTest.Values"));
+    int tries = 0;
+    script.press(Button::Retry);
+    EXPECT_EQ(guard.step([&] {
+        if (++tries == 1)
+            throw DbError(dberr::Locked, QStringLiteral("database is locked"));
+    }),
+              ErrorGuard::Outcome::Done);
+    EXPECT_FALSE(guard.failed()) << "a save that stored on Retry would be reported as not stored";
+    EXPECT_FALSE(guard.closesWindow());
+}
+
+TEST_F(ErrorGuardTest, AbandoningALockKeepsTheWindowAndAnyOtherErrorClosesIt)
+{
+    const struct
+    {
+        int number;
+        bool closes;
+    } cases[] = {{dberr::Locked, false}, {3022, true}, {13, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        script.press(Button::Abort);
+        ErrorGuard guard(QStringLiteral("basTest.Save"));
+        guard.step([&] { throw DbError(c.number, QStringLiteral("failed")); });
+        EXPECT_TRUE(guard.abandoned());
+        EXPECT_TRUE(guard.failed());
+        EXPECT_EQ(guard.closesWindow(), c.closes);
+    }
+}
+
 TEST_F(ErrorGuardTest, DatabaseErrorsKeepTheirNumbers)
 {
     script.press(Button::Ignore).press(Button::Ignore);

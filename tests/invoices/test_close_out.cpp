@@ -273,7 +273,7 @@ TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
         const bool landed = answer == ui::Button::Retry;
         EXPECT_EQ(commits, landed ? 1 : 0); // one transaction, not one per account
         EXPECT_EQ(r.accountsClosed, landed ? accounts : 0);
-        EXPECT_EQ(r.abandoned, answer == ui::Button::Abort);
+        EXPECT_FALSE(r.abandoned); // stopped by a lock, even Abort keeps the window
         EXPECT_EQ(r.notDone, !landed);
         EXPECT_EQ(CloseOutMessage(r).toStdString(),
                   landed ? "1500 accounts had 1500 transactions moved to history."

@@ -9,12 +9,16 @@
 #include "core/club_options.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/modal.h"
 #include "support/other_workstation.h"
 #include "windows/record_windows.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace zt::test {
@@ -71,37 +75,26 @@ QMap<QString, QString> boxTexts(QWidget &w)
     return texts;
 }
 
-// Rows of the table that this check leaves out, and why.
-const struct
+// What a command's save goes on to, where it is more than its buttons: the
+// dialog that opens on the way to the commit and the button pressed in it,
+// and what the command says when Ignore or Abort left it not done.
+struct FollowUp
 {
     const char *name;
-    const char *why;
-} kLeftOut[] = {
-    {"Facility", "an Abort of its save closes the editor, and what was typed in it"},
-    {"InvoiceCategory", "an Abort of its save closes the editor, and what was typed in it"},
-    {"GroupCode", "an Abort of its save closes the editor, and what was typed in it"},
-    {"AgeGroups", "an Abort of its save closes the list, and the ages typed in it"},
-    {"Account", "an Abort of its save closes the editor, and what was typed in it"},
-    {"Athlete", "an Abort of its save closes the editor, and what was typed in it"},
-    {"Transaction", "an Abort of its save closes the editor, and what was typed in it"},
-    {"Registration", "an Abort of its save closes the form, and what was typed in it"},
-    {"RegistrationExported", "an Abort of its save closes the form, and what was typed in it"},
-    {"BudgetMonth", "its OK leaves the budget open asking to exit without saving after Retry"},
-    {"MemorizedTransaction", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
-    {"MemorizedSplits", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
-    {"CheckbookAccount", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
-    {"Check", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
-    {"PayrollEmployee",
-     "the employees ticked are stored as the picker closes: it is gone when the box shows, and the report "
-     "goes on with the ticks"},
-    {"ReconcileTick", "the checkbook's save shows the lock in a box of its own with OK only, not Retry"},
+    const char *dialog;
+    const char *button;
+    const char *notDone;
+};
+const FollowUp kFollowUps[] = {
+    {"BillingByAccount", "frmQuickBillChargeList", "cmdPost_0", nullptr},
+    {"CloseOut", nullptr, nullptr, "The close-out was not done: nothing was moved to history."},
 };
 
-const char *leftOut(const RecordWindow &rw)
+const FollowUp *followUpOf(const RecordWindow &rw)
 {
-    for (const auto &l : kLeftOut)
-        if (QLatin1String(l.name) == QLatin1String(rw.name))
-            return l.why;
+    for (const FollowUp &f : kFollowUps)
+        if (QLatin1String(f.name) == QLatin1String(rw.name))
+            return &f;
     return nullptr;
 }
 
@@ -119,8 +112,6 @@ protected:
 
 TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnsweredRetryIgnoreAbort)
 {
-    if (const char *why = leftOut(GetParam()))
-        GTEST_SKIP() << why;
     RecordWindow rw = GetParam();
     const QString club = gDataDB->path();
     // Retry last: it is the one that stores.
@@ -173,7 +164,23 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
             const QMap<QString, QString> shown = boxTexts(editor);
             rw.edit(editor);
             const QMap<QString, QString> typed = alive ? boxTexts(editor) : QMap<QString, QString>();
-            saveWith(editor, rw.save);
+            {
+                // A dialog on the way to the commit is answered as the user does.
+                const auto *followUp = followUpOf(rw);
+                std::optional<ui::ScopedModalDriver> driver;
+                if (followUp && followUp->dialog)
+                    driver.emplace([followUp](QDialog &dialog) {
+                        if (dialog.objectName() != QLatin1String(followUp->dialog))
+                            return int(QDialog::Rejected);
+                        dialog.setResult(QDialog::Rejected);
+                        dialog.show();
+                        settle();
+                        clickOn(dialog, followUp->button);
+                        dialog.hide();
+                        return dialog.result();
+                    });
+                saveWith(editor, rw.save);
+            }
             listsRead(*window);
             // What the save said (the window's own exit question as the
             // test closes it aside).
@@ -192,10 +199,20 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         reader.reset();
         EXPECT_EQ(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
         EXPECT_TRUE(thirdRead && thirdWrote);
-        // Nothing else said: neither a saved nor a nothing-to-do message.
-        said.removeIf(isBusyBox);
-        said.removeAll(QString::fromUtf8(rw.asks ? rw.asks : ""));
-        EXPECT_EQ(said, QStringList());
+        // Nothing said after the answer: neither a saved nor a nothing-to-do
+        // message (what the save asked before it wrote is the window's own).
+        const auto box = std::find_if(said.cbegin(), said.cend(), isBusyBox);
+        QStringList afterBox(box == said.cend() ? box : box + 1, said.cend());
+        const auto *followUp = followUpOf(rw);
+        if (!retry && followUp && followUp->notDone) {
+            EXPECT_EQ(afterBox, QStringList{QString::fromUtf8(followUp->notDone)});
+        } else if (!retry) {
+            EXPECT_EQ(afterBox, QStringList());
+        } else {
+            // Retry stores: what the command says when it is done aside,
+            // nothing asks or fails again.
+            EXPECT_EQ(std::count_if(afterBox.cbegin(), afterBox.cend(), isBusyBox), 0);
+        }
         const QStringList changed = changedTables(before, clubRows(other.get()));
         if (retry) {
             EXPECT_FALSE(changed.isEmpty()) << "Retry stored nothing";
@@ -245,6 +262,102 @@ const std::vector<RecordWindow> &busyCommands()
          [](QWidget &) {},
          {"SSCTool_4"},
          {{"SELECT Favorite FROM OPTIONS", QString()}},
+         {}},
+        // A group code renamed: the new code is carried into the athletes
+        // that have the old one, in the same commit.
+        {"GroupCodeRename",
+         "frmCodes",
+         "group code",
+         {"DELETE FROM GroupCodes WHERE ABBR IN ('SEN', 'SNR')",
+          "INSERT INTO GroupCodes (ABBR, \"DESC\", TYPE) VALUES ('SEN', 'Seniors', 0)",
+          "UPDATE AthleteZT SET group_abbr = 'SEN'"},
+         [](QWidget &w) {
+             clickRow(w, "TDBGCodes", QStringLiteral("SEN"));
+             clickOn(w, "SSCTool_1");
+         },
+         {},
+         [](QWidget &w) { typeInto(w, "txtCode", QStringLiteral("SNR")); },
+         {"cmdSave_0"},
+         {{"SELECT ABBR FROM GroupCodes WHERE \"DESC\" = 'Seniors'", QStringLiteral("SNR")},
+          {"SELECT COUNT(*) FROM AthleteZT WHERE group_abbr = 'SNR'", 3}},
+         {},
+         nullptr,
+         nullptr,
+         false,
+         "frmCodMt"},
+        // Speed Add: an amount typed for an account and posted.
+        {"SpeedAddPost",
+         "frmFamSpeedAdd",
+         "account",
+         {"UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101"},
+         [](QWidget &w) {
+             typeInCell(w, "TDBGridFamily", QStringLiteral("101"), 2, "70");
+             if (auto *combo = w.findChild<QComboBox *>(QStringLiteral("cboTranDesc")))
+                 combo->setEditText(QStringLiteral("Meet fee"));
+         },
+         {},
+         [](QWidget &) {},
+         {"cmdPost_0"},
+         {{"SELECT COUNT(*) FROM \"Transaction\" WHERE trans_description = 'Meet fee'", 1}},
+         {}},
+        // Global deletion of a ticked transaction.
+        {"GlobalDelete",
+         "frmFamGlobalTranDelete",
+         "transaction",
+         {},
+         [](QWidget &w) { clickCell(w, "TDBGridTran", QStringLiteral("101"), 1); },
+         {},
+         [](QWidget &) {},
+         {"cmdDelete_0"},
+         {{"SELECT COUNT(*) FROM \"Transaction\"", 2}},
+         {}},
+        // The billing window's run by account: a ticked account billed an
+        // amount through the posting list.
+        {"BillingByAccount",
+         "frmZudurArorera",
+         "account",
+         {"UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101"},
+         [](QWidget &w) {
+             if (auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("vsIndexTab")))
+                 tabs->setCurrentIndex(1);
+             settle();
+             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
+         },
+         {},
+         [](QWidget &w) {
+             typeInto(w, "txtTran_1", QStringLiteral("Pool rent"));
+             typeInto(w, "txtAmount_1", QStringLiteral("25.00"));
+         },
+         {"cmdPrint_1"},
+         {{"SELECT COUNT(*) FROM \"Transaction\" WHERE trans_description LIKE 'Pool rent%'", 1}},
+         {}},
+        // Finished in a reconciliation that balances: the account's
+        // statement date and balance are stored.
+        {"ReconcileFinish",
+         "frmChkReconcileList",
+         "check or deposit",
+         {"UPDATE ChkAccount SET begin_date = '2026-01-01 00:00:00', begin_balance = 0"},
+         [](QWidget &) {},
+         {},
+         [](QWidget &) {},
+         {"cmdOk"},
+         {{"SELECT COUNT(*) FROM ChkAccount WHERE begin_date <> '2026-01-01 00:00:00'", 1}},
+         {}},
+        // The Invoices window's close-out of a ticked account.
+        {"CloseOut",
+         "frmRptInvoices",
+         "account",
+         {"UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101"},
+         [](QWidget &w) {
+             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
+             if (auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("vsIndexTab")))
+                 tabs->setCurrentIndex(1);
+             settle();
+         },
+         {},
+         [](QWidget &) {},
+         {"cmdPrint_2"},
+         {{"SELECT COUNT(*) FROM History", 1}},
          {}},
     };
     return commands;

@@ -64,10 +64,12 @@ void typeAge(QWidget &w, const QString &pair, int column, const QString &text)
     ADD_FAILURE() << "the age list shows no group " << pair.toStdString();
 }
 
+} // namespace
+
 // The view of the named list of `w` that shows `column` (a list with frozen
 // columns has two), and the first row of it that shows `text` in any column
 // (blanks around it aside).
-std::pair<QTableView *, QModelIndex> cellOf(QWidget &w, const char *list, const QString &text, int column)
+static std::pair<QTableView *, QModelIndex> cellOf(QWidget &w, const char *list, const QString &text, int column)
 {
     QWidget *named = w.findChild<QWidget *>(QLatin1String(list));
     QTableView *view = qobject_cast<QTableView *>(named);
@@ -92,7 +94,7 @@ std::pair<QTableView *, QModelIndex> cellOf(QWidget &w, const char *list, const 
 }
 
 // Typing into the open cell replaces what it holds.
-void selectAllOf(QWidget &editor)
+static void selectAllOf(QWidget &editor)
 {
     if (auto *line = qobject_cast<QLineEdit *>(&editor))
         line->selectAll();
@@ -103,7 +105,7 @@ void selectAllOf(QWidget &editor)
 // Clicks the cell and, where the click opened no editor, opens it by F2 as
 // a user does; gives the widget that takes the typing (the cell's editor,
 // or the control with the focus).
-QWidget *openCell(QTableView &view, const QModelIndex &cell)
+static QWidget *openCell(QTableView &view, const QModelIndex &cell)
 {
     clickIndex(view, cell);
     if (!view.indexWidget(cell)) {
@@ -114,7 +116,7 @@ QWidget *openCell(QTableView &view, const QModelIndex &cell)
 }
 
 // `typed` typed over what the editor holds, and the cell left by Tab.
-void typeOver(QWidget &editor, const QString &typed)
+static void typeOver(QWidget &editor, const QString &typed)
 {
     selectAllOf(editor);
     QTest::keyClicks(&editor, typed);
@@ -155,6 +157,8 @@ void clickTool(QWidget &w, const char *action)
         }
     ADD_FAILURE() << "no tool button for " << action;
 }
+
+namespace {
 
 // A statement made for a row of the table, kept for the table's lifetime.
 const char *keep(const QString &statement)
@@ -240,11 +244,13 @@ const char *const kMemorizedRent =
 // A check of 25.00 to "Harbour Hardware" in the first checkbook account.
 const char *const kHardwareCheck =
     "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, check_stat, "
-    "check_note) VALUES (1, '2026-03-02 00:00:00', 101, 'Harbour Hardware', 250000, 0, ' ', 'paint')";
+    "check_note) SELECT 1, '2026-03-02 00:00:00', 101, 'Harbour Hardware', 250000, 0, ' ', 'paint' "
+    "WHERE NOT EXISTS (SELECT 1 FROM ChkTrans WHERE check_desc = 'Harbour Hardware')";
 const char *const kHardwareSplit =
     "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount, trans_fer, "
-    "trans_link) VALUES (1, (SELECT MAX(splittran_ptr) FROM ChkTrans), 1, (SELECT cat_ptr FROM ChkCategories "
-    "WHERE cat_desc = 'Office Supplies'), 0, 250000, 0, 0)";
+    "trans_link) SELECT 1, splittran_ptr, 1, (SELECT cat_ptr FROM ChkCategories WHERE cat_desc = 'Office Supplies'), "
+    "0, 250000, 0, 0 FROM ChkTrans WHERE check_desc = 'Harbour Hardware' AND NOT EXISTS "
+    "(SELECT 1 FROM ChkSplitTran s WHERE s.splittran_ptr = ChkTrans.splittran_ptr)";
 
 // Account 101 in the facility that the lists of accounts open on.
 const char *const kInFirstFacility = "UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101";

@@ -569,7 +569,7 @@ bool frmFamAddEdit::SaveFamily()
             changedElsewhere = e.gone();
         }
     });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }

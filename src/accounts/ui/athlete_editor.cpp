@@ -500,7 +500,7 @@ bool frmFamAddEditAth::SaveAthlete()
     std::optional<AthleteRefusal> refusal;
     const auto checked =
         guard.step([&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }
@@ -524,7 +524,7 @@ bool frmFamAddEditAth::SaveAthlete()
             changedElsewhere = error.gone();
         }
     });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }

@@ -280,8 +280,9 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     ErrorGuard guard(context);
     std::optional<billing::Refusal> refusal;
     guard.step([&] { refusal = billing::CheckRun(*gDataDB, in); });
-    // Abandon in an error box of the run closes the window; what was posted stays posted.
-    if (guard.abandoned()) {
+    // Abandon in an error box of the run closes the window (unless another
+    // workstation's lock stopped it: nothing was posted); what was posted stays posted.
+    if (guard.closesWindow()) {
         reject();
         return;
     }
@@ -297,7 +298,7 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
         ui::ProgressDisplay progress(this, windowTitle(), QStringLiteral("Building the posting list..."));
         guard.step([&] { run = billing::BuildRun(*gDataDB, in, QDateTime::currentDateTime(), progress.progress()); });
     }
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }
@@ -326,7 +327,7 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
             posted = guard.value<qint64>(
                 [&] { return billing::PostRun(*gDataDB, in, run, QDate::currentDate(), progress.progress()); });
         }
-        if (guard.abandoned()) {
+        if (guard.closesWindow()) {
             reject();
             return;
         }
@@ -339,7 +340,7 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
             ConfigureListGrid(false);
         GetList(false);
     });
-    if (guard.abandoned())
+    if (guard.closesWindow())
         reject();
 }
 

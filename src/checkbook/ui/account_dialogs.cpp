@@ -2,6 +2,7 @@
 
 #include "checkbook/accounts.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
 #include "platform/db/db_error.h"
@@ -115,26 +116,31 @@ bool frmChkAccountAddEdit::SaveAcct()
     // The amount as the box shows it once left: two decimals, further ones cut.
     m_amount->reformat();
     const Money amount = m_amount->amount();
-    try {
-        if (m_acctPtr == 0) {
+    // The write is one transaction: Retry runs it again, any other answer
+    // keeps the editor with what was typed in it.
+    ErrorGuard guard(QStringLiteral("frmChkAccountAddEdit.SaveAcct"));
+    bool renamed = true;
+    const auto written = guard.step([&] {
+        if (m_acctPtr == 0)
             m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
                                                  m_date->date(), amount);
-        } else if (!checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text())) {
-            if (!m_loaded) {
-                ui::msgBox(QStringLiteral("Account not found"));
-                return false;
-            }
-            // Deleted at another workstation since the editor opened: there
-            // is nothing left to rename.
-            ui::msgBox(RowGoneMessage(QStringLiteral("checkbook account")), ui::Buttons::Ok, ui::Icon::Exclamation);
-            reject();
+        else
+            renamed = checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text());
+    });
+    if (written != ErrorGuard::Outcome::Done)
+        return false;
+    if (!renamed) {
+        if (!m_loaded) {
+            ui::msgBox(QStringLiteral("Account not found"));
             return false;
         }
-        gLoadInvSubArray(m_club);
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("frmChkAccountAddEdit.SaveAcct"), e);
+        // Deleted at another workstation since the editor opened: there is
+        // nothing left to rename.
+        ui::msgBox(RowGoneMessage(QStringLiteral("checkbook account")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        reject();
         return false;
     }
+    guard.step([&] { gLoadInvSubArray(m_club); });
     return true;
 }
 

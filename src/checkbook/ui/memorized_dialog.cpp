@@ -5,6 +5,7 @@
 #include "checkbook/split_array.h"
 #include "checkbook/ui/memorized_editor.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/row_image.h"
@@ -195,18 +196,26 @@ void frmChkMemList::SplitMemTran()
     split.DebitAmount = checkbook::positivePart(amounts->payment);
     split.CreditAmount = checkbook::positivePart(amounts->deposit);
     split.InvSub = &splits;
+    // The splits are stored before the window closes: Retry stores them
+    // again, any other answer keeps the window with what was typed in it.
+    split.StoreOnOk = [&] {
+        ErrorGuard guard(QStringLiteral("frmChkMemList.SplitMemTran"));
+        bool gone = false;
+        const auto stored = guard.step([&] {
+            try {
+                checkbook::SaveMemorizedSplits(m_club, memPtr, loaded, checkbook::MemorizedSplitsFromArray(splits));
+            } catch (const db::RowChangedError &) {
+                gone = true;
+            }
+        });
+        if (gone) // deleted at another workstation: there is nothing left to store into
+            ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return gone || stored == ErrorGuard::Outcome::Done;
+    };
     split.load();
     ui::runModal(split);
     if (!split.Accept)
         return;
-    try {
-        checkbook::SaveMemorizedSplits(m_club, memPtr, loaded, checkbook::MemorizedSplitsFromArray(splits));
-    } catch (const db::RowChangedError &) {
-        ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkMemList.SplitMemTran: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
-    }
     GetTrans();
 }
 

@@ -3,6 +3,7 @@
 #include "checkbook/memorized.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "platform/db/row_image.h"
 #include "platform/db/statement.h"
 #include "platform/prompt/prompter.h"
@@ -165,19 +166,24 @@ bool frmChkMemListAddEdit::SaveTrans()
         return false;
     }
     applyCategoryBoxes(m_splits);
-    try {
-        m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
-    } catch (const db::RowChangedError &) {
+    // One transaction: Retry writes it again, any other answer keeps the
+    // editor with what was typed in it.
+    ErrorGuard guard(QStringLiteral("frmChkMemListAddEdit.SaveTrans"));
+    bool gone = false;
+    const auto written = guard.step([&] {
+        try {
+            m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+        }
+    });
+    if (gone) {
         // Deleted at another workstation while it was open: nothing to write into.
         ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);
         reject();
         return false;
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkMemListAddEdit.SaveTrans: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
-        return false;
     }
-    return true;
+    return written == ErrorGuard::Outcome::Done;
 }
 
 void frmChkMemListAddEdit::SplitTrans()

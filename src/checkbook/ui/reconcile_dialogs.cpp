@@ -2,11 +2,13 @@
 
 #include "core/amount_text.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "core/money_text.h"
 #include "core/selection_grids.h"
 #include "platform/array/xarray_sort.h"
 #include "platform/db/row_image.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
@@ -192,20 +194,29 @@ void frmChkReconcileList::clickRow(int row, bool shift)
 {
     if (row < 1 || row > m_rec.rowUpper())
         return;
-    try {
+    const GridArray shown = m_rec;
+    if (shift)
+        ExtendGridSelection(m_rec, row, RecClear);
+    else
+        m_rec.setValue(row, RecClear, !m_rec.value(row, RecClear).toBool());
+    CalcReconcileTotals();
+    // The marks are stored as they are clicked, together: Retry stores them
+    // again, any other answer takes the click back, so that the list shows
+    // the marks as stored.
+    ErrorGuard guard(QStringLiteral("frmChkReconcileList.SetClearedStat"));
+    const auto stored = guard.step([&] {
+        db::Transaction tx(m_club);
         if (shift) {
-            ExtendGridSelection(m_rec, row, RecClear);
-            CalcReconcileTotals();
             for (int r = 1; r <= m_rec.rowUpper(); ++r)
                 SetClearedStat(m_club, m_rec, r, QStringLiteral("*"));
         } else {
-            m_rec.setValue(row, RecClear, !m_rec.value(row, RecClear).toBool());
-            CalcReconcileTotals();
             SetClearedStat(m_club, m_rec, row, QStringLiteral("*"));
         }
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
+        tx.commit();
+    });
+    if (stored != ErrorGuard::Outcome::Done) {
+        m_rec = shown;
+        CalcReconcileTotals();
     }
 }
 
@@ -230,19 +241,25 @@ bool frmChkReconcileList::reload()
 
 void frmChkReconcileList::Finish()
 {
-    try {
-        if (!FinishReconcile(m_club, m_rec, m_image, m_acctNo, m_begin, m_end, m_statementDate)) {
-            ui::msgBox(notBalancedMessage());
-            m_accept = false;
-            reject();
-            return;
+    // The finish is one transaction: Retry runs it again, any other answer
+    // keeps the list as it is, with nothing cleared.
+    ErrorGuard guard(QStringLiteral("frmChkReconcileList.Finish"));
+    std::optional<bool> balanced;
+    std::optional<bool> changedElsewhere; // set when a row is no longer as read: gone or not
+    guard.step([&] {
+        try {
+            balanced = FinishReconcile(m_club, m_rec, m_image, m_acctNo, m_begin, m_end, m_statementDate);
+        } catch (const db::RowChangedError &e) {
+            changedElsewhere = e.gone();
         }
-    } catch (const db::RowChangedError &e) {
+    });
+    if (changedElsewhere) {
         // Another workstation changed or deleted a row since the list was
         // read: nothing is cleared. The list shows the rows as stored, and
         // the difference they make, for the user to tick again.
         const QString what = QStringLiteral("check or deposit");
-        ui::msgBox(e.gone() ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
+        ui::msgBox(*changedElsewhere ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok,
+                   ui::Icon::Exclamation);
         try {
             if (!reload())
                 reject();
@@ -251,9 +268,13 @@ void frmChkReconcileList::Finish()
                        ui::Icon::Stop);
         }
         return;
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
+    }
+    if (!balanced)
+        return;
+    if (!*balanced) {
+        ui::msgBox(notBalancedMessage());
+        m_accept = false;
+        reject();
         return;
     }
     m_accept = true;

@@ -5,6 +5,7 @@
 #include "checkbook/ui/memorized_dialog.h"
 #include "core/database_settings.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -276,7 +277,24 @@ bool frmChkRegisterAddEdit::SaveTrans()
         // No leaves the beginning balance of the next reconciliation as it is;
         // the row is saved either way.
         const bool moveBase = question.isEmpty() || ui::msgBox(question, ui::Buttons::YesNo) == ui::Button::Yes;
-        m_key = checkbook::SaveTrans(m_club, in, moveBase);
+        // One transaction: Retry writes it again, any other answer keeps
+        // the editor with what was typed in it. A refusal of the save is
+        // said below, as the save's other refusals are.
+        ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.SaveTrans"));
+        std::exception_ptr refused;
+        const auto written = guard.step([&] {
+            try {
+                m_key = checkbook::SaveTrans(m_club, in, moveBase);
+            } catch (const checkbook::AccountNotFound &) {
+                refused = std::current_exception();
+            } catch (const db::RowChangedError &) {
+                refused = std::current_exception();
+            }
+        });
+        if (refused)
+            std::rethrow_exception(refused);
+        if (written != ErrorGuard::Outcome::Done)
+            return false;
         if (number > 0)
             gLastCheckNumber = number;
     } catch (const checkbook::AccountNotFound &e) {

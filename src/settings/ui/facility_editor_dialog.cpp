@@ -186,7 +186,7 @@ bool frmFacilityAddEdit::SaveCode()
             return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loaded, e, confirmBlankCarry);
         return settings::SaveFacility(*gDataDB, ForEdit, m_loaded, e, confirmBlankCarry);
     });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }

@@ -487,7 +487,7 @@ bool frmFacilitySetup::SaveOptions()
     ErrorGuard guard(QStringLiteral("frmFacilitySetup.SaveOptions"));
     bool keptForGood = true;
     guard.step([&] { keptForGood = settings::SaveInvoiceSettings(*gDataDB, gDBPath, m_loaded, saved, password); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         closeUnchecked();
         return false;
     }

@@ -254,7 +254,7 @@ bool frmReptPref::SaveOptions()
     ErrorGuard guard(QStringLiteral("frmReptPref.SaveOptions"));
     guard.step([&] { settings::SaveReportPrefs(*gDataDB, *gSysDB, m_loaded, p, m_shown); });
     if (guard.failed()) {
-        m_abandonedSave = guard.abandoned();
+        m_abandonedSave = guard.closesWindow();
         return false;
     }
     gRptCopies = qint16(qMax(1, m_copies->value()));

@@ -338,7 +338,7 @@ bool frmSystem::SaveOptions()
     ErrorGuard guard(QStringLiteral("frmSystem.SaveOptions"));
     const settings::SystemPrefs p = entries();
     guard.step([&] { settings::SaveSystemPrefs(*gDataDB, m_loaded, p, m_shown); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }

@@ -339,8 +339,9 @@ bool frmAgeGroups::SaveData()
     ErrorGuard guard(QStringLiteral("frmAgeGroups.SaveData"));
     guard.step([this] { SaveAgeGroups(*gDataDB, m_shown, m_rows); });
     // Going on past a failed save keeps the rows on screen to be saved again;
-    // abandoning it closes the form.
-    return !guard.failed() || guard.abandoned();
+    // abandoning it closes the form, unless another workstation's lock
+    // stopped it: then nothing was stored and the rows stay to be saved.
+    return !guard.failed() || guard.closesWindow();
 }
 
 void ShowAgeGroups(QWidget *parent)

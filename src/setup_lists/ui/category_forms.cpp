@@ -216,7 +216,7 @@ void frmInvSubCat::DeleteOneCategory()
     const qint64 key = listRowKey(*m_grid, row);
     ErrorGuard guard(QStringLiteral("frmInvSubCat.DeleteOneCategory"));
     guard.step([&] { DeleteCategory(*gDataDB, m_catType, key); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }

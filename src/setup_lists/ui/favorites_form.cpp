@@ -360,7 +360,7 @@ void frmFav::DeleteOneFavorite()
     const int at = m_grid->currentRow();
     ErrorGuard guard(QStringLiteral("frmFav.DeleteOneFavorite"));
     guard.step([&] { DeleteFavorite(*gDataDB, name); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }
@@ -412,7 +412,7 @@ bool frmFav::SaveFavorite()
         return false;
     ErrorGuard guard(QStringLiteral("frmFav.SaveFavorite"));
     const bool stored = guard.step([] { WriteDefaultFavorite(*gDataDB, gFavorite); }) == ErrorGuard::Outcome::Done;
-    if (guard.abandoned())
+    if (guard.closesWindow())
         reject();
     return stored;
 }

@@ -232,7 +232,7 @@ void frmCodes::DeleteOneCode()
     const int type = m_grid->item(row, 2)->data(Qt::UserRole).toInt();
     ErrorGuard guard(QStringLiteral("frmCodes.DeleteOneCode"));
     guard.step([&] { DeleteGroupCode(*gDataDB, qint32(key), code, type); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         close();
         return;
     }
@@ -329,7 +329,7 @@ bool frmCodMt::SaveCode()
     ErrorGuard guard(QStringLiteral("frmCodMt.SaveCode"));
     const auto check = guard.value<GroupCodeCheck>([&] { return CheckGroupCode(*gDataDB, m_edit, input); });
     if (!check) {
-        if (guard.abandoned())
+        if (guard.closesWindow())
             reject();
         return false;
     }
@@ -364,7 +364,7 @@ bool frmCodMt::SaveCode()
         return false;
     }
     if (!key) {
-        if (guard.abandoned())
+        if (guard.closesWindow())
             reject();
         return false;
     }

@@ -122,6 +122,8 @@ frmZTGroupsSelect::frmZTGroupsSelect(QWidget *parent) : QDialog(parent)
     layout->addWidget(bottom);
     LayoutOkCancel(*this);
     connect(ok, &QPushButton::clicked, this, [this] {
+        if (m_store && !m_store(m_rows))
+            return;
         m_accept = true;
         accept();
     });

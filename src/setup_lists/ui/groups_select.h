@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QModelIndex>
 
+#include <functional>
+
 class QTableView;
 
 namespace zt {
@@ -26,6 +28,11 @@ public:
     // other value counts as 0.
     void setGrpArray(const GridArray &rows);
     void setGrpType(int type);
+
+    // Set before showing, for a list whose choice is stored: OK stores the
+    // rows through `store` and closes only when it returns true, so that a
+    // choice not stored leaves the picker open with its ticks.
+    void setStoreOnOk(std::function<bool(const GridArray &)> store) { m_store = std::move(store); }
 
     bool Accept() const { return m_accept; }
     const GridArray &GrpNew_() const { return m_rows; }
@@ -47,6 +54,7 @@ private:
     GridArray m_rows;
     int m_type = 0;
     bool m_accept = false;
+    std::function<bool(const GridArray &)> m_store;
     QTableView *m_grid;
     GroupsSelectModel *m_model;
     QModelIndex m_currentAtPress;

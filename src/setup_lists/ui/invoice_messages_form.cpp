@@ -411,7 +411,7 @@ void frmInvMessage::DeleteOneFavorite()
     const int at = m_grid->currentRow();
     ErrorGuard guard(QStringLiteral("frmInvMessage.DeleteOneFavorite"));
     guard.step([&] { DeleteInvoiceMessage(*gDataDB, m_forEmail, ptr); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }
@@ -445,7 +445,7 @@ void frmInvMessage::SaveFavorite()
         return;
     ErrorGuard guard(QStringLiteral("frmInvMessage.SaveFavorite"));
     guard.step([this] { WriteCurrentMessage(*gSysDB, m_forEmail, currentValue()); });
-    if (guard.abandoned())
+    if (guard.closesWindow())
         reject();
 }
 

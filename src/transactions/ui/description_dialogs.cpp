@@ -167,7 +167,7 @@ void frmFamilySetupTranDesc::DeleteOneCode()
     ErrorGuard guard(QStringLiteral("frmFamilySetupTranDesc.DeleteOneCode"));
     bool deleted = false;
     guard.step([&] { deleted = DeleteDescription(*gDataDB, name); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }

@@ -270,7 +270,7 @@ bool frmFamAddEditTran::SaveTrans()
             changedElsewhere = e.gone();
         }
     });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return false;
     }

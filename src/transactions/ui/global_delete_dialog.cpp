@@ -294,7 +294,7 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         return;
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
     guard.step([&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         reject();
         return;
     }

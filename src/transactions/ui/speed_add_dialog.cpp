@@ -444,7 +444,7 @@ bool frmFamSpeedAdd::StartBilling()
     ui::ProgressDisplay progress(this, look);
     guard.step([&] { count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p, progress.progress()); });
     progress.close();
-    if (guard.abandoned()) {
+    if (guard.closesWindow()) {
         m_closing = true;
         reject();
         return false;

@@ -353,6 +353,8 @@ void frmFamTranSplit::cmdOk_Click()
         if (answer != ui::Button::Yes)
             return;
     }
+    if (StoreOnOk && !StoreOnOk())
+        return;
     Accept = true;
     accept();
 }

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QTableView;
 
@@ -30,6 +32,10 @@ public:
     Money CreditAmount;
     qint32 InvTranPtr = 0;
     GridArray *InvSub = nullptr;
+    // For splits that are stored as the window closes: OK stores them through
+    // this and closes only when it returns true, so that splits not stored
+    // stay in the window.
+    std::function<bool()> StoreOnOk;
     // Output: true only after OK.
     bool Accept = false;
     GridArray *InvSubArray() const { return InvSub; }

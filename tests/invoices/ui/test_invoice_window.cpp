@@ -612,9 +612,9 @@ TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
 }
 
 // Another workstation reads across the close-out's commit: the user is
-// asked once whether to wait; Abort gives the close-out up whole and ends
-// it with the window, with no closing message.
-TEST_F(InvoiceWindow, ACloseOutGivenUpWhileAReadHoldsItsCommitEndsWithTheWindow)
+// asked once; Abort gives the close-out up whole, says that nothing was
+// moved and keeps the window with its ticks for another try.
+TEST_F(InvoiceWindow, ACloseOutGivenUpWhileAReadHoldsItsCommitSaysSoAndKeepsTheWindow)
 {
     startWithNewClub();
     addFixtureClub();
@@ -625,12 +625,13 @@ TEST_F(InvoiceWindow, ACloseOutGivenUpWhileAReadHoldsItsCommitEndsWithTheWindow)
     tickAll(invoices);
     const OtherWorkstation other(path, OtherWorkstation::Reading, std::chrono::seconds(30));
     const qsizetype boxes = prompts.shown().size();
-    prompts.press(ui::Button::Yes).press(ui::Button::Abort);
+    prompts.press(ui::Button::Yes).press(ui::Button::Abort).press(ui::Button::Ok);
     click(invoices, QStringLiteral("cmdPrint_2"));
-    EXPECT_FALSE(invoices.isVisible());
-    ASSERT_EQ(prompts.shown().size(), boxes + 2);
-    EXPECT_EQ(prompts.shown().last().title, "Program Error");
-    EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.DoCloseOut\n"));
+    EXPECT_TRUE(invoices.isVisible());
+    ASSERT_EQ(prompts.shown().size(), boxes + 3);
+    EXPECT_EQ(prompts.shown().at(boxes + 1).title, "Program Error");
+    EXPECT_TRUE(prompts.shown().at(boxes + 1).text.contains("Error Source: frmRptInvoices.DoCloseOut\n"));
+    EXPECT_EQ(prompts.shown().last().text, "The close-out was not done: nothing was moved to history.");
     EXPECT_FALSE(gDataDB->inTransaction());
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History").toInt(), 0);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 3);

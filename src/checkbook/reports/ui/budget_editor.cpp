@@ -307,8 +307,8 @@ void frmChkBudgetEdit::setRowAmount()
 bool frmChkBudgetEdit::SaveBudget()
 {
     ErrorGuard guard(QStringLiteral("frmChkBudgetEdit.SaveBudget"));
-    guard.step([&] { checkbook::SaveBudgetRows(m_club, m_rows); });
-    if (guard.failed())
+    // A Retry that stores counts as stored.
+    if (guard.step([&] { checkbook::SaveBudgetRows(m_club, m_rows); }) != ErrorGuard::Outcome::Done)
         return false;
     // What was written is what is stored now.
     for (checkbook::BudgetRow &row : m_rows)

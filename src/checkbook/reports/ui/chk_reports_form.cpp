@@ -311,9 +311,11 @@ frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employ
     auto *picker = new frmZTGroupsSelect(parent);
     picker->setGrpArray(employees);
     picker->setGrpType(12);
-    QObject::connect(picker, &QDialog::accepted, picker, [&club, picker, shown = employees] {
-        RunHandler(QStringLiteral("frmChkReports.cmdEmpSelect_Click"),
-                   [&] { SaveEmployeeChoices(club, shown, picker->GrpNew_()); });
+    // The ticks are stored before the picker closes: Retry stores them
+    // again, any other answer keeps the picker open with its ticks.
+    picker->setStoreOnOk([&club, shown = employees](const GridArray &chosen) {
+        ErrorGuard guard(QStringLiteral("frmChkReports.cmdEmpSelect_Click"));
+        return guard.step([&] { SaveEmployeeChoices(club, shown, chosen); }) == ErrorGuard::Outcome::Done;
     });
     return picker;
 }
