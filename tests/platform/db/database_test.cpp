@@ -482,6 +482,30 @@ TEST(DatabaseTransactions, ACommitKeptWaitingByAReadLandsOrRollsBackBeforeItFail
     }
 }
 
+// A write of its own, outside a transaction, kept from landing by a read
+// says that nothing was saved, and nothing was.
+TEST(DatabaseTransactions, AWriteOfItsOwnKeptWaitingByAReadSaysNothingWasSaved)
+{
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database writer(path, OpenMode::Shared);
+    Database reader(path, OpenMode::Shared);
+    writer.setBusyTimeout(50);
+    reader.execute("BEGIN");
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0); // the read is held from here
+    QString description;
+    try {
+        writer.execute("INSERT INTO Family(last_name) VALUES ('Mine')");
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), dberr::Locked);
+        description = e.description();
+    }
+    EXPECT_TRUE(description.endsWith("Nothing was saved.")) << description.toStdString();
+    EXPECT_FALSE(writer.inTransaction());
+    reader.execute("COMMIT");
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
+}
+
 // A transaction larger than its page cache while another connection reads:
 // the pages it would spill stay in memory instead of each waiting for the
 // read to end, and only its commit waits.
