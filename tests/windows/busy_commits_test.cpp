@@ -343,6 +343,19 @@ const std::vector<RecordWindow> &busyCommands()
          {"cmdOk"},
          {{"SELECT COUNT(*) FROM ChkAccount WHERE begin_date <> '2026-01-01 00:00:00'", 1}},
          {}},
+        // A check of the register deleted by F7.
+        {"CheckDelete",
+         "frmChkRegister",
+         "check or deposit",
+         {"INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
+          "check_stat, check_note) SELECT 1, '2026-03-02 00:00:00', 101, 'Harbour Hardware', 250000, 0, ' ', 'paint' "
+          "WHERE NOT EXISTS (SELECT 1 FROM ChkTrans WHERE check_desc = 'Harbour Hardware')"},
+         [](QWidget &w) { clickCell(w, "TDBGridChk", QStringLiteral("Harbour Hardware"), 0); },
+         {},
+         [](QWidget &w) { clickTool(w, "SSCTool_mnuDelete"); },
+         {},
+         {{"SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Harbour Hardware'", 0}},
+         {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",
          "frmRptInvoices",

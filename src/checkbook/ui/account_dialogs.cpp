@@ -293,13 +293,11 @@ void frmChkAccount::DeleteAcct()
         != ui::Button::Yes)
         return;
     const int row = m_grid->currentRow();
-    try {
-        checkbook::DeleteAccount(m_club, key);
-        gLoadInvSubArray(m_club);
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("frmChkAccount.DeleteAcct"), e);
+    // One transaction: Retry deletes again, any other answer deletes nothing.
+    ErrorGuard guard(QStringLiteral("frmChkAccount.DeleteAcct"));
+    if (guard.step([&] { checkbook::DeleteAccount(m_club, key); }) != ErrorGuard::Outcome::Done)
         return;
-    }
+    guard.step([&] { gLoadInvSubArray(m_club); });
     // The next account by name takes the deleted one's place, or the last.
     m_current = 0;
     if (row + 1 < m_grid->rowCount())

@@ -1,6 +1,7 @@
 #include "checkbook/ui/auto_deposit_dialog.h"
 
 #include "core/code_list_state.h"
+#include "core/error_guard.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
@@ -151,13 +152,11 @@ void frmChkDailyDeposit::Post()
         ui::msgBox(refusal);
         return;
     }
-    try {
-        checkbook::PostAutoDeposit(m_club, m_acctNo, m_date[1]->date(), m_sums, cats);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkDailyDeposit.Post: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
+    // One transaction: Retry posts it again, any other answer posts nothing.
+    ErrorGuard guard(QStringLiteral("frmChkDailyDeposit.Post"));
+    if (guard.step([&] { checkbook::PostAutoDeposit(m_club, m_acctNo, m_date[1]->date(), m_sums, cats); })
+        != ErrorGuard::Outcome::Done)
         return;
-    }
     // One posting per showing: a second press would post the same money again.
     m_post->setEnabled(false);
     m_accept = true;

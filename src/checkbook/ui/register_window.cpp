@@ -12,6 +12,7 @@
 #include "core/connections.h"
 #include "core/database_settings.h"
 #include "core/edit_conflict.h"
+#include "core/error_guard.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
 #include "platform/db/transaction.h"
@@ -322,10 +323,13 @@ void frmChkRegister::DeleteTrans()
         const QString question = checkbook::DeleteMirrorQuestion(m_club, m_acctNo, m_currTransPtr);
         if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
             return;
-        m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("DeleteTrans"), e);
+        return;
     }
+    // One transaction: Retry deletes again, any other answer deletes nothing.
+    ErrorGuard guard(QStringLiteral("frmChkRegister.DeleteTrans"));
+    guard.step([&] { m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr); });
     GetTrans();
 }
 
@@ -347,7 +351,8 @@ void frmChkRegister::MemorizeTrans()
                                                 "Yes = Replace\r No = Add"),
                                  ui::Buttons::YesNo)
                 == ui::Button::Yes;
-        checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace);
+        ErrorGuard guard(QStringLiteral("frmChkRegister.MemorizeTrans"));
+        guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace); });
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("MemorizeTrans"), e);
     }
