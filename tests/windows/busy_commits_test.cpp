@@ -7,7 +7,10 @@
 // window and show no further message. A window is one row of the table of
 // record_windows.h.
 #include "core/club_options.h"
+#include "core/workstation_options.h"
+#include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
+#include "platform/net/smtp_client.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
 #include "support/other_workstation.h"
@@ -98,6 +101,15 @@ const FollowUp *followUpOf(const RecordWindow &rw)
     return nullptr;
 }
 
+// A mail server that takes every message.
+class TakingMail final : public net::MailTransport
+{
+public:
+    bool connect(QString &) override { return true; }
+    bool send(const net::MailMessage &, QString &) override { return true; }
+    void disconnect() override { }
+};
+
 } // namespace
 
 class CatalogBusyCommits : public CatalogRecordConflicts
@@ -107,6 +119,14 @@ protected:
     {
         CatalogRecordConflicts::SetUp();
         gDataDB->setBusyTimeout(kBusyWaitMs);
+        setMailTransportFactory([](const net::SmtpSettings &) -> std::unique_ptr<net::MailTransport> {
+            return std::make_unique<TakingMail>();
+        });
+    }
+    void TearDown() override
+    {
+        setMailTransportFactory({});
+        CatalogRecordConflicts::TearDown();
     }
 };
 
@@ -355,6 +375,26 @@ const std::vector<RecordWindow> &busyCommands()
          [](QWidget &w) { clickTool(w, "SSCTool_mnuDelete"); },
          {},
          {{"SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Harbour Hardware'", 0}},
+         {}},
+        // The Invoices window's e-mail run to a ticked account: its message
+        // goes, and the account's invoice date is stamped.
+        {"EmailRun",
+         "frmRptInvoices",
+         "account",
+         {"UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
+          "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0",
+          "DELETE FROM InvoiceEmailMsg",
+          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) VALUES ('October statement', 'Dear families,')",
+          "UPDATE Family SET facility_abbr = 'B', primary_email = 'chris@family.example', invoice_date = NULL "
+          "WHERE acct_no = 101"},
+         [](QWidget &w) {
+             gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
+             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
+         },
+         {},
+         [](QWidget &) {},
+         {"cmdPrint_3"},
+         {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
          {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",
