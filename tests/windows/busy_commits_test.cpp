@@ -247,6 +247,11 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
 namespace {
 
 // Commands that store at a click of their own, beside the table's windows.
+// Left out, as they are no windows of the catalog: the account import and
+// the entry fee import open from File > Import through a file dialog and the
+// file's own dialogs. The account import's batch commit kept waiting by a
+// read is checked with two connections by ImportTest; the entry fee posting
+// is one transaction run as a handler, which Retry runs again whole.
 const std::vector<RecordWindow> &busyCommands()
 {
     static const std::vector<RecordWindow> commands = {
@@ -395,6 +400,39 @@ const std::vector<RecordWindow> &busyCommands()
          [](QWidget &) {},
          {"cmdPrint_3"},
          {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
+         {}},
+        // The same with numbered invoices: the number is taken as the
+        // message goes.
+        {"EmailRunNumbered",
+         "frmRptInvoices",
+         "account",
+         {"UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
+          "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0, show_invoicenumber = 1, "
+          "invoice_number = 500",
+          "DELETE FROM InvoiceEmailMsg",
+          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) VALUES ('October statement', 'Dear families,')",
+          "UPDATE Family SET facility_abbr = 'B', primary_email = 'chris@family.example', invoice_date = NULL "
+          "WHERE acct_no = 101"},
+         [](QWidget &w) {
+             gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
+             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
+         },
+         {},
+         [](QWidget &) {},
+         {"cmdPrint_3"},
+         {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1},
+          {"SELECT invoice_number FROM OPTIONS", 501}},
+         {}},
+        // The online registrants' import, from the sample registrants.
+        {"OnlineImport",
+         "frmOnlineRegistrationActive.registrants",
+         "athlete",
+         {},
+         [](QWidget &) {},
+         {},
+         [](QWidget &) {},
+         {"OKButton"},
+         {},
          {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",

@@ -390,6 +390,7 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
     ErrorGuard whole(kContext);
     bool landed = false;
     bool abandoned = false;
+    bool closes = false; // abandoned at an error other than another workstation's lock
     whole.step([&] {
         summary = OnlineImportSummary{};
         ErrorGuard guard(kContext);
@@ -400,6 +401,7 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
             importer.emplace(club, run, facility.trimmed(), ussBody);
         });
         abandoned = guard.abandoned();
+        closes = guard.closesWindow();
         if (guard.abandoned() || !importer)
             return;
 
@@ -425,12 +427,15 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
         }
         // What was imported before an abandoned run is kept.
         abandoned = guard.abandoned();
+        closes = guard.closesWindow();
         tx->commit();
         landed = true;
     });
     if (!landed)
         summary = OnlineImportSummary{}; // nothing was imported
-    summary.abandoned = abandoned || whole.abandoned();
+    // A run that another workstation's lock stopped stored nothing: the
+    // window stays, for the user to import again.
+    summary.abandoned = closes || whole.closesWindow();
     return landed && !abandoned;
 }
 
