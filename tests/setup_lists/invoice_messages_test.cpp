@@ -268,6 +268,30 @@ TEST_F(InvoiceMessagesTest, CurrentMessageIsKeptPerWorkstationAndSurvivesADelete
     EXPECT_EQ(localOption("InvMsg_ptr"), "0");
 }
 
+// A current message that could not be stored is not shown as current, nor
+// used by the invoices of this run: the window goes back to the stored one.
+TEST_F(InvoiceMessagesTest, ACurrentMessageNotStoredLeavesTheStoredOneCurrent)
+{
+    frmInvMessage w(false);
+    selectName(w, "Spring");
+    click(w, "SSCTool_3");
+    ASSERT_EQ(gInvMsgPtr, spring);
+    gSysDB->execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON LocalOptions "
+                    "BEGIN SELECT RAISE(ABORT, 'the workstation database refused the write'); END");
+    for (const char *button : {"SSCTool_3", "SSCTool_4"}) {
+        SCOPED_TRACE(button);
+        selectName(w, "autumn");
+        prompts.press(ui::Button::Ignore);
+        click(w, button);
+        EXPECT_EQ(prompts.shown().last().title, "Program Error");
+        EXPECT_EQ(gInvMsgPtr, spring);
+        EXPECT_EQ(localOption("InvMsg_ptr"), QString::number(spring));
+        EXPECT_EQ(label(w), "Spring");
+        EXPECT_EQ(shownAsCurrent(w), QStringList{"Spring"});
+    }
+    gSysDB->execute("DROP TRIGGER refuse");
+}
+
 TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
 {
     frmInvMessage w(true);

@@ -425,6 +425,7 @@ void frmInvMessage::SetFavorite(bool on)
     if (!m)
         return;
     qint32 &value = currentValue();
+    const qint32 stored = value;
     if (on) {
         value = m->ptr;
         markRow(m->ptr);
@@ -436,17 +437,27 @@ void frmInvMessage::SetFavorite(bool on)
         markRow(0);
         m_label->setText(QStringLiteral("None"));
     }
-    SaveFavorite();
+    if (SaveFavorite())
+        return;
+    // Not stored: the window and the run go on with the message as stored.
+    value = stored;
+    markRow(stored);
+    m_label->setText(QStringLiteral("None"));
+    for (const InvoiceMessage &row : m_rows)
+        if (row.ptr == stored)
+            m_label->setText(row.name);
 }
 
-void frmInvMessage::SaveFavorite()
+bool frmInvMessage::SaveFavorite()
 {
     if (!gSysDB)
-        return;
+        return false;
     ErrorGuard guard(QStringLiteral("frmInvMessage.SaveFavorite"));
-    guard.step([this] { WriteCurrentMessage(*gSysDB, m_forEmail, currentValue()); });
+    const bool done =
+        guard.step([this] { WriteCurrentMessage(*gSysDB, m_forEmail, currentValue()); }) == ErrorGuard::Outcome::Done;
     if (guard.closesWindow())
         reject();
+    return done;
 }
 
 void frmInvMessage::CreateMessageReport()

@@ -39,7 +39,8 @@ public:
 private:
     void ShowFavorite(qint32 ptr);
     void ConfigureFavoriteGrid();
-    void SaveFavorite();
+    // Stores the current message of the workstation; whether it was stored.
+    bool SaveFavorite();
     void ClearFields();
     void LoadFields();
     void ShowButtons();
