@@ -391,6 +391,10 @@ QList<FieldDef> Database::fields(const QString &table)
     const QString tableSql =
         scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?"), {stored}).toString();
     const bool hasAutoIncrement = tableSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    // Every text field looks for its non-empty check in the table's text:
+    // folded once here, each look is a plain search instead of one that
+    // folds the whole text again for every field.
+    const QString foldedSql = tableSql.toCaseFolded();
     const ResultSet rs =
         select(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {stored});
     QList<FieldDef> out;
@@ -402,8 +406,8 @@ QList<FieldDef> Database::fields(const QString &table)
         if (f.type == JetType::Boolean && f.defaultValue.isValid() && !f.defaultValue.toBool())
             f.defaultValue = QVariant(); // the built-in default of every Yes/No field
         if (f.type == JetType::Text || f.type == JetType::Memo)
-            f.allowZeroLength = !tableSql.contains(quoteIdent(QLatin1String(detail::NonEmptyCheckPrefix) + f.name),
-                                                   Qt::CaseInsensitive);
+            f.allowZeroLength =
+                !foldedSql.contains(quoteIdent(QLatin1String(detail::NonEmptyCheckPrefix) + f.name).toCaseFolded());
         out << f;
     }
     return out;
@@ -573,8 +577,10 @@ bool addFieldIfMissing(Database &db, const QString &table, JetType type, const Q
                        bool autoIncrement)
 {
     const QString stored = requireTable(db, table);
-    for (const FieldDef &f : db.fields(stored))
-        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+    // Only the names are compared: the upgrade asks this for many fields of
+    // the same tables at every start.
+    for (const QVariantList &r : db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {stored}).rows)
+        if (r.value(0).toString().compare(fieldName, Qt::CaseInsensitive) == 0)
             return false;
     FieldDef f;
     f.name = fieldName;
