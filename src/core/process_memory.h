@@ -25,8 +25,8 @@ namespace zt {
 //
 // The first 192 MiB of the heap are taken at once (address space only) and
 // marked for large pages where the system offers them on request: the page
-// cache of a big club (the 64 MB of a connection fills in one pass over the
-// athletes at start-up) then fills two megabytes a time instead of four
+// cache of a big club (the 64 MB of a connection fill in a report or a list
+// that reads much of it) then fills two megabytes a time instead of four
 // kilobytes, about five hundred times fewer page faults. Where the system
 // has no large pages the mark does nothing.
 inline void SetUpProcessHeap()

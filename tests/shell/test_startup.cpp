@@ -282,6 +282,33 @@ TEST_F(StartupTest, UpdateAgesTakesABirthDateThatIsNoDateAsAgeZero)
     EXPECT_EQ(written() - before, 8) << "the row whose age was right stays unwritten";
 }
 
+// A few ages that differ are written athlete by athlete, most of a large
+// club's (the first start after the club came in) in one pass; either way
+// every one is written, and the connection keeps its page cache.
+TEST_F(StartupTest, UpdateAgesWritesEveryDifferingAgeFewOrMany)
+{
+    gDBPath = club;
+    ASSERT_TRUE(OpenLocalDB());
+    const QVariant cacheSize = gDataDB->scalar(QStringLiteral("PRAGMA cache_size"));
+    const auto written = [] { return gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
+    for (const int stale : {40, 5000}) {
+        gDataDB->execute(QStringLiteral("DELETE FROM AthleteZT"));
+        gDataDB->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                        "INSERT INTO AthleteZT (last_name, birth_date, ath_Age) "
+                                        "SELECT 'Stale' || i, '2010-03-01 00:00:00', 13 FROM n"),
+                         {stale});
+        gDataDB->execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date, ath_Age) VALUES (?, ?, ?)"),
+                         {QStringLiteral("Right"), QDate(2000, 1, 1), 24});
+        const int before = written();
+        EXPECT_TRUE(UpdateAges(QDate(2024, 6, 15)));
+        EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM AthleteZT WHERE ath_Age = 14")).toInt(), stale);
+        EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT ath_Age FROM AthleteZT WHERE last_name = 'Right'")).toInt(),
+                  24);
+        EXPECT_EQ(written() - before, stale) << "only the ages that differ are written";
+        EXPECT_EQ(gDataDB->scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
+    }
+}
+
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)
 {
     gDBPath = club;

@@ -44,6 +44,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zt {
 
@@ -267,15 +269,23 @@ void changedAgeFunction(sqlite3_context *context, int, sqlite3_value **args)
 
 } // namespace
 
+namespace {
+
+// The page cache of the walk over the athletes (KiB), and the most ages it
+// finds different that are written athlete by athlete (a day's birthdays
+// are a few hundred in the largest club).
+constexpr int kAgeWalkCacheKiB = 2048;
+constexpr std::size_t kAgesWrittenByNumber = 4096;
+
+} // namespace
+
 bool UpdateAges(const QDate &today)
 {
     if (!gDataDB || gDataDB->isReadOnly())
         return true;
     db::Database &club = *gDataDB;
-    // One pass over the athletes in a single statement: each row is read
-    // once where it lies and only an age that differs is written, so on
-    // most days nothing is, and a day that changes every age rewrites each
-    // page once instead of looking every athlete up again by number.
+    // One pass over the athletes: each row is read once where it lies and
+    // only an age that differs is written, so on most days nothing is.
     sqlite3 *handle = club.handle();
     constexpr const char *kFunction = "zt_changed_age";
     AgeFunctionState state;
@@ -289,8 +299,41 @@ bool UpdateAges(const QDate &today)
         sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
     db::Transaction tx(club);
-    club.execute(QStringLiteral("UPDATE AthleteZT SET ath_Age = zt_changed_age(birth_date, ath_Age) "
-                                "WHERE birth_date IS NOT NULL AND zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
+    // The walk finds the ages that differ and only reads: it runs with a
+    // small page cache, so that the athletes' pages, read one after another,
+    // take the same few pages of memory in turn instead of filling the
+    // connection's cache (fresh memory for every page of a large club).
+    std::vector<std::pair<qint64, int>> changed;
+    {
+        const QString cacheSize = club.scalar(QStringLiteral("PRAGMA cache_size")).toString();
+        club.setPageCache(kAgeWalkCacheKiB);
+        const auto restoreCache = qScopeGuard([&] {
+            try {
+                club.execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+            } catch (const std::exception &) {
+                // The connection keeps the small cache; it reads as before.
+            }
+        });
+        db::Statement walk(club,
+                           QStringLiteral("SELECT ath_no, zt_changed_age(birth_date, ath_Age) FROM AthleteZT "
+                                          "WHERE birth_date IS NOT NULL AND "
+                                          "zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
+        while (walk.next())
+            changed.emplace_back(walk.int64(0), int(walk.int64(1)));
+    }
+    if (changed.size() > kAgesWrittenByNumber) {
+        // Most ages differ (the first start after a club came in): one pass
+        // rewrites each page once instead of looking every athlete up again.
+        club.execute(
+            QStringLiteral("UPDATE AthleteZT SET ath_Age = zt_changed_age(birth_date, ath_Age) "
+                           "WHERE birth_date IS NOT NULL AND zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
+    } else if (!changed.empty()) {
+        db::Statement write(club, QStringLiteral("UPDATE AthleteZT SET ath_Age = ? WHERE ath_no = ?"));
+        for (const auto &[athlete, age] : changed) {
+            write.bind(1, age).bind(2, athlete);
+            write.execute();
+        }
+    }
     tx.commit();
     return true;
 }
