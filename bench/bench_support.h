@@ -23,6 +23,7 @@
 // median wall time in milliseconds, for the programs written before.)
 #include "core/process_memory.h"
 #include "peak_memory.h"
+#include "platform/ui/window_system.h"
 
 #include <QString>
 
@@ -63,6 +64,9 @@ inline const int kRuns = runsOfEnvironment();
 // The benchmark's process sets up its heap as the program does (main()
 // makes the same call first); both sides of a pair run in it.
 inline const bool kHeapAsTheProgramHas = (zt::SetUpProcessHeap(), true);
+// Its windows paint as the program's do (main() makes the same call before
+// the application object connects to a display).
+inline const bool kWindowPaintingAsTheProgramHas = (zt::ui::SetUpWindowPainting(), true);
 
 // The median of the values (the upper one of the middle two for an even
 // count); 0 for none.

@@ -7,6 +7,7 @@
 #include "platform/ui/banded_style.h"
 #include "platform/ui/one_line_boxes.h"
 #include "platform/ui/qt_prompter.h"
+#include "platform/ui/window_system.h"
 #include "shell/ui/background.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 int main(int argc, char **argv)
 {
     zt::SetUpProcessHeap();
+    zt::ui::SetUpWindowPainting();
     // No OpenGL is set up here: the web browser sets up what it shares with
     // the window system on its first opening (web_browser_command.cpp).
     QApplication app(argc, argv);
