@@ -318,7 +318,9 @@ bool UpdateAges(const QDate &today)
                            QStringLiteral("SELECT ath_no, zt_changed_age(birth_date, ath_Age) FROM AthleteZT "
                                           "WHERE birth_date IS NOT NULL AND "
                                           "zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
-        while (walk.next())
+        // Once more ages differ than are written one by one, the walk stops:
+        // the pass below reads the rest.
+        while (changed.size() <= kAgesWrittenByNumber && walk.next())
             changed.emplace_back(walk.int64(0), int(walk.int64(1)));
     }
     if (changed.size() > kAgesWrittenByNumber) {
