@@ -91,6 +91,7 @@ struct FollowUp
 const FollowUp kFollowUps[] = {
     {"BillingByAccount", "frmQuickBillChargeList", "cmdPost_0", nullptr},
     {"CloseOut", nullptr, nullptr, "The close-out was not done: nothing was moved to history."},
+    {"RegistrationStatusUpdate", nullptr, nullptr, "The changes have not been made.\n\nNo athlete was changed."},
 };
 
 const FollowUp *followUpOf(const RecordWindow &rw)
@@ -99,6 +100,17 @@ const FollowUp *followUpOf(const RecordWindow &rw)
         if (QLatin1String(f.name) == QLatin1String(rw.name))
             return &f;
     return nullptr;
+}
+
+// A click on the mark of the named option button (its middle may lie beyond
+// its caption, where a click does nothing).
+void clickOption(QWidget &w, const char *name)
+{
+    if (QAbstractButton *b = buttonIn(w, name)) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->height() / 2, b->height() / 2));
+        settle();
+        EXPECT_TRUE(b->isChecked()) << name;
+    }
 }
 
 // A mail server that takes every message.
@@ -433,6 +445,32 @@ const std::vector<RecordWindow> &busyCommands()
          [](QWidget &) {},
          {"OKButton"},
          {},
+         {}},
+        // Global change: every account of the window's facility inactivated.
+        {"GlobalChange",
+         "frmFamGlobal",
+         "account",
+         {"UPDATE Family SET is_inactive = 0, facility_abbr = 'B'"},
+         [](QWidget &w) { clickOption(w, "optList_1"); },
+         {},
+         [](QWidget &) {},
+         {"cmdPrint_0"},
+         {{"SELECT COUNT(*) FROM Family WHERE is_inactive <> 0", 3}},
+         {}},
+        // The registration status update: every new athlete of the window's
+        // facility renewed.
+        {"RegistrationStatusUpdate",
+         "frmRegStatusUpdate",
+         "athlete",
+         {"UPDATE AthleteZT SET NRCDX_status = 'N', facility_abbr = 'B'"},
+         [](QWidget &w) {
+             clickOption(w, "SSOFrom_1");
+             clickOption(w, "SSOTo_2");
+         },
+         {},
+         [](QWidget &) {},
+         {"cmdUpdate_0"},
+         {{"SELECT COUNT(*) FROM AthleteZT WHERE NRCDX_status = 'R'", 3}},
          {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",

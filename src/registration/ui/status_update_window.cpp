@@ -178,11 +178,11 @@ void frmRegStatusUpdate::UpdateRegStatus()
     ErrorGuard guard(kForm + QStringLiteral(".UpdateRegStatus"));
     int changed = 0;
     const ErrorGuard::Outcome outcome = guard.step([&] { changed = registration::ApplyStatusUpdate(*gDataDB, r); });
-    if (outcome == ErrorGuard::Outcome::Abandoned) {
+    if (guard.closesWindow()) {
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    if (outcome == ErrorGuard::Outcome::Skipped) {
+    if (outcome != ErrorGuard::Outcome::Done) {
         // The statement failed as a whole: no athlete was changed.
         ui::msgBox(QStringLiteral("The changes have not been made.\n\nNo athlete was changed."));
         return;
