@@ -263,7 +263,11 @@ namespace {
 // the entry fee import open from File > Import through a file dialog and the
 // file's own dialogs. The account import's batch commit kept waiting by a
 // read is checked with two connections by ImportTest; the entry fee posting
-// is one transaction run as a handler, which Retry runs again whole.
+// is one transaction run as a handler, which Retry runs again whole. The
+// checkbook's automatic deposit is left out too: it posts only a day's
+// payments sorted into deposit categories, which this club has none of; its
+// posting is one transaction in a guarded step, as the checkbook's other
+// writes that are rows here.
 const std::vector<RecordWindow> &busyCommands()
 {
     static const std::vector<RecordWindow> commands = {
@@ -471,6 +475,18 @@ const std::vector<RecordWindow> &busyCommands()
          [](QWidget &) {},
          {"cmdUpdate_0"},
          {{"SELECT COUNT(*) FROM AthleteZT WHERE NRCDX_status = 'R'", 3}},
+         {}},
+        // Paper invoices of a ticked account: the statement shown, the
+        // account's invoice date is stamped.
+        {"InvoicesCreateReport",
+         "frmRptInvoices",
+         "account",
+         {"UPDATE Family SET facility_abbr = 'B', invoice_date = NULL WHERE acct_no = 101"},
+         [](QWidget &w) { clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1); },
+         {},
+         [](QWidget &) {},
+         {"cmdPrint_0"},
+         {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
          {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",
