@@ -109,6 +109,14 @@ void SetClearedStat(db::Database &club, const GridArray &rec, int row, const QSt
                  {mark, rec.value(row, RecKey).toString().toLongLong()});
 }
 
+void StoreClickedMarks(db::Database &club, const GridArray &rec, int first, int last)
+{
+    db::Transaction tx(club);
+    for (int r = first; r <= last; ++r)
+        SetClearedStat(club, rec, r, QStringLiteral("*"));
+    tx.commit();
+}
+
 QString notBalancedMessage()
 {
     return QStringLiteral(

@@ -53,6 +53,9 @@ ReconcileTotals CalcReconcileTotals(GridArray &rec, Money bankBegin, Money bankE
 // Writes row's mark: `status` when the row is ticked, " " when it is not;
 // nothing when its transaction is gone.
 void SetClearedStat(db::Database &club, const GridArray &rec, int row, const QString &status);
+// Writes the "*" mark of rows `first` to `last` as SetClearedStat does, in
+// one transaction: all of them or none.
+void StoreClickedMarks(db::Database &club, const GridArray &rec, int first, int last);
 
 // The message shown when the difference is not zero.
 QString notBalancedMessage();

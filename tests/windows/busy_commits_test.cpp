@@ -41,30 +41,24 @@ bool isBusyBox(const QString &text)
 class BusyAnswers final : public ui::Prompter
 {
 public:
+    BusyAnswers() { going.agree = true; }
     ui::Button message(const ui::MessageRequest &request) override
     {
+        if (!isBusyBox(request.text))
+            return going.message(request);
         asked << request.text;
-        if (isBusyBox(request.text)) {
-            if (++busyBoxes == 1 && whileShown)
-                whileShown();
-            return answer;
-        }
-        for (ui::Button b : {ui::Button::Yes, ui::Button::Ok})
-            if (ui::offers(request.buttons, b))
-                return b;
-        return ui::buttonsOf(request.buttons).value(0);
+        if (++busyBoxes == 1 && whileShown)
+            whileShown();
+        return answer;
     }
-    std::optional<QString> input(const ui::InputRequest &request) override
-    {
-        asked << request.prompt;
-        return std::nullopt;
-    }
-    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
-    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
+    std::optional<QString> input(const ui::InputRequest &request) override { return going.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return going.file(request); }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return going.folder(request); }
 
     ui::Button answer = ui::Button::Retry;
     std::function<void()> whileShown;
-    QStringList asked;
+    LookingPrompter going;
+    QStringList &asked = going.asked; // every box and prompt, in order
     int busyBoxes = 0;
 };
 
@@ -258,6 +252,36 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
 
 namespace {
 
+// The Invoices window's e-mail run to a ticked account: its message goes,
+// and the account's invoice date is stamped; with numbered invoices the
+// number is taken as the message goes.
+RecordWindow emailRun(const char *name, bool numbered)
+{
+    return {name,
+            "frmRptInvoices",
+            "account",
+            {numbered ? "UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
+                        "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0, show_invoicenumber = 1, "
+                        "invoice_number = 500"
+                      : "UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
+                        "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0",
+             "DELETE FROM InvoiceEmailMsg",
+             "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) VALUES ('October statement', 'Dear families,')",
+             "UPDATE Family SET facility_abbr = 'B', primary_email = 'chris@family.example', invoice_date = NULL "
+             "WHERE acct_no = 101"},
+            [](QWidget &w) {
+                gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
+                clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
+            },
+            {},
+            [](QWidget &) {},
+            {"cmdPrint_3"},
+            numbered ? std::vector<Stored>{{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1},
+                                           {"SELECT invoice_number FROM OPTIONS", 501}}
+                     : std::vector<Stored>{{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
+            {}};
+}
+
 // Commands that store at a click of their own, beside the table's windows.
 // Left out, as they are no windows of the catalog: the account import and
 // the entry fee import open from File > Import through a file dialog and the
@@ -397,48 +421,8 @@ const std::vector<RecordWindow> &busyCommands()
          {},
          {{"SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Harbour Hardware'", 0}},
          {}},
-        // The Invoices window's e-mail run to a ticked account: its message
-        // goes, and the account's invoice date is stamped.
-        {"EmailRun",
-         "frmRptInvoices",
-         "account",
-         {"UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
-          "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0",
-          "DELETE FROM InvoiceEmailMsg",
-          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) VALUES ('October statement', 'Dear families,')",
-          "UPDATE Family SET facility_abbr = 'B', primary_email = 'chris@family.example', invoice_date = NULL "
-          "WHERE acct_no = 101"},
-         [](QWidget &w) {
-             gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
-             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
-         },
-         {},
-         [](QWidget &) {},
-         {"cmdPrint_3"},
-         {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
-         {}},
-        // The same with numbered invoices: the number is taken as the
-        // message goes.
-        {"EmailRunNumbered",
-         "frmRptInvoices",
-         "account",
-         {"UPDATE OPTIONS SET invoice_smtpserver = '127.0.0.1', invoice_emailport = '2525', "
-          "invoice_email = 'treasurer@club.example', invoice_emaillogin = 0, show_invoicenumber = 1, "
-          "invoice_number = 500",
-          "DELETE FROM InvoiceEmailMsg",
-          "INSERT INTO InvoiceEmailMsg (msg_name, msgline_1) VALUES ('October statement', 'Dear families,')",
-          "UPDATE Family SET facility_abbr = 'B', primary_email = 'chris@family.example', invoice_date = NULL "
-          "WHERE acct_no = 101"},
-         [](QWidget &w) {
-             gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
-             clickCell(w, "TDBGridFamily", QStringLiteral("101"), 1);
-         },
-         {},
-         [](QWidget &) {},
-         {"cmdPrint_3"},
-         {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1},
-          {"SELECT invoice_number FROM OPTIONS", 501}},
-         {}},
+        emailRun("EmailRun", false),
+        emailRun("EmailRunNumbered", true),
         // The online registrants' import, from the sample registrants.
         {"OnlineImport",
          "frmOnlineRegistrationActive.registrants",

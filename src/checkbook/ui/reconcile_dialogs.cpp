@@ -8,7 +8,6 @@
 #include "platform/array/xarray_sort.h"
 #include "platform/db/row_image.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
@@ -205,14 +204,10 @@ void frmChkReconcileList::clickRow(int row, bool shift)
     // the marks as stored.
     ErrorGuard guard(QStringLiteral("frmChkReconcileList.SetClearedStat"));
     const auto stored = guard.step([&] {
-        db::Transaction tx(m_club);
-        if (shift) {
-            for (int r = 1; r <= m_rec.rowUpper(); ++r)
-                SetClearedStat(m_club, m_rec, r, QStringLiteral("*"));
-        } else {
-            SetClearedStat(m_club, m_rec, row, QStringLiteral("*"));
-        }
-        tx.commit();
+        if (shift)
+            StoreClickedMarks(m_club, m_rec, 1, m_rec.rowUpper());
+        else
+            StoreClickedMarks(m_club, m_rec, row, row);
     });
     if (stored != ErrorGuard::Outcome::Done) {
         m_rec = shown;

@@ -70,6 +70,11 @@ QString describe(int number, const QString &engineMessage)
     }
 }
 
+DbError lockedNothingSaved()
+{
+    return DbError(dberr::Locked, describe(dberr::Locked, QString()) + QStringLiteral(" Nothing was saved."));
+}
+
 void throwError(sqlite3 *db, int rc, const QString &context)
 {
     const int code = db ? sqlite3_extended_errcode(db) : rc;

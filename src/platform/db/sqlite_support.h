@@ -50,5 +50,8 @@ private:
 
 // The description the user sees for a few numbers whose own wording the program keeps.
 QString describe(int number, const QString &engineMessage);
+// The error of a write that another connection's lock kept from landing and
+// that was rolled back whole.
+DbError lockedNothingSaved();
 
 } // namespace zt::db::detail

@@ -371,8 +371,7 @@ int Statement::execute()
         // A write of its own, outside a transaction, that another
         // workstation's lock kept from landing was rolled back whole.
         if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(d->stmt) && sqlite3_get_autocommit(d->db))
-            throw DbError(dberr::Locked,
-                          detail::describe(dberr::Locked, QString()) + QStringLiteral(" Nothing was saved."));
+            throw detail::lockedNothingSaved();
         d->fail(rc);
     }
     const int changed = sqlite3_changes(d->db);

@@ -53,8 +53,7 @@ void landWrite(Database &database, const QByteArray &sql)
             if (!waited.isValid())
                 waited.start();
             if (!database.pauseForLock(step))
-                throw DbError(dberr::Locked,
-                              detail::describe(dberr::Locked, QString()) + QStringLiteral(" Nothing was saved."));
+                throw detail::lockedNothingSaved();
             if (commitWaitListener())
                 commitWaitListener()(waited.elapsed());
         }
