@@ -57,6 +57,16 @@ const QVariant *valueOf(const FieldList &fields, const QString &field)
     return nullptr;
 }
 
+// The stored values of `fields` in the table's first row.
+ResultSet storedFirstRow(Database &database, const QString &table, const QStringList &fields)
+{
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << quoteIdent(field);
+    return database.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                               .arg(columns.join(QStringLiteral(", ")), quoteIdent(table), FirstRowCondition(table)));
+}
+
 // Null, blank text or no date.
 bool isEmptyValue(const QVariant &value)
 {
@@ -85,12 +95,7 @@ FieldList KeepStoredOverProposals(Database &database, const QString &table, cons
     }
     if (proposals.isEmpty())
         return edited;
-    QStringList columns;
-    for (const QString &field : proposals)
-        columns << quoteIdent(field);
-    const ResultSet rs =
-        database.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoteIdent(table), FirstRowCondition(table)));
+    const ResultSet rs = storedFirstRow(database, table, proposals);
     for (const auto &[field, value] : edited) {
         const qsizetype at = proposals.indexOf(field);
         if (at >= 0 && !rs.isEmpty() && !isEmptyValue(rs.rows.first().at(at)))
@@ -103,14 +108,12 @@ FieldList KeepStoredOverProposals(Database &database, const QString &table, cons
 FieldList LoadedCopy(Database &database, const QString &table, const FieldList &shown)
 {
     FieldList loaded = shown;
-    QStringList columns;
+    QStringList fields;
     for (const auto &field : shown)
-        columns << quoteIdent(field.first);
-    if (columns.isEmpty())
+        fields << field.first;
+    if (fields.isEmpty())
         return loaded;
-    const ResultSet rs =
-        database.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(columns.join(QStringLiteral(", ")), quoteIdent(table), FirstRowCondition(table)));
+    const ResultSet rs = storedFirstRow(database, table, fields);
     if (rs.isEmpty())
         return loaded;
     for (int i = 0; i < loaded.size(); ++i)
