@@ -6,7 +6,9 @@
 // nothing is lent, passing costs one atomic read. The owner may cut the
 // worker's waits for another connection's lock short (its window closes):
 // the worker's statement then fails at once as if the busy time-out had passed.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -58,7 +60,39 @@ public:
             waitForReturn();
     }
 
+    // How long a wait for another connection's lock lasts at most.
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs.store(std::max(0, milliseconds)); }
+    int busyTimeout() const { return m_busyTimeoutMs.load(); }
+
+    // Sleeps pause number `step` (from 0) of a wait for another connection's
+    // lock: short sleeps, as the engine's own handler takes them, cut to what
+    // is left of the busy time-out. False, without sleeping, when nothing is
+    // left of it or the owner has cut this worker's waits short.
+    bool pause(int step) const
+    {
+        if (waitsCut())
+            return false;
+        const int timeout = busyTimeout();
+        int waited = 0;
+        for (int i = 0; i < step && waited < timeout; ++i)
+            waited += pauseLength(i);
+        const int delay = std::min(pauseLength(step), timeout - waited);
+        if (delay <= 0)
+            return false;
+        m_lockPauses.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        return true;
+    }
+    // How many pauses have been slept.
+    long long lockPauses() const { return m_lockPauses.load(); }
+
 private:
+    static int pauseLength(int step)
+    {
+        static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
+        return delays[std::min<int>(step, int(std::size(delays)) - 1)];
+    }
+
     void waitForReturn() const
     {
         std::unique_lock lock(m_mutex);
@@ -72,6 +106,8 @@ private:
     std::atomic<bool> m_lent{false};
     std::atomic<bool> m_cutWaits{false};
     std::thread::id m_owner;
+    std::atomic<int> m_busyTimeoutMs{5000}; // the club's default busy time-out
+    mutable std::atomic<long long> m_lockPauses{0};
 };
 
 } // namespace zt::db::detail

@@ -22,7 +22,6 @@ namespace zt::db {
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 constexpr int StatementCacheLimit = 64;
 
 QString lockPathFor(const QString &path)
@@ -89,8 +88,6 @@ struct Database::Impl
     OpenMode mode = OpenMode::Exclusive;
     bool readOnly = false;
     bool lookOnly = false; // inspect(): a busy file is not waited for
-    int busyTimeoutMs = BusyTimeoutMs;
-    std::atomic<qint64> lockPauses{0};
     QHash<QString, std::shared_ptr<Statement>> cache;
     // Shared with the workers it is lent to: a worker still giving the
     // connection back may outlive the connection itself.
@@ -118,29 +115,7 @@ struct Database::Impl
         return d->pause(count) ? 1 : 0;
     }
 
-    static int pauseLength(int step)
-    {
-        static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
-        return delays[std::min<int>(step, int(std::size(delays)) - 1)];
-    }
-
-    // Sleeps pause number `step` (from 0) of a wait, cut to what is left of
-    // the busy time-out; false, without sleeping, when nothing is left of it
-    // or the owner has cut this worker's waits short.
-    bool pause(int step)
-    {
-        if (gate->waitsCut())
-            return false;
-        int waited = 0;
-        for (int i = 0; i < step && waited < busyTimeoutMs; ++i)
-            waited += pauseLength(i);
-        const int delay = std::min(pauseLength(step), busyTimeoutMs - waited);
-        if (delay <= 0)
-            return false;
-        ++lockPauses;
-        sqlite3_sleep(delay);
-        return true;
-    }
+    bool pause(int step) { return gate->pause(step); }
 
     void closeAll() noexcept
     {
@@ -189,7 +164,8 @@ struct Database::Impl
         }
         sqlite3_extended_result_codes(db, 1);
         detail::refuseQuotedStrings(db);
-        busyTimeoutMs = lookOnly ? 0 : busyTimeoutMs;
+        if (lookOnly)
+            gate->setBusyTimeout(0);
         sqlite3_busy_handler(db, &Impl::busyWait, this);
         try {
             // Reading the schema is the first touch of the file's contents:
@@ -415,7 +391,7 @@ void Database::executeScript(const QString &sql)
 void Database::setBusyTimeout(int milliseconds)
 {
     d->gate->pass();
-    d->busyTimeoutMs = std::max(0, milliseconds);
+    d->gate->setBusyTimeout(milliseconds);
 }
 
 bool Database::pauseForLock(int step)
@@ -425,7 +401,7 @@ bool Database::pauseForLock(int step)
 
 qint64 Database::lockPauses() const
 {
-    return d->lockPauses.load();
+    return d->gate->lockPauses();
 }
 
 void Database::setPageCache(int kibibytes)

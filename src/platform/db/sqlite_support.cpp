@@ -2,6 +2,9 @@
 
 #include "platform/db/beside_files.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -70,9 +73,45 @@ QString describe(int number, const QString &engineMessage)
     }
 }
 
-DbError lockedNothingSaved()
+DbError lockedError(LockedWork work)
 {
-    return DbError(dberr::Locked, describe(dberr::Locked, QString()) + QStringLiteral(" Nothing was saved."));
+    return DbError(dberr::Locked,
+                   describe(dberr::Locked, QString())
+                       + (work == LockedWork::Save ? QStringLiteral(" Nothing was saved.")
+                                                   : QStringLiteral(" The list could not be read.")));
+}
+
+bool canReadNow(sqlite3 *db)
+{
+    // The engine's busy wait is not taken while the probe runs.
+    const CommitInProgress noWait(db);
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+int waitOutLocks(sqlite3 *db, const std::function<bool(int)> &pause, const std::function<int()> &attempt)
+{
+    QElapsedTimer waited;
+    const auto waitOver = qScopeGuard([&waited] {
+        if (waited.isValid())
+            tellLockWait(-1);
+    });
+    for (int step = 0;; ++step) {
+        const int rc = [&] {
+            const CommitInProgress ownWait(db);
+            return attempt();
+        }();
+        if ((rc & 0xff) != SQLITE_BUSY || !sqlite3_get_autocommit(db))
+            return rc;
+        if (!waited.isValid())
+            waited.start();
+        if (!pause(step))
+            return rc;
+        tellLockWait(waited.elapsed());
+    }
 }
 
 void throwError(sqlite3 *db, int rc, const QString &context)

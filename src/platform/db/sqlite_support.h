@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace zt::db::detail {
@@ -32,7 +34,9 @@ void exec(sqlite3 *db, const QString &sql);
 
 // Marks, on the thread that runs it, the COMMIT of connection `db` for its
 // life: the connection's busy wait leaves the commit's wait for the readers
-// to the commit itself (see Transaction). The engine counts a connection
+// to the commit itself (see Transaction). A statement outside a transaction
+// is marked the same way while it waits between tries of its own
+// (waitOutLocks). The engine counts a connection
 // that is committing as out of its transaction, so the busy wait cannot
 // tell a commit by the connection's state alone.
 class CommitInProgress
@@ -50,8 +54,29 @@ private:
 
 // The description the user sees for a few numbers whose own wording the program keeps.
 QString describe(int number, const QString &engineMessage);
-// The error of a write that another connection's lock kept from landing and
-// that was rolled back whole.
-DbError lockedNothingSaved();
+// What a statement that another connection's lock kept out was doing.
+enum class LockedWork {
+    Save, // a write: it was rolled back whole
+    Read, // a read: it read nothing
+};
+// The one error of a statement that another connection's lock kept out
+// (3218): a write's description says that nothing was saved, a read's that
+// the list could not be read.
+DbError lockedError(LockedWork work);
+// Whether connection `db`, in no transaction, can take a read lock at once:
+// no other connection holds a lock that keeps readers out. Waits for nothing.
+bool canReadNow(sqlite3 *db);
+
+// Runs `attempt`, one try of a statement of connection `db` in no
+// transaction (it returns the engine's result code and leaves the statement
+// ready to be tried again when that is busy), with the connection's busy wait
+// taken here between tries instead of inside the engine: `pause` sleeps
+// pause number n of the busy time-out (false once it is used up), and each
+// is told to the lock wait listener (see transaction.h), so that the program
+// shows that it waits. Returns the last try's code: busy when the wait was
+// given up.
+int waitOutLocks(sqlite3 *db, const std::function<bool(int)> &pause, const std::function<int()> &attempt);
+// Tells the lock wait listener how long a wait has lasted (-1: it is over).
+void tellLockWait(qint64 waitedMs);
 
 } // namespace zt::db::detail

@@ -356,22 +356,40 @@ void Statement::clearBindings()
     d->texts.clear();
 }
 
+namespace {
+// One step; a busy step is reset, ready to be tried again.
+int stepOnce(sqlite3_stmt *stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if ((rc & 0xff) == SQLITE_BUSY)
+        sqlite3_reset(stmt);
+    return rc;
+}
+} // namespace
+
 int Statement::execute()
 {
     d->gate->pass();
     if (d->onRow)
         reset();
-    const int rc = sqlite3_step(d->stmt);
+    const bool ownWrite = sqlite3_get_autocommit(d->db);
+    const int rc = ownWrite ? detail::waitOutLocks(
+                       d->db, [this](int step) { return d->gate->pause(step); }, [this] { return stepOnce(d->stmt); })
+                            : sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW) {
         sqlite3_reset(d->stmt);
         throw DbError(dberr::ReturnsRows, QStringLiteral("The statement returns rows: %1").arg(d->sql));
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(d->stmt);
-        // A write of its own, outside a transaction, that another
-        // workstation's lock kept from landing was rolled back whole.
-        if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(d->stmt) && sqlite3_get_autocommit(d->db))
-            throw detail::lockedNothingSaved();
+        // A statement of its own, outside a transaction, that another
+        // workstation's lock kept out was rolled back whole: a write that
+        // got as far as reading saved nothing; one kept from reading too,
+        // or a read, read nothing.
+        if ((rc & 0xff) == SQLITE_BUSY && ownWrite && sqlite3_get_autocommit(d->db))
+            throw detail::lockedError(!sqlite3_stmt_readonly(d->stmt) && detail::canReadNow(d->db)
+                                          ? detail::LockedWork::Save
+                                          : detail::LockedWork::Read);
         d->fail(rc);
     }
     const int changed = sqlite3_changes(d->db);
@@ -382,15 +400,25 @@ int Statement::execute()
 bool Statement::next()
 {
     d->gate->pass();
-    const int rc = sqlite3_step(d->stmt);
+    // The first step of a read outside a transaction takes the read lock:
+    // its wait for another workstation's lock shows as a commit's does.
+    const bool firstOwnStep = !sqlite3_stmt_busy(d->stmt) && sqlite3_get_autocommit(d->db);
+    const int rc = firstOwnStep ? detail::waitOutLocks(
+                       d->db, [this](int step) { return d->gate->pause(step); }, [this] { return stepOnce(d->stmt); })
+                                : sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW) {
         d->onRow = true;
         return true;
     }
     d->onRow = false;
     sqlite3_reset(d->stmt);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (firstOwnStep && (rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(d->db))
+            throw detail::lockedError(sqlite3_stmt_readonly(d->stmt) || !detail::canReadNow(d->db)
+                                          ? detail::LockedWork::Read
+                                          : detail::LockedWork::Save);
         d->fail(rc);
+    }
     return false;
 }
 

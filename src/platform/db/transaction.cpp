@@ -36,8 +36,8 @@ void landWrite(Database &database, const QByteArray &sql)
     sqlite3 *const db = database.handle();
     QElapsedTimer waited;
     const auto waitOver = qScopeGuard([&waited] {
-        if (waited.isValid() && commitWaitListener())
-            commitWaitListener()(-1);
+        if (waited.isValid())
+            detail::tellLockWait(-1);
     });
     try {
         for (int step = 0;; ++step) {
@@ -53,9 +53,8 @@ void landWrite(Database &database, const QByteArray &sql)
             if (!waited.isValid())
                 waited.start();
             if (!database.pauseForLock(step))
-                throw detail::lockedNothingSaved();
-            if (commitWaitListener())
-                commitWaitListener()(waited.elapsed());
+                throw detail::lockedError(detail::LockedWork::Save);
+            detail::tellLockWait(waited.elapsed());
         }
     } catch (...) {
         if (!sqlite3_get_autocommit(db))
@@ -70,6 +69,14 @@ void setCommitWaitListener(CommitWaitListener listener)
     commitWaitListener() = std::move(listener);
 }
 
+// The listener is told in the same way of the wait of a statement outside a
+// transaction and of a transaction's beginning (see detail::waitOutLocks).
+void detail::tellLockWait(qint64 waitedMs)
+{
+    if (commitWaitListener())
+        commitWaitListener()(waitedMs);
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
     if (m_db.inTransaction()) {
@@ -80,7 +87,14 @@ Transaction::Transaction(Database &db) : m_db(db)
         m_savepoint = QStringLiteral("zt_tx");
         m_db.execute(QStringLiteral("SAVEPOINT zt_tx"));
     } else {
-        detail::exec(m_db.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+        // Another workstation writing keeps the write lock from us: the
+        // wait shows as a commit's does.
+        sqlite3 *const handle = m_db.handle();
+        const int rc = detail::waitOutLocks(
+            handle, [this](int step) { return m_db.pauseForLock(step); },
+            [handle] { return sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+        if (rc != SQLITE_OK)
+            detail::throwError(handle, rc);
     }
     m_active = true;
 }

@@ -506,6 +506,71 @@ TEST(DatabaseTransactions, AWriteOfItsOwnKeptWaitingByAReadSaysNothingWasSaved)
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
 }
 
+// A statement of its own kept out by another workstation: its wait is told
+// to the wait listener as a commit's is (the window shows the wait strip),
+// and its error says what was not done. A write kept from writing saved
+// nothing; a read, or a write kept from even reading (the club held
+// exclusively), could not read the list: it never claims a save.
+TEST(DatabaseTransactions, AStatementKeptOutShowsItsWaitAndSaysWhatWasNotDone)
+{
+    struct Case
+    {
+        const char *name;
+        const char *held; // what the other workstation holds
+        const char *sql;
+        bool write;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"write under the write lock", "BEGIN IMMEDIATE", "UPDATE Family SET last_name = 'Mine'", true,
+         "Nothing was saved."},
+        {"write under the exclusive lock", "BEGIN EXCLUSIVE", "UPDATE Family SET last_name = 'Mine'", true,
+         "The list could not be read."},
+        {"read under the exclusive lock", "BEGIN EXCLUSIVE", "SELECT last_name FROM Family", false,
+         "The list could not be read."},
+        {"a transaction's beginning under the write lock", "BEGIN IMMEDIATE", "", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::TempDir dir;
+        const QString path = makeDb(dir);
+        Database mine(path, OpenMode::Shared);
+        Database other(path, OpenMode::Shared);
+        mine.execute("INSERT INTO Family(last_name) VALUES ('Kept')");
+        mine.setBusyTimeout(80);
+        other.execute(c.held);
+        if (QByteArray(c.held) == "BEGIN EXCLUSIVE")
+            other.execute("INSERT INTO Family(last_name) VALUES ('Other')");
+        QList<qint64> told;
+        setCommitWaitListener([&](qint64 waited) { told << waited; });
+        int error = 0;
+        QString description;
+        try {
+            if (!*c.sql) {
+                Transaction tx(mine);
+            } else if (c.write) {
+                mine.execute(c.sql);
+            } else {
+                (void)mine.select(c.sql);
+            }
+        } catch (const DbError &e) {
+            error = e.number();
+            description = e.description();
+        }
+        setCommitWaitListener({});
+        EXPECT_EQ(error, dberr::Locked);
+        EXPECT_FALSE(mine.inTransaction());
+        ASSERT_GE(told.size(), 2) << "the wait is shown";
+        EXPECT_GT(told.at(told.size() - 2), 0);
+        EXPECT_EQ(told.last(), -1);
+        if (*c.said) {
+            EXPECT_TRUE(description.endsWith(c.said)) << description.toStdString();
+        }
+        other.execute("ROLLBACK");
+        EXPECT_EQ(mine.scalar("SELECT count(*) FROM Family WHERE last_name = 'Kept'").toInt(), 1);
+    }
+}
+
 // A transaction larger than its page cache while another connection reads:
 // the pages it would spill stay in memory instead of each waiting for the
 // read to end, and only its commit waits.
