@@ -2,15 +2,15 @@
 #include "app/program_wiring.h"
 #include "app/ready_report.h"
 #include "app/web_browser_command.h"
+#include "core/event_loop_errors.h"
 #include "core/process_memory.h"
 #include "core/program_folder.h"
 #include "platform/ui/banded_style.h"
+#include "platform/ui/guarded_application.h"
 #include "platform/ui/one_line_boxes.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/ui/window_system.h"
 #include "shell/ui/background.h"
-
-#include <QApplication>
 
 #include <exception>
 #include <memory>
@@ -21,7 +21,9 @@ int main(int argc, char **argv)
     zt::ui::SetUpWindowPainting();
     // No OpenGL is set up here: the web browser sets up what it shares with
     // the window system on its first opening (web_browser_command.cpp).
-    QApplication app(argc, argv);
+    // An error that reaches the event loop is reported in the error box
+    // and the program carries on.
+    zt::ui::GuardedApplication app(argc, argv, &zt::ReportEscapedError);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
     zt::ui::UseProgramStyle();

@@ -6,9 +6,13 @@
 #include "core/state_reset.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "support/escaped_errors.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -133,11 +137,119 @@ TEST_F(ErrorGuardTest, EndlessRetryGivesUpAndAbandons)
     proc.failures = 1000;
     for (int i = 0; i < ErrorGuard::kMaxRetries; ++i)
         script.press(Button::Retry);
+    script.press(Button::Ok); // told that the work was given up
     EXPECT_FALSE(proc.run());
     EXPECT_EQ(proc.middleRuns, ErrorGuard::kMaxRetries + 1);
-    EXPECT_EQ(script.shown().size(), ErrorGuard::kMaxRetries);
     EXPECT_EQ(logRecords(), ErrorGuard::kMaxRetries + 1) << "the last failure is logged too";
     EXPECT_EQ(proc.done, (QStringList{"first"}));
+}
+
+// After the last Retry the procedure gives up, and says so once: a step
+// stopped by another workstation's lock saved nothing; any other step's
+// work was given up.
+TEST_F(ErrorGuardTest, GivingUpAfterTheLastRetryTellsTheUserOnce)
+{
+    struct Case
+    {
+        const char *name;
+        int number;
+        const char *told;
+    };
+    for (const Case &c : {Case{"lock", db::dberr::Locked, "Nothing was saved."},
+                          Case{"other", 53, "The work was given up after 6 tries."}}) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedPrompter boxes;
+        ui::ScopedPrompter shownHere{boxes};
+        ThreeSteps proc;
+        proc.number = c.number;
+        proc.failures = 1000;
+        for (int i = 0; i < ErrorGuard::kMaxRetries; ++i)
+            boxes.press(Button::Retry);
+        boxes.press(Button::Ok);
+        EXPECT_FALSE(proc.run());
+        ASSERT_EQ(boxes.shown().size(), ErrorGuard::kMaxRetries + 1);
+        const auto &last = boxes.shown().last();
+        EXPECT_EQ(last.buttons, Buttons::Ok);
+        EXPECT_TRUE(last.text.startsWith(QStringLiteral("basTest.ThreeSteps: middle failed")))
+            << last.text.toStdString();
+        EXPECT_TRUE(last.text.endsWith(QLatin1String(c.told))) << last.text.toStdString();
+    }
+    // A handler stopped by a lock, retried past the bound, says it once too.
+    ui::ScriptedPrompter boxes;
+    ui::ScopedPrompter shownHere{boxes};
+    for (int i = 0; i <= ErrorGuard::kMaxRetries; ++i)
+        boxes.press(Button::Retry);
+    boxes.press(Button::Ok);
+    int runs = 0;
+    EXPECT_FALSE(RunHandler(QStringLiteral("frmCodes.cmdOK_Click"), [&] {
+        ++runs;
+        throw db::DbError(db::dberr::Locked, QStringLiteral("Could not update; currently locked by another user."));
+    }));
+    EXPECT_EQ(runs, ErrorGuard::kMaxRetries + 1);
+    ASSERT_EQ(boxes.shown().size(), ErrorGuard::kMaxRetries + 2);
+    EXPECT_TRUE(boxes.shown().last().text.endsWith(QLatin1String("Nothing was saved.")))
+        << boxes.shown().last().text.toStdString();
+}
+
+// A widget whose event handler throws: the error that reaches the event
+// loop is shown once in the error box under the window's and the widget's
+// names, and the program carries on. Retry delivers an event stopped by
+// another workstation's lock again; any other error is not delivered again.
+TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarriesOn)
+{
+    class Throwing : public QWidget
+    {
+    public:
+        using QWidget::QWidget;
+        int failures = 0;
+        int number = 0;
+        int delivered = 0;
+
+    protected:
+        bool event(QEvent *e) override
+        {
+            if (e->type() != QEvent::User)
+                return QWidget::event(e);
+            ++delivered;
+            if (failures-- > 0)
+                throw db::DbError(number, QStringLiteral("Could not update; currently locked by another user."));
+            return true;
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        int number;
+        Button answer;
+        int deliveries;
+    };
+    const test::EscapedErrorsExpected provoked;
+    for (const Case &c :
+         {Case{"lock, Retry", db::dberr::Locked, Button::Retry, 2},
+          Case{"lock, Ignore", db::dberr::Locked, Button::Ignore, 1}, Case{"other, Retry", 3022, Button::Retry, 1}}) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedPrompter boxes;
+        ui::ScopedPrompter shownHere{boxes};
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmTest"));
+        auto *box = new Throwing(&window);
+        box->setObjectName(QStringLiteral("txtName"));
+        box->number = c.number;
+        box->failures = 1;
+        boxes.press(c.answer);
+        // Through the event loop, as a click or a key reaches a handler.
+        QCoreApplication::postEvent(box, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->delivered, c.deliveries);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown().at(0).text.contains(QStringLiteral("Error Source: frmTest.txtName\n")))
+            << boxes.shown().at(0).text.toStdString();
+        // The program carries on: the next event is delivered as ever.
+        QCoreApplication::postEvent(box, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->delivered, c.deliveries + 1);
+        EXPECT_EQ(boxes.shown().size(), 1);
+    }
 }
 
 TEST_F(ErrorGuardTest, ValueIsEmptyWhenItsStepIsSkipped)

@@ -2,13 +2,16 @@
 // driven offscreen), the en_US locale (or C, with ZT_TEST_LOCALE=C), and a
 // private program folder so that no test touches the user's own files.
 // Every test starts from the program's start-up state.
+#include "core/error_reporter.h"
+#include "core/event_loop_errors.h"
 #include "core/state_reset.h"
 #include "platform/ui/banded_style.h"
+#include "platform/ui/guarded_application.h"
 #include "platform/ui/one_line_boxes.h"
 #include "platform/ui/qt_prompter.h"
+#include "support/escaped_errors.h"
 
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -21,6 +24,17 @@ class FreshState : public ::testing::EmptyTestEventListener
     void OnTestStart(const ::testing::TestInfo &) override { zt::resetGlobals(); }
 };
 
+// An error that escapes an event handler: the program reports it in its
+// error box and carries on; a test fails on it unless it provoked it on purpose.
+bool OnEscapedError(const QString &context, const std::exception_ptr &error, bool repeated)
+{
+    if (zt::test::EscapedErrorsExpected::now())
+        return zt::ReportEscapedError(context, error, repeated);
+    ADD_FAILURE() << "An error escaped an event handler (" << context.toStdString()
+                  << "): " << zt::runErrorOf(error).description.toStdString();
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -29,7 +43,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZENTALLY_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
+    zt::ui::GuardedApplication app(argc, argv, OnEscapedError);
     // ZT_TEST_LOCALE=C runs the tests under the C locale, whose short date
     // ("15 Nov 2024") is the program's own date form; otherwise en_US.
     QLocale::setDefault(qgetenv("ZT_TEST_LOCALE") == "C" ? QLocale::c()

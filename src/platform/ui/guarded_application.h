@@ -1,0 +1,41 @@
+#pragma once
+// The program's application object: every event is delivered inside a catch,
+// so that an error no handler caught is reported (by the handler given at
+// construction) and the program carries on, in the main event loop and in
+// every dialog's own loop alike. A test's exhausted prompt script is let
+// through, so that the test fails where it stands.
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace zt::ui {
+
+class GuardedApplication : public QApplication
+{
+public:
+    // Told of an error that escaped an event: the context names the window
+    // and the object whose event it was; `repeated` says that the same event
+    // has just failed again. Returns true to deliver the event once more.
+    using EscapeHandler = std::function<bool(const QString &context, const std::exception_ptr &error, bool repeated)>;
+
+    GuardedApplication(int &argc, char **argv, EscapeHandler onEscape);
+
+    // Delivers `event`; an exception escaping its handlers goes to the
+    // escape handler, which may have it delivered again (a few times at
+    // most), and the event then counts as not handled.
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The context under which an error escaping `receiver`'s event is
+    // reported: its window's name and its own (object or class names).
+    static QString contextOf(const QObject *receiver);
+
+    // How often one event is delivered again at most.
+    static constexpr int kMaxDeliveries = 5;
+
+private:
+    EscapeHandler m_onEscape;
+};
+
+} // namespace zt::ui
