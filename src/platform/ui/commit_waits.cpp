@@ -23,7 +23,7 @@ void ShowCommitWaits()
         }
         if (!display) {
             ProgressDisplay::Options options;
-            options.stage = QStringLiteral("Waiting for another workstation to finish reading...");
+            options.stage = QStringLiteral("Waiting for another workstation...");
             options.cancel = false;
             display = std::make_unique<ProgressDisplay>(nullptr, options);
         }

@@ -1,7 +1,8 @@
 #pragma once
 // What the user sees while a commit waits for another workstation's read to
-// end (see db::CommitWaitListener): the program's wait strip, once the wait
-// has lasted a moment, until the commit lands or gives up.
+// end, or a statement for another workstation's lock (see
+// db::CommitWaitListener): the program's wait strip, once the wait has
+// lasted a moment, until the work goes on or gives up.
 namespace zt::ui {
 
 // Installs the wait strip for every commit of the program's own thread; a
