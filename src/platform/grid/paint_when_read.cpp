@@ -15,7 +15,7 @@ class ViewCover : public QWidget
 {
 public:
     explicit ViewCover(QAbstractItemView &view)
-        : QWidget(view.parentWidget() ? view.parentWidget() : &view), m_view(&view)
+        : QWidget(view.parentWidget() ? view.parentWidget() : &view), m_watched(&view)
     {
         setObjectName(QStringLiteral("ReadingCover"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -32,7 +32,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view) {
+        // Compared as objects: the view is told of its hiding while it is
+        // destroyed, when it is no longer a list view, and must not be
+        // taken for one then.
+        if (watched == m_watched.data()) {
             switch (event->type()) {
             case QEvent::Move:
             case QEvent::Resize: follow(); break;
@@ -47,11 +50,11 @@ protected:
 private:
     void follow()
     {
-        if (m_view)
-            setGeometry(parentWidget() == m_view ? m_view->rect() : m_view->geometry());
+        if (const auto *view = qobject_cast<const QWidget *>(m_watched.data()))
+            setGeometry(parentWidget() == view ? view->rect() : view->geometry());
     }
 
-    QPointer<QAbstractItemView> m_view;
+    QPointer<QObject> m_watched; // the view covered
 };
 
 } // namespace

@@ -57,5 +57,30 @@ TEST(PaintWhenReadTest, PaintsTheListOnceItsRowsAreIn)
     }
 }
 
+// A list destroyed while it is still covered (its window closed before its
+// rows came in): the cover, told of the list's hiding as it is destroyed,
+// goes with it and never takes what is left of it for a list view (the
+// sanitizer build reports such a downcast).
+TEST(PaintWhenReadTest, AListDestroyedWhileCoveredTakesItsCoverWithIt)
+{
+    QWidget window;
+    auto *view = new QTableView;
+    (new QVBoxLayout(&window))->addWidget(view);
+    KeyedQueryModel model;
+    view->setModel(&model);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintWhenRead(*view, &model, &KeyedQueryModel::settled);
+    const QPointer<QWidget> cover = window.findChild<QWidget *>(QStringLiteral("ReadingCover"));
+    ASSERT_TRUE(cover);
+    delete view;
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(cover);
+    // The model's late news reaches nothing.
+    emit model.settled();
+    QApplication::processEvents();
+}
+
 } // namespace
 } // namespace zt
