@@ -4,16 +4,20 @@
 #include "core/account_helpers.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "interchange/read/athlete_matcher.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/field_values.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace zt::online {
 
@@ -90,6 +94,10 @@ public:
     { }
 
     Outcome registrant(int r);
+
+    // The notices of this run's registrants ("Problem updating family for
+    // ..."), shown once the run's transaction has ended.
+    QStringList notices;
 
 private:
     QString cell(int r, int column) const { return m_run.text(r, column); }
@@ -219,8 +227,8 @@ std::optional<qint64> Importer::knownAthleteAccount(const AthleteMatch &match, O
     if (!found.isValid()) {
         const db::ResultSet names = m_club.select(
             QStringLiteral("SELECT first_name, last_name FROM athletezt WHERE ath_no = ?"), {match.athNo});
-        ui::msgBox(QStringLiteral("Problem updating family for ") + text(names.rows[0][0]).trimmed() + QLatin1Char(' ')
-                   + text(names.rows[0][1]).trimmed());
+        notices << QStringLiteral("Problem updating family for ") + text(names.rows[0][0]).trimmed() + QLatin1Char(' ')
+                + text(names.rows[0][1]).trimmed();
         return std::nullopt;
     }
     out.action = QStringLiteral("Family edited and Athlete edited");
@@ -387,50 +395,85 @@ bool ImportOnlineRegistrations(db::Database &club, const RegistrantRun &run, con
     }
     // The whole import is one step of its own: its commit, when it fails,
     // has rolled every registrant back, so Retry imports them all again.
+    // Nothing is asked and no notice is shown while its transaction is open
+    // (every other workstation's save would wait on it): a registrant that
+    // fails rolls the transaction back first, and the answer then runs the
+    // import again with the registrant (Retry), without it (Ignore), or up
+    // to it (Abort: what was imported before it is kept).
     ErrorGuard whole(kContext);
     bool landed = false;
     bool abandoned = false;
     bool closes = false; // abandoned at an error other than another workstation's lock
-    whole.step([&] {
-        summary = OnlineImportSummary{};
-        ErrorGuard guard(kContext);
-        std::optional<db::Transaction> tx;
-        std::optional<Importer> importer;
-        guard.step([&] {
-            tx.emplace(club);
-            importer.emplace(club, run, facility.trimmed(), ussBody);
+    QSet<int> skipped;
+    int upTo = run.RegRowCount;
+    int lastFailed = -1;
+    int retries = 0;
+    QStringList notices;
+    for (;;) {
+        std::optional<int> failedRow;
+        std::exception_ptr failure;
+        whole.step([&] {
+            summary = OnlineImportSummary{};
+            notices.clear();
+            db::Transaction tx(club);
+            Importer importer(club, run, facility.trimmed(), ussBody);
+            for (int r = 0; r < upTo; ++r) {
+                if (!run.ticked(r) || skipped.contains(r))
+                    continue;
+                Outcome out;
+                try {
+                    db::Savepoint one(club);
+                    out = importer.registrant(r);
+                    one.release();
+                } catch (const ui::UnscriptedPrompt &) {
+                    throw;
+                } catch (...) {
+                    failedRow = r;
+                    failure = std::current_exception();
+                    return; // the transaction rolls back as it is left
+                }
+                if (!out.listed)
+                    continue;
+                if (out.counted)
+                    ++(out.added ? summary.added : summary.edited);
+                summary.codesOffered = summary.codesOffered || out.codesOffered;
+                const int row = summary.list.rowUpper() + 1;
+                summary.list.redimRows(1, row);
+                summary.list.setValue(row, 0, out.name);
+                summary.list.setValue(row, 1, out.action);
+                summary.list.setValue(row, 2, out.sortKey);
+            }
+            tx.commit();
+            notices = importer.notices;
+            landed = true;
         });
-        abandoned = guard.abandoned();
-        closes = guard.closesWindow();
-        if (guard.abandoned() || !importer)
-            return;
-
-        for (int r = 0; r < run.RegRowCount && !guard.abandoned(); ++r) {
-            if (!run.ticked(r))
-                continue;
-            Outcome out;
-            guard.step([&] {
-                db::Savepoint one(club);
-                out = importer->registrant(r);
-                one.release();
-            });
-            if (!out.listed)
-                continue;
-            if (out.counted)
-                ++(out.added ? summary.added : summary.edited);
-            summary.codesOffered = summary.codesOffered || out.codesOffered;
-            const int row = summary.list.rowUpper() + 1;
-            summary.list.redimRows(1, row);
-            summary.list.setValue(row, 0, out.name);
-            summary.list.setValue(row, 1, out.action);
-            summary.list.setValue(row, 2, out.sortKey);
+        if (!failedRow)
+            break;
+        // Asked with nothing held.
+        const RunError error = runErrorOf(failure);
+        const bool repeated = *failedRow == lastFailed;
+        retries = repeated ? retries + 1 : 0;
+        lastFailed = *failedRow;
+        gErrSource = kContext;
+        if (retries > ErrorGuard::kMaxRetries) {
+            // Still failing after the bound: log it and import up to it.
+            ReportError(error, false);
+            gErrAnswer = kErrAbandon;
+        } else {
+            gErrAnswer = ReportError(error, true, repeated);
         }
-        // What was imported before an abandoned run is kept.
-        abandoned = guard.abandoned();
-        closes = guard.closesWindow();
-        tx->commit();
-        landed = true;
-    });
+        if (gErrAnswer == kErrRetry)
+            continue;
+        if (gErrAnswer == kErrAbandon) {
+            upTo = *failedRow;
+            abandoned = true;
+            closes = error.number != db::dberr::Locked;
+        } else {
+            skipped.insert(*failedRow);
+        }
+    }
+    for (const QString &notice : std::as_const(notices))
+        ui::msgBox(notice);
     if (!landed)
         summary = OnlineImportSummary{}; // nothing was imported
     // A run that another workstation's lock stopped stored nothing: the

@@ -7,6 +7,7 @@
 #include "core/error_reporter.h"
 #include "registration/online/registrant_import.h"
 #include "support/letter_case_names.h"
+#include "support/other_workstation.h"
 
 namespace zt::test {
 namespace {
@@ -271,6 +272,63 @@ TEST_F(Import, AFailedRegistrantLandsWholeOrNotAtAll)
     EXPECT_EQ(summary.added, 2);
     EXPECT_EQ(cell("SELECT COUNT(*) FROM family WHERE primary_lastname = 'Baker'").toInt(), 0);
     EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), 2);
+}
+
+// A registrant that fails (other than by a lock) has the import's
+// transaction rolled back before the box is shown: while it is up another
+// workstation writes at once. The answer then runs the import again: Retry
+// with the registrant (mended meanwhile), Ignore without it, Abort up to it.
+TEST_F(Import, AFailedRegistrantIsAskedAboutWithTheClubLetGo)
+{
+    struct Case
+    {
+        const char *name;
+        ui::Button answer;
+        bool done;
+        QStringList families;
+    };
+    const Case cases[] = {
+        {"Retry", ui::Button::Retry, true, {"Adams", "Baker", "Cole"}},
+        {"Ignore", ui::Button::Ignore, true, {"Adams", "Cole"}},
+        {"Abort", ui::Button::Abort, false, {"Adams"}},
+    };
+    const QString path = dir.file("Club.zdb");
+    gDataDB.reset(); // opened again as a workstation of a shared club
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    db::Database other(path, db::OpenMode::Shared);
+    other.setBusyTimeout(0); // a lock still held fails the other workstation at once
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        club->execute("DELETE FROM athletezt");
+        club->execute("DELETE FROM family");
+        run = RegistrantRun{};
+        ASSERT_TRUE(parse({registrant("Adams", "Amy"), registrant("Baker", "Bo"), registrant("Cole", "Cy")}));
+        club->execute("CREATE TRIGGER refuse BEFORE INSERT ON athletezt WHEN NEW.last_name = 'Baker' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        int otherWrites = 0;
+        PrompterWithHook hook(prompts, [&] {
+            try {
+                other.execute("UPDATE PoolCodes SET pool_name = ? WHERE pool_abbr = 'MAI'",
+                              {QStringLiteral("Main Pool %1").arg(otherWrites + 1)});
+                ++otherWrites;
+                if (c.answer == ui::Button::Retry)
+                    other.execute("DROP TRIGGER refuse");
+            } catch (const db::DbError &e) {
+                ADD_FAILURE() << "the other workstation was kept out while the box was shown: "
+                              << e.description().toStdString();
+            }
+        });
+        prompts.press(c.answer);
+        EXPECT_EQ(import(), c.done);
+        EXPECT_EQ(otherWrites, 1);
+        QStringList families;
+        for (const QVariantList &row : club->select("SELECT primary_lastname FROM family ORDER BY 1").rows)
+            families << row.at(0).toString();
+        EXPECT_EQ(families, c.families);
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM athletezt").toInt(), c.families.size());
+        club->execute("DROP TRIGGER IF EXISTS refuse");
+    }
 }
 
 } // namespace
