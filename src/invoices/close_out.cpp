@@ -10,18 +10,13 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <exception>
-#include <optional>
 #include <utility>
 
 namespace zt {
 
 namespace {
-
-// Accounts closed out together under one savepoint. A batch is a handful of
-// grouped statements whatever its size; a failure undoes its batch alone,
-// and a stop asked through the progress lands between batches.
-constexpr qsizetype kBatchAccounts = 1000;
 
 // INSERT ... SELECT of the open transactions of the accounts that `from`
 // yields into History: account after account in the order of `from`'s
@@ -79,8 +74,7 @@ public:
         m_oneCopySql = CopySql(QStringLiteral("(SELECT 0 AS seq, ? AS family_no) a"), unused);
     }
 
-    // Closes out `accounts` in one transaction (a savepoint of the run's
-    // transaction when one is open): the copy to History, the
+    // Closes out `accounts` in one transaction: the copy to History, the
     // delete and the carry-forward each one statement over every account of
     // the batch that has open transactions and is not held back by the
     // threshold. Throws on any failure, the batch then rolled back whole.
@@ -174,10 +168,11 @@ private:
 } // namespace
 
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                Money threshold, QDate day, const Progress &progress)
+                                Money threshold, QDate day, const Progress &progress, qsizetype batchAccounts)
 {
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
     CloseOutRun run(club, skipAtOrBelowThreshold, threshold, day);
+    batchAccounts = std::max<qsizetype>(1, batchAccounts);
     // An account ticked twice is closed out at its first place.
     QList<qint32> accounts;
     QHash<qint32, bool> seen;
@@ -185,110 +180,103 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (!std::exchange(seen[familyNo], true))
             accounts << familyNo;
 
-    // The run is one transaction, each batch a savepoint of it: one commit
-    // (a sync of the journal and of the club file) for the whole run instead
-    // of one per batch. `open` counts what the transaction holds that has
-    // not landed yet.
     CloseOutResult result;
-    CloseOutResult open;
-    QList<qint32> openAccounts;
-    std::optional<db::Transaction> tx;
-    // Commits the run's transaction. A commit that another workstation's
-    // read kept waiting has rolled the transaction back and freed the file:
-    // its error leaves, for the run to be asked about and gone through
-    // again whole. Any other failed commit gives the accounts back, to go
-    // again one by one.
-    const auto land = [&] {
-        QList<qint32> again;
-        if (tx) {
-            const QList<qint32> held = std::exchange(openAccounts, {});
-            const CloseOutResult landing = std::exchange(open, {});
-            try {
-                tx->commit();
-                result.accountsClosed += landing.accountsClosed;
-                result.transactionsMoved += landing.transactionsMoved;
-            } catch (const DbError &e) {
-                tx.reset();
-                if (e.number() == dberr::Locked)
-                    throw;
-                again = held;
-            } catch (const std::exception &) {
-                again = held;
-            }
-            tx.reset();
-        }
-        return again;
-    };
+    // Set when another workstation's lock stopped the run and the user gave
+    // it up: the accounts not reached yet stay as they are.
+    bool lockStopped = false;
     // Closes out `list` one account at a time, each in a transaction of its
     // own, so that a failure is reported with the account it stops (no lock
     // held while the user answers) and the answer decides about that account
-    // alone. True when the progress asked to stop.
-    const auto oneByOne = [&](const QList<qint32> &list) {
+    // alone. Another workstation's lock is asked about for the run: given
+    // up, it stops the run. True when the run is to stop.
+    const auto oneByOne = [&](const QList<qint32> &list, qsizetype doneBefore) {
         for (qsizetype i = 0; i < list.size() && !guard.abandoned(); ++i) {
             qint64 moved = 0;
+            bool locked = false;
             const ErrorGuard::Outcome outcome = guard.step([&] {
                 moved = 0;
-                moved = run.closeOne(list.at(i));
+                locked = false;
+                try {
+                    moved = run.closeOne(list.at(i));
+                } catch (const DbError &e) {
+                    locked = e.number() == dberr::Locked;
+                    throw;
+                }
             });
+            if (outcome != ErrorGuard::Outcome::Done && locked) {
+                lockStopped = true;
+                return true;
+            }
             if (outcome != ErrorGuard::Outcome::Done || moved == 0)
                 continue;
             ++result.accountsClosed;
             result.transactionsMoved += moved;
-            if (!progress.step(result.accountsClosed, ticked.size()))
+            if (!progress.step(doneBefore + i + 1, accounts.size()))
                 return true;
         }
         return false;
     };
-    // The whole run, in batches. Gone through again on Retry after its
-    // commit was kept waiting: the accounts landed before then have nothing
-    // left to move, the others are closed out again in one transaction.
-    const auto closeAll = [&] {
-        open = {};
-        openAccounts.clear();
-        bool stop = false;
-        for (qsizetype start = 0; start < accounts.size() && !guard.abandoned() && !stop; start += kBatchAccounts) {
-            const QList<qint32> batch = accounts.mid(start, kBatchAccounts);
-            bool closed = false;
+    // Batch after batch, each its own transaction: between two batches the
+    // club is free for other workstations, and a batch's changes stay small
+    // enough for the page cache, so that its write-out keeps readers out
+    // only for the moment of its commit. A batch that another workstation's
+    // lock stops (at its begin, or at its commit kept waiting by a read) is
+    // rolled back whole and asked about once; Retry goes on with it and the
+    // batches after it. Any other failure gives the batch's accounts to go
+    // again one by one.
+    qsizetype next = 0;
+    while (next < accounts.size() && !guard.abandoned()) {
+        const QList<qint32> batch = accounts.mid(next, batchAccounts);
+        CloseOutResult closed;
+        bool oneAtATime = false;
+        const ErrorGuard::Outcome outcome = guard.step([&] {
+            closed = {};
+            oneAtATime = false;
             try {
-                if (!tx)
-                    tx.emplace(club);
-                const CloseOutResult r = run.closeBatch(batch);
-                open.accountsClosed += r.accountsClosed;
-                open.transactionsMoved += r.transactionsMoved;
-                openAccounts += batch;
-                closed = true;
+                closed = run.closeBatch(batch);
+            } catch (const DbError &e) {
+                if (e.number() == dberr::Locked)
+                    throw;
+                oneAtATime = true;
             } catch (const std::exception &) {
-                // The batch was rolled back to its savepoint (or with the whole
-                // transaction, where the engine drops it on the error).
+                oneAtATime = true;
             }
-            if (closed) {
-                stop = !progress.step(result.accountsClosed + open.accountsClosed, ticked.size());
-                continue;
-            }
-            // The batches before land, then the failed batch's accounts go one
-            // by one (with those of the batches before when they did not land).
-            stop = oneByOne(land() + batch);
+        });
+        if (outcome != ErrorGuard::Outcome::Done) {
+            lockStopped = true;
+            break;
         }
-        const QList<qint32> again = land();
-        if (!again.isEmpty())
-            oneByOne(again);
-    };
-    if (guard.step(closeAll) != ErrorGuard::Outcome::Done && result.accountsClosed == 0)
-        result.notDone = true;
-    // A run stopped by another workstation's lock moved nothing, and the
-    // window stays for the user to close out again.
+        bool stop = false;
+        if (oneAtATime) {
+            stop = oneByOne(batch, next);
+        } else {
+            result.accountsClosed += closed.accountsClosed;
+            result.transactionsMoved += closed.transactionsMoved;
+            stop = !progress.step(next + batch.size(), accounts.size());
+        }
+        next += batch.size();
+        if (stop)
+            break;
+    }
+    result.notDone = lockStopped;
+    // A run stopped by another workstation's lock keeps the window, for the
+    // user to close out again.
     result.abandoned = guard.closesWindow();
     return result;
 }
 
 QString CloseOutMessage(const CloseOutResult &result)
 {
-    if (result.notDone)
+    const QString moved = QString::number(result.accountsClosed) + QStringLiteral(" accounts had ")
+        + QString::number(result.transactionsMoved) + QStringLiteral(" transactions moved to history");
+    if (result.notDone && result.accountsClosed == 0)
         return QStringLiteral("The close-out was not done: nothing was moved to history.");
+    if (result.notDone)
+        return QStringLiteral("The close-out was not finished: ") + moved
+            + QStringLiteral(", and the other accounts selected were left as they were.");
     if (result.accountsClosed == 0)
         return QStringLiteral("None of the accounts selected had transactions to move to history.");
-    return QString::number(result.accountsClosed) + QStringLiteral(" accounts had ")
-        + QString::number(result.transactionsMoved) + QStringLiteral(" transactions moved to history.");
+    return moved + QLatin1Char('.');
 }
 
 } // namespace zt

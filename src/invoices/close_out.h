@@ -1,10 +1,13 @@
 #pragma once
 // Close-out of a billing period without its window: each ticked account with
 // open transactions has them moved to History, its current balances carried
-// into its previous balances and today's close-out date stamped. The run is
-// one transaction, its accounts closed out in large batches of a few grouped
-// statements each, each batch a savepoint of it, so that a failure or a kill
-// leaves every account either closed out or untouched.
+// into its previous balances and today's close-out date stamped. The run
+// commits in batches of whole accounts, each batch a transaction of its own
+// small enough to stay in the club's page cache: other workstations read
+// between batches, memory stays bounded, and a failure, a stop or a kill
+// leaves every account either closed out or untouched. An account closed
+// out has nothing left to move, so a run given up part way is finished by
+// running it again.
 #include "platform/db/money.h"
 #include "platform/progress/progress.h"
 
@@ -27,30 +30,39 @@ struct CloseOutResult
     // Abandoned in an error box other than another workstation's lock: the
     // window ends with the run.
     bool abandoned = false;
-    // The run's commit failed and the user gave it up: nothing was moved.
+    // Another workstation's lock stopped the run and the user gave it up:
+    // the accounts not closed out by then were left as they were.
     bool notDone = false;
 };
 
-// Closes out `ticked` (family_no, in the order given) on `day`. With
-// `skipAtOrBelowThreshold` an account whose balance due (both payees) is at
-// or below `threshold` is left open. Errors are reported as
-// "frmRptInvoices.DoCloseOut": a failed batch is rolled back whole, the
-// batches before it land, and its accounts are gone through again one by
-// one, each in a transaction of its own; a failed account is rolled back
-// whole, and the answer retries it, goes on with the next or abandons the
-// run. A commit that another workstation's read keeps waiting past the busy
-// time-out is rolled back whole and reported; Retry goes through the whole
-// run again, in one transaction. `progress` is told the accounts closed of
-// those ticked; a stop there ends the run after the batch (or account)
-// closed last, which lands with every one before it. A run killed part way
-// loses what its transaction held; the accounts landed before a failed batch
-// stay closed out.
+// Accounts closed out in one transaction. Each account's lines are copied,
+// deleted and its row updated by a few grouped statements over the batch;
+// a batch of this size changes a few megabytes of pages on a large club,
+// which its commit writes out in a moment.
+constexpr qsizetype kCloseOutBatchAccounts = 100;
+
+// Closes out `ticked` (family_no, in the order given) on `day`, in batches
+// of `batchAccounts` accounts. With `skipAtOrBelowThreshold` an account
+// whose balance due (both payees) is at or below `threshold` is left open.
+// Errors are reported as "frmRptInvoices.DoCloseOut". A batch that another
+// workstation's lock stops (its begin kept waiting by a write, its commit
+// by a read, each for the busy time-out) is rolled back whole and asked
+// about once for the run: Retry goes on with it and the batches after it,
+// Ignore and Abort stop the run there (notDone). Any other failure of a
+// batch rolls it back and its accounts go again one by one, each in a
+// transaction of its own; a failed account is rolled back whole, and the
+// answer retries it, goes on with the next or abandons the run. `progress`
+// is told the accounts gone through of those ticked; a stop there ends the
+// run after the batch (or account) closed last. The counts are of what
+// landed, batches before a failure included.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                Money threshold, QDate day, const Progress &progress = {});
+                                Money threshold, QDate day, const Progress &progress = {},
+                                qsizetype batchAccounts = kCloseOutBatchAccounts);
 
 // The closing message: "None of the accounts selected had transactions to
-// move to history." or "<n> accounts had <m> transactions moved to history.",
-// or, for a run given up at its commit, that nothing was moved.
+// move to history." or "<n> accounts had <m> transactions moved to history.";
+// for a run given up at another workstation's lock, that nothing was moved,
+// or what was moved and that the other accounts were left as they were.
 QString CloseOutMessage(const CloseOutResult &result);
 
 } // namespace zt

@@ -10,9 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zt;
@@ -23,6 +26,15 @@ namespace {
 class CloseOutTest : public StatementFixture
 {
 protected:
+    // The club opened again as workstations share it.
+    void openShared()
+    {
+        const QString path = club->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+    }
+
     qint64 count(const QString &sql, const QVariantList &params = {}) { return club->scalar(sql, params).toLongLong(); }
 
     // `accounts` accounts with `linesEach` open lines of 2,500.00 times the
@@ -165,11 +177,11 @@ TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
     }
 }
 
-// A long close-out on a shared club: another workstation sees none of it
-// until it lands, and a stop asked part way lands the accounts closed so far
-// (the first of the ticked order, each whole) and leaves the others as they
-// were.
-TEST_F(CloseOutTest, StoppedCloseOutLandsWhatItClosedAndNothingShowsBefore)
+// A long close-out on a shared club lands batch after batch: what another
+// workstation reads at each step is what has landed so far, and a stop asked
+// part way leaves the accounts closed so far (the first of the ticked order,
+// each whole) and the others as they were.
+TEST_F(CloseOutTest, StoppedCloseOutLandsWhatItClosedBatchByBatch)
 {
     const int accounts = 2500;
     const QList<qint32> ids = addAccounts(accounts, 1);
@@ -179,20 +191,66 @@ TEST_F(CloseOutTest, StoppedCloseOutLandsWhatItClosedAndNothingShowsBefore)
     db::Database d(path, db::OpenMode::Shared);
     db::Database other(path, db::OpenMode::Shared);
     QList<qint64> seenByOther;
-    const Progress stopAtOnce([&](const Progress::State &) {
+    const Progress stopAtThird([&](const Progress::State &) {
         seenByOther << other.scalar("SELECT COUNT(*) FROM History").toLongLong();
-        return false;
+        return seenByOther.size() < 3;
     });
-    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), stopAtOnce);
-    EXPECT_EQ(seenByOther, QList<qint64>{0});
-    EXPECT_GT(r.accountsClosed, 0);
-    EXPECT_LT(r.accountsClosed, accounts);
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), stopAtThird, 400);
+    EXPECT_EQ(seenByOther, (QList<qint64>{400, 800, 1200}));
+    EXPECT_EQ(r.accountsClosed, 1200);
+    EXPECT_EQ(CloseOutMessage(r), "1200 accounts had 1200 transactions moved to history.");
     EXPECT_FALSE(d.inTransaction());
     EXPECT_EQ(ClosedOut(other, ids.mid(0, r.accountsClosed)), r.accountsClosed);
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM History").toLongLong(), r.accountsClosed);
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM Family WHERE closeout_date IS NOT NULL").toLongLong(),
               r.accountsClosed);
     EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), accounts - r.accountsClosed);
+}
+
+// Another workstation reading again and again through a close-out of many
+// accounts, on a connection with a small page cache (the changes of the
+// whole run outgrow it): it sees the close-out land batch by batch, and its
+// reads wait only for a batch's commit, never near its busy time-out.
+TEST_F(CloseOutTest, AnotherWorkstationReadsBetweenBatches)
+{
+    const int accounts = 6000;
+    const QList<qint32> ids = addAccounts(accounts, 4);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    db::Database d(path, db::OpenMode::Shared);
+    d.setPageCache(256);
+    std::atomic<bool> running{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> partial{0};
+    std::atomic<int> refused{0};
+    std::atomic<qint64> longestWaitMs{0};
+    std::thread reader([&] {
+        db::Database other(path, db::OpenMode::Shared); // the busy time-out of the program
+        while (running) {
+            QElapsedTimer waited;
+            waited.start();
+            try {
+                const qint64 moved = other.scalar("SELECT COUNT(*) FROM History").toLongLong();
+                ++reads;
+                if (moved > 0 && moved < accounts * 4)
+                    ++partial;
+            } catch (const db::DbError &) {
+                ++refused;
+            }
+            longestWaitMs = std::max(longestWaitMs.load(), waited.elapsed());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, 50);
+    running = false;
+    reader.join();
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(r.transactionsMoved, accounts * 4);
+    EXPECT_GT(partial.load(), 0) << "the other workstation saw nothing land before the end";
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_LT(longestWaitMs.load(), 2000) << "of " << reads.load() << " reads";
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
 }
 
 // An account that fails in a later batch: the batches before it land, the
@@ -220,15 +278,17 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
 }
 
-// Another workstation reads across the commit of a close-out of many
-// accounts for longer than the busy time-out. The commit rolls back before
-// the user is asked once, under the close-out's name, so that while the box
-// is up a third workstation reads and writes the club. Retry (the read has
-// ended meanwhile) closes every account out again in one commit; Ignore and
-// Abort leave every account open and the message says so.
-TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
+// Another workstation holds a read across the close-out's commits for
+// longer than the busy time-out. The read is met at the first batch's
+// commit, not after the whole run's work: the batch rolls back before the
+// user is asked once, under the close-out's name, so that while the box is
+// up a third workstation reads and writes the club. Retry (the read has
+// ended meanwhile) goes on from that batch, each batch committed once;
+// Ignore and Abort leave every account open and the message says so.
+TEST_F(CloseOutTest, AReadHeldAcrossTheFirstCommitIsAskedAboutOnceAndRetryGoesOn)
 {
-    const int accounts = 1500; // two batches
+    const int accounts = 1500;
+    const int batch = 500;
     const QList<ui::Button> answers{ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort};
     const QList<qint32> all = addAccounts(accounts * int(answers.size()), 1);
     const QString path = club->path();
@@ -255,7 +315,14 @@ TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
         const qint64 historyBefore = third.scalar("SELECT COUNT(*) FROM History").toLongLong();
         other.execute("BEGIN");
         ASSERT_EQ(other.scalar("SELECT COUNT(*) FROM Family").toLongLong(), all.size()); // the read is held from here
+        int stepsBeforeBox = -1;
+        int steps = 0;
+        const Progress counting([&](const Progress::State &) {
+            ++steps;
+            return true;
+        });
         const PrompterWithHook hooked(prompts, [&] {
+            stepsBeforeBox = steps;
             EXPECT_FALSE(d.inTransaction()); // rolled back before the user is asked
             EXPECT_EQ(third.scalar("SELECT COUNT(*) FROM History").toLongLong(), historyBefore);
             other.execute("COMMIT");
@@ -263,16 +330,18 @@ TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
             commits = 0;
         });
         prompts.press(answer);
-        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30));
+        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), counting, batch);
         ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        EXPECT_EQ(stepsBeforeBox, 0); // asked at the first batch
         const QString box = prompts.shown().last().text;
         EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
         EXPECT_TRUE(box.contains("Error Number: 3218\n")) << box.toStdString();
         EXPECT_TRUE(box.contains("Nothing was saved.")) << box.toStdString();
         EXPECT_FALSE(d.inTransaction());
         const bool landed = answer == ui::Button::Retry;
-        EXPECT_EQ(commits, landed ? 1 : 0); // one transaction, not one per account
+        EXPECT_EQ(commits, landed ? accounts / batch : 0); // each batch once, none redone
         EXPECT_EQ(r.accountsClosed, landed ? accounts : 0);
+        EXPECT_EQ(r.transactionsMoved, landed ? accounts : 0);
         EXPECT_FALSE(r.abandoned); // stopped by a lock, even Abort keeps the window
         EXPECT_EQ(r.notDone, !landed);
         EXPECT_EQ(CloseOutMessage(r).toStdString(),
@@ -283,6 +352,92 @@ TEST_F(CloseOutTest, ACommitKeptWaitingByAReadIsAskedAboutOnceNotRedone)
         EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), qint64(all.size()) - accounts);
     }
     sqlite3_commit_hook(d.handle(), nullptr, nullptr);
+}
+
+// A read taken by another workstation after the first batch has landed and
+// held across the next commit: one box. Retry goes on with the accounts not
+// yet moved and the ending counts the whole run; Ignore and Abort keep the
+// first batch, leave the rest open, and the message says what was moved and
+// that the rest was not.
+TEST_F(CloseOutTest, AReadTakenAfterTheFirstBatchStopsTheRestAndTheEndingCountsWhatMoved)
+{
+    const int accounts = 9;
+    const int batch = 3;
+    for (const ui::Button answer : {ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort}) {
+        SCOPED_TRACE(int(answer));
+        openShared();
+        club->execute("DELETE FROM History");
+        club->execute("DELETE FROM \"Transaction\"");
+        club->execute("DELETE FROM Family");
+        const QList<qint32> ids = addAccounts(accounts, 2);
+        club->setBusyTimeout(200);
+        std::optional<OtherWorkstation> reader;
+        const Progress readAfterFirst([&](const Progress::State &) {
+            if (!reader)
+                reader.emplace(club->path(), OtherWorkstation::Reading, std::chrono::seconds(30));
+            return true;
+        });
+        const qsizetype boxesBefore = prompts.shown().size();
+        const PrompterWithHook hooked(prompts, [&] {
+            EXPECT_EQ(count("SELECT COUNT(*) FROM History"), batch * 2); // the first batch stays
+            reader->gone();
+        });
+        prompts.press(answer);
+        const CloseOutResult r =
+            CloseOutAccounts(*club, ids, false, Money(), QDate(2024, 9, 30), readAfterFirst, batch);
+        reader.reset();
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        const bool retry = answer == ui::Button::Retry;
+        const int closed = retry ? accounts : batch;
+        EXPECT_EQ(r.accountsClosed, closed);
+        EXPECT_EQ(r.transactionsMoved, closed * 2);
+        EXPECT_EQ(ClosedOut(*club, ids.mid(0, closed)), closed);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History"), closed * 2); // no account moved twice
+        EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\""), (accounts - closed) * 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Family WHERE closeout_date IS NOT NULL"), closed);
+        EXPECT_EQ(CloseOutMessage(r).toStdString(),
+                  retry ? "9 accounts had 18 transactions moved to history."
+                        : "The close-out was not finished: 3 accounts had 6 transactions moved to history, and the "
+                          "other accounts selected were left as they were.");
+    }
+}
+
+// Another workstation holds the club's write lock for longer than the busy
+// time-out: the close-out asks once for the run, never once per account, and
+// says that nothing was moved (not that there was nothing to move); Retry,
+// once the lock is gone, closes every account out once.
+TEST_F(CloseOutTest, AWriteLockIsAskedAboutOnceForTheRun)
+{
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        SCOPED_TRACE(int(answer));
+        openShared();
+        club->execute("DELETE FROM History");
+        club->execute("DELETE FROM \"Transaction\"");
+        club->execute("DELETE FROM Family");
+        const QList<qint32> ids = addAccounts(3, 4);
+        club->setBusyTimeout(150);
+        std::optional<OtherWorkstation> writer;
+        writer.emplace(club->path(), OtherWorkstation::Writing, std::chrono::seconds(30));
+        const qsizetype boxesBefore = prompts.shown().size();
+        const PrompterWithHook hooked(prompts, [&] {
+            if (answer == ui::Button::Retry)
+                writer->gone();
+        });
+        prompts.press(answer);
+        const CloseOutResult r = CloseOutAccounts(*club, ids, false, Money(), QDate(2024, 9, 30));
+        writer.reset();
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        const bool retry = answer == ui::Button::Retry;
+        EXPECT_FALSE(r.abandoned);
+        EXPECT_EQ(r.accountsClosed, retry ? 3 : 0);
+        EXPECT_EQ(CloseOutMessage(r).toStdString(),
+                  retry ? "3 accounts had 12 transactions moved to history."
+                        : "The close-out was not done: nothing was moved to history.");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History"), retry ? 12 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\""), retry ? 0 : 12);
+    }
 }
 
 // A close-out of many accounts killed at a different moment in each trial
