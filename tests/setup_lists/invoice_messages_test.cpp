@@ -309,18 +309,19 @@ TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
     EXPECT_EQ(cell("SELECT msgline_8 FROM InvoiceEmailMsg WHERE length(msg_name) = 60"), "Eighth line");
 }
 
-// A line longer than its box is shown from its beginning, on opening and
-// on moving to another message.
+// A line of wide letters, wider than 79 characters of average width, is
+// shown whole from its beginning, on opening and on moving to another
+// message: the boxes are as wide as the widest line.
 TEST_F(InvoiceMessagesTest, LongLinesShowFromTheirFirstWord)
 {
-    // Wide letters: more than the box's width at the longest a line may be.
     const QString longLine = QStringLiteral("Your invoice appears below. ") + QString(50, 'W');
     gInvEmailMsgPtr = add("InvoiceEmailMsg", "Invoice for", {"Dear Member :", " ", longLine}, 8);
     add("InvoiceEmailMsg", "Another", {longLine}, 8);
     frmInvMessage w(true);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_LT(box(w, 3).width(), box(w, 3).fontMetrics().horizontalAdvance(longLine));
+    ASSERT_GT(box(w, 3).fontMetrics().horizontalAdvance(longLine), 79 * box(w, 3).fontMetrics().averageCharWidth());
+    EXPECT_GT(box(w, 3).width(), box(w, 3).fontMetrics().horizontalAdvance(longLine));
     EXPECT_EQ(box(w, 3).text(), longLine);
     EXPECT_EQ(box(w, 3).cursorPosition(), 0);
     selectName(w, "Another");
