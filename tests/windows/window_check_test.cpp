@@ -564,6 +564,21 @@ TEST_F(WindowCheck, InvoiceMessageLinesOfTheWidestCharactersReadWholeWithoutEdit
                         << "pixels of the box never in sight, of " << box->width();
                 }
                 EXPECT_EQ(boxes, QLatin1String(key).endsWith(QLatin1String("email")) ? 8 : 12);
+                // Pictures of the window scrolled to either end, where ZT_WINDOW_SHOTS says.
+                if (const QString shots = shotsFolder(); !shots.isEmpty()) {
+                    auto *area = w.findChild<QScrollArea *>();
+                    QScrollBar *bar = area ? area->horizontalScrollBar() : nullptr;
+                    for (const char *end : {"start", "end"}) {
+                        if (bar) {
+                            bar->setValue(QByteArray(end) == "start" ? bar->minimum() : bar->maximum());
+                            settle();
+                        }
+                        w.grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                          .arg(shots, QLatin1String(key), name.right(1), QLatin1String(end)));
+                    }
+                    if (bar)
+                        bar->setValue(bar->minimum());
+                }
             }
         });
     }
