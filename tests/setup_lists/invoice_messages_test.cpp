@@ -7,10 +7,13 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -327,6 +330,31 @@ TEST_F(InvoiceMessagesTest, LongLinesShowFromTheirFirstWord)
     selectName(w, "Another");
     EXPECT_EQ(box(w, 1).text(), longLine);
     EXPECT_EQ(box(w, 1).cursorPosition(), 0);
+}
+
+// Typing a line past the part of the panel in sight scrolls the panel
+// along: the cursor stays in sight.
+TEST_F(InvoiceMessagesTest, TheCursorStaysInSightAsALineIsTypedPastThePanel)
+{
+    frmInvMessage w(false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(w.minimumWidth(), w.height());
+    QApplication::processEvents();
+    auto *area = child<QScrollArea>(w, "scrMessage");
+    ASSERT_GT(area->horizontalScrollBar()->maximum(), 0) << "the panel shows whole in " << w.width() << " px";
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+    click(w, "SSCTool_1");
+    QLineEdit &line = box(w, 1);
+    line.setFocus();
+    line.setCursorPosition(0);
+    QTest::keyClicks(&line, QString(50, 'W'));
+    ASSERT_EQ(line.cursorPosition(), 50);
+    const int x = line.fontMetrics().horizontalAdvance(line.text().left(line.cursorPosition()));
+    const QPoint cursor = line.mapTo(area->viewport(), QPoint(x, line.height() / 2));
+    EXPECT_TRUE(area->viewport()->rect().contains(cursor))
+        << cursor.x() << " in a panel " << area->viewport()->width() << " px wide";
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(InvoiceMessagesTest, TheListShowsEveryNameWholeEvenInBold)
