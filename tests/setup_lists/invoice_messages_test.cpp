@@ -7,10 +7,13 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -309,23 +312,49 @@ TEST_F(InvoiceMessagesTest, EmailVariantHasASubjectAndEightLines)
     EXPECT_EQ(cell("SELECT msgline_8 FROM InvoiceEmailMsg WHERE length(msg_name) = 60"), "Eighth line");
 }
 
-// A line longer than its box is shown from its beginning, on opening and
-// on moving to another message.
+// A line of wide letters, wider than 79 characters of average width, is
+// shown whole from its beginning, on opening and on moving to another
+// message: the boxes are as wide as the widest line.
 TEST_F(InvoiceMessagesTest, LongLinesShowFromTheirFirstWord)
 {
-    // Wide letters: more than the box's width at the longest a line may be.
     const QString longLine = QStringLiteral("Your invoice appears below. ") + QString(50, 'W');
     gInvEmailMsgPtr = add("InvoiceEmailMsg", "Invoice for", {"Dear Member :", " ", longLine}, 8);
     add("InvoiceEmailMsg", "Another", {longLine}, 8);
     frmInvMessage w(true);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_LT(box(w, 3).width(), box(w, 3).fontMetrics().horizontalAdvance(longLine));
+    ASSERT_GT(box(w, 3).fontMetrics().horizontalAdvance(longLine), 79 * box(w, 3).fontMetrics().averageCharWidth());
+    EXPECT_GT(box(w, 3).width(), box(w, 3).fontMetrics().horizontalAdvance(longLine));
     EXPECT_EQ(box(w, 3).text(), longLine);
     EXPECT_EQ(box(w, 3).cursorPosition(), 0);
     selectName(w, "Another");
     EXPECT_EQ(box(w, 1).text(), longLine);
     EXPECT_EQ(box(w, 1).cursorPosition(), 0);
+}
+
+// Typing a line past the part of the panel in sight scrolls the panel
+// along: the cursor stays in sight.
+TEST_F(InvoiceMessagesTest, TheCursorStaysInSightAsALineIsTypedPastThePanel)
+{
+    frmInvMessage w(false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(w.minimumWidth(), w.height());
+    QApplication::processEvents();
+    auto *area = child<QScrollArea>(w, "scrMessage");
+    ASSERT_GT(area->horizontalScrollBar()->maximum(), 0) << "the panel shows whole in " << w.width() << " px";
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+    click(w, "SSCTool_1");
+    QLineEdit &line = box(w, 1);
+    line.setFocus();
+    line.setCursorPosition(0);
+    QTest::keyClicks(&line, QString(50, 'W'));
+    ASSERT_EQ(line.cursorPosition(), 50);
+    const int x = line.fontMetrics().horizontalAdvance(line.text().left(line.cursorPosition()));
+    const QPoint cursor = line.mapTo(area->viewport(), QPoint(x, line.height() / 2));
+    EXPECT_TRUE(area->viewport()->rect().contains(cursor))
+        << cursor.x() << " in a panel " << area->viewport()->width() << " px wide";
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(InvoiceMessagesTest, TheListShowsEveryNameWholeEvenInBold)

@@ -10,7 +10,13 @@
 // what the rest of the program reads afterwards.
 #include "core/session_state.h"
 #include "core/settings.h"
+#include "core/workstation_options.h"
+#include "invoices/invoice_run.h"
+#include "invoices/statement/statement_builder.h"
 #include "platform/db/table_def.h"
+#include "platform/text/date_form.h"
+#include "platform/ui/date_box.h"
+#include "reports/engine/report_work_db.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "support/user_typing.h"
@@ -506,6 +512,65 @@ TEST_F(CatalogSettingsRows, APlainSaveStoresWhatTheWindowShowsForAnEmptySetting)
     }
     restoreBothRows();
     loadOptionRows();
+}
+
+// An older club's since date before 1960 shows as a year before today, as
+// a missing one does: OK stores the date shown (or the one typed over it),
+// the option rows read it back as the club is opened again, and the
+// account's history report lists from it.
+TEST_F(CatalogSettingsRows, HistoryPreferencesStoreTheDateShownInPlaceOfOneBefore1960)
+{
+    startWithNewClub();
+    fillClub();
+    showMainWindow();
+    ui::ScopedPrompter answering(looking);
+    const QDate today = QDate::currentDate();
+    const QVariant family = gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family WHERE acct_no = 101"));
+    const QString insert =
+        QStringLiteral("INSERT INTO History (family_no, posting_date, trans_abbr, trans_description, debit_amount, "
+                       "credit_amount) VALUES (?, ?, 'D', ?, ?, 0)");
+    gDataDB->execute(
+        insert, {family, QDate(1956, 3, 1), QStringLiteral("Dues 1956"), QVariant::fromValue(Money::fromCents(4000))});
+    gDataDB->execute(
+        insert,
+        {family, today.addDays(-30), QStringLiteral("Dues this month"), QVariant::fromValue(Money::fromCents(5000))});
+
+    const struct
+    {
+        const char *what;
+        QDate typed; // none: OK on what the window shows
+    } cases[] = {{"OK on the date shown", {}}, {"a date typed", QDate(2025, 3, 15)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        gSysDB->execute(QStringLiteral("UPDATE LocalOptions SET HistSince_Date = '1955-06-01 00:00:00'"));
+        GetLocalOptions(*gSysDB);
+        ASSERT_EQ(gHistSinceDate, QDate(1955, 6, 1));
+
+        QDate shown;
+        openAndLook(catalogEntry(QStringLiteral("frmFamHistPref")), [&](QWidget &w) {
+            auto *box = w.findChild<ui::DateBox *>(QStringLiteral("SSDateTrans"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), FormatShortDate(today.addDays(-365)));
+            if (c.typed.isValid())
+                TypeAsUser(*box, FormatShortDate(c.typed));
+            shown = box->date();
+            clickOn(w, "cmdOk");
+        });
+        EXPECT_EQ(shown, c.typed.isValid() ? c.typed : today.addDays(-365));
+        EXPECT_EQ(gSysDB->scalar(QStringLiteral("SELECT HistSince_Date FROM LocalOptions")).toString(),
+                  shown.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+
+        // The club opened again reads the date stored; its history report lists from it.
+        GetLocalOptions(*gSysDB);
+        EXPECT_EQ(gHistSinceDate, shown);
+        ASSERT_TRUE(BuildAccountReport(*gDataDB, *reports::gRptDB, family.toInt(), kStatementHistory));
+        const db::ResultSet lines =
+            reports::gRptDB->select(QStringLiteral("SELECT trans_description FROM RTRANSACTION"));
+        QStringList listed;
+        for (const QVariantList &row : lines.rows)
+            listed << row.value(0).toString();
+        EXPECT_EQ(listed, QStringList{QStringLiteral("Dues this month")});
+    }
 }
 
 } // namespace zt::test

@@ -37,6 +37,9 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -447,6 +450,137 @@ TEST_F(WindowCheck, ClippedTextsFindLabelsRunningPastTheWindowsEdge)
         const QStringList problems = clippedTexts(form);
         EXPECT_EQ(problems.join(QLatin1Char('\n')).contains(QLatin1String("lblBalances_1")), c.cut)
             << c.x << (c.scrolled ? " scrolled: " : ": ") << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+namespace {
+
+// The part of `w` that its ancestors up to `top` leave in sight, in w's
+// coordinates.
+QRect partInSight(const QWidget &w, const QWidget &top)
+{
+    QRect r = w.rect();
+    QPoint offset(0, 0);
+    for (const QWidget *p = &w; p && p != &top; p = p->parentWidget()) {
+        offset += p->pos();
+        const QWidget *parent = p->parentWidget();
+        if (!parent)
+            break;
+        r = r.intersected(parent->rect().translated(-offset));
+    }
+    return r;
+}
+
+// The pixels a line box leaves for its text, as it lays its text out: its
+// contents less its text margins and two pixels either side.
+int textRoom(const QLineEdit &box)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    frame.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &box) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &frame, &box);
+    return contents.marginsRemoved(box.textMargins()).width() - 2 * 2;
+}
+
+} // namespace
+
+// A message line of 79 of the widest characters is read whole in both
+// invoice message windows without Edit: its box is as wide as its text, and
+// the window shows the whole box, or scrolls sideways to each part of it
+// with a scroll bar that works while the boxes are closed to typing.
+TEST_F(WindowCheck, InvoiceMessageLinesOfTheWidestCharactersReadWholeWithoutEdit)
+{
+    startWithNewClub();
+    fillClub();
+    showMainWindow();
+    ui::ScopedPrompter answering(looking);
+    const QList<std::pair<QString, QString>> messages = {{QStringLiteral("Widest W"), QString(79, u'W')},
+                                                         {QStringLiteral("Widest M"), QString(79, u'M')}};
+    for (const auto &[table, count] :
+         {std::pair{QStringLiteral("InvoiceMsg"), 12}, std::pair{QStringLiteral("InvoiceEmailMsg"), 8}}) {
+        for (const auto &[name, line] : messages) {
+            QStringList columns{QStringLiteral("msg_name")};
+            QVariantList values{name};
+            for (int i = 1; i <= count; ++i) {
+                columns << QStringLiteral("msgline_%1").arg(i);
+                values << line;
+            }
+            gDataDB->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, columns.join(QLatin1Char(',')),
+                                      QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                             values);
+        }
+    }
+
+    for (const char *key : {"frmInvMessage.print", "frmInvMessage.email"}) {
+        SCOPED_TRACE(key);
+        openAndLook(catalogEntry(QLatin1String(key)), [&](QWidget &w) {
+            for (const auto &[name, line] : messages) {
+                SCOPED_TRACE(name.toStdString());
+                clickRow(w, "TDBGridMsg", name);
+                int boxes = 0;
+                for (QLineEdit *box : w.findChildren<QLineEdit *>()) {
+                    if (!box->objectName().startsWith(QLatin1String("txtMsg_"))
+                        || box->objectName() == QLatin1String("txtMsg_0") || !box->isVisibleTo(&w))
+                        continue;
+                    SCOPED_TRACE(box->objectName().toStdString());
+                    ++boxes;
+                    EXPECT_FALSE(box->isEnabled()) << "open to typing without Edit";
+                    EXPECT_EQ(box->text(), line);
+                    const int need = box->fontMetrics().horizontalAdvance(line) + 1;
+                    EXPECT_GE(textRoom(*box), need) << "the box cuts its line";
+
+                    // The parts of the box in sight as the panel scrolls from one end to the other.
+                    QScrollArea *area = nullptr;
+                    for (QWidget *p = box->parentWidget(); p && p != &w; p = p->parentWidget())
+                        if (auto *a = qobject_cast<QScrollArea *>(p))
+                            area = a;
+                    QScrollBar *bar = area ? area->horizontalScrollBar() : nullptr;
+                    if (bar && bar->maximum() > bar->minimum()) {
+                        EXPECT_TRUE(bar->isVisible() && bar->isEnabled() && area->isEnabled())
+                            << "the panel cannot be scrolled";
+                    }
+                    std::vector<bool> seen(size_t(std::max(0, box->width())), false);
+                    const int from = bar ? bar->minimum() : 0;
+                    const int to = bar ? bar->maximum() : 0;
+                    const int step = bar ? std::max(1, bar->pageStep()) : 1;
+                    for (int at = from;; at = std::min(at + step, to)) {
+                        if (bar) {
+                            bar->setValue(at);
+                            settle();
+                        }
+                        const QRect shows = partInSight(*box, w);
+                        EXPECT_EQ(shows.height(), box->height()) << "the box is cut below or above";
+                        for (int x = std::max(0, shows.left()); x <= shows.right() && x < box->width(); ++x)
+                            seen[size_t(x)] = true;
+                        if (at >= to)
+                            break;
+                    }
+                    if (bar)
+                        bar->setValue(bar->minimum());
+                    EXPECT_EQ(std::count(seen.cbegin(), seen.cend(), false), 0)
+                        << "pixels of the box never in sight, of " << box->width();
+                }
+                EXPECT_EQ(boxes, QLatin1String(key).endsWith(QLatin1String("email")) ? 8 : 12);
+                // Pictures of the window scrolled to either end, where ZT_WINDOW_SHOTS says.
+                if (const QString shots = shotsFolder(); !shots.isEmpty()) {
+                    auto *area = w.findChild<QScrollArea *>();
+                    QScrollBar *bar = area ? area->horizontalScrollBar() : nullptr;
+                    for (const char *end : {"start", "end"}) {
+                        if (bar) {
+                            bar->setValue(QByteArray(end) == "start" ? bar->minimum() : bar->maximum());
+                            settle();
+                        }
+                        w.grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                          .arg(shots, QLatin1String(key), name.right(1), QLatin1String(end)));
+                    }
+                    if (bar)
+                        bar->setValue(bar->minimum());
+                }
+            }
+        });
     }
 }
 

@@ -86,7 +86,8 @@ void frmFamHistPref::LoadFields()
         if (gHistSortOrder == 0 || gHistSortOrder == 1)
             m_sort[gHistSortOrder]->setChecked(true);
     });
-    // A date shown for none stored is the window's own: OK stores it.
+    // A date shown for none stored, or for one before 1960, is the window's
+    // own: OK stores it.
     m_shown = HistoryPreferenceFields(gHistSortOrder, m_since->date());
     m_loaded = m_shown;
     guard.step([&] {

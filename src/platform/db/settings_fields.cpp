@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/field_values.h"
 #include "platform/db/row_image.h"
+#include "platform/db/statement.h"
 
 #include <QStringList>
 
@@ -116,9 +117,20 @@ FieldList LoadedCopy(Database &database, const QString &table, const FieldList &
     const ResultSet rs = storedFirstRow(database, table, fields);
     if (rs.isEmpty())
         return loaded;
-    for (int i = 0; i < loaded.size(); ++i)
-        if (isEmptyValue(rs.rows.first().at(i)) && !isEmptyValue(loaded[i].second))
-            loaded[i].second = QVariant();
+    for (int i = 0; i < loaded.size(); ++i) {
+        const QVariant &stored = rs.rows.first().at(i);
+        if (isEmptyValue(stored)) {
+            if (!isEmptyValue(loaded[i].second))
+                loaded[i].second = QVariant();
+        } else if (loaded[i].second.typeId() == QMetaType::QDate) {
+            // A date the window does not take (one before the range its box
+            // offers) shows as another of its own: the copy holds the stored
+            // date, so that the save stores the one shown.
+            const QDate was = dateFromText(stored.toString());
+            if (was != loaded[i].second.toDate())
+                loaded[i].second = was.isValid() ? QVariant(was) : stored;
+        }
+    }
     return loaded;
 }
 

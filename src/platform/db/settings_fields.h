@@ -52,7 +52,10 @@ FieldList KeepStoredOverProposals(Database &database, const QString &table, cons
 // The loaded copy of a window that shows `shown` for the first row of
 // `table`: `shown` itself, but for a field that the row leaves empty (Null or
 // blank) while the window shows a value of its own there, which the copy
-// holds as empty, so that the window's save stores the value shown.
+// holds as empty, and for a date field whose stored date the window showed
+// as another date of its own (a stored date it does not take), which the
+// copy holds as stored: either way the window's save stores the value shown.
+// A stored date the window shows as it is stays as it is unless edited.
 // Throws DbError.
 FieldList LoadedCopy(Database &database, const QString &table, const FieldList &shown);
 

@@ -22,14 +22,18 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +45,62 @@ namespace zt {
 namespace {
 
 const QString kAddEditRefusal = QStringLiteral("You are in add/edit mode. Click Ok or Cancel first.");
+
+// The characters a message line holds at most, as its field does.
+constexpr int kLineLength = 79;
+
+// The width of `box` that shows a text `textWidth` pixels wide whole, as the
+// box lays its text out: its frame, its text margins, two pixels either side
+// and one for the cursor after the text.
+int boxWidthFor(const QLineEdit &box, int textWidth)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    frame.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, &box) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    const QMargins text = box.textMargins();
+    const QMargins contents = box.contentsMargins();
+    const QSize need(textWidth + 1 + 2 * 2 + text.left() + text.right() + contents.left() + contents.right(),
+                     box.fontMetrics().height());
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, need, &box).width() + 2;
+}
+
+// The widest that a message line can be drawn in `metrics`: a full line of
+// the widest character that can be typed on a keyboard, or a stored line
+// wider still.
+int widestLine(const QFontMetrics &metrics, const QList<InvoiceMessage> &rows)
+{
+    int widest = 0;
+    for (char16_t c = u'!'; c <= u'~'; ++c)
+        widest = std::max(widest, metrics.horizontalAdvance(QString(kLineLength, QChar(c))));
+    for (const InvoiceMessage &m : rows)
+        for (const QString &line : m.lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// The message panel's scroll area: as large as the panel (no cap), so that
+// the window takes the panel's whole width where the screen has room, and
+// never shorter than the panel, so that only the sideways scroll bar shows
+// where the screen is narrower than the lines.
+class MessageScrollArea final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame + horizontalScrollBar()->sizeHint().height())
+                        : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        const int tall = widget() ? widget()->minimumSizeHint().height() : 0;
+        return {12 * fontMetrics().height(), tall + frame + horizontalScrollBar()->sizeHint().height()};
+    }
+};
 
 } // namespace
 
@@ -106,7 +166,16 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     auto *body = new QHBoxLayout;
     m_grid = makeListGrid(this, QStringLiteral("TDBGridMsg"));
     body->addWidget(m_grid, 1);
-    auto *panel = new QGroupBox(QStringLiteral("Invoice Message"), this);
+    // A line of the widest characters is wider than a narrow screen leaves
+    // the panel beside the list: the panel then scrolls sideways, also while
+    // its boxes are closed to typing, so that every line can be read whole.
+    m_scroll = new MessageScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrMessage"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *panel = new QGroupBox(QStringLiteral("Invoice Message"));
     panel->setObjectName(QStringLiteral("vsMessage"));
     auto *boxes = new QGridLayout(panel);
     for (int i = 0; i <= 12; ++i) {
@@ -115,9 +184,17 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
         auto *label = new QLabel(tag, panel);
         auto *box = new QLineEdit(panel);
         box->setObjectName(QStringLiteral("txtMsg_%1").arg(i));
-        ui::LimitTyping(box, i == 0 ? m_kind.nameLength : 79);
-        FitBoxToText(*box); // a message line shows whole, as it is printed
+        ui::LimitTyping(box, i == 0 ? m_kind.nameLength : kLineLength);
+        FitBoxToText(*box);
         box->setEnabled(false);
+        // Typing past the panel's visible part scrolls the panel along.
+        connect(box, &QLineEdit::cursorPositionChanged, this, [this, box](int, int at) {
+            if (!box->isEnabled() || !box->hasFocus())
+                return;
+            const int x = box->fontMetrics().horizontalAdvance(box->text().left(at));
+            const QPoint cursor = box->mapTo(m_scroll->widget(), QPoint(std::min(x + 4, box->width()), 0));
+            m_scroll->ensureVisible(cursor.x(), cursor.y() + box->height() / 2, 24, box->height() / 2);
+        });
         boxes->addWidget(label, i, 0);
         boxes->addWidget(box, i, 1);
         const bool shown = i <= m_kind.lineCount;
@@ -125,7 +202,8 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
         box->setVisible(shown);
         m_boxes.append(box);
     }
-    body->addWidget(panel, 4);
+    m_scroll->setWidget(panel);
+    body->addWidget(m_scroll, 4);
     outer->addLayout(body, 1);
 
     auto *strip = new QWidget(this);
@@ -152,11 +230,16 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
             SSCTool_Click(1);
     });
     InstallWindowKeys(this, [this] { reject(); });
-    resize(TwipsToPixels(forEmail ? 9800 : 9000), TwipsToPixels(forEmail ? 5805 : 7000));
-    PlaceForm(*this, 0.2f, 0.2f);
 
     ConfigureFavoriteGrid();
     fillGrid(0);
+    // As wide as the list and the panel with its widest lines, where the
+    // screen has room (less a margin for the frame).
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 20 : 1004;
+    resize(std::min(std::max(sizeHint().width(), TwipsToPixels(forEmail ? 9800 : 9000)), room),
+           TwipsToPixels(forEmail ? 5805 : 7000));
+    PlaceForm(*this, 0.2f, 0.2f);
     if (currentValue() > 0)
         ShowFavorite(currentValue());
     ui::setEnterButton(*this);
@@ -186,6 +269,7 @@ void frmInvMessage::fillGrid(qint32 current)
     if (!rows)
         return;
     m_rows = *rows;
+    fitLinesToText();
     const QSignalBlocker block(m_grid);
     FillListGrid(
         *m_grid, int(m_rows.size()),
@@ -215,6 +299,14 @@ void frmInvMessage::fitListToNames()
     const int margins = 2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 8;
     m_grid->setMinimumWidth(widest + margins + m_grid->verticalScrollBar()->sizeHint().width()
                             + 2 * m_grid->frameWidth());
+}
+
+void frmInvMessage::fitLinesToText()
+{
+    // The boxes share the panel's column: the first line's box, shown in
+    // both kinds, sets its width for them all.
+    QLineEdit &line = *m_boxes[1];
+    line.setMinimumWidth(boxWidthFor(line, widestLine(line.fontMetrics(), m_rows)));
 }
 
 void frmInvMessage::markRow(qint32 ptr)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QTableWidget;
 class QWidget;
 
@@ -50,6 +51,8 @@ private:
     void fillGrid(qint32 current);
     void markRow(qint32 ptr);
     void fitListToNames();
+    // Makes the line boxes wide enough for the widest line they can show.
+    void fitLinesToText();
     const InvoiceMessage *currentMessage() const;
     qint32 &currentValue() const;
 
@@ -61,6 +64,7 @@ private:
     bool m_editing = false;
     InvoiceMessage m_editLoaded; // the message an edit was opened on, as the window showed it
     QTableWidget *m_grid;
+    QScrollArea *m_scroll;      // scrMessage, round the message panel
     QList<QLineEdit *> m_boxes; // txtMsg_0 the name, then the lines
     QLabel *m_label;
     QWidget *m_ok;
