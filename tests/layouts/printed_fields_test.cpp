@@ -774,7 +774,7 @@ class PrintedFields : public ::testing::TestWithParam<PrintedLayout>
 
 } // namespace
 
-TEST(PrintedFieldsTable, HasOneRowForEveryLayoutAndReasonsOnlyForFieldsReadAndNotListed)
+TEST(PrintedFieldsTable, HasOneRowForEveryLayoutOfStoredFieldsAndReasonsOnlyForFieldsReadAndNotListed)
 {
     const QStringList files = QDir(ResourcesPath() + QStringLiteral("/reports"))
                                   .entryList({QStringLiteral("*.ztr")}, QDir::Files, QDir::Name);
@@ -783,8 +783,13 @@ TEST(PrintedFieldsTable, HasOneRowForEveryLayoutAndReasonsOnlyForFieldsReadAndNo
         rows << p.layout;
     for (const QString &file : files)
         EXPECT_EQ(rows.count(file.chopped(4)), 1) << file.toStdString() << " needs one row in the table";
-    for (const QString &row : rows)
-        EXPECT_TRUE(files.contains(row + QStringLiteral(".ztr"))) << row.toStdString() << " is no layout";
+    for (const PrintedLayout &p : printedLayouts()) {
+        SCOPED_TRACE(p.layout.toStdString());
+        ASSERT_TRUE(files.contains(p.layout + QStringLiteral(".ztr"))) << "no such layout";
+        const report::Layout layout = readShipped(p.layout);
+        for (const QString &f : listedFields(p))
+            EXPECT_TRUE(fieldType(layout, f).has_value()) << f.toStdString() << " is no field of the layout's tables";
+    }
     for (const ReadReason &r : ReadReasons) {
         SCOPED_TRACE(std::string(r.layout) + " " + r.field);
         EXPECT_GT(qstrlen(r.reason), 10u);
