@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
-#include <utility>
 
 namespace zt::test {
 
@@ -60,20 +59,20 @@ public:
     int lockBoxes = 0;
 };
 
-// Called by a trigger on History for each row the close-out writes: the
-// row of `*at` (a family_no) has another workstation take its read.
+// Called by a trigger on History for each row the close-out writes: at
+// the second row (the second account's batch, one line to an account)
+// another workstation takes its read, once.
 struct ReadTakenAt
 {
-    qint64 familyNo = 0;
     QString club;
-    bool taken = false; // once: Retry writes the row again
+    int rows = 0;
     std::optional<OtherWorkstation> reader;
 };
 
-void takeRead(sqlite3_context *context, int, sqlite3_value **args)
+void takeRead(sqlite3_context *context, int, sqlite3_value **)
 {
     auto *at = static_cast<ReadTakenAt *>(sqlite3_user_data(context));
-    if (sqlite3_value_int64(args[0]) == at->familyNo && !std::exchange(at->taken, true))
+    if (++at->rows == 2)
         at->reader.emplace(at->club, OtherWorkstation::Reading, std::chrono::seconds(30));
     sqlite3_result_null(context);
 }
@@ -101,12 +100,11 @@ TEST_P(CatalogBusyBatches, AReadTakenAfterTheFirstCommitAsksOnceAndRetryGoesOn)
              "UPDATE Family SET closeout_date = NULL, prevbal_1 = 0, facility_abbr = 'B'"});
         ReadTakenAt at;
         at.club = club;
-        at.familyNo = other->scalar(QStringLiteral("SELECT family_no FROM Family WHERE acct_no = 102")).toLongLong();
-        ASSERT_EQ(sqlite3_create_function_v2(gDataDB->handle(), "zt_test_take_read", 1, SQLITE_UTF8, &at, &takeRead,
+        ASSERT_EQ(sqlite3_create_function_v2(gDataDB->handle(), "zt_test_take_read", 0, SQLITE_UTF8, &at, &takeRead,
                                              nullptr, nullptr, nullptr),
                   SQLITE_OK);
         gDataDB->execute(QStringLiteral("CREATE TEMP TRIGGER zt_test_read AFTER INSERT ON History "
-                                        "BEGIN SELECT zt_test_take_read(NEW.family_no); END"));
+                                        "BEGIN SELECT zt_test_take_read(); END"));
         BatchAnswers answers;
         answers.answer = answer;
         qint64 historyAtTheBox = -1;
