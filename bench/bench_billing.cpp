@@ -23,6 +23,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/banded_style.h"
+#include "read_probe.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
 
@@ -173,6 +174,36 @@ void BM_Billing_Layer(benchmark::State &state)
             state.SkipWithError("not every athlete was posted");
     }
     state.SetItemsProcessed(state.iterations() * g_athletes);
+}
+
+// The longest a read at another workstation was refused during each
+// billing run and posting (read_probe.h), in ms: the posting is one
+// transaction, which a run made again would repeat.
+std::vector<qint64> g_billingRefusedMs;
+
+// The run and posting of BM_Billing_Layer on a shared open of the club, as
+// a workstation opens it, while another workstation reads every 50 ms.
+void BM_Billing_ReadRefused(benchmark::State &state)
+{
+    const billing::RunInputs in = runInputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetRound(club());
+        g_club.reset();
+        {
+            db::Database d(clubPath(), db::OpenMode::Shared);
+            d.setPageCache(db::ClubPageCacheKiB);
+            bench::ReadProbe other(clubPath());
+            state.ResumeTiming();
+            const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
+            if (billing::PostRun(d, in, run, PostingDay) != g_athletes)
+                state.SkipWithError("not every athlete was posted");
+            state.PauseTiming();
+            g_billingRefusedMs.push_back(other.stop());
+        }
+        openConnection();
+        state.ResumeTiming();
+    }
 }
 
 void exec(sqlite3 *h, const char *sql)
@@ -377,6 +408,7 @@ void BM_FirstOpenWindow_Raw(benchmark::State &state)
 BENCHMARK(BM_BuildList_Layer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Billing_Layer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Billing_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Billing_ReadRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenWindow_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstOpenWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -412,6 +444,11 @@ int main(int argc, char **argv)
         std::printf("%-44s %10.2f ms\n", "building the posting list", reporter.median("BM_BuildList_Layer").wallMs);
     zt::bench::printRatio("billing run + posting", reporter.median("BM_Billing_Layer"),
                           reporter.median("BM_Billing_Raw"), zt::bench::kGoal);
+    if (!g_billingRefusedMs.empty()) {
+        std::sort(g_billingRefusedMs.begin(), g_billingRefusedMs.end());
+        std::printf("billing run + posting: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(g_billingRefusedMs[g_billingRefusedMs.size() / 2]));
+    }
     zt::bench::printRatio("billing window opening", reporter.median("BM_OpenWindow"),
                           reporter.median("BM_OpenWindow_Raw"), zt::bench::kGoal);
     if (reporter.has("BM_OpenWindow"))

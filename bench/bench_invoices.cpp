@@ -8,6 +8,11 @@
 // connection. Prints the ratios of the medians (goal: at most 1.5). Run by
 // hand:
 //   build-dir/bench/bench_invoices [--club=file.zdb] [--benchmark_filter=...]
+// During each close-out another workstation tries a read every 50 ms
+// (read_probe.h); the line "close-out: longest read refused at another
+// workstation N ms" gives the median over the runs of the longest time such
+// a read could not be had, and the program's close-out runs on a shared open
+// of the club, as a workstation opens it.
 // With --club the file is copied first: the close-out writes to copies.
 #include "bench_support.h"
 #include "core/code_list_state.h"
@@ -21,6 +26,7 @@
 #include "platform/db/table_schema.h"
 #include "platform/ui/banded_style.h"
 #include "raw_sqlite.h"
+#include "read_probe.h"
 #include "real_club.h"
 #include "reports/engine/report_tables.h"
 #include "shell/code_lists.h"
@@ -254,20 +260,37 @@ void BM_Statements_Raw(benchmark::State &state)
 // The process's resident high-water mark during the program's close-outs,
 // in MiB.
 double g_closeOutPeakMiB = 0;
+// The longest a read at another workstation was refused during each run of
+// either side's close-out (read_probe.h), in ms.
+std::vector<qint64> g_closeOutRefusedMs;
+std::vector<qint64> g_rawCloseOutRefusedMs;
+
+qint64 median(std::vector<qint64> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void BM_CloseOut_Layer(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         const QString copy = clubCopy();
-        db::Database club(copy, db::OpenMode::Exclusive);
-        // As the program's club connection has it.
+        // Opened as a workstation opens a shared club, another workstation
+        // reading it through the run.
+        db::Database club(copy, db::OpenMode::Shared);
         club.setPageCache(db::ClubPageCacheKiB);
         LoadCodeLists(club);
         bench::resetPeakMemory();
+        bench::ReadProbe other(copy);
         state.ResumeTiming();
         const CloseOutResult r = CloseOutAccounts(club, g_accounts, false, Money(), QDate(2025, 9, 30));
-        if (r.accountsClosed == 0)
+        state.PauseTiming();
+        g_closeOutRefusedMs.push_back(other.stop());
+        state.ResumeTiming();
+        if (r.accountsClosed == 0 || r.notDone)
             state.SkipWithError("nothing closed out");
         g_closeOutPeakMiB = std::max(g_closeOutPeakMiB, bench::peakMemoryMiB());
     }
@@ -307,6 +330,7 @@ void BM_CloseOut_Raw(benchmark::State &state)
         state.PauseTiming();
         const QString copy = clubCopy();
         bench::RawDb club(copy.toStdString());
+        bench::ReadProbe other(copy);
         state.ResumeTiming();
         club.exec("BEGIN IMMEDIATE");
         bench::RawStmt open(club,
@@ -331,6 +355,9 @@ void BM_CloseOut_Raw(benchmark::State &state)
                              "WHERE family_no IN (SELECT value FROM json_each(?))");
         carry.bind(1, std::string_view("2025-09-30 00:00:00")).bind(2, std::string_view(closing)).run();
         club.exec("COMMIT");
+        state.PauseTiming();
+        g_rawCloseOutRefusedMs.push_back(other.stop());
+        state.ResumeTiming();
     }
 }
 
@@ -463,6 +490,12 @@ int main(int argc, char **argv)
                       reporter.median("BM_CloseOut_Raw"), bench::kGoal);
     if (reporter.has("BM_CloseOut_Layer"))
         std::printf("close-out peak memory of the process: program %.0f MiB\n", g_closeOutPeakMiB);
+    if (!g_closeOutRefusedMs.empty())
+        std::printf("close-out: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(median(g_closeOutRefusedMs)));
+    if (!g_rawCloseOutRefusedMs.empty())
+        std::printf("close-out, raw SQLite in one transaction: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(median(g_rawCloseOutRefusedMs)));
     bench::printRatio("invoice window opening", reporter.median("BM_OpenInvoiceWindow"),
                       reporter.median("BM_OpenInvoiceWindow_Raw"), bench::kGoal);
     benchmark::Shutdown();

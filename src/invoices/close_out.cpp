@@ -224,9 +224,39 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // rolled back whole and asked about once; Retry goes on with it and the
     // batches after it. Any other failure gives the batch's accounts to go
     // again one by one.
+    //
+    // A batch ends at `batchAccounts` accounts or once its accounts hold
+    // kCloseOutBatchLines open lines, read before the first batch: an
+    // account's lines lie all over the table, so each line moved changes a
+    // page of its own, and the lines bound what a batch holds in the cache.
+    QHash<qint32, qint64> lines;
+    bool linesRead = false;
+    guard.step([&] {
+        lines.clear();
+        db::Statement count(club,
+                            QStringLiteral("SELECT t.family_no, COUNT(*) FROM \"Transaction\" t WHERE "
+                                           "t.family_no IN (SELECT value FROM json_each(?)) GROUP BY t.family_no"));
+        count.bind(1, JsonList(accounts));
+        while (count.next())
+            lines.insert(qint32(count.int64(0)), count.int64(1));
+        linesRead = true;
+    });
+    if (!linesRead) {
+        result.notDone = true;
+        result.abandoned = guard.closesWindow();
+        return result;
+    }
+    const auto nextBatch = [&](qsizetype from) {
+        qsizetype end = from;
+        qint64 held = 0;
+        while (end < accounts.size() && end - from < batchAccounts
+               && (end == from || held + lines.value(accounts.at(end)) <= kCloseOutBatchLines))
+            held += lines.value(accounts.at(end++));
+        return accounts.mid(from, end - from);
+    };
     qsizetype next = 0;
     while (next < accounts.size() && !guard.abandoned()) {
-        const QList<qint32> batch = accounts.mid(next, batchAccounts);
+        const QList<qint32> batch = nextBatch(next);
         CloseOutResult closed;
         bool oneAtATime = false;
         const ErrorGuard::Outcome outcome = guard.step([&] {

@@ -35,14 +35,17 @@ struct CloseOutResult
     bool notDone = false;
 };
 
-// Accounts closed out in one transaction. Each account's lines are copied,
-// deleted and its row updated by a few grouped statements over the batch;
-// a batch of this size changes a few megabytes of pages on a large club,
-// which its commit writes out in a moment.
-constexpr qsizetype kCloseOutBatchAccounts = 100;
+// What one batch of the close-out holds at most: accounts, and their open
+// lines. Each line moved changes a page of the table of open lines (an
+// account's lines lie all over it), so the lines bound the pages a batch
+// changes: 8,000 pages and History's, well within the club's page cache,
+// written out by its commit in a moment.
+constexpr qsizetype kCloseOutBatchAccounts = 2000;
+constexpr qint64 kCloseOutBatchLines = 8000;
 
 // Closes out `ticked` (family_no, in the order given) on `day`, in batches
-// of `batchAccounts` accounts. With `skipAtOrBelowThreshold` an account
+// of at most `batchAccounts` accounts and kCloseOutBatchLines open lines (an
+// account with more lines is a batch of its own). With `skipAtOrBelowThreshold` an account
 // whose balance due (both payees) is at or below `threshold` is left open.
 // Errors are reported as "frmRptInvoices.DoCloseOut". A batch that another
 // workstation's lock stops (its begin kept waiting by a write, its commit

@@ -51,6 +51,8 @@ namespace {
 
 const QString kNoCharges = QStringLiteral("None of the accounts selected have any charges.");
 const QString kNoAccounts = QStringLiteral("No Accounts available.");
+const QString kNotMade =
+    QStringLiteral("The billing run was not made: the club is busy at another workstation. Nothing was posted.");
 
 } // namespace
 
@@ -278,8 +280,29 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     const billing::RunInputs in = inputsOf(k);
     const QString context = QStringLiteral("frmZudurArorera.") + procedure;
     ErrorGuard guard(context);
+    // Runs a step of the run through the guard; false when another
+    // workstation's lock stopped it and the user gave it up (Ignore or
+    // Abort): the run is not made, and the user is told so, not that there
+    // was nothing to bill.
+    const auto step = [&](const std::function<void()> &work) {
+        bool locked = false;
+        const ErrorGuard::Outcome outcome = guard.step([&] {
+            locked = false;
+            try {
+                work();
+            } catch (const DbError &e) {
+                locked = e.number() == dberr::Locked;
+                throw;
+            }
+        });
+        if (outcome == ErrorGuard::Outcome::Done || !locked)
+            return true;
+        ui::msgBox(kNotMade);
+        return false;
+    };
     std::optional<billing::Refusal> refusal;
-    guard.step([&] { refusal = billing::CheckRun(*gDataDB, in); });
+    if (!step([&] { refusal = billing::CheckRun(*gDataDB, in); }))
+        return;
     // Abandon in an error box of the run closes the window (unless another
     // workstation's lock stopped it: nothing was posted); what was posted stays posted.
     if (guard.closesWindow()) {
@@ -294,10 +317,13 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     }
 
     billing::BuiltRun run;
+    bool built = false;
     {
         ui::ProgressDisplay progress(this, windowTitle(), QStringLiteral("Building the posting list..."));
-        guard.step([&] { run = billing::BuildRun(*gDataDB, in, QDateTime::currentDateTime(), progress.progress()); });
+        built = step([&] { run = billing::BuildRun(*gDataDB, in, QDateTime::currentDateTime(), progress.progress()); });
     }
+    if (!built)
+        return;
     if (guard.closesWindow()) {
         reject();
         return;
@@ -324,8 +350,8 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
             options.stage = QStringLiteral("Posting...");
             options.cancel = false;
             ui::ProgressDisplay progress(this, options);
-            posted = guard.value<qint64>(
-                [&] { return billing::PostRun(*gDataDB, in, run, QDate::currentDate(), progress.progress()); });
+            if (!step([&] { posted = billing::PostRun(*gDataDB, in, run, QDate::currentDate(), progress.progress()); }))
+                return;
         }
         if (guard.closesWindow()) {
             reject();

@@ -29,6 +29,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_state.h"
@@ -198,7 +199,8 @@ void EmailStatements(db::Database &club, QWidget *parent)
         RunInvoiceEmails(club, parent);
 }
 
-frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent) : QDialog(parent), m_club(club)
+frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
+    : QDialog(parent), CloseOutBatch(kCloseOutBatchAccounts), m_club(club)
 {
     setObjectName(QStringLiteral("frmRptInvoices"));
     setWindowTitle(QStringLiteral("Invoices"));
@@ -673,8 +675,16 @@ void frmRptInvoices::DoCloseOut()
         return;
     m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CloseOutResult result = CloseOutAccounts(m_club, ticked, m_option[0]->isChecked(),
-                                                   settings::LeadingAmount(m_balance->text()), QDate::currentDate());
+    CloseOutResult result;
+    {
+        // The wait strip is up from the start: a batch kept waiting by
+        // another workstation's write waits inside the engine, where the
+        // window cannot repaint. The prompter takes it down while a box is
+        // shown.
+        ui::ProgressDisplay strip(this, ui::ProgressDisplay::waitOnly(QStringLiteral("Closing out accounts...")));
+        result = CloseOutAccounts(m_club, ticked, m_option[0]->isChecked(), settings::LeadingAmount(m_balance->text()),
+                                  QDate::currentDate(), strip.progress(), CloseOutBatch);
+    }
     QApplication::restoreOverrideCursor();
     m_busy = false;
     // Abandoned in an error box, the close-out ends with the window.

@@ -33,6 +33,8 @@ public:
     // e-mailed when forEmail.
     void CreateIinvoices(bool forEmail = false);
     void DoCloseOut();
+    // Accounts the close-out commits at a time (see CloseOutAccounts).
+    qsizetype CloseOutBatch;
 
     // Builds the account query from the filters and shows it in the list's
     // order; with `clearTicks` first unticks every account of the user.

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QValidator>
 
+#include <optional>
+
 using namespace zt;
 using namespace zt::test;
 
@@ -635,6 +637,46 @@ TEST_F(InvoiceWindow, ACloseOutGivenUpWhileAReadHoldsItsCommitSaysSoAndKeepsTheW
     EXPECT_FALSE(gDataDB->inTransaction());
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History").toInt(), 0);
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), 3);
+}
+
+// Another workstation holds the club's write lock: the close-out asks once
+// for the run, never once per ticked account; Ignore and Abort say that
+// nothing was moved (not that there was nothing to move) and keep the
+// window; Retry, once the lock is gone, closes every ticked account out.
+TEST_F(InvoiceWindow, ACloseOutUnderAnotherWorkstationsWriteLockAsksOnceForTheRun)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(200);
+    frmRptInvoices invoices(*gDataDB);
+    invoices.show();
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        SCOPED_TRACE(int(answer));
+        const bool retry = answer == ui::Button::Retry;
+        // One account to a batch: each ticked account would otherwise ask again.
+        invoices.CloseOutBatch = 1;
+        tickAll(invoices);
+        std::optional<OtherWorkstation> writer;
+        writer.emplace(path, OtherWorkstation::Writing, std::chrono::seconds(30));
+        const PrompterWithHook hooked(prompts, [&] {
+            if (retry)
+                writer->gone();
+        });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(ui::Button::Yes).press(answer).press(ui::Button::Ok);
+        click(invoices, QStringLiteral("cmdPrint_2"));
+        writer.reset();
+        EXPECT_TRUE(invoices.isVisible());
+        ASSERT_EQ(prompts.shown().size(), boxes + 3);
+        EXPECT_TRUE(prompts.shown().at(boxes + 1).text.contains("Error Source: frmRptInvoices.DoCloseOut\n"));
+        EXPECT_TRUE(prompts.shown().at(boxes + 1).text.contains("Error Number: 3218\n"));
+        EXPECT_EQ(prompts.shown().last().text,
+                  retry ? "2 accounts had 3 transactions moved to history."
+                        : "The close-out was not done: nothing was moved to history.");
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM History").toInt(), retry ? 3 : 0);
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM \"Transaction\"").toInt(), retry ? 0 : 3);
+    }
 }
 
 // The account browser's transactions view after a close-out in the
