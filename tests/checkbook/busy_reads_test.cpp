@@ -11,6 +11,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "shell/ui/main_window.h"
+#include "support/club_rows.h"
 #include "support/modal_script.h"
 #include "support/other_workstation.h"
 
@@ -57,11 +58,14 @@ protected:
         save(bank, {2026, 1, 6}, "Office", 20, 0, splits({{12, 20}}), "106");
         club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, debit_amount) VALUES (?, 'Rent', ?)",
                       {bank, QVariant::fromValue(M(500))});
+        // Printing needs the report work database, as the program opens it.
+        reports::resetReportState();
+        ASSERT_TRUE(OpenReportWork(dir.path()));
         reports::gReportPresenter = [this](const report::RenderedReport &, const QString &) { ++reportsShown; };
     }
     void TearDown() override
     {
-        reports::gReportPresenter = nullptr;
+        reports::resetReportState();
         EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
         BooksFixture::TearDown();
     }

@@ -187,9 +187,9 @@ bool frmChkRegister::GetTrans(bool newAccount)
     ErrorGuard guard(QStringLiteral("frmChkRegister.GetTrans"));
     qint32 lastCheck = gLastCheckNumber;
     const auto read = guard.step([&] {
-        m_model->reload(m_acctNo);
         if (newAccount)
             lastCheck = checkbook::GetLastCheckNumber(m_club, m_acctNo);
+        m_model->reload(m_acctNo); // last: it changes the rows only once all is read
     });
     if (read != ErrorGuard::Outcome::Done)
         return false;
