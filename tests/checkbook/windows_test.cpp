@@ -847,6 +847,42 @@ TEST_F(CheckbookWindows, AReconciliationFinishedAtAnotherWorkstationMovesTheBegi
     }
 }
 
+// The statement dialog shows the beginning figures it read; when another
+// workstation finishes a reconciliation before OK, OK says so, shows the
+// stored figures and opens no list.
+TEST_F(CheckbookWindows, OkAfterAReconciliationFinishedElsewhereShowsTheStoredBeginning)
+{
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    const qint32 bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
+    gLoadInvSubArray(*club);
+    const qint32 check = save(bank, {2026, 1, 5}, "Pool rent", 40, 0, splits({{13, 40}}), "105");
+    save(bank, {2026, 1, 6}, "Office", 20, 0, splits({{12, 20}}), "106");
+    frmChkReconcile statement(*club, bank);
+    ASSERT_TRUE(statement.IsLoaded());
+    statement.show();
+    EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), "900.00");
+    {
+        db::Database other(path, db::OpenMode::Shared);
+        ReconcileImage image;
+        GridArray rec = BuildReconcileArray(other, bank, QDate::currentDate(), &image);
+        for (int r = 1; r <= rec.rowUpper(); ++r)
+            rec.setValue(r, RecClear, rec.value(r, RecKey).toString().toInt() == check);
+        ASSERT_TRUE(FinishReconcile(other, rec, image, bank, M(900), M(860), {2026, 1, 31}));
+    }
+    type(statement, QStringLiteral("txtBal_1"), QStringLiteral("840.00"));
+    ModalScript modals;
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(child<QAbstractButton>(statement, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{RowChangedMessage(QStringLiteral("bank reconciliation"))});
+    EXPECT_EQ(modals.opened(), QStringList());
+    EXPECT_TRUE(statement.isVisible());
+    EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), "860.00");
+    EXPECT_EQ(beginBalance(bank), M(860));
+}
+
 // A transfer check whose deposit savings' reconciliation has cleared,
 // deleted in the checking register: after "Delete selected check/deposit ?"
 // the register asks again, naming savings. No leaves the check, its deposit
