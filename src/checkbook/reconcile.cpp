@@ -27,14 +27,15 @@ GridArray BuildReconcileArray(db::Database &club, qint32 acctNo, const QDate &to
     // The rows and their image are one read: nothing changes between them.
     const db::ReadTransaction read(club);
     if (image) {
-        image->clear();
+        image->rows.clear();
+        image->beginning = ReadBeginning(club, acctNo);
         const db::ResultSet stored = club.select(QStringLiteral("SELECT splittran_ptr, %1 FROM ChkTrans WHERE "
                                                                 "acct_no = ? AND COALESCE(check_stat,' ') <> 'C'")
                                                      .arg(kImageFields),
                                                  {acctNo});
         for (QVariantList fields : stored.rows) {
             const qint64 key = fields.takeFirst().toLongLong();
-            image->emplace(key, std::move(fields));
+            image->rows.emplace(key, std::move(fields));
         }
     }
     db::Statement st(club,
@@ -123,26 +124,46 @@ QString notBalancedMessage()
         "The Bank Reconciliation is not balanced.\r\rTherefore the reconciliation cannot be completed.");
 }
 
+QVariantList ReadBeginning(db::Database &club, qint32 acctNo)
+{
+    const db::ResultSet rs = club.select(
+        QStringLiteral("SELECT COALESCE(begin_date, ''), COALESCE(begin_balance, 0) FROM ChkAccount WHERE acct_no = ?"),
+        {acctNo});
+    return rs.isEmpty() ? QVariantList() : rs.rows[0];
+}
+
+Money BeginningBalance(const QVariantList &beginning)
+{
+    return beginning.size() < 2 ? Money() : Money::fromRaw(beginning[1].toLongLong());
+}
+
 bool FinishReconcile(db::Database &club, GridArray &rec, const ReconcileImage &image, qint32 acctNo, Money bankBegin,
                      Money bankEnd, const QDate &statementDate)
 {
-    if (!CalcReconcileTotals(rec, bankBegin, bankEnd)[8].isZero())
-        return false;
     db::Transaction tx(club);
+    // The beginning figures replaced here are those the list started from:
+    // a reconciliation finished at another workstation meanwhile has moved
+    // them, and storing this statement over it would leave a beginning
+    // balance that is not the cleared total.
+    if (ReadBeginning(club, acctNo) != image.beginning)
+        throw ReconciledElsewhere();
     // Every row marked here is as the list read it: its amount is the one
     // the difference was computed from, and no other reconciliation has
     // cleared it meanwhile. A row that is not refuses the whole finish.
     for (int r = 1; r <= rec.rowUpper(); ++r) {
         const qint64 key = rec.value(r, RecKey).toString().toLongLong();
-        const auto read = image.find(key);
+        const auto read = image.rows.find(key);
         const db::ResultSet now = club.select(
             QStringLiteral("SELECT %1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?").arg(kImageFields),
             {key, acctNo});
         if (now.isEmpty())
             throw db::RowChangedError(true);
-        if (read == image.end() || now.rows[0] != read->second)
+        if (read == image.rows.end() || now.rows[0] != read->second)
             throw db::RowChangedError(false);
     }
+    // The difference is judged only from rows known to be as stored.
+    if (!CalcReconcileTotals(rec, bankBegin, bankEnd)[8].isZero())
+        return false;
     for (int r = 1; r <= rec.rowUpper(); ++r)
         SetClearedStat(club, rec, r, QStringLiteral("C"));
     club.execute(QStringLiteral("UPDATE ChkAccount SET begin_date = ?, begin_balance = ? WHERE acct_no = ?"),

@@ -6,6 +6,7 @@
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
+#include "platform/db/row_image.h"
 
 #include <QDate>
 #include <QVariantList>
@@ -31,8 +32,30 @@ enum ReconcileColumn {
 
 // What a reconcile array was built from: the stored fields of each of its
 // transactions as they were read (date, number, payee, amounts, whether
-// cleared for good), by key. The finish checks the rows it marks against it.
-using ReconcileImage = std::map<qint64, QVariantList>;
+// cleared for good), by key, and the account's beginning date and balance
+// as read with them. The finish checks the rows it marks and the beginning
+// figures it replaces against it.
+struct ReconcileImage
+{
+    std::map<qint64, QVariantList> rows;
+    QVariantList beginning; // see ReadBeginning
+};
+
+// The account's stored beginning date and balance (the last finished
+// reconciliation's statement) as the image keeps them; empty when the
+// account is gone.
+QVariantList ReadBeginning(db::Database &club, qint32 acctNo);
+// The beginning balance of figures read by ReadBeginning (0 when empty).
+Money BeginningBalance(const QVariantList &beginning);
+
+// Thrown by FinishReconcile, writing nothing, when the account's beginning
+// figures are no longer those the list was read with: a reconciliation of
+// the account was finished at another workstation meanwhile.
+class ReconciledElsewhere : public db::RowChangedError
+{
+public:
+    ReconciledElsewhere() : db::RowChangedError(false) { }
+};
 
 // The rows of the account that are not "C", one per row, sorted by column 11
 // (deposits first, then by right-aligned check number, then by date). Rows
@@ -61,11 +84,13 @@ void StoreClickedMarks(db::Database &club, const GridArray &rec, int first, int 
 QString notBalancedMessage();
 // Finishes a balanced reconciliation in one transaction: ticked rows become
 // "C", the others " ", and the account's begin_date and begin_balance take
-// the statement's date and ending balance. False (nothing written) when the
-// difference is not exactly zero. Throws db::RowChangedError, writing
-// nothing, when a row of the array is no longer stored as `image` (taken
-// with the array) holds it: another workstation changed or deleted it, or
-// cleared it in a reconciliation of its own, since the list was read.
+// the statement's date and ending balance. First, writing nothing, it throws
+// ReconciledElsewhere when the account's beginning figures are no longer
+// those of `image` (taken with the array), and db::RowChangedError when a
+// row of the array is no longer stored as `image` holds it: another
+// workstation changed or deleted it, or cleared it in a reconciliation of
+// its own, since the list was read. Only then is the difference looked at:
+// false (nothing written) when it is not exactly zero.
 bool FinishReconcile(db::Database &club, GridArray &rec, const ReconcileImage &image, qint32 acctNo, Money bankBegin,
                      Money bankEnd, const QDate &statementDate);
 

@@ -13,27 +13,34 @@
 namespace zt::checkbook {
 
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
-{ }
+{
+    m_redraw = new QTimer(this);
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(1000);
+    connect(m_redraw, &QTimer::timeout, this, [this] {
+        m_lookupsWait = false;
+        if (!m_rows.empty())
+            emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
+    });
+}
 
 void RegisterModel::reload(qint32 acctNo)
 {
-    beginResetModel();
-    m_acctNo = acctNo;
-    m_rows.clear();
-    m_rows.reserve(std::size_t(std::max<qint64>(
+    // Everything is read first; the model changes only once all of it is in.
+    std::vector<RegisterRow> rows;
+    rows.reserve(std::size_t(std::max<qint64>(
         0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
-    m_categories.clear();
-    m_name = m_type = QStringLiteral(" ");
+    QString name = QStringLiteral(" ");
+    QString type = QStringLiteral(" ");
     {
         db::Statement acct(m_club, QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"));
         acct.bind(1, acctNo);
         if (acct.next()) {
-            m_name = acct.text(0);
-            m_type = acct.text(1);
+            name = acct.text(0);
+            type = acct.text(1);
             acct.reset();
         }
     }
-    m_texts.clear();
     db::Statement st(m_club,
                      QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
                                     "credit_amount, check_balance FROM ChkTrans "
@@ -52,8 +59,16 @@ void RegisterModel::reload(qint32 acctNo)
         r.credit = st.money(5);
         r.balanceNull = st.isNull(6);
         r.balance = st.money(6);
-        m_rows.push_back(std::move(r));
+        rows.push_back(std::move(r));
     }
+    beginResetModel();
+    m_acctNo = acctNo;
+    m_rows = std::move(rows);
+    m_name = name;
+    m_type = type;
+    m_categories.clear();
+    m_texts.clear();
+    m_lookupsWait = false;
     endResetModel();
 }
 
@@ -65,50 +80,79 @@ int RegisterModel::rowOfKey(qint32 key) const
     return -1;
 }
 
-const std::pair<QString, QString> &RegisterModel::texts(int r) const
+void RegisterModel::lookupMissed() const
+{
+    m_lookupsWait = true;
+    if (!m_redraw->isActive())
+        m_redraw->start();
+}
+
+std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
 {
     const qint32 key = m_rows[std::size_t(r)].key;
     auto found = m_texts.find(key);
-    if (found == m_texts.end()) {
+    if (found != m_texts.end())
+        return found->second;
+    if (drawing && m_lookupsWait)
+        return {};
+    std::pair<QString, QString> t;
+    try {
         db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?"));
         st.bind(1, key);
-        std::pair<QString, QString> t;
         if (st.next()) {
             t = {st.text(0), st.text(1)};
             st.reset();
         }
-        found = m_texts.emplace(key, std::move(t)).first;
+    } catch (const db::DbError &) {
+        if (!drawing)
+            throw;
+        lookupMissed();
+        return {};
     }
-    return found->second;
+    return m_texts.emplace(key, std::move(t)).first->second;
 }
 
-QString RegisterModel::categoryText(qint32 key) const
+QString RegisterModel::category(qint32 key, bool drawing) const
 {
     const auto found = m_categories.find(key);
     if (found != m_categories.end())
         return found->second;
+    if (drawing && m_lookupsWait)
+        return {};
     QString text;
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
-                                    "splittran_ptr = ? AND split_order = 1"));
-    st.bind(1, m_acctNo).bind(2, key);
-    if (st.next()) {
-        const qint32 cat = qint32(st.int64(0));
-        const qint32 sub = qint32(st.int64(1));
-        if (cat > 0) {
-            text = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
-            if (sub > 0)
-                text += QLatin1Char(':') + GetCategoryDesc(sub, false, QStringLiteral("S"), false);
-        } else if (cat < 0) {
-            text = GetCategoryDesc(-cat, false, QStringLiteral("A"), false);
+    try {
+        db::Statement st(m_club,
+                         QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
+                                        "splittran_ptr = ? AND split_order = 1"));
+        st.bind(1, m_acctNo).bind(2, key);
+        if (st.next()) {
+            const qint32 cat = qint32(st.int64(0));
+            const qint32 sub = qint32(st.int64(1));
+            if (cat > 0) {
+                text = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
+                if (sub > 0)
+                    text += QLatin1Char(':') + GetCategoryDesc(sub, false, QStringLiteral("S"), false);
+            } else if (cat < 0) {
+                text = GetCategoryDesc(-cat, false, QStringLiteral("A"), false);
+            }
+            st.reset();
         }
-        st.reset();
+    } catch (const db::DbError &) {
+        if (!drawing)
+            throw;
+        lookupMissed();
+        return {};
     }
     m_categories.emplace(key, text);
     return text;
 }
 
 QString RegisterModel::cellText(int r, int column) const
+{
+    return cellText(r, column, false);
+}
+
+QString RegisterModel::cellText(int r, int column, bool drawing) const
 {
     const RegisterRow &row = m_rows[std::size_t(r)];
     const auto amount = [](bool isNull, Money m, bool blankZero) {
@@ -120,9 +164,9 @@ QString RegisterModel::cellText(int r, int column) const
     switch (column) {
     case ColDate: return row.date.isValid() ? QLocale().toString(row.date, QStringLiteral("dd-MMM-yy")) : QString();
     case ColNumber: return row.number == 0 ? QString() : QString::number(row.number);
-    case ColPayee: return payee(r);
-    case ColCategory: return categoryText(row.key);
-    case ColNote: return note(r);
+    case ColPayee: return texts(r, drawing).first;
+    case ColCategory: return category(row.key, drawing);
+    case ColNote: return texts(r, drawing).second;
     case ColStatus: return row.status;
     case ColPayment: return amount(row.debitNull, row.debit, true);
     case ColDeposit: return amount(row.creditNull, row.credit, true);
@@ -147,7 +191,7 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
     const int c = index.column();
     const RegisterRow &row = m_rows[std::size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return cellText(index.row(), c);
+    case Qt::DisplayRole: return cellText(index.row(), c, true);
     case Qt::TextAlignmentRole:
         if (c == ColPayee || c == ColCategory || c == ColNote)
             return int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -170,7 +214,7 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
         if (c == ColBalance)
             return QBrush(row.balance.isNegative() ? QColor(255, 0, 0) : QColor(64, 0, 0));
         return {};
-    case Qt::ToolTipRole: return cellText(index.row(), c);
+    case Qt::ToolTipRole: return cellText(index.row(), c, true);
     default: return {};
     }
 }

@@ -3,12 +3,15 @@
 // payee, category (the first split), note, status, payment, deposit and
 // balance, in the register's order. The rows are read in one pass at
 // reload; the payee, note and category texts are looked up only for rows
-// that are drawn, so a long register opens at once.
+// that are drawn, so a long register opens at once. A lookup that another
+// workstation's lock keeps out draws its cell blank and is tried again a
+// moment later, without a box: the register's reads that ask are reload()'s.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QTimer>
 
 #include <memory>
 #include <unordered_map>
@@ -46,7 +49,8 @@ public:
 
     explicit RegisterModel(db::Database &club, QObject *parent = nullptr);
 
-    // Reads the account's rows again.
+    // Reads the account's rows again. Throws DbError, keeping the rows it
+    // had: the model changes only once the whole read has succeeded.
     void reload(qint32 acctNo);
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
@@ -56,13 +60,14 @@ public:
     const RegisterRow &row(int r) const { return m_rows[std::size_t(r)]; }
     // The row of a key, -1 when the register does not hold it.
     int rowOfKey(qint32 key) const;
-    // The texts the register shows (see data()).
+    // The texts the register shows (see data()). Throws DbError.
     QString cellText(int r, int column) const;
-    // The payee and the note of row r, read when first asked for.
-    QString payee(int r) const { return texts(r).first; }
-    QString note(int r) const { return texts(r).second; }
-    // The first split's category text: "Category:Subcategory", "[Account]" or blank.
-    QString categoryText(qint32 key) const;
+    // The payee and the note of row r, read when first asked for. Throws DbError.
+    QString payee(int r) const { return texts(r, false).first; }
+    QString note(int r) const { return texts(r, false).second; }
+    // The first split's category text: "Category:Subcategory", "[Account]"
+    // or blank. Throws DbError.
+    QString categoryText(qint32 key) const { return category(key, false); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -77,7 +82,15 @@ private:
     std::vector<RegisterRow> m_rows;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
-    const std::pair<QString, QString> &texts(int r) const;
+    // With `drawing`, a lookup that fails gives blank texts (not kept) and
+    // has the cells drawn again a moment later; until then no further
+    // lookup waits for the lock.
+    std::pair<QString, QString> texts(int r, bool drawing) const;
+    QString category(qint32 key, bool drawing) const;
+    QString cellText(int r, int column, bool drawing) const;
+    void lookupMissed() const;
+    mutable bool m_lookupsWait = false;
+    QTimer *m_redraw = nullptr;
 };
 
 // The highest check number of the account, 0 when it has no rows.

@@ -4,9 +4,12 @@
 #include "checkbook/accounts.h"
 #include "checkbook/register_model.h"
 
+#include "support/other_workstation.h"
+
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QColor>
+#include <QSignalSpy>
 
 namespace zt::test {
 namespace {
@@ -54,6 +57,34 @@ TEST_F(BooksFixture, RegisterShowsItsRowsAsTheGridDoes)
     EXPECT_EQ(model.headerData(RegisterModel::ColPayment, Qt::Horizontal, Qt::DisplayRole).toString(), "Reduce");
     EXPECT_EQ(model.headerData(RegisterModel::ColDeposit, Qt::Horizontal, Qt::DisplayRole).toString(), "Add To");
     EXPECT_EQ(model.cellText(1, RegisterModel::ColCategory), "[Operating]");
+}
+
+// Another workstation keeping every reader out: a reload fails and keeps
+// the rows shown; a payee drawn then is blank, not thrown, and is drawn
+// again once the other workstation is done.
+TEST_F(BooksFixture, RegisterKeepsItsRowsAndDrawsTextsAgainAfterAnotherWorkstationsLock)
+{
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    club->setBusyTimeout(100);
+    const qint32 bank = CreateAccount(*club, "Operating", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    save(bank, {2026, 1, 2}, "Shop", 80, 0);
+    RegisterModel model(*club);
+    model.reload(bank);
+    ASSERT_EQ(model.rowCount(), 2);
+    QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+    {
+        OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        EXPECT_THROW(model.reload(bank), db::DbError);
+        EXPECT_EQ(model.rowCount(), 2);
+        EXPECT_EQ(model.data(model.index(1, RegisterModel::ColPayee), Qt::DisplayRole).toString(), QString());
+        EXPECT_THROW(model.payee(1), db::DbError); // a command's own read is not drawn blank
+    }
+    ASSERT_TRUE(redrawn.wait(3000));
+    EXPECT_EQ(model.data(model.index(1, RegisterModel::ColPayee), Qt::DisplayRole).toString(), "Shop");
 }
 
 } // namespace

@@ -23,12 +23,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -480,6 +482,72 @@ TEST_F(CheckbookWindows, TheRegisterAt1024PixelsShowsItsNoteAndItsBalance)
     EXPECT_GE(grid.columnWidth(RegisterModel::ColNote), grid.fontMetrics().horizontalAdvance("Spring meet.") + 8);
 }
 
+// Running balances of hundreds of millions in the register, and a check
+// number of ten digits in the Reconcile List, at 1024 x 768: each shows
+// whole in its cell, with the balance column in view.
+TEST_F(CheckbookWindows, TheRegisterAt1024PixelsShowsWideBalancesAndTheReconcileListTenDigitChecks)
+{
+    const qint32 checking = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+    gLoadInvSubArray(*club);
+    save(checking, {2026, 1, 2}, "Builder", 99999999.90, 0, splits({}), "101");
+    const qint32 big = save(checking, {2026, 1, 3}, "Builder", 99999999.90, 0, splits({}), "102");
+    club->execute("UPDATE ChkTrans SET check_number = 2147483647 WHERE splittran_ptr = ?", {big});
+    for (int day = 4; day <= 10; ++day)
+        save(checking, {2026, 1, day}, "Grant", 0, 99999999.99);
+    save(checking, {2026, 1, 11}, "Grant", 0, 99999999.81);
+    const QString shots = qEnvironmentVariable("ZT_WINDOW_SHOTS");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    // Each shown text of `column` fits inside the cell's margins, as the cells draw it.
+    const auto cutTexts = [](QTableView &grid, int column) {
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        const QFontMetricsF metrics(grid.font());
+        QStringList cut;
+        for (int r = 0; r < grid.model()->rowCount(); ++r) {
+            const QString text = grid.model()->index(r, column).data().toString();
+            if (metrics.horizontalAdvance(text) > grid.columnWidth(column) - 2 * margin)
+                cut << text;
+        }
+        return cut;
+    };
+
+    frmChkRegister reg(*club, checking);
+    reg.resize(1024, 700);
+    reg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+    QTableView &grid = reg.grid();
+    QStringList balances;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        balances << grid.model()->index(r, RegisterModel::ColBalance).data().toString();
+    EXPECT_TRUE(balances.contains("-199,999,999.80")) << balances.join(' ').toStdString();
+    EXPECT_EQ(balances.last(), "599,999,999.94");
+    EXPECT_EQ(cutTexts(grid, RegisterModel::ColBalance), QStringList());
+    EXPECT_EQ(cutTexts(grid, RegisterModel::ColNumber), QStringList());
+    const QHeaderView *heading = grid.horizontalHeader();
+    EXPECT_LE(heading->sectionViewportPosition(RegisterModel::ColBalance)
+                  + heading->sectionSize(RegisterModel::ColBalance),
+              grid.viewport()->width())
+        << "the balance is off the window";
+    if (!shots.isEmpty())
+        reg.grab().save(QDir(shots).filePath(QStringLiteral("register-wide-balances.png")));
+
+    ReconcileImage image;
+    GridArray rec = BuildReconcileArray(*club, checking, QDate::currentDate(), &image);
+    frmChkReconcileList list(*club, rec, image, M(0), M(0), checking, QDate(2026, 1, 31));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto *recGrid = child<QTableView>(list, QStringLiteral("TDBGridRec"));
+    ASSERT_NE(recGrid, nullptr);
+    QStringList numbers;
+    for (int r = 0; r < recGrid->model()->rowCount(); ++r)
+        numbers << recGrid->model()->index(r, RecCheck).data().toString();
+    EXPECT_TRUE(numbers.contains("2147483647")) << numbers.join(' ').toStdString();
+    EXPECT_EQ(cutTexts(*recGrid, RecCheck), QStringList());
+    EXPECT_EQ(cutTexts(*recGrid, RecAmount), QStringList());
+    if (!shots.isEmpty())
+        list.grab().save(QDir(shots).filePath(QStringLiteral("reconcile-list-check-numbers.png")));
+}
+
 // The menu bars of the check editor and of the memorized transaction
 // editor: the two category lists and Help, which opens the help contents.
 TEST_F(CheckbookWindows, TheEntryEditorsMenusEndWithHelp)
@@ -649,6 +717,170 @@ TEST_F(CheckbookWindows, FinishingAListWhoseRowsChangedAtAnotherWorkstationIsRef
         EXPECT_EQ(club->scalar(beginSql).toString(), begin);
         EXPECT_EQ(BooksFaults(*club), QStringList());
     }
+}
+
+// Two workstations reconcile Club Checking, which begins at 900.00 with
+// checks 105 (40.00), 106 (20.00) and 107 (20.00) not cleared. This
+// workstation's list is open when the other finishes a reconciliation of
+// the account: its Finished is refused with the changed message, and the
+// list goes on from the beginning balance the other stored. After the
+// other changes a row again, Finished says so before it looks at the
+// difference; an unbalanced Finished closes with nothing stored. Whatever
+// happens, the stored beginning balance is the cleared total.
+TEST_F(CheckbookWindows, AReconciliationFinishedAtAnotherWorkstationMovesTheBeginningBalance)
+{
+    const QString path = club->path();
+    for (const bool newCheckThere : {false, true}) {
+        SCOPED_TRACE(newCheckThere ? "there: check 108 added and cleared to 870.00, here: 105 to 840.00"
+                                   : "there: 107 cleared to 880.00, here: 106 to 880.00");
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+        club->execute("DELETE FROM ChkTrans");
+        club->execute("DELETE FROM ChkSplitTran");
+        club->execute("DELETE FROM ChkAccount");
+        const qint32 bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
+        gLoadInvSubArray(*club);
+        std::map<int, qint32> checks;
+        for (const int number : {105, 106, 107})
+            checks[number] =
+                save(bank, {2026, 1, number - 100}, QStringLiteral("Check %1").arg(number), number == 105 ? 40 : 20, 0,
+                     splits({{12, number == 105 ? 40.0 : 20.0}}), QString::number(number));
+        db::Database other(path, db::OpenMode::Shared);
+        // The other workstation's reconciliation, finished: the checks ticked and the statement's balance.
+        const auto reconcileThere = [&](const QList<qint32> &ticked, double ending) {
+            ReconcileImage image;
+            GridArray rec = BuildReconcileArray(other, bank, QDate::currentDate(), &image);
+            for (int r = 1; r <= rec.rowUpper(); ++r)
+                rec.setValue(r, RecClear, ticked.contains(rec.value(r, RecKey).toString().toInt()));
+            ASSERT_TRUE(
+                FinishReconcile(other, rec, image, bank, BeginningBalance(image.beginning), M(ending), {2026, 1, 31}));
+        };
+        const auto clearedTotal = [&] {
+            return money("SELECT SUM(COALESCE(credit_amount,0) - COALESCE(debit_amount,0)) FROM ChkTrans "
+                         "WHERE acct_no = ? AND check_stat = 'C'",
+                         {bank});
+        };
+        if (newCheckThere) {
+            ASSERT_NO_FATAL_FAILURE(reconcileThere({checks[107]}, 880)); // an earlier statement
+        }
+        ASSERT_EQ(beginBalance(bank), clearedTotal());
+
+        frmChkReconcile statement(*club, bank);
+        ASSERT_TRUE(statement.IsLoaded());
+        statement.show();
+        EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), newCheckThere ? "880.00" : "900.00");
+        type(statement, QStringLiteral("txtBal_1"),
+             newCheckThere ? QStringLiteral("840.00") : QStringLiteral("880.00"));
+        ModalScript modals;
+        modals.then([&](QDialog &w) {
+            auto *grid = child<QTableView>(w, QStringLiteral("TDBGridRec"));
+            const auto label = [&](int i) { return child<QLabel>(w, QStringLiteral("lblAmount_%1").arg(i))->text(); };
+            const auto rowOf = [&](int number) {
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    if (grid->model()->index(r, 1).data().toString() == QString::number(number))
+                        return r;
+                return -1;
+            };
+            const auto tick = [&](int number) {
+                const int row = rowOf(number);
+                ASSERT_GE(row, 0) << number;
+                // The first row on show is current after every tick: a click elsewhere moves it.
+                const int away = row == 0 ? 1 : 0;
+                grid->setCurrentIndex(grid->model()->index(away, 0));
+                const QRect cell = grid->visualRect(grid->model()->index(row, 5));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            };
+            const auto finish = [&](ui::Button press) {
+                const qsizetype boxes = prompts.shown().size();
+                prompts.press(press);
+                QTest::mouseClick(child<QAbstractButton>(w, QStringLiteral("cmdOk")), Qt::LeftButton);
+                return prompts.shown().size() == boxes + 1 ? prompts.shown().last().text : QString();
+            };
+            ASSERT_NO_FATAL_FAILURE(tick(newCheckThere ? 105 : 106));
+            EXPECT_EQ(label(8), "0.00");
+            if (newCheckThere) {
+                TransInput in;
+                in.acctNo = bank;
+                in.date = {2026, 1, 8};
+                in.payee = QStringLiteral("Check 108");
+                in.checkNumberText = QStringLiteral("108");
+                in.paymentText = QStringLiteral("10.00");
+                in.depositText = QStringLiteral("0.00");
+                in.splits = splits({{12, 10}});
+                const qint32 check108 = SaveTrans(other, in, true);
+                ASSERT_NO_FATAL_FAILURE(reconcileThere({check108}, 870));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(reconcileThere({checks[107]}, 880));
+            }
+            EXPECT_EQ(finish(ui::Button::Ok), RowChangedMessage(QStringLiteral("bank reconciliation")));
+            ASSERT_TRUE(w.isVisible());
+            // The list as stored: the row the other cleared gone, its ticks
+            // taken back there, and the beginning balance it stored.
+            EXPECT_EQ(grid->model()->rowCount(), 2);
+            EXPECT_EQ(rowOf(107), -1);
+            EXPECT_EQ(label(4), newCheckThere ? "870.00" : "880.00");
+            EXPECT_EQ(label(8), newCheckThere ? "30.00" : "0.00");
+            ASSERT_NO_FATAL_FAILURE(tick(newCheckThere ? 105 : 106));
+            EXPECT_EQ(label(8), newCheckThere ? "-10.00" : "-20.00");
+            if (newCheckThere) {
+                EXPECT_EQ(finish(ui::Button::Ok), notBalancedMessage());
+                EXPECT_FALSE(w.isVisible());
+                return;
+            }
+            // Changed there once more: the changed row is said before the difference.
+            other.execute("UPDATE ChkTrans SET debit_amount = ? WHERE splittran_ptr = ?",
+                          {QVariant::fromValue(M(25)), checks[106]});
+            EXPECT_EQ(finish(ui::Button::Ok), RowChangedMessage(QStringLiteral("check or deposit")));
+            ASSERT_TRUE(w.isVisible());
+            EXPECT_EQ(grid->model()->index(rowOf(106), 3).data().toString(), "-25.00 ");
+            QTest::mouseClick(child<QAbstractButton>(w, QStringLiteral("cmdCancel")), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QAbstractButton>(statement, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkReconcileList"});
+        EXPECT_EQ(beginBalance(bank), newCheckThere ? M(870) : M(880));
+        EXPECT_EQ(beginBalance(bank), clearedTotal());
+        EXPECT_NE(
+            club->scalar("SELECT check_stat FROM ChkTrans WHERE splittran_ptr = ?", {checks[newCheckThere ? 105 : 106]})
+                .toString(),
+            "C");
+    }
+}
+
+// The statement dialog shows the beginning figures it read; when another
+// workstation finishes a reconciliation before OK, OK says so, shows the
+// stored figures and opens no list.
+TEST_F(CheckbookWindows, OkAfterAReconciliationFinishedElsewhereShowsTheStoredBeginning)
+{
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    const qint32 bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
+    gLoadInvSubArray(*club);
+    const qint32 check = save(bank, {2026, 1, 5}, "Pool rent", 40, 0, splits({{13, 40}}), "105");
+    save(bank, {2026, 1, 6}, "Office", 20, 0, splits({{12, 20}}), "106");
+    frmChkReconcile statement(*club, bank);
+    ASSERT_TRUE(statement.IsLoaded());
+    statement.show();
+    EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), "900.00");
+    {
+        db::Database other(path, db::OpenMode::Shared);
+        ReconcileImage image;
+        GridArray rec = BuildReconcileArray(other, bank, QDate::currentDate(), &image);
+        for (int r = 1; r <= rec.rowUpper(); ++r)
+            rec.setValue(r, RecClear, rec.value(r, RecKey).toString().toInt() == check);
+        ASSERT_TRUE(FinishReconcile(other, rec, image, bank, M(900), M(860), {2026, 1, 31}));
+    }
+    type(statement, QStringLiteral("txtBal_1"), QStringLiteral("840.00"));
+    ModalScript modals;
+    prompts.press(ui::Button::Ok);
+    QTest::mouseClick(child<QAbstractButton>(statement, QStringLiteral("cmdSave_0")), Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{RowChangedMessage(QStringLiteral("bank reconciliation"))});
+    EXPECT_EQ(modals.opened(), QStringList());
+    EXPECT_TRUE(statement.isVisible());
+    EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), "860.00");
+    EXPECT_EQ(beginBalance(bank), M(860));
 }
 
 // A transfer check whose deposit savings' reconciliation has cleared,

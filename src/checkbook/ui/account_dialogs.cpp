@@ -36,16 +36,6 @@
 
 namespace zt {
 
-namespace {
-
-// Reports a failed database step of a window; the window stays usable.
-void reportFailure(const QString &where, const std::exception &e)
-{
-    ui::msgBox(where + QStringLiteral(": ") + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-}
-
-} // namespace
-
 frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, QWidget *parent)
     : QDialog(parent), m_club(club), m_acctPtr(acctPtr)
 {
@@ -88,8 +78,17 @@ frmChkAccountAddEdit::frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, Q
         setWindowTitle(QStringLiteral("Add New Account"));
     } else {
         setWindowTitle(QStringLiteral("Edit Account Name"));
-        const db::ResultSet account =
-            club.select(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr});
+        // A name that cannot be read (another workstation holding the club)
+        // is reported; Retry reads it again, any other answer opens nothing.
+        ErrorGuard guard(QStringLiteral("frmChkAccountAddEdit.LoadFields"));
+        const std::optional<db::ResultSet> read = guard.value<db::ResultSet>([&] {
+            return club.select(QStringLiteral("SELECT acct_name FROM ChkAccount WHERE acct_no = ?"), {acctPtr});
+        });
+        if (!read) {
+            m_opened = false;
+            return;
+        }
+        const db::ResultSet &account = *read;
         if (account.isEmpty()) {
             // Gone meanwhile: said at once; the dialog shows empty, and only Cancel leads anywhere.
             ui::msgBox(QStringLiteral("Account not found"));
@@ -151,9 +150,18 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     setWindowTitle(QStringLiteral("Checkbook Accounts"));
     auto *menu = new QMenuBar(this);
     menu->setNativeMenuBar(false);
-    addMenuCommand(*menu, QStringLiteral("mnuAdd"), QStringLiteral("&Add"), [this] { AddAcct(); });
-    addMenuCommand(*menu, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"), [this] { EditAcct(); });
-    addMenuCommand(*menu, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"), [this] { DeleteAcct(); });
+    // A command that fails past its own guards is reported, never thrown into the event loop.
+    const auto guarded = [this](const char *name, void (frmChkAccount::*command)()) {
+        return [this, name, command] {
+            RunHandler(QStringLiteral("frmChkAccount.") + QLatin1String(name), [&] { (this->*command)(); });
+        };
+    };
+    addMenuCommand(*menu, QStringLiteral("mnuAdd"), QStringLiteral("&Add"),
+                   guarded("mnuAdd_Click", &frmChkAccount::AddAcct));
+    addMenuCommand(*menu, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"),
+                   guarded("mnuEdit_Click", &frmChkAccount::EditAcct));
+    addMenuCommand(*menu, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"),
+                   guarded("mnuDelete_Click", &frmChkAccount::DeleteAcct));
     addMenuCommand(*menu, QStringLiteral("mnuHelp"), QStringLiteral("&Help"), [this] { ShowHelpFile(this); });
 
     // The toolbar strip; its buttons keep the numbers of the register's
@@ -175,7 +183,7 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
         QToolButton *button = makeToolButton(this, b.index, QString::fromLatin1(b.text), QString::fromLatin1(b.tip));
         tools->addWidget(button);
         if (b.command)
-            connect(button, &QToolButton::clicked, this, b.command);
+            connect(button, &QToolButton::clicked, this, guarded("SSCTool_Click", b.command));
         else
             connect(button, &QToolButton::clicked, this, &QDialog::reject);
     }
@@ -189,7 +197,7 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grid->setColumnWidth(1, 90);
     m_grid->setColumnWidth(2, 120);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { PickAcct(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, guarded("TDBGridAcct_DblClick", &frmChkAccount::PickAcct));
     m_grid->installEventFilter(this);
     // Esc and Alt+C close without a choice; F1 opens the help.
     InstallWindowKeys(this, [this] { reject(); });
@@ -199,7 +207,7 @@ frmChkAccount::frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent
     layout->addLayout(tools);
     layout->addWidget(m_grid);
     resize(TwipsToPixels(6315), TwipsToPixels(6405));
-    GetAccts();
+    m_loaded = GetAccts();
     ui::setEnterButton(*this);
     // The list takes Enter, Home and End as the window opens.
     FocusList(*m_grid);
@@ -219,34 +227,39 @@ bool frmChkAccount::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmChkAccount::GetAccts()
+bool frmChkAccount::GetAccts()
 {
-    try {
-        const db::ResultSet rs = m_club.select(QStringLiteral("SELECT acct_no, acct_name, acct_type, cur_balance FROM "
-                                                              "ChkAccount ORDER BY acct_name, acct_no"));
-        m_grid->setRowCount(int(rs.size()));
-        int at = 0;
-        for (int r = 0; r < int(rs.size()); ++r) {
-            auto *name = new QTableWidgetItem(rs.rows[r][1].toString());
-            name->setData(Qt::UserRole, rs.rows[r][0]);
-            m_grid->setItem(r, 0, name);
-            m_grid->setItem(r, 1, new QTableWidgetItem(checkbook::accountTypeWord(rs.rows[r][2].toString())));
-            const Money balance = Money::fromRaw(rs.rows[r][3].toLongLong());
-            auto *bal = new QTableWidgetItem(FormatBalance(balance, false));
-            bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // A balance below 0 stands out in red on white; any other in
-            // dark red on light cyan, as the register shows balances.
-            bal->setForeground(balance.isNegative() ? QColor(255, 0, 0) : QColor(64, 0, 0));
-            bal->setBackground(balance.isNegative() ? QColor(255, 255, 255) : QColor(192, 255, 255));
-            m_grid->setItem(r, 2, bal);
-            if (rs.rows[r][0].toInt() == m_current)
-                at = r;
-        }
-        if (m_grid->rowCount() > 0)
-            m_grid->selectRow(at);
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("frmChkAccount.GetAccts"), e);
+    // The rows shown stay until the new ones are read: Retry reads again,
+    // any other answer keeps the list as it was.
+    ErrorGuard guard(QStringLiteral("frmChkAccount.GetAccts"));
+    const std::optional<db::ResultSet> read = guard.value<db::ResultSet>([this] {
+        return m_club.select(QStringLiteral("SELECT acct_no, acct_name, acct_type, cur_balance FROM "
+                                            "ChkAccount ORDER BY acct_name, acct_no"));
+    });
+    if (!read)
+        return false;
+    const db::ResultSet &rs = *read;
+    m_grid->setRowCount(int(rs.size()));
+    int at = 0;
+    for (int r = 0; r < int(rs.size()); ++r) {
+        auto *name = new QTableWidgetItem(rs.rows[r][1].toString());
+        name->setData(Qt::UserRole, rs.rows[r][0]);
+        m_grid->setItem(r, 0, name);
+        m_grid->setItem(r, 1, new QTableWidgetItem(checkbook::accountTypeWord(rs.rows[r][2].toString())));
+        const Money balance = Money::fromRaw(rs.rows[r][3].toLongLong());
+        auto *bal = new QTableWidgetItem(FormatBalance(balance, false));
+        bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A balance below 0 stands out in red on white; any other in
+        // dark red on light cyan, as the register shows balances.
+        bal->setForeground(balance.isNegative() ? QColor(255, 0, 0) : QColor(64, 0, 0));
+        bal->setBackground(balance.isNegative() ? QColor(255, 255, 255) : QColor(192, 255, 255));
+        m_grid->setItem(r, 2, bal);
+        if (rs.rows[r][0].toInt() == m_current)
+            at = r;
     }
+    if (m_grid->rowCount() > 0)
+        m_grid->selectRow(at);
+    return true;
 }
 
 qint32 frmChkAccount::currentKey() const
@@ -271,6 +284,8 @@ void frmChkAccount::EditAcct()
         return;
     }
     frmChkAccountAddEdit editor(m_club, key, this);
+    if (!editor.IsLoaded())
+        return;
     ui::runModal(editor);
     m_current = key;
     GetAccts();
@@ -323,13 +338,13 @@ void frmChkAccount::CreateReport()
         ui::msgBox(QStringLiteral("Nothing to print !"));
         return;
     }
-    try {
+    // Retry reads the accounts again and prints; any other answer prints nothing.
+    ErrorGuard guard(QStringLiteral("frmChkAccount.CreateReport"));
+    guard.step([this] {
         reports::RunReport({.kind = reports::ReportKind::PlainLines,
                             .title = QStringLiteral("Checkbook Accounts"),
                             .lines = checkbook::AccountReportLines(m_club)});
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("frmChkAccount.CreateReport"), e);
-    }
+    });
 }
 
 } // namespace zt

@@ -25,6 +25,9 @@ public:
     // acctPtr 0 adds an account; otherwise only that account's name can change.
     frmChkAccountAddEdit(db::Database &club, qint32 acctPtr, QWidget *parent = nullptr);
     qint32 AcctPtr() const { return m_acctPtr; }
+    // Whether the editor read what it shows: false when the reading failed
+    // and was not retried (reported in the error box); it is then not shown.
+    bool IsLoaded() const { return m_opened; }
     // Validates and stores; false when refused (the dialog stays open).
     bool SaveAcct();
 
@@ -34,6 +37,7 @@ private:
     QLineEdit *m_name = nullptr;
     QString m_loadedName;  // the name as the editor loaded it
     bool m_loaded = false; // the account was there when the editor opened
+    bool m_opened = true;  // the opening read succeeded
     QComboBox *m_type = nullptr;
     ui::MoneyEdit *m_amount = nullptr;
     ui::DateBox *m_date = nullptr;
@@ -47,8 +51,13 @@ public:
     frmChkAccount(db::Database &club, qint32 acctPtr, QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
     qint32 CurrAcctNo() const { return m_current; }
+    // Whether the list was read at opening: false when the reading failed
+    // and was not retried (reported in the error box); it is then not shown.
+    bool IsLoaded() const { return m_loaded; }
 
-    void GetAccts();
+    // Reads the list again; false (the rows shown kept) when the reading
+    // failed and was not retried.
+    bool GetAccts();
     void AddAcct();
     void EditAcct();
     void DeleteAcct();
@@ -65,6 +74,7 @@ private:
     QTableWidget *m_grid = nullptr;
     qint32 m_current = 0;
     bool m_accept = false;
+    bool m_loaded = false;
 };
 
 } // namespace zt

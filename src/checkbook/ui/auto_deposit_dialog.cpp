@@ -29,7 +29,9 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
     setWindowTitle(QStringLiteral("Auto Deposit"));
     auto *range = new QGroupBox(QStringLiteral("Date Range"), this);
     auto *rangeLayout = new QHBoxLayout(range);
-    const QDate start = checkbook::DefaultDepositDate(club);
+    ErrorGuard guard(QStringLiteral("frmChkDailyDeposit.LoadData"));
+    const std::optional<QDate> read = guard.value<QDate>([&] { return checkbook::DefaultDepositDate(club); });
+    const QDate start = read.value_or(QDate::currentDate());
     const QString dateLabels[2] = {QStringLiteral("From :"), QStringLiteral("To :")};
     for (int i = 0; i < 2; ++i) {
         m_date[i] = new ui::DateBox({1980, 1, 1}, {2050, 1, 1});
@@ -102,7 +104,8 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
 
     m_post = new QPushButton(QStringLiteral("&Post To Checkbook"));
     m_post->setObjectName(QStringLiteral("cmdPost_0"));
-    connect(m_post, &QPushButton::clicked, this, [this] { Post(); });
+    connect(m_post, &QPushButton::clicked, this,
+            [this] { RunHandler(QStringLiteral("frmChkDailyDeposit.cmdPost_Click"), [this] { Post(); }); });
     auto *close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setToolTip(QStringLiteral("Exit this Form"));
@@ -121,22 +124,20 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
         chain << m_cat[i];
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    LoadData();
+    m_loaded = read && LoadData();
     ui::setEnterButton(*this);
 }
 
-void frmChkDailyDeposit::LoadData()
+bool frmChkDailyDeposit::LoadData()
 {
     const QString facility = findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"))->value();
-    try {
-        m_sums = checkbook::SumDeposits(m_club, m_date[0]->date(), m_date[1]->date(), facility);
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkDailyDeposit.LoadData: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
-        m_sums = {};
-    }
+    ErrorGuard guard(QStringLiteral("frmChkDailyDeposit.LoadData"));
+    const std::optional<checkbook::DepositSums> sums = guard.value<checkbook::DepositSums>(
+        [&] { return checkbook::SumDeposits(m_club, m_date[0]->date(), m_date[1]->date(), facility); });
+    m_sums = sums.value_or(checkbook::DepositSums{});
     for (int i = 1; i <= 6; ++i)
         m_amount[i]->setText(AddThousandsCommas(FormatMoney(m_sums[i])).rightJustified(11));
+    return sums.has_value();
 }
 
 void frmChkDailyDeposit::Post()

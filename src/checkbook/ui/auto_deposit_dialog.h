@@ -23,8 +23,15 @@ class frmChkDailyDeposit : public QDialog
 public:
     frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
+    // Whether the dialog read its sums at opening: false when the reading
+    // failed and was not retried (reported in the error box); it is then
+    // not shown.
+    bool IsLoaded() const { return m_loaded; }
 
-    void LoadData();
+    // Sums the payments of the dates and facility shown; false (the sums
+    // then 0, so nothing is posted for dates not summed) when the reading
+    // failed and was not retried.
+    bool LoadData();
     // Posts the deposit; after a posting the button stays disabled.
     void Post();
 
@@ -32,6 +39,7 @@ private:
     db::Database &m_club;
     qint32 m_acctNo;
     bool m_accept = false;
+    bool m_loaded = false;
     checkbook::DepositSums m_sums{};
     ui::DateBox *m_date[2] = {};
     QLabel *m_amount[7] = {};

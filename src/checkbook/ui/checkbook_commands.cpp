@@ -8,6 +8,7 @@
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
 #include "core/connections.h"
+#include "core/error_guard.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/menu_commands.h"
@@ -20,22 +21,39 @@ namespace zt {
 
 namespace {
 
-// The first checkbook account of the open club by name, 0 when it has none.
+// The first checkbook account of the open club by name, 0 when it has none
+// or it could not be read (reported in the error box).
 qint32 firstAccount()
 {
     if (!gDataDB)
         return 0;
-    return gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1"))
-        .toInt();
+    ErrorGuard guard(QStringLiteral("frmChkAccount.GetAccts"));
+    return guard
+        .value<qint32>([] {
+            return gDataDB->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no LIMIT 1"))
+                .toInt();
+        })
+        .value_or(0);
+}
+
+// `window` when it read what it shows, else nothing: a window whose opening
+// read failed is not shown.
+template <class W> QWidget *loaded(W *window)
+{
+    if (window->IsLoaded())
+        return window;
+    delete window;
+    return nullptr;
 }
 
 void registerCheckbookWindows()
 {
-    registerWindow(
-        {.key = QStringLiteral("frmChkAccount"),
-         .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccount(*gDataDB, 0, &frame) : nullptr; },
-         .list = QStringLiteral("TDBGridAcct"),
-         .listEnterOpens = true});
+    registerWindow({.key = QStringLiteral("frmChkAccount"),
+                    .open = [](frmMDI &frame) -> QWidget * {
+                        return gDataDB ? loaded(new frmChkAccount(*gDataDB, 0, &frame)) : nullptr;
+                    },
+                    .list = QStringLiteral("TDBGridAcct"),
+                    .listEnterOpens = true});
     registerWindow(
         {QStringLiteral("frmChkAccountAddEdit.add"),
          [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmChkAccountAddEdit(*gDataDB, 0, &frame) : nullptr; },
@@ -51,43 +69,45 @@ void registerCheckbookWindows()
     registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame)
-                                    : nullptr;
+                        return acct
+                            ? loaded(new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame))
+                            : nullptr;
                     },
                     {}});
     // A liability account's editors name the two amounts otherwise.
     registerWindow({QStringLiteral("frmChkRegisterAddEdit.liability"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, {}, &frame)
-                                    : nullptr;
+                        return acct
+                            ? loaded(new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, {}, &frame))
+                            : nullptr;
                     },
                     {}});
     registerWindow({.key = QStringLiteral("frmChkMemList"),
                     .open = [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkMemList(*gDataDB, acct, true, &frame) : nullptr;
+                        return acct ? loaded(new frmChkMemList(*gDataDB, acct, true, &frame)) : nullptr;
                     },
                     .list = QStringLiteral("TDBGridChk"),
                     .listEnterOpens = true});
     registerWindow({QStringLiteral("frmChkMemListAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame)
+                        return acct ? loaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame))
                                     : nullptr;
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkMemListAddEdit.liability"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, &frame)
+                        return acct ? loaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, &frame))
                                     : nullptr;
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkReconcile"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkReconcile(*gDataDB, acct, &frame) : nullptr;
+                        return acct ? loaded(new frmChkReconcile(*gDataDB, acct, &frame)) : nullptr;
                     },
                     {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
                      QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
@@ -99,7 +119,13 @@ void registerCheckbookWindows()
                         // The list edits the caller's array in place; it outlives the window here.
                         static GridArray rec;
                         checkbook::ReconcileImage image;
-                        rec = checkbook::BuildReconcileArray(*gDataDB, acct, QDate::currentDate(), &image);
+                        ErrorGuard guard(QStringLiteral("frmChkReconcile.SaveBalances"));
+                        const std::optional<GridArray> read = guard.value<GridArray>([&] {
+                            return checkbook::BuildReconcileArray(*gDataDB, acct, QDate::currentDate(), &image);
+                        });
+                        if (!read)
+                            return nullptr;
+                        rec = *read;
                         return new frmChkReconcileList(*gDataDB, rec, image, Money(), Money(), acct,
                                                        QDate::currentDate(), &frame);
                     },
@@ -107,7 +133,7 @@ void registerCheckbookWindows()
     registerWindow({QStringLiteral("frmChkDailyDeposit"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? new frmChkDailyDeposit(*gDataDB, acct, &frame) : nullptr;
+                        return acct ? loaded(new frmChkDailyDeposit(*gDataDB, acct, &frame)) : nullptr;
                     },
                     {}});
 }

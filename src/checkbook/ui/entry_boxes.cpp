@@ -1,5 +1,6 @@
 #include "checkbook/ui/entry_boxes.h"
 
+#include "core/error_guard.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/help_about.h"
@@ -37,8 +38,12 @@ QMenuBar *CategoryListMenus(QWidget &editor, ui::MultiColumnCombo *const (&boxes
         QObject::connect(a, &QAction::triggered, &editor, [&editor, &boxes, &accountNo, &club, catType, element] {
             ShowCategoryList(catType, &editor);
             const qint32 chosen = comboPointer(*boxes[element]);
-            boxes[element]->clearRows();
-            LoadChkCategoryCombo(editor, element, accountNo, club);
+            // The transfer accounts are read: Retry reads them again.
+            ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.LoadChkCategoryCombo"));
+            guard.step([&] {
+                boxes[element]->clearRows();
+                LoadChkCategoryCombo(editor, element, accountNo, club);
+            });
             SelectComboPointer(*boxes[element], chosen);
         });
     };

@@ -34,7 +34,10 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
 {
     setObjectName(QStringLiteral("frmChkMemList"));
     setWindowTitle(QStringLiteral("Memorized Transactions"));
-    const bool bank = checkbook::AccountTypeLetter(club, acctNo) == QLatin1String("B");
+    ErrorGuard guard(QStringLiteral("frmChkMemList.GetTrans"));
+    const std::optional<QString> type =
+        guard.value<QString>([&] { return checkbook::AccountTypeLetter(club, acctNo); });
+    const bool bank = type == QStringLiteral("B");
     m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("TDBGridChk"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Payee"), QStringLiteral("Category"),
@@ -59,17 +62,23 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
         bar->addWidget(b);
         return b;
     };
+    // A command that fails past its own guards is reported, never thrown into the event loop.
+    const auto guarded = [this](const QString &name, std::function<void()> handler) {
+        return [context = QStringLiteral("frmChkMemList.") + name, handler = std::move(handler)] {
+            RunHandler(context, handler);
+        };
+    };
     connect(button(QStringLiteral("cmdAdd"), QStringLiteral("Add")), &QPushButton::clicked, this,
-            [this] { EditMemTran(0); });
+            guarded(QStringLiteral("cmdAdd_Click"), [this] { EditMemTran(0); }));
     connect(button(QStringLiteral("cmdEdit"), QStringLiteral("Edit")), &QPushButton::clicked, this,
-            [this] { EditCurrent(); });
+            guarded(QStringLiteral("cmdEdit_Click"), [this] { EditCurrent(); }));
     connect(button(QStringLiteral("cmdDelete"), QStringLiteral("Delete")), &QPushButton::clicked, this,
-            [this] { DeleteMemTran(); });
+            guarded(QStringLiteral("cmdDelete_Click"), [this] { DeleteMemTran(); }));
     connect(button(QStringLiteral("cmdSplit"), QStringLiteral("Split")), &QPushButton::clicked, this,
-            [this] { SplitMemTran(); });
+            guarded(QStringLiteral("cmdSplit_Click"), [this] { SplitMemTran(); }));
     if (m_picking) {
         QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("Se&lect"));
-        connect(pick, &QPushButton::clicked, this, [this] { PickMemTran(); });
+        connect(pick, &QPushButton::clicked, this, guarded(QStringLiteral("cmdPick_Click"), [this] { PickMemTran(); }));
     }
     connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this,
             &QDialog::reject);
@@ -78,7 +87,9 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     // The menus, with the keys that work wherever the focus is.
     auto *menu = new QMenuBar(this);
     menu->setNativeMenuBar(false);
-    const auto command = [this, menu](const QString &name, const QString &caption, const QKeySequence &key, auto slot) {
+    const auto command = [this, menu, guarded](const QString &name, const QString &caption, const QKeySequence &key,
+                                               std::function<void()> handler) {
+        const auto slot = guarded(name + QStringLiteral("_Click"), std::move(handler));
         QAction *a = menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) {
@@ -102,14 +113,15 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     command(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), QKeySequence(Qt::Key_F1),
             [this] { ShowHelpFile(this); });
     // A double click, or Enter in the list, picks in the pick list and edits otherwise.
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { ListDoubleClick(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            guarded(QStringLiteral("TDBGridChk_DblClick"), [this] { ListDoubleClick(); }));
     m_grid->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
     layout->addLayout(bar);
     layout->addWidget(m_grid);
     resize(800, 420);
-    GetTrans();
+    m_loaded = type && GetTrans();
     ui::setEnterButton(*this);
     FocusList(*m_grid);
 }
@@ -120,9 +132,16 @@ qint32 frmChkMemList::MemPtr() const
     return r < 0 || !m_grid->item(r, 0) ? 0 : m_grid->item(r, 0)->data(Qt::UserRole).toInt();
 }
 
-void frmChkMemList::GetTrans(qint32 stayOn)
+bool frmChkMemList::GetTrans(qint32 stayOn)
 {
-    const std::vector<checkbook::MemorizedListRow> rows = checkbook::ListMemorized(m_club, m_acctNo);
+    // The rows shown stay until the new ones are read.
+    ErrorGuard guard(QStringLiteral("frmChkMemList.GetTrans"));
+    const std::optional<std::vector<checkbook::MemorizedListRow>> read =
+        guard.value<std::vector<checkbook::MemorizedListRow>>(
+            [this] { return checkbook::ListMemorized(m_club, m_acctNo); });
+    if (!read)
+        return false;
+    const std::vector<checkbook::MemorizedListRow> &rows = *read;
     const auto amount = [](const std::optional<Money> &v) {
         if (!v)
             return QString();
@@ -162,6 +181,7 @@ void frmChkMemList::GetTrans(qint32 stayOn)
             at = r;
     if (m_grid->rowCount() > 0)
         m_grid->selectRow(at);
+    return true;
 }
 
 void frmChkMemList::DeleteMemTran()
@@ -172,7 +192,10 @@ void frmChkMemList::DeleteMemTran()
     }
     if (ui::msgBox(QStringLiteral("Delete selected memorized transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    checkbook::DeleteMemorized(m_club, MemPtr());
+    // Retry deletes again; any other answer deletes nothing.
+    ErrorGuard guard(QStringLiteral("frmChkMemList.DeleteMemTran"));
+    if (guard.step([this] { checkbook::DeleteMemorized(m_club, MemPtr()); }) != ErrorGuard::Outcome::Done)
+        return;
     GetTrans();
 }
 
@@ -183,12 +206,16 @@ void frmChkMemList::SplitMemTran()
         return;
     }
     const qint32 memPtr = MemPtr();
-    const std::optional<checkbook::MemorizedAmounts> amounts = checkbook::ReadMemorizedAmounts(m_club, memPtr);
-    if (!amounts)
-        return;
+    std::optional<checkbook::MemorizedAmounts> amounts;
     GridArray splits;
-    checkbook::gNewChkSplitArray(splits);
-    checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+    ErrorGuard read(QStringLiteral("frmChkMemList.SplitMemTran"));
+    if (read.step([&] {
+            amounts = checkbook::ReadMemorizedAmounts(m_club, memPtr);
+            checkbook::gNewChkSplitArray(splits);
+            checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+        }) != ErrorGuard::Outcome::Done
+        || !amounts)
+        return;
     const checkbook::MemorizedSplits loaded = checkbook::MemorizedSplitsFromArray(splits);
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
@@ -221,7 +248,14 @@ void frmChkMemList::SplitMemTran()
 
 void frmChkMemList::EditMemTran(qint32 memPtr)
 {
-    frmChkMemListAddEdit editor(m_club, m_acctNo, checkbook::AccountTypeLetter(m_club, m_acctNo), memPtr, this);
+    ErrorGuard guard(QStringLiteral("frmChkMemList.EditMemTran"));
+    const std::optional<QString> type =
+        guard.value<QString>([this] { return checkbook::AccountTypeLetter(m_club, m_acctNo); });
+    if (!type)
+        return;
+    frmChkMemListAddEdit editor(m_club, m_acctNo, *type, memPtr, this);
+    if (!editor.IsLoaded())
+        return;
     ui::runModal(editor);
     if (editor.Accept())
         GetTrans(editor.MemPtrNew());

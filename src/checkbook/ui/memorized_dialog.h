@@ -18,9 +18,13 @@ public:
     frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegisterAddEdit, QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
     qint32 MemPtr() const;
+    // Whether the list was read at opening: false when the reading failed
+    // and was not retried (reported in the error box); it is then not shown.
+    bool IsLoaded() const { return m_loaded; }
 
-    // Reads the list again, standing on stayOn (else the first row).
-    void GetTrans(qint32 stayOn = 0);
+    // Reads the list again, standing on stayOn (else the first row); false,
+    // with the rows shown kept, when the reading failed and was not retried.
+    bool GetTrans(qint32 stayOn = 0);
     void DeleteMemTran();
     void SplitMemTran();
     void PickMemTran();
@@ -39,6 +43,7 @@ private:
     qint32 m_acctNo;
     bool m_picking;
     bool m_accept = false;
+    bool m_loaded = false;
     QTableWidget *m_grid = nullptr;
 };
 

@@ -55,8 +55,6 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
         m_cat[i]->setMinimumWidth(260);
         form->addRow(i == 0 ? QStringLiteral("Category :") : QStringLiteral("Subcategory :"), m_cat[i]);
     }
-    LoadChkCategoryCombo(*this, 0, acctNo, club);
-    LoadChkCategoryCombo(*this, 1, acctNo, club);
     connect(m_cat[0], &QComboBox::activated, this, [this] {
         checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
     });
@@ -74,13 +72,18 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
         buttons->addWidget(b);
         return b;
     };
-    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
+    // A command that fails past its own guards is reported, never thrown into the event loop.
+    const QString clicked = QStringLiteral("frmChkMemListAddEdit.cmdSave_Click");
+    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this,
+            [this, clicked] { RunHandler(clicked, [this] { SplitTrans(); }); });
     QPushButton *ok = button(0, QStringLiteral("&OK"));
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (!bothAmounts() && SaveTrans()) {
-            m_accept = true;
-            accept();
-        }
+    connect(ok, &QPushButton::clicked, this, [this, clicked] {
+        RunHandler(clicked, [this] {
+            if (!bothAmounts() && SaveTrans()) {
+                m_accept = true;
+                accept();
+            }
+        });
     });
     connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
     // The category lists may change while the editor is open; each box is
@@ -104,22 +107,47 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
     checkbook::gNewChkSplitArray(m_splits);
     setWindowTitle(memPtr == 0 ? QStringLiteral("Add Memorized Transaction")
                                : QStringLiteral("Edit Memorized Transaction"));
-    if (memPtr == 0)
+    // Everything is read before anything is shown: Retry reads it all again,
+    // any other answer leaves the editor unopened.
+    ErrorGuard guard(QStringLiteral("frmChkMemListAddEdit.LoadFields"));
+    if (guard.step([this] {
+            for (int i = 0; i < 2; ++i) {
+                m_cat[i]->clearRows();
+                LoadChkCategoryCombo(*this, i, m_acctNo, m_club);
+            }
+        })
+        != ErrorGuard::Outcome::Done)
         return;
-    db::Statement st(club,
-                     QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
-                                    "ChkMemorizedTran WHERE mem_ptr = ?"));
-    st.bind(1, memPtr);
-    if (!st.next()) {
+    if (memPtr == 0) {
+        m_opened = true;
+        return;
+    }
+    std::optional<QVariantList> fields;
+    GridArray splits;
+    if (guard.step([&] {
+            fields.reset();
+            const db::ResultSet rs =
+                club.select(QStringLiteral("SELECT check_desc, check_note, debit_amount, "
+                                           "credit_amount FROM ChkMemorizedTran WHERE mem_ptr = ?"),
+                            {memPtr});
+            if (rs.isEmpty())
+                return;
+            checkbook::gNewChkSplitArray(splits);
+            checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(club, memPtr));
+            fields = rs.rows[0];
+        })
+        != ErrorGuard::Outcome::Done)
+        return;
+    m_opened = true;
+    if (!fields) {
         ui::msgBox(QStringLiteral("Memorized Transaction to edit not found"));
         return;
     }
-    m_payee->setText(st.text(0));
-    m_note->setText(st.text(1));
-    m_amount[0]->setAmount(st.money(2));
-    m_amount[1]->setAmount(st.money(3));
-    st.reset();
-    checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(club, memPtr));
+    m_payee->setText((*fields)[0].toString());
+    m_note->setText((*fields)[1].toString());
+    m_amount[0]->setAmount(Money::fromRaw((*fields)[2].toLongLong()));
+    m_amount[1]->setAmount(Money::fromRaw((*fields)[3].toLongLong()));
+    m_splits = splits;
     SelectComboPointer(*m_cat[0], checkbook::splitCatPtr(m_splits, 1));
     SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));
     // What OK would write now: a save writes only the fields that differ from it.
@@ -204,9 +232,15 @@ void frmChkMemListAddEdit::SplitTrans()
         SelectComboPointer(*m_cat[1], checkbook::splitSubPtr(m_splits, 1));
         return;
     }
-    checkbook::gNewChkSplitArray(m_splits);
-    if (m_memPtr != 0)
-        checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(m_club, m_memPtr));
+    // Cancelled: the splits go back to those stored (none for a new template).
+    GridArray stored;
+    checkbook::gNewChkSplitArray(stored);
+    ErrorGuard guard(QStringLiteral("frmChkMemListAddEdit.SplitTrans"));
+    if (m_memPtr != 0 && guard.step([&] {
+            checkbook::gLoadMemSplitArray(stored, checkbook::ReadMemorizedSplits(m_club, m_memPtr));
+        }) != ErrorGuard::Outcome::Done)
+        return;
+    m_splits = stored;
 }
 
 } // namespace zt

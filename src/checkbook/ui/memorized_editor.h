@@ -26,6 +26,9 @@ public:
                          QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
     qint32 MemPtrNew() const { return m_memPtr; }
+    // Whether the editor read what it shows: false when the reading failed
+    // and was not retried (reported in the error box); it is then not shown.
+    bool IsLoaded() const { return m_opened; }
 
     bool SaveTrans();
     void SplitTrans();
@@ -40,6 +43,7 @@ private:
     qint32 m_acctNo;
     qint32 m_memPtr;
     bool m_accept = false;
+    bool m_opened = false;
     QLineEdit *m_payee = nullptr;
     ui::MoneyEdit *m_amount[2] = {};
     ui::MultiColumnCombo *m_cat[2] = {};

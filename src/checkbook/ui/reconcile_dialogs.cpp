@@ -5,9 +5,11 @@
 #include "core/error_guard.h"
 #include "core/money_text.h"
 #include "core/selection_grids.h"
+#include "core/widest_values.h"
 #include "platform/array/xarray_sort.h"
 #include "platform/db/row_image.h"
 #include "platform/db/statement.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
@@ -131,6 +133,10 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, con
     const int widths[6] = {90, 80, 60, 110, 90, 240};
     for (int c = 0; c < 6; ++c)
         m_grid->setColumnWidth(c, widths[c]);
+    // Check numbers show whole up to the largest a check can hold, amounts
+    // up to the widest a check or deposit takes.
+    WidenColumnFor(*m_grid, RecCheck, {QStringLiteral("2147483647")});
+    WidenColumnFor(*m_grid, RecAmount, {FormatBalance(WidestShownAmount(), false) + QLatin1Char(' ')});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     // A click ticks its row when it moves the current cell there (a click on
     // the current cell changes nothing); Space ticks the current row.
@@ -148,7 +154,8 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, con
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortBy(c); });
     auto *finish = new QPushButton(QStringLiteral("&Finished"));
     finish->setObjectName(QStringLiteral("cmdOk"));
-    connect(finish, &QPushButton::clicked, this, [this] { Finish(); });
+    connect(finish, &QPushButton::clicked, this,
+            [this] { RunHandler(QStringLiteral("frmChkReconcileList.cmdOk_Click"), [this] { Finish(); }); });
     auto *close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("cmdCancel"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -226,7 +233,20 @@ void frmChkReconcileList::sortBy(int column)
 
 bool frmChkReconcileList::reload()
 {
-    m_rec = BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &m_image);
+    // Read whole before the list changes: any answer but Retry keeps it as
+    // it was, and its image, which the next finish refuses again.
+    ErrorGuard guard(QStringLiteral("frmChkReconcileList.Finish"));
+    ReconcileImage image;
+    const std::optional<GridArray> read =
+        guard.value<GridArray>([&] { return BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &image); });
+    if (!read)
+        return true;
+    // A reconciliation finished elsewhere moved the beginning balance: the
+    // list goes on from the stored one.
+    if (image.beginning != m_image.beginning)
+        m_begin = BeginningBalance(image.beginning);
+    m_rec = *read;
+    m_image = std::move(image);
     if (m_model->sortColumn != 11 && m_rec.rowCount() > 1)
         XArraySort().Sort(m_rec, m_model->sortColumn + 7);
     m_model->refresh();
@@ -240,28 +260,25 @@ void frmChkReconcileList::Finish()
     // keeps the list as it is, with nothing cleared.
     ErrorGuard guard(QStringLiteral("frmChkReconcileList.Finish"));
     std::optional<bool> balanced;
-    std::optional<bool> changedElsewhere; // set when a row is no longer as read: gone or not
+    QString changedElsewhere; // what was changed at another workstation since the list was read
     guard.step([&] {
         try {
             balanced = FinishReconcile(m_club, m_rec, m_image, m_acctNo, m_begin, m_end, m_statementDate);
+        } catch (const ReconciledElsewhere &) {
+            changedElsewhere = RowChangedMessage(QStringLiteral("bank reconciliation"));
         } catch (const db::RowChangedError &e) {
-            changedElsewhere = e.gone();
+            const QString what = QStringLiteral("check or deposit");
+            changedElsewhere = e.gone() ? RowGoneMessage(what) : RowChangedMessage(what);
         }
     });
-    if (changedElsewhere) {
-        // Another workstation changed or deleted a row since the list was
-        // read: nothing is cleared. The list shows the rows as stored, and
-        // the difference they make, for the user to tick again.
-        const QString what = QStringLiteral("check or deposit");
-        ui::msgBox(*changedElsewhere ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok,
-                   ui::Icon::Exclamation);
-        try {
-            if (!reload())
-                reject();
-        } catch (const std::exception &error) {
-            ui::msgBox(QStringLiteral("frmChkReconcileList: ") + QString::fromUtf8(error.what()), ui::Buttons::Ok,
-                       ui::Icon::Stop);
-        }
+    if (!changedElsewhere.isEmpty()) {
+        // Another workstation changed or deleted a row, or finished a
+        // reconciliation of the account, since the list was read: nothing
+        // is cleared. The list shows the rows and the beginning balance as
+        // stored, and the difference they make, for the user to tick again.
+        ui::msgBox(changedElsewhere, ui::Buttons::Ok, ui::Icon::Exclamation);
+        if (!reload())
+            reject();
         return;
     }
     if (!balanced)
@@ -307,10 +324,13 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
         buttons->addWidget(b[i]);
     }
     connect(b[0], &QPushButton::clicked, this, [this] {
-        if (SaveBalances()) {
-            m_accept = true;
-            accept();
-        }
+        // A failure past the dialog's own guards is reported, never thrown into the event loop.
+        RunHandler(QStringLiteral("frmChkReconcile.cmdSave_Click"), [this] {
+            if (SaveBalances()) {
+                m_accept = true;
+                accept();
+            }
+        });
     });
     connect(b[1], &QPushButton::clicked, this, &QDialog::reject);
     connect(b[2], &QPushButton::clicked, this, [this] { AdjustBeginningBalance(); });
@@ -331,21 +351,37 @@ frmChkReconcile::frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *par
     m_date[1]->setDate(QDate::currentDate().addDays(30));
     const auto remembered = rememberedStatements().find(acctNo);
     m_balance[1]->setAmount(remembered != rememberedStatements().end() ? remembered->second.endingBalance : Money());
-    const db::ResultSet acct =
-        club.select(QStringLiteral("SELECT begin_date, begin_balance FROM ChkAccount WHERE acct_no = ?"), {acctNo});
-    if (!acct.isEmpty()) {
-        const QDate begin = db::dateFromText(acct.rows[0][0].toString());
+    // Figures that cannot be read are reported: Retry reads them again, any
+    // other answer opens nothing.
+    ErrorGuard guard(QStringLiteral("frmChkReconcile.LoadFields"));
+    const std::optional<QVariantList> beginning =
+        guard.value<QVariantList>([&] { return ReadBeginning(club, acctNo); });
+    if (!beginning)
+        return;
+    m_loaded = true;
+    m_beginning = *beginning;
+    showBeginning(m_beginning);
+    if (!m_beginning.isEmpty()) {
+        const QDate begin = db::dateFromText(m_beginning[0].toString());
         if (begin.isValid()) {
-            m_date[0]->setDate(begin);
             m_date[1]->setDate(begin.addDays(30));
             if (remembered != rememberedStatements().end() && remembered->second.date.isValid())
                 m_date[1]->setDate(remembered->second.date);
         }
-        // The stored beginning balance is reconciled from exactly, whatever it shows.
-        m_balance[0]->setAmount(Money::fromRaw(acct.rows[0][1].toLongLong()));
     }
     m_date[1]->setFocus();
     ui::setEnterButton(*this);
+}
+
+void frmChkReconcile::showBeginning(const QVariantList &beginning)
+{
+    if (beginning.isEmpty())
+        return;
+    const QDate begin = db::dateFromText(beginning[0].toString());
+    if (begin.isValid())
+        m_date[0]->setDate(begin);
+    // The stored beginning balance is reconciled from exactly, whatever it shows.
+    m_balance[0]->setAmount(BeginningBalance(beginning));
 }
 
 void frmChkReconcile::AdjustBeginningBalance()
@@ -369,10 +405,23 @@ bool frmChkReconcile::SaveBalances()
     if (!m_date[1]->RequireDate(QStringLiteral("Please enter a valid date.")))
         return false;
     m_balance[1]->reformat();
-    const Money begin = m_balance[0]->amount();
     const Money end = m_balance[1]->amount();
+    ErrorGuard guard(QStringLiteral("frmChkReconcile.SaveBalances"));
     ReconcileImage image;
-    GridArray rec = BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &image);
+    const std::optional<GridArray> read =
+        guard.value<GridArray>([&] { return BuildReconcileArray(m_club, m_acctNo, QDate::currentDate(), &image); });
+    if (!read)
+        return false;
+    GridArray rec = *read;
+    if (image.beginning != m_beginning) {
+        // A reconciliation of the account was finished at another workstation
+        // since the dialog read its beginning figures: it shows them anew.
+        ui::msgBox(RowChangedMessage(QStringLiteral("bank reconciliation")), ui::Buttons::Ok, ui::Icon::Exclamation);
+        m_beginning = image.beginning;
+        showBeginning(m_beginning);
+        return false;
+    }
+    const Money begin = m_balance[0]->amount();
     if (rec.rowCount() == 0) {
         ui::msgBox(QStringLiteral("No transactions found to reconcile."));
         return false;

@@ -44,8 +44,9 @@ protected:
 
 private:
     void CalcReconcileTotals();
-    // Reads the list again as stored (ticks as marked), in the order shown;
-    // false when nothing is left to reconcile.
+    // Reads the list again as stored (ticks as marked), in the order shown,
+    // and the beginning balance when another reconciliation has moved it;
+    // false when nothing is left to reconcile or the reading failed.
     bool reload();
 
     db::Database &m_club;
@@ -69,14 +70,23 @@ class frmChkReconcile : public QDialog
 public:
     frmChkReconcile(db::Database &club, qint32 acctNo, QWidget *parent = nullptr);
     bool Accept() const { return m_accept; }
+    // Whether the dialog read the account's beginning figures: false when
+    // the reading failed and was not retried (reported in the error box);
+    // it is then not shown.
+    bool IsLoaded() const { return m_loaded; }
     // OK: builds the array and runs the list; false when nothing to reconcile.
     bool SaveBalances();
     void AdjustBeginningBalance();
 
 private:
     db::Database &m_club;
+    // Shows the account's stored beginning figures (`beginning`, as
+    // ReadBeginning gives them) in the beginning row.
+    void showBeginning(const QVariantList &beginning);
     qint32 m_acctNo;
     bool m_accept = false;
+    bool m_loaded = false;
+    QVariantList m_beginning; // the beginning figures as the dialog read them
     ui::DateBox *m_date[2] = {};
     ui::MoneyEdit *m_balance[2] = {};
 };

@@ -52,10 +52,11 @@ namespace {
 
 QPointer<frmChkRegister> gOpenRegister;
 
-void reportFailure(const QString &where, const std::exception &e)
+// The widest running balance the Balance column is sized for: a balance is a
+// sum of many rows, so it is sized beyond the widest amount a box takes.
+Money widestBalance()
 {
-    ui::msgBox(QStringLiteral("frmChkRegister.") + where + QStringLiteral(": ") + QString::fromUtf8(e.what()),
-               ui::Buttons::Ok, ui::Icon::Stop);
+    return -Money::fromCents(99'999'999'999'999LL); // -999,999,999,999.99
 }
 
 } // namespace
@@ -78,8 +79,12 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     menu->setNativeMenuBar(false);
     auto *tools = new QToolBar;
     tools->setObjectName(QStringLiteral("vsETools"));
-    const auto command = [&](const QString &name, const QString &caption, const QKeySequence &key, auto slot,
+    const auto command = [&](const QString &name, const QString &caption, const QKeySequence &key, auto handler,
                              const QString &tip = {}) {
+        // A command that fails past its own guards is reported, never thrown into the event loop.
+        const auto slot = [handler, context = QStringLiteral("frmChkRegister.") + name + QStringLiteral("_Click")] {
+            RunHandler(context, handler);
+        };
         auto *a = new QAction(caption, this);
         a->setObjectName(name);
         if (!key.isEmpty()) {
@@ -154,7 +159,8 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
-    connect(m_grid, &QTableView::doubleClicked, this, [this] { EditTrans(); });
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this] { RunHandler(QStringLiteral("frmChkRegister.TDBGridChk_DblClick"), [this] { EditTrans(); }); });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -165,8 +171,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     layout->addWidget(m_caption);
     layout->addWidget(m_grid, 1);
 
-    GetTrans(true);
-    gLastCheckNumber = checkbook::GetLastCheckNumber(club, acctNo);
+    m_loaded = GetTrans(true);
     FocusList(*m_grid);
 }
 
@@ -175,32 +180,53 @@ frmChkRegister::~frmChkRegister()
     gFormOpenFlags[1] = false;
 }
 
-void frmChkRegister::GetTrans(bool newAccount)
+bool frmChkRegister::GetTrans(bool newAccount)
 {
-    try {
+    // The rows shown stay until the new ones are read: Retry reads again,
+    // any other answer keeps the register as it was.
+    ErrorGuard guard(QStringLiteral("frmChkRegister.GetTrans"));
+    qint32 lastCheck = gLastCheckNumber;
+    const auto read = guard.step([&] {
         if (newAccount)
-            m_currTransPtr = -1;
-        m_model->reload(m_acctNo);
-        if (newAccount) {
-            const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
-                : m_model->accountType() == QLatin1String("L")                ? QStringLiteral("Liability")
-                : m_model->accountType() == QLatin1String(" ")                ? QStringLiteral(" ")
-                                                                              : QStringLiteral("Bank");
-            m_caption->setText(word + QStringLiteral(" Account Name:  ") + m_model->accountName());
-            ConfigureChkGrid();
-            m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
-        }
-        int at = m_model->rowOfKey(m_currTransPtr);
-        if (at < 0)
-            at = 0;
-        if (m_model->rowCount() > 0) {
-            m_grid->setCurrentIndex(m_model->index(at, 0));
-            m_grid->scrollTo(m_model->index(at, 0));
-        }
-        currentChanged();
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("GetTrans"), e);
+            lastCheck = checkbook::GetLastCheckNumber(m_club, m_acctNo);
+        m_model->reload(m_acctNo); // last: it changes the rows only once all is read
+    });
+    if (read != ErrorGuard::Outcome::Done)
+        return false;
+    if (newAccount) {
+        gLastCheckNumber = lastCheck;
+        const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
+            : m_model->accountType() == QLatin1String("L")                ? QStringLiteral("Liability")
+            : m_model->accountType() == QLatin1String(" ")                ? QStringLiteral(" ")
+                                                                          : QStringLiteral("Bank");
+        m_caption->setText(word + QStringLiteral(" Account Name:  ") + m_model->accountName());
+        ConfigureChkGrid();
+        m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
+    } else {
+        fitBalanceColumn();
     }
+    int at = m_model->rowOfKey(m_currTransPtr);
+    if (at < 0)
+        at = 0;
+    if (m_model->rowCount() > 0) {
+        m_grid->setCurrentIndex(m_model->index(at, 0));
+        m_grid->scrollTo(m_model->index(at, 0));
+    }
+    currentChanged();
+    return true;
+}
+
+void frmChkRegister::fitBalanceColumn()
+{
+    // At least the widest balance an account holds in practice, and every
+    // balance on the register whole, whatever it is.
+    QStringList widest{FormatBalance(widestBalance(), false)};
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QString shown = m_model->cellText(r, checkbook::RegisterModel::ColBalance);
+        if (shown.size() > widest.first().size())
+            widest << shown;
+    }
+    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColBalance, widest);
 }
 
 void frmChkRegister::ConfigureChkGrid()
@@ -214,13 +240,14 @@ void frmChkRegister::ConfigureChkGrid()
         1000, 45};
     for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
-    // Amounts and balances show whole up to the widest amount, dates (day,
+    // Amounts show whole up to the widest amount, balances (sums of many
+    // amounts) up to a far wider one, dates (day,
     // month's short name, two-digit year) at the widest of the locale's
     // months (not the wider dates of four-digit years it does not show):
     // what is left goes to the payee, category and note.
-    for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit,
-                  checkbook::RegisterModel::ColBalance})
+    for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit})
         WidenColumnFor(*m_grid, c, {FormatBalance(WidestShownAmount(), false)});
+    fitBalanceColumn();
     QStringList dates;
     for (int month = 1; month <= 12; ++month)
         dates << QLocale().toString(QDate(2024, month, 28), QStringLiteral("dd-MMM-yy")); // as the register shows them
@@ -246,15 +273,13 @@ void frmChkRegister::currentChanged()
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
 }
 
-bool frmChkRegister::accountGone(bool say)
+bool frmChkRegister::accountGone(bool say, const QString &context)
 {
-    bool gone = false;
-    try {
-        gone = !checkbook::AccountExists(m_club, m_acctNo);
-    } catch (const std::exception &) {
-        return false; // unknown: the command itself reports what fails
-    }
-    if (!gone)
+    ErrorGuard guard(context);
+    const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });
+    if (!exists)
+        return true; // not known: the command does not go on
+    if (*exists)
         return false;
     if (say)
         ui::msgBox(QStringLiteral("Account not found"));
@@ -262,22 +287,29 @@ bool frmChkRegister::accountGone(bool say)
     return true;
 }
 
-bool frmChkRegister::refuseMirror()
+bool frmChkRegister::refuseMirror(const QString &context)
 {
-    if (m_currTransPtr > 0 && checkbook::IsTransferChild(m_club, m_acctNo, m_currTransPtr)) {
-        ui::msgBox(checkbook::transferChildMessage());
+    if (m_currTransPtr <= 0)
+        return false;
+    ErrorGuard guard(context);
+    const std::optional<bool> mirror =
+        guard.value<bool>([this] { return checkbook::IsTransferChild(m_club, m_acctNo, m_currTransPtr); });
+    if (!mirror)
         return true;
-    }
-    return false;
+    if (*mirror)
+        ui::msgBox(checkbook::transferChildMessage());
+    return *mirror;
 }
 
 void frmChkRegister::AddTrans()
 {
-    if (accountGone(true))
+    if (accountGone(true, QStringLiteral("frmChkRegister.AddTrans")))
         return;
     const int r = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
     const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
+    if (!editor.IsLoaded())
+        return;
     ui::runModal(editor);
     if (editor.Accept()) {
         m_currTransPtr = editor.SplitPtrNew();
@@ -287,15 +319,18 @@ void frmChkRegister::AddTrans()
 
 void frmChkRegister::EditTrans()
 {
-    if (accountGone(true))
+    const QString context = QStringLiteral("frmChkRegister.EditTrans");
+    if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to edit !"));
         return;
     }
-    if (refuseMirror())
+    if (refuseMirror(context))
         return;
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), m_currTransPtr, {}, this);
+    if (!editor.IsLoaded())
+        return;
     ui::runModal(editor);
     if (editor.Accept())
         GetTrans();
@@ -303,9 +338,10 @@ void frmChkRegister::EditTrans()
 
 void frmChkRegister::DeleteTrans()
 {
-    if (accountGone(true))
+    const QString context = QStringLiteral("frmChkRegister.DeleteTrans");
+    if (accountGone(true, context))
         return;
-    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
+    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror(context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
@@ -317,25 +353,21 @@ void frmChkRegister::DeleteTrans()
                       ui::Buttons::YesNo)
             != ui::Button::Yes)
         return;
-    try {
-        // A transfer whose mirror another account has reconciled goes from
-        // there too, only on Yes; No leaves everything as stored.
-        const QString question = checkbook::DeleteMirrorQuestion(m_club, m_acctNo, m_currTransPtr);
-        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
-            return;
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("DeleteTrans"), e);
-        return;
-    }
     // One transaction: Retry deletes again, any other answer deletes nothing.
-    ErrorGuard guard(QStringLiteral("frmChkRegister.DeleteTrans"));
+    ErrorGuard guard(context);
+    // A transfer whose mirror another account has reconciled goes from
+    // there too, only on Yes; No leaves everything as stored.
+    const std::optional<QString> question =
+        guard.value<QString>([this] { return checkbook::DeleteMirrorQuestion(m_club, m_acctNo, m_currTransPtr); });
+    if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
+        return;
     guard.step([&] { m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr); });
     GetTrans();
 }
 
 void frmChkRegister::MemorizeTrans()
 {
-    if (accountGone(true))
+    if (accountGone(true, QStringLiteral("frmChkRegister.MemorizeTrans")))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to memorize !"));
@@ -343,40 +375,44 @@ void frmChkRegister::MemorizeTrans()
     }
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    try {
-        const QString payee = m_model->payee(m_model->rowOfKey(m_currTransPtr));
-        bool replace = false;
-        if (checkbook::HasMemorizedPayee(m_club, m_acctNo, payee))
-            replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
-                                                "Yes = Replace\r No = Add"),
-                                 ui::Buttons::YesNo)
-                == ui::Button::Yes;
-        ErrorGuard guard(QStringLiteral("frmChkRegister.MemorizeTrans"));
-        guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace); });
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("MemorizeTrans"), e);
-    }
+    const int r = m_model->rowOfKey(m_currTransPtr);
+    if (r < 0)
+        return;
+    ErrorGuard guard(QStringLiteral("frmChkRegister.MemorizeTrans"));
+    const std::optional<bool> samePayee =
+        guard.value<bool>([&] { return checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r)); });
+    if (!samePayee)
+        return;
+    bool replace = false;
+    if (*samePayee)
+        replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
+                                            "Yes = Replace\r No = Add"),
+                             ui::Buttons::YesNo)
+            == ui::Button::Yes;
+    guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace); });
 }
 
 void frmChkRegister::SplitView()
 {
-    if (accountGone(true))
+    const QString context = QStringLiteral("frmChkRegister.mnuSplitCat_Click");
+    if (accountGone(true, context))
         return;
-    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror())
+    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror(context))
         return;
     const checkbook::RegisterRow &row = m_model->row(m_model->rowOfKey(m_currTransPtr));
     GridArray previous, working;
     checkbook::gNewChkSplitArray(previous);
     // The splits and the image that the save compares with are read together.
     db::RowImage loaded;
-    try {
-        db::ReadTransaction read(m_club);
-        loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, m_currTransPtr);
-        checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("SplitView"), e);
+    ErrorGuard guard(context);
+    if (guard.step([&] {
+            checkbook::gNewChkSplitArray(previous);
+            db::ReadTransaction read(m_club);
+            loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, m_currTransPtr);
+            checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
+        })
+        != ErrorGuard::Outcome::Done)
         return;
-    }
     working = previous;
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
@@ -389,29 +425,37 @@ void frmChkRegister::SplitView()
     ui::runModal(split);
     if (!split.Accept)
         return;
-    try {
-        // A transfer that the other account has reconciled is replaced there
-        // only on Yes; No keeps the splits as they are stored.
-        const QString question = checkbook::SplitViewMirrorQuestion(m_club, m_currTransPtr, previous, working);
-        if (!question.isEmpty() && ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
-            return;
-        checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working, loaded);
-    } catch (const db::RowChangedError &e) {
+    // A transfer that the other account has reconciled is replaced there
+    // only on Yes; No keeps the splits as they are stored.
+    const std::optional<QString> question = guard.value<QString>(
+        [&] { return checkbook::SplitViewMirrorQuestion(m_club, m_currTransPtr, previous, working); });
+    if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
+        return;
+    // One transaction: Retry stores it again, any other answer stores nothing.
+    std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
+    guard.step([&] {
+        try {
+            checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working, loaded);
+        } catch (const db::RowChangedError &e) {
+            changedElsewhere = e.gone();
+        }
+    });
+    if (changedElsewhere) {
         // Another workstation changed or deleted the row while its splits were shown.
         const QString what = QStringLiteral("check or deposit");
-        ui::msgBox(e.gone() ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
-    } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("SplitView"), e);
+        ui::msgBox(*changedElsewhere ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok,
+                   ui::Icon::Exclamation);
     }
     GetTrans();
 }
 
 void frmChkRegister::ShowMemorized()
 {
-    if (accountGone(true))
+    if (accountGone(true, QStringLiteral("frmChkRegister.mnuMemorized_Click")))
         return;
     frmChkMemList list(m_club, m_acctNo, false, this);
-    ui::runModal(list);
+    if (list.IsLoaded())
+        ui::runModal(list);
 }
 
 void frmChkRegister::ShowReports()
@@ -431,38 +475,47 @@ void frmChkRegister::ShowCategories(const QString &catType)
 void frmChkRegister::SwitchAccount()
 {
     frmChkAccount list(m_club, m_acctNo, this);
+    if (!list.IsLoaded())
+        return;
     ui::runModal(list);
+    const QString context = QStringLiteral("frmChkRegister.mnuAccounts_Click");
     if (list.Accept() && list.CurrAcctNo() > 0) {
+        // The register stays on its account until the chosen one is read.
+        const qint32 shown = m_acctNo;
         m_acctNo = list.CurrAcctNo();
-        GetTrans(true);
-        gLastCheckNumber = checkbook::GetLastCheckNumber(m_club, m_acctNo);
-    } else if (!accountGone(false)) { // deleted in the list: the register goes with it
-        GetTrans();                   // the list may have rebalanced accounts
+        if (!GetTrans(true))
+            m_acctNo = shown;
+    } else if (!accountGone(false, context)) { // deleted in the list: the register goes with it
+        GetTrans();                            // the list may have rebalanced accounts
     }
 }
 
 void frmChkRegister::Reconcile()
 {
-    if (accountGone(true))
+    if (accountGone(true, QStringLiteral("frmChkRegister.mnuReconcile_Click")))
         return;
     if (!m_model->isBank()) {
         ui::msgBox(QStringLiteral("Only Bank Accounts can be reconciled."));
         return;
     }
     frmChkReconcile dialog(m_club, m_acctNo, this);
+    if (!dialog.IsLoaded())
+        return;
     ui::runModal(dialog);
     GetTrans();
 }
 
 void frmChkRegister::AutoDeposit()
 {
-    if (accountGone(true))
+    if (accountGone(true, QStringLiteral("frmChkRegister.mnuAutoDeposit_Click")))
         return;
     if (!m_model->isBank()) {
         ui::msgBox(QStringLiteral("Auto Deposit is only available for Bank Accounts."));
         return;
     }
     frmChkDailyDeposit dialog(m_club, m_acctNo, this);
+    if (!dialog.IsLoaded())
+        return;
     ui::runModal(dialog);
     if (dialog.Accept())
         GetTrans(true);
@@ -474,11 +527,20 @@ frmChkRegister *ShowCheckbookRegister(frmMDI &window)
         return nullptr;
     frmChkRegister *open = frmChkRegister::instance();
     frmChkAccount list(*gDataDB, open ? open->CurrAcctNo() : 0, &window);
+    if (!list.IsLoaded())
+        return open;
     ui::runModal(list);
     // A register whose account was deleted in the list goes with its account.
-    if (open && !checkbook::AccountExists(*gDataDB, open->CurrAcctNo())) {
-        open->close();
-        open = nullptr;
+    if (open) {
+        ErrorGuard guard(QStringLiteral("frmMDI.Checkbook"));
+        const std::optional<bool> exists =
+            guard.value<bool>([&] { return checkbook::AccountExists(*gDataDB, open->CurrAcctNo()); });
+        if (!exists)
+            return open;
+        if (!*exists) {
+            open->close();
+            open = nullptr;
+        }
     }
     if (!list.Accept() || list.CurrAcctNo() <= 0)
         return open;
@@ -495,8 +557,13 @@ frmChkRegister *ShowCheckbookRegister(frmMDI &window)
 
 frmChkRegister *OpenCheckbookRegister(frmMDI &window, qint32 acctNo)
 {
-    window.SetPictureVisible(false);
     auto *reg = new frmChkRegister(*gDataDB, acctNo);
+    if (!reg->IsLoaded()) {
+        // Its account could not be read: no register is shown.
+        delete reg;
+        return nullptr;
+    }
+    window.SetPictureVisible(false);
     RegisterDatabaseWindow(reg);
     QMdiSubWindow *sub = window.mdiArea()->addSubWindow(reg);
     sub->setAttribute(Qt::WA_DeleteOnClose);

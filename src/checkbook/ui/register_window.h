@@ -26,9 +26,15 @@ public:
     checkbook::RegisterModel &model() { return *m_model; }
     QTableView &grid() { return *m_grid; }
 
-    // Reloads the rows; with `newAccount` also the caption and columns, and
-    // stands on the account's last row.
-    void GetTrans(bool newAccount = false);
+    // Whether the register read its account at opening: false when the
+    // reading failed and was not retried (reported in the error box); it is
+    // then not shown.
+    bool IsLoaded() const { return m_loaded; }
+
+    // Reloads the rows; with `newAccount` also the caption, columns and
+    // last check number, and stands on the account's last row. False, with
+    // the rows shown kept, when the reading failed and was not retried.
+    bool GetTrans(bool newAccount = false);
     void ConfigureChkGrid();
 
     void AddTrans();
@@ -48,10 +54,15 @@ public:
     static frmChkRegister *instance();
 
 private:
-    // True when the account is gone; the register then closes (after saying
-    // "Account not found" when `say`).
-    bool accountGone(bool say);
-    bool refuseMirror();
+    // True when a command must not go on: the account is gone (the register
+    // then closes, after saying "Account not found" when `say`), or whether
+    // it is could not be read (said in the error box under `context`).
+    bool accountGone(bool say, const QString &context);
+    // True when the current row is a transfer's mirror (said), or when that
+    // could not be read (said in the error box under `context`).
+    bool refuseMirror(const QString &context);
+    // Sizes the balance column for the widest running balance it may show.
+    void fitBalanceColumn();
     void currentChanged();
 
     db::Database &m_club;
@@ -60,6 +71,7 @@ private:
     checkbook::RegisterModel *m_model = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_caption = nullptr;
+    bool m_loaded = false;
 };
 
 // The main window's Checkbook command: picks an account in the account list

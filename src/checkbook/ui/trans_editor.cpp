@@ -76,8 +76,6 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
         m_cat[i]->setMinimumWidth(260);
         form->addRow(i == 0 ? QStringLiteral("Category :") : QStringLiteral("Subcategory :"), m_cat[i]);
     }
-    LoadChkCategoryCombo(*this, 0, acctNo, club);
-    LoadChkCategoryCombo(*this, 1, acctNo, club);
     connect(m_cat[0], &QComboBox::activated, this, [this] { SetSplitCategory(); });
     connect(m_cat[1], &QComboBox::activated, this, [this] { SetSplitSubCategory(); });
     m_note = new QLineEdit;
@@ -101,15 +99,21 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
         buttons->addWidget(b);
         return b;
     };
-    connect(button(3, QStringLiteral("&Memorized")), &QPushButton::clicked, this, [this] { Memorized(); });
-    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, [this] { SplitTrans(); });
+    // A command that fails past its own guards is reported, never thrown into the event loop.
+    const auto guarded = [](std::function<void()> handler) {
+        return [handler = std::move(handler)] {
+            RunHandler(QStringLiteral("frmChkRegisterAddEdit.cmdSave_Click"), handler);
+        };
+    };
+    connect(button(3, QStringLiteral("&Memorized")), &QPushButton::clicked, this, guarded([this] { Memorized(); }));
+    connect(button(2, QStringLiteral("S&plit")), &QPushButton::clicked, this, guarded([this] { SplitTrans(); }));
     QPushButton *ok = button(0, QStringLiteral("&OK"));
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (SaveTrans()) {
-            m_accept = true;
-            accept();
-        }
-    });
+    connect(ok, &QPushButton::clicked, this, guarded([this] {
+                if (SaveTrans()) {
+                    m_accept = true;
+                    accept();
+                }
+            }));
     connect(button(1, QStringLiteral("&Cancel")), &QPushButton::clicked, this, &QDialog::reject);
     // The category lists may change while the editor is open; each box is
     // filled again afterwards and keeps its choice.
@@ -131,51 +135,97 @@ frmChkRegisterAddEdit::frmChkRegisterAddEdit(db::Database &club, qint32 acctNo, 
 
     checkbook::gNewChkSplitArray(m_splits);
     checkbook::gNewChkSplitArray(m_previous);
-    if (splitPtr == 0) {
-        setWindowTitle(QStringLiteral("Add Check/Deposit"));
-    } else {
-        setWindowTitle(QStringLiteral("Edit Check/Deposit"));
-        LoadFields();
-    }
+    setWindowTitle(splitPtr == 0 ? QStringLiteral("Add Check/Deposit") : QStringLiteral("Edit Check/Deposit"));
+    m_loaded = LoadFields();
     ui::setEnterButton(*this);
 }
 
-void frmChkRegisterAddEdit::LoadFields()
+bool frmChkRegisterAddEdit::LoadFields()
 {
-    // The boxes and the image that the save compares with are read together.
-    db::ReadTransaction read(m_club);
-    m_image = checkbook::ReadChkTransImage(m_club, m_acctNo, m_key);
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
-                                    "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
-    st.bind(1, m_key);
-    if (!st.next()) {
+    // Everything is read before anything is shown: Retry reads it all again,
+    // any other answer leaves the editor unopened (or, once open, as it was).
+    ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.LoadFields"));
+    if (guard.step([this] {
+            for (int i = 0; i < 2; ++i) {
+                m_cat[i]->clearRows();
+                LoadChkCategoryCombo(*this, i, m_acctNo, m_club);
+            }
+        })
+        != ErrorGuard::Outcome::Done)
+        return false;
+    if (m_key == 0)
+        return true;
+    struct Stored
+    {
+        QString payee, note, stat;
+        qint64 number = 0;
+        QDate date;
+        Money payment, deposit;
+        qint32 cat = 0, sub = 0;
+    };
+    std::optional<Stored> stored;
+    db::RowImage image;
+    GridArray splits, previous;
+    if (guard.step([&] {
+            stored.reset();
+            checkbook::gNewChkSplitArray(splits);
+            checkbook::gNewChkSplitArray(previous);
+            // The boxes and the image that the save compares with are read together.
+            db::ReadTransaction read(m_club);
+            image = checkbook::ReadChkTransImage(m_club, m_acctNo, m_key);
+            db::Statement st(m_club,
+                             QStringLiteral("SELECT check_desc, check_note, check_number, check_date, check_stat, "
+                                            "debit_amount, credit_amount FROM ChkTrans WHERE splittran_ptr = ?"));
+            st.bind(1, m_key);
+            if (!st.next())
+                return;
+            Stored row;
+            row.payee = st.text(0);
+            row.note = st.text(1);
+            row.number = st.int64(2);
+            row.date = st.date(3);
+            row.stat = st.text(4).left(1);
+            row.payment = st.money(5);
+            row.deposit = st.money(6);
+            st.reset();
+            checkbook::gLoadChkSplitArray(m_club, splits, m_acctNo, m_key);
+            checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_key);
+            const db::ResultSet first =
+                m_club.select(QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? "
+                                             "AND splittran_ptr = ? AND split_order = 1"),
+                              {m_acctNo, m_key});
+            if (!first.isEmpty()) {
+                row.cat = first.rows[0][0].toInt();
+                row.sub = first.rows[0][1].toInt();
+            }
+            stored = row;
+        })
+        != ErrorGuard::Outcome::Done)
+        return false;
+    if (!stored) {
         ui::msgBox(QStringLiteral("Checkbook Transaction to edit not found"));
         m_key = 0;
-        return;
+        return true;
     }
-    m_payee->setText(st.text(0));
-    m_note->setText(st.text(1));
-    m_checkNo->setText(st.int64(2) > 0 ? QString::number(st.int64(2)) : QStringLiteral(" "));
-    m_date->setDate(st.date(3).isValid() ? st.date(3) : QDate::currentDate());
-    const QString stat = st.text(4).left(1);
-    m_status->setCurrentIndex(std::max(0, m_status->findText(stat.isEmpty() ? QStringLiteral(" ") : stat)));
-    m_amount[0]->setAmount(st.money(5));
-    m_amount[1]->setAmount(st.money(6));
-    st.reset();
+    m_image = image;
+    m_splits = splits;
+    m_previous = previous;
+    m_payee->setText(stored->payee);
+    m_note->setText(stored->note);
+    m_checkNo->setText(stored->number > 0 ? QString::number(stored->number) : QStringLiteral(" "));
+    m_date->setDate(stored->date.isValid() ? stored->date : QDate::currentDate());
+    m_status->setCurrentIndex(
+        std::max(0, m_status->findText(stored->stat.isEmpty() ? QStringLiteral(" ") : stored->stat)));
+    m_amount[0]->setAmount(stored->payment);
+    m_amount[1]->setAmount(stored->deposit);
     m_oldStatus = m_status->currentText();
     m_oldPayment = checkbook::StoredAmount(AmountBoxSaveText(*m_amount[0]));
     m_oldDeposit = checkbook::StoredAmount(AmountBoxSaveText(*m_amount[1]));
-    checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
-    checkbook::gLoadChkSplitArray(m_club, m_previous, m_acctNo, m_key);
-    const db::ResultSet first =
-        m_club.select(QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? "
-                                     "AND splittran_ptr = ? AND split_order = 1"),
-                      {m_acctNo, m_key});
-    if (!first.isEmpty()) {
-        SelectCatCombo(first.rows[0][0].toInt(), 0);
-        SelectCatCombo(first.rows[0][1].toInt(), 1);
-    }
+    m_cat[0]->setListIndex(0);
+    m_cat[1]->setListIndex(0);
+    SelectCatCombo(stored->cat, 0);
+    SelectCatCombo(stored->sub, 1);
+    return true;
 }
 
 void frmChkRegisterAddEdit::storedRowChanged(bool gone)
@@ -187,14 +237,7 @@ void frmChkRegisterAddEdit::storedRowChanged(bool gone)
         return;
     }
     ui::msgBox(RowChangedMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
-    checkbook::gNewChkSplitArray(m_splits);
-    checkbook::gNewChkSplitArray(m_previous);
-    try {
-        LoadFields();
-    } catch (const std::exception &e) {
-        ui::msgBox(QStringLiteral("frmChkRegisterAddEdit.LoadFields: ") + QString::fromUtf8(e.what()), ui::Buttons::Ok,
-                   ui::Icon::Stop);
-    }
+    LoadFields();
 }
 
 void frmChkRegisterAddEdit::amountLeft(int index)
@@ -241,8 +284,17 @@ bool frmChkRegisterAddEdit::SaveTrans()
         return false;
     }
     const qint32 number = checkbook::CheckNumberFromText(m_checkNo->text());
+    // One transaction: Retry writes it again, any other answer keeps
+    // the editor with what was typed in it. A refusal of the save is
+    // said below, as the save's other refusals are. The reads before it
+    // are reported the same way and stop the save.
+    ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.SaveTrans"));
     try {
-        if (checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key)
+        const std::optional<bool> duplicate =
+            guard.value<bool>([&] { return checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key); });
+        if (!duplicate)
+            return false;
+        if (*duplicate
             && ui::msgBox(QStringLiteral("Duplicate Check Number !\rContinue Anyway ?"), ui::Buttons::YesNo)
                 != ui::Button::Yes)
             return false;
@@ -270,17 +322,15 @@ bool frmChkRegisterAddEdit::SaveTrans()
         // A change of a transfer replaces its rows in the other accounts;
         // where that account's reconciliation cleared one, only on Yes. No
         // saves nothing and leaves the editor open.
-        const QString mirrorQuestion = checkbook::ClearedMirrorQuestion(m_club, in);
-        if (!mirrorQuestion.isEmpty() && ui::msgBox(mirrorQuestion, ui::Buttons::YesNo) != ui::Button::Yes)
+        const std::optional<QString> mirrorQuestion =
+            guard.value<QString>([&] { return checkbook::ClearedMirrorQuestion(m_club, in); });
+        if (!mirrorQuestion
+            || (!mirrorQuestion->isEmpty() && ui::msgBox(*mirrorQuestion, ui::Buttons::YesNo) != ui::Button::Yes))
             return false;
         const QString question = checkbook::ClearedQuestion(in);
         // No leaves the beginning balance of the next reconciliation as it is;
         // the row is saved either way.
         const bool moveBase = question.isEmpty() || ui::msgBox(question, ui::Buttons::YesNo) == ui::Button::Yes;
-        // One transaction: Retry writes it again, any other answer keeps
-        // the editor with what was typed in it. A refusal of the save is
-        // said below, as the save's other refusals are.
-        ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.SaveTrans"));
         std::exception_ptr refused;
         const auto written = guard.step([&] {
             try {
@@ -333,14 +383,23 @@ void frmChkRegisterAddEdit::SplitTrans()
         SelectCatCombo(checkbook::splitSubPtr(m_splits, 1), 1);
         return;
     }
-    checkbook::gNewChkSplitArray(m_splits);
-    if (m_key != 0)
-        checkbook::gLoadChkSplitArray(m_club, m_splits, m_acctNo, m_key);
+    // Cancelled: the splits go back to those stored (none for a new row).
+    GridArray stored;
+    checkbook::gNewChkSplitArray(stored);
+    ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.SplitTrans"));
+    if (m_key != 0 && guard.step([&] {
+            checkbook::gNewChkSplitArray(stored);
+            checkbook::gLoadChkSplitArray(m_club, stored, m_acctNo, m_key);
+        }) != ErrorGuard::Outcome::Done)
+        return;
+    m_splits = stored;
 }
 
 void frmChkRegisterAddEdit::Memorized()
 {
     frmChkMemList list(m_club, m_acctNo, true, this);
+    if (!list.IsLoaded())
+        return;
     ui::runModal(list);
     if (list.Accept())
         LoadMemTran(list.MemPtr());
@@ -350,18 +409,29 @@ void frmChkRegisterAddEdit::LoadMemTran(qint32 memPtr)
 {
     if (memPtr < 1)
         return;
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT check_desc, check_note, debit_amount, credit_amount FROM "
-                                    "ChkMemorizedTran WHERE mem_ptr = ?"));
-    st.bind(1, memPtr);
-    if (!st.next())
+    // Read whole before the form changes: any answer but Retry leaves it as typed.
+    ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.LoadMemTran"));
+    std::optional<QVariantList> fields;
+    GridArray splits;
+    if (guard.step([&] {
+            fields.reset();
+            const db::ResultSet rs =
+                m_club.select(QStringLiteral("SELECT check_desc, check_note, debit_amount, "
+                                             "credit_amount FROM ChkMemorizedTran WHERE mem_ptr = ?"),
+                              {memPtr});
+            if (rs.isEmpty())
+                return;
+            checkbook::gNewChkSplitArray(splits);
+            checkbook::gLoadMemSplitArray(splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+            fields = rs.rows[0];
+        }) != ErrorGuard::Outcome::Done
+        || !fields)
         return;
-    m_payee->setText(st.text(0));
-    m_note->setText(st.text(1));
-    m_amount[0]->setAmount(st.money(2));
-    m_amount[1]->setAmount(st.money(3));
-    st.reset();
-    checkbook::gLoadMemSplitArray(m_splits, checkbook::ReadMemorizedSplits(m_club, memPtr));
+    m_payee->setText((*fields)[0].toString());
+    m_note->setText((*fields)[1].toString());
+    m_amount[0]->setAmount(Money::fromRaw((*fields)[2].toLongLong()));
+    m_amount[1]->setAmount(Money::fromRaw((*fields)[3].toLongLong()));
+    m_splits = splits;
     m_cat[0]->setListIndex(0);
     m_cat[1]->setListIndex(0);
     SelectCatCombo(checkbook::splitCatPtr(m_splits, 1), 0);

@@ -33,6 +33,9 @@ public:
 
     bool Accept() const { return m_accept; }
     qint32 SplitPtrNew() const { return m_key; }
+    // Whether the editor read what it shows: false when the reading failed
+    // and was not retried (reported in the error box); it is then not shown.
+    bool IsLoaded() const { return m_loaded; }
 
     // OK: checks, asks, saves; true when stored (the dialog then closes).
     bool SaveTrans();
@@ -48,7 +51,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void LoadFields();
+    // Reads the category boxes' transfer accounts and, when editing, the row;
+    // false when that failed and was not retried.
+    bool LoadFields();
     // After a save found the row changed or deleted at another workstation:
     // says so, then shows the stored row or closes.
     void storedRowChanged(bool gone);
@@ -63,6 +68,7 @@ private:
     QString m_acctType;
     qint32 m_key;
     bool m_accept = false;
+    bool m_loaded = false;
     ui::DateBox *m_date = nullptr;
     QLineEdit *m_checkNo = nullptr;
     QLineEdit *m_payee = nullptr;

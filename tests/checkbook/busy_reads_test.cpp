@@ -1,0 +1,284 @@
+// The checkbook's windows and commands while another workstation holds the
+// club: its write lock (readers still read) or every reader kept out, for
+// longer than this workstation's busy time-out. Each opening read and each
+// list read asks once in the error box: Retry (the other workstation gone
+// meanwhile) opens the window or reads the list; Ignore and Abort open
+// nothing and keep the rows on show; no exception leaves a handler.
+#include "books_fixture.h"
+#include "checkbook/accounts.h"
+#include "checkbook/ui/account_dialogs.h"
+#include "checkbook/ui/register_window.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "reports/engine/report_state.h"
+#include "shell/ui/main_window.h"
+#include "support/club_rows.h"
+#include "support/modal_script.h"
+#include "support/other_workstation.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <chrono>
+#include <optional>
+
+namespace zt::test {
+namespace {
+
+using namespace checkbook;
+
+// How long this workstation waits for the other's lock before it asks.
+constexpr int kBusyWaitMs = 150;
+
+bool isBusyBox(const QString &text)
+{
+    return text.contains(QLatin1String("Error Number: 3218"));
+}
+
+class CheckbookBusyReads : public BooksFixture
+{
+protected:
+    void SetUp() override
+    {
+        BooksFixture::SetUp();
+        // Shared, as a workstation of a club on the network opens it.
+        const QString path = club->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+        club->setBusyTimeout(kBusyWaitMs);
+        bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
+        CreateAccount(*club, "Savings", "A", {2026, 1, 1}, M(100));
+        gLoadInvSubArray(*club);
+        save(bank, {2026, 1, 5}, "Pool rent", 40, 0, splits({{13, 40}}), "105");
+        save(bank, {2026, 1, 6}, "Office", 20, 0, splits({{12, 20}}), "106");
+        club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, debit_amount) VALUES (?, 'Rent', ?)",
+                      {bank, QVariant::fromValue(M(500))});
+        // Printing needs the report work database, as the program opens it.
+        reports::resetReportState();
+        ASSERT_TRUE(OpenReportWork(dir.path()));
+        reports::gReportPresenter = [this](const report::RenderedReport &, const QString &) { ++reportsShown; };
+    }
+    void TearDown() override
+    {
+        reports::resetReportState();
+        EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
+        BooksFixture::TearDown();
+    }
+
+    ui::ScriptedPrompter prompts;
+    ui::ScopedPrompter scoped{prompts};
+    qint32 bank = 0;
+    int reportsShown = 0;
+};
+
+// What a case opened besides the dialogs (a register), and the rows of the
+// list it read or stood on, after it.
+struct Outcome
+{
+    QStringList opened;
+    int rows = -1;
+};
+
+TEST_F(CheckbookBusyReads, EveryWindowAsksOnceAndOpensOnRetryOnly)
+{
+    frmMDI window;
+    struct Case
+    {
+        const char *name;
+        // What opens when the read succeeds; and the rows of the list read.
+        QStringList opens;
+        int rows;
+        // Made before the other workstation takes the club.
+        std::function<void(std::unique_ptr<QWidget> &)> before;
+        // The command, run while it holds the club.
+        std::function<Outcome(QWidget *)> run;
+    };
+    const auto registerOpen = [this](std::unique_ptr<QWidget> &w) {
+        auto *reg = new frmChkRegister(*club, bank);
+        reg->setAttribute(Qt::WA_DeleteOnClose, false);
+        reg->show();
+        reg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(reg));
+        w.reset(reg);
+    };
+    const auto listOpen = [this](std::unique_ptr<QWidget> &w) {
+        auto *list = new frmChkAccount(*club, bank);
+        list->show();
+        w.reset(list);
+    };
+    const auto registerRows = [](QWidget *w) { return static_cast<frmChkRegister *>(w)->model().rowCount(); };
+    const auto listRows = [](QWidget *w) {
+        return w->findChild<QTableWidget *>(QStringLiteral("TDBGridAcct"))->rowCount();
+    };
+    // Each dialog that opens is looked at and closed: its rows show.
+    ModalScript *modals = nullptr;
+    const auto closing = [&modals](int times = 1) {
+        for (int i = 0; i < times; ++i)
+            modals->then([](QDialog &d) { d.reject(); });
+    };
+    const auto trigger = [](QWidget *w, const char *action) {
+        QAction *a = w->findChild<QAction *>(QLatin1String(action));
+        EXPECT_NE(a, nullptr) << action;
+        if (a)
+            a->trigger();
+    };
+    const std::vector<Case> cases = {
+        {"Checkbook command: the account list",
+         {"frmChkAccount"},
+         -1,
+         nullptr,
+         [&](QWidget *) {
+             modals->then([](QDialog &list) {
+                 EXPECT_EQ(list.findChild<QTableWidget *>(QStringLiteral("TDBGridAcct"))->rowCount(), 2);
+                 list.reject();
+             });
+             ShowCheckbookRegister(window);
+             return Outcome{};
+         }},
+        {"the register opened",
+         {"frmChkRegister"},
+         -1,
+         nullptr,
+         [&](QWidget *) {
+             Outcome out;
+             if (frmChkRegister *reg = OpenCheckbookRegister(window, bank)) {
+                 out.opened << reg->objectName();
+                 EXPECT_EQ(reg->model().rowCount(), 3);
+                 delete reg;
+             }
+             return out;
+         }},
+        {"the register's list read again",
+         {},
+         3,
+         registerOpen,
+         [&](QWidget *w) {
+             static_cast<frmChkRegister *>(w)->GetTrans();
+             return Outcome{{}, registerRows(w)};
+         }},
+        {"F4 on a row",
+         {"frmChkRegisterAddEdit"},
+         3,
+         registerOpen,
+         [&](QWidget *w) {
+             closing();
+             QTest::keyClick(&static_cast<frmChkRegister *>(w)->grid(), Qt::Key_F4);
+             return Outcome{{}, registerRows(w)};
+         }},
+        {"Add Transaction",
+         {"frmChkRegisterAddEdit"},
+         3,
+         registerOpen,
+         [&](QWidget *w) {
+             closing();
+             trigger(w, "SSCTool_mnuAdd");
+             return Outcome{{}, registerRows(w)};
+         }},
+        {"Reconcile",
+         {"frmChkReconcile"},
+         3,
+         registerOpen,
+         [&](QWidget *w) {
+             closing();
+             trigger(w, "mnuReconcile");
+             return Outcome{{}, registerRows(w)};
+         }},
+        {"Memorized",
+         {"frmChkMemList"},
+         3,
+         registerOpen,
+         [&](QWidget *w) {
+             closing();
+             trigger(w, "mnuMemorized");
+             return Outcome{{}, registerRows(w)};
+         }},
+        {"Checkbook Accounts > Edit",
+         {"frmChkAccountAddEdit"},
+         2,
+         listOpen,
+         [&](QWidget *w) {
+             closing();
+             w->findChild<QAbstractButton *>(QStringLiteral("SSCTool_1"))->click();
+             return Outcome{{}, listRows(w)};
+         }},
+        {"Checkbook Accounts' list read again",
+         {},
+         2,
+         listOpen,
+         [&](QWidget *w) {
+             static_cast<frmChkAccount *>(w)->GetAccts();
+             return Outcome{{}, listRows(w)};
+         }},
+        {"Checkbook Accounts > Print",
+         {},
+         2,
+         listOpen,
+         [&](QWidget *w) {
+             w->findChild<QAbstractButton *>(QStringLiteral("SSCTool_5"))->click();
+             return Outcome{{}, listRows(w)};
+         }},
+    };
+    for (const Case &c : cases) {
+        for (const auto holding : {OtherWorkstation::Writing, OtherWorkstation::KeepingReadersOut}) {
+            const bool readersOut = holding == OtherWorkstation::KeepingReadersOut;
+            for (const ui::Button answer : {ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort}) {
+                // A write lock keeps no reader out: one answer says it all.
+                if (!readersOut && answer != ui::Button::Retry)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (readersOut ? ", readers kept out, " : ", writing, ")
+                             + (answer == ui::Button::Retry        ? "Retry"
+                                    : answer == ui::Button::Ignore ? "Ignore"
+                                                                   : "Abort"));
+                std::unique_ptr<QWidget> open;
+                if (c.before)
+                    c.before(open);
+                const int reportsBefore = reportsShown;
+                ModalScript script;
+                modals = &script;
+                const qsizetype boxesBefore = prompts.shown().size();
+                std::optional<Outcome> outcome;
+                {
+                    OtherWorkstation other(club->path(), holding, std::chrono::seconds(30));
+                    PrompterWithHook hook(prompts, [&] {
+                        if (answer == ui::Button::Retry)
+                            other.gone(); // the other workstation is done when the user retries
+                    });
+                    if (readersOut)
+                        prompts.press(answer);
+                    EXPECT_NO_THROW(outcome = c.run(open.get()));
+                }
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const bool opens = !readersOut || answer == ui::Button::Retry;
+                QStringList boxes;
+                for (qsizetype i = boxesBefore; i < prompts.shown().size(); ++i)
+                    boxes << prompts.shown()[i].text;
+                ASSERT_EQ(boxes.size(), readersOut ? 1 : 0) << boxes.join("\n---\n").toStdString();
+                if (readersOut) {
+                    EXPECT_TRUE(isBusyBox(boxes[0])) << boxes[0].toStdString();
+                }
+                const QStringList opened = script.opened() + (outcome ? outcome->opened : QStringList());
+                EXPECT_EQ(opened, opens ? c.opens : QStringList()) << opened.join(',').toStdString();
+                if (opens) {
+                    EXPECT_EQ(script.pending(), 0);
+                }
+                // A list is full after Retry and as it was after Ignore and Abort.
+                if (c.rows >= 0 && outcome) {
+                    EXPECT_EQ(outcome->rows, c.rows);
+                }
+                if (QLatin1String(c.name) == QLatin1String("Checkbook Accounts > Print")) {
+                    EXPECT_EQ(reportsShown - reportsBefore, opens ? 1 : 0);
+                }
+                modals = nullptr;
+            }
+        }
+    }
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+} // namespace
+} // namespace zt::test
