@@ -230,10 +230,9 @@ public:
                           {"start_date", Day},
                           {"is_inactive", false},
                           {"use_secondaryforbilling", false}};
-            for (const char *phone : {"primary_homephone", "primary_offphone", "primary_faxphone",
-                                      "primary_cellphone", "primary_offphonep2", "primary_cellphonep2",
-                                      "sec_homephone", "sec_offphone", "sec_faxphone", "sec_cellphone",
-                                      "sec_offphonep2", "sec_cellphonep2"})
+            for (const char *phone : {"primary_homephone", "primary_offphone", "primary_faxphone", "primary_cellphone",
+                                      "primary_offphonep2", "primary_cellphonep2", "sec_homephone", "sec_offphone",
+                                      "sec_faxphone", "sec_cellphone", "sec_offphonep2", "sec_cellphonep2"})
                 f.insert(QLatin1String(phone), Phone);
             for (const char *email : {"primary_email", "primary_emailp2", "sec_email", "sec_emailp2"})
                 f.insert(QLatin1String(email), Email);
@@ -372,7 +371,8 @@ public:
         r.athletes.orderBy = QStringLiteral(" Order by last_name, first_name");
         r.athletes.ageGroupLabel = [](int low, int high) { return QStringLiteral("%1 - %2").arg(low).arg(high); };
         r.includeBirthDate = true;
-        ASSERT_EQ(reports::BuildAdminReportRows(*club, *work, r), reports::AdminRowsOutcome::Built) << report.layout.toStdString();
+        ASSERT_EQ(reports::BuildAdminReportRows(*club, *work, r), reports::AdminRowsOutcome::Built)
+            << report.layout.toStdString();
         runLayout(report.layout, report.title, QStringLiteral(" "), choice.includePhones, 0,
                   report.kind == reports::AdminReport::Labels);
     }
@@ -400,8 +400,11 @@ WidestCase admin(const QString &name, reports::AdminReportChoice choice, QString
 {
     const auto words = [](const QString &c) { return c; };
     const QString layout = reports::GetReportTitle(choice, words, words).layout;
-    return {name, [choice, labelStyle](ReportWidestValues &t) { t.runAdmin(choice, labelStyle); }, std::move(whole),
-            std::move(keptCut), {layout}};
+    return {name,
+            [choice, labelStyle](ReportWidestValues &t) { t.runAdmin(choice, labelStyle); },
+            std::move(whole),
+            std::move(keptCut),
+            {layout}};
 }
 
 const QString CityLine = City + QStringLiteral(", ") + State + QLatin1Char(' ') + Zip;
@@ -416,38 +419,45 @@ QList<WidestCase> widestCases()
         for (const bool forAccount : {true, false}) {
             if (list == 3 && !forAccount)
                 continue;
-            const QString name = QStringLiteral("list-%1-%2").arg(
-                QLatin1String(listNames[list]), forAccount ? QLatin1String("accounts") : QLatin1String("athletes"));
+            const QString name = QStringLiteral("list-%1-%2")
+                                     .arg(QLatin1String(listNames[list]),
+                                          forAccount ? QLatin1String("accounts") : QLatin1String("athletes"));
             QStringList whole;
             if (list == 2)
                 whole << Phone;
             if (list == 1)
                 whole << CityLine;
-            cases << admin(name, adminChoice(AdminTab::Lists, [&](auto &c) {
-                               c.list = list;
-                               c.forAccount = forAccount;
-                           }),
+            cases << admin(name,
+                           adminChoice(AdminTab::Lists,
+                                       [&](auto &c) {
+                                           c.list = list;
+                                           c.forAccount = forAccount;
+                                       }),
                            whole, list == 0 || list == 2 || list == 4 ? EmailCut : QString());
         }
-    cases << admin("list-phone-accounts-no-email", adminChoice(AdminTab::Lists, [](auto &c) {
-                       c.list = 2;
-                       c.excludeEmail = true;
-                   }),
+    cases << admin("list-phone-accounts-no-email",
+                   adminChoice(AdminTab::Lists,
+                               [](auto &c) {
+                                   c.list = 2;
+                                   c.excludeEmail = true;
+                               }),
                    {Phone});
     cases << admin("roster", adminChoice(AdminTab::Rosters, [](auto &) {}), {});
     cases << admin("roster-by-age-group", adminChoice(AdminTab::Rosters, [](auto &c) { c.standardRoster = false; }),
                    {});
     for (int sheet = 0; sheet <= 2; ++sheet)
         for (const bool phones : {false, true})
-            cases << admin(QStringLiteral("attendance-%1%2").arg(sheet).arg(phones ? QLatin1String("-phones") : QLatin1String()),
-                           adminChoice(AdminTab::Attendance, [&](auto &c) {
-                               c.attendance = sheet;
-                               c.includePhones = phones;
-                           }),
-                           phones ? QStringList{Phone} : QStringList{},
-                           // The monthly sheet with phones keeps its 31 day boxes on the
-                           // line: a full-width name shrinks to the smallest size and is cut.
-                           sheet == 2 && phones ? QStringLiteral("^Wolfeschlegelstein") : QString());
+            cases << admin(
+                QStringLiteral("attendance-%1%2").arg(sheet).arg(phones ? QLatin1String("-phones") : QLatin1String()),
+                adminChoice(AdminTab::Attendance,
+                            [&](auto &c) {
+                                c.attendance = sheet;
+                                c.includePhones = phones;
+                            }),
+                phones ? QStringList{Phone} : QStringList{},
+                // The monthly sheet with phones keeps its 31 day boxes on the
+                // line: a full-width name shrinks to the smallest size and is cut.
+                sheet == 2 && phones ? QStringLiteral("^Wolfeschlegelstein") : QString());
     // The doctor's and the emergency contact's name and phone share a line
     // of the last column each: at full width they shrink to the smallest
     // size and the phone is cut.
@@ -551,20 +561,20 @@ QList<WidestCase> widestCases()
                             {},
                             {sort == financial::TransListChoice::ByName ? "ZTTransactions" : "ZTTransactionsByCat"}};
     for (const qint16 order : {0, 1})
-        cases << WidestCase{order ? "history-by-date" : "history",
-                            [order](ReportWidestValues &t) {
-                                gHistSortOrder = order;
-                                ASSERT_TRUE(BuildAccountReport(*t.club, *t.work, t.families.first(), kStatementHistory));
-                                t.runLayout(order ? QStringLiteral("ZTTranHistoryByDate")
-                                                  : QStringLiteral("ZTTranHistory"),
-                                            QStringLiteral("History Transactions"), QStringLiteral(" "), false);
-                            },
-                            {QStringLiteral("999,999,999.99"), CityLine},
-                            EmailCut,
-                            {order ? "ZTTranHistoryByDate" : "ZTTranHistory"}};
-    for (const auto choice : {reports::FacilitySummaryChoice::CurrentBalances,
-                              reports::FacilitySummaryChoice::ChargesAndCredits,
-                              reports::FacilitySummaryChoice::SalesTax}) {
+        cases << WidestCase{
+            order ? "history-by-date" : "history",
+            [order](ReportWidestValues &t) {
+                gHistSortOrder = order;
+                ASSERT_TRUE(BuildAccountReport(*t.club, *t.work, t.families.first(), kStatementHistory));
+                t.runLayout(order ? QStringLiteral("ZTTranHistoryByDate") : QStringLiteral("ZTTranHistory"),
+                            QStringLiteral("History Transactions"), QStringLiteral(" "), false);
+            },
+            {QStringLiteral("999,999,999.99"), CityLine},
+            EmailCut,
+            {order ? "ZTTranHistoryByDate" : "ZTTranHistory"}};
+    for (const auto choice :
+         {reports::FacilitySummaryChoice::CurrentBalances, reports::FacilitySummaryChoice::ChargesAndCredits,
+          reports::FacilitySummaryChoice::SalesTax}) {
         reports::FacilitySummaryRequest r;
         r.choice = choice;
         r.from = QDate(2025, 1, 1);
@@ -605,11 +615,11 @@ QList<WidestCase> widestCases()
         cases << WidestCase{budget ? "chk-budget" : "chk-summary",
                             [budget](ReportWidestValues &t) {
                                 const checkbook::ChkReportChoice c = t.checkbookChoice(t.fillCheckbook());
-                                checkbook::WriteSummaryLines(*t.work, budget ? checkbook::BuildBudget(*t.club, c)
-                                                                             : checkbook::BuildSummary(*t.club, c));
+                                checkbook::WriteSummaryLines(*t.work,
+                                                             budget ? checkbook::BuildBudget(*t.club, c)
+                                                                    : checkbook::BuildSummary(*t.club, c));
                                 t.runLayout(budget ? QStringLiteral("ZTChkBudget") : QStringLiteral("ZTChkSummary"),
-                                            QStringLiteral("Summary"), QStringLiteral("1/1/2026 to 12/31/2026"),
-                                            false);
+                                            QStringLiteral("Summary"), QStringLiteral("1/1/2026 to 12/31/2026"), false);
                             },
                             {QStringLiteral("999,999,999.90")},
                             {},
@@ -653,8 +663,8 @@ QList<WidestCase> widestCases()
     cases << WidestCase{"payroll-summary",
                         [payrollRows](ReportWidestValues &t) {
                             int columns = 0;
-                            GridArray lines = checkbook::PayrollSummaryLines(payrollRows(), QStringLiteral("Total"),
-                                                                             columns);
+                            GridArray lines =
+                                checkbook::PayrollSummaryLines(payrollRows(), QStringLiteral("Total"), columns);
                             t.runPlain(std::move(lines), QStringLiteral("Payroll"), columns > 4);
                         },
                         // The employee's name over its column, a line a word.
@@ -679,24 +689,23 @@ QList<WidestCase> widestCases()
     // The registration report and its application forms.
     for (const QString &layout : {registration::kRegistrationReportLayout, registration::kApplicationForm2011Layout,
                                   registration::kApplicationFormLayout})
-        cases << WidestCase{QStringLiteral("registration-") + layout,
-                            [layout](ReportWidestValues &t) {
-                                reports::ReportFilter f;
-                                f.asOf = Day;
-                                ASSERT_TRUE(registration::FillRegistrationRows(*t.club, *t.work, f,
-                                                                               QStringLiteral("NRCD")));
-                                reports::gFillRegistrationTable(*t.club, *t.work);
-                                t.runLayout(layout, QStringLiteral("2026 ATHLETE REGISTRATION APPLICATION"),
-                                            QStringLiteral(" "), false);
-                            },
-                            layout == registration::kRegistrationReportLayout ? QStringList{} : QStringList{Email},
-                            // The application form's boxes follow the sports body's printed
-                            // form: a full-width upper-case first name or city shrinks to
-                            // the smallest size in its box and is cut.
-                            layout == registration::kRegistrationReportLayout
-                                ? QString()
-                                : QStringLiteral("^NORTHWEST RE|^MOUNT KURING-GAI"),
-                            {layout}};
+        cases << WidestCase{
+            QStringLiteral("registration-") + layout,
+            [layout](ReportWidestValues &t) {
+                reports::ReportFilter f;
+                f.asOf = Day;
+                ASSERT_TRUE(registration::FillRegistrationRows(*t.club, *t.work, f, QStringLiteral("NRCD")));
+                reports::gFillRegistrationTable(*t.club, *t.work);
+                t.runLayout(layout, QStringLiteral("2026 ATHLETE REGISTRATION APPLICATION"), QStringLiteral(" "),
+                            false);
+            },
+            layout == registration::kRegistrationReportLayout ? QStringList{} : QStringList{Email},
+            // The application form's boxes follow the sports body's printed
+            // form: a full-width upper-case first name or city shrinks to
+            // the smallest size in its box and is cut.
+            layout == registration::kRegistrationReportLayout ? QString()
+                                                              : QStringLiteral("^NORTHWEST RE|^MOUNT KURING-GAI"),
+            {layout}};
     return cases;
 }
 
@@ -737,9 +746,9 @@ TEST_P(ReportWidestValues, PrintsWithoutABoxEveryAmountApartAndNothingCut)
     c.run(*this);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(prompts.shown().isEmpty()) << c.name.toStdString() << " showed: "
-                                           << (prompts.shown().isEmpty() ? QString() : prompts.shown().first().text)
-                                                  .toStdString();
+    EXPECT_TRUE(prompts.shown().isEmpty())
+        << c.name.toStdString()
+        << " showed: " << (prompts.shown().isEmpty() ? QString() : prompts.shown().first().text).toStdString();
     ASSERT_FALSE(shown.isEmpty()) << c.name.toStdString() << " was not shown";
     const report::RenderedReport rendered = shown.takeLast();
     const QString locale = QLocale().name() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("en_US");
@@ -754,8 +763,8 @@ TEST_P(ReportWidestValues, PrintsWithoutABoxEveryAmountApartAndNothingCut)
     EXPECT_TRUE(faults.isEmpty()) << c.name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     const QString flat = text.simplified();
     for (const QString &value : c.whole)
-        EXPECT_TRUE(flat.contains(value)) << c.name.toStdString() << " does not print \"" << value.toStdString()
-                                          << "\" whole";
+        EXPECT_TRUE(flat.contains(value))
+            << c.name.toStdString() << " does not print \"" << value.toStdString() << "\" whole";
     QStringList cut = cutTexts(rendered);
     if (!c.keptCut.isEmpty())
         cut.removeIf([&](const QString &t) { return QRegularExpression(c.keptCut).match(t).hasMatch(); });
@@ -764,10 +773,9 @@ TEST_P(ReportWidestValues, PrintsWithoutABoxEveryAmountApartAndNothingCut)
 
 INSTANTIATE_TEST_SUITE_P(Reports, ReportWidestValues, ::testing::ValuesIn(widestCases()),
                          [](const ::testing::TestParamInfo<WidestCase> &c) {
-                             return c.param.name.toStdString() == "" ? std::string("unnamed")
-                                                                     : QString(c.param.name)
-                                                                           .replace(QLatin1Char('-'), QLatin1Char('_'))
-                                                                           .toStdString();
+                             return c.param.name.toStdString() == ""
+                                 ? std::string("unnamed")
+                                 : QString(c.param.name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
 
 } // namespace
