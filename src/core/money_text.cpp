@@ -3,6 +3,7 @@
 #include "core/error_reporter.h"
 #include "core/name_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -257,6 +258,18 @@ QString PadLeft(const QString &text, int width, QChar fill)
     if (trimmed.size() >= width)
         return trimmed;
     return QString(width - trimmed.size(), fill) + trimmed;
+}
+
+QString AmountColumnText(const QString &text, int width)
+{
+    return text.size() < width ? text.rightJustified(width, QLatin1Char(' ')) : QLatin1Char(' ') + text;
+}
+
+QString CaptionAndAmountText(const QString &caption, const QString &amount, int lineWidth, int amountWidth)
+{
+    const QString column = AmountColumnText(amount, amountWidth);
+    const int room = std::max(0, lineWidth - int(column.size()));
+    return caption.left(room).leftJustified(room, QLatin1Char(' ')) + column;
 }
 
 } // namespace zt

@@ -58,4 +58,15 @@ Money SalesTaxIncluded(Money amount, Money ratePercent);
 // a text already that wide or wider comes back trimmed and uncut.
 QString PadLeft(const QString &text, int width, QChar fill);
 
+// An amount's text right-aligned in a column of `width` characters of a
+// fixed-width line, always with a blank before it: a text as wide as the
+// column or wider is kept whole behind one blank and pushes what follows to
+// the right, so that it never runs into what stands before it.
+QString AmountColumnText(const QString &text, int width);
+
+// A caption cut to the room an amount's column leaves of `lineWidth`
+// characters, followed by the amount's column (AmountColumnText of
+// `amountWidth`): a wide amount takes its room from the caption's right end.
+QString CaptionAndAmountText(const QString &caption, const QString &amount, int lineWidth, int amountWidth);
+
 } // namespace zt

@@ -62,7 +62,7 @@ TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeC
     const report::Layout layout = report::parseLayout(R"({
       "name": "Narrow", "tables": [ { "name": "RATHINFO" } ], "main": "RATHINFO",
       "detail": { "height": 12, "items": [
-        { "type": "text", "x": 0, "w": 48, "text": "{BIRTH:date}" },
+        { "type": "text", "x": 0, "w": 36, "text": "{BIRTH:date}" },
         { "type": "text", "x": 50, "w": 45, "fit": "shrink", "text": "{bal_due:money}" },
         { "type": "text", "x": 100, "w": 30, "text": "{NAME}" },
         { "type": "text", "x": 140, "w": 60, "size": 5, "text": "{GROUPCODES}" },
@@ -76,7 +76,8 @@ TEST(LayoutRules, FindCutDatesAmountsAndHeadingsAndUnreadableTextsButLetNamesBeC
     for (const LayoutProblem &p : layoutProblems(layout, formats))
         found << p.text;
     QLocale::setDefault(saved);
-    // A 48-point column cuts "28 May 2024"; an amount of seven places does
+    // A 36-point column cuts "28 May 2024" even at the smallest readable
+    // size; an amount of seven places does
     // not fit 45 points even at the smallest readable size; names may be
     // cut, registration IDs not; 5 points cannot be read; a count needs
     // its word before the colon.

@@ -25,19 +25,19 @@ struct AccountRow
 };
 
 // The caption column and the amount column side by side; an amount wider
-// than its column takes its room from the caption's right end.
+// than its column takes its room from the caption's right end, and a blank
+// always stands between them.
 QString captionAndAmount(const QString &caption, Money amount)
 {
-    const QString money = AmountColumn(amount, kAmountWidth);
-    const int room = kCaptionWidth - std::max(0, int(money.size()) - kAmountWidth);
-    return caption.left(room).leftJustified(room, QLatin1Char(' ')) + money;
+    return CaptionAndAmountText(caption, AddThousandsCommas(FormatMoney(amount)), kCaptionWidth + kAmountWidth,
+                                kAmountWidth);
 }
 
 } // namespace
 
 QString AmountColumn(Money amount, int width)
 {
-    return AddThousandsCommas(FormatMoney(amount)).rightJustified(width, QLatin1Char(' '));
+    return AmountColumnText(AddThousandsCommas(FormatMoney(amount)), width);
 }
 
 Money BalanceAsOf(db::Database &club, qint32 acctNo, const QDate &asOf)

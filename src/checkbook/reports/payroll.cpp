@@ -50,11 +50,39 @@ bool halved(const PayrollRow &r)
 }
 
 // A caption and an amount side by side: the amount right-aligned in its
-// field; an amount wider than its field takes its room from the caption.
+// field; an amount wider than its field takes its room from the caption,
+// and a blank always stands between them.
 QString captionAndAmount(const QString &caption, int captionWidth, const QString &amount, int amountWidth)
 {
-    const int room = captionWidth - std::max(0, int(amount.size()) - amountWidth);
-    return fixed(caption, room) + amount.rightJustified(amountWidth, QLatin1Char(' '));
+    return CaptionAndAmountText(caption, amount, captionWidth + amountWidth, amountWidth);
+}
+
+// A column heading broken into lines of at most `width` characters at its
+// blanks; a word wider than the column is broken within.
+QStringList headingLines(const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (QString word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (word.size() > width) {
+            if (!line.isEmpty())
+                lines << line;
+            lines << word.left(width);
+            word.remove(0, width);
+            line.clear();
+        }
+        if (line.isEmpty())
+            line = word;
+        else if (line.size() + 1 + word.size() <= width)
+            line += QLatin1Char(' ') + word;
+        else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
 }
 
 GridArray toLines(const std::vector<std::pair<QString, bool>> &lines)
@@ -427,7 +455,7 @@ GridArray PayrollSummaryLines(const std::vector<PayrollRow> &rows, const QString
     };
     static const char *titles[3] = {"Payroll Income", "Payroll Expense", "Transfers"};
     static const char *totalTitles[3] = {"Total Payroll Income", "Total Payroll Expense", "Total Transfers"};
-    const auto field = [](const QString &text) { return text.rightJustified(17, QLatin1Char(' ')); };
+    const auto field = [](const QString &text) { return AmountColumnText(text, 17); };
 
     std::vector<std::pair<QString, bool>> out;
     int blocksSinceBreak = 0;
@@ -439,13 +467,27 @@ GridArray PayrollSummaryLines(const std::vector<PayrollRow> &rows, const QString
             for (std::size_t c = first; c < last; ++c)
                 cols[c].totals[sec] += s.cells[c];
             if (t == 0) {
-                QString heading = QStringLiteral("Category") + QString(18, QLatin1Char(' '));
-                QString rule(26, QLatin1Char('='));
+                // Each employee's name whole over its column, on as many
+                // lines as it needs, the last lines beside "Category".
+                std::vector<QStringList> names;
+                qsizetype depth = 1;
                 for (std::size_t c = first; c < last; ++c) {
-                    heading += QLatin1Char(' ') + cols[c].name.right(16).rightJustified(16, QLatin1Char(' '));
-                    rule += QLatin1Char(' ') + QString(16, QLatin1Char('='));
+                    names.push_back(headingLines(cols[c].name, 16));
+                    depth = std::max(depth, names.back().size());
                 }
-                out.push_back({heading, false});
+                for (qsizetype l = 0; l < depth; ++l) {
+                    QString heading =
+                        (l + 1 == depth ? QStringLiteral("Category") : QString()).leftJustified(26, QLatin1Char(' '));
+                    for (const QStringList &lines : names) {
+                        const qsizetype at = l - (depth - lines.size());
+                        heading += QLatin1Char(' ')
+                            + (at >= 0 ? lines.at(at) : QString()).rightJustified(16, QLatin1Char(' '));
+                    }
+                    out.push_back({heading, false});
+                }
+                QString rule(26, QLatin1Char('='));
+                for (std::size_t c = first; c < last; ++c)
+                    rule += QLatin1Char(' ') + QString(16, QLatin1Char('='));
                 out.push_back({rule, false});
                 out.push_back({QString::fromLatin1(titles[sec]), false});
             }

@@ -289,9 +289,11 @@ void FillPayment(ErrorGuard &guard, qint32 familyNo, StatementTables &t, int mod
                 TrimBlanks(ProperCaseName(ath.text(F("first_name")))) + u' ' + TrimBlanks(ath.text(F("initial")));
             name = TrimBlanks(name) + u' ' + TrimBlanks(ProperCaseName(ath.text(F("last_name"))));
             const QString group = ath.text(F("group_abbr"));
+            // Filled out to 55 characters; the work field holds the widest
+            // name and group description whole.
             if (gInvShowAthleteGroups && !TrimBlanks(group).isEmpty())
-                name = (name + QStringLiteral(" / ") + GetGroupDesc(group, 0) + QString(55, u' ')).left(55);
-            row.setValue(FieldN(kAthName, k), name.left(55));
+                name = (name + QStringLiteral(" / ") + GetGroupDesc(group, 0)).leftJustified(55, u' ');
+            row.setValue(FieldN(kAthName, k), name);
             const QVariant birth = ath.value(F("birth_date"));
             if (birth.isValid() && !birth.isNull())
                 row.setValue(FieldN(kAthBirth, k), ath.date(F("birth_date")));

@@ -48,8 +48,10 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
     PreparedBand out;
     struct Growth
     {
+        qreal top; // the grown text's place in the layout
         qreal bottom;
         qreal by;
+        qreal pushed = 0; // how far the texts grown above it moved it down
     };
     QList<Growth> growths;
     QList<QPair<const LayoutItem *, qsizetype>> shiftable; // item and its first page item
@@ -123,7 +125,7 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
             out.items.append(line);
         }
         if (used > h)
-            growths.append({it.y + h, used - h});
+            growths.append({it.y, it.y + h, used - h});
     }
     // A text cut short runs on over the places beside it that print nothing
     // on this row (an empty phone number after it), up to the next text,
@@ -159,17 +161,27 @@ PreparedBand BandLayout::prepare(const Band &b, const Record &row, qreal bandWid
         p.pointSize = fitted.pointSize;
         p.rect.setWidth(std::max(at.width(), std::min(wider.w, need + 0.5)));
     }
+    // A grown text moves down what starts at or below its first bottom, and
+    // a text that was itself moved down carries its growth on: texts that
+    // grow one under the other push what follows by their growths together.
+    std::sort(growths.begin(), growths.end(),
+              [](const Growth &first, const Growth &second) { return first.top < second.top; });
+    const auto pushedBy = [&growths](qreal y) {
+        qreal by = 0;
+        for (const Growth &g : growths)
+            if (y >= g.bottom - 0.01)
+                by = std::max(by, g.pushed + g.by);
+        return by;
+    };
+    for (Growth &g : growths)
+        g.pushed = pushedBy(g.top);
     qreal grownBy = 0;
     for (const Growth &g : growths)
-        grownBy = std::max(grownBy, g.by);
+        grownBy = std::max(grownBy, g.pushed + g.by);
     out.height = b.height + grownBy;
     if (grownBy > 0) {
-        // Items that start at or below a grown text's first bottom move down with it.
         for (const auto &[item, index] : shiftable) {
-            qreal by = 0;
-            for (const Growth &g : growths)
-                if (item->y >= g.bottom - 0.01)
-                    by = std::max(by, g.by);
+            const qreal by = pushedBy(item->y);
             if (by > 0)
                 out.items[index].rect.translate(0, by);
         }
@@ -284,7 +296,11 @@ FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, q
     f.lineSpacing = measure.lineSpacing(font, f.pointSize);
     if (item.fit != LayoutItem::Wrap) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (item.fit == LayoutItem::Shrink) {
+        // A proportional text shrinks to its width, not below the smallest
+        // readable size, before it is cut: what the user asked to print stays
+        // whole wherever a smaller type lets it. Monospaced lines keep their
+        // size, so that their columns stay in line.
+        if (item.fit == LayoutItem::Shrink || !item.monospace) {
             const qreal need = measure.width(font, f.pointSize, text);
             if (need > w && need > 0)
                 f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / need * 0.999);

@@ -20,9 +20,11 @@
 //            program gives (ValueFormats::named: the report engine's ageRange)
 //
 // A text item fits its width in one of three ways, chosen per item: "cut"
-// (the default: the text is cut and ends with a mark), "shrink" (the font
-// shrinks until the line fits, but not below the smallest readable size,
-// where the text is cut instead) or "wrap" (the text wraps onto further lines,
+// (the default: a proportional text first shrinks as "shrink" does, a
+// monospaced one keeps its size; what still does not fit is cut and ends
+// with a mark), "shrink" (the font shrinks until the line fits, but not
+// below the smallest readable size, where the text is cut instead) or
+// "wrap" (the text wraps onto further lines,
 // at most maxLines, and its band grows; items below it move down). A
 // wrapping text may leave out its blank lines ("skipBlankLines"), so that an
 // address block of line templates closes up where a line is empty.

@@ -76,12 +76,12 @@ constexpr int kAcctColumn = 7;
 // before it.
 constexpr int kAmountColumn = 16;
 
-// An amount right-aligned in its column. A text wider than its column is
-// kept whole and pushes the rest of the line to the right: a figure cut to
-// its last digits would be read as another amount.
+// An amount right-aligned in its column. A text as wide as its column or
+// wider is kept whole behind a blank and pushes the rest of the line to the
+// right: a figure cut to its last digits would be read as another amount.
 QString amount(Money m)
 {
-    return moneyText(m).rightJustified(kAmountColumn, QLatin1Char(' '));
+    return AmountColumnText(moneyText(m), kAmountColumn);
 }
 
 // The dashes under an amount column, as wide as its widest amount.

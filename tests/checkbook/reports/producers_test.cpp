@@ -118,7 +118,9 @@ TEST_F(ChkReportsTest, AnAmountWiderThanItsColumnIsPrintedWholeNotByItsLastChara
     EXPECT_EQ(lines[3], margin + "Endowment Fund With A Very Long Nam  " + "12,345,678.90");
     EXPECT_EQ(lines[3].size(), 68);
     EXPECT_TRUE(lines[7].endsWith("12,345,678.90 [b]"));
-    EXPECT_EQ(AmountColumn(M(-1000000)), "-1,000,000.00");
+    // A column always keeps a blank before its amount.
+    EXPECT_EQ(AmountColumn(M(-1000000)), " -1,000,000.00");
+    EXPECT_EQ(AmountColumn(M(-100000)), QString("-100,000.00").rightJustified(12));
 }
 
 TEST_F(ChkReportsTest, OnlyLiabilitiesGiveANegativeNetWorthAndUnknownAccountsNothing)
