@@ -1,5 +1,6 @@
 #include "accounts/deletions.h"
 
+#include "accounts/account_balances.h"
 #include "core/error_guard.h"
 #include "core/session_state.h"
 #include "platform/db/database.h"
@@ -90,12 +91,17 @@ void RemoveFamilyRows(db::Database &dataDb, qint32 familyNo)
 bool RemoveTransactionRows(db::Database &dataDb, qint32 invtranPtr)
 {
     db::Transaction tx(dataDb);
+    const QVariant account =
+        dataDb.scalar(QStringLiteral("SELECT family_no FROM \"Transaction\" WHERE invtran_ptr = ?"), {invtranPtr});
     // A transaction closed out meanwhile is in History with the same key, and
     // its split rows are its own: they go only with a row removed here.
     const bool removed =
         dataDb.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"), {invtranPtr}) > 0;
-    if (removed)
+    if (removed) {
         dataDb.execute(QStringLiteral("DELETE FROM \"InvoiceSplitTran\" WHERE invtran_ptr = ?"), {invtranPtr});
+        // The account's balances without the row, stored with its deletion.
+        RecomputeAccountBalances(dataDb, qint32(account.toLongLong()));
+    }
     tx.commit();
     return removed;
 }

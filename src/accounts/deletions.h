@@ -32,10 +32,11 @@ void RemoveAthleteRows(db::Database &dataDb, qint32 athNo);
 // athletes, open transactions, history rows, audit rows and the split rows
 // of its open and closed-out transactions. Throws DbError (nothing deleted then).
 void RemoveFamilyRows(db::Database &dataDb, qint32 familyNo);
-// Deletes the open transaction `invtranPtr` and its split rows in one
-// transaction; false when no open transaction has that key (closed out or
-// deleted meanwhile: its split rows are left alone). Throws DbError
-// (nothing deleted then).
+// Deletes the open transaction `invtranPtr` and its split rows and stores
+// its account's balances recomputed without it, all in one transaction;
+// false when no open transaction has that key (closed out or deleted
+// meanwhile: its split rows are left alone). Throws DbError (nothing
+// deleted then).
 bool RemoveTransactionRows(db::Database &dataDb, qint32 invtranPtr);
 
 // The same three through the error reporter under the browser's context

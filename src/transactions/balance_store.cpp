@@ -1,5 +1,6 @@
 #include "transactions/balance_store.h"
 
+#include "accounts/account_balances.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -77,6 +78,9 @@ bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const
     if (!sets.isEmpty()) {
         values << familyNo;
         dataDb.execute(QStringLiteral("UPDATE Family SET %1 WHERE family_no = ?").arg(sets.join(", ")), values);
+        // The current balances start from the previous ones: stored with them.
+        if (current)
+            RecomputeAccountBalances(dataDb, familyNo);
     }
     tx.commit();
     return true;

@@ -36,8 +36,10 @@ Money PreviewCurrentBalance(Money newPrevious, Money loadedCurrent, Money loaded
 // closeout_date, and, while the account has no History rows, the same into
 // prevbaldayone_n and start_date. Mode 'H': prevbaldayone_n and start_date.
 // An invalid date stores Null as the close-out date and leaves start_date as
-// stored. Never writes curbal_n. Returns false (nothing written) when the
-// account no longer exists. Throws DbError.
+// stored. The current balances follow the previous ones: mode 'C' stores
+// them recomputed from the account's rows (RecomputeAccountBalances) in the
+// same transaction. Returns false (nothing written) when the account no
+// longer exists. Throws DbError.
 bool SaveStoredBalances(db::Database &dataDb, qint32 familyNo, QChar mode, const StoredBalances &loaded,
                         const std::array<Money, 5> &amounts, const QDate &date);
 

@@ -11,24 +11,71 @@
 #include "transactions/transaction_store.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace zt {
 
 namespace {
 
-// The WHERE clause of the account list, with its bound values.
-QString accountWhere(const SpeedAddFilter &filter, QVariantList &params)
+// A list of account keys as one bound value, for "IN (SELECT value FROM json_each(?))".
+QString keyList(const QList<qint32> &keys)
 {
-    QString where = QStringLiteral(" WHERE family_no <> 0");
+    QStringList texts;
+    texts.reserve(keys.size());
+    for (qint32 key : keys)
+        texts << QString::number(key);
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// The WHERE clause of the account list, with its bound values: the accounts
+// the filter takes in, and the accounts `alsoListed` whatever the filter.
+QString accountWhere(const SpeedAddFilter &filter, QVariantList &params, const QList<qint32> &alsoListed = {})
+{
+    QStringList conditions;
     if (filter.status == StatusFilter::ActiveOnly)
-        where += QStringLiteral(" AND is_inactive = 0");
+        conditions << QStringLiteral("is_inactive = 0");
     else if (filter.status == StatusFilter::InactiveOnly)
-        where += QStringLiteral(" AND is_inactive <> 0");
+        conditions << QStringLiteral("is_inactive <> 0");
     if (!filter.facility.trimmed().isEmpty()) {
-        where += QStringLiteral(" AND facility_abbr = ?");
+        conditions << QStringLiteral("facility_abbr = ?");
         params << filter.facility;
     }
-    return where;
+    QString where = QStringLiteral(" WHERE family_no <> 0");
+    if (conditions.isEmpty())
+        return where;
+    const QString taken = conditions.join(QStringLiteral(" AND "));
+    if (alsoListed.isEmpty())
+        return where + QStringLiteral(" AND ") + taken;
+    params << keyList(alsoListed);
+    return where + QStringLiteral(" AND ((") + taken
+        + QStringLiteral(") OR family_no IN (SELECT value FROM json_each(?)))");
+}
+
+// The account rows the WHERE clause `where` selects, in list order, without
+// their athletes.
+QList<SpeedAddAccount> readAccounts(db::Database &dataDb, const QString &where, const QVariantList &params, int userRow)
+{
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT family_no, acct_no, primary_lastname, primary_firstname1, "
+                                   "primary_firstname2, primary_lastname2, is_inactive, facility_abbr, %1 "
+                                   "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no")
+                        .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
+    q.bindAll(params);
+    QList<SpeedAddAccount> accounts;
+    while (q.next()) {
+        SpeedAddAccount a;
+        a.familyNo = qint32(q.int64(0));
+        a.acctNo = qint32(q.int64(1));
+        a.lastName = q.text(2);
+        a.firstName1 = q.text(3);
+        a.firstName2 = q.text(4);
+        a.lastName2 = q.text(5);
+        a.inactive = q.boolean(6);
+        a.facility = q.text(7);
+        a.amount = q.money(8);
+        accounts << a;
+    }
+    return accounts;
 }
 
 // Right-aligned in `width`: blanks on the left, only the last characters of a longer text.
@@ -57,32 +104,15 @@ void ClearSpeedAddAmounts(db::Database &dataDb, int userRow)
     dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0").arg(db::quoteIdent(SpeedAddColumn(userRow))));
 }
 
-QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow)
+QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
+                                        const QList<qint32> &alsoListed)
 {
     QVariantList params;
-    const QString where = accountWhere(filter, params);
-    db::Statement q(dataDb,
-                    QStringLiteral("SELECT family_no, acct_no, primary_lastname, primary_firstname1, "
-                                   "primary_firstname2, primary_lastname2, is_inactive, facility_abbr, %1 "
-                                   "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no")
-                        .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
-    q.bindAll(params);
-    QList<SpeedAddAccount> accounts;
+    const QString where = accountWhere(filter, params, alsoListed);
+    QList<SpeedAddAccount> accounts = readAccounts(dataDb, where, params, userRow);
     QHash<qint32, qsizetype> rowOf;
-    while (q.next()) {
-        SpeedAddAccount a;
-        a.familyNo = qint32(q.int64(0));
-        a.acctNo = qint32(q.int64(1));
-        a.lastName = q.text(2);
-        a.firstName1 = q.text(3);
-        a.firstName2 = q.text(4);
-        a.lastName2 = q.text(5);
-        a.inactive = q.boolean(6);
-        a.facility = q.text(7);
-        a.amount = q.money(8);
-        rowOf.insert(a.familyNo, accounts.size());
-        accounts << a;
-    }
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        rowOf.insert(accounts[i].familyNo, i);
 
     // The listed accounts' athletes in one pass, each account's in the order
     // they were entered, so that drawing the grid reads nothing.
@@ -169,21 +199,35 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
     return PostingCheck::Ready;
 }
 
-int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
-                 const Progress &progress)
+namespace {
+
+// Posts the amounts of the accounts the filter takes in, only those of
+// `listed` when it is given, and clears the user's column but for the
+// amounts of listed accounts that were not posted.
+SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
+                            const SpeedAddPosting &posting, const QList<SpeedAddAccount> *listed,
+                            const Progress &progress)
 {
     const int row = GetInvoiceRow(posting.code.trimmed());
     if (row < 1 || row > 5)
         throw NumberedError(3265, QStringLiteral("The code %1 is not an invoice category.").arg(posting.code));
     const QDate today = QDate::currentDate();
+    const QString column = db::quoteIdent(SpeedAddColumn(userRow));
 
     db::Transaction tx(dataDb);
     QVariantList params;
-    const QString where = accountWhere(filter, params);
+    QString where = accountWhere(filter, params) + QStringLiteral(" AND COALESCE(%1, 0) <> 0").arg(column);
+    QList<qint32> listedKeys;
+    if (listed) {
+        for (const SpeedAddAccount &a : *listed)
+            listedKeys << a.familyNo;
+        where += QStringLiteral(" AND family_no IN (SELECT value FROM json_each(?))");
+        params << keyList(listedKeys);
+    }
     db::Statement accounts(dataDb,
-                           QStringLiteral("SELECT family_no, %1 FROM Family%2 AND COALESCE(%1, 0) <> 0 "
+                           QStringLiteral("SELECT family_no, %1 FROM Family%2 "
                                           "ORDER BY primary_lastname, primary_firstname1, family_no")
-                               .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
+                               .arg(column, where));
     accounts.bindAll(params);
     db::Statement add(dataDb,
                       QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
@@ -204,9 +248,85 @@ int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow
         ++count;
         progress.step(count, toPost.size());
     }
-    ClearSpeedAddAmounts(dataDb, userRow);
+    SpeedAddOutcome outcome;
+    outcome.posted = count;
+    // The amounts of listed accounts that the filter no longer takes in
+    // (another workstation changed the account since the list was read):
+    // not posted, and kept in the column for the user to see.
+    QList<qint32> kept;
+    if (listed) {
+        QSet<qint32> posted;
+        for (const auto &entry : toPost)
+            posted.insert(entry.first);
+        QVariantList keys{keyList(listedKeys)};
+        QHash<qint32, SpeedAddAccount> now;
+        for (const SpeedAddAccount &a : readAccounts(
+                 dataDb, QStringLiteral(" WHERE family_no IN (SELECT value FROM json_each(?))"), keys, userRow))
+            now.insert(a.familyNo, a);
+        for (const SpeedAddAccount &a : *listed) {
+            if (posted.contains(a.familyNo))
+                continue;
+            const auto stored = now.constFind(a.familyNo);
+            if (stored == now.cend()) {
+                if (!a.amount.isZero())
+                    outcome.notPosted.append({a, true});
+            } else if (!stored->amount.isZero()) {
+                outcome.notPosted.append({*stored, false});
+                kept << a.familyNo;
+            }
+        }
+    }
+    if (kept.isEmpty())
+        ClearSpeedAddAmounts(dataDb, userRow);
+    else
+        dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0 WHERE family_no NOT IN "
+                                      "(SELECT value FROM json_each(?))")
+                           .arg(column),
+                       {keyList(kept)});
     tx.commit();
-    return count;
+    return outcome;
+}
+
+} // namespace
+
+int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
+                 const Progress &progress)
+{
+    return postAmounts(dataDb, filter, userRow, posting, nullptr, progress).posted;
+}
+
+SpeedAddOutcome PostListedSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
+                                   const SpeedAddPosting &posting, const QList<SpeedAddAccount> &listed,
+                                   const Progress &progress)
+{
+    return postAmounts(dataDb, filter, userRow, posting, &listed, progress);
+}
+
+QString SpeedAddPostedMessage(const SpeedAddOutcome &outcome, const SpeedAddFilter &filter)
+{
+    QString text = PostedMessage(outcome.posted);
+    if (outcome.notPosted.isEmpty())
+        return text;
+    text += QStringLiteral("\r\rThese amounts were not posted: another workstation changed their accounts after "
+                           "the list was read, and the Account Filter no longer takes them in. They stay in the "
+                           "list, to be posted under a filter that takes them in.\r");
+    for (const NotPostedAmount &n : outcome.notPosted) {
+        const SpeedAddAccount &a = n.account;
+        QString why;
+        if (n.gone)
+            why = QStringLiteral("deleted: its amount is dropped");
+        else if (filter.status == StatusFilter::ActiveOnly && a.inactive)
+            why = QStringLiteral("now inactive");
+        else if (filter.status == StatusFilter::InactiveOnly && !a.inactive)
+            why = QStringLiteral("now active");
+        else
+            why = a.facility.trimmed().isEmpty() ? QStringLiteral("now without a facility")
+                                                 : QStringLiteral("now at facility ") + a.facility.trimmed();
+        text += QStringLiteral("\rAcct # ") + QString::number(a.acctNo) + QStringLiteral("  ") + SpeedAddFirstNames(a)
+            + QLatin1Char(' ') + a.lastName + QStringLiteral("  ") + FormatMoney(a.amount) + QStringLiteral("  (") + why
+            + QLatin1Char(')');
+    }
+    return text;
 }
 
 QString PostedMessage(int count)

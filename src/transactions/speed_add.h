@@ -55,9 +55,11 @@ struct SpeedAddAccount
     QString athletes;
 };
 
-// The accounts the filter passes, by last name and first first name (letter
-// case ignored), with the user's amounts and their athletes' names. Throws DbError.
-QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow);
+// The accounts the filter passes, and those of `alsoListed` whatever the
+// filter, by last name and first first name (letter case ignored), with the
+// user's amounts and their athletes' names. Throws DbError.
+QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
+                                        const QList<qint32> &alsoListed = {});
 
 // The "First Name" text of an account row: its couple of first names as the
 // browser joins them.
@@ -107,7 +109,36 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
 int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
                  const Progress &progress = {});
 
+// An amount of a listed account that a posting did not post.
+struct NotPostedAmount
+{
+    SpeedAddAccount account; // as stored now, or as listed when it is gone
+    bool gone = false;       // the account no longer exists
+};
+
+struct SpeedAddOutcome
+{
+    int posted = 0;
+    QList<NotPostedAmount> notPosted; // in list order
+};
+
+// PostSpeedAdd for the accounts a window lists: posts, in one database
+// transaction, the amounts of the accounts of `listed` that the filter still
+// takes in. A listed account with an amount that the filter no longer takes
+// in (another workstation made it inactive or moved it to another facility
+// after the list was read) is not posted and keeps its amount in the user's
+// column; the column of every other account is set to 0. The outcome names
+// those accounts, and listed accounts with an amount that no longer exist.
+// Throws as PostSpeedAdd.
+SpeedAddOutcome PostListedSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
+                                   const SpeedAddPosting &posting, const QList<SpeedAddAccount> &listed,
+                                   const Progress &progress = {});
+
 // "n transactions posted." or "1 transaction posted.".
 QString PostedMessage(int count);
+
+// PostedMessage of the count and, when amounts were not posted, why, with a
+// line per account: its number, names, amount and what changed.
+QString SpeedAddPostedMessage(const SpeedAddOutcome &outcome, const SpeedAddFilter &filter);
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "transactions/transaction_store.h"
 
+#include "accounts/account_balances.h"
 #include "core/amount_text.h"
 #include "core/club_options.h"
 #include "core/error_reporter.h"
@@ -194,6 +195,15 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
                                           "split_amount) VALUES (?, ?, 0, ?)"),
                            {saved.tranPtr, n + 1, QVariant::fromValue(target - total)});
     }
+    // The account's balances follow from its rows: they are stored with the
+    // row, so that no commit leaves one without the other.
+    const qint32 account = entry.forEdit
+        ? qint32(
+            dataDb
+                .scalar(QStringLiteral("SELECT family_no FROM \"Transaction\" WHERE invtran_ptr = ?"), {saved.tranPtr})
+                .toLongLong())
+        : entry.familyNo;
+    RecomputeAccountBalances(dataDb, account);
     tx.commit();
     gCurTransaction = saved.tranPtr;
     return saved;

@@ -100,10 +100,13 @@ struct SavedTransaction
 // Transaction row (added or edited), the audit pair for an edit that changed
 // the posting date, code, trimmed description, charge or payment, the split
 // rows when the split editor was accepted, and the unassigned split row that
-// makes a split add up to the amount (numbered after the highest kept row).
-// A refusal writes nothing. Sets gCurTransaction to the stored row. Throws
-// DbError (3163 for a description over 50 characters), NumberedError 3021
-// when the row to edit is gone, 13 when an amount text is no number.
+// makes a split add up to the amount (numbered after the highest kept row),
+// and the account's current balances recomputed from its rows
+// (RecomputeAccountBalances): the row and the balances it changes land
+// together or not at all. A refusal writes nothing. Sets gCurTransaction to
+// the stored row. Throws DbError (3163 for a description over 50
+// characters), NumberedError 3021 when the row to edit is gone, 13 when an
+// amount text is no number.
 SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionEntry &entry);
 
 // The entry dialog's own balance panel: a copy of the account's five

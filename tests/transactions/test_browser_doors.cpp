@@ -6,12 +6,14 @@
 #include "accounts/ui/account_browser.h"
 #include "accounts/ui/browser_grids.h"
 #include "core/connections.h"
+#include "core/money_text.h"
 #include "core/session_state.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "shell/ui/menu_commands.h"
 #include "support/modal_script.h"
+#include "support/other_workstation.h"
 #include "transactions/ui/transaction_dialogs.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 namespace zt::test {
 namespace {
@@ -393,6 +396,117 @@ TEST_F(BrowserDoors, AnInstalledCommandTurnsItsItemOnAndItsDataChangeReloadsTheB
     EXPECT_GE(lowerRowWith(3, "40.00"), 0) << lowerColumn(3).join('|').toStdString();
     // The balance line was recomputed, which stores the new balance.
     EXPECT_EQ(stored("curbal_1", carter), dues + Money::fromUnits(40));
+}
+
+// Answers the box of a commit kept waiting by another workstation (3218)
+// with `answer`, once that workstation has let go of the club (`letGo`);
+// Yes or OK to any other box. Keeps what every box said.
+class BusyBoxAnswers final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        said << request.text;
+        if (request.text.contains(QLatin1String("Error Number: 3218"))) {
+            ++busyBoxes;
+            if (letGo)
+                letGo();
+            return answer;
+        }
+        for (ui::Button b : {ui::Button::Yes, ui::Button::Ok})
+            if (ui::offers(request.buttons, b))
+                return b;
+        return ui::buttonsOf(request.buttons).value(0);
+    }
+    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
+    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
+    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
+
+    ui::Button answer = ui::Button::Retry;
+    std::function<void()> letGo;
+    QStringList said;
+    int busyBoxes = 0;
+};
+
+// A payment of 50.00 typed in the transactions view while another
+// workstation reads the club: the read held across the save's commit, or
+// taken just after the save landed and held across what the browser does
+// next; the box answered Retry, Ignore or Abort. After every answer the
+// stored dues balance is the previous balance plus the stored rows, the
+// balance line shows it, and no box says that nothing was saved once the
+// payment was.
+TEST_F(BrowserDoors, APaymentSavedWhileAnotherWorkstationReadsLandsWithItsBalance)
+{
+    fillClub();
+    const Money brought = Money::fromCents(105350); // 1,053.50 brought forward
+    gDataDB->execute("UPDATE Family SET prevbal_1 = ?, curbal_1 = ? WHERE family_no = ?",
+                     {brought.raw(), brought.raw(), carter});
+    // The club as two workstations share it.
+    const QString club = gDataDB->path();
+    gDataDB.reset();
+    gSingleUser = false;
+    gDataDB = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(150);
+
+    const struct
+    {
+        bool acrossSave; // else taken once the save landed
+        ui::Button answer;
+        int payments; // stored afterwards
+    } cases[] = {
+        {true, ui::Button::Retry, 1},  {true, ui::Button::Ignore, 0},  {true, ui::Button::Abort, 0},
+        {false, ui::Button::Retry, 1}, {false, ui::Button::Ignore, 1}, {false, ui::Button::Abort, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.acrossSave ? "across the save, " : "after the save, ")
+                     + ui::buttonText(c.answer).toStdString());
+        gDataDB->execute("DELETE FROM \"Transaction\"");
+        gDataDB->execute("UPDATE Family SET curbal_1 = prevbal_1 WHERE family_no = ?", {carter});
+        std::optional<OtherWorkstation> reader;
+        BusyBoxAnswers answers;
+        answers.answer = c.answer;
+        answers.letGo = [&] { reader.reset(); };
+        const ui::ScopedPrompter answering(answers);
+        openTransactionsOf(carter);
+        modals.then([&](QDialog &d) {
+            describe(d, "Payment");
+            setText(d, "txtAmount_1", "50");
+            if (c.acrossSave)
+                reader.emplace(club, OtherWorkstation::Reading, std::chrono::seconds(30));
+            click(d, "cmdSave_0");
+            if (!c.acrossSave)
+                reader.emplace(club, OtherWorkstation::Reading, std::chrono::seconds(30));
+            click(d, "cmdSave_1");
+        });
+        key(Qt::Key_F3);
+        reader.reset();
+
+        EXPECT_EQ(
+            gDataDB
+                ->scalar("SELECT COUNT(*) FROM \"Transaction\" WHERE credit_amount = ?", {Money::fromUnits(50).raw()})
+                .toInt(),
+            c.payments);
+        const Money rows =
+            Money::fromRaw(gDataDB
+                               ->scalar("SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM \"Transaction\" "
+                                        "WHERE family_no = ? AND trans_abbr = 'D'",
+                                        {carter})
+                               .toLongLong());
+        EXPECT_EQ(stored("curbal_1", carter), brought + rows);
+        EXPECT_EQ(stored("curbal_1", carter), c.payments ? Money::fromCents(100350) : brought);
+        EXPECT_TRUE(balanceLine().startsWith(" |  Dues:  " + FormatBalance(brought + rows, true) + "  |  "))
+            << balanceLine().toStdString();
+        // Kept waiting, the save asks once and truly says that it saved
+        // nothing; a save that landed is followed by no box at all.
+        if (c.acrossSave) {
+            ASSERT_EQ(answers.busyBoxes, 1) << answers.said.join("\n---\n").toStdString();
+            EXPECT_TRUE(answers.said.first().contains("frmFamAddEditTran.SaveTrans"));
+            EXPECT_TRUE(answers.said.first().contains("Nothing was saved."));
+        } else {
+            EXPECT_EQ(answers.said, QStringList{});
+        }
+        browser->close();
+    }
 }
 
 } // namespace

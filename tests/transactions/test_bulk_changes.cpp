@@ -188,13 +188,17 @@ TEST_F(GlobalChanges, CountsAndRowsOfEachChange)
 class StoredBalancesTest : public TransFixture
 { };
 
-TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNeverCurrent)
+// The current balances follow the previous ones with the account's open
+// rows (a charge of 50.00 each here), in the same commit.
+TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndTheCurrentFromThem)
 {
     const qint32 fresh = addAccount(1, "A");
     const qint32 closed = addAccount(2, "B");
     club->execute("UPDATE Family SET prevbal_1 = 1000000, curbal_1 = 1500000, prevbaldayone_1 = 10000, "
                   "start_date = '2020-01-01 00:00:00' WHERE family_no IN (?, ?)",
                   {fresh, closed});
+    for (qint32 account : {fresh, closed})
+        addTransaction(account, "D", QDate(2024, 7, 1), "50", "0");
     club->execute("INSERT INTO History (family_no) VALUES (?)", {closed});
     const StoredBalances loaded = LoadStoredBalances(*club, fresh, 'C');
     ASSERT_TRUE(loaded.found);
@@ -207,8 +211,8 @@ TEST_F(StoredBalancesTest, PreviousBalancesWriteDayOneOnlyWithoutHistoryAndNever
         SaveStoredBalances(*club, closed, 'C', LoadStoredBalances(*club, closed, 'C'), amounts, QDate(2024, 6, 30)));
     EXPECT_EQ(rows("SELECT prevbal_1, prevbal_5, prevbaldayone_1, prevbaldayone_5, curbal_1, closeout_date, start_date "
                    "FROM Family ORDER BY family_no"),
-              (QStringList{"800000|40000|800000|40000|1500000|2024-06-30 00:00:00|2024-06-30 00:00:00",
-                           "800000|40000|10000|<null>|1500000|2024-06-30 00:00:00|2020-01-01 00:00:00"}));
+              (QStringList{"800000|40000|800000|40000|1300000|2024-06-30 00:00:00|2024-06-30 00:00:00",
+                           "800000|40000|10000|<null>|1300000|2024-06-30 00:00:00|2020-01-01 00:00:00"}));
 
     // No date given: the start date stays as stored.
     ASSERT_TRUE(SaveStoredBalances(*club, closed, 'H', LoadStoredBalances(*club, closed, 'H'), {M("5"), {}, {}, {}, {}},

@@ -6,6 +6,7 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "support/editor_warnings.h"
+#include "support/other_workstation.h"
 #include "support/screen_shot.h"
 #include "support/test_support.h"
 #include "support/user_typing.h"
@@ -29,11 +30,14 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace zt::test {
 namespace {
@@ -51,6 +55,20 @@ protected:
     {
         QLabel *l = child<QLabel>(w, name);
         return l ? l->text() : QString();
+    }
+
+    // The club reopened as two workstations share it (multi-user mode), its
+    // commits waiting `busyMs` for other workstations' reads, and a second
+    // connection to it: another workstation.
+    std::unique_ptr<db::Database> shareClub(int busyMs)
+    {
+        const QString path = gDataDB->path();
+        gDataDB.reset();
+        gSingleUser = false;
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        gDataDB->setBusyTimeout(busyMs);
+        club = gDataDB.get();
+        return std::make_unique<db::Database>(path, db::OpenMode::Shared);
     }
 };
 
@@ -866,6 +884,159 @@ TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
         }
     }
     EXPECT_EQ(FormatShortDate(QDate(2026, 12, 13)), zt::test::underLocale("12/13/2026", "13 Dec 2026"));
+}
+
+// Answers every box from `answers`, the box of a commit kept waiting by
+// another workstation (3218) once `letGo` has run (that workstation letting
+// go of the club while the box is up).
+class LettingGoAtTheBusyBox final : public ui::Prompter
+{
+public:
+    LettingGoAtTheBusyBox(ui::Prompter &answers, std::function<void()> letGo)
+        : m_answers(answers), m_letGo(std::move(letGo)), m_installed(*this)
+    { }
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        if (request.text.contains(QLatin1String("Error Number: 3218")))
+            m_letGo();
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override { return m_answers.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return m_answers.file(request); }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return m_answers.folder(request); }
+
+private:
+    ui::Prompter &m_answers;
+    std::function<void()> m_letGo;
+    ui::ScopedPrompter m_installed;
+};
+
+// The delete kept waiting by another workstation's read of the club: Ignore
+// and Abort leave the rows, the list and its ticks as they were, so that
+// Delete can be pressed again; Retry deletes them, and only then is the
+// list read again.
+TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
+{
+    const qint32 a = addAccount(1, "Adams");
+    const qint32 first = addTransaction(a, "D", QDate(2024, 3, 1), "50", "0");
+    const qint32 second = addTransaction(a, "D", QDate(2024, 3, 1), "20", "0");
+    const qint32 kept = addTransaction(a, "D", QDate(2024, 3, 1), "7", "0");
+    club->execute("UPDATE Family SET curbal_1 = 770000 WHERE family_no = ?", {a});
+    const auto other = shareClub(150);
+    frmFamGlobalTranDelete d;
+    ASSERT_TRUE(d.load());
+    d.resize(1024, 700);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto *grid = child<QTableView>(d, "TDBGridTran");
+    ASSERT_EQ(d.model()->rowCount(), 3);
+    const auto rowOf = [&](qint32 ptr) {
+        for (int r = 0; r < d.model()->rowCount(); ++r)
+            if (d.model()->rows()[r].invtranPtr == ptr)
+                return r;
+        return -1;
+    };
+    // The ticks shown in the Select column, by key.
+    const auto shownTicks = [&] {
+        QSet<qint32> ticks;
+        for (int r = 0; r < d.model()->rowCount(); ++r)
+            if (d.model()->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                ticks.insert(d.model()->rows()[r].invtranPtr);
+        return ticks;
+    };
+    for (qint32 ptr : {first, second}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(d.model()->index(rowOf(ptr), 1)).center());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(shownTicks(), (QSet<qint32>{first, second}));
+
+    for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        SCOPED_TRACE(ui::buttonText(answer).toStdString());
+        const qsizetype shown = prompts.shown().size();
+        std::optional<OtherWorkstation> reader;
+        reader.emplace(gDataDB->path(), OtherWorkstation::Reading, std::chrono::seconds(30));
+        LettingGoAtTheBusyBox answering(prompts, [&] { reader.reset(); });
+        prompts.press(ui::Button::Yes).press(answer);
+        QTest::mouseClick(child<QPushButton>(d, "cmdDelete_0"), Qt::LeftButton);
+        reader.reset();
+        const QStringList said = boxTexts().mid(shown);
+        ASSERT_EQ(said.size(), 2) << said.join("\n---\n").toStdString();
+        EXPECT_TRUE(said[1].contains("frmFamGlobalTranDelete.CalcBalances"));
+        EXPECT_TRUE(said[1].contains("Nothing was saved."));
+        EXPECT_TRUE(d.isVisible());
+        if (answer != ui::Button::Retry) {
+            EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "3");
+            EXPECT_EQ(d.model()->rowCount(), 3);
+            EXPECT_EQ(shownTicks(), (QSet<qint32>{first, second}));
+            EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "770000");
+        } else {
+            EXPECT_EQ(rows("SELECT invtran_ptr FROM \"Transaction\""), QStringList{QString::number(kept)});
+            EXPECT_EQ(d.model()->rowCount(), 1);
+            EXPECT_EQ(shownTicks(), QSet<qint32>{});
+            EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "70000");
+        }
+    }
+}
+
+// Amounts typed for two accounts, one of which another workstation makes
+// inactive before Post: the posting posts the other, keeps the amount of
+// the one made inactive in the list and in the user's column, and names
+// it; under "Active && Inactive" that amount is posted too.
+TEST_F(Dialogs, SpeedAddKeepsAndNamesAnAmountOfAnAccountMadeInactiveMeanwhile)
+{
+    const qint32 a = addAccount(1, "Adams");
+    const qint32 b = addAccount(2, "Brown", "Bea");
+    const auto other = shareClub(5000);
+    frmFamSpeedAdd f;
+    ASSERT_TRUE(f.load());
+    child<ui::MultiColumnCombo>(f, "cboFacility_0")->setListIndex(0);
+    f.resize(1024, 700);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto *grid = child<QTableView>(f, "TDBGridFamily");
+    ASSERT_EQ(f.model()->rowCount(), 2);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    typeInCell(*grid, "10", Qt::Key_Return);
+    typeInCell(*grid, "25.50", Qt::Key_Return);
+    ASSERT_EQ(cell("SELECT speedaddamount_1 FROM Family WHERE family_no = ?", {b}), "255000");
+
+    other->execute("UPDATE Family SET is_inactive = 1 WHERE family_no = ?", {b});
+    child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+    const qsizetype shown = prompts.shown().size();
+    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    QTest::mouseClick(child<QPushButton>(f, "cmdPost_0"), Qt::LeftButton);
+    const QStringList said = boxTexts().mid(shown);
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said[1],
+              "1 transaction posted.\r\rThese amounts were not posted: another workstation changed their "
+              "accounts after the list was read, and the Account Filter no longer takes them in. They stay "
+              "in the list, to be posted under a filter that takes them in.\r"
+              "\rAcct # 2  Bea Brown  25.50  (now inactive)");
+    EXPECT_EQ(rows("SELECT family_no, debit_amount FROM \"Transaction\""),
+              QStringList{QStringLiteral("%1|100000").arg(a)});
+    EXPECT_EQ(rows("SELECT COALESCE(curbal_1, 0), speedaddamount_1 FROM Family ORDER BY acct_no"),
+              (QStringList{"100000|0", "0|255000"}));
+    // The window still lists the account with its amount and its Inact tick.
+    ASSERT_EQ(f.model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "0.00");
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "2");
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "25.50");
+    EXPECT_EQ(grid->model()->index(1, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(f.amountsEntered());
+
+    // Under a filter that takes it in, it is posted like any other.
+    auto *both = child<QAbstractButton>(f, "optAcctActive_2");
+    QTest::mouseClick(both, Qt::LeftButton, {}, QPoint(8, both->height() / 2));
+    prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+    QTest::mouseClick(child<QPushButton>(f, "cmdPost_0"), Qt::LeftButton);
+    EXPECT_EQ(boxTexts().last(), "1 transaction posted.");
+    EXPECT_EQ(rows("SELECT COALESCE(curbal_1, 0), speedaddamount_1 FROM Family ORDER BY acct_no"),
+              (QStringList{"100000|0", "255000|0"}));
+    EXPECT_FALSE(f.amountsEntered());
+    f.reject();
 }
 
 } // namespace

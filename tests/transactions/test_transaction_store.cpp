@@ -1,11 +1,14 @@
 // Saving one account transaction: refusals, tax, the audit pair, the split
 // rows and their unassigned remainder.
+#include "accounts/deletions.h"
 #include "core/amount_text.h"
 #include "core/club_options.h"
 #include "core/connections.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/session_state.h"
 #include "trans_fixture.h"
+#include "transactions/balance_store.h"
 #include "transactions/transaction_store.h"
 
 namespace zt::test {
@@ -265,6 +268,70 @@ TEST_F(TransactionStore, EntryTotalsMoveOnlyTheCategoryOfTheCode)
     EXPECT_EQ(totals.total(), Money::fromUnits(30));
     EXPECT_EQ(totals.charges, Money::fromUnits(32));
     EXPECT_EQ(totals.payments, Money::fromUnits(5));
+}
+
+// The categories (1 to 5) in which an account's stored current balance is
+// not its previous balance plus the charges less the credits of its rows.
+QList<int> staleCategories(db::Database &club, qint32 familyNo)
+{
+    QList<int> stale;
+    for (int n = 1; n <= 5; ++n) {
+        const QString sql =
+            QStringLiteral("SELECT COALESCE(curbal_%1, 0) <> COALESCE(prevbal_%1, 0) + (SELECT "
+                           "COALESCE(SUM(COALESCE(debit_amount, 0) - COALESCE(credit_amount, 0)), 0) FROM "
+                           "\"Transaction\" t WHERE t.family_no = f.family_no AND t.trans_abbr = ?) "
+                           "FROM Family f WHERE family_no = ?")
+                .arg(n);
+        if (club.scalar(sql, {GetInvoiceAbbr(n), familyNo}).toBool())
+            stale << n;
+    }
+    return stale;
+}
+
+// Each change of an account's rows stores the account's balances in the
+// same commit: once it returns, the stored balances agree with the stored
+// rows, whatever happens after it (a balance recomputed later by the
+// browser may be kept out by another workstation).
+TEST_F(TransactionStore, EveryChangeOfAnAccountsRowsStoresItsBalancesWithIt)
+{
+    // Dues: 1,033.50 brought forward and a charge of 20.00, stored as 1,053.50.
+    club->execute("UPDATE Family SET prevbal_1 = 10335000, curbal_1 = 10535000, curbal_2 = 0, curbal_3 = 0, "
+                  "curbal_4 = 0, curbal_5 = 0 WHERE family_no = ?",
+                  {family});
+    const qint32 charge = addTransaction(family, "D", QDate(2024, 3, 1), "20", "0");
+    ASSERT_TRUE(staleCategories(*club, family).isEmpty());
+    qint32 payment = 0;
+    const struct
+    {
+        const char *road;
+        std::function<void()> change;
+        const char *dues; // curbal_1 afterwards
+    } roads[] = {
+        {"a payment added", [&] { payment = SaveAccountTransaction(*club, entry("D", "", "50.00")).tranPtr; },
+         "10035000"},
+        {"the charge edited",
+         [&] {
+             TransactionEntry e = editOf(charge);
+             e.chargeText = "35.00";
+             SaveAccountTransaction(*club, e);
+         },
+         "10185000"},
+        {"an entry fee added", [&] { SaveAccountTransaction(*club, entry("E", "12.00", "")); }, "10185000"},
+        {"the payment deleted", [&] { ASSERT_TRUE(RemoveTransactionRows(*club, payment)); }, "10685000"},
+        {"the previous balance corrected",
+         [&] {
+             ASSERT_TRUE(SaveStoredBalances(*club, family, 'C', LoadStoredBalances(*club, family, 'C'),
+                                            {M("1000"), {}, {}, {}, {}}, QDate(2024, 1, 31)));
+         },
+         "10350000"},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        r.change();
+        EXPECT_EQ(staleCategories(*club, family), QList<int>{});
+        EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {family}), r.dues);
+    }
+    EXPECT_EQ(cell("SELECT curbal_2 FROM Family WHERE family_no = ?", {family}), "120000");
 }
 
 } // namespace

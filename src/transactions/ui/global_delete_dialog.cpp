@@ -298,6 +298,11 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         reject();
         return;
     }
+    // Only a delete that landed changes the list: one that was not made
+    // (Ignore or Abort after another workstation kept it waiting) leaves
+    // the list and its ticks as they were, to be deleted once more.
+    if (guard.failed())
+        return;
     GetTrans();
 }
 

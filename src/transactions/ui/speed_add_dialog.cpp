@@ -338,7 +338,7 @@ bool frmFamSpeedAdd::GetFamilies(bool clear)
     if (clear)
         guard.step([&] { ClearSpeedAddAmounts(*gDataDB, gUserRow); });
     if (!guard.abandoned())
-        guard.step([&] { m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow)); });
+        guard.step([&] { m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept)); });
     if (guard.abandoned()) {
         m_closing = true;
         reject();
@@ -431,7 +431,7 @@ bool frmFamSpeedAdd::StartBilling()
         != ui::Button::Yes)
         return false;
     ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.StartBilling"));
-    std::optional<int> count;
+    std::optional<SpeedAddOutcome> outcome;
     // The window is repainted while the posting runs, but neither a click nor
     // a key reaches it, and a second Post cannot start inside the first one:
     // its amounts are cleared only when the first one commits.
@@ -442,19 +442,28 @@ bool frmFamSpeedAdd::StartBilling()
     look.stage = QStringLiteral("Posting...");
     look.cancel = false;
     ui::ProgressDisplay progress(this, look);
-    guard.step([&] { count = PostSpeedAdd(*gDataDB, filter(), gUserRow, p, progress.progress()); });
+    // Only the accounts listed here are posted: an amount of one that the
+    // filter no longer takes in stays in the list and is named.
+    const SpeedAddFilter f = filter();
+    guard.step(
+        [&] { outcome = PostListedSpeedAdd(*gDataDB, f, gUserRow, p, m_model->accounts(), progress.progress()); });
     progress.close();
     if (guard.closesWindow()) {
         m_closing = true;
         reject();
         return false;
     }
-    if (!count)
+    if (!outcome)
         return false;
-    // The posting cleared the amounts with the rows it wrote.
+    // The posting cleared the amounts with the rows it wrote, but for those
+    // it did not post: their accounts stay listed with them.
+    m_kept.clear();
+    for (const NotPostedAmount &n : outcome->notPosted)
+        if (!n.gone)
+            m_kept << n.account.familyNo;
     GetFamilies(false);
-    m_entered = false;
-    ui::msgBox(PostedMessage(*count));
+    m_entered = !m_kept.isEmpty();
+    ui::msgBox(SpeedAddPostedMessage(*outcome, f));
     return true;
 }
 

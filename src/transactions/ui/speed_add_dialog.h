@@ -108,6 +108,10 @@ private:
     bool m_closing = false;
     bool m_posting = false; // a posting runs: Post, Print and Exit wait for it
     int m_move = 0;
+    // Accounts whose amounts the last posting kept, because another
+    // workstation changed them so that the filter no longer takes them in:
+    // listed whatever the filter.
+    QList<qint32> m_kept;
     std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 

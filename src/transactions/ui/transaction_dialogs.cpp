@@ -199,11 +199,12 @@ void RegisterTransactionDialogs()
     registry.setHandler(CommandId::TransactionEntry, [](const CommandContext &c) {
         if (!gDataDB || c.account == 0)
             return;
-        // The balances panel shows the account's balances as they stand now.
-        const CategoryBalances balances = RecomputeAccountBalances(*gDataDB, c.account).balances;
+        // The balances panel shows the account's balances as its rows give
+        // them now; the save stores them with the row it writes.
+        const CategoryBalances balances = ReadAccountBalances(*gDataDB, c.account).balances;
         ShowTransactionEntry(c.owner(), c.account, c.transaction != 0, AccountTitle(*gDataDB, c.account), c.transaction,
                              balances);
-        // The dialog stores only the transactions; the balances follow from them.
+        // The dialog stored the transactions with their balances.
         commandRegistry().reportDataChanged({Kind::Transactions, c.account});
     });
     const auto balancesEditor = [](QChar formType) {
