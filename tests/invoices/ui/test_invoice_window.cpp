@@ -659,8 +659,11 @@ TEST_F(InvoiceWindow, ACloseOutUnderAnotherWorkstationsWriteLockAsksOnceForTheRu
         tickAll(invoices);
         std::optional<OtherWorkstation> writer;
         writer.emplace(path, OtherWorkstation::Writing, std::chrono::seconds(30));
+        // The other workstation lets go while the busy box is up (the second
+        // box, after the close-out's own question).
+        int asked = 0;
         const PrompterWithHook hooked(prompts, [&] {
-            if (retry)
+            if (retry && ++asked == 2)
                 writer->gone();
         });
         const qsizetype boxes = prompts.shown().size();

@@ -303,7 +303,9 @@ TEST_F(FittedText, SingleLineItemsCutWithAMarkOrShrinkAsChosen)
         layoutWith(R"({ "type": "text", "w": 100, "text": "{MEDCONDITION}" })"), rows({address, "Short"})));
     EXPECT_TRUE(cut[0].text.endsWith(QChar(0x2026)));
     EXPECT_TRUE(address.startsWith(cut[0].text.chopped(1)));
-    EXPECT_LE(measure.width(font, 9, cut[0].text), 100.01);
+    // A proportional text shrinks as far as the smallest readable size before it is cut.
+    EXPECT_DOUBLE_EQ(cut[0].pointSize, SmallestReadableSize);
+    EXPECT_LE(measure.width(font, cut[0].pointSize, cut[0].text), 100.01);
     EXPECT_EQ(cut[2].text, "Short"); // what fits is left alone
 
     const QList<PageItem> shrunk = itemsOf(renderReport(
@@ -469,7 +471,7 @@ TEST(LabelSheets, StartAtAGivenLabelWithTheGridOnTheStockAndLinesInsideTheirLabe
         if (!it.text.startsWith("4417"))
             continue;
         EXPECT_TRUE(it.text.endsWith(QChar(0x2026)));
-        EXPECT_LE(TextMeasure().width({"DejaVu Sans", false}, 9, it.text), 183.01);
+        EXPECT_LE(TextMeasure().width({"DejaVu Sans", false}, it.pointSize, it.text), 183.01);
     }
 }
 
