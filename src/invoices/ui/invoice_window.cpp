@@ -614,13 +614,19 @@ QList<qint32> frmRptInvoices::tickedAccounts()
 {
     m_model->settle();
     QList<qint32> ticked;
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"),
-               [&] { ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder); });
+    m_ticksUnread = !RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
+        ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder);
+    });
     return ticked;
 }
 
 bool frmRptInvoices::checkTicks(const QList<qint32> &ticked)
 {
+    // Ticks that could not be read (another workstation holding the club):
+    // the box has said so, and the command is not done; it is no choice of
+    // the user's to be told about.
+    if (m_ticksUnread)
+        return false;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("No Accounts available."));
         return false;
