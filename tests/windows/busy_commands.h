@@ -24,7 +24,6 @@
 
 namespace zt::test {
 
-
 // How long the window's connection waits for the other workstation.
 inline constexpr int kBusyWaitMs = 150;
 
@@ -137,7 +136,6 @@ public:
     }
 };
 
-
 // Commands that store at a click of their own, beside the table's windows
 // (busy_commits_test.cpp, with the reasons of those left out).
 const std::vector<RecordWindow> &busyCommands();
@@ -166,6 +164,5 @@ protected:
     // while the box is shown).
     void checkBusySave(const RecordWindow &param, OtherWorkstation::Holding holding);
 };
-
 
 } // namespace zt::test

@@ -49,10 +49,12 @@ const struct
     {"frmLogIn", "opens the club database again (the log-in has tests of its own)"},
     {"frmBackup", "closes the club database to copy it"},
     {"frmRestore", "closes the club database to replace it"},
-    {"frmZTGroupsSelect", "the catalog's opener reads the codes itself; in the program the window that opens the "
-                          "picker hands it the codes it has read"},
-    {"frmFacilityAddEdit.editFacility", "the catalog's opener picks the first row itself; in the program the "
-                                        "editor opens from its list (frmFacilitySetup, walked) on a row read there"},
+    {"frmZTGroupsSelect",
+     "the catalog's opener reads the codes itself; in the program the window that opens the "
+     "picker hands it the codes it has read"},
+    {"frmFacilityAddEdit.editFacility",
+     "the catalog's opener picks the first row itself; in the program the "
+     "editor opens from its list (frmFacilitySetup, walked) on a row read there"},
     {"frmFacilityAddEdit.editCategory", "as editFacility"},
 };
 
@@ -72,7 +74,8 @@ const char *holdingName(OtherWorkstation::Holding holding)
 const char *awaitingFix(const QString &row, OtherWorkstation::Holding holding)
 {
     for (const auto &a : kAwaitingFixes)
-        if (row == QLatin1String(a.row) && (!a.holding || QLatin1String(a.holding) == QLatin1String(holdingName(holding))))
+        if (row == QLatin1String(a.row)
+            && (!a.holding || QLatin1String(a.holding) == QLatin1String(holdingName(holding))))
             return a.why;
     return nullptr;
 }
@@ -201,63 +204,66 @@ TEST_P(CatalogBusyWindows, EveryWindowOpensWithOneQuestionAndItsListsWhole)
             continue;
         const QString openPath = gDBPath;
         const auto restore = qScopeGuard([&] { gDBPath = openPath; });
-        expectingFailureOf(name, holding, [&] {
-            // The window as it opens with the club free.
-            QMap<QString, int> free;
-            {
-                const ui::ScopedPrompter answering(looking);
-                openAndLook(entry, [&](QWidget &w) {
-                    listsRead(w);
-                    free = listRows(w);
-                });
-            }
-            LetGoAnswers answers;
-            answers.answer = answer;
-            const ui::ScopedPrompter answering(answers);
-            OtherWorkstation writer(club, holding, std::chrono::seconds(3));
-            answers.other = &writer;
-            // Opened as the program opens it, at the boundary of the command
-            // that opens it (a menu command's handler; inside a window, the
-            // event loop's catch): what fails there is reported and Retry
-            // opens it again.
-            WindowEntry opened = entry;
-            opened.open = [&](frmMDI &frame) {
-                QWidget *w = nullptr;
-                RunHandler(QStringLiteral("frmMDI.") + entry.key, [&] { w = entry.open(frame); });
-                return w;
-            };
-            QMap<QString, int> held;
-            const auto open = [&] {
-                openAndLook(opened, [&](QWidget &w) {
-                    listsRead(w);
-                    held = listRows(w);
-                    writer.gone();
-                });
-            };
-            if (retry) {
-                open();
-            } else {
-                // Ignore and Abort may leave the window unopened or have it
-                // close as it opens: the opening was not done.
-                ::testing::TestPartResultArray failures;
+        expectingFailureOf(
+            name, holding,
+            [&] {
+                // The window as it opens with the club free.
+                QMap<QString, int> free;
                 {
-                    const ::testing::ScopedFakeTestPartResultReporter intercepting(
-                        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                    const ui::ScopedPrompter answering(looking);
+                    openAndLook(entry, [&](QWidget &w) {
+                        listsRead(w);
+                        free = listRows(w);
+                    });
+                }
+                LetGoAnswers answers;
+                answers.answer = answer;
+                const ui::ScopedPrompter answering(answers);
+                OtherWorkstation writer(club, holding, std::chrono::seconds(3));
+                answers.other = &writer;
+                // Opened as the program opens it, at the boundary of the command
+                // that opens it (a menu command's handler; inside a window, the
+                // event loop's catch): what fails there is reported and Retry
+                // opens it again.
+                WindowEntry opened = entry;
+                opened.open = [&](frmMDI &frame) {
+                    QWidget *w = nullptr;
+                    RunHandler(QStringLiteral("frmMDI.") + entry.key, [&] { w = entry.open(frame); });
+                    return w;
+                };
+                QMap<QString, int> held;
+                const auto open = [&] {
+                    openAndLook(opened, [&](QWidget &w) {
+                        listsRead(w);
+                        held = listRows(w);
+                        writer.gone();
+                    });
+                };
+                if (retry) {
                     open();
+                } else {
+                    // Ignore and Abort may leave the window unopened or have it
+                    // close as it opens: the opening was not done.
+                    ::testing::TestPartResultArray failures;
+                    {
+                        const ::testing::ScopedFakeTestPartResultReporter intercepting(
+                            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                        open();
+                    }
+                    for (int i = 0; i < failures.size(); ++i) {
+                        const QString said = QString::fromUtf8(failures.GetTestPartResult(i).message());
+                        if (!said.contains(QLatin1String("closed itself as it opened"))
+                            && !said.contains(QLatin1String("did not open on the sample club")))
+                            ADD_FAILURE() << said.toStdString();
+                    }
                 }
-                for (int i = 0; i < failures.size(); ++i) {
-                    const QString said = QString::fromUtf8(failures.GetTestPartResult(i).message());
-                    if (!said.contains(QLatin1String("closed itself as it opened"))
-                        && !said.contains(QLatin1String("did not open on the sample club")))
-                        ADD_FAILURE() << said.toStdString();
+                EXPECT_LE(answers.busyBoxes, 1) << "asked more than once";
+                asked += answers.busyBoxes;
+                if (retry && !held.isEmpty()) {
+                    EXPECT_EQ(held, free) << "a list read after Retry is not whole";
                 }
-            }
-            EXPECT_LE(answers.busyBoxes, 1) << "asked more than once";
-            asked += answers.busyBoxes;
-            if (retry && !held.isEmpty()) {
-                EXPECT_EQ(held, free) << "a list read after Retry is not whole";
-            }
-        }, retry); // a list left empty shows after Retry
+            },
+            retry); // a list left empty shows after Retry
         // The program carries on: the main window is there and takes the next window.
         ASSERT_TRUE(window->isVisible());
     }
@@ -270,16 +276,17 @@ TEST_P(CatalogBusyWindows, EveryWindowOpensWithOneQuestionAndItsListsWhole)
 // The windows are answered Retry and Ignore. Abort is left out here (the
 // saves above answer it): a walk answering Abort stops for good in a dialog
 // that stays open, which is not found yet.
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CatalogBusyWindows,
-    ::testing::Values(std::make_tuple(OtherWorkstation::Writing, ui::Button::Retry),
-                      std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Retry),
-                      std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Ignore)),
-    [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
-        const OtherWorkstation::Holding holding = std::get<0>(param.param);
-        const ui::Button answer = std::get<1>(param.param);
-        return std::string(holding == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
-            + (answer == ui::Button::Retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
-    });
+INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyWindows,
+                         ::testing::Values(std::make_tuple(OtherWorkstation::Writing, ui::Button::Retry),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Retry),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Ignore)),
+                         [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
+                             const OtherWorkstation::Holding holding = std::get<0>(param.param);
+                             const ui::Button answer = std::get<1>(param.param);
+                             return std::string(holding == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
+                                 + (answer == ui::Button::Retry        ? "Retry"
+                                        : answer == ui::Button::Ignore ? "Ignore"
+                                                                       : "Abort");
+                         });
 
 } // namespace zt::test
