@@ -5,140 +5,16 @@
 // ended. The box is answered Retry, Ignore and Abort in turn: Retry stores
 // the edit; Ignore and Abort store nothing, keep what was typed in the
 // window and show no further message. A window is one row of the table of
-// record_windows.h.
-#include "core/club_options.h"
-#include "core/workstation_options.h"
-#include "invoices/ui/email_run_window.h"
-#include "platform/db/database.h"
-#include "platform/net/smtp_client.h"
-#include "platform/prompt/prompter.h"
-#include "platform/ui/modal.h"
-#include "support/other_workstation.h"
-#include "windows/record_windows.h"
+// record_windows.h, a command one of busyCommands() below.
+#include "windows/busy_commands.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTabWidget>
-
-#include <algorithm>
-#include <optional>
+#include <QRegularExpression>
 
 namespace zt::test {
 
-namespace {
-
-// How long the window's connection waits for the other's read to end.
-constexpr int kBusyWaitMs = 150;
-
-bool isBusyBox(const QString &text)
+void CatalogBusyCommits::checkBusySave(const RecordWindow &param, OtherWorkstation::Holding holding)
 {
-    return text.contains(QLatin1String("Error Number: 3218"));
-}
-
-// Answers the busy commit's box with `answer`, after running `whileShown`
-// the first time it shows; every other box as a user who goes on.
-class BusyAnswers final : public ui::Prompter
-{
-public:
-    BusyAnswers() { going.agree = true; }
-    ui::Button message(const ui::MessageRequest &request) override
-    {
-        if (!isBusyBox(request.text))
-            return going.message(request);
-        asked << request.text;
-        if (++busyBoxes == 1 && whileShown)
-            whileShown();
-        return answer;
-    }
-    std::optional<QString> input(const ui::InputRequest &request) override { return going.input(request); }
-    std::optional<QString> file(const ui::FileRequest &request) override { return going.file(request); }
-    std::optional<QString> folder(const ui::FolderRequest &request) override { return going.folder(request); }
-
-    ui::Button answer = ui::Button::Retry;
-    std::function<void()> whileShown;
-    LookingPrompter going;
-    QStringList &asked = going.asked; // every box and prompt, in order
-    int busyBoxes = 0;
-};
-
-// What the boxes of a window show, by name.
-QMap<QString, QString> boxTexts(QWidget &w)
-{
-    QMap<QString, QString> texts;
-    for (QLineEdit *box : w.findChildren<QLineEdit *>())
-        if (!box->objectName().isEmpty())
-            texts.insert(box->objectName(), box->text());
-    return texts;
-}
-
-// What a command's save goes on to, where it is more than its buttons: the
-// dialog that opens on the way to the commit and the button pressed in it,
-// and what the command says when Ignore or Abort left it not done.
-struct FollowUp
-{
-    const char *name;
-    const char *dialog;
-    const char *button;
-    const char *notDone;
-};
-const FollowUp kFollowUps[] = {
-    {"BillingByAccount", "frmQuickBillChargeList", "cmdPost_0", nullptr},
-    {"CloseOut", nullptr, nullptr, "The close-out was not done: nothing was moved to history."},
-    {"RegistrationStatusUpdate", nullptr, nullptr, "The changes have not been made.\n\nNo athlete was changed."},
-};
-
-const FollowUp *followUpOf(const RecordWindow &rw)
-{
-    for (const FollowUp &f : kFollowUps)
-        if (QLatin1String(f.name) == QLatin1String(rw.name))
-            return &f;
-    return nullptr;
-}
-
-// A click on the mark of the named option button (its middle may lie beyond
-// its caption, where a click does nothing).
-void clickOption(QWidget &w, const char *name)
-{
-    if (QAbstractButton *b = buttonIn(w, name)) {
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->height() / 2, b->height() / 2));
-        settle();
-        EXPECT_TRUE(b->isChecked()) << name;
-    }
-}
-
-// A mail server that takes every message.
-class TakingMail final : public net::MailTransport
-{
-public:
-    bool connect(QString &) override { return true; }
-    bool send(const net::MailMessage &, QString &) override { return true; }
-    void disconnect() override { }
-};
-
-} // namespace
-
-class CatalogBusyCommits : public CatalogRecordConflicts
-{
-protected:
-    void SetUp() override
-    {
-        CatalogRecordConflicts::SetUp();
-        gDataDB->setBusyTimeout(kBusyWaitMs);
-        setMailTransportFactory([](const net::SmtpSettings &) -> std::unique_ptr<net::MailTransport> {
-            return std::make_unique<TakingMail>();
-        });
-    }
-    void TearDown() override
-    {
-        setMailTransportFactory({});
-        CatalogRecordConflicts::TearDown();
-    }
-};
-
-TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnsweredRetryIgnoreAbort)
-{
-    RecordWindow rw = GetParam();
+    RecordWindow rw = param;
     const QString club = gDataDB->path();
     // Retry last: it is the one that stores.
     for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
@@ -147,9 +23,9 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         // After the first answer the row and workstation 1's change are put
         // in place before the window opens; a statement whose row is there
         // already has nothing to do.
-        std::vector<const char *> change = rw.refuses ? std::vector<const char *>{} : GetParam().other;
+        std::vector<const char *> change = rw.refuses ? std::vector<const char *>{} : param.other;
         if (answer != ui::Button::Ignore) {
-            std::vector<const char *> statements = GetParam().prepare;
+            std::vector<const char *> statements = param.prepare;
             statements.insert(statements.end(), change.begin(), change.end());
             for (const char *sql : statements)
                 try {
@@ -159,6 +35,7 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
             rw.prepare.clear();
             change.clear();
         }
+        TakingMail::taken() = 0;
         BusyAnswers answers;
         answers.answer = answer;
         const ui::ScopedPrompter answeringBusy(answers);
@@ -167,6 +44,10 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         std::optional<OtherWorkstation> reader;
         bool thirdRead = false, thirdWrote = false;
         answers.whileShown = [&] {
+            // A writing workstation is let go first: then nothing of this
+            // workstation's may keep the third out.
+            if (holding != OtherWorkstation::Reading)
+                reader->gone();
             db::Database third(club, db::OpenMode::Shared);
             third.setBusyTimeout(0);
             try {
@@ -186,7 +67,10 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
         openEditor(rw, change, [&](QWidget &editor) {
             const QPointer<QWidget> alive(&editor);
             before = clubRows(other.get());
-            reader.emplace(club, OtherWorkstation::Reading, std::chrono::seconds(30));
+            // Held longer than the busy time-out; a writer for a few
+            // seconds only, should the save never ask.
+            reader.emplace(club, holding,
+                           holding == OtherWorkstation::Reading ? std::chrono::seconds(30) : std::chrono::seconds(3));
             const QMap<QString, QString> shown = boxTexts(editor);
             rw.edit(editor);
             const QMap<QString, QString> typed = alive ? boxTexts(editor) : QMap<QString, QString>();
@@ -239,6 +123,18 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
             // nothing asks or fails again.
             EXPECT_EQ(std::count_if(afterBox.cbegin(), afterBox.cend(), isBusyBox), 0);
         }
+        // The message says the work was not done, never that there was
+        // nothing to do.
+        for (const QString &text : std::as_const(said))
+            for (const char *misleading : {"have any charges", "transactions to move", "No Accounts available."})
+                EXPECT_FALSE(text.contains(QLatin1String(misleading))) << text.toStdString();
+        // An e-mail run sends each message once at most, and once after Retry.
+        if (QByteArray(rw.name).startsWith("EmailRun")) {
+            if (retry)
+                EXPECT_EQ(TakingMail::taken(), 1) << "messages sent";
+            else
+                EXPECT_LE(TakingMail::taken(), 1) << "messages sent";
+        }
         const QStringList changed = changedTables(before, clubRows(other.get()));
         if (retry) {
             EXPECT_FALSE(changed.isEmpty()) << "Retry stored nothing";
@@ -248,6 +144,11 @@ TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnswer
             EXPECT_EQ(changed, QStringList()) << "something was stored";
         }
     }
+}
+
+TEST_P(CatalogBusyCommits, ASaveKeptWaitingByAReadAsksWithTheClubFreeAndIsAnsweredRetryIgnoreAbort)
+{
+    checkBusySave(GetParam(), OtherWorkstation::Reading);
 }
 
 namespace {
@@ -281,6 +182,8 @@ RecordWindow emailRun(const char *name, bool numbered)
                      : std::vector<Stored>{{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
             {}};
 }
+
+} // namespace
 
 // Commands that store at a click of their own, beside the table's windows.
 // Left out, as they are no windows of the catalog: the account import and
@@ -492,7 +395,71 @@ const std::vector<RecordWindow> &busyCommands()
     return commands;
 }
 
-} // namespace
+// The e-mail run of three ticked accounts, with numbered invoices, whose
+// read is taken after the run's first two stamps have landed: the third
+// account's stamp waits, then one box asks with the club let go. Whatever
+// the answer the status list shows every account, no invoice number is
+// given twice and no message goes twice; Retry stamps the third account.
+TEST_F(CatalogBusyCommits, AnEmailRunWhoseThirdStampIsKeptWaitingAsksOnce)
+{
+    const QString club = gDataDB->path();
+    const auto prepared = [] {
+        std::vector<const char *> statements = emailRun("", true).prepare;
+        statements.push_back("UPDATE Family SET facility_abbr = 'B', invoice_date = NULL, "
+                             "primary_email = 'family' || acct_no || '@family.example'");
+        return statements;
+    };
+    RecordWindow rw = emailRun("EmailRunThirdStamp", true);
+    rw.begin = [](QWidget &w) {
+        gInvEmailMsgPtr = gDataDB->scalar(QStringLiteral("SELECT MAX(msg_ptr) FROM InvoiceEmailMsg")).toInt();
+        for (const char *account : {"101", "102", "103"})
+            clickCell(w, "TDBGridFamily", QString::fromLatin1(account), 1);
+    };
+    for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        const bool retry = answer == ui::Button::Retry;
+        SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        // Each run starts over: accounts unstamped, numbering from 500.
+        rw.prepare = prepared();
+        TakingMail::taken() = 0;
+        TakingMail::bodies().clear();
+        reportsShown.clear();
+        BusyAnswers answers;
+        answers.answer = answer;
+        const ui::ScopedPrompter answeringBusy(answers);
+        std::optional<OtherWorkstation> reader;
+        // The read is taken as the third message goes: the first two stamps
+        // have landed by then.
+        TakingMail::onTaken() = [&](int count) {
+            if (count == 3)
+                reader.emplace(club, OtherWorkstation::Reading, std::chrono::seconds(30));
+        };
+        answers.whileShown = [&] { reader->gone(); };
+        openEditor(rw, {}, [&](QWidget &editor) {
+            saveWith(editor, rw.save);
+            listsRead(*window);
+        });
+        TakingMail::onTaken() = {};
+        reader.reset();
+        EXPECT_EQ(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
+        EXPECT_EQ(TakingMail::taken(), 3) << "each message goes once";
+        QStringList numbers;
+        for (const QString &html : std::as_const(TakingMail::bodies()))
+            numbers << QRegularExpression(QStringLiteral("Invoice #: (\\d+)")).match(html).captured(1);
+        EXPECT_EQ(numbers, (QStringList{"500", "501", "502"})) << "an invoice number given twice or skipped";
+        EXPECT_EQ(other->scalar("SELECT invoice_number FROM OPTIONS").toInt(), 503);
+        // The status list, with every account.
+        ASSERT_EQ(reportsShown.size(), 1) << "no status list";
+        QStringList lines;
+        for (const report::Page &p : reportsShown.first().pages)
+            for (const report::PageItem &i : p.items)
+                lines << i.text;
+        EXPECT_TRUE(lines.contains(QStringLiteral("Email Status"))) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("@family.example")).size(), 3) << lines.join('|').toStdString();
+        // The third went unstamped unless Retry stamped it.
+        EXPECT_EQ(lines.filter(QStringLiteral("Successful")).size(), retry ? 3 : 2) << lines.join('|').toStdString();
+        EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), retry ? 3 : 2);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyCommits, ::testing::ValuesIn(busyCommands()),
                          [](const ::testing::TestParamInfo<RecordWindow> &param) {

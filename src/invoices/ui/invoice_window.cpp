@@ -616,13 +616,19 @@ QList<qint32> frmRptInvoices::tickedAccounts()
 {
     m_model->settle();
     QList<qint32> ticked;
-    RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"),
-               [&] { ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder); });
+    m_ticksUnread = !RunHandler(QStringLiteral("frmRptInvoices.GetFamilies"), [&] {
+        ticked = TickedInvoiceAccounts(m_club, m_familySql, m_selectField, m_sortOrder);
+    });
     return ticked;
 }
 
 bool frmRptInvoices::checkTicks(const QList<qint32> &ticked)
 {
+    // Ticks that could not be read (another workstation holding the club):
+    // the box has said so, and the command is not done; it is no choice of
+    // the user's to be told about.
+    if (m_ticksUnread)
+        return false;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("No Accounts available."));
         return false;
@@ -666,6 +672,15 @@ void frmRptInvoices::CreateIinvoices(bool forEmail)
 void frmRptInvoices::DoCloseOut()
 {
     const QList<qint32> ticked = tickedAccounts();
+    if (m_ticksUnread) {
+        // Another workstation kept the ticks from being read and the box has
+        // been answered: the close-out says it was not done, as when its
+        // first batch is kept out.
+        CloseOutResult notDone;
+        notDone.notDone = true;
+        ui::msgBox(CloseOutMessage(notDone));
+        return;
+    }
     if (!checkTicks(ticked))
         return;
     if (ui::msgBox(QStringLiteral("Are you sure you want to close-out accounts ?\n\n"

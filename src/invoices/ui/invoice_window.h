@@ -62,6 +62,8 @@ private:
     void setAllTicks(bool on);
     void SetFamHeaderColor(int column);
     void selectRow(int row);
+    // The ticked accounts as stored; empty, and noted for checkTicks(), when
+    // they could not be read (the error box has said so).
     QList<qint32> tickedAccounts();
     bool checkTicks(const QList<qint32> &ticked);
     void normaliseThreshold();
@@ -85,6 +87,7 @@ private:
     db::FieldList m_loadedOptions;
     bool m_busy = false;
     bool m_saved = false;
+    bool m_ticksUnread = false; // the last read of the ticks failed
 };
 
 // Numbers the statements now in RACCOUNT and RTRANSACTION when the club

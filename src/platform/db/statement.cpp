@@ -372,7 +372,11 @@ int Statement::execute()
     d->gate->pass();
     if (d->onRow)
         reset();
-    const bool ownWrite = sqlite3_get_autocommit(d->db);
+    // A write of its own, outside a transaction, waits for another
+    // workstation's lock where the program can show that it waits. (A read
+    // waits inside the engine: reads run while windows paint and lay out,
+    // where no other event may be let in.)
+    const bool ownWrite = sqlite3_get_autocommit(d->db) && !sqlite3_stmt_readonly(d->stmt);
     const int rc = ownWrite ? detail::waitOutLocks(
                        d->db, [this](int step) { return d->gate->pause(step); }, [this] { return stepOnce(d->stmt); })
                             : sqlite3_step(d->stmt);
@@ -386,7 +390,7 @@ int Statement::execute()
         // workstation's lock kept out was rolled back whole: a write that
         // got as far as reading saved nothing; one kept from reading too,
         // or a read, read nothing.
-        if ((rc & 0xff) == SQLITE_BUSY && ownWrite && sqlite3_get_autocommit(d->db))
+        if ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(d->db))
             throw detail::lockedError(!sqlite3_stmt_readonly(d->stmt) && detail::canReadNow(d->db)
                                           ? detail::LockedWork::Save
                                           : detail::LockedWork::Read);
@@ -400,12 +404,9 @@ int Statement::execute()
 bool Statement::next()
 {
     d->gate->pass();
-    // The first step of a read outside a transaction takes the read lock:
-    // its wait for another workstation's lock shows as a commit's does.
+    // The first step of a statement outside a transaction takes the read lock.
     const bool firstOwnStep = !sqlite3_stmt_busy(d->stmt) && sqlite3_get_autocommit(d->db);
-    const int rc = firstOwnStep ? detail::waitOutLocks(
-                       d->db, [this](int step) { return d->gate->pause(step); }, [this] { return stepOnce(d->stmt); })
-                                : sqlite3_step(d->stmt);
+    const int rc = sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW) {
         d->onRow = true;
         return true;

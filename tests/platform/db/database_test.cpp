@@ -506,11 +506,13 @@ TEST(DatabaseTransactions, AWriteOfItsOwnKeptWaitingByAReadSaysNothingWasSaved)
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
 }
 
-// A statement of its own kept out by another workstation: its wait is told
-// to the wait listener as a commit's is (the window shows the wait strip),
-// and its error says what was not done. A write kept from writing saved
-// nothing; a read, or a write kept from even reading (the club held
-// exclusively), could not read the list: it never claims a save.
+// A statement of its own kept out by another workstation: a write's wait
+// (and a transaction's beginning) is told to the wait listener as a
+// commit's is (the window shows the wait strip; a read waits inside the
+// engine, where no event may be let in), and its error says what was not
+// done. A write kept from writing saved nothing; a read, or a write kept
+// from even reading (the club held exclusively), could not read the list:
+// it never claims a save.
 TEST(DatabaseTransactions, AStatementKeptOutShowsItsWaitAndSaysWhatWasNotDone)
 {
     struct Case
@@ -560,9 +562,13 @@ TEST(DatabaseTransactions, AStatementKeptOutShowsItsWaitAndSaysWhatWasNotDone)
         setCommitWaitListener({});
         EXPECT_EQ(error, dberr::Locked);
         EXPECT_FALSE(mine.inTransaction());
-        ASSERT_GE(told.size(), 2) << "the wait is shown";
-        EXPECT_GT(told.at(told.size() - 2), 0);
-        EXPECT_EQ(told.last(), -1);
+        if (c.write) {
+            ASSERT_GE(told.size(), 2) << "the wait is shown";
+            EXPECT_GT(told.at(told.size() - 2), 0);
+            EXPECT_EQ(told.last(), -1);
+        } else {
+            EXPECT_TRUE(told.isEmpty());
+        }
         if (*c.said) {
             EXPECT_TRUE(description.endsWith(c.said)) << description.toStdString();
         }

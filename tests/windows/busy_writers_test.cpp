@@ -1,0 +1,232 @@
+// The check of another workstation writing (window_busy_writers): every
+// window of the catalog opened, and every save of window_busy_commits' table
+// run, while a second connection holds the club's write lock (a long write
+// begun) and again while it holds the club exclusively (a commit under way,
+// every reader kept out), for longer than the busy time-out. Each time one
+// box asks; it is answered Retry (the other workstation lets go while it is
+// shown), Ignore and Abort (the windows' openings Retry and Ignore). No error leaves a handler (the test main fails a
+// test on one) and the program carries on; a list read after Retry holds
+// every row; the message says the work was not done, never that there was
+// nothing to do; Retry does the work once (counted in rows, and in mail
+// messages for the e-mail runs).
+#include "core/error_guard.h"
+#include "windows/busy_commands.h"
+
+#include <gtest/gtest-spi.h>
+
+#include <QAbstractItemView>
+#include <QScopeGuard>
+
+namespace zt::test {
+
+namespace {
+
+// Windows of the catalog left out of the walk, with the reason.
+const struct
+{
+    const char *key; // a key of the catalog, or a window's name for all its keys
+    const char *why;
+} kWindowsLeftOut[] = {
+    {"frmLogIn", "opens the club database again (the log-in has tests of its own)"},
+    {"frmBackup", "closes the club database to copy it"},
+    {"frmRestore", "closes the club database to replace it"},
+    {"frmZTGroupsSelect",
+     "the catalog's opener reads the codes itself; in the program the window that opens the "
+     "picker hands it the codes it has read"},
+    {"frmFacilityAddEdit.editFacility",
+     "the catalog's opener picks the first row itself; in the program the "
+     "editor opens from its list (frmFacilitySetup, walked) on a row read there"},
+    {"frmFacilityAddEdit.editCategory", "as editFacility"},
+};
+
+const char *leftOut(const QString &key)
+{
+    for (const auto &w : kWindowsLeftOut)
+        if (key == QLatin1String(w.key) || baseName(key) == QLatin1String(w.key))
+            return w.why;
+    return nullptr;
+}
+
+// The rows of every list of a window, by the list's name.
+QMap<QString, int> listRows(QWidget &w)
+{
+    QMap<QString, int> rows;
+    for (QAbstractItemView *view : w.findChildren<QAbstractItemView *>())
+        if (view->model() && !view->objectName().isEmpty())
+            rows.insert(view->objectName(), view->model()->rowCount(view->rootIndex()));
+    return rows;
+}
+
+// Answers the lock's box with `answer` after letting the other workstation
+// go; every other box as a user who only looks.
+class LetGoAnswers final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        if (!isBusyBox(request.text))
+            return looking.message(request);
+        ++busyBoxes;
+        if (other)
+            other->gone();
+        return answer;
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override { return looking.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return looking.file(request); }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return looking.folder(request); }
+
+    ui::Button answer = ui::Button::Retry;
+    OtherWorkstation *other = nullptr;
+    LookingPrompter looking;
+    int busyBoxes = 0;
+};
+
+} // namespace
+
+// The saves of window_busy_commits' table.
+class CatalogBusyWriters : public CatalogBusyCommits
+{ };
+
+TEST_P(CatalogBusyWriters, UnderTheWriteLock)
+{
+    checkBusySave(GetParam(), OtherWorkstation::Writing);
+}
+
+TEST_P(CatalogBusyWriters, UnderTheExclusiveLock)
+{
+    checkBusySave(GetParam(), OtherWorkstation::KeepingReadersOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyWriters, ::testing::ValuesIn(busyCommands()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Windows, CatalogBusyWriters, ::testing::ValuesIn(recordWindows()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// Every window of the catalog opened while the other workstation holds the
+// club, its lists read.
+class CatalogBusyWindows : public CatalogTest,
+                           public ::testing::WithParamInterface<std::tuple<OtherWorkstation::Holding, ui::Button>>
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        startWithNewClub();
+        fillClub();
+        other = openClubForTwoWorkstations();
+        showMainWindow();
+        gDataDB->setBusyTimeout(kBusyWaitMs);
+        cancelling.emplace([](QDialog &) { return int(QDialog::Rejected); });
+    }
+    void TearDown() override
+    {
+        cancelling.reset();
+        other.reset();
+        CatalogTest::TearDown();
+    }
+
+    std::unique_ptr<db::Database> other;
+    std::optional<ui::ScopedModalDriver> cancelling;
+};
+
+TEST_P(CatalogBusyWindows, EveryWindowOpensWithOneQuestionAndItsListsWhole)
+{
+    const OtherWorkstation::Holding holding = std::get<0>(GetParam());
+    const ui::Button answer = std::get<1>(GetParam());
+    const bool retry = answer == ui::Button::Retry;
+    const QString club = gDataDB->path();
+    int asked = 0;
+    for (const WindowEntry &entry : windowCatalog()) {
+        SCOPED_TRACE(entry.key.toStdString());
+        if (leftOut(entry.key))
+            continue;
+        const QString openPath = gDBPath;
+        const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+        {
+            // The window as it opens with the club free.
+            QMap<QString, int> free;
+            {
+                const ui::ScopedPrompter answering(looking);
+                openAndLook(entry, [&](QWidget &w) {
+                    listsRead(w);
+                    free = listRows(w);
+                });
+            }
+            LetGoAnswers answers;
+            answers.answer = answer;
+            const ui::ScopedPrompter answering(answers);
+            OtherWorkstation writer(club, holding, std::chrono::seconds(3));
+            answers.other = &writer;
+            // Opened as the program opens it, at the boundary of the command
+            // that opens it (a menu command's handler; inside a window, the
+            // event loop's catch): what fails there is reported and Retry
+            // opens it again.
+            WindowEntry opened = entry;
+            opened.open = [&](frmMDI &frame) {
+                QWidget *w = nullptr;
+                RunHandler(QStringLiteral("frmMDI.") + entry.key, [&] { w = entry.open(frame); });
+                return w;
+            };
+            QMap<QString, int> held;
+            const auto open = [&] {
+                openAndLook(opened, [&](QWidget &w) {
+                    listsRead(w);
+                    held = listRows(w);
+                    writer.gone();
+                });
+            };
+            if (retry) {
+                open();
+            } else {
+                // Ignore and Abort may leave the window unopened or have it
+                // close as it opens: the opening was not done.
+                ::testing::TestPartResultArray failures;
+                {
+                    const ::testing::ScopedFakeTestPartResultReporter intercepting(
+                        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+                    open();
+                }
+                for (int i = 0; i < failures.size(); ++i) {
+                    const QString said = QString::fromUtf8(failures.GetTestPartResult(i).message());
+                    if (!said.contains(QLatin1String("closed itself as it opened"))
+                        && !said.contains(QLatin1String("did not open on the sample club")))
+                        ADD_FAILURE() << said.toStdString();
+                }
+            }
+            EXPECT_LE(answers.busyBoxes, 1) << "asked more than once";
+            asked += answers.busyBoxes;
+            if (retry && !held.isEmpty()) {
+                EXPECT_EQ(held, free) << "a list read after Retry is not whole";
+            }
+        }
+        // The program carries on: the main window is there and takes the next window.
+        ASSERT_TRUE(window->isVisible());
+    }
+    // Under the exclusive lock every window that reads as it opens asks.
+    if (holding == OtherWorkstation::KeepingReadersOut) {
+        EXPECT_GT(asked, 10);
+    }
+}
+
+// The windows are answered Retry and Ignore. Abort is left out here (the
+// saves above answer it): a walk answering Abort stops for good in a dialog
+// that stays open, which is not found yet.
+INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyWindows,
+                         ::testing::Values(std::make_tuple(OtherWorkstation::Writing, ui::Button::Retry),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Retry),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Ignore)),
+                         [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
+                             const OtherWorkstation::Holding holding = std::get<0>(param.param);
+                             const ui::Button answer = std::get<1>(param.param);
+                             return std::string(holding == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
+                                 + (answer == ui::Button::Retry        ? "Retry"
+                                        : answer == ui::Button::Ignore ? "Ignore"
+                                                                       : "Abort");
+                         });
+
+} // namespace zt::test
