@@ -52,13 +52,6 @@ namespace {
 
 QPointer<frmChkRegister> gOpenRegister;
 
-// The widest running balance the Balance column is sized for: a balance is a
-// sum of many rows, so it is sized beyond the widest amount a box takes.
-Money widestBalance()
-{
-    return -Money::fromCents(99'999'999'999'999LL); // -999,999,999,999.99
-}
-
 } // namespace
 
 frmChkRegister *frmChkRegister::instance()
@@ -218,9 +211,10 @@ bool frmChkRegister::GetTrans(bool newAccount)
 
 void frmChkRegister::fitBalanceColumn()
 {
-    // At least the widest balance an account holds in practice, and every
-    // balance on the register whole, whatever it is.
-    QStringList widest{FormatBalance(widestBalance(), false)};
+    // At least the widest amount a check or deposit takes, and every balance
+    // on the register whole, whatever it is (a balance is a sum of many
+    // amounts): the payee keeps the room a register of smaller sums leaves.
+    QStringList widest{FormatBalance(WidestShownAmount(), false)};
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QString shown = m_model->cellText(r, checkbook::RegisterModel::ColBalance);
         if (shown.size() > widest.first().size())
