@@ -1,12 +1,18 @@
 // The one display of long work: its own window after a delay, or the
 // controls of a window; Cancel; no other input; hidden under every box.
+#include "platform/db/sqlite_support.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/prompter.h"
+#include "platform/ui/commit_waits.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_strip.h"
 #include "support/real_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -290,6 +296,41 @@ TEST_F(ProgressDisplayTest, QuestionAskedWhileTheWorkRunsTakesTheUsersAnswer)
     workFor(d.progress(), 3 * RealDialogs::kGiveUpMs, [&] { return d.progress().stopped(); });
     EXPECT_TRUE(d.progress().stopped()) << "Yes stops it";
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The wait strip of a lock wait repaints the windows while it waits; a timer
+// taken in then may wait for the same lock. That wait's end leaves the strip
+// up, to the wait that put it up, and the strip goes when that one ends.
+TEST(CommitWaits, AWaitBegunWhileTheStripIsUpLeavesItToTheWaitThatPutItUp)
+{
+    ShowCommitWaits();
+    const auto uninstall = qScopeGuard([] { db::setCommitWaitListener({}); });
+    const auto stripShown = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmWait *>(w) && w->isVisible())
+                return true;
+        return false;
+    };
+    bool innerRan = false, shownDuringInner = false, shownAfterInner = false;
+    QTimer::singleShot(ProgressDisplay::kShowDelayMs + 300, [&] {
+        shownDuringInner = stripShown();
+        db::detail::tellLockWait(200);
+        db::detail::tellLockWait(-1);
+        shownAfterInner = stripShown();
+        innerRan = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!innerRan && waited.elapsed() < 5000) {
+        db::detail::tellLockWait(waited.elapsed());
+        QThread::msleep(10);
+    }
+    db::detail::tellLockWait(-1);
+    EXPECT_TRUE(innerRan);
+    EXPECT_TRUE(shownDuringInner);
+    EXPECT_TRUE(shownAfterInner) << "the strip went with the wait begun under it";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stripShown());
 }
 
 } // namespace
