@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
