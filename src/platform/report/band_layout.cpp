@@ -301,9 +301,13 @@ FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, q
         // whole wherever a smaller type lets it. Monospaced lines keep their
         // size, so that their columns stay in line.
         if (item.fit == LayoutItem::Shrink || !item.monospace) {
+            // Shrunk, it keeps a blank's width free in its place, so that it
+            // never runs into a neighbour that fills its own place (two
+            // amounts side by side).
             const qreal need = measure.width(font, f.pointSize, text);
+            const qreal room = std::max(w - measure.width(font, SmallestReadableSize, QStringLiteral(" ")), w / 2);
             if (need > w && need > 0)
-                f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / need * 0.999);
+                f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * room / need * 0.999);
         }
         QString shown = measure.cut(font, f.pointSize, text, w, CutMark);
         f.cut = shown != text;

@@ -293,6 +293,22 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
     }
 }
 
+// An amount wider than its place shrinks and keeps a blank's width free in
+// it: beside a neighbour that fills its own place ("902.00" ending where it
+// begins) the two never read as one figure.
+TEST_F(FittedText, AShrunkAmountKeepsABlankFreeInItsPlace)
+{
+    const FontKey font{"DejaVu Sans", false};
+    const QString amount = QStringLiteral("1,000,000,565.49");
+    ASSERT_GT(measure.width(font, 9, amount), 78);
+    const QList<PageItem> items = itemsOf(
+        renderReport(layoutWith(R"({ "type": "text", "x": 100, "w": 78, "align": "right", "text": "{MEDCONDITION}" })"),
+                     rows({amount})));
+    EXPECT_EQ(items[0].text, amount);
+    EXPECT_LT(items[0].pointSize, 9);
+    EXPECT_LE(measure.width(font, items[0].pointSize, amount) + measure.width(font, SmallestReadableSize, " "), 78.01);
+}
+
 TEST_F(FittedText, SingleLineItemsCutWithAMarkOrShrinkAsChosen)
 {
     const QString address = QStringLiteral("12345 Northwest Cedar Mill Boulevard, Apartment 1207B");
