@@ -26,7 +26,6 @@ reports::AthleteReportRequest registrationRequest(qint32 athNo, const QString &l
     r.statusLetters = letters;
     r.orderBy = kNameOrder;
     r.noPrefName = true;
-    r.minBalance = Money::fromDouble(-99999);
     return r;
 }
 

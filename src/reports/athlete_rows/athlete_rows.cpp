@@ -406,7 +406,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
                     if (!family->hasRow() || family->int64(QStringLiteral("family_no")) != familyNo)
                         return; // no account: kept without the threshold, no number and no balance
                     const Money balance = first + second;
-                    if (!(balance > request.minBalance)) {
+                    if (request.minBalance && !(balance > *request.minBalance)) {
                         drop = true;
                         return;
                     }

@@ -8,6 +8,7 @@
 #include "reports/athlete_rows/report_filter.h"
 
 #include <functional>
+#include <optional>
 #include <QString>
 
 namespace zt::db {
@@ -40,8 +41,10 @@ struct AthleteReportRequest
     bool forAthlete = false; // addressed to the athlete rather than the account holders
     int groupBy = 0;         // 1 group, 2 group/subgroup, 3 SX group, 4 SX group/subgroup, else none
     int ageMode = 0;         // 0 ages today; 2 ages on the as-of date per custom age group; else on the as-of date
-    bool forBalance = false; // acct_no and bal_due; only balances above minBalance
-    Money minBalance = Money::fromDouble(-99999);
+    bool forBalance = false; // acct_no and bal_due; only balances above minBalance, when one is given
+    // Without one every balance is listed: a credit of any size the club
+    // stores (a large prepayment) is no reason to leave its athletes out.
+    std::optional<Money> minBalance;
     ContactExclusions exclude;
     // The caption of an age group (the report language's "10 & Under" ...).
     std::function<QString(int low, int high)> ageGroupLabel;

@@ -15,7 +15,8 @@ AthleteListPlan PlanAthleteList(const AthleteListChoice &c)
         p.title = reports::FinancialPhrase(QStringLiteral("l_AthleteBalances"));
         r.ageMode = 0;
         r.forBalance = true;
-        r.minBalance = c.thresholdOn ? c.threshold : Money::fromUnits(-99999);
+        if (c.thresholdOn)
+            r.minBalance = c.threshold;
         r.groupBy = c.groupSort;
     } else if (!c.ageGroupRoster) {
         p.layout = QStringLiteral("ZTAthPosting");

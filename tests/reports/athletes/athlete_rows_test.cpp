@@ -433,6 +433,12 @@ TEST_F(RegistrationRows, BalanceThreshold)
     r.minBalance = Money::fromDouble(24.99);
     ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, r));
     EXPECT_EQ(rows({"acct_no", "bal_due"})[0], (QStringList{"501", "250000"}));
+    // Without a threshold every balance is listed, a credit of close to a
+    // billion (a large prepayment) as well.
+    club->execute("UPDATE family SET curbal_1 = ?", {QVariant::fromValue(Money::fromDouble(-999997956.99))});
+    r.minBalance.reset();
+    ASSERT_TRUE(GetAthletesForReports(*club, *work, {}, r));
+    EXPECT_EQ(rows({"acct_no", "bal_due"})[0], (QStringList{"501", "-9999979569900"}));
     // An athlete whose account is gone is kept, without number or balance.
     club->execute("DELETE FROM family");
     r.minBalance = Money::fromDouble(1000);
