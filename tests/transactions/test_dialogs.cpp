@@ -886,31 +886,6 @@ TEST_F(Dialogs, DateBoxesShowTheProgramsDateForm)
     EXPECT_EQ(FormatShortDate(QDate(2026, 12, 13)), zt::test::underLocale("12/13/2026", "13 Dec 2026"));
 }
 
-// Answers every box from `answers`, the box of a commit kept waiting by
-// another workstation (3218) once `letGo` has run (that workstation letting
-// go of the club while the box is up).
-class LettingGoAtTheBusyBox final : public ui::Prompter
-{
-public:
-    LettingGoAtTheBusyBox(ui::Prompter &answers, std::function<void()> letGo)
-        : m_answers(answers), m_letGo(std::move(letGo)), m_installed(*this)
-    { }
-    ui::Button message(const ui::MessageRequest &request) override
-    {
-        if (request.text.contains(QLatin1String("Error Number: 3218")))
-            m_letGo();
-        return m_answers.message(request);
-    }
-    std::optional<QString> input(const ui::InputRequest &request) override { return m_answers.input(request); }
-    std::optional<QString> file(const ui::FileRequest &request) override { return m_answers.file(request); }
-    std::optional<QString> folder(const ui::FolderRequest &request) override { return m_answers.folder(request); }
-
-private:
-    ui::Prompter &m_answers;
-    std::function<void()> m_letGo;
-    ui::ScopedPrompter m_installed;
-};
-
 // The delete kept waiting by another workstation's read of the club: Ignore
 // and Abort leave the rows, the list and its ticks as they were, so that
 // Delete can be pressed again; Retry deletes them, and only then is the
@@ -956,7 +931,13 @@ TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
         const qsizetype shown = prompts.shown().size();
         std::optional<OtherWorkstation> reader;
         reader.emplace(gDataDB->path(), OtherWorkstation::Reading, std::chrono::seconds(30));
-        LettingGoAtTheBusyBox answering(prompts, [&] { reader.reset(); });
+        // The other workstation lets go while the busy box is up: the
+        // second box, after the delete's own question.
+        int asked = 0;
+        const PrompterWithHook answering(prompts, [&] {
+            if (++asked == 2)
+                reader.reset();
+        });
         prompts.press(ui::Button::Yes).press(answer);
         QTest::mouseClick(child<QPushButton>(d, "cmdDelete_0"), Qt::LeftButton);
         reader.reset();
