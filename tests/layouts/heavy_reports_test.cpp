@@ -20,6 +20,7 @@
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_builder.h"
 #include "layouts/layout_rules.h"
+#include "layouts/report_club.h"
 #include "platform/db/database.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
@@ -142,22 +143,11 @@ protected:
         m_locale = QString::fromLatin1(GetParam());
         QLocale::setDefault(m_locale == QLatin1String("C") ? QLocale::c()
                                                            : QLocale(QLocale::English, QLocale::UnitedStates));
-        resetGlobals();
-        reports::resetReportState();
-        ASSERT_TRUE(OpenReportWork(m_dir.path()));
+        OpenReportClub(m_dir.path());
+        if (HasFatalFailure())
+            return;
         work = reports::gRptDB.get();
-        ASSERT_TRUE(CreateNewDataDatabase(m_dir.file("Club.zdb"), gDataDB));
         club = gDataDB.get();
-        SetFiveInvoiceCategories("Other Sales");
-        const char *reportNames[] = {"Dues", "Entry Fees", "Travel Fund", "Taxable Sales", "Non-Taxable"};
-        for (int row = 1; row <= 5; ++row)
-            gInvCodeArray[row].invoice_reportname = QString::fromLatin1(reportNames[row - 1]);
-        FacilityEntry pool;
-        pool.pool_abbr = QStringLiteral("MP");
-        pool.pool_name = QStringLiteral("Main Pool");
-        pool.pool_returnaddrname = QStringLiteral("Sharks Swim Club");
-        pool.pool_payck1 = QStringLiteral("Sharks Swim Club");
-        gCodeLists.pools = {pool, FacilityEntry{}};
         gHistSinceDate = QDate(2025, 1, 1);
         reports::gReportPresenter = [this](const report::RenderedReport &r, const QString &) { shown.append(r); };
         fillClub();
@@ -166,11 +156,8 @@ protected:
 
     void TearDown() override
     {
-        reports::CloseReportDatabase();
-        reports::resetReportState();
         gReportWordReader = nullptr;
-        gDataDB.reset();
-        resetGlobals();
+        CloseReportClub();
         QLocale::setDefault(m_saved);
     }
 

@@ -27,6 +27,7 @@
 #include "invoices/invoice_run.h"
 #include "invoices/statement/statement_builder.h"
 #include "layouts/layout_rules.h"
+#include "layouts/report_club.h"
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/report_output.h"
@@ -172,24 +173,13 @@ class ReportWidestValues : public ::testing::TestWithParam<WidestCase>
 public:
     void SetUp() override
     {
-        resetGlobals();
-        reports::resetReportState();
-        ASSERT_TRUE(OpenReportWork(m_dir.path()));
+        OpenReportClub(m_dir.path());
+        if (HasFatalFailure())
+            return;
         work = reports::gRptDB.get();
-        ASSERT_TRUE(CreateNewDataDatabase(m_dir.file("Club.zdb"), gDataDB));
         club = gDataDB.get();
         gTeamAbbr = QStringLiteral("RSC");
         gTeamName = wordsOfLength(30);
-        SetFiveInvoiceCategories("Other Sales");
-        const char *reportNames[] = {"Dues", "Entry Fees", "Travel Fund", "Taxable Sales", "Non-Taxable"};
-        for (int row = 1; row <= 5; ++row)
-            gInvCodeArray[row].invoice_reportname = QString::fromLatin1(reportNames[row - 1]);
-        FacilityEntry pool;
-        pool.pool_abbr = QStringLiteral("MP");
-        pool.pool_name = QStringLiteral("Main Pool");
-        pool.pool_returnaddrname = QStringLiteral("Sharks Swim Club");
-        pool.pool_payck1 = QStringLiteral("Sharks Swim Club");
-        gCodeLists.pools = {pool, FacilityEntry{}};
         GroupCodeEntry group, subgroup;
         group.Abbr = QStringLiteral("JND");
         group.Desc = GroupDesc;
@@ -204,13 +194,7 @@ public:
         fillClub();
     }
 
-    void TearDown() override
-    {
-        reports::CloseReportDatabase();
-        reports::resetReportState();
-        gDataDB.reset();
-        resetGlobals();
-    }
+    void TearDown() override { CloseReportClub(); }
 
     // Accounts and athletes with every text field at full width, the city
     // line of the issue, the widest phones and e-mail addresses; the first
