@@ -319,10 +319,31 @@ FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, q
         kept.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
         text = kept.join(QLatin1Char('\n'));
     }
+    if (!item.breakAfter.isEmpty()) {
+        // A piece between two places to break (an address's name before its
+        // "@") wider than the line shrinks the text until it fits, but not
+        // below the smallest readable size, so that the lines break only
+        // where a reader expects them to.
+        qreal widest = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool end = i == text.size();
+            const QChar c = end ? QChar() : text.at(i);
+            if (end || c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('-')
+                || item.breakAfter.contains(c)) {
+                widest = std::max(widest, measure.width(font, f.pointSize, text.mid(start, i + 1 - start).trimmed()));
+                start = i + 1;
+            }
+        }
+        if (widest > w && widest > 0) {
+            f.pointSize = std::max(std::min(SmallestReadableSize, f.pointSize), f.pointSize * w / widest * 0.999);
+            f.lineSpacing = measure.lineSpacing(font, f.pointSize);
+        }
+    }
     int room = int((maxHeight - item.y) / f.lineSpacing + 0.001);
     if (item.maxLines > 0)
         room = std::min(room, item.maxLines);
-    f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut);
+    f.lines = measure.wrap(font, f.pointSize, text, w, std::max(1, room), CutMark, &f.cut, item.breakAfter);
     // Blank lines at the end print nothing and take no room: a block of
     // numbered lines (a message) is as high as its last line that holds text.
     while (f.lines.size() > 1 && f.lines.last().trimmed().isEmpty())

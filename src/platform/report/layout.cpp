@@ -115,6 +115,9 @@ Band readBand(const QJsonValue &v, const QString &where)
             fail(where, QStringLiteral("unknown fit \"%1\"").arg(fit));
         it.maxLines = io.value("maxLines").toInt(0);
         it.skipBlankLines = io.value("skipBlankLines").toBool(false);
+        it.breakAfter = io.value("breakAfter").toString();
+        if (!it.breakAfter.isEmpty() && it.fit != LayoutItem::Wrap)
+            fail(where, QStringLiteral("breakAfter needs a text that wraps"));
         it.share = io.value("share").toString();
         if (!it.share.isEmpty() && (it.kind == LayoutItem::Box || (it.kind == LayoutItem::Text && it.w < 0)))
             fail(where, QStringLiteral("shared column \"%1\" needs text items of a given width").arg(it.share));

@@ -27,7 +27,9 @@
 // "wrap" (the text wraps onto further lines,
 // at most maxLines, and its band grows; items below it move down). A
 // wrapping text may leave out its blank lines ("skipBlankLines"), so that an
-// address block of line templates closes up where a line is empty.
+// address block of line templates closes up where a line is empty. A text
+// without blanks may name further characters after which its lines may
+// break ("breakAfter": an e-mail address breaks after "@" or ".").
 //
 // Text columns that share a line ("share": the column's name) take the width
 // they span together by what their texts need in the whole report, as a
@@ -108,6 +110,7 @@ struct LayoutItem
     Fit fit = Cut;
     int maxLines = 0;            // Wrap: at most this many lines (0: as many as the page holds)
     bool skipBlankLines = false; // Wrap: lines of the text that are blank are left out (an address block)
+    QString breakAfter;          // Wrap: characters after which a line may also break ("@." for an e-mail address)
     QString share;               // the shared column the text or rule belongs to (empty: none)
 };
 
@@ -189,6 +192,11 @@ struct LabelSheet
     qreal vGap = 0;
 };
 
+// Plain text lines: one row a line, with its bold flag and its look-ahead
+// (the number of lines, itself included, that go on its page with it). A
+// negative look-ahead marks a line of a list's column heading (its size the
+// lines kept with it): the heading prints again at the top of each page the
+// list goes on to, until a blank line ends the list.
 struct PlainText
 {
     QString textField = "text_line";

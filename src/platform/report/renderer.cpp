@@ -5,6 +5,7 @@
 #include "platform/report/text_measure.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <QDate>
 
@@ -529,6 +530,26 @@ private:
         const PlainText &p = *L.plain;
         const qreal pointSize = m_plainFit.pointSize;
         const qreal lineHeight = p.lineHeight > 0 ? p.lineHeight * pointSize / p.pointSize : pointSize * 1.25;
+        const auto place = [&](const QString &text, bool bold) {
+            if (m_sink) {
+                PageItem it;
+                it.kind = PageItem::Text;
+                it.rect = QRectF(left, y, width, lineHeight);
+                it.text = text;
+                it.monospace = true;
+                it.fontFamily = MonoFamily;
+                it.pointSize = pointSize;
+                it.bold = bold;
+                it.alignment = Qt::AlignLeft;
+                m_page.items.append(it);
+            }
+            y += lineHeight;
+        };
+        // The column heading of the list being printed: its lines print
+        // again at the top of every page the list goes on to, until a blank
+        // line ends the list.
+        QList<std::pair<QString, bool>> heading;
+        bool lastWasHeading = false;
         // A break takes effect at the next printed line, so that breaks in a
         // row or at the end never leave a blank page.
         bool breakPending = false;
@@ -539,28 +560,32 @@ private:
                 breakPending = true;
                 continue;
             }
+            const bool bold = truthOf(row.value(p.boldField));
+            const int lookAhead = row.value(p.lookAheadField).toInt();
+            const bool isHeading = lookAhead < 0;
+            if (text.trimmed().isEmpty())
+                heading.clear();
+            else if (isHeading) {
+                if (!lastWasHeading)
+                    heading.clear();
+                heading.append({text, bold});
+            }
+            lastWasHeading = isHeading;
+            bool newPage = false;
             if (breakPending && !bodyEmpty) {
                 finishPage();
                 startPage(row);
+                newPage = true;
             }
             breakPending = false;
-            const int lookAhead = row.value(p.lookAheadField).toInt();
-            if (lookAhead > 1)
-                ensureRoom(lookAhead * lineHeight, row);
-            ensureRoom(lineHeight, row);
-            if (m_sink) {
-                PageItem it;
-                it.kind = PageItem::Text;
-                it.rect = QRectF(left, y, width, lineHeight);
-                it.text = text;
-                it.monospace = true;
-                it.fontFamily = MonoFamily;
-                it.pointSize = pointSize;
-                it.bold = truthOf(row.value(p.boldField));
-                it.alignment = Qt::AlignLeft;
-                m_page.items.append(it);
-            }
-            y += lineHeight;
+            const int keep = std::abs(lookAhead);
+            if (keep > 1)
+                newPage = ensureRoom(keep * lineHeight, row) || newPage;
+            newPage = ensureRoom(lineHeight, row) || newPage;
+            if (newPage && !isHeading)
+                for (const auto &[headingText, headingBold] : heading)
+                    place(headingText, headingBold);
+            place(text, bold);
             markPlaced(row);
         }
     }

@@ -110,7 +110,7 @@ QString cutWithMark(TextMeasure::Metrics &m, const QString &text, qreal limit, c
 } // namespace
 
 QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QString &text, qreal width, int maxLines,
-                              const QString &mark, bool *cut)
+                              const QString &mark, bool *cut, const QString &breakAfter)
 {
     Metrics &m = metrics(font);
     const qreal limit = width * ReferenceSize / pointSize;
@@ -139,8 +139,14 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
                 while (i < para.size() && para.at(i) == QLatin1Char(' '))
                     ++i;
             qreal used = 0;
-            // Where the line may end: at a blank, or after the hyphen of a
-            // word joined by one (a double name).
+            // Where the line may end: at a blank, after the hyphen of a
+            // word joined by one (a double name), or after one of the
+            // characters the caller names (the "@" of an e-mail address).
+            const auto breaksAfter = [&](qsizetype at) {
+                const QChar c = para.at(at);
+                return (c == QLatin1Char('-') && at > i && para.at(at - 1) != QLatin1Char(' '))
+                    || (at > i && breakAfter.contains(c));
+            };
             qsizetype end = i, lastBreak = -1;
             for (; end < para.size(); ++end) {
                 const QChar c = para.at(end);
@@ -149,12 +155,11 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
                     break;
                 if (c == QLatin1Char(' '))
                     lastBreak = end;
-                else if (c == QLatin1Char('-') && end > i && para.at(end - 1) != QLatin1Char(' '))
+                else if (breaksAfter(end))
                     lastBreak = end + 1;
                 used += a;
             }
-            if (end < para.size() && lastBreak > i && para.at(end) != QLatin1Char(' ')
-                && para.at(end - 1) != QLatin1Char('-'))
+            if (end < para.size() && lastBreak > i && para.at(end) != QLatin1Char(' ') && !breaksAfter(end - 1))
                 end = lastBreak; // break at the last place that fits
             QString line = para.mid(i, end - i);
             while (line.endsWith(QLatin1Char(' ')))

@@ -257,6 +257,8 @@ TEST(LayoutReader, RefusesBrokenLayoutsWithTheReason)
              "pageHeader": {"items": [{"share": "d", "x": 0, "w": 100, "text": "Description"}]},
              "detail": {"items": [{"share": "d", "x": 0, "w": 120, "text": "{A}"}]}})",
          "differ in place or width"},
+        {R"({"tables": [{"name": "X"}], "main": "X", "detail": {"items": [{"breakAfter": "@", "text": "{A}"}]}})",
+         "breakAfter needs a text that wraps"},
     };
     for (const auto &c : cases) {
         try {

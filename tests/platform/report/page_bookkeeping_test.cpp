@@ -293,6 +293,48 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
     }
 }
 
+TEST_F(FittedText, AddressesWithoutBlanksBreakAfterTheCharactersNamed)
+{
+    // E-mail addresses wider than the column's line (100 points) break after
+    // "@", "." or a hyphen where the line fits, and print whole; a part too
+    // long for a line of its own shrinks the address, not below the smallest
+    // readable size, rather than break inside it.
+    const FontKey font{"DejaVu Sans", false};
+    const struct
+    {
+        const char *address;
+        QStringList lines;
+        bool shrinks;
+    } cases[] = {
+        {"genevieve.okonkwo-abernathyy@harbour.org", {"genevieve.okonkwo-", "abernathyy@harbour.", "org"}, false},
+        {"ann.lee@harbour-swimming.org.nz", {"ann.lee@harbour-", "swimming.org.nz"}, false},
+        {"wolfeschlegelsteinhausen@example.co.nz", {"wolfeschlegelsteinhausen@", "example.co.nz"}, true},
+    };
+    const Layout l = layoutWith(
+        R"({ "type": "text", "w": 100, "h": 12, "fit": "wrap", "breakAfter": "@.", "text": "{MEDCONDITION}" })", 22);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        QStringList lines;
+        for (const PageItem &it : itemsOf(renderReport(l, rows({QString::fromLatin1(c.address)})))) {
+            if (it.text.startsWith("below"))
+                break;
+            lines << it.text;
+            if (c.shrinks) {
+                EXPECT_LT(it.pointSize, 9);
+                EXPECT_GE(it.pointSize, SmallestReadableSize);
+            } else {
+                EXPECT_EQ(it.pointSize, 9);
+            }
+            EXPECT_LE(measure.width(font, it.pointSize, it.text), 100.01);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    // Without the characters named, an address breaks inside its name.
+    const Layout plain =
+        layoutWith(R"({ "type": "text", "w": 100, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
+    EXPECT_NE(itemsOf(renderReport(plain, rows({"genevieve.okonkwo-abernathyy@harbour.org"})))[1].text, "abernathyy@");
+}
+
 // An amount wider than its place shrinks and keeps a blank's width free in
 // it: beside a neighbour that fills its own place ("902.00" ending where it
 // begins) the two never read as one figure.

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace zt;
 using namespace zt::report;
@@ -126,6 +127,49 @@ TEST_F(PlainReport, LookAheadBlockMovesWholeToTheNextPage)
     // Look-ahead 0 or 1 means nothing: the same line stays on the first page.
     data.rows[perPage - 3] = test::plainLine("Block heading", true, 1);
     EXPECT_TRUE(linesPerPage(renderReport(portrait, data))[0].contains("Block heading"));
+}
+
+TEST_F(PlainReport, AListsColumnHeadingPrintsAgainOnEveryPageItGoesOnTo)
+{
+    // A list of 150 lines under a two-line heading, then a blank line and
+    // lines of no list: the heading tops every page of the list, in its
+    // place and bold as at the first, and no page after the list.
+    data.rows.append(test::plainLine("Before the list"));
+    data.rows.append(test::plainLine("Name       Amount", true, -3));
+    data.rows.append(test::plainLine("---------- ------", true, -1));
+    for (int i = 1; i <= 150; ++i)
+        data.rows.append(test::plainLine(QStringLiteral("Row %1").arg(i, 3, 10, QLatin1Char('0'))));
+    data.rows.append(test::plainLine(" "));
+    for (int i = 1; i <= 80; ++i)
+        data.rows.append(test::plainLine(QStringLiteral("After %1").arg(i)));
+    const RenderedReport r = renderReport(portrait, data);
+    const auto pages = linesPerPage(r);
+    ASSERT_GE(pages.size(), 4);
+    int rows = 0, after = 0;
+    for (qsizetype n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE(n);
+        const qsizetype listed = pages[n].filter(QRegularExpression("^Row \\d+$")).size();
+        rows += int(listed);
+        after += int(pages[n].filter(QRegularExpression("^After ")).size());
+        if (n > 0 && listed > 0) {
+            ASSERT_EQ(pages[n].value(0), "Name       Amount");
+            EXPECT_EQ(pages[n].value(1), "---------- ------");
+            EXPECT_TRUE(pages[n].value(2).startsWith("Row"));
+            // Where the first page has it, and bold.
+            const PageItem &first = *std::find_if(r.pages[0].items.begin(), r.pages[0].items.end(),
+                                                  [](const PageItem &i) { return i.text == "Name       Amount"; });
+            const PageItem &again = *std::find_if(r.pages[n].items.begin(), r.pages[n].items.end(),
+                                                  [](const PageItem &i) { return i.text == "Name       Amount"; });
+            EXPECT_EQ(again.rect.left(), first.rect.left());
+            EXPECT_TRUE(again.bold);
+        }
+        if (listed == 0) {
+            EXPECT_FALSE(pages[n].contains("Name       Amount"));
+        }
+    }
+    EXPECT_EQ(rows, 150);
+    EXPECT_EQ(after, 80);
+    EXPECT_TRUE(pages.last().first().startsWith("After"));
 }
 
 TEST_F(PlainReport, PageBreakLineStartsAPageAndIsNotPrinted)
