@@ -265,11 +265,4 @@ QString AmountColumnText(const QString &text, int width)
     return text.size() < width ? text.rightJustified(width, QLatin1Char(' ')) : QLatin1Char(' ') + text;
 }
 
-QString CaptionAndAmountText(const QString &caption, const QString &amount, int lineWidth, int amountWidth)
-{
-    const QString column = AmountColumnText(amount, amountWidth);
-    const int room = std::max(0, lineWidth - int(column.size()));
-    return caption.left(room).leftJustified(room, QLatin1Char(' ')) + column;
-}
-
 } // namespace zt

@@ -64,9 +64,4 @@ QString PadLeft(const QString &text, int width, QChar fill);
 // the right, so that it never runs into what stands before it.
 QString AmountColumnText(const QString &text, int width);
 
-// A caption cut to the room an amount's column leaves of `lineWidth`
-// characters, followed by the amount's column (AmountColumnText of
-// `amountWidth`): a wide amount takes its room from the caption's right end.
-QString CaptionAndAmountText(const QString &caption, const QString &amount, int lineWidth, int amountWidth);
-
 } // namespace zt

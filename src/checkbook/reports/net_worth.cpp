@@ -14,7 +14,10 @@ namespace {
 
 const QString kMargin(18, QLatin1Char(' '));
 constexpr int kCaptionWidth = 38;
-constexpr int kAmountWidth = 12;
+// The amount column holds the widest balance and total a club's checkbook
+// reaches ("-9,999,999,999.99") behind a blank, so that an account's name
+// prints whole beside it.
+constexpr int kAmountWidth = 18;
 
 struct AccountRow
 {
@@ -24,13 +27,13 @@ struct AccountRow
     QString sortKey;
 };
 
-// The caption column and the amount column side by side; an amount wider
-// than its column takes its room from the caption's right end, and a blank
-// always stands between them.
+// The caption column and the amount column side by side. A caption is cut
+// only past its column, never for the amount: an amount wider still than its
+// column is kept whole behind a blank and runs on to the right.
 QString captionAndAmount(const QString &caption, Money amount)
 {
-    return CaptionAndAmountText(caption, AddThousandsCommas(FormatMoney(amount)), kCaptionWidth + kAmountWidth,
-                                kAmountWidth);
+    return caption.left(kCaptionWidth).leftJustified(kCaptionWidth, QLatin1Char(' '))
+        + AmountColumnText(AddThousandsCommas(FormatMoney(amount)), kAmountWidth);
 }
 
 } // namespace
@@ -83,7 +86,7 @@ GridArray AccountBalanceLines(db::Database &club, const QList<qint32> &accounts,
         if (r.cls != previous) {
             out.push_back({QStringLiteral(" "), false});
             out.push_back({kMargin + r.cls, true});
-            out.push_back({kMargin + QString(50, QLatin1Char('-')), true});
+            out.push_back({kMargin + QString(kCaptionWidth + kAmountWidth, QLatin1Char('-')), true});
             classTotal = Money();
         }
         out.push_back({kMargin + captionAndAmount(r.name, r.balance), false});
@@ -95,7 +98,8 @@ GridArray AccountBalanceLines(db::Database &club, const QList<qint32> &accounts,
         const bool last = i + 1 == rows.size();
         if (last || rows[i + 1].cls != r.cls) {
             out.push_back(
-                {kMargin + QString(kCaptionWidth, QLatin1Char(' ')) + QString(kAmountWidth, QLatin1Char('-')), true});
+                {kMargin + QString(kCaptionWidth + 2, QLatin1Char(' ')) + QString(kAmountWidth - 2, QLatin1Char('-')),
+                 true});
             out.push_back({kMargin + captionAndAmount(QStringLiteral("Total ") + r.cls, classTotal), true});
         }
         if (last) {

@@ -49,12 +49,19 @@ bool halved(const PayrollRow &r)
         && (name.contains(QLatin1String("FICA")) || name.contains(QLatin1String("MED")));
 }
 
-// A caption and an amount side by side: the amount right-aligned in its
-// field; an amount wider than its field takes its room from the caption,
-// and a blank always stands between them.
-QString captionAndAmount(const QString &caption, int captionWidth, const QString &amount, int amountWidth)
+// The detail lines' description and amount fields. The amount field holds
+// the widest gross pay, deduction or net payment a club's checkbook reaches
+// ("-9,999,999,999.99") behind a blank, so that a description prints whole
+// beside it.
+constexpr int kDescriptionWidth = 37;
+constexpr int kPayAmountWidth = 18;
+
+// A caption and an amount side by side: the caption cut only past its
+// field, the amount right-aligned in its own; an amount wider still than its
+// field is kept whole behind a blank and runs on to the right.
+QString captionAndAmount(const QString &caption, const QString &amount)
 {
-    return CaptionAndAmountText(caption, amount, captionWidth + amountWidth, amountWidth);
+    return fixed(caption, kDescriptionWidth) + AmountColumnText(amount, kPayAmountWidth);
 }
 
 // A column heading broken into lines of at most `width` characters at its
@@ -385,11 +392,12 @@ GridArray PayrollDetailLines(const std::vector<PayrollRow> &rows, const GridArra
                 description = r.subName;
                 net += amount;
             }
-            out.push_back({margin + captionAndAmount(description, 37, FormatBalance(shown, false), 12), false});
+            out.push_back({margin + captionAndAmount(description, FormatBalance(shown, false)), false});
         }
-        out.push_back({QString(44, QLatin1Char(' ')) + QString(12, QLatin1Char('=')), false});
-        out.push_back(
-            {margin + captionAndAmount(QStringLiteral("Net Payment"), 37, FormatBalance(net, false), 12), false});
+        out.push_back({QString(int(margin.size()) + kDescriptionWidth + 2, QLatin1Char(' '))
+                           + QString(kPayAmountWidth - 2, QLatin1Char('=')),
+                       false});
+        out.push_back({margin + captionAndAmount(QStringLiteral("Net Payment"), FormatBalance(net, false)), false});
         if (i < rows.size())
             out.push_back({QStringLiteral("Page Break"), false});
     }

@@ -21,7 +21,7 @@ const QString margin(18, ' ');
 
 QString pad(const QString &caption, const QString &amount)
 {
-    return margin + caption.leftJustified(38, ' ') + amount.rightJustified(12, ' ');
+    return margin + caption.leftJustified(38, ' ') + amount.rightJustified(18, ' ');
 }
 
 QStringList texts(const GridArray &lines)
@@ -78,16 +78,16 @@ TEST_F(ChkReportsTest, NetWorthOfTwoBankAccountsAndALiabilityReadsAsTheFifteenLi
     const QStringList expected{
         " ",
         margin + "Assets [b]",
-        margin + QString(50, '-') + " [b]",
+        margin + QString(56, '-') + " [b]",
         pad("Credit Union", "10,000.00"),
         pad("First National", "1,234.56"),
-        margin + QString(38, ' ') + QString(12, '-') + " [b]",
+        margin + QString(40, ' ') + QString(16, '-') + " [b]",
         pad("Total Assets", "11,234.56") + " [b]",
         " ",
         margin + "Liabilities [b]",
-        margin + QString(50, '-') + " [b]",
+        margin + QString(56, '-') + " [b]",
         pad("Van Loan", "2,500.00"),
-        margin + QString(38, ' ') + QString(12, '-') + " [b]",
+        margin + QString(40, ' ') + QString(16, '-') + " [b]",
         pad("Total Liabilities", "2,500.00") + " [b]",
         " ",
         pad("Total Net Worth", "8,734.56") + " [b]",
@@ -107,17 +107,27 @@ TEST_F(ChkReportsTest, BalanceAsOfCountsTheDayItselfAndNotTheDayAfter)
     EXPECT_EQ(BalanceAsOf(*club, bank, QDate(2026, 3, 2)), M(65)); // the later check number sorts last
 }
 
-TEST_F(ChkReportsTest, AnAmountWiderThanItsColumnIsPrintedWholeNotByItsLastCharacters)
+TEST_F(ChkReportsTest, ANameOfItsStoredWidthPrintsWholeBesideTheWidestAmounts)
 {
-    const qint32 bank = bareAccount(4, "Endowment Fund With A Very Long Nam", "B"); // 35 characters
-    club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_desc, credit_amount, check_balance) VALUES "
-                  "(?, '2026-01-02 00:00:00', 'Gift', ?, ?)",
-                  {bank, QVariant::fromValue(M(12345678.9)), QVariant::fromValue(M(12345678.9))});
-    const QStringList lines = texts(AccountBalanceLines(*club, {bank}, QDate(2026, 1, 2)));
-    ASSERT_EQ(lines.size(), 8);
-    EXPECT_EQ(lines[3], margin + "Endowment Fund With A Very Long Nam  " + "12,345,678.90");
-    EXPECT_EQ(lines[3].size(), 68);
-    EXPECT_TRUE(lines[7].endsWith("12,345,678.90 [b]"));
+    // Two names alike in all but their last character, beside balances of
+    // nine digits and their negative total: each name whole, each amount whole.
+    const QString name = "Northwest Regional Aquatics Operat"; // 34 characters
+    const qint32 first = bareAccount(4, name + "1", "B");
+    const qint32 second = bareAccount(5, name + "2", "B");
+    for (const auto &[acct, balance] : {std::pair{first, M(-235801467.99)}, std::pair{second, M(-199999999.98)}})
+        club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_desc, debit_amount, check_balance) VALUES "
+                      "(?, '2026-01-02 00:00:00', 'Draw', 1, ?)",
+                      {acct, QVariant::fromValue(balance)});
+    const QStringList lines = texts(AccountBalanceLines(*club, {first, second}, QDate(2026, 1, 2)));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[3], pad(name + "1", "-235,801,467.99"));
+    EXPECT_EQ(lines[4], pad(name + "2", "-199,999,999.98"));
+    EXPECT_EQ(lines[6], pad("Total Assets", "-435,801,467.97") + " [b]");
+    // An amount wider still than its column keeps the name whole and runs on.
+    club->execute("UPDATE ChkTrans SET check_balance = ? WHERE acct_no = ?",
+                  {QVariant::fromValue(M(-123456789012.34)), first});
+    EXPECT_EQ(texts(AccountBalanceLines(*club, {first}, QDate(2026, 1, 2)))[3],
+              margin + (name + "1").leftJustified(38) + " -123,456,789,012.34");
     // A column always keeps a blank before its amount.
     EXPECT_EQ(AmountColumn(M(-1000000)), " -1,000,000.00");
     EXPECT_EQ(AmountColumn(M(-100000)), QString("-100,000.00").rightJustified(12));
@@ -527,7 +537,7 @@ TEST(ChkPayrollLayouts, DetailBlockReadsAsTheWorkedExampleWithItsHalvedLines)
     employees.setValue(1, 2, "123-45-6789");
     const QString m(7, ' ');
     const auto line = [&](const QString &d, const QString &a) {
-        return m + d.leftJustified(37, ' ') + a.rightJustified(12);
+        return m + d.leftJustified(37, ' ') + a.rightJustified(18);
     };
     const QStringList expected{
         m + "Payroll Report",
@@ -540,7 +550,7 @@ TEST(ChkPayrollLayouts, DetailBlockReadsAsTheWorkedExampleWithItsHalvedLines)
         line("  Payroll Federal W/H", "-120.00"),
         line("  Payroll FICA", "-114.75"),
         line("  Payroll Medicare", "-26.83"),
-        QString(44, ' ') + QString(12, '='),
+        QString(46, ' ') + QString(16, '='),
         line("Net Payment", "1,238.41"),
     };
     EXPECT_EQ(plain(PayrollDetailLines(rows, employees, QDate(2026, 1, 1), QDate(2026, 1, 31))), expected);
@@ -551,6 +561,22 @@ TEST(ChkPayrollLayouts, DetailBlockReadsAsTheWorkedExampleWithItsHalvedLines)
     EXPECT_EQ(both.count("Page Break"), 1);
     EXPECT_EQ(both[12], "Page Break");
     EXPECT_EQ(both[16], m + " "); // no stored number
+}
+
+TEST(ChkPayrollLayouts, DescriptionsOfTheirStoredWidthPrintWholeBesideTheWidestAmounts)
+{
+    const char *gross = "Gross Salary Wages Head Coach Staff";   // 35 characters, as a subcategory holds
+    const char *account = "Payroll Withholding Northwest Regio"; // 35, as an account's name holds
+    const std::vector<PayrollRow> rows{
+        prow("Pat Lee", "X", "Payroll", gross, 1000000000),
+        prow("Pat Lee", "Y", account, " ", 12345678.9),
+    };
+    const QStringList lines = plain(PayrollDetailLines(rows, GridArray(), QDate(2026, 1, 1), QDate(2026, 1, 31)));
+    ASSERT_EQ(lines.size(), 10);
+    const QString m(7, ' ');
+    EXPECT_EQ(lines[6], m + QString(gross) + "  " + QString("1,000,000,000.00").rightJustified(18));
+    EXPECT_EQ(lines[7], m + "  " + QString(account) + QString("-12,345,678.90").rightJustified(18));
+    EXPECT_EQ(lines[9], m + QString("Net Payment").leftJustified(37) + QString("987,654,321.10").rightJustified(18));
 }
 
 TEST(ChkPayrollLayouts, SummaryTableReadsAsTheWorkedExample)
