@@ -121,6 +121,13 @@ QString facilityCondition(const DailyReportRequest &r, const QString &column, QV
     return QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
 }
 
+// The look-ahead of a line of a list's column heading: the plain report
+// prints the heading again at the top of each page the list goes on to (up
+// to the blank line after the list). The postings' heading keeps its dashes
+// on its page with it.
+constexpr int kHeading = -1;
+constexpr int kHeadingKeep = 2;
+
 // The user stopped the report through its progress display.
 struct Stopped
 { };
@@ -269,10 +276,10 @@ qint64 addEnteredPostings(db::Database &club, const DailyReportRequest &r, Accou
             out.add(word(w("l_acctno"), kAcctColumn) + ' ' + left(w("l_name"), 24) + ' ' + left(w("l_date"), 11) + ' '
                         + left(w("l_category"), 15) + ' ' + left(w("l_description"), 38) + ' '
                         + word(w("l_charges"), kAmountColumn - 1) + word(w("l_credits"), kAmountColumn),
-                    true, 2);
+                    true, -kHeadingKeep);
             out.add(dashes(kAcctColumn) + ' ' + dashes(24) + ' ' + dashes(11) + ' ' + dashes(15) + ' ' + dashes(38)
                         + amountDashes() + amountDashes() + ' ',
-                    true, 0);
+                    true, kHeading);
         }
         ++count;
         const QString code = st.text(2);
@@ -327,7 +334,8 @@ void addCategorySummary(LineOut &list, const CategoryTotals &t)
 // An optional section: a blank line, then either the message or the title,
 // its underline, a blank line, the column heading and its dashes before the
 // rows. The frame is written with the first row's first line, which gets
-// look-ahead 0, the title's 7 already holding it to the heading.
+// look-ahead 0, the title's 7 already holding it to the heading. The column
+// heading prints again at the top of each page the rows go on to.
 class Section
 {
 public:
@@ -344,8 +352,8 @@ public:
             m_out.add(m_title, true, 7);
             m_out.add(dashes(int(m_title.size())), true, 0);
             m_out.add(QStringLiteral(" "), false, 0);
-            m_out.add(m_heading, true, 0);
-            m_out.add(m_columnDashes, true, 0);
+            m_out.add(m_heading, true, kHeading);
+            m_out.add(m_columnDashes, true, kHeading);
             lookAhead = 0;
         }
         m_out.add(text, bold, lookAhead);
