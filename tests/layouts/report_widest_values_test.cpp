@@ -2,13 +2,18 @@
 // holds the widest values the windows and imports store: every text field of
 // the accounts and athletes as long as the club's table definitions allow
 // (city lines of a 30-character city, a three-letter state and a
-// ten-character postal code; e-mail addresses of 50 characters; phones with
-// extensions), balances of 999,999,999.99 and its negative whose totals run
-// into the billions, ten-digit check numbers. For each report: no box is
-// shown (the builders' work fields hold what the club stores), every amount
-// in the PDF's text stands as a token of its own, and no value is cut where
-// its layout could wrap or shrink it. Run under the C and en_US locales by
-// two CTest entries.
+// ten-character postal code; phones with extensions), balances of
+// 999,999,999.99 and its negative whose totals run into the billions,
+// ten-digit check numbers; and the ordinary values that reach a layout's
+// limits before the widest do: e-mail addresses of 30, 40 and 50 characters,
+// doctors and emergency contacts of 29 characters with 14-character phones,
+// checkbook and payroll names of 35 characters beside nine- and ten-digit
+// amounts. For each report: no box is shown (the builders' work fields hold
+// what the club stores), every amount in the PDF's text stands as a token of
+// its own, the values named print whole (a name or an address may wrap onto
+// further lines: after a blank, a hyphen, "@" or "."), and no value is cut
+// where its layout could wrap or shrink it. Run under the C and en_US
+// locales by two CTest entries.
 #include "checkbook/accounts.h"
 #include "checkbook/reports/net_worth.h"
 #include "checkbook/reports/payroll.h"
@@ -73,7 +78,17 @@ const QString City = QStringLiteral("Mount Kuring-gai Chase Heights");
 const QString State = QStringLiteral("NSW");
 const QString Zip = QStringLiteral("2000-12345");
 const QString Phone = QStringLiteral("(503) 555-0199 x1234");
+// E-mail addresses of 50, 40 and 30 characters; each account and athlete
+// holds them in turn in its address fields, so that every column of a list
+// prints each of them.
 const QString Email = QStringLiteral("hughesson32.wolfeschlegelsteinhausen@example.co.nz");
+const QStringList Emails = {Email, QStringLiteral("genevieve.okonkwo-abernathyy@harbour.org"),
+                            QStringLiteral("genevieve.okonkwo@harbours.org")};
+// A doctor and an emergency contact of 29 characters with ordinary phones.
+const QString Doctor = QStringLiteral("Dr. Konstantinos Papadopoulos");
+const QString DoctorPhone = QStringLiteral("(503) 555-0177");
+const QString Contact = QStringLiteral("Genevieve A Okonkwo-Abernathy");
+const QString ContactPhone = QStringLiteral("(503) 555-0166");
 const QString GroupDesc = QStringLiteral("Junior National Development Sq");
 const QString SubgroupDesc = QStringLiteral("Morning Senior Training Squad");
 const QString Employee = QStringLiteral("Maximiliane Bartholomew Hawksworth");
@@ -131,6 +146,32 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Whether `value` prints whole on a page of the report: within one text, or
+// over texts that follow each other (the lines of a wrapped text), each
+// broken after a blank, a hyphen, "@" or ".".
+bool printsWhole(const report::RenderedReport &rendered, const QString &value)
+{
+    for (const report::Page &page : rendered.pages) {
+        const QStringList texts = page.texts();
+        for (qsizetype first = 0; first < texts.size(); ++first) {
+            if (texts[first].contains(value))
+                return true;
+            QString joined;
+            for (qsizetype k = first; k < texts.size(); ++k) {
+                const QString line = texts[k].trimmed();
+                const bool broken = joined.isEmpty() || QStringLiteral("@.-").contains(joined.back());
+                const QString next = joined + (broken ? QString() : QStringLiteral(" ")) + line;
+                if (line.isEmpty() || !value.startsWith(next))
+                    break;
+                if (next == value)
+                    return true;
+                joined = next;
+            }
+        }
+    }
+    return false;
+}
+
 // The texts of the rendered pages that end in the mark of a cut text.
 QStringList cutTexts(const report::RenderedReport &rendered)
 {
@@ -156,12 +197,9 @@ struct WidestCase
     // (none may remain where it is empty).
     QString keptCut;
     QStringList layouts; // the layouts it prints (for the list of every layout)
+    // Further checks of the rendered pages (none: none).
+    std::function<void(const report::RenderedReport &)> pages = {};
 };
-
-// An e-mail address has no blank to wrap at: in a list's column it shrinks
-// to the smallest readable size, and what still does not fit is cut with
-// the mark (a 50-character address needs about 200 points there).
-const QString EmailCut = QStringLiteral("@|^hughesson32");
 
 [[maybe_unused]] void PrintTo(const WidestCase &c, std::ostream *os)
 {
@@ -196,6 +234,9 @@ public:
 
     void TearDown() override { CloseReportClub(); }
 
+    // A last name of the stored width, 20 characters.
+    static QString lastName(int i) { return QStringLiteral("Wolfeschlegelstein%1").arg(i, 2, 10, QLatin1Char('0')); }
+
     // Accounts and athletes with every text field at full width, the city
     // line of the issue, the widest phones and e-mail addresses; the first
     // accounts owe or hold the widest balances.
@@ -203,7 +244,7 @@ public:
     {
         for (int i = 0; i < 2 * WideAccounts; ++i) {
             QVariantMap f{{"acct_no", 9999990 + i},
-                          {"primary_lastname", QStringLiteral("Wolfeschlegelstein%1").arg(i)},
+                          {"primary_lastname", lastName(i)},
                           {"primary_city", City},
                           {"primary_state", State},
                           {"primary_zip", Zip},
@@ -218,15 +259,19 @@ public:
                                       "primary_offphonep2", "primary_cellphonep2", "sec_homephone", "sec_offphone",
                                       "sec_faxphone", "sec_cellphone", "sec_offphonep2", "sec_cellphonep2"})
                 f.insert(QLatin1String(phone), Phone);
+            int k = 0;
             for (const char *email : {"primary_email", "primary_emailp2", "sec_email", "sec_emailp2"})
-                f.insert(QLatin1String(email), Email);
+                f.insert(QLatin1String(email), Emails[(i + k++) % 3]);
             const Money balance = i % 2 ? -Widest : Widest;
             for (const char *b : {"curbal_1", "prevbaldayone_1"})
                 f.insert(QLatin1String(b), QVariant::fromValue(balance));
             const qint32 family = qint32(InsertRow(*club, club::Family, widestRow(club::Family, f)));
             families << family;
+            // Every other athlete has a doctor and an emergency contact of
+            // ordinary names and phones, the others of full width.
+            const bool ordinary = i % 2 == 0;
             QVariantMap a{{"family_no", family},
-                          {"last_name", QStringLiteral("Wolfeschlegelstein%1").arg(i)},
+                          {"last_name", lastName(i)},
                           {"birth_date", QDate(2012, 9, 28)},
                           {"facility_abbr", QStringLiteral("MP")},
                           {"group_abbr", QStringLiteral("JND")},
@@ -247,12 +292,16 @@ public:
                           {"batch_no", 0},
                           {"reg_date", Day},
                           {"begin_date", Day},
-                          {"ath_email", Email},
+                          {"ath_email", Emails[(i + 1) % 3]},
                           {"RegEMail", Email},
                           {"ath_phone", Phone},
-                          {"DoctorPhone", Phone},
-                          {"EmerPhone", Phone},
+                          {"DoctorPhone", ordinary ? DoctorPhone : Phone},
+                          {"EmerPhone", ordinary ? ContactPhone : Phone},
                           {"HSGrad_Year", 2030}};
+            if (ordinary) {
+                a.insert(QStringLiteral("DoctorName"), Doctor);
+                a.insert(QStringLiteral("EmerContact"), Contact);
+            }
             InsertRow(*club, club::AthleteZT, widestRow(club::AthleteZT, a));
             // Its history: a charge and a payment as wide as a stored amount.
             for (const bool charge : {true, false})
@@ -392,6 +441,8 @@ WidestCase admin(const QString &name, reports::AdminReportChoice choice, QString
 }
 
 const QString CityLine = City + QStringLiteral(", ") + State + QLatin1Char(' ') + Zip;
+// The last names of the daily report's new athletes (20 characters).
+const QString NewcomerName = QStringLiteral("Okonkwo-Abernathyy%1");
 
 QList<WidestCase> widestCases()
 {
@@ -411,13 +462,15 @@ QList<WidestCase> widestCases()
                 whole << Phone;
             if (list == 1)
                 whole << CityLine;
+            if (list == 0 || list == 2 || list == 4)
+                whole << Emails;
             cases << admin(name,
                            adminChoice(AdminTab::Lists,
                                        [&](auto &c) {
                                            c.list = list;
                                            c.forAccount = forAccount;
                                        }),
-                           whole, list == 0 || list == 2 || list == 4 ? EmailCut : QString());
+                           whole);
         }
     cases << admin("list-phone-accounts-no-email",
                    adminChoice(AdminTab::Lists,
@@ -442,11 +495,8 @@ QList<WidestCase> widestCases()
                 // The monthly sheet with phones keeps its 31 day boxes on the
                 // line: a full-width name shrinks to the smallest size and is cut.
                 sheet == 2 && phones ? QStringLiteral("^Wolfeschlegelstein") : QString());
-    // The doctor's and the emergency contact's name and phone share a line
-    // of the last column each: at full width they shrink to the smallest
-    // size and the phone is cut.
-    cases << admin("medical", adminChoice(AdminTab::MedicalCustom, [](auto &) {}), {},
-                   QStringLiteral("^Northwest Regional Aquatics Op \\(503"));
+    cases << admin("medical", adminChoice(AdminTab::MedicalCustom, [](auto &) {}),
+                   {Doctor, DoctorPhone, Contact, ContactPhone, wordsOfLength(30), Phone});
     cases << admin("custom", adminChoice(AdminTab::MedicalCustom, [](auto &c) { c.custom = true; }), {});
     const char *labelNames[] = {"2x10", "3x10", "a4-2x8", "a4-3x11", "1-across"};
     for (int type = 0; type <= 4; ++type)
@@ -483,9 +533,20 @@ QList<WidestCase> widestCases()
                         {"ZTTransBal"}};
     cases << WidestCase{"daily",
                         [](ReportWidestValues &t) {
+                            // New athletes enough for the list to run over a page.
+                            for (int n = 0; n < 90; ++n)
+                                InsertRow(*t.club, club::AthleteZT,
+                                          widestRow(club::AthleteZT,
+                                                    {{"family_no", t.families.first()},
+                                                     {"last_name", NewcomerName.arg(n, 2, 10, QLatin1Char('0'))},
+                                                     {"begin_date", Day},
+                                                     {"birth_date", QDate(2012, 9, 28)},
+                                                     {"facility_abbr", QStringLiteral("MP")},
+                                                     {"group_abbr", QStringLiteral("JND")},
+                                                     {"subgroup_abbr", QStringLiteral("MST")}}));
                             reports::DailyReportRequest daily;
                             daily.from = daily.to = Day;
-                            daily.newAccounts = daily.editedPostings = true;
+                            daily.newAccounts = daily.editedPostings = daily.newAthletes = true;
                             const reports::DailyReport titles = reports::DailyReportTitles(daily, Day);
                             ASSERT_TRUE(reports::FillDailyReport(*t.club, *t.work, daily));
                             reports::RunReport({.kind = reports::ReportKind::PlainLines,
@@ -496,7 +557,34 @@ QList<WidestCase> widestCases()
                         },
                         {QStringLiteral("999,999,999.99")},
                         {},
-                        {"ZTSimpleLand"}};
+                        {"ZTSimpleLand"},
+                        // Every page of the new athletes' list carries its
+                        // column heading, the names under its name column.
+                        [](const report::RenderedReport &r) {
+                            QString heading;
+                            qsizetype nameColumn = -1;
+                            int pagesOfList = 0;
+                            for (const report::Page &page : r.pages) {
+                                const QStringList texts = page.texts();
+                                const qsizetype title = texts.indexOf(QStringLiteral("New Athletes"));
+                                if (title >= 0)
+                                    heading = texts.value(title + 3);
+                                const qsizetype row = texts.indexOf(QRegularExpression(
+                                    QStringLiteral(".*")
+                                    + QString(NewcomerName).replace(QStringLiteral("%1"), QStringLiteral("\\d\\d.*"))));
+                                if (row < 0)
+                                    continue;
+                                ++pagesOfList;
+                                ASSERT_FALSE(heading.isEmpty());
+                                const qsizetype at = texts.indexOf(heading);
+                                EXPECT_TRUE(at >= 0 && at < row) << "page " << pagesOfList << " has no heading";
+                                const qsizetype name = texts[row].indexOf(NewcomerName.left(7));
+                                if (nameColumn < 0)
+                                    nameColumn = name;
+                                EXPECT_EQ(name, nameColumn) << "page " << pagesOfList;
+                            }
+                            EXPECT_GE(pagesOfList, 2);
+                        }};
 
     for (const bool byAgeGroup : {false, true})
         cases << WidestCase{byAgeGroup ? "posting-roster-by-age-group" : "posting-roster",
@@ -553,8 +641,8 @@ QList<WidestCase> widestCases()
                 t.runLayout(order ? QStringLiteral("ZTTranHistoryByDate") : QStringLiteral("ZTTranHistory"),
                             QStringLiteral("History Transactions"), QStringLiteral(" "), false);
             },
-            {QStringLiteral("999,999,999.99"), CityLine},
-            EmailCut,
+            {QStringLiteral("999,999,999.99"), CityLine, Email},
+            {},
             {order ? "ZTTranHistoryByDate" : "ZTTranHistory"}};
     for (const auto choice :
          {reports::FacilitySummaryChoice::CurrentBalances, reports::FacilitySummaryChoice::ChargesAndCredits,
@@ -613,11 +701,17 @@ QList<WidestCase> widestCases()
     cases << WidestCase{
         "chk-account-balances",
         [](ReportWidestValues &t) {
-            const qint32 a = checkbook::CreateAccount(*t.club, wordsOfLength(35), QStringLiteral("B"),
-                                                      QDate(2026, 1, 1), -Money::fromCents(59999999994LL));
-            t.runPlain(checkbook::AccountBalanceLines(*t.club, {a}, Day), QStringLiteral("Account Balances"));
+            // Names of the stored width alike but for their last character,
+            // beside balances of nine digits and a total of ten.
+            QList<qint32> accounts;
+            for (const qint64 cents : {59999999994LL, 23580146799LL, 19999999998LL})
+                accounts << checkbook::CreateAccount(*t.club, wordsOfLength(34) + QString::number(accounts.size()),
+                                                     QStringLiteral("B"), QDate(2026, 1, 1), -Money::fromCents(cents));
+            t.runPlain(checkbook::AccountBalanceLines(*t.club, accounts, Day), QStringLiteral("Account Balances"));
         },
-        {QStringLiteral("-599,999,999.94")},
+        {wordsOfLength(34) + QStringLiteral("0 -599,999,999.94"),
+         wordsOfLength(34) + QStringLiteral("1 -235,801,467.99"),
+         wordsOfLength(34) + QStringLiteral("2 -199,999,999.98"), QStringLiteral("Total Assets -1,035,801,467.91")},
         {},
         {"ZTSimple"}};
     const auto payrollRows = [] {
@@ -634,6 +728,17 @@ QList<WidestCase> widestCases()
                 r.sortKey = r.kind + employee;
                 rows.push_back(r);
             }
+        // Gross pay of ten digits and a deduction to an account of the
+        // stored width.
+        checkbook::PayrollRow gross = rows.back();
+        gross.amount = Money::fromCents(100000000000LL);
+        rows.push_back(gross);
+        checkbook::PayrollRow deduction = gross;
+        deduction.kind = QStringLiteral("Y");
+        deduction.catPtr = -7;
+        deduction.subName = QStringLiteral(" ");
+        deduction.amount = Money::fromCents(1234567890LL);
+        rows.push_back(deduction);
         return rows;
     };
     cases << WidestCase{"payroll-by-employee",
@@ -641,7 +746,9 @@ QList<WidestCase> widestCases()
                             t.runPlain(checkbook::PayrollDetailLines(payrollRows(), GridArray(), Day, Day),
                                        QStringLiteral(" "), false, true);
                         },
-                        {QStringLiteral("199,999,999.98"), Employee},
+                        {QStringLiteral("199,999,999.98"), Employee,
+                         QStringLiteral("Gross Salary Wages Head Coach Staff 1,000,000,000.00"),
+                         QStringLiteral("Payroll ") + wordsOfLength(27) + QStringLiteral(" -12,345,678.90")},
                         {},
                         {"ZTSimple"}};
     cases << WidestCase{"payroll-summary",
@@ -747,8 +854,10 @@ TEST_P(ReportWidestValues, PrintsWithoutABoxEveryAmountApartAndNothingCut)
     EXPECT_TRUE(faults.isEmpty()) << c.name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     const QString flat = text.simplified();
     for (const QString &value : c.whole)
-        EXPECT_TRUE(flat.contains(value))
+        EXPECT_TRUE(flat.contains(value) || printsWhole(rendered, value))
             << c.name.toStdString() << " does not print \"" << value.toStdString() << "\" whole";
+    if (c.pages)
+        c.pages(rendered);
     QStringList cut = cutTexts(rendered);
     if (!c.keptCut.isEmpty())
         cut.removeIf([&](const QString &t) { return QRegularExpression(c.keptCut).match(t).hasMatch(); });
