@@ -423,13 +423,15 @@ void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountName
     while (st.next()) {
         QString first = left(dateText(st.date(1)), 11) + ' ' + left(st.text(2), 3) + ' '
             + right(st.text(3), kAcctColumn) + ' ' + left(names(qint32(st.int64(0))), 36) + ' ' + st.text(4).trimmed()
-            + comma + st.text(5).trimmed() + comma + st.text(6).trimmed();
-        // A contact part past what the plain report prints goes on a line of its own.
+            + comma + st.text(5).trimmed() + comma;
+        // An e-mail address past what the plain report prints goes whole on
+        // a line of its own.
         QString rest;
-        if (first.size() > kPlainLineLimit) {
-            rest = blanks(60) + first.mid(kPlainLineLimit);
-            first.truncate(kPlainLineLimit);
-        }
+        const QString email = st.text(6).trimmed();
+        if (first.size() + email.size() > kPlainLineLimit)
+            rest = blanks(60) + email;
+        else
+            first += email;
         section.add(first, false, rest.isEmpty() ? 2 : 3);
         if (!rest.isEmpty())
             section.add(rest, false, 0);
@@ -442,10 +444,13 @@ void addNewAccounts(db::Database &club, const DailyReportRequest &r, AccountName
 
 void addNewAthletes(db::Database &club, const DailyReportRequest &r, LineOut &out)
 {
+    // The name column holds a last and a first name of their stored widths
+    // and the initial: "Last, First I".
+    constexpr int nameColumn = 20 + 2 + 20 + 2;
     const QString heading = left(phrase("l_startdate"), 11) + blanks(5) + left(w("l_group"), 8) + ' '
-        + left(w("l_name"), 36) + ' ' + left(w("l_birthdate"), 11) + ' ' + w("l_id");
+        + left(w("l_name"), nameColumn) + ' ' + left(w("l_birthdate"), 11) + ' ' + w("l_id");
     const QString columnDashes =
-        dashes(11) + ' ' + dashes(3) + ' ' + dashes(8) + ' ' + dashes(36) + ' ' + dashes(11) + ' ' + dashes(14);
+        dashes(11) + ' ' + dashes(3) + ' ' + dashes(8) + ' ' + dashes(nameColumn) + ' ' + dashes(11) + ' ' + dashes(14);
     Section section(out, QStringLiteral("New Athletes"), heading, columnDashes);
     QVariantList params = rangeParams(r);
     const QString facility = facilityCondition(r, QStringLiteral("facility_abbr"), params);
@@ -461,8 +466,8 @@ void addNewAthletes(db::Database &club, const DailyReportRequest &r, LineOut &ou
         if (!st.text(6).trimmed().isEmpty())
             name += ' ' + st.text(6).trimmed();
         section.add(left(dateText(st.date(0)), 11) + ' ' + left(st.text(1), 3) + ' '
-                        + left(gSlashJoin(st.text(2).trimmed(), st.text(3).trimmed()), 8) + ' ' + left(name, 36) + ' '
-                        + left(dateText(st.date(7)), 11) + ' ' + st.text(8).trimmed(),
+                        + left(gSlashJoin(st.text(2).trimmed(), st.text(3).trimmed()), 8) + ' ' + left(name, nameColumn)
+                        + ' ' + left(dateText(st.date(7)), 11) + ' ' + st.text(8).trimmed(),
                     false, 1);
     }
     section.end(QStringLiteral("> No athletes added during the period selected."));

@@ -104,10 +104,10 @@ const Lines kSections = {
         {"New Athletes", true, 7},
         {"------------", true, 0},
         {" ", false, 0},
-        {"Start Date      Group    Name                                 BirthDate   ID#", true, -1},
-        {"----------- --- -------- ------------------------------------ ----------- --------------", true, -1},
-        {"3/5/2024    NP  SR/A     Cole, Dana M                         6/7/2012    0607DANCOL", false, 0},
-        {"3/5/2024    NP  /B       Cole, Eli                                        ", false, 1},
+        {"Start Date      Group    Name                                         BirthDate   ID#", true, -1},
+        {"----------- --- -------- -------------------------------------------- ----------- --------------", true, -1},
+        {"3/5/2024    NP  SR/A     Cole, Dana M                                 6/7/2012    0607DANCOL", false, 0},
+        {"3/5/2024    NP  /B       Cole, Eli                                                ", false, 1},
 };
 // clang-format on
 
@@ -234,7 +234,7 @@ TEST_F(DailyReportTest, SectionsListEditsNewAccountsAndNewAthletesOfTheFacility)
     EXPECT_EQ(slice(lines, kNoPostings.size()), kSections) << show(lines);
 }
 
-TEST_F(DailyReportTest, ContactPartPastThePrintedWidthGoesOnAContinuationLine)
+TEST_F(DailyReportTest, AnEmailPastThePrintedWidthGoesWholeOnALineOfItsOwn)
 {
     // 61 characters before the contact part, then 20 + 2 + 20 + 2 + 50 of it.
     const QString home(20, '1'), office(20, '2'), email = QString(38, 'x') + "@example.org";
@@ -249,12 +249,11 @@ TEST_F(DailyReportTest, ContactPartPastThePrintedWidthGoesOnAContinuationLine)
     const Lines lines = BuildDailyReport(*club, req, today).lines;
     const Lines tail = slice(lines, lines.size() - 3);
     ASSERT_EQ(tail.size(), 3u) << show(lines);
-    const QString full =
-        "3/5/2024" + QString(14, ' ') + "7 Cole, Cy" + QString(29, ' ') + home + ", " + office + ", " + email;
-    ASSERT_EQ(full.size(), 155);
-    EXPECT_EQ(tail[0].text, full.left(140)) << show(lines);
+    EXPECT_EQ(tail[0].text,
+              "3/5/2024" + QString(14, ' ') + "7 Cole, Cy" + QString(29, ' ') + home + ", " + office + ", ")
+        << show(lines);
     EXPECT_EQ(tail[0].lookAhead, 0); // the first account's, held by the title
-    EXPECT_EQ(tail[1].text, QString(60, ' ') + full.mid(140));
+    EXPECT_EQ(tail[1].text, QString(60, ' ') + email);
     EXPECT_EQ(tail[2].text, QString(23, ' ') + ", , Springfield, , ");
 }
 
