@@ -22,8 +22,9 @@ int main(int argc, char **argv)
     // No OpenGL is set up here: the web browser sets up what it shares with
     // the window system on its first opening (web_browser_command.cpp).
     // An error that reaches the event loop is reported in the error box
-    // and the program carries on.
-    zt::ui::GuardedApplication app(argc, argv, &zt::ReportEscapedError);
+    // and the program carries on; the event is delivered again on Retry
+    // only while nothing has landed in the club since it began.
+    zt::ui::GuardedApplication app(argc, argv, &zt::ReportEscapedError, &zt::ClubStoresSoFar);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
     zt::ui::UseProgramStyle();

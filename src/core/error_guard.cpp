@@ -1,28 +1,39 @@
 #include "core/error_guard.h"
 
+#include "core/connections.h"
 #include "core/error_state.h"
 #include "core/event_loop_errors.h"
 #include "platform/db/db_error.h"
+#include "platform/db/landed_writes.h"
 #include "platform/prompt/scripted_prompter.h"
 
 namespace zt {
 
 namespace {
 
+// A lock's description without what the statement it stopped did not do
+// ("Nothing was saved.", "The list could not be read."), for a caller that
+// says what became of the whole work.
+QString withoutWhatWasNotDone(QString description)
+{
+    for (const QLatin1String said :
+         {QLatin1String(" Nothing was saved."), QLatin1String(" The list could not be read.")})
+        if (description.endsWith(said))
+            description.chop(said.size());
+    return description;
+}
+
 // What the user is told when a step is still failing after the last Retry.
 // A step stopped by another workstation's lock had its write rolled back (or
-// read nothing), and the lock's description says so; any other step may
-// have ended part way, so only the work given up is named.
+// read nothing), which the lock's description says unless it says already
+// what was saved; any other step may have ended part way, so only the work
+// given up is named.
 QString givenUpText(const RunError &error)
 {
-    const QString said =
-        gErrSource.isEmpty() ? error.description : gErrSource + QStringLiteral(": ") + error.description;
-    if (error.number == dberr::Locked) {
-        if (error.description.contains(QLatin1String("Nothing was saved."))
-            || error.description.contains(QLatin1String("could not be read")))
-            return said;
-        return said + QStringLiteral(" Nothing was saved.");
-    }
+    QString said = gErrSource.isEmpty() ? error.description : gErrSource + QStringLiteral(": ") + error.description;
+    if (error.number == dberr::Locked && !error.description.contains(QLatin1String("saved"))
+        && !error.description.contains(QLatin1String("could not be read")))
+        said += QStringLiteral(" Nothing was saved.");
     return said + QStringLiteral("\n\nThe work was given up after %1 tries.").arg(ErrorGuard::kMaxRetries + 1);
 }
 
@@ -79,8 +90,61 @@ bool ErrorGuard::closesWindow() const
     return m_abandoned && m_abandonedAt != dberr::Locked;
 }
 
+namespace {
+
+// What the box says of a handler that another workstation's lock stopped
+// after part of its work had landed: that part stays, and the handler is not
+// run again (it would store that part twice).
+QString storedBeforeText(const RunError &error)
+{
+    const QString description = withoutWhatWasNotDone(error.description);
+    return (gErrSource.isEmpty() ? description : gErrSource + QStringLiteral(": ") + description)
+        + QStringLiteral("\n\nWhat was saved before this error stays saved; the rest of the work was not done. "
+                         "It is not run again, so that nothing is saved twice.");
+}
+
+// The answer to an error that stopped a whole handler or event (reported
+// under gErrSource): whether to run it again. Only another workstation's
+// lock, which left nothing half done, runs it again on Retry, and only while
+// nothing has been stored since it began and it has tries left.
+bool runAgain(const RunError &error, bool repeated, bool stored, bool last)
+{
+    if (stored && error.number == dberr::Locked) {
+        ReportError(error, false);
+        ui::msgBox(storedBeforeText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
+        gErrAnswer = kErrGoOn;
+        return false;
+    }
+    gErrAnswer = ReportError(error, true, repeated);
+    if (gErrAnswer != kErrRetry || error.number != dberr::Locked)
+        return false;
+    if (last) {
+        // Retry answered once more than the bound: say that the work was given up.
+        ui::msgBox(givenUpText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DbError WithOutcome(const DbError &error, const QString &outcome)
+{
+    return DbError(error.number(), withoutWhatWasNotDone(error.description()) + QLatin1Char(' ') + outcome);
+}
+
+void SayingOutcome(const QString &outcome, const std::function<void()> &statement)
+{
+    try {
+        statement();
+    } catch (const DbError &e) {
+        throw WithOutcome(e, outcome);
+    }
+}
+
 bool RunHandler(const QString &context, const std::function<void()> &handler)
 {
+    const qint64 storedBefore = ClubStoresSoFar();
     for (int retries = 0;; ++retries) {
         RunError error;
         try {
@@ -92,29 +156,37 @@ bool RunHandler(const QString &context, const std::function<void()> &handler)
             error = runErrorOf(std::current_exception());
         }
         gErrSource = context;
-        gErrAnswer = ReportError(error, true, retries > 0);
-        // A handler stopped by another workstation's lock had what it wrote
-        // rolled back (a transaction that could not begin or commit): Retry
-        // runs it again whole. Any other handler has ended part way, so the
-        // answer has nothing to retry.
-        if (gErrAnswer != kErrRetry || error.number != dberr::Locked)
+        // A handler stopped by another workstation's lock had what it was
+        // writing rolled back (a transaction that could not begin or
+        // commit): Retry runs it again whole, unless an earlier write of it
+        // landed. Any other handler has ended part way, so the answer has
+        // nothing to retry.
+        if (!runAgain(error, retries > 0, ClubStoresSoFar() != storedBefore, retries >= ErrorGuard::kMaxRetries))
             return false;
-        if (retries >= ErrorGuard::kMaxRetries) {
-            // Retry answered once more than the bound: say that the work was given up.
-            ui::msgBox(givenUpText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
-            return false;
-        }
     }
 }
 
-bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated)
+bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last)
 {
-    const RunError run = runErrorOf(error);
     gErrSource = context;
-    gErrAnswer = ReportError(run, true, repeated);
-    // Only what another workstation's lock stopped is worth running again:
-    // it wrote nothing (a read, or a write rolled back whole).
-    return gErrAnswer == kErrRetry && run.number == dberr::Locked;
+    return runAgain(runErrorOf(error), repeated, stored, last);
+}
+
+qint64 ClubStoresSoFar()
+{
+    // Another club opened since the last reading moves the count as well.
+    static const db::Database *club = nullptr;
+    static qint64 before = 0;
+    static qint64 landed = 0;
+    const db::Database *now = gDataDB.get();
+    if (now != club) {
+        before += landed + 1;
+        landed = 0;
+        club = now;
+    }
+    if (now)
+        landed = db::WritesLanded(*now);
+    return before + landed;
 }
 
 } // namespace zt

@@ -11,6 +11,7 @@
 //   guard.step([&] { readLocalOptions(); });
 //   if (guard.abandoned()) { closeWhatWasOpened(); return false; }
 #include "core/error_reporter.h"
+#include "platform/db/db_error.h"
 
 #include <functional>
 
@@ -63,11 +64,22 @@ private:
     int m_abandonedAt = 0; // the number of the error the procedure was abandoned at
 };
 
+// Runs `statement`; a database error that leaves it says `outcome` (what
+// became of the work the statement is part of: "The account was saved...",
+// "The transaction was not saved.") in place of what the statement alone
+// can tell ("Nothing was saved." of a write, "The list could not be read."
+// of a read). Any other exception leaves as it is.
+void SayingOutcome(const QString &outcome, const std::function<void()> &statement);
+// The same for an error caught already: `error` saying `outcome`.
+DbError WithOutcome(const DbError &error, const QString &outcome);
+
 // Runs an event or command handler and catches whatever escapes it at this
 // boundary: the error is reported (and logged) under `context` instead of
 // ending the program. A handler stopped by another workstation's lock (3218:
-// what it was writing was rolled back) runs again whole on Retry. Returns
-// whether the handler finished without an error.
+// what it was writing was rolled back) runs again whole on Retry, unless a
+// write of it had landed in the club before (running it again would store
+// that twice: the box then says what was saved stays saved, and asks
+// nothing). Returns whether the handler finished without an error.
 bool RunHandler(const QString &context, const std::function<void()> &handler);
 
 } // namespace zt

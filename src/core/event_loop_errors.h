@@ -2,6 +2,7 @@
 // The catch at the event loop: an error that escaped every handler of an
 // event is reported in the error box, and the program carries on.
 #include <QString>
+#include <QtGlobal>
 
 #include <exception>
 
@@ -12,7 +13,15 @@ namespace zt {
 // error box, and logs it. `repeated`: the same event has just failed again.
 // Returns whether the event should be delivered again: Retry answered to
 // another workstation's lock, which left nothing half done (a read, or a
-// write rolled back whole).
-bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated);
+// write rolled back whole). Not when something was `stored` since the event
+// began (the box then says that what was saved stays saved and asks
+// nothing), nor after its `last` delivery (the box after Retry then says that
+// the work was given up).
+bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last);
+
+// A count of what the open club's connection has stored, that moves with
+// every write that lands there (and when another club is opened): two
+// readings differ when anything was stored in between.
+qint64 ClubStoresSoFar();
 
 } // namespace zt

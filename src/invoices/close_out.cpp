@@ -165,6 +165,21 @@ private:
     QString m_oneCopySql;
 };
 
+// Another workstation's lock stopping the run once earlier accounts have
+// been closed out: the box says that what they moved stays saved (the
+// lock's own words say only that the batch it stopped saved nothing).
+DbError lockedAfter(const DbError &error, const CloseOutResult &soFar)
+{
+    if (soFar.accountsClosed == 0)
+        return error;
+    return WithOutcome(error,
+                       QString::number(soFar.accountsClosed) + QStringLiteral(" accounts had ")
+                           + QString::number(soFar.transactionsMoved)
+                           + QStringLiteral(" transactions moved to history before this, and that stays "
+                                            "saved; the other accounts selected have not been closed out "
+                                            "yet."));
+}
+
 } // namespace
 
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
@@ -200,6 +215,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
                     moved = run.closeOne(list.at(i));
                 } catch (const DbError &e) {
                     locked = e.number() == dberr::Locked;
+                    if (locked)
+                        throw lockedAfter(e, result);
                     throw;
                 }
             });
@@ -266,7 +283,7 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
                 closed = run.closeBatch(batch);
             } catch (const DbError &e) {
                 if (e.number() == dberr::Locked)
-                    throw;
+                    throw lockedAfter(e, result);
                 oneAtATime = true;
             } catch (const std::exception &) {
                 oneAtATime = true;

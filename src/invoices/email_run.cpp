@@ -249,29 +249,52 @@ EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::Mai
     const qint16 escrowRow =
         qint16(club.scalar(QStringLiteral("SELECT COALESCE(EntryFeeEscrow_row, 0) FROM OPTIONS")).toInt());
     progress.stage(QStringLiteral("Preparing the invoice e-mails..."), total);
-    // Each write is one guarded step: the answer to its failure retries it,
-    // goes on with the next account or stops the run.
+    // Each write is one guarded step: Retry writes it again; Ignore and
+    // Abort stop the run. What kept one write out (another workstation
+    // holding the club) keeps the next account's out too, so the run asks
+    // once, never once per account.
     ErrorGuard guard(QStringLiteral("frmRptInvoices.SendEmails"));
-    const auto write = [&guard](const std::function<void()> &statement) {
+    // The box says what the run has done so far (`landed`, empty when
+    // nothing); the status list gives each account the failure's own words.
+    const auto write = [&guard](const QString &landed, const std::function<void()> &statement) {
         EmailRunWrite w;
         const ErrorGuard::Outcome outcome = guard.step([&] {
-            try {
-                statement();
-            } catch (...) {
-                w.why = runErrorOf(std::current_exception()).description;
-                throw;
-            }
+            const auto run = [&] {
+                try {
+                    statement();
+                } catch (...) {
+                    w.why = runErrorOf(std::current_exception()).description;
+                    throw;
+                }
+            };
+            if (landed.isEmpty())
+                run();
+            else
+                SayingOutcome(landed, run);
         });
         if (outcome != ErrorGuard::Outcome::Done)
-            w.outcome = outcome == ErrorGuard::Outcome::Abandoned ? EmailRunWrite::Stopped : EmailRunWrite::Skipped;
+            w.outcome = EmailRunWrite::Stopped;
         return w;
+    };
+    int wentOut = 0;
+    const auto before = [&wentOut] {
+        return wentOut == 0 ? QString()
+                            : QStringLiteral("%1 invoice e-mails went out before this and are saved as sent; this one "
+                                             "and the rest were not sent.")
+                                  .arg(wentOut);
     };
     // Only the statements that went out carry the invoice date, each from
     // the moment it went.
     return SendEmails(
         rpt, transport, mail.smtp.senderAddress, mail.currency, captions, escrowRow, progress,
-        [&club, &write](qint64 &number) { return write([&] { number = TakeInvoiceNumbers(club, 1); }); },
-        [&club, today, &write](qint32 familyNo) { return write([&] { StampInvoiceDate(club, {familyNo}, today); }); });
+        [&club, &write, &before](qint64 &number) {
+            return write(before(), [&] { number = TakeInvoiceNumbers(club, 1); });
+        },
+        [&club, today, &write, &wentOut](qint32 familyNo) {
+            ++wentOut;
+            return write(QStringLiteral("The invoice e-mail went out; its invoice date was not saved."),
+                         [&] { StampInvoiceDate(club, {familyNo}, today); });
+        });
 }
 
 } // namespace zt

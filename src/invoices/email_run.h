@@ -99,9 +99,9 @@ InvoiceMailSettings InvoiceMailForRun(db::Database &club, const QStringList &pla
 // from the club database just before it is sent (TakeInvoiceNumbers), so
 // that a run stopped at any point never gives a number twice; a message that
 // then fails leaves a gap. A write that fails is reported under
-// "frmRptInvoices.SendEmails": Retry writes it again, Ignore goes on with
-// the next account and Abort stops the run; the status list says of each
-// account whether it went and was stamped, went unstamped, or did not go.
+// "frmRptInvoices.SendEmails", once for the run: Retry writes it again,
+// Ignore and Abort stop the run; the status list says of each account
+// whether it went and was stamped, went unstamped, or did not go.
 // Throws DbError when a table cannot be read.
 EmailRunResult SendInvoiceEmails(db::Database &club, db::Database &rpt, net::MailTransport &transport,
                                  const InvoiceMailSettings &mail, const InvoiceCaptions &captions, QDate today,

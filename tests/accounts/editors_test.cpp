@@ -7,6 +7,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "support/letter_case_names.h"
+#include "support/other_workstation.h"
 #include "support/user_typing.h"
 
 #include <QApplication>
@@ -142,6 +143,51 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
         cell(QStringLiteral("SELECT primary_firstname2 FROM \"Family\" WHERE family_no = ?"), {garcia}).toString(),
         QStringLiteral("Luis"));
     EXPECT_EQ(count(QStringLiteral("Family")), 2);
+}
+
+// Another workstation takes the club right after an added account has
+// landed, so the read of the next number is kept out. The account is there
+// once, the one box says it was saved and under which number, and the
+// window is cleared for the next account: Retry reads the number again and
+// proposes it; Ignore and Abort leave the number box empty.
+TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
+{
+    addAccount(40, QStringLiteral("Lee"));
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(100);
+    const struct
+    {
+        ui::Button answer;
+        bool proposes; // the number box proposes the next number afterwards
+    } cases[] = {{ui::Button::Retry, true}, {ui::Button::Ignore, false}, {ui::Button::Abort, false}};
+    int saved = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        frmFamAddEdit add;
+        add.setForEdit(false);
+        add.setTitleForForm(QStringLiteral(" "));
+        add.show();
+        type(add, "txtLastNameMr_0", QStringLiteral("Garcia"));
+        type(add, "txtAcctNo", QString::number(40 + saved));
+        std::optional<TakenAfterFirstCommit> other(std::in_place, *gDataDB);
+        const PrompterWithHook hooked(prompts, [&] { other->letGo(); });
+        prompts.press(c.answer);
+        const qsizetype before = prompts.shown().size();
+        click(add, "cmdSave_0");
+        other.reset();
+        ++saved;
+        EXPECT_EQ(count(QStringLiteral("Family"), QStringLiteral("primary_lastname = 'Garcia'")), saved - 1);
+        ASSERT_EQ(prompts.shown().size(), before + 1);
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(box.contains(QStringLiteral("Error Source: frmFamAddEdit.ClearForm\n"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("The account was saved as account # %1;").arg(40 + saved - 1)))
+            << box.toStdString();
+        EXPECT_TRUE(add.isVisible());
+        EXPECT_TRUE(control(add, "txtLastNameMr_0")->text().isEmpty()) << "the saved family is still in the boxes";
+        EXPECT_EQ(control(add, "txtAcctNo")->text(), c.proposes ? QString::number(40 + saved) : QString());
+    }
 }
 
 TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)

@@ -8,6 +8,7 @@
 #include "checkbook/accounts.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/register_window.h"
+#include "checkbook/ui/trans_editor.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "shell/ui/main_window.h"
@@ -278,6 +279,45 @@ TEST_F(CheckbookBusyReads, EveryWindowAsksOnceAndOpensOnRetryOnly)
         }
     }
     EXPECT_EQ(prompts.pending(), 0);
+}
+
+// A check typed and saved while another workstation keeps every reader
+// out: the save's first statement, a read (is the check number taken?), is
+// kept out. The box says that the transaction was not saved, not that a
+// list could not be read; Ignore and Abort keep the editor with what was
+// typed and nothing stored; Retry saves it once.
+TEST_F(CheckbookBusyReads, ASaveWhoseFirstReadIsKeptOutSaysTheTransactionWasNotSaved)
+{
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        const bool retry = answer == ui::Button::Retry;
+        SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        frmChkRegisterAddEdit editor(*club, bank, QStringLiteral("B"), 0, QDate(2026, 2, 1));
+        editor.show();
+        editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->setText(QStringLiteral("Lane ropes"));
+        editor.findChild<QLineEdit *>(QStringLiteral("txtCheckNo"))->setText(QStringLiteral("107"));
+        editor.findChild<QLineEdit *>(QStringLiteral("txtAmount_0"))->setText(QStringLiteral("75"));
+        const qsizetype boxesBefore = prompts.shown().size();
+        bool saved = false;
+        {
+            OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            PrompterWithHook hook(prompts, [&] { other.gone(); });
+            prompts.press(answer);
+            saved = editor.SaveTrans();
+        }
+        EXPECT_EQ(saved, retry);
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(isBusyBox(box)) << box.toStdString();
+        EXPECT_TRUE(box.contains("Error Description: Could not update; currently locked by another user. The "
+                                 "transaction was not saved.\n"))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains("could not be read")) << box.toStdString();
+        EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Lane ropes'").toInt(), retry ? 1 : 0);
+        if (!retry) {
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text(), QStringLiteral("Lane ropes"));
+        }
+    }
 }
 
 } // namespace

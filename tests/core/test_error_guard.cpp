@@ -2,11 +2,13 @@
 // the catch at the boundary of event handlers.
 #include "core/error_guard.h"
 
+#include "core/connections.h"
 #include "core/error_state.h"
 #include "core/state_reset.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "support/escaped_errors.h"
+#include "support/other_workstation.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -155,7 +157,7 @@ TEST_F(ErrorGuardTest, GivingUpAfterTheLastRetryTellsTheUserOnce)
         int number;
         const char *told;
     };
-    for (const Case &c : {Case{"lock", db::dberr::Locked, "Nothing was saved."},
+    for (const Case &c : {Case{"lock", db::dberr::Locked, "Nothing was saved.\n\nThe work was given up after 6 tries."},
                           Case{"other", 53, "The work was given up after 6 tries."}}) {
         SCOPED_TRACE(c.name);
         ui::ScriptedPrompter boxes;
@@ -187,7 +189,8 @@ TEST_F(ErrorGuardTest, GivingUpAfterTheLastRetryTellsTheUserOnce)
     }));
     EXPECT_EQ(runs, ErrorGuard::kMaxRetries + 1);
     ASSERT_EQ(boxes.shown().size(), ErrorGuard::kMaxRetries + 2);
-    EXPECT_TRUE(boxes.shown().last().text.endsWith(QLatin1String("Nothing was saved.")))
+    EXPECT_TRUE(
+        boxes.shown().last().text.endsWith(QLatin1String("Nothing was saved.\n\nThe work was given up after 6 tries.")))
         << boxes.shown().last().text.toStdString();
 }
 
@@ -249,6 +252,153 @@ TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarries
         QCoreApplication::processEvents();
         EXPECT_EQ(box->delivered, c.deliveries + 1);
         EXPECT_EQ(boxes.shown().size(), 1);
+    }
+}
+
+namespace {
+
+// A user who answers Retry wherever it is offered and OK elsewhere, after
+// running `before` (another workstation letting go, say).
+class RetryingUser final : public ui::Prompter
+{
+public:
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        boxes << request;
+        if (before)
+            before();
+        return ui::offers(request.buttons, Button::Retry) ? Button::Retry : Button::Ok;
+    }
+    std::optional<QString> input(const ui::InputRequest &) override { return std::nullopt; }
+    std::optional<QString> file(const ui::FileRequest &) override { return std::nullopt; }
+    std::optional<QString> folder(const ui::FolderRequest &) override { return std::nullopt; }
+
+    QList<ui::MessageRequest> boxes;
+    std::function<void()> before;
+};
+
+// An event whose handler is `work`, delivered through the event loop.
+class Handled : public QObject
+{
+public:
+    std::function<void()> work;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        work();
+        return true;
+    }
+};
+
+// The two boundaries that catch what escapes a handler: the event loop's
+// catch, and RunHandler around a command.
+struct Boundary
+{
+    const char *name;
+    std::function<void(const std::function<void()> &)> run;
+};
+const Boundary kBoundaries[] = {
+    {"event loop",
+     [](const std::function<void()> &work) {
+         Handled target;
+         target.setObjectName(QStringLiteral("frmTest"));
+         target.work = work;
+         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+         QCoreApplication::processEvents();
+     }},
+    {"handler boundary", [](const std::function<void()> &work) { RunHandler(QStringLiteral("frmTest.Event"), work); }},
+};
+
+// A club of one table on a connection of its own as the open club, and
+// another workstation that can hold it.
+class ClubHeldElsewhere
+{
+public:
+    ClubHeldElsewhere()
+    {
+        db::Database::create(path).execute(QStringLiteral("CREATE TABLE Rows (name TEXT)"));
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        gDataDB->setBusyTimeout(50);
+    }
+    ~ClubHeldElsewhere() { gDataDB.reset(); }
+    int rows() const { return gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows")).toInt(); }
+
+    test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("club.zdb"));
+    std::optional<test::OtherWorkstation> other;
+};
+
+} // namespace
+
+// A handler that stored a row and then found the club held by another
+// workstation, answered Retry: running it again would store the row twice.
+// It is not run again; its one box asks nothing and says that what was saved
+// stays saved.
+TEST_F(ErrorGuardTest, AHandlerThatStoredBeforeALockStoppedItIsNotRunAgain)
+{
+    const test::EscapedErrorsExpected provoked;
+    for (const Boundary &b : kBoundaries) {
+        SCOPED_TRACE(b.name);
+        ClubHeldElsewhere club;
+        RetryingUser user;
+        const ui::ScopedPrompter answering(user);
+        user.before = [&] { club.other.reset(); };
+        int runs = 0;
+        b.run([&] {
+            ++runs;
+            gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
+            club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
+        });
+        club.other.reset();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
+        ASSERT_EQ(user.boxes.size(), 1);
+        EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
+        EXPECT_TRUE(user.boxes.at(0).text.startsWith(
+            QStringLiteral("frmTest.Event: Could not update; currently locked by another user.\n\n")))
+            << user.boxes.at(0).text.toStdString();
+        EXPECT_TRUE(user.boxes.at(0).text.contains(QStringLiteral("What was saved before this error stays saved")))
+            << user.boxes.at(0).text.toStdString();
+    }
+}
+
+// A handler that stored nothing before the lock stopped it runs again on
+// Retry and then does its work once; answered Retry every time, it runs a
+// bounded number of times and the last Retry says that the work was given up.
+TEST_F(ErrorGuardTest, RetryRunsAnUnstoredHandlerAgainAndGivesUpAtTheBound)
+{
+    const test::EscapedErrorsExpected provoked;
+    for (const Boundary &b : kBoundaries) {
+        for (const bool heldThroughout : {false, true}) {
+            SCOPED_TRACE(std::string(b.name) + (heldThroughout ? ", held throughout" : ", let go at the box"));
+            ClubHeldElsewhere club;
+            RetryingUser user;
+            const ui::ScopedPrompter answering(user);
+            if (!heldThroughout)
+                user.before = [&] { club.other.reset(); };
+            club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            int runs = 0;
+            b.run([&] {
+                ++runs;
+                const int stored = gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows")).toInt();
+                gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES (?)"), {stored});
+            });
+            club.other.reset();
+            const int tries = ErrorGuard::kMaxRetries + 1;
+            EXPECT_EQ(runs, heldThroughout ? tries : 2);
+            EXPECT_EQ(club.rows(), heldThroughout ? 0 : 1);
+            ASSERT_EQ(user.boxes.size(), heldThroughout ? tries + 1 : 1);
+            if (heldThroughout) {
+                EXPECT_EQ(user.boxes.last().buttons, Buttons::Ok);
+                EXPECT_TRUE(user.boxes.last().text.endsWith(
+                    QStringLiteral("The list could not be read.\n\nThe work was given up after 6 tries.")))
+                    << user.boxes.last().text.toStdString();
+            }
+        }
     }
 }
 

@@ -373,9 +373,9 @@ TEST_F(EmailRunTest, EachAccountIsStampedInAShortWriteAsItsMessageGoes)
 
 // Another workstation reads across the stamp of the second account for
 // longer than the busy time-out. The stamp is
-// rolled back and asked about with nothing held: Retry stamps it, Ignore
-// lists the account as sent without its date and goes on, Abort lists it so
-// and leaves the rest not sent. Every run ends with its status list.
+// rolled back and asked about with nothing held: Retry stamps it; Ignore
+// and Abort list the account as sent without its date and stop the run,
+// leaving the rest not sent. Every run ends with its status list.
 TEST_F(EmailRunTest, AWriteKeptWaitingByAReadIsAnsweredAndTheListSaysWhatWent)
 {
     if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
@@ -406,9 +406,9 @@ TEST_F(EmailRunTest, AWriteKeptWaitingByAReadIsAnsweredAndTheListSaysWhatWent)
         {"Retry", ui::Button::Retry, {"70:Successful", "71:Successful", "72:Successful", "73:Successful"}, "xxxx", 4},
         {"Ignore",
          ui::Button::Ignore,
-         {"70:Successful", "71:" + unstamped, "72:Successful", "73:Successful"},
-         "x-xx",
-         4},
+         {"70:Successful", "71:" + unstamped, "72:Not sent: ", "73:Not sent: "},
+         "x---",
+         2},
         {"Abort", ui::Button::Abort, {"70:Successful", "71:" + unstamped, "72:Not sent: ", "73:Not sent: "}, "x---", 2},
     };
     for (const Case &c : cases) {
@@ -443,7 +443,10 @@ TEST_F(EmailRunTest, AWriteKeptWaitingByAReadIsAnsweredAndTheListSaysWhatWent)
         ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
         const QString box = prompts.shown().last().text;
         EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.SendEmails\n")) << box.toStdString();
-        EXPECT_TRUE(box.contains("Nothing was saved.")) << box.toStdString();
+        // The message went: the box says so, and that its date was not stored.
+        EXPECT_TRUE(box.contains("The invoice e-mail went out")) << box.toStdString();
+        EXPECT_TRUE(box.contains("its invoice date was not saved.")) << box.toStdString();
+        EXPECT_FALSE(box.contains("Nothing was saved.")) << box.toStdString();
         EXPECT_TRUE(othersWrote);
         // The reason after each label is the lock's.
         QStringList got = statuses(r);
@@ -458,6 +461,67 @@ TEST_F(EmailRunTest, AWriteKeptWaitingByAReadIsAnsweredAndTheListSaysWhatWent)
         EXPECT_EQ(stamps, c.stamped);
         EXPECT_EQ(transport.delivered.size(), c.messages);
         EXPECT_GT(EmailStatusLines(r.rows).rowUpper(), 2 + 3);
+    }
+}
+
+// Another workstation holds the club's write lock as a run of five
+// numbered invoices begins, for longer than the busy time-out: the first
+// number cannot be taken. One question for the run, whatever the answer:
+// Ignore and Abort stop it with nothing sent, no number taken, nothing
+// stamped and every account listed as not sent, saying why; Retry (the
+// other workstation done by then) sends each message once with its own
+// number and stamps it.
+TEST_F(EmailRunTest, ARunWhoseFirstNumberIsKeptOutAsksOnceForTheRun)
+{
+    if (club->scalar("SELECT COUNT(*) FROM OPTIONS").toInt() == 0)
+        club->execute("INSERT INTO OPTIONS (Language) VALUES ('English')");
+    QList<qint32> families;
+    for (int i = 0; i < 5; ++i)
+        families << addAccount({{"acct_no", 80 + i},
+                                {"primary_lastname", QStringLiteral("Family%1").arg(i)},
+                                {"primary_email", QStringLiteral("f%1@family.example").arg(i)},
+                                {"curbal_1", 10.0}});
+    const QString path = dir.file("Club.zdb");
+    gDataDB.reset();
+    club = nullptr;
+    db::Database station(path, db::OpenMode::Shared);
+    station.setBusyTimeout(100);
+    const QDate today(2024, 10, 3);
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+        const bool retry = answer == ui::Button::Retry;
+        SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        station.execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 300");
+        station.execute("UPDATE Family SET invoice_date = NULL");
+        ASSERT_EQ(CreateInvoiceStatements(station, *rpt, families, {}, 0).built.size(), 5);
+        std::optional<OtherWorkstation> writer;
+        writer.emplace(path, OtherWorkstation::Writing, std::chrono::seconds(20));
+        const qsizetype boxesBefore = prompts.shown().size();
+        const PrompterWithHook hooked(prompts, [&] { writer.reset(); });
+        prompts.press(answer);
+        FailingTransport transport(-1, false);
+        InvoiceMailSettings mail;
+        mail.smtp.senderAddress = QStringLiteral("treasurer@club.example");
+        const EmailRunResult r = SendInvoiceEmails(station, *rpt, transport, mail, EnglishInvoiceCaptions(), today);
+        writer.reset();
+        EXPECT_EQ(prompts.shown().size(), boxesBefore + 1) << "one question for the run";
+        QStringList got = statuses(r);
+        if (retry) {
+            EXPECT_EQ(
+                got,
+                QStringList({"80:Successful", "81:Successful", "82:Successful", "83:Successful", "84:Successful"}));
+            EXPECT_EQ(NumbersOn(transport.delivered), (QList<qint64>{300, 301, 302, 303, 304}));
+        } else {
+            // Each says why: the lock's description after the label.
+            for (QString &g : got) {
+                const qsizetype why = g.indexOf(QStringLiteral(": "));
+                EXPECT_TRUE(why > 0 && g.mid(why).contains("locked by another user")) << g.toStdString();
+                g.truncate(why);
+            }
+            EXPECT_EQ(got, QStringList({"80:None sent", "81:Not sent", "82:Not sent", "83:Not sent", "84:Not sent"}));
+            EXPECT_TRUE(transport.delivered.isEmpty());
+        }
+        EXPECT_EQ(station.scalar("SELECT invoice_number FROM OPTIONS").toInt(), retry ? 305 : 300);
+        EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM Family WHERE invoice_date = ?", {today}).toInt(), retry ? 5 : 0);
     }
 }
 

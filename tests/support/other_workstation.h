@@ -5,10 +5,13 @@
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <sqlite3.h>
 #include <thread>
 
 namespace zt::test {
@@ -67,6 +70,65 @@ private:
     std::promise<void> m_release;
     std::once_flag m_once;
     std::thread m_thread;
+};
+
+// Another workstation that takes the whole club (a commit of its own under
+// way) the moment this workstation's first commit through `club` has
+// landed, before the next statement of that connection begins: whatever
+// the command reads or writes after its first commit is kept out. It lets
+// go when told (the box is shown) or when it goes.
+class TakenAfterFirstCommit
+{
+public:
+    explicit TakenAfterFirstCommit(db::Database &club) : m_path(club.path()), m_db(club.handle())
+    {
+        sqlite3_commit_hook(m_db, &committing, this);
+        sqlite3_rollback_hook(m_db, &rolledBack, this);
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &statement, this);
+    }
+    ~TakenAfterFirstCommit()
+    {
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        letGo();
+    }
+    TakenAfterFirstCommit(const TakenAfterFirstCommit &) = delete;
+    TakenAfterFirstCommit &operator=(const TakenAfterFirstCommit &) = delete;
+
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holder.reset();
+    }
+    bool taken() const { return m_taken; }
+
+private:
+    static int committing(void *self)
+    {
+        static_cast<TakenAfterFirstCommit *>(self)->m_committed = true;
+        return 0;
+    }
+    // A commit that did not land is rolled back.
+    static void rolledBack(void *self) { static_cast<TakenAfterFirstCommit *>(self)->m_committed = false; }
+    static int statement(unsigned, void *self, void *, void *)
+    {
+        auto *t = static_cast<TakenAfterFirstCommit *>(self);
+        // Out of every transaction again: the commit has landed.
+        if (t->m_committed && !t->m_taken && sqlite3_get_autocommit(t->m_db)) {
+            t->m_taken = true;
+            const std::lock_guard lock(t->m_mutex);
+            t->m_holder.emplace(t->m_path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        }
+        return 0;
+    }
+
+    QString m_path;
+    sqlite3 *m_db;
+    std::atomic<bool> m_committed{false};
+    std::atomic<bool> m_taken{false};
+    std::mutex m_mutex;
+    std::optional<OtherWorkstation> m_holder;
 };
 
 // Answers each box from `answers` (a test's script) after running `before`

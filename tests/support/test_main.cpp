@@ -26,10 +26,10 @@ class FreshState : public ::testing::EmptyTestEventListener
 
 // An error that escapes an event handler: the program reports it in its
 // error box and carries on; a test fails on it unless it provoked it on purpose.
-bool OnEscapedError(const QString &context, const std::exception_ptr &error, bool repeated)
+bool OnEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last)
 {
     if (zt::test::EscapedErrorsExpected::now())
-        return zt::ReportEscapedError(context, error, repeated);
+        return zt::ReportEscapedError(context, error, repeated, stored, last);
     ADD_FAILURE() << "An error escaped an event handler (" << context.toStdString()
                   << "): " << zt::runErrorOf(error).description.toStdString();
     return false;
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZENTALLY_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());
-    zt::ui::GuardedApplication app(argc, argv, OnEscapedError);
+    zt::ui::GuardedApplication app(argc, argv, OnEscapedError, zt::ClubStoresSoFar);
     // ZT_TEST_LOCALE=C runs the tests under the C locale, whose short date
     // ("15 Nov 2024") is the program's own date form; otherwise en_US.
     QLocale::setDefault(qgetenv("ZT_TEST_LOCALE") == "C" ? QLocale::c()

@@ -360,7 +360,7 @@ void frmFamAddEdit::SetDefaults()
     }
 }
 
-void frmFamAddEdit::ClearForm()
+void frmFamAddEdit::ClearForm(const QString &savedAcctNo)
 {
     for (int b = 0; b < 2; ++b) {
         for (QLineEdit *e : {m_lastMr[b], m_firstMr[b], m_firstMrs[b], m_mailTo[b], m_address1[b], m_address2[b],
@@ -385,8 +385,22 @@ void frmFamAddEdit::ClearForm()
     m_startDate->clear();
     m_closeOutDate->clear();
     m_invoiceDate->clear();
-    m_lastAcctNo = GetLastAccountNumber(editorDataDb());
-    m_acctNo->setText(QString::number(m_lastAcctNo + 1));
+    if (savedAcctNo.isNull()) {
+        m_lastAcctNo = GetLastAccountNumber(editorDataDb());
+        m_acctNo->setText(QString::number(m_lastAcctNo + 1));
+        return;
+    }
+    // The account has landed: the boxes are empty for the next one whatever
+    // becomes of this read, and its box says so.
+    ErrorGuard guard(QStringLiteral("frmFamAddEdit.ClearForm"));
+    const auto read = guard.step([&] {
+        SayingOutcome(QStringLiteral("The account was saved as account # %1; the next account number could not "
+                                     "be read.")
+                          .arg(savedAcctNo),
+                      [&] { m_lastAcctNo = GetLastAccountNumber(editorDataDb()); });
+    });
+    if (read == ErrorGuard::Outcome::Done)
+        m_acctNo->setText(QString::number(m_lastAcctNo + 1));
 }
 
 void frmFamAddEdit::LoadFields(const LoadedFamily &row)
@@ -602,13 +616,15 @@ void frmFamAddEdit::cmdSave_Click(int index)
         return;
     }
     RunHandler(QStringLiteral("frmFamAddEdit.cmdSave_Click"), [this] {
+        // The number the account is saved under, as the engine reads the box.
+        const QString typed = m_acctNo->text().trimmed();
         if (!SaveFamily())
             return;
         if (m_forEdit) {
             accept();
             return;
         }
-        ClearForm();
+        ClearForm(typed.isEmpty() ? QStringLiteral("0") : typed);
         m_tabs->setCurrentIndex(0);
         m_lastMr[0]->setFocus();
     });

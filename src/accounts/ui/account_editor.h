@@ -58,7 +58,12 @@ private:
     void Form_Load();
     void LoadCountryStateCombos();
     void SetDefaults();
-    void ClearForm();
+    // Empties the boxes and proposes the next account number. After an
+    // account was saved (`savedAcctNo`, the number it was saved under) the
+    // read of that number has a guard of its own, whose box says that the
+    // account was saved; Retry reads the number again, and after Ignore or
+    // Abort the account number box stays empty.
+    void ClearForm(const QString &savedAcctNo = QString());
     void LoadFields(const LoadedFamily &row);
     FamilyEntries entries() const;
     void showParentHeadings();

@@ -289,9 +289,16 @@ bool frmChkRegisterAddEdit::SaveTrans()
     // said below, as the save's other refusals are. The reads before it
     // are reported the same way and stop the save.
     ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.SaveTrans"));
+    // A read of the save kept out says what it means to the user: the
+    // transaction was not saved (not that a list could not be read).
+    const QString notSaved = QStringLiteral("The transaction was not saved.");
     try {
-        const std::optional<bool> duplicate =
-            guard.value<bool>([&] { return checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key); });
+        const std::optional<bool> duplicate = guard.value<bool>([&] {
+            bool taken = false;
+            SayingOutcome(notSaved,
+                          [&] { taken = checkbook::IsDuplicateCheckNumber(m_club, m_acctNo, number, m_key); });
+            return taken;
+        });
         if (!duplicate)
             return false;
         if (*duplicate
@@ -322,8 +329,11 @@ bool frmChkRegisterAddEdit::SaveTrans()
         // A change of a transfer replaces its rows in the other accounts;
         // where that account's reconciliation cleared one, only on Yes. No
         // saves nothing and leaves the editor open.
-        const std::optional<QString> mirrorQuestion =
-            guard.value<QString>([&] { return checkbook::ClearedMirrorQuestion(m_club, in); });
+        const std::optional<QString> mirrorQuestion = guard.value<QString>([&] {
+            QString question;
+            SayingOutcome(notSaved, [&] { question = checkbook::ClearedMirrorQuestion(m_club, in); });
+            return question;
+        });
         if (!mirrorQuestion
             || (!mirrorQuestion->isEmpty() && ui::msgBox(*mirrorQuestion, ui::Buttons::YesNo) != ui::Button::Yes))
             return false;

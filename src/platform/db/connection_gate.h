@@ -86,6 +86,11 @@ public:
     // How many pauses have been slept.
     long long lockPauses() const { return m_lockPauses.load(); }
 
+    // A write of the connection has landed in the file (a commit, or a
+    // statement of its own outside a transaction).
+    void noteLanded() const { m_landed.fetch_add(1); }
+    long long landed() const { return m_landed.load(); }
+
 private:
     static int pauseLength(int step)
     {
@@ -108,6 +113,7 @@ private:
     std::thread::id m_owner;
     std::atomic<int> m_busyTimeoutMs{5000}; // the club's default busy time-out
     mutable std::atomic<long long> m_lockPauses{0};
+    mutable std::atomic<long long> m_landed{0};
 };
 
 } // namespace zt::db::detail

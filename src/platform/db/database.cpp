@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/landed_writes.h"
 
 #include "platform/db/beside_files.h"
 #include "platform/db/case_fold.h"
@@ -196,8 +197,64 @@ struct Database::Impl
     }
 };
 
+namespace {
+
+// Each connection's gate by the connection that holds it, for what is read
+// of a connection without passing its gate (WritesLanded): kept as the
+// connection is made, moved and closed.
+struct GateRegistry
+{
+    std::mutex mutex;
+    QHash<const Database *, std::shared_ptr<detail::ConnectionGate>> gates;
+
+    void set(const Database *db, std::shared_ptr<detail::ConnectionGate> gate)
+    {
+        const std::lock_guard lock(mutex);
+        if (gate)
+            gates.insert(db, std::move(gate));
+        else
+            gates.remove(db);
+    }
+    void move(const Database *from, const Database *to)
+    {
+        const std::lock_guard lock(mutex);
+        std::shared_ptr<detail::ConnectionGate> gate = gates.take(from);
+        if (gate)
+            gates.insert(to, std::move(gate));
+        else
+            gates.remove(to);
+    }
+    std::shared_ptr<detail::ConnectionGate> of(const Database *db)
+    {
+        const std::lock_guard lock(mutex);
+        return gates.value(db);
+    }
+};
+
+GateRegistry &gateRegistry()
+{
+    static GateRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+void detail::noteLanded(const Database &db)
+{
+    if (const std::shared_ptr<detail::ConnectionGate> gate = gateRegistry().of(&db))
+        gate->noteLanded();
+}
+
+qint64 WritesLanded(const Database &db)
+{
+    const std::shared_ptr<detail::ConnectionGate> gate = gateRegistry().of(&db);
+    return gate ? gate->landed() : 0;
+}
+
 Database::Database() : d(std::make_unique<Impl>())
-{ }
+{
+    gateRegistry().set(this, d->gate);
+}
 
 Database::Database(const QString &path, OpenMode mode) : Database()
 {
@@ -234,9 +291,24 @@ Database Database::inspect(const QString &path)
     return db;
 }
 
-Database::~Database() = default;
-Database::Database(Database &&) noexcept = default;
-Database &Database::operator=(Database &&) noexcept = default;
+Database::~Database()
+{
+    gateRegistry().set(this, nullptr);
+}
+
+Database::Database(Database &&other) noexcept : d(std::move(other.d))
+{
+    gateRegistry().move(&other, this);
+}
+
+Database &Database::operator=(Database &&other) noexcept
+{
+    if (this != &other) {
+        d = std::move(other.d);
+        gateRegistry().move(&other, this);
+    }
+    return *this;
+}
 
 Database Database::create(const QString &path, OpenMode mode, NewFileAccess access)
 {

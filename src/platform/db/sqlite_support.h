@@ -10,7 +10,14 @@
 
 struct sqlite3;
 
+namespace zt::db {
+class Database;
+}
+
 namespace zt::db::detail {
+
+// A write of `db` has landed in its file (see WritesLanded).
+void noteLanded(const Database &db);
 
 // Table in which the layer keeps index names and flags that SQLite cannot hold.
 inline constexpr const char *IndexTable = "_zt_indexes";

@@ -398,6 +398,9 @@ int Statement::execute()
     }
     const int changed = sqlite3_changes(d->db);
     sqlite3_reset(d->stmt);
+    // A write of its own has landed with its last step.
+    if (ownWrite)
+        d->gate->noteLanded();
     return changed;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/transaction.h"
 
+#include "platform/db/connection_gate.h"
 #include "platform/db/sqlite_support.h"
 
 #include <QElapsedTimer>
@@ -45,8 +46,10 @@ void landWrite(Database &database, const QByteArray &sql)
                 const detail::CommitInProgress committing(db);
                 return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
             }();
-            if (rc == SQLITE_OK)
+            if (rc == SQLITE_OK) {
+                detail::noteLanded(database);
                 return;
+            }
             const bool busy = (rc & 0xff) == SQLITE_BUSY && !sqlite3_get_autocommit(db);
             if (!busy)
                 detail::throwError(db, rc);

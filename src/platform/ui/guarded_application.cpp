@@ -3,6 +3,7 @@
 #include "platform/prompt/scripted_prompter.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 namespace zt::ui {
@@ -17,8 +18,8 @@ QString nameOf(const QObject *object)
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape)
-    : QApplication(argc, argv), m_onEscape(std::move(onEscape))
+GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored)
+    : QApplication(argc, argv), m_onEscape(std::move(onEscape)), m_stored(std::move(stored))
 { }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
@@ -26,6 +27,12 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     // The receiver may be gone once its handler has failed: watched, so
     // that neither the context nor a second delivery touches a dead object.
     const QPointer<QObject> alive(receiver);
+    // What was stored before the event began: an event that stored part of
+    // its work before it failed is not delivered again, which would store
+    // that part twice. (Only the program's own thread stores through the
+    // club; another thread's events keep to the rule of the lock alone.)
+    const bool counted = m_stored && QThread::currentThread() == thread();
+    const qint64 storedBefore = counted ? m_stored() : 0;
     for (int delivery = 0;; ++delivery) {
         QString context;
         std::exception_ptr error;
@@ -37,8 +44,10 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
             error = std::current_exception();
         }
         context = alive ? contextOf(receiver) : QStringLiteral("Event");
-        const bool again = m_onEscape && m_onEscape(context, error, delivery > 0);
-        if (!again || !alive || delivery >= kMaxDeliveries)
+        const bool stored = counted && m_stored() != storedBefore;
+        const bool last = delivery >= kMaxDeliveries;
+        const bool again = m_onEscape && m_onEscape(context, error, delivery > 0, stored, last);
+        if (!again || stored || last || !alive)
             return false;
     }
 }

@@ -17,14 +17,22 @@ class GuardedApplication : public QApplication
 public:
     // Told of an error that escaped an event: the context names the window
     // and the object whose event it was; `repeated` says that the same event
-    // has just failed again. Returns true to deliver the event once more.
-    using EscapeHandler = std::function<bool(const QString &context, const std::exception_ptr &error, bool repeated)>;
+    // has just failed again; `stored` that something was stored since the
+    // event began, and `last` that it has been delivered as often as it may
+    // be: in either case it is not delivered again. Returns true to deliver
+    // the event once more.
+    using EscapeHandler = std::function<bool(const QString &context, const std::exception_ptr &error, bool repeated,
+                                             bool stored, bool last)>;
+    // A count of what has been stored so far, that moves whenever anything
+    // is stored: read as an event begins and when an error escapes it.
+    using StoredCount = std::function<qint64()>;
 
-    GuardedApplication(int &argc, char **argv, EscapeHandler onEscape);
+    GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored = {});
 
     // Delivers `event`; an exception escaping its handlers goes to the
     // escape handler, which may have it delivered again (a few times at
-    // most), and the event then counts as not handled.
+    // most, and only while nothing has been stored since it began), and the
+    // event then counts as not handled.
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The context under which an error escaping `receiver`'s event is
@@ -36,6 +44,7 @@ public:
 
 private:
     EscapeHandler m_onEscape;
+    StoredCount m_stored;
 };
 
 } // namespace zt::ui

@@ -3,6 +3,7 @@
 #include "db_fixtures.h"
 #include "platform/db/background_work.h"
 #include "platform/db/database.h"
+#include "platform/db/landed_writes.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
@@ -504,6 +505,70 @@ TEST(DatabaseTransactions, AWriteOfItsOwnKeptWaitingByAReadSaysNothingWasSaved)
     EXPECT_FALSE(writer.inTransaction());
     reader.execute("COMMIT");
     EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt(), 0);
+}
+
+// The count of writes that landed tells a caller whether anything was
+// stored in between: a commit and a write of its own count once each; a
+// read, a transaction rolled back, and a commit or a write that a read kept
+// out (rolled back whole) leave it as it was.
+TEST(DatabaseTransactions, OnlyWritesThatLandedAreCounted)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Database &)> work;
+        bool heldRead; // another connection reads across the work
+        int landed;
+    };
+    const auto insert = [](Database &db) { db.execute("INSERT INTO Family(last_name) VALUES ('Mine')"); };
+    const Case cases[] = {
+        {"read", [](Database &db) { db.scalar("SELECT count(*) FROM Family"); }, false, 0},
+        {"write of its own", insert, false, 1},
+        {"transaction committed",
+         [&](Database &db) {
+             Transaction tx(db);
+             insert(db);
+             insert(db);
+             tx.commit();
+         },
+         false, 1},
+        {"transaction rolled back",
+         [&](Database &db) {
+             Transaction tx(db);
+             insert(db);
+         },
+         false, 0},
+        {"write of its own kept out", insert, true, 0},
+        {"commit kept out",
+         [&](Database &db) {
+             Transaction tx(db);
+             insert(db);
+             tx.commit();
+         },
+         true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::TempDir dir;
+        const QString path = makeDb(dir);
+        Database writer(path, OpenMode::Shared);
+        Database reader(path, OpenMode::Shared);
+        writer.setBusyTimeout(50);
+        if (c.heldRead) {
+            reader.execute("BEGIN");
+            reader.scalar("SELECT count(*) FROM Family");
+        }
+        const qint64 before = WritesLanded(writer);
+        try {
+            c.work(writer);
+        } catch (const DbError &e) {
+            EXPECT_TRUE(c.heldRead) << e.description().toStdString();
+        }
+        EXPECT_EQ(WritesLanded(writer) - before, c.landed);
+        if (c.heldRead)
+            reader.execute("COMMIT");
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM Family").toInt() > 0, c.landed > 0);
+    }
 }
 
 // A statement of its own kept out by another workstation: a write's wait
