@@ -2,8 +2,10 @@
 // club: building the fee list from the meet file (one athlete look-up per
 // swimmer), and posting it (one charge and one balance update per swimmer,
 // one database transaction) beside raw SQLite doing the same look-ups and
-// writes. Prints the times and the posting's ratio (goal at most 1.5). Run by
-// hand: build-dir/bench/bench_entry_fees [--club=path]
+// writes. Prints the times and the posting's ratio (goal at most 1.5), and
+// the longest a read at another workstation was refused while the posting
+// ran on a shared open of the club. Run by hand:
+// build-dir/bench/bench_entry_fees [--club=path]
 #include "bench_support.h"
 #include "core/lookups.h"
 #include "import/entry_fees/fee_list.h"
@@ -13,6 +15,7 @@
 #include "platform/db/money.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "raw_sqlite.h"
+#include "read_probe.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
 
@@ -24,7 +27,9 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace zt;
 
@@ -110,6 +115,32 @@ void BM_Post_Layer(benchmark::State &state)
     }
 }
 
+// The longest a read at another workstation was refused during each
+// posting (read_probe.h), in ms: the posting is one transaction, which a
+// posting made again would repeat.
+std::vector<qint64> gRefusedMs;
+
+// The posting on a shared open of the club, as a workstation opens it,
+// while another workstation reads every 50 ms.
+void BM_Post_ReadRefused(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString copy = freshCopy();
+        db::Database club(copy, db::OpenMode::Shared);
+        club.setPageCache(db::ClubPageCacheKiB);
+        bench::ReadProbe other(copy);
+        state.ResumeTiming();
+        const FeePostingResult r = PostEntryFees(
+            club, gList, FeePosting{gCode, QDate(2025, 3, 20), QStringLiteral("Big Meet")}, QDate(2025, 3, 21));
+        state.PauseTiming();
+        gRefusedMs.push_back(other.stop());
+        state.ResumeTiming();
+        if (r.posted != kSwimmers)
+            state.SkipWithError("not every charge was posted");
+    }
+}
+
 void exec(sqlite3 *db, const char *sql)
 {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -167,6 +198,7 @@ void BM_Post_Raw(benchmark::State &state)
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Post_Layer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Post_Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_ReadRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -214,6 +246,11 @@ int main(int argc, char **argv)
         std::printf("fee list from the meet file      %10.2f ms\n", reporter.median("BM_BuildList").wallMs);
     bench::printRatio("entry-fee posting", reporter.median("BM_Post_Layer"), reporter.median("BM_Post_Raw"),
                       bench::kGoal);
+    if (!gRefusedMs.empty()) {
+        std::sort(gRefusedMs.begin(), gRefusedMs.end());
+        std::printf("entry-fee posting: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(gRefusedMs[gRefusedMs.size() / 2]));
+    }
     benchmark::Shutdown();
     return 0;
 }

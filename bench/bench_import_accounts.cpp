@@ -14,7 +14,10 @@
 // athlete and the batch is committed before each question (1,000 athletes:
 // the cost per question is printed, beside which the user's answer is
 // long). Both sides first bring the athletes' stored match keys up to date,
-// as the program does before every import. Five runs of each; the ratios are of the medians, of
+// as the program does before every import. On the shared road another
+// workstation tries a read every 50 ms (read_probe.h); the lines "...:
+// longest read refused at another workstation N ms" give the longest time
+// such a read could not be had. Five runs of each; the ratios are of the medians, of
 // CPU time (the goal) and of wall time; the time per athlete and the program's peak memory are printed beside them. Run
 // by hand: build-dir/bench/bench_import_accounts [--club=path] (without --club it writes a large club of its own first;
 // make_club with four times its sizes gives the 4x club).
@@ -24,6 +27,7 @@
 #include "platform/db/database.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "raw_sqlite.h"
+#include "read_probe.h"
 #include "real_club.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +40,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <unistd.h>
+#include <vector>
 
 using namespace zt;
 
@@ -124,15 +130,24 @@ QString freshCopy()
     return path;
 }
 
+// The longest a read at another workstation was refused during each run
+// on the shared road (read_probe.h), in ms, by the road.
+std::map<std::string, std::vector<qint64>> gRefusedMs;
+
 // `asked`: the account choice stands for a dialog that waits for the user.
+// On the shared road another workstation tries a read every 50 ms.
 void runProgram(benchmark::State &state, const QStringList &lines, ImportOption option, qsizetype expected,
                 db::OpenMode mode = db::OpenMode::Exclusive, bool asked = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        db::Database club(freshCopy(), mode);
+        const QString copy = freshCopy();
+        db::Database club(copy, mode);
         club.setPageCache(db::ClubPageCacheKiB);
         bench::resetPeakMemory();
+        std::optional<bench::ReadProbe> other;
+        if (mode == db::OpenMode::Shared)
+            other.emplace(copy);
         state.ResumeTiming();
         ImportScanInput input{lines, QStringLiteral("RIV"), option,
                               ImportSettings{QStringLiteral("SX"), false, false, 0, kToday}, asked};
@@ -144,6 +159,11 @@ void runProgram(benchmark::State &state, const QStringList &lines, ImportOption 
                 return ChoiceOutcome::Added;
             });
         state.PauseTiming();
+        if (other)
+            gRefusedMs[option == ImportOption::UpdateOnly ? "account import Update, shared"
+                           : asked                        ? "account import Add, shared, every athlete asked"
+                                                          : "account import Add, shared"]
+                .push_back(other->stop());
         gProgramPeakMb = std::max(gProgramPeakMb, bench::peakMemoryMb());
         if (r.added + r.updated != expected)
             state.SkipWithError("not every athlete was imported");
@@ -467,6 +487,11 @@ int main(int argc, char **argv)
                     "athlete; ratio %.2f (goal at most %.1f: %s)\n",
                     kind, shared.wallMs, kAthletes, perShared, perAlone, perShared / perAlone, kSharedGoal,
                     perShared <= kSharedGoal * perAlone ? "within goal" : "OVER GOAL");
+    }
+    for (auto &[name, refused] : gRefusedMs) {
+        std::sort(refused.begin(), refused.end());
+        std::printf("%s: longest read refused at another workstation %lld ms\n", name.c_str(),
+                    static_cast<long long>(refused[refused.size() / 2]));
     }
     // Each athlete asked about is committed before the next question.
     if (const bench::Timing asked = reporter.median("BM_SharedAddAsked"); asked.valid())

@@ -5,7 +5,10 @@
 // account's balances, each beside raw SQLite doing the same reads, inserts,
 // updates and deletes in one transaction through the sqlite3 C API, five
 // runs each, and prints the ratios of the medians (goals: 1.5, the deletion
-// 1.3). Run by hand:
+// 1.3). Each write is also run once on a shared open of the club while
+// another workstation tries a read every 50 ms (read_probe.h): the lines
+// "...: longest read refused at another workstation N ms" give the longest
+// time such a read could not be had. Run by hand:
 //   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
@@ -14,11 +17,13 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "read_probe.h"
 #include "real_club.h"
 #include "shell/code_lists.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -54,11 +59,23 @@ db::Database &club()
     return *g_club;
 }
 
+QString clubPath()
+{
+    return g_work->filePath(QStringLiteral("BigClub.zdb"));
+}
+
+// The club opened as the program opens it.
+void openConnection()
+{
+    g_club = std::make_unique<db::Database>(clubPath(), db::OpenMode::Exclusive);
+    g_club->setPageCache(db::ClubPageCacheKiB);
+}
+
 // Opens (making or copying first) the large club, loads its category lists
 // and gives every account a Speed Add amount. Returns false on failure.
 bool openClub()
 {
-    const QString path = g_work->filePath(QStringLiteral("BigClub.zdb"));
+    const QString path = clubPath();
     if (g_source.isEmpty()) {
         std::printf("writing a large club to %s ...\n", qPrintable(path));
         const bench::RealClubCounts n = bench::makeRealClub(path, bench::RealClubSize{});
@@ -68,8 +85,7 @@ bool openClub()
         std::fprintf(stderr, "bench_transactions: cannot copy %s\n", qPrintable(g_source));
         return false;
     }
-    g_club = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
-    g_club->setPageCache(db::ClubPageCacheKiB);
+    openConnection();
     LoadCodeLists(*g_club);
     gUserRow = 0;
     g_accounts = g_club->scalar(QStringLiteral("SELECT COUNT(*) FROM Family WHERE family_no <> 0")).toInt();
@@ -322,10 +338,70 @@ void BM_GlobalDelete_Raw(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g_accounts);
 }
 
+// The longest a read at another workstation was refused during each run of
+// either write (read_probe.h), in ms: each is one transaction, which a run
+// made again would repeat.
+std::vector<qint64> g_speedAddRefusedMs;
+std::vector<qint64> g_deleteRefusedMs;
+
+qint64 median(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// `prepare` (untimed) and `write` run on a shared open of the club, as a
+// workstation opens it, while another workstation reads every 50 ms from
+// the start of the write to its end; the longest refusal goes to `refused`.
+template <typename Prepare, typename Write>
+void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepare prepare, Write write)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_club.reset();
+        {
+            db::Database d(clubPath(), db::OpenMode::Shared);
+            d.setPageCache(db::ClubPageCacheKiB);
+            prepare(d);
+            bench::ReadProbe other(clubPath());
+            state.ResumeTiming();
+            if (!write(d))
+                state.SkipWithError("the write did not reach every account");
+            state.PauseTiming();
+            refused.push_back(other.stop());
+        }
+        openConnection();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SpeedAdd_ReadRefused(benchmark::State &state)
+{
+    runWithReader(
+        state, g_speedAddRefusedMs, [](db::Database &d) { resetRound(d); },
+        [](db::Database &d) { return PostSpeedAdd(d, EveryAccount, 0, entryFee()) == g_accounts; });
+}
+
+void BM_GlobalDelete_ReadRefused(benchmark::State &state)
+{
+    QSet<qint32> ticked;
+    runWithReader(
+        state, g_deleteRefusedMs,
+        [&](db::Database &d) {
+            postRound(d);
+            ticked.clear();
+            for (const TranDeleteRow &r : ListTransactionsToDelete(d, postedDay(), TranDeleteSort::AcctName))
+                ticked.insert(r.invtranPtr);
+        },
+        [&](db::Database &d) { return DeleteTickedTransactions(d, postedDay(), ticked).deleted == g_accounts; });
+}
+
 BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GlobalDelete_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SpeedAdd_ReadRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GlobalDelete_ReadRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -354,6 +430,12 @@ int main(int argc, char **argv)
                       bench::kGoal);
     bench::printRatio("global deletion + balances", reporter.median("BM_GlobalDelete_Layer"),
                       reporter.median("BM_GlobalDelete_Raw"), bench::kGlobalDeleteGoal);
+    if (!g_speedAddRefusedMs.empty())
+        std::printf("Speed Add posting: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(median(g_speedAddRefusedMs)));
+    if (!g_deleteRefusedMs.empty())
+        std::printf("global deletion + balances: longest read refused at another workstation %lld ms\n",
+                    static_cast<long long>(median(g_deleteRefusedMs)));
     g_club.reset();
     benchmark::Shutdown();
     return 0;

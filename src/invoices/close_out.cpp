@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace zt {
@@ -183,7 +184,8 @@ DbError lockedAfter(const DbError &error, const CloseOutResult &soFar)
 } // namespace
 
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
-                                Money threshold, QDate day, const Progress &progress, qsizetype batchAccounts)
+                                Money threshold, QDate day, const Progress &progress, qsizetype batchAccounts,
+                                int runCacheKiB)
 {
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
     CloseOutRun run(club, skipAtOrBelowThreshold, threshold, day);
@@ -234,22 +236,40 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         return false;
     };
     // Batch after batch, each its own transaction: between two batches the
-    // club is free for other workstations, and a batch's changes stay small
-    // enough for the page cache, so that its write-out keeps readers out
-    // only for the moment of its commit. A batch that another workstation's
-    // lock stops (at its begin, or at its commit kept waiting by a read) is
-    // rolled back whole and asked about once; Retry goes on with it and the
-    // batches after it. Any other failure gives the batch's accounts to go
-    // again one by one.
+    // club is free for other workstations, and a batch's changes stay in
+    // the run's page cache until its commit, so that its write-out keeps
+    // readers out only for the moment of that commit. A batch that another
+    // workstation's lock stops (at its begin, or at its commit kept waiting
+    // by a read) is rolled back whole and asked about once; Retry goes on
+    // with it and the batches after it. Any other failure gives the batch's
+    // accounts to go again one by one.
     //
-    // A batch ends at `batchAccounts` accounts or once its accounts hold
-    // kCloseOutBatchLines open lines, read before the first batch: an
-    // account's lines lie all over the table, so each line moved changes a
-    // page of its own, and the lines bound what a batch holds in the cache.
+    // A batch is sized by weight: each open line, and each account with
+    // lines (its own row), weighs one. The pages a batch changes do not
+    // follow its rows: an account's lines lie all over the table of open
+    // lines and every group of accounts has dates all over the date-ordered
+    // indexes, so a batch of twice the lines writes less than twice the
+    // pages. Each batch is sized by the pages per weight that the batch
+    // before it wrote, to aim at half the run's cache (the cache spills only
+    // once it is nine tenths changed pages); it grows at most eightfold on
+    // the batch before it, since a group of accounts may lie closer than
+    // the next one. The first batch counts a page of every table and index
+    // a line touches.
     QHash<qint32, qint64> lines;
+    std::optional<db::PageCacheScope> runCache;
+    qint64 aimPages = 1;
+    double pagesPerWeight = 1;
     bool linesRead = false;
     guard.step([&] {
         lines.clear();
+        runCache.reset();
+        runCache.emplace(club, runCacheKiB);
+        aimPages = std::max<qint64>(1, qint64(club.pageCacheKiB()) * 1024 / std::max(1, club.pageSize()) / 2);
+        pagesPerWeight = double(club.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN "
+                                                           "('table', 'index') AND tbl_name IN "
+                                                           "('Transaction', 'History')"))
+                                    .toLongLong());
+        pagesPerWeight = std::max(1.0, pagesPerWeight);
         db::Statement count(club,
                             QStringLiteral("SELECT t.family_no, COUNT(*) FROM \"Transaction\" t WHERE "
                                            "t.family_no IN (SELECT value FROM json_each(?)) GROUP BY t.family_no"));
@@ -263,24 +283,33 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         result.abandoned = guard.closesWindow();
         return result;
     }
+    const auto weight = [&](qint32 familyNo) {
+        const qint64 n = lines.value(familyNo);
+        return n > 0 ? n + 1 : 0;
+    };
+    qint64 batchWeight = 0;
     const auto nextBatch = [&](qsizetype from) {
+        const qint64 budget = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
         qsizetype end = from;
-        qint64 held = 0;
+        batchWeight = 0;
         while (end < accounts.size() && end - from < batchAccounts
-               && (end == from || held + lines.value(accounts.at(end)) <= kCloseOutBatchLines))
-            held += lines.value(accounts.at(end++));
+               && (end == from || batchWeight + weight(accounts.at(end)) <= budget))
+            batchWeight += weight(accounts.at(end++));
         return accounts.mid(from, end - from);
     };
     qsizetype next = 0;
     while (next < accounts.size() && !guard.abandoned()) {
         const QList<qint32> batch = nextBatch(next);
         CloseOutResult closed;
+        qint64 pagesWritten = 0;
         bool oneAtATime = false;
         const ErrorGuard::Outcome outcome = guard.step([&] {
             closed = {};
             oneAtATime = false;
             try {
+                const qint64 before = club.pageWrites().written;
                 closed = run.closeBatch(batch);
+                pagesWritten = club.pageWrites().written - before;
             } catch (const DbError &e) {
                 if (e.number() == dberr::Locked)
                     throw lockedAfter(e, result);
@@ -299,6 +328,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         } else {
             result.accountsClosed += closed.accountsClosed;
             result.transactionsMoved += closed.transactionsMoved;
+            if (batchWeight > 0 && pagesWritten > 0)
+                pagesPerWeight = std::max(double(pagesWritten) / double(batchWeight), pagesPerWeight / 8);
             stop = !progress.step(next + batch.size(), accounts.size());
         }
         next += batch.size();

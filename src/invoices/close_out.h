@@ -3,11 +3,12 @@
 // open transactions has them moved to History, its current balances carried
 // into its previous balances and today's close-out date stamped. The run
 // commits in batches of whole accounts, each batch a transaction of its own
-// small enough to stay in the club's page cache: other workstations read
-// between batches, memory stays bounded, and a failure, a stop or a kill
-// leaves every account either closed out or untouched. An account closed
-// out has nothing left to move, so a run given up part way is finished by
-// running it again.
+// that stays in the run's page cache until its commit: other workstations
+// read between batches, memory stays bounded, and a failure, a stop or a
+// kill leaves every account either closed out or untouched. An account
+// closed out has nothing left to move, so a run given up part way is
+// finished by running it again.
+#include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/progress/progress.h"
 
@@ -16,10 +17,7 @@
 #include <QString>
 
 #include <functional>
-
-namespace zt::db {
-class Database;
-}
+#include <limits>
 
 namespace zt {
 
@@ -35,18 +33,25 @@ struct CloseOutResult
     bool notDone = false;
 };
 
-// What one batch of the close-out holds at most: accounts, and their open
-// lines. Each line moved changes a page of the table of open lines (an
-// account's lines lie all over it), so the lines bound the pages a batch
-// changes: 8,000 pages and History's, well within the club's page cache,
-// written out by its commit in a moment.
-constexpr qsizetype kCloseOutBatchAccounts = 2000;
-constexpr qint64 kCloseOutBatchLines = 8000;
+// The page cache the close-out holds for its run (KiB; a connection with a
+// larger one keeps it). A batch aims at writing about half of it: the
+// pages a batch changes stay in the cache until its commit (none spilled to
+// the file, which would keep other workstations' reads out from then on),
+// and the fewer the batches, the fewer times the date-ordered indexes, which
+// every group of accounts spreads over, are written again.
+constexpr int kCloseOutCacheKiB = db::LongWritePageCacheKiB;
+// The most accounts one batch holds, beside the pages: no cap of its own.
+constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max();
 
-// Closes out `ticked` (family_no, in the order given) on `day`, in batches
-// of at most `batchAccounts` accounts and kCloseOutBatchLines open lines (an
-// account with more lines is a batch of its own). With `skipAtOrBelowThreshold` an account
-// whose balance due (both payees) is at or below `threshold` is left open.
+// Closes out `ticked` (family_no, in the order given) on `day`. A batch is
+// sized by the pages the batch before it wrote to the file, for each open
+// line and account, aimed at half the run's page cache (`runCacheKiB`, or the
+// connection's when larger, set for the run and put back after); the first
+// batch is sized as if each line changed a page of every table and index it
+// touches. A batch holds at most `batchAccounts` accounts, and an account
+// whose lines outgrow the aim is a batch of its own. With
+// `skipAtOrBelowThreshold` an account whose balance due (both payees) is at
+// or below `threshold` is left open.
 // Errors are reported as "frmRptInvoices.DoCloseOut". A batch that another
 // workstation's lock stops (its begin kept waiting by a write, its commit
 // by a read, each for the busy time-out) is rolled back whole and asked
@@ -60,7 +65,7 @@ constexpr qint64 kCloseOutBatchLines = 8000;
 // landed, batches before a failure included.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 Money threshold, QDate day, const Progress &progress = {},
-                                qsizetype batchAccounts = kCloseOutBatchAccounts);
+                                qsizetype batchAccounts = kCloseOutBatchAccounts, int runCacheKiB = kCloseOutCacheKiB);
 
 // The closing message: "None of the accounts selected had transactions to
 // move to history." or "<n> accounts had <m> transactions moved to history.";

@@ -214,6 +214,10 @@ SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, 
     const QDate today = QDate::currentDate();
     const QString column = db::quoteIdent(SpeedAddColumn(userRow));
 
+    // One transaction (posted again, the amounts would be posted twice),
+    // its changed pages held in memory until the commit, so that other
+    // workstations read until then.
+    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
     QVariantList params;
     QString where = accountWhere(filter, params) + QStringLiteral(" AND COALESCE(%1, 0) <> 0").arg(column);

@@ -253,6 +253,68 @@ TEST_F(CloseOutTest, AnotherWorkstationReadsBetweenBatches)
     EXPECT_EQ(ClosedOut(d, ids), accounts);
 }
 
+// A club whose open lines were keyed in posting order, as billing runs post
+// them: an account's lines lie on pages all over the table, so a batch of a
+// few thousand lines changes thousands of pages. With a small page cache for
+// the run, every batch is sized to what the cache holds: none spills a
+// changed page to the file before its commit, and each batch lands whole
+// accounts (what the connection holds between batches has no account
+// half moved).
+TEST_F(CloseOutTest, BatchesSizedByTheirPagesNeverSpillOnAClubKeyedInPostingOrder)
+{
+    const int accounts = 1500;
+    const int linesEach = 6;
+    QList<qint32> ids;
+    {
+        db::Transaction tx(*club);
+        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, prevbal_1) VALUES (?, ?, 0)");
+        for (int i = 1; i <= accounts; ++i) {
+            fam.bindAll({i, qint64(i) * 10000});
+            fam.execute();
+            ids << qint32(club->lastInsertRowId());
+        }
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
+                           "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
+        for (int k = 0; k < linesEach; ++k)
+            for (const qint32 id : ids) {
+                line.bindAll({id, QDate(2024, 1 + k, 1), qint64(id) * 2500, QDate(2024, 1 + k, 1)});
+                line.execute();
+            }
+        tx.commit();
+    }
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    db::Database d(path, db::OpenMode::Shared);
+    const int smallCacheKiB = 1024;
+    d.setPageCache(smallCacheKiB / 4);
+    int batches = 0;
+    qint64 spilledBetween = 0;
+    qint64 halfMoved = 0;
+    const Progress watching([&](const Progress::State &) {
+        ++batches;
+        spilledBetween = std::max(spilledBetween, d.pageWrites().spilled);
+        halfMoved += d.scalar("SELECT COUNT(*) FROM Family f WHERE EXISTS (SELECT 1 FROM \"Transaction\" t "
+                              "WHERE t.family_no = f.family_no) AND (EXISTS (SELECT 1 FROM History h WHERE "
+                              "h.family_no = f.family_no) OR f.closeout_date IS NOT NULL)")
+                         .toLongLong();
+        return true;
+    });
+    const CloseOutResult r =
+        CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), watching, kCloseOutBatchAccounts, smallCacheKiB);
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(r.transactionsMoved, accounts * linesEach);
+    EXPECT_GT(batches, 2);
+    EXPECT_EQ(spilledBetween, 0);
+    EXPECT_EQ(d.pageWrites().spilled, 0);
+    EXPECT_EQ(halfMoved, 0);
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), accounts * linesEach);
+    // The run's cache is given back.
+    EXPECT_EQ(d.pageCacheKiB(), smallCacheKiB / 4);
+}
+
 // An account that fails in a later batch: the batches before it land, the
 // failing account is left untouched and, on the answer to go on, every other
 // account is closed out.

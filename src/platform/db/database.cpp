@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <iterator>
 #include <mutex>
 #include <QDir>
@@ -479,6 +480,51 @@ qint64 Database::lockPauses() const
 void Database::setPageCache(int kibibytes)
 {
     detail::exec(handle(), QStringLiteral("PRAGMA cache_size=-%1").arg(kibibytes));
+}
+
+int Database::pageCacheKiB()
+{
+    const qint64 size = scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    if (size < 0)
+        return int(-size);
+    return int(size * pageSize() / 1024);
+}
+
+int Database::pageSize()
+{
+    return scalar(QStringLiteral("PRAGMA page_size")).toInt();
+}
+
+Database::PageWrites Database::pageWrites() const
+{
+    PageWrites w;
+    int current = 0;
+    int highest = 0;
+    sqlite3 *db = handle();
+    if (sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0) == SQLITE_OK)
+        w.written = current;
+    if (sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 0) == SQLITE_OK)
+        w.spilled = current;
+    return w;
+}
+
+PageCacheScope::PageCacheScope(Database &db, int kibibytes) : m_db(db)
+{
+    if (db.pageCacheKiB() >= kibibytes)
+        return;
+    m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
+    db.setPageCache(kibibytes);
+}
+
+PageCacheScope::~PageCacheScope()
+{
+    if (m_before.isEmpty() || !m_db.isOpen())
+        return;
+    try {
+        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
+    } catch (const std::exception &) {
+        // The connection keeps the larger cache; it works as before.
+    }
 }
 
 qint64 Database::lastInsertRowId() const

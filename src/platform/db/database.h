@@ -137,6 +137,22 @@ public:
     // Add, a close-out) does not spill dirty pages and pay extra syncs;
     // scratch databases keep SQLite's small default.
     void setPageCache(int kibibytes);
+    // The most memory the page cache may take now, in KiB (a cache set in
+    // pages is turned into KiB by the page size).
+    int pageCacheKiB();
+    // The size of the file's pages in bytes.
+    int pageSize();
+
+    // What this connection has written to the file since it was opened:
+    // pages written (by commits and by spills), and of those, pages spilled
+    // from a full page cache in the middle of a transaction (which takes the
+    // lock that bars new readers long before the commit).
+    struct PageWrites
+    {
+        qint64 written = 0;
+        qint64 spilled = 0;
+    };
+    PageWrites pageWrites() const;
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
@@ -166,5 +182,29 @@ private:
     friend class Statement;
     friend class BackgroundWork;
 };
+
+// The page cache of a connection raised to at least `kibibytes` for the
+// work of a scope (a long write, so that its changed pages stay in memory
+// until its commit), and put back as it was when the scope ends; a cache
+// that is larger already stays as it is. Shrunk back, the cache lets go of
+// the pages beyond its size.
+class PageCacheScope
+{
+public:
+    PageCacheScope(Database &db, int kibibytes);
+    ~PageCacheScope(); // never throws
+    PageCacheScope(const PageCacheScope &) = delete;
+    PageCacheScope &operator=(const PageCacheScope &) = delete;
+
+private:
+    Database &m_db;
+    QString m_before; // the cache_size setting to put back, empty when unchanged
+};
+
+// The page cache for a long write on a club (a billing run's posting, a
+// close-out): room for the pages such a write changes on a club many times
+// the usual size, so that none of them is spilled to the file before the
+// commit. The connection's own cache (ClubPageCacheKiB) is put back after.
+constexpr int LongWritePageCacheKiB = 256 * 1024;
 
 } // namespace zt::db
