@@ -169,17 +169,18 @@ void gLoadInvSubArray(db::Database &dataDb)
     }
 }
 
-void gLoadTranDescArray(db::Database &dataDb)
+bool gLoadTranDescArray(db::Database &dataDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.gLoadTranDescArray"));
-    gTranDescArray = {QStringLiteral("Payment")};
     db::ResultSet rs;
+    // The descriptions shown so far stay until a new read lands.
     if (guard.step([&] {
             rs = dataDb.select(
                 QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid"));
         })
         != ErrorGuard::Outcome::Done)
-        return;
+        return false;
+    gTranDescArray = {QStringLiteral("Payment")};
     for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
         guard.step([&] {
             const QString name = rs.value(i, QStringLiteral("desc_name")).toString();
@@ -189,6 +190,7 @@ void gLoadTranDescArray(db::Database &dataDb)
                 gTranDescArray.append(name);
         });
     }
+    return true;
 }
 
 void LoadCodeLists(db::Database &dataDb)

@@ -23,8 +23,9 @@ void GetInvoiceCodes(db::Database &dataDb);
 // The blank entry, then invoice subcategories, checkbook categories,
 // subcategories and accounts, each run in description order.
 void gLoadInvSubArray(db::Database &dataDb);
-// The canned transaction descriptions in order, or "Payment" alone.
-void gLoadTranDescArray(db::Database &dataDb);
+// The canned transaction descriptions in order, or "Payment" alone. False
+// when they could not be read (reported): the descriptions loaded before stay.
+bool gLoadTranDescArray(db::Database &dataDb);
 
 // The five loaders run after every open, in their order: groups,
 // facilities, special fee codes, invoice categories, combined categories.

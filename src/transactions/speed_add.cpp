@@ -101,7 +101,13 @@ QString SpeedAddColumn(int userRow)
 
 void ClearSpeedAddAmounts(db::Database &dataDb, int userRow)
 {
-    dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0").arg(db::quoteIdent(SpeedAddColumn(userRow))));
+    // Only a column that holds amounts is written: opening the window, which
+    // clears it, takes no write lock when there is nothing to clear.
+    const QString column = db::quoteIdent(SpeedAddColumn(userRow));
+    if (!dataDb.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Family WHERE COALESCE(%1, 0) <> 0)").arg(column))
+             .toBool())
+        return;
+    dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0 WHERE COALESCE(%1, 0) <> 0").arg(column));
 }
 
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,

@@ -509,5 +509,99 @@ TEST_F(BrowserDoors, APaymentSavedWhileAnotherWorkstationReadsLandsWithItsBalanc
     }
 }
 
+// The browser, its views and Speed Add while another workstation holds the
+// club (its write lock, or the whole club), the box answered Retry (the
+// other workstation lets go while it is shown), Ignore or Abort (it holds on
+// until the command is over): one box for each command; a browser whose
+// accounts were kept out is not shown; a view whose list was kept out is not
+// switched to, and the lists shown stay; Speed Add opened under the write
+// lock asks nothing; and the browser afterwards still lists every account.
+TEST_F(BrowserDoors, UnderAnotherWorkstationsLockEachCommandAsksOnceAndTheListsStay)
+{
+    fillClub();
+    const QString club = gDataDB->path();
+    gDataDB.reset();
+    gSingleUser = false;
+    gDataDB = std::make_unique<db::Database>(club, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(150);
+    const int accounts = gDataDB->scalar("SELECT COUNT(*) FROM Family").toInt();
+
+    for (const ui::Button answer : {ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort}) {
+        const bool retry = answer == ui::Button::Retry;
+        SCOPED_TRACE(ui::buttonText(answer).toStdString());
+        std::optional<OtherWorkstation> other;
+        BusyBoxAnswers answers;
+        answers.answer = answer;
+        answers.letGo = [&] {
+            if (retry)
+                other.reset();
+        };
+        const ui::ScopedPrompter answering(answers);
+        const auto hold = [&](OtherWorkstation::Holding holding) {
+            answers.busyBoxes = 0;
+            answers.said.clear();
+            other.emplace(club, holding, std::chrono::seconds(30));
+        };
+
+        // Opened under the exclusive lock.
+        hold(OtherWorkstation::KeepingReadersOut);
+        QPointer<frmFamily> opened = new frmFamily(*gDataDB, gSysDB.get());
+        opened->familyModel().settle();
+        other.reset();
+        EXPECT_EQ(answers.busyBoxes, 1) << answers.said.join("\n---\n").toStdString();
+        EXPECT_EQ(opened->IsLoaded(), retry);
+        if (retry) {
+            EXPECT_EQ(opened->familyModel().rowCount(), accounts);
+        }
+        delete opened.data();
+
+        // Transactions and History while the browser shows the athletes.
+        open();
+        browser->selectFamilyRow(browser->familyModel().rowOfKey(carter));
+        const int athletes = browser->lowerModel().rowCount();
+        ASSERT_GT(athletes, 0);
+        for (const char *view : {"mnuTransactions", "mnuHistory"}) {
+            SCOPED_TRACE(view);
+            hold(OtherWorkstation::KeepingReadersOut);
+            browser->findChild<QAction *>(view)->trigger();
+            other.reset();
+            EXPECT_EQ(answers.busyBoxes, 1) << answers.said.join("\n---\n").toStdString();
+            EXPECT_EQ(browser->familyModel().rowCount(), accounts);
+            if (retry) {
+                EXPECT_NE(browser->ViewType(), 0);
+                browser->findChild<QAction *>("mnuAthletes")->trigger();
+            }
+            EXPECT_EQ(browser->ViewType(), 0);
+            EXPECT_EQ(browser->lowerModel().rowCount(), athletes);
+        }
+        // A new order of the accounts kept out: the list shown stays.
+        hold(OtherWorkstation::KeepingReadersOut);
+        browser->FamilyHeaderClick(2);
+        other.reset();
+        EXPECT_EQ(answers.busyBoxes, 1);
+        EXPECT_EQ(browser->familyModel().rowCount(), accounts);
+        EXPECT_TRUE(browser->isVisible());
+
+        // Speed Add: opened under the write lock it reads and opens, asking
+        // nothing; under the exclusive lock it asks once and opens only on Retry.
+        const qsizetype shown = modals.opened().size();
+        hold(OtherWorkstation::Writing);
+        modals.then([&](QDialog &d) { EXPECT_GT(in<QTableView>(d, "TDBGridFamily")->model()->rowCount(), 0); });
+        browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
+        other.reset();
+        EXPECT_EQ(answers.said, QStringList{});
+        hold(OtherWorkstation::KeepingReadersOut);
+        if (retry)
+            modals.then([&](QDialog &d) { EXPECT_GT(in<QTableView>(d, "TDBGridFamily")->model()->rowCount(), 0); });
+        browser->findChild<QAction *>("mnuSpeedAdd")->trigger();
+        other.reset();
+        EXPECT_EQ(answers.busyBoxes, 1) << answers.said.join("\n---\n").toStdString();
+        EXPECT_EQ(modals.opened().size() - shown, retry ? 2 : 1);
+        for (const QString &text : answers.said)
+            EXPECT_FALSE(text.contains("Nothing was saved.")) << text.toStdString();
+        browser->close();
+    }
+}
+
 } // namespace
 } // namespace zt::test

@@ -13,6 +13,7 @@
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
@@ -490,14 +491,22 @@ void frmFamily::Form_Load()
         m_viewList[i + 2]->setChecked(shown[i]);
 
     m_loading = true;
-    RunHandler(QStringLiteral("frmFamily.Form_Load"), [&] {
+    // A browser whose opening read was kept out is not shown: the read of
+    // the descriptions is the first to meet another workstation's lock.
+    bool read = false;
+    const bool loaded = RunHandler(QStringLiteral("frmFamily.Form_Load"), [&] {
         LoadGroupCombos(*this, false);
         LoadFacilityCombo(*this, 0, true);
         LoadFacilityCombo(*this, 1, true);
-        gLoadTranDescArray(m_db);
-        if (!gFavorite.isEmpty())
+        read = gLoadTranDescArray(m_db);
+        if (read && !gFavorite.isEmpty())
             ApplyFavoriteGroups(*this, false, true, true, true, true);
     });
+    if (!loaded || !read) {
+        m_closing = true;
+        gFormOpenFlags[0] = false;
+        return;
+    }
     LoadFamilyPreferences();
     if (m_closing)
         return;
@@ -532,7 +541,14 @@ void frmFamily::Form_Load()
 
 void frmFamily::finishOpening()
 {
-    showLists([this] { FindCurrentAccount(); });
+    // A list that could not be read (reported) leaves the browser to be closed by its opener.
+    if (!m_familyModel->readFailed())
+        showLists([this] { FindCurrentAccount(); });
+}
+
+bool frmFamily::IsLoaded() const
+{
+    return !m_closing && !m_familyModel->readFailed();
 }
 
 void frmFamily::closeEvent(QCloseEvent *event)
@@ -636,35 +652,39 @@ bool frmFamily::eventFilter(QObject *watched, QEvent *event)
 
 // --- the lists ------------------------------------------------------------------------
 
-void frmFamily::GetFamilies(bool lowerListOnly)
+bool frmFamily::GetFamilies(bool lowerListOnly)
 {
     if (lowerListOnly)
-        showLists({});
-    else
-        showLists([this] { buildAccountList(); });
+        return showLists({});
+    return showLists([this] { buildAccountList(); });
 }
 
-void frmFamily::showLists(const std::function<void()> &accounts)
+bool frmFamily::showLists(const std::function<void()> &accounts)
 {
     if (m_closing)
-        return;
+        return false;
+    // One question for both lists: a list whose read was kept out stays as
+    // it was shown, and the other is not read after it.
     ErrorGuard guard(QStringLiteral("frmFamily.GetFamilies"));
     const bool wasLoading = m_loading;
     m_loading = true;
+    bool read = true;
     if (accounts)
-        guard.step(accounts);
-    if (!guard.abandoned())
-        guard.step([&] { buildLowerList(); });
+        read = guard.step(accounts) == ErrorGuard::Outcome::Done;
+    if (read)
+        read = guard.step([&] { buildLowerList(); }) == ErrorGuard::Outcome::Done;
     m_loading = wasLoading;
     // The account list was read again (an account added, edited, deleted or
     // filtered out): the account it stands on is found without a row change,
     // so the transaction views' caption and balance line follow it here.
-    if (accounts && !guard.abandoned() && m_viewType != 0)
+    if (accounts && read && m_viewType != 0)
         ShowLowerCaption();
-    if (guard.abandoned()) {
+    // Abandoned at another workstation's lock, the browser stays with what it showed.
+    if (guard.closesWindow()) {
         m_closing = true;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
+    return read;
 }
 
 AccountFilter frmFamily::accountFilter()
@@ -1012,8 +1032,17 @@ void frmFamily::ShowAccountBalances()
     m_balances[1]->setText(BalanceLine(shown->balances));
     // Only stored balances that disagree are written; the line shows the
     // right figures whether or not that write gets through.
+    // A write kept out by another workstation is left for the next showing:
+    // the user only looked, and is not told that something was not saved.
     if (shown->storedDiffers && !guard.abandoned())
-        guard.step([&] { RecomputeAccountBalances(m_db, gCurAccount); });
+        guard.step([&] {
+            try {
+                RecomputeAccountBalances(m_db, gCurAccount);
+            } catch (const DbError &e) {
+                if (e.number() != dberr::Locked)
+                    throw;
+            }
+        });
 }
 
 void frmFamily::SetToolbarForView(bool showAthleteBars)

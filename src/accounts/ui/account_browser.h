@@ -50,13 +50,18 @@ public:
 
     // Rebuilds the account list (unless lowerListOnly) and then the lower
     // list of the current view from the filters on the window. Errors go to
-    // the error reporter ("frmFamily.GetFamilies"); abandoning closes the browser.
-    void GetFamilies(bool lowerListOnly);
+    // the error reporter ("frmFamily.GetFamilies"), once for both lists; a
+    // list not read stays as shown. Abandoning at an error other than another
+    // workstation's lock closes the browser. Returns whether both were read.
+    bool GetFamilies(bool lowerListOnly);
     // Completes the opening once the account list, read while the window was
     // put on screen, is in (familyModel().settle() waits for it; the event
     // loop shows it when nobody asks first): the list stands on the current
     // account and that account's athletes are read.
     void finishOpening();
+    // Whether the opening read what the browser shows: one whose read was
+    // kept out (and not read again on Retry) is not shown.
+    bool IsLoaded() const;
 
     // The Athletes (0), Transactions (1) and History (2) menus.
     void SwitchView(int viewType);
@@ -122,8 +127,8 @@ private:
     void updateCommandAvailability();
 
     // The account list (placed by `accounts`, when given) and the lower list
-    // shown again under "frmFamily.GetFamilies"; abandoning closes the browser.
-    void showLists(const std::function<void()> &accounts);
+    // shown again under "frmFamily.GetFamilies" (see GetFamilies).
+    bool showLists(const std::function<void()> &accounts);
     void buildAccountList();
     // The account list's filter as the window's choices stand.
     AccountFilter accountFilter();

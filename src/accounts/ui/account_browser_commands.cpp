@@ -400,20 +400,34 @@ void frmFamily::mnuViewList_Click(int index)
 
 void frmFamily::SwitchView(int viewType)
 {
+    const int before = m_viewType;
+    const qint32 athlete = gCurAthlete;
+    const QString athleteOrder = m_athleteOrder;
+    const QString tranOrder = m_tranOrder;
     if (viewType != 0)
         gCurAthlete = 0;
     m_viewType = viewType;
     SetToolbarForView(viewType == 0);
-    if (viewType == 0) {
+    if (viewType == 0)
         m_athleteOrder = kDefaultAthleteOrder;
+    else
+        m_tranOrder = kDefaultTranOrder;
+    if (!GetFamilies(true)) {
+        // The new view's list was kept out (reported): the browser stays in
+        // the view whose list it shows.
+        m_viewType = before;
+        gCurAthlete = athlete;
+        m_athleteOrder = athleteOrder;
+        m_tranOrder = tranOrder;
+        SetToolbarForView(before == 0);
+        return;
+    }
+    if (viewType == 0) {
         m_athleteSortCol = 1;
-        GetFamilies(true);
         ConfigureAthGrid();
         m_lowerModel->setHighlightedColumn(1);
     } else {
-        m_tranOrder = kDefaultTranOrder;
         m_tranSortCol = 0;
-        GetFamilies(true);
         ConfigureTranGrid();
         ShowAccountBalances();
         m_lowerModel->setHighlightedColumn(0);
@@ -431,14 +445,25 @@ frmFamily *ShowAccountBrowser(frmMDI &window)
     }
     if (!gDataDB)
         return nullptr;
-    window.SetPictureVisible(false);
     auto *browser = new frmFamily(*gDataDB, gSysDB.get());
+    if (!browser->IsLoaded()) {
+        // Its opening read was kept out (reported): no browser is shown.
+        delete browser;
+        return nullptr;
+    }
+    window.SetPictureVisible(false);
     QMdiSubWindow *sub = window.mdiArea()->addSubWindow(browser);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(browser, &QObject::destroyed, sub, &QWidget::close);
     sub->showMaximized();
     // Its accounts were read meanwhile: it returns standing on its account.
     browser->familyModel().settle();
+    if (!browser->IsLoaded()) {
+        // The accounts were kept out and not read again on Retry: the
+        // browser goes rather than show an empty list.
+        browser->close();
+        return nullptr;
+    }
     return browser;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_support.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/locked_error.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -166,3 +167,12 @@ void exec(sqlite3 *db, const QString &sql)
 }
 
 } // namespace zt::db::detail
+
+namespace zt {
+
+DbError LockedReadError()
+{
+    return db::detail::lockedError(db::detail::LockedWork::Read);
+}
+
+} // namespace zt

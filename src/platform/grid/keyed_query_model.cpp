@@ -151,16 +151,12 @@ void KeyedQueryModel::resetTo(const Source &source)
 void KeyedQueryModel::setSource(const Source &source)
 {
     settle();
+    // Read first: a read kept out leaves the list as it was.
+    KeyList list;
+    readKeys(source, list);
     beginResetModel();
     resetTo(source);
-    try {
-        KeyList list;
-        readKeys(source, list);
-        takeKeys(list);
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
+    takeKeys(list);
     endResetModel();
 }
 
@@ -170,6 +166,7 @@ void KeyedQueryModel::setSourceInBackground(const Source &source, const QString 
     beginResetModel();
     resetTo(source);
     endResetModel();
+    m_readFailed = false;
     m_readingContext = context;
     m_following = std::move(then);
     m_reading = std::make_unique<db::BackgroundRead<KeyList>>(
@@ -219,7 +216,7 @@ void KeyedQueryModel::readingFailed(std::exception_ptr failure, const std::funct
     const Source source = m_source;
     const bool stopping = m_stopping;
     bool reported = false;
-    runGuarded(m_readingContext, [&] {
+    m_readFailed = !runGuarded(m_readingContext, [&] {
         if (!std::exchange(reported, true))
             std::rethrow_exception(failure);
         // Retry: what the reading was to do, done here and now, the write

@@ -82,8 +82,9 @@ public:
     // Replaces the layout (the columns stay whatever the query returns).
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
-    // Runs the key query of `source` and shows its rows. Throws DbError
-    // (the model is then empty).
+    // Runs the key query of `source` and shows its rows. Throws DbError;
+    // the rows shown before stay then, with their source: a list is never
+    // emptied by a read that did not land.
     void setSource(const Source &source);
     // A write on the list's table that follows its reading on the same
     // thread, and the value it leaves in `field` of every row (clearing the
@@ -117,6 +118,9 @@ public:
     void stopReading();
     // True until the rows of a read begun in the background are shown.
     bool isReading() const;
+    // Whether the last read begun in the background failed and was not read
+    // again on Retry: the list it was to show is not there.
+    bool readFailed() const { return m_readFailed; }
     // Shows the rows of a read begun in the background, waiting for the
     // read if it has not finished, but not for the write after it; does
     // nothing when none is running or its rows are shown. A failed read is
@@ -178,6 +182,7 @@ private:
     static db::ResultSet selectBlock(const Source &source, const std::vector<qint64> &keys, int block);
     void storeBlock(int block, const db::ResultSet &rows) const;
     void emptyList();
+    bool m_readFailed = false;
 
     QList<GridColumn> m_columns;
     Source m_source;

@@ -7,6 +7,7 @@
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "core/session_state.h"
+#include "platform/db/locked_error.h"
 #include "platform/db/money.h"
 #include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
@@ -286,7 +287,10 @@ bool frmFamSpeedAdd::load()
         LoadTranDescCombo(*this);
     });
     m_date->setDate(QDate::currentDate());
+    // A window whose opening read was kept out is not shown, and asks once.
     ok = ok && GetFamilies(true);
+    if (!ok)
+        return false;
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
     m_desc->setEditText(QString());
     m_loading = false;
@@ -335,16 +339,27 @@ SpeedAddFilter frmFamSpeedAdd::filter() const
 bool frmFamSpeedAdd::GetFamilies(bool clear)
 {
     ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.GetFamilies"));
-    if (clear)
-        guard.step([&] { ClearSpeedAddAmounts(*gDataDB, gUserRow); });
-    if (!guard.abandoned())
-        guard.step([&] { m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept)); });
-    if (guard.abandoned()) {
+    // The amounts left in the user's column are cleared as the list is read:
+    // kept out, that is the list not read (the user only opened the window).
+    const auto read = guard.step([&] {
+        if (clear) {
+            try {
+                ClearSpeedAddAmounts(*gDataDB, gUserRow);
+            } catch (const DbError &e) {
+                if (e.number() != dberr::Locked)
+                    throw;
+                throw LockedReadError();
+            }
+        }
+        // The list shown stays until the new one is read.
+        m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept));
+    });
+    if (guard.closesWindow()) {
         m_closing = true;
         reject();
         return false;
     }
-    return true;
+    return read == ErrorGuard::Outcome::Done;
 }
 
 bool frmFamSpeedAdd::enterAmount(int row, const QString &text)

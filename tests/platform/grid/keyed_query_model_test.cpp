@@ -112,7 +112,9 @@ TEST_F(KeyedQueryModelTest, PassesTheModelTesterThroughEveryChange)
             return s;
         }()),
                      DbError);
-        EXPECT_EQ(model.rowCount(), 0);
+        // A read that did not land leaves the rows shown, and they still read.
+        ASSERT_EQ(model.rowCount(), 200);
+        EXPECT_EQ(model.cellText(199, 0), "NAME199");
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join('\n').toStdString();
@@ -329,8 +331,12 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
         QCoreApplication::processEvents();
         EXPECT_EQ(reported, QStringList{"Grid.Open"});
         EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_TRUE(model.readFailed());
         EXPECT_EQ(inactive("Name000"), 1);
     }
+    model.setSourceInBackground(source(), QStringLiteral("Grid.Open"));
+    model.settle();
+    EXPECT_FALSE(model.readFailed());
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_testerMessages.isEmpty()) << g_testerMessages.join(QLatin1Char('\n')).toStdString();
 }
