@@ -4,11 +4,14 @@
 #include "checkbook/split_array.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/statement.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
+
+#include <optional>
 
 namespace zt::checkbook {
 
@@ -97,6 +100,9 @@ std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
         return {};
     std::pair<QString, QString> t;
     try {
+        std::optional<db::NoLockWait> noWait; // a cell being drawn never holds the screen
+        if (drawing)
+            noWait.emplace(m_club);
         db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?"));
         st.bind(1, key);
         if (st.next()) {
@@ -121,6 +127,9 @@ QString RegisterModel::category(qint32 key, bool drawing) const
         return {};
     QString text;
     try {
+        std::optional<db::NoLockWait> noWait;
+        if (drawing)
+            noWait.emplace(m_club);
         db::Statement st(m_club,
                          QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
                                         "splittran_ptr = ? AND split_order = 1"));

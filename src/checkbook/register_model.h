@@ -3,9 +3,11 @@
 // payee, category (the first split), note, status, payment, deposit and
 // balance, in the register's order. The rows are read in one pass at
 // reload; the payee, note and category texts are looked up only for rows
-// that are drawn, so a long register opens at once. A lookup that another
-// workstation's lock keeps out draws its cell blank and is tried again a
-// moment later, without a box: the register's reads that ask are reload()'s.
+// that are drawn, so a long register opens at once. A lookup made for
+// drawing never waits for another workstation's lock: one that the lock
+// keeps out draws its cell blank at once and is tried again a moment later,
+// without a box, so the cell fills in once the other workstation is done.
+// The register's reads that ask are reload()'s.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -82,9 +84,9 @@ private:
     std::vector<RegisterRow> m_rows;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
-    // With `drawing`, a lookup that fails gives blank texts (not kept) and
-    // has the cells drawn again a moment later; until then no further
-    // lookup waits for the lock.
+    // With `drawing`, a lookup does not wait for another connection's lock;
+    // one that fails gives blank texts (not kept) and has the cells drawn
+    // again a moment later; until then no further lookup is tried.
     std::pair<QString, QString> texts(int r, bool drawing) const;
     QString category(qint32 key, bool drawing) const;
     QString cellText(int r, int column, bool drawing) const;

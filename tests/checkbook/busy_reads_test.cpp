@@ -9,6 +9,7 @@
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/register_window.h"
 #include "checkbook/ui/trans_editor.h"
+#include "platform/db/transaction.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "reports/engine/report_state.h"
 #include "shell/ui/main_window.h"
@@ -18,8 +19,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -318,6 +322,96 @@ TEST_F(CheckbookBusyReads, ASaveWhoseFirstReadIsKeptOutSaysTheTransactionWasNotS
             EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text(), QStringLiteral("Lane ropes"));
         }
     }
+}
+
+// A register longer than the grid measures as it opens, scrolled while
+// another workstation keeps every reader out for longer than the busy
+// time-out: the screen's thread never waits for the lock. Each key, paint
+// and turn of the event loop (the register's own redraws among them) is
+// over at once; a payee not read yet paints blank and fills in once the
+// other workstation is done; Esc closes the register at once.
+TEST_F(CheckbookBusyReads, ALongRegisterPaintsAndClosesAtOnceWhileReadersAreKeptOut)
+{
+    constexpr int kRows = 25000;
+    constexpr qint64 kBusyMs = 3000;
+    {
+        db::Transaction write(*club);
+        db::Statement row(*club,
+                          "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                          "check_stat, check_balance) VALUES (?, ?, ?, ?, ?, ' ', 0)");
+        for (int i = 0; i < kRows; ++i) {
+            row.bindAll({bank, QDate(2026, 2, 1).addDays(i / 10), 1000 + i, QStringLiteral("Payee %1").arg(i),
+                         QVariant::fromValue(M(1))});
+            row.execute();
+        }
+        club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount, "
+                      "trans_fer, trans_link) SELECT acct_no, splittran_ptr, 1, 13, 0, debit_amount, 0, 0 "
+                      "FROM ChkTrans WHERE acct_no = ? AND check_number >= 1000",
+                      {bank});
+        write.commit();
+    }
+    club->setBusyTimeout(int(kBusyMs));
+    QPointer<frmChkRegister> reg = new frmChkRegister(*club, bank);
+    const auto leftOpen = qScopeGuard([&reg] { delete reg.data(); });
+    ASSERT_TRUE(reg->IsLoaded());
+    reg->resize(1024, 700);
+    reg->show();
+    reg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    QTableView &grid = reg->grid();
+    RegisterModel &model = reg->model();
+    ASSERT_EQ(model.rowCount(), kRows + 3);
+    const auto payeeOf = [&](int r) { return QStringLiteral("Payee %1").arg(model.row(r).number - 1000); };
+    const auto shownPayee = [&](int r) { return model.index(r, RegisterModel::ColPayee).data().toString(); };
+
+    qint64 slowest = 0;
+    const auto timed = [&slowest](const std::function<void()> &step) {
+        QElapsedTimer took;
+        took.start();
+        step();
+        slowest = std::max(slowest, took.elapsed());
+    };
+    // Rows beyond those measured at opening and far from its last screen: not read yet.
+    const int far = model.rowCount() - 1000;
+    int top = -1;
+    {
+        OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+        timed([&] {
+            grid.setCurrentIndex(model.index(far, RegisterModel::ColPayee));
+            grid.scrollTo(model.index(far, RegisterModel::ColPayee), QAbstractItemView::PositionAtTop);
+            grid.viewport()->repaint();
+        });
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 2500) {
+            timed([&] {
+                QTest::keyClick(&grid, Qt::Key_PageUp);
+                grid.viewport()->repaint();
+            });
+            timed([] { QCoreApplication::processEvents(); });
+            QTest::qSleep(50);
+        }
+        EXPECT_LT(slowest, kBusyMs / 10) << "the screen waited for the other workstation's lock";
+        top = grid.rowAt(0);
+        ASSERT_GT(top, 0);
+        EXPECT_EQ(shownPayee(top), QString());
+    }
+    // The other workstation is done: the rows on screen fill in.
+    QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(redrawn.wait(int(kBusyMs)));
+    EXPECT_EQ(shownPayee(top), payeeOf(top));
+
+    // Held again, on rows not read yet: Esc closes the register at once.
+    OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+    slowest = 0;
+    timed([&] {
+        grid.scrollTo(model.index(far + 500, RegisterModel::ColPayee), QAbstractItemView::PositionAtTop);
+        grid.viewport()->repaint();
+        QTest::keyClick(&grid, Qt::Key_Escape);
+    });
+    EXPECT_LT(slowest, kBusyMs / 10) << "the screen waited for the other workstation's lock";
+    EXPECT_FALSE(reg && reg->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&reg] { return reg.isNull(); }, 1000));
 }
 
 } // namespace
