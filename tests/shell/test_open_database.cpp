@@ -249,16 +249,24 @@ protected:
 TEST_F(OpenNewTest, ANewNameCreatesTheDatabaseLogsInAndShowsThePreferences)
 {
     // The name the dialog proposes, accepted as it stands. Under the usual
-    // umask the club and its user file are still its owner's alone.
+    // umask the club, its user file and the lock files beside them (the
+    // club's held while it is open) are still their owner's alone.
     const QString path = dir.file("MyTeam.zdb");
     prompts.choose(dir.file("MyTeam"));
     const mode_t umaskBefore = ::umask(022);
     OpenNewDatabase(false);
     ::umask(umaskBefore);
     EXPECT_TRUE(QFileInfo::exists(path));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
-    EXPECT_EQ(QFile::permissions(PasswordFilePath(path)) & others, QFileDevice::Permissions());
+    ASSERT_TRUE(QFileInfo::exists(path + ".lck"));
+    QStringList files = {path, PasswordFilePath(path)};
+    for (const QFileInfo &lock : QDir(dir.path()).entryInfoList({"MyTeam*.lck"}, QDir::Files))
+        files << lock.absoluteFilePath();
+    for (const QString &file : files) {
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+    }
 
     EXPECT_TRUE(gDBOpen);
     EXPECT_EQ(gDBPath, path);

@@ -356,6 +356,12 @@ void Database::publishAs(const QString &path)
     if (QFileInfo::exists(target))
         throw FileError(dberr::FileExists, QStringLiteral("File already exists: %1").arg(target), target);
     const int targetLock = takeLock(target, d->mode);
+    // The lock file is made before the file it locks has its name, so it
+    // takes the permissions and group of the file about to be renamed (a new
+    // club is its owner's alone): no lock file stays readable by everyone
+    // until the club is next opened.
+    if (targetLock >= 0)
+        giveModeOf(targetLock, d->path);
     const auto releaseTargetLock = [targetLock] {
         if (targetLock >= 0) {
             ::flock(targetLock, LOCK_UN);

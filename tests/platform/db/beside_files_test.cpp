@@ -253,6 +253,24 @@ TEST(BesideFiles, APublishedFileIsLockedUnderItsNewName)
     EXPECT_EQ(Database(dir.file("club.zdb.part"), OpenMode::Shared).scalar("SELECT count(*) FROM t").toInt(), 2);
 }
 
+// A file made for its owner alone keeps to its owner under its new name,
+// its lock file too, from the moment it is published, whatever the umask.
+TEST(BesideFiles, AnOwnersFileIsPublishedWithAPrivateLockFile)
+{
+    zt::test::TempDir dir;
+    const mode_t umaskBefore = ::umask(022);
+    Database made =
+        Database::create(dir.file("club.zdb.new-1-1"), OpenMode::Exclusive, Database::NewFileAccess::OwnerOnly);
+    made.publishAs(dir.file("club.zdb"));
+    ::umask(umaskBefore);
+    for (const char *name : {"club.zdb", "club.zdb.lck"}) {
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(dir.file(name)).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+}
+
 // Temporaries beside a target ("." + name + ".part-XXXXXX", with a lock) are
 // swept only when their writer is gone and their target is one asked for.
 TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
