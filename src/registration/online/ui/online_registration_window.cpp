@@ -337,6 +337,10 @@ void frmOnlineRegistrationActive::setView(View v)
     m_selectAll->setVisible(products);
     m_clearAll->setVisible(products);
     m_downloadOnline->setVisible(v == View::LogIn);
+    // The log-in's labels go with the log-in: a failed one leaves the user
+    // in the log-in view to type again.
+    m_userLabel->setVisible(v == View::LogIn);
+    m_passwordLabel->setVisible(v == View::LogIn);
     m_download->setVisible(products);
     m_info->setVisible(false);
     if (registrants) {
