@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -230,6 +231,78 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
         }
     }
     EXPECT_TRUE(listed.contains(QStringLiteral("frmHelp")));
+}
+
+// The register of an account whose running balances reach nine and ten
+// places before the point: every balance shows whole in its cell as the
+// grid draws it, with the balance column in view. Each case is a register
+// whose widest balances have one length: 14 characters of digits (as many
+// as the widest amount, -99,999,999.99, and wider), 15 with a minus, 16.
+TEST_F(WindowCheck, TheRegisterShowsBalancesOfNineAndTenPlacesWhole)
+{
+    startWithNewClub();
+    fillClub();
+    db::Database &club = *gDataDB;
+    const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+    const QString shots = shotsFolder();
+    const struct
+    {
+        const char *name;
+        int payments, deposits; // of 99,999,999.99 each, after the sample club's rows
+        const char *widest;     // a balance the register then shows
+    } cases[] = {
+        {"digits14", 0, 6, "588,888,888.83"},
+        {"minus15", 2, 0, "-211,111,111.09"},
+        {"digits16", 0, 12, "1,188,888,888.77"},
+    };
+    const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
+    const QVariant none = QVariant::fromValue(Money());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
+                     {chk, QDate(2025, 1, 1)});
+        for (int i = 0; i < c.payments + c.deposits; ++i) {
+            const bool payment = i < c.payments;
+            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, ?, ' ')"),
+                         {chk, QDate(2025, 1, 1).addDays(i),
+                          payment ? QStringLiteral("Builder") : QStringLiteral("Grant"), payment ? largest : none,
+                          payment ? none : largest});
+        }
+        checkbook::gUpdateChkRegBalances(club, chk.toInt());
+        openAndLook(catalogEntry(QStringLiteral("frmChkRegister")), [&](QWidget &w) {
+            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridChk"));
+            ASSERT_NE(grid, nullptr);
+            constexpr int balance = 8; // the Balance column
+            ASSERT_EQ(grid->model()->headerData(balance, Qt::Horizontal).toString(), QStringLiteral("Balance"));
+            const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+            const QFontMetricsF drawn(grid->font());
+            QStringList shown, cut;
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QModelIndex cell = grid->model()->index(r, balance);
+                const QString text = cell.data().toString();
+                shown << text;
+                // The cell's rect leaves out the grid line; the text keeps a margin on each side.
+                if (drawn.horizontalAdvance(text) > grid->visualRect(cell).width() - 2 * margin)
+                    cut << text;
+            }
+            EXPECT_TRUE(shown.contains(QLatin1String(c.widest))) << shown.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(cut, QStringList()) << "cut at " << grid->columnWidth(balance) << " px";
+            const QHeaderView *heading = grid->horizontalHeader();
+            EXPECT_LE(heading->sectionViewportPosition(balance) + heading->sectionSize(balance),
+                      grid->viewport()->width())
+                << "the balance is off the window";
+            const QStringList problems = narrowGridColumns(w);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (!shots.isEmpty())
+                w.window()->grab().save(shots + QStringLiteral("/frmChkRegister-") + QLatin1String(c.name)
+                                        + QStringLiteral(".png"));
+        });
+    }
 }
 
 } // namespace zt::test

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -214,13 +215,30 @@ void frmChkRegister::fitBalanceColumn()
     // At least the widest amount a check or deposit takes, and every balance
     // on the register whole, whatever it is (a balance is a sum of many
     // amounts): the payee keeps the room a register of smaller sums leaves.
-    QStringList widest{FormatBalance(WidestShownAmount(), false)};
+    // Widths are compared as the cells draw them: a balance of no more
+    // characters than the widest amount may be wider (a digit is wider than
+    // a minus sign).
+    const QFontMetrics drawn(m_grid->font());
+    const QString widestAmount = FormatBalance(WidestShownAmount(), false);
+    int widest = drawn.horizontalAdvance(widestAmount);
+    int widestChar = 0; // of those a balance is made of: no text is wider than its length times this
+    for (const QChar c : QStringLiteral("0123456789,.-"))
+        widestChar = std::max(widestChar, drawn.horizontalAdvance(c));
+    QString widestBalance;
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QString shown = m_model->cellText(r, checkbook::RegisterModel::ColBalance);
-        if (shown.size() > widest.first().size())
-            widest << shown;
+        if (shown.size() * widestChar < widest)
+            continue;
+        const int width = drawn.horizontalAdvance(shown);
+        if (width > widest) {
+            widest = width;
+            widestBalance = shown;
+        }
     }
-    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColBalance, widest);
+    QStringList texts{widestAmount};
+    if (!widestBalance.isEmpty())
+        texts << widestBalance;
+    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColBalance, texts);
 }
 
 void frmChkRegister::ConfigureChkGrid()
