@@ -590,7 +590,8 @@ TEST(DatabaseTransactions, APageCacheScopeKeepsALargeWriteFromSpilling)
         const Database::PageWrites before = db.pageWrites();
         Transaction tx(db);
         for (int i = from; i < from + 3000; ++i)
-            db.execute("INSERT INTO Family(last_name) VALUES (?)", {QStringLiteral("%1").arg(i, 200, 10, QChar('0'))});
+            db.execute("INSERT INTO Family(last_name, comment_1) VALUES (?, ?)",
+                       {QStringLiteral("%1").arg(i, 20, 10, QChar('0')), QString(200, QChar('c'))});
         tx.commit();
         const Database::PageWrites after = db.pageWrites();
         EXPECT_GT(after.written - before.written, 150);
