@@ -195,11 +195,16 @@ void BM_Billing_ReadRefused(benchmark::State &state)
             d.setPageCache(db::ClubPageCacheKiB);
             bench::ReadProbe other(clubPath());
             state.ResumeTiming();
+            const db::Database::PageWrites before = d.pageWrites();
             const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
             if (billing::PostRun(d, in, run, PostingDay) != g_athletes)
                 state.SkipWithError("not every athlete was posted");
             state.PauseTiming();
             g_billingRefusedMs.push_back(other.stop());
+            const db::Database::PageWrites after = d.pageWrites();
+            std::printf("pages written %lld, spilled before the commit %lld\n",
+                        static_cast<long long>(after.written - before.written),
+                        static_cast<long long>(after.spilled - before.spilled));
         }
         openConnection();
         state.ResumeTiming();

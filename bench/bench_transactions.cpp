@@ -365,10 +365,15 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
             prepare(d);
             bench::ReadProbe other(clubPath());
             state.ResumeTiming();
+            const db::Database::PageWrites before = d.pageWrites();
             if (!write(d))
                 state.SkipWithError("the write did not reach every account");
             state.PauseTiming();
             refused.push_back(other.stop());
+            const db::Database::PageWrites after = d.pageWrites();
+            std::printf("pages written %lld, spilled before the commit %lld\n",
+                        static_cast<long long>(after.written - before.written),
+                        static_cast<long long>(after.spilled - before.spilled));
         }
         openConnection();
         state.ResumeTiming();

@@ -94,7 +94,7 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
         return outcome;
     // One transaction, its changed pages held in memory until the commit,
     // so that other workstations read until then.
-    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
+    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
     db::Transaction tx(dataDb);
     // The ticked keys that the filter still lists, with their accounts in list order.
     const QList<TranDeleteRow> listed = ListTransactionsToDelete(dataDb, filter, TranDeleteSort::AcctName);

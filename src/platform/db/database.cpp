@@ -514,20 +514,29 @@ Database::PageWrites Database::pageWrites() const
     return w;
 }
 
-PageCacheScope::PageCacheScope(Database &db, int kibibytes) : m_db(db)
+PageCacheScope::PageCacheScope(Database &db, int kibibytes, int spillKiB) : m_db(db)
 {
-    if (db.pageCacheKiB() >= kibibytes)
-        return;
-    m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
-    db.setPageCache(kibibytes);
+    if (db.pageCacheKiB() < kibibytes) {
+        m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
+        db.setPageCache(kibibytes);
+    }
+    if (spillKiB > db.pageCacheKiB()) {
+        const qint64 pages = qint64(spillKiB) * 1024 / std::max(1, db.pageSize());
+        db.execute(QStringLiteral("PRAGMA cache_spill=%1").arg(pages));
+        m_spillSet = true;
+    }
 }
 
 PageCacheScope::~PageCacheScope()
 {
-    if (m_before.isEmpty() || !m_db.isOpen())
+    if (!m_db.isOpen())
         return;
     try {
-        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
+        // SQLite's default: a full cache spills.
+        if (m_spillSet)
+            m_db.execute(QStringLiteral("PRAGMA cache_spill=1"));
+        if (!m_before.isEmpty())
+            m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
     } catch (const std::exception &) {
         // The connection keeps the larger cache; it works as before.
     }

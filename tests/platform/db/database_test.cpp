@@ -642,6 +642,41 @@ TEST(DatabaseTransactions, AStatementKeptOutShowsItsWaitAndSaysWhatWasNotDone)
     }
 }
 
+// A transaction that changes more pages than the connection's cache holds
+// spills some to the file before its commit; in a scope with room for its
+// changes it spills none, and after the scope the connection's own cache is
+// back (and spills again when full).
+TEST(DatabaseTransactions, APageCacheScopeKeepsALargeWriteFromSpilling)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Shared);
+    db.setPageCache(64);
+    const auto writeMany = [&db](int from) {
+        const Database::PageWrites before = db.pageWrites();
+        Transaction tx(db);
+        for (int i = from; i < from + 3000; ++i)
+            db.execute("INSERT INTO Family(last_name, comment_1) VALUES (?, ?)",
+                       {QStringLiteral("%1").arg(i, 20, 10, QChar('0')), QString(200, QChar('c'))});
+        tx.commit();
+        const Database::PageWrites after = db.pageWrites();
+        EXPECT_GT(after.written - before.written, 150);
+        return after.spilled - before.spilled;
+    };
+    EXPECT_GT(writeMany(0), 0);
+    {
+        const PageCacheScope roomy(db, 128, 8 * 1024);
+        EXPECT_EQ(db.pageCacheKiB(), 128);
+        EXPECT_EQ(writeMany(3000), 0);
+    }
+    EXPECT_EQ(db.pageCacheKiB(), 64);
+    EXPECT_GT(writeMany(6000), 0);
+    {
+        const PageCacheScope smaller(db, 32);
+        EXPECT_EQ(db.pageCacheKiB(), 64); // a larger cache stays
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Family").toInt(), 9000);
+}
+
 // A transaction larger than its page cache while another connection reads:
 // the pages it would spill stay in memory instead of each waiting for the
 // read to end, and only its commit waits.
