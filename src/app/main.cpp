@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     // An error that reaches the event loop is reported in the error box
     // and the program carries on; the event is delivered again on Retry
     // only while nothing has landed in the club since it began.
-    zt::ui::GuardedApplication app(argc, argv, &zt::ReportEscapedError, &zt::ClubStoresSoFar);
+    zt::ui::GuardedApplication app(argc, argv, &zt::ReportEscapedError, &zt::ClubStoresSoFar, &zt::NoteEventBegins);
     QApplication::setApplicationName(QStringLiteral("Zentally"));
     QApplication::setOrganizationName(QStringLiteral("Zentally"));
     zt::ui::UseProgramStyle();

@@ -59,6 +59,12 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             error = runErrorOf(std::current_exception());
         }
         gErrSource = m_context;
+        // A read kept out after this event's save has landed: the box says
+        // the save stays, not only that the list could not be read.
+        if (error.number == dberr::Locked && error.description.endsWith(QLatin1String(" The list could not be read."))
+            && StoredSinceEventBegan())
+            error.description = withoutWhatWasNotDone(error.description)
+                + QStringLiteral(" What was saved stays saved; the list could not be read.");
         if (retries >= kMaxRetries) {
             // Still failing after the bound: log it, tell the user once that
             // the work was given up, and leave the procedure.
@@ -170,6 +176,20 @@ bool ReportEscapedError(const QString &context, const std::exception_ptr &error,
 {
     gErrSource = context;
     return runAgain(runErrorOf(error), repeated, stored, last);
+}
+
+namespace {
+qint64 g_storedAtEventStart = 0;
+} // namespace
+
+void NoteEventBegins()
+{
+    g_storedAtEventStart = ClubStoresSoFar();
+}
+
+bool StoredSinceEventBegan()
+{
+    return ClubStoresSoFar() != g_storedAtEventStart;
 }
 
 qint64 ClubStoresSoFar()

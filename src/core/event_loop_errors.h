@@ -19,6 +19,13 @@ namespace zt {
 // the work was given up).
 bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last);
 
+// Told as each of the user's events begins (see GuardedApplication), so
+// that a list kept out after a save in the same event says that the save
+// stays saved.
+void NoteEventBegins();
+// Whether anything landed in the club since the user's current event began.
+bool StoredSinceEventBegan();
+
 // A count of what the open club's connection has stored, that moves with
 // every write that lands there (and when another club is opened): two
 // readings differ when anything was stored in between.

@@ -366,6 +366,39 @@ TEST_F(ErrorGuardTest, AHandlerThatStoredBeforeALockStoppedItIsNotRunAgain)
     }
 }
 
+// A handler that stored a row and then reads in a guarded step of its own,
+// kept out: the box says that what was saved stays saved, and Retry repeats
+// the read alone. Before anything is stored in the event the box says only
+// that the list could not be read.
+TEST_F(ErrorGuardTest, AGuardedReadAfterASaveOfTheSameEventSaysTheSaveStays)
+{
+    for (const bool stores : {true, false}) {
+        SCOPED_TRACE(stores ? "stored first" : "nothing stored");
+        ClubHeldElsewhere club;
+        RetryingUser user;
+        const ui::ScopedPrompter answering(user);
+        user.before = [&] { club.other.reset(); };
+        int reads = 0;
+        kBoundaries[0].run([&] {
+            if (stores)
+                gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
+            club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            ErrorGuard guard(QStringLiteral("frmTest.GetList"));
+            guard.step([&] {
+                ++reads;
+                gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
+            });
+        });
+        club.other.reset();
+        EXPECT_EQ(reads, 2);
+        EXPECT_EQ(club.rows(), stores ? 1 : 0);
+        ASSERT_EQ(user.boxes.size(), 1);
+        const QString said = stores ? QStringLiteral("What was saved stays saved; the list could not be read.\n")
+                                    : QStringLiteral("locked by another user. The list could not be read.\n");
+        EXPECT_TRUE(user.boxes.at(0).text.contains(said)) << user.boxes.at(0).text.toStdString();
+    }
+}
+
 // A handler that stored nothing before the lock stopped it runs again on
 // Retry and then does its work once; answered Retry every time, it runs a
 // bounded number of times and the last Retry says that the work was given up.

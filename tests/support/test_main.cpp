@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("ZENTALLY_HOME", home.path().toUtf8());
     qputenv("HOME", home.path().toUtf8());
-    zt::ui::GuardedApplication app(argc, argv, OnEscapedError, zt::ClubStoresSoFar);
+    zt::ui::GuardedApplication app(argc, argv, OnEscapedError, zt::ClubStoresSoFar, zt::NoteEventBegins);
     // ZT_TEST_LOCALE=C runs the tests under the C locale, whose short date
     // ("15 Nov 2024") is the program's own date form; otherwise en_US.
     QLocale::setDefault(qgetenv("ZT_TEST_LOCALE") == "C" ? QLocale::c()

@@ -5,7 +5,8 @@
 // commit for longer than the busy time-out. One box for the run, answered
 // Retry, Ignore and Abort: the first batch stays closed out whatever the
 // answer; Retry goes on with the accounts not yet moved, each closed out
-// once; Ignore and Abort say what was moved and that the rest was not.
+// once; the box and, after Ignore and Abort, the ending say what was moved
+// and that the rest was not.
 #include "invoices/ui/invoice_window.h"
 #include "platform/db/database.h"
 #include "platform/prompt/prompter.h"
@@ -135,6 +136,13 @@ TEST_P(CatalogBusyBatches, AReadTakenAfterTheFirstCommitAsksOnceAndRetryGoesOn)
         EXPECT_EQ(answers.lockBoxes, 1) << answers.asked.join('|').toStdString();
         EXPECT_EQ(historyAtTheBox, 1);
         const auto box = std::find_if(answers.asked.cbegin(), answers.asked.cend(), isLockBox);
+        ASSERT_NE(box, answers.asked.cend());
+        // The box mid-run says what the first batch moved, never that nothing was saved.
+        EXPECT_TRUE(
+            box->contains(QLatin1String("1 accounts had 1 transactions moved to history before this, and that "
+                                        "stays saved; the other accounts selected have not been closed out yet.")))
+            << box->toStdString();
+        EXPECT_FALSE(box->contains(QLatin1String("Nothing was saved."))) << box->toStdString();
         const QStringList afterBox(box == answers.asked.cend() ? box : box + 1, answers.asked.cend());
         EXPECT_EQ(afterBox,
                   QStringList{retry ? QStringLiteral("3 accounts had 3 transactions moved to history.")

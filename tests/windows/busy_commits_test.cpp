@@ -8,6 +8,8 @@
 // record_windows.h, a command one of busyCommands() below.
 #include "windows/busy_commands.h"
 
+#include "platform/ui/multi_column_combo.h"
+
 #include <QRegularExpression>
 
 namespace zt::test {
@@ -375,6 +377,23 @@ const std::vector<RecordWindow> &busyCommands()
          {"cmdPrint_0"},
          {{"SELECT invoice_date IS NOT NULL FROM Family WHERE acct_no = 101", 1}},
          {}},
+        // Accounts > Add New Account: a family typed and OK; the window is
+        // then cleared for the next account.
+        {"AddNewAccount",
+         "frmFamAddEdit.add",
+         "account",
+         {"DELETE FROM Family WHERE primary_lastname = 'Quillfeather'"},
+         [](QWidget &) {},
+         {},
+         [](QWidget &w) {
+             typeInto(w, "txtLastNameMr_0", QStringLiteral("Quillfeather"));
+             if (auto *facility = w.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"));
+                 facility && facility->value().trimmed().isEmpty())
+                 facility->setListIndex(1);
+         },
+         {"cmdSave_0"},
+         {{"SELECT COUNT(*) FROM Family WHERE primary_lastname = 'Quillfeather'", 1}},
+         {}},
         // The Invoices window's close-out of a ticked account.
         {"CloseOut",
          "frmRptInvoices",
@@ -460,6 +479,102 @@ TEST_F(CatalogBusyCommits, AnEmailRunWhoseThirdStampIsKeptWaitingAsksOnce)
         EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), retry ? 3 : 2);
     }
 }
+
+namespace {
+
+// What a box may not say once the command's first commit has landed.
+const char *const kNothingDone[] = {"Nothing was saved",  "nothing was moved",  "was not made",
+                                    "have not been made", "Nothing was posted", "No athlete was changed",
+                                    "could not be read."};
+
+} // namespace
+
+// A command of busyCommands() whose next read or write, right after its
+// first commit has landed, another workstation keeps out; the box is
+// answered Retry, Ignore or Abort (one test each, on a club of its own).
+class CatalogBusyAfterCommit : public CatalogBusyCommits
+{
+protected:
+    void checkAfterFirstCommit(ui::Button answer)
+    {
+        const RecordWindow &rw = GetParam();
+        TakingMail::taken() = 0;
+        BusyAnswers answers;
+        answers.answer = answer;
+        const ui::ScopedPrompter answeringBusy(answers);
+        std::optional<TakenAfterFirstCommit> holder;
+        answers.whileShown = [&] { holder->letGo(); };
+        QStringList said;
+        openEditor(rw, {}, [&](QWidget &editor) {
+            holder.emplace(*gDataDB);
+            rw.edit(editor);
+            const auto *followUp = followUpOf(rw);
+            std::optional<ui::ScopedModalDriver> driver;
+            if (followUp && followUp->dialog)
+                driver.emplace([followUp](QDialog &dialog) {
+                    if (dialog.objectName() != QLatin1String(followUp->dialog))
+                        return int(QDialog::Rejected);
+                    dialog.setResult(QDialog::Rejected);
+                    dialog.show();
+                    settle();
+                    clickOn(dialog, followUp->button);
+                    dialog.hide();
+                    return dialog.result();
+                });
+            saveWith(editor, rw.save);
+            listsRead(*window);
+            said = answers.asked;
+        });
+        const bool taken = holder && holder->taken();
+        holder.reset();
+        // The landed write is there once: Retry does the rest of the work,
+        // after Ignore and Abort no count is past what the work stores.
+        if (answer == ui::Button::Retry) {
+            expectStored(rw.afterEdit, "after Retry");
+        } else {
+            for (const Stored &stored : rw.afterEdit) {
+                bool number = false;
+                const qlonglong most = stored.value.toString().toLongLong(&number);
+                if (number)
+                    EXPECT_LE(other->scalar(QString::fromUtf8(stored.query)).toLongLong(), most) << stored.query;
+            }
+        }
+        if (QByteArray(rw.name).startsWith("EmailRun"))
+            EXPECT_EQ(TakingMail::taken(), 1) << "messages sent";
+        // What was kept out was asked about once, and nothing says that
+        // the work was not done.
+        EXPECT_EQ(answers.busyBoxes, taken ? 1 : 0) << said.join('|').toStdString();
+        const auto box = std::find_if(said.cbegin(), said.cend(), isBusyBox);
+        if (box != said.cend())
+            EXPECT_TRUE(box->contains(QLatin1String("saved")))
+                << "the box does not say what landed: " << box->toStdString();
+        for (const QString &text : std::as_const(said))
+            for (const char *nothing : kNothingDone)
+                EXPECT_FALSE(text.contains(QLatin1String(nothing)) && !text.contains(QLatin1String("stays saved"))
+                             && !text.contains(QLatin1String(" was saved")))
+                    << text.toStdString();
+    }
+};
+
+TEST_P(CatalogBusyAfterCommit, AReadKeptOutAfterTheFirstCommitAnsweredRetryNeverRepeatsIt)
+{
+    checkAfterFirstCommit(ui::Button::Retry);
+}
+
+TEST_P(CatalogBusyAfterCommit, AReadKeptOutAfterTheFirstCommitAnsweredIgnoreSaysWhatLanded)
+{
+    checkAfterFirstCommit(ui::Button::Ignore);
+}
+
+TEST_P(CatalogBusyAfterCommit, AReadKeptOutAfterTheFirstCommitAnsweredAbortSaysWhatLanded)
+{
+    checkAfterFirstCommit(ui::Button::Abort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyAfterCommit, ::testing::ValuesIn(busyCommands()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyCommits, ::testing::ValuesIn(busyCommands()),
                          [](const ::testing::TestParamInfo<RecordWindow> &param) {

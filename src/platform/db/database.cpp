@@ -232,10 +232,12 @@ struct GateRegistry
     }
 };
 
+// Never destroyed: connections held by globals close after every static
+// of this file is gone, at the program's exit.
 GateRegistry &gateRegistry()
 {
-    static GateRegistry registry;
-    return registry;
+    static auto *const registry = new GateRegistry;
+    return *registry;
 }
 
 } // namespace

@@ -96,6 +96,10 @@ Transaction::Transaction(Database &db) : m_db(db)
         const int rc = detail::waitOutLocks(
             handle, [this](int step) { return m_db.pauseForLock(step); },
             [handle] { return sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
+        // Kept out by another workstation for the busy time-out: the work
+        // the transaction was for saved nothing, and its box says so.
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw detail::lockedError(detail::LockedWork::Save);
         if (rc != SQLITE_OK)
             detail::throwError(handle, rc);
     }

@@ -3,6 +3,7 @@
 #include "platform/prompt/scripted_prompter.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
 
@@ -16,10 +17,27 @@ QString nameOf(const QObject *object)
     return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className()) : name;
 }
 
+// A click or a key: what begins a step of the user's own inside a dialog.
+bool isUsersInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Shortcut: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
-GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored)
-    : QApplication(argc, argv), m_onEscape(std::move(onEscape)), m_stored(std::move(stored))
+GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored,
+                                       EventBegins eventBegins)
+    : QApplication(argc, argv),
+      m_onEscape(std::move(onEscape)),
+      m_stored(std::move(stored)),
+      m_eventBegins(std::move(eventBegins))
 { }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
@@ -31,8 +49,13 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     // its work before it failed is not delivered again, which would store
     // that part twice. (Only the program's own thread stores through the
     // club; another thread's events keep to the rule of the lock alone.)
-    const bool counted = m_stored && QThread::currentThread() == thread();
+    const bool own = QThread::currentThread() == thread();
+    const bool counted = m_stored && own;
     const qint64 storedBefore = counted ? m_stored() : 0;
+    if (own && m_eventBegins && (m_depth == 0 || isUsersInput(event->type())))
+        m_eventBegins();
+    m_depth += own ? 1 : 0;
+    const auto delivered = qScopeGuard([this, own] { m_depth -= own ? 1 : 0; });
     for (int delivery = 0;; ++delivery) {
         QString context;
         std::exception_ptr error;

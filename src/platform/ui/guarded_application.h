@@ -26,8 +26,12 @@ public:
     // A count of what has been stored so far, that moves whenever anything
     // is stored: read as an event begins and when an error escapes it.
     using StoredCount = std::function<qint64()>;
+    // Told as each of the user's events begins: every event outside any
+    // other, and a click or key inside another (in a dialog's own loop).
+    using EventBegins = std::function<void()>;
 
-    GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored = {});
+    GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored = {},
+                       EventBegins eventBegins = {});
 
     // Delivers `event`; an exception escaping its handlers goes to the
     // escape handler, which may have it delivered again (a few times at
@@ -45,6 +49,8 @@ public:
 private:
     EscapeHandler m_onEscape;
     StoredCount m_stored;
+    EventBegins m_eventBegins;
+    int m_depth = 0; // events being delivered, one inside another
 };
 
 } // namespace zt::ui

@@ -408,6 +408,12 @@ TEST(DatabaseTransactions, SecondWriterWaitsThenGetsLocked)
     Transaction tx(a);
     a.execute("INSERT INTO Family(last_name) VALUES ('A')");
     EXPECT_EQ(errorOf([&] { Transaction other(b); }), dberr::Locked);
+    // Its box says what became of the work it was begun for.
+    try {
+        Transaction other(b);
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.description().endsWith("Nothing was saved.")) << e.description().toStdString();
+    }
     EXPECT_EQ(errorOf([&] { b.execute("INSERT INTO Family(last_name) VALUES ('B')"); }), dberr::Locked);
     tx.commit();
     EXPECT_EQ(b.execute("INSERT INTO Family(last_name) VALUES ('B')"), 1);
