@@ -72,16 +72,16 @@ QString RegistrationReportTitle(bool applicationForms, int registrationYear, int
     return title;
 }
 
-bool FillRegistrationRows(db::Database &club, db::Database &work, const reports::ReportFilter &filter,
-                          const QString &statusLetters)
+reports::RowsBuilt FillRegistrationRows(db::Database &club, db::Database &work, const reports::ReportFilter &filter,
+                                        const QString &statusLetters)
 {
     return reports::GetAthletesForReports(club, work, filter, registrationRequest(0, statusLetters));
 }
 
-bool FillSingleAthleteRow(db::Database &club, db::Database &work, qint32 athNo)
+reports::RowsBuilt FillSingleAthleteRow(db::Database &club, db::Database &work, qint32 athNo)
 {
     if (athNo <= 0)
-        return false;
+        return reports::RowsBuilt::NoneSelected;
     return reports::GetAthletesForReports(club, work, {}, registrationRequest(athNo, QStringLiteral("NRCD")));
 }
 

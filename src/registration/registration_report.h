@@ -4,6 +4,7 @@
 // report layout reads, the layout chosen, and the work row of a single
 // athlete's form overwritten with the values shown on the registration form.
 #include "registration/registration_form.h"
+#include "reports/athlete_rows/athlete_rows.h"
 #include "reports/athlete_rows/report_filter.h"
 
 #include <array>
@@ -40,13 +41,12 @@ QString ApplicationFormTitle(int registrationYear);
 
 // Fills RATHINFO of `work` with the athletes a print of the report window
 // takes: active athletes of the batch (0: not yet exported) that pass the
-// filter and whose status is one of `statusLetters`, in name order. True
-// when at least one row was written.
-bool FillRegistrationRows(db::Database &club, db::Database &work, const reports::ReportFilter &filter,
-                          const QString &statusLetters);
+// filter and whose status is one of `statusLetters`, in name order.
+reports::RowsBuilt FillRegistrationRows(db::Database &club, db::Database &work, const reports::ReportFilter &filter,
+                                        const QString &statusLetters);
 // Fills RATHINFO with athlete `athNo` alone, whatever its status, batch or
-// activity. True when the row was written.
-bool FillSingleAthleteRow(db::Database &club, db::Database &work, qint32 athNo);
+// activity.
+reports::RowsBuilt FillSingleAthleteRow(db::Database &club, db::Database &work, qint32 athNo);
 
 // Overwrites the registration columns of the (single) RATHINFO row with the
 // values shown on the registration form, so that unsaved changes print.

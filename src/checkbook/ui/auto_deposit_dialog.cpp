@@ -134,10 +134,13 @@ bool frmChkDailyDeposit::LoadData()
     ErrorGuard guard(QStringLiteral("frmChkDailyDeposit.LoadData"));
     const std::optional<checkbook::DepositSums> sums = guard.value<checkbook::DepositSums>(
         [&] { return checkbook::SumDeposits(m_club, m_date[0]->date(), m_date[1]->date(), facility); });
-    m_sums = sums.value_or(checkbook::DepositSums{});
+    m_sumsShown = sums.has_value();
+    if (!sums)
+        return false;
+    m_sums = *sums;
     for (int i = 1; i <= 6; ++i)
         m_amount[i]->setText(AddThousandsCommas(FormatMoney(m_sums[i])).rightJustified(11));
-    return sums.has_value();
+    return true;
 }
 
 void frmChkDailyDeposit::Post()
@@ -145,6 +148,12 @@ void frmChkDailyDeposit::Post()
     // The sums are those of the dates shown: a date that does not read posts nothing.
     if (!m_date[0]->CheckDate() || !m_date[1]->CheckDate())
         return;
+    if (!m_sumsShown) {
+        ui::msgBox(QStringLiteral("The deposit was not posted: the amounts for the dates and facility now shown "
+                                  "could not be read; the amounts on show are those read before.\n\nLeave a date "
+                                  "box or choose the facility again to read them."));
+        return;
+    }
     std::array<qint32, 6> cats{};
     for (int i = 1; i <= 5; ++i)
         cats[i] = m_cat[i]->listIndex() > 0 ? m_cat[i]->column(m_cat[i]->listIndex(), 1).toInt() : 0;

@@ -28,9 +28,9 @@ public:
     // not shown.
     bool IsLoaded() const { return m_loaded; }
 
-    // Sums the payments of the dates and facility shown; false (the sums
-    // then 0, so nothing is posted for dates not summed) when the reading
-    // failed and was not retried.
+    // Sums the payments of the dates and facility shown; false when the
+    // reading failed and was not retried: the sums read before stay on show,
+    // and Post refuses them, as they are not those of the dates shown.
     bool LoadData();
     // Posts the deposit; after a posting the button stays disabled.
     void Post();
@@ -41,6 +41,7 @@ private:
     bool m_accept = false;
     bool m_loaded = false;
     checkbook::DepositSums m_sums{};
+    bool m_sumsShown = false; // m_sums are those of the dates and facility shown
     ui::DateBox *m_date[2] = {};
     QLabel *m_amount[7] = {};
     ui::MultiColumnCombo *m_cat[6] = {};

@@ -586,8 +586,7 @@ void frmRptInvoices::normaliseThreshold()
 
 void frmRptInvoices::chooseMessage(bool forEmail)
 {
-    frmInvMessage dialog(forEmail, this);
-    ui::runModal(dialog);
+    ShowInvoiceMessages(forEmail, this);
 }
 
 bool frmRptInvoices::SaveOptions()

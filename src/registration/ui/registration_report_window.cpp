@@ -204,8 +204,9 @@ void frmRptRegistration::RegistrationReport()
         filter.athleteFacility = m_facility->listIndex() > 0 ? m_facility->value() : QString();
         const int batch = m_batch->value();
         filter.batch = batch;
-        if (!FillRegistrationRows(*gDataDB, *reports::gRptDB, filter, letters)) {
-            ui::msgBox(kNoAthletes);
+        if (const reports::RowsBuilt built = FillRegistrationRows(*gDataDB, *reports::gRptDB, filter, letters);
+            !built) {
+            ui::msgBox(built.notMade() ? QString::fromLatin1(reports::kAthletesNotRead) : kNoAthletes);
             return;
         }
         ui::WaitCursor wait;
@@ -226,8 +227,8 @@ void PrintApplicationForm(qint32 athNo, const RegistrationEntries &entries, cons
                           bool secondYearChosen, bool firstYearChosen)
 {
     RunHandler(QStringLiteral("frmRegis.RegistrationReport"), [&] {
-        if (!FillSingleAthleteRow(*gDataDB, *reports::gRptDB, athNo)) {
-            ui::msgBox(kNoAthleteInfo);
+        if (const reports::RowsBuilt built = FillSingleAthleteRow(*gDataDB, *reports::gRptDB, athNo); !built) {
+            ui::msgBox(built.notMade() ? QString::fromLatin1(reports::kAthletesNotRead) : kNoAthleteInfo);
             return;
         }
         if (TickedEthnicCount(entries) > 2) {

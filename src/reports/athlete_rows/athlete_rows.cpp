@@ -323,47 +323,49 @@ QString AgeGroupKey(int low, int high)
         + (QStringLiteral("000") + QString::number(low)).right(3);
 }
 
-bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
-                           const AthleteReportRequest &request)
+RowsBuilt GetAthletesForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
+                                const AthleteReportRequest &request)
 {
     ErrorGuard guard(QStringLiteral("basReport.GetAthletesForReports"));
+    // A read of the club that did not land ends the build: the rows would
+    // lack what it read, and every later read would ask again.
+    const auto read = [&guard](const std::function<void()> &statement) {
+        return guard.step(statement) == ErrorGuard::Outcome::Done;
+    };
     std::unique_ptr<RathInfoWriter> writer;
     guard.step([&] { writer = std::make_unique<RathInfoWriter>(work); });
     if (guard.abandoned() || !writer)
-        return false;
+        return RowsBuilt::NotMade;
 
     db::ResultSet athletes;
-    guard.step([&] {
-        const SqlFilter where = gAthleteFilterWhere(filter, request.athleteNo, request.forRegistration, false);
-        athletes = club.select(QStringLiteral("select ") + athleteColumns(request) + QStringLiteral(" from athletezt")
-                                   + where.sql + request.orderBy,
-                               where.params);
-    });
-    if (guard.abandoned() || athletes.isEmpty())
-        return false;
+    if (!read([&] {
+            const SqlFilter where = gAthleteFilterWhere(filter, request.athleteNo, request.forRegistration, false);
+            athletes = club.select(QStringLiteral("select ") + athleteColumns(request)
+                                       + QStringLiteral(" from athletezt") + where.sql + request.orderBy,
+                                   where.params);
+        }))
+        return RowsBuilt::NotMade;
+    if (athletes.isEmpty())
+        return RowsBuilt::NoneSelected;
     const ColumnIndex athleteIndex(athletes);
 
     if (request.forCustom) {
         const RowView first(athletes, athleteIndex, 0);
         if ((first.text("CusPrompt1") + first.text("CusPrompt2") + first.text("CusPrompt3")).trimmed().isEmpty())
-            return false;
+            return RowsBuilt::NoneSelected;
     }
 
     // The accounts, found by family_no.
     db::ResultSet accounts;
     QHash<qint64, int> accountRow;
     std::unique_ptr<db::TableCursor> family;
-    if (request.forBalance) {
-        guard.step([&] {
+    if (request.forBalance && !read([&] {
             family = std::make_unique<db::TableCursor>(club, QStringLiteral("Family"), QStringLiteral("familyno"));
-        });
-        if (guard.abandoned())
-            return false;
-    }
+        }))
+        return RowsBuilt::NotMade;
     if (request.includeAccount) {
-        guard.step([&] { accounts = club.select(QStringLiteral("select * from family")); });
-        if (guard.abandoned())
-            return false;
+        if (!read([&] { accounts = club.select(QStringLiteral("select * from family")); }))
+            return RowsBuilt::NotMade;
         const int key = accounts.columnIndex(QStringLiteral("family_no"));
         for (int i = 0; i < accounts.size(); ++i)
             accountRow.insert(accounts.rows.at(i).at(key).toLongLong(), i);
@@ -372,7 +374,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
 
     QList<AgePass> passes{AgePass{}};
     if (request.ageMode == 2) {
-        guard.step([&] {
+        const bool groupsRead = read([&] {
             const db::ResultSet groups =
                 club.select(QStringLiteral("SELECT low_age, high_age FROM \"AGEGROUPS\" ORDER BY high_age, low_age"));
             if (!groups.isEmpty())
@@ -380,8 +382,8 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
             for (const QVariantList &g : groups.rows)
                 passes.append({int(Val(g.at(0).toString())), int(Val(g.at(1).toString())), {}, {}});
         });
-        if (guard.abandoned())
-            return false;
+        if (!groupsRead)
+            return RowsBuilt::NotMade;
     }
     for (AgePass &pass : passes) {
         pass.key = AgeGroupKey(pass.low, pass.high);
@@ -399,7 +401,7 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
             RathInfoRow row;
             if (request.forBalance && family) {
                 bool drop = false;
-                guard.step([&] {
+                const bool balanceRead = read([&] {
                     const qint32 familyNo = qint32(athlete.value(Base::FamilyNo).toLongLong());
                     Money first, second;
                     gSplitBalanceByPayee(*family, familyNo, first, second);
@@ -413,6 +415,8 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
                     row.set(QStringLiteral("acct_no"), family->text(QStringLiteral("acct_no")));
                     row.set(QStringLiteral("bal_due"), QVariant::fromValue(balance));
                 });
+                if (!balanceRead)
+                    return RowsBuilt::NotMade;
                 if (drop)
                     continue;
             }
@@ -450,7 +454,9 @@ bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportF
     }
     const bool any = writer->rowsAdded() > 0;
     guard.step([&] { writer->finish(); });
-    return any && !guard.abandoned();
+    if (guard.abandoned())
+        return RowsBuilt::NotMade;
+    return any ? RowsBuilt::Written : RowsBuilt::NoneSelected;
 }
 
 } // namespace zt::reports

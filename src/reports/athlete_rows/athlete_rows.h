@@ -50,12 +50,39 @@ struct AthleteReportRequest
     std::function<QString(int low, int high)> ageGroupLabel;
 };
 
-// Empties RATHINFO of `work` and writes the rows; true when at least one row
-// was written. Reads `club`'s athletezt, family and AGEGROUPS. Errors go to
-// the error reporter as "basReport.GetAthletesForReports"; an abandoned build
-// gives false.
-bool GetAthletesForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
-                           const AthleteReportRequest &request);
+// What a build of report rows came to: rows written; no row, because the
+// filter selects none; or no report, because a read of the club failed and
+// was not retried (said in the error box) or the build was abandoned, so
+// nothing is known of the rows the filter selects. It tests true only when
+// rows were written.
+class RowsBuilt
+{
+public:
+    enum Result {
+        Written,
+        NoneSelected,
+        NotMade,
+    };
+    RowsBuilt(Result result) : m_result(result) { }
+    explicit operator bool() const { return m_result == Written; }
+    bool notMade() const { return m_result == NotMade; }
+    Result result() const { return m_result; }
+
+private:
+    Result m_result;
+};
+
+// What a report whose rows were not made says, in place of "no athlete" or
+// "no account".
+inline constexpr auto kAthletesNotRead = "The report was not made: the athletes could not be read.";
+inline constexpr auto kAccountsNotRead = "The report was not made: the accounts could not be read.";
+
+// Empties RATHINFO of `work` and writes the rows. Reads `club`'s athletezt,
+// family and AGEGROUPS. Errors go to the error reporter as
+// "basReport.GetAthletesForReports"; a read of the club that fails ends the
+// build (one question for the whole build), as does an abandon: NotMade.
+RowsBuilt GetAthletesForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
+                                const AthleteReportRequest &request);
 
 // The age-group key of a pass: "hhhlll" (high age, then low age, three digits each).
 QString AgeGroupKey(int low, int high);

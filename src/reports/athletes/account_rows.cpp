@@ -101,24 +101,28 @@ void writeAccountRow(RathInfoRow &row, const FieldText &field, const db::ResultS
 
 } // namespace
 
-bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
-                           const AccountReportRequest &request)
+RowsBuilt GetAccountsForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
+                                const AccountReportRequest &request)
 {
     ScopedShowFirstFirst firstFirst;
     ErrorGuard guard(QStringLiteral("frmRptAthletes.GetAccountsForReports"));
     std::unique_ptr<RathInfoWriter> writer;
     guard.step([&] { writer = std::make_unique<RathInfoWriter>(work); });
     if (guard.abandoned() || !writer)
-        return false;
+        return RowsBuilt::NotMade;
     db::ResultSet accounts;
-    guard.step([&] {
-        const SqlFilter where = gAccountFilterWhere(filter, true);
-        accounts = club.select(QStringLiteral("select * from family") + where.sql
-                                   + QStringLiteral(" Order by primary_lastname,primary_firstname1"),
-                               where.params);
-    });
-    if (guard.abandoned() || accounts.isEmpty())
-        return false;
+    // A read of the club that did not land ends the build (one question for
+    // the whole build): the report is not made.
+    if (guard.step([&] {
+            const SqlFilter where = gAccountFilterWhere(filter, true);
+            accounts = club.select(QStringLiteral("select * from family") + where.sql
+                                       + QStringLiteral(" Order by primary_lastname,primary_firstname1"),
+                                   where.params);
+        })
+        != ErrorGuard::Outcome::Done)
+        return RowsBuilt::NotMade;
+    if (accounts.isEmpty())
+        return RowsBuilt::NoneSelected;
     QHash<QString, int> index;
     for (int i = 0; i < accounts.columns.size(); ++i)
         index.insert(accounts.columns.at(i).toLower(), i);
@@ -131,7 +135,7 @@ bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportF
         RathInfoRow row;
         guard.step([&] { writeAccountRow(row, field, accounts, r, index, request); });
         if (request.withAthletes) {
-            guard.step([&] {
+            const ErrorGuard::Outcome listed = guard.step([&] {
                 const QStringList lines = athleteLines(club, filter, qint32(field("family_no").toLongLong()));
                 for (int n = 0; n < lines.size() && n < 6; ++n) {
                     if (n < 5) {
@@ -145,12 +149,16 @@ bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportF
                     }
                 }
             });
+            if (listed != ErrorGuard::Outcome::Done)
+                return RowsBuilt::NotMade;
         }
         guard.step([&] { writer->add(row); });
     }
     const bool any = writer->rowsAdded() > 0;
     guard.step([&] { writer->finish(); });
-    return any && !guard.abandoned();
+    if (guard.abandoned())
+        return RowsBuilt::NotMade;
+    return any ? RowsBuilt::Written : RowsBuilt::NoneSelected;
 }
 
 } // namespace zt::reports

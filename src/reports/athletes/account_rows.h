@@ -15,10 +15,11 @@ struct AccountReportRequest
     ContactExclusions exclude;
 };
 
-// Empties RATHINFO of `work` and writes the rows; true when at least one row
-// was written. gShowFirstFirst is on while it runs and comes back as it was.
-// Errors go to the error reporter as "frmRptAthletes.GetAccountsForReports".
-bool GetAccountsForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
-                           const AccountReportRequest &request);
+// Empties RATHINFO of `work` and writes the rows. gShowFirstFirst is on
+// while it runs and comes back as it was. Errors go to the error reporter as
+// "frmRptAthletes.GetAccountsForReports"; a read of the club that fails ends
+// the build, as does an abandon: NotMade.
+RowsBuilt GetAccountsForReports(db::Database &club, db::Database &work, const ReportFilter &filter,
+                                const AccountReportRequest &request);
 
 } // namespace zt::reports

@@ -10,10 +10,20 @@ namespace {
 
 using Outcome = AdminRowsOutcome;
 
+Outcome athletesOutcome(const RowsBuilt &built)
+{
+    return built ? Outcome::Built : built.notMade() ? Outcome::AthletesNotRead : Outcome::NoAthletes;
+}
+
+Outcome accountsOutcome(const RowsBuilt &built)
+{
+    return built ? Outcome::Built : built.notMade() ? Outcome::AccountsNotRead : Outcome::NoAccounts;
+}
+
 Outcome athleteRows(db::Database &club, db::Database &work, const ReportFilter &filter,
                     const AthleteReportRequest &athletes)
 {
-    return GetAthletesForReports(club, work, filter, athletes) ? Outcome::Built : Outcome::NoAthletes;
+    return athletesOutcome(GetAthletesForReports(club, work, filter, athletes));
 }
 
 Outcome listRows(db::Database &club, db::Database &work, const AdminRowsRequest &r)
@@ -22,7 +32,7 @@ Outcome listRows(db::Database &club, db::Database &work, const AdminRowsRequest 
         AccountReportRequest accounts;
         accounts.withAthletes = r.choice.list == 0;
         accounts.exclude = r.exclude;
-        return GetAccountsForReports(club, work, r.filter, accounts) ? Outcome::Built : Outcome::NoAccounts;
+        return accountsOutcome(GetAccountsForReports(club, work, r.filter, accounts));
     }
     AthleteReportRequest athletes = r.athletes;
     athletes.includeAccount = true;
@@ -40,8 +50,8 @@ Outcome labelRows(db::Database &club, db::Database &work, const AdminRowsRequest
         AthleteReportRequest athletes = r.athletes;
         athletes.includeAccount = true;
         athletes.forAthlete = true;
-        if (!GetAthletesForReports(club, work, r.filter, athletes))
-            return Outcome::NoAthletes;
+        if (const RowsBuilt built = GetAthletesForReports(club, work, r.filter, athletes); !built)
+            return athletesOutcome(built);
         if (r.labelStyle == 2)
             FilterBirthdays(work, r.firstMonthDay, r.lastMonthDay, r.includeBirthDate);
         return HasSomeAddresses(work) ? Outcome::Built : Outcome::NoAthletes;
@@ -51,8 +61,10 @@ Outcome labelRows(db::Database &club, db::Database &work, const AdminRowsRequest
         accounts.forMailingLabels = true;
         accounts.withAthletes = false;
         accounts.exclude = r.exclude;
-        return GetAccountsForReports(club, work, r.filter, accounts) && HasSomeAddresses(work) ? Outcome::Built
-                                                                                               : Outcome::NoAccounts;
+        const RowsBuilt built = GetAccountsForReports(club, work, r.filter, accounts);
+        if (!built)
+            return accountsOutcome(built);
+        return HasSomeAddresses(work) ? Outcome::Built : Outcome::NoAccounts;
     }
     default:
         return GetRepeatingLabelsForReports(work, r.repeating, r.repeatSheets, r.choice.labelType) ? Outcome::Built

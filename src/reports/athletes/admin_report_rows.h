@@ -31,9 +31,11 @@ struct AdminRowsRequest
 
 enum class AdminRowsOutcome {
     Built,
-    NoAthletes, // no athlete (or no athlete with an address) meets the filter
-    NoAccounts, // no account (or no account with an address) meets the filter
-    Abandoned   // the user abandoned the build after an error
+    NoAthletes,      // no athlete (or no athlete with an address) meets the filter
+    NoAccounts,      // no account (or no account with an address) meets the filter
+    AthletesNotRead, // a read of the athletes failed or was abandoned: nothing is known of them
+    AccountsNotRead, // the same for the accounts
+    Abandoned        // the user abandoned the build after an error
 };
 
 // Empties RATHINFO of `work` and writes the rows of the request's report from `club`.

@@ -148,8 +148,9 @@ frmFav::frmFav(QWidget *parent) : QDialog(parent)
 
     ConfigureFavoriteGrid();
     HideGrid(true);
-    fillGrid(QString());
-    RunHandler(QStringLiteral("frmFav.Form_Load"), [this] { LoadGroupCombos(*this, true); });
+    // One question at most: the codes are not read after a list kept out.
+    m_loaded =
+        fillGrid(QString()) && RunHandler(QStringLiteral("frmFav.Form_Load"), [this] { LoadGroupCombos(*this, true); });
     if (!gFavorite.isEmpty())
         ShowFavorite();
     ui::setEnterButton(*this);
@@ -172,14 +173,14 @@ void frmFav::ConfigureFavoriteGrid()
     m_grid->setColumnWidth(0, qMax(m_grid->columnWidth(0), nameWidth));
 }
 
-void frmFav::fillGrid(const QString &current)
+bool frmFav::fillGrid(const QString &current)
 {
     if (!gDataDB)
-        return;
+        return false;
     ErrorGuard guard(QStringLiteral("frmFav.Form_Load"));
     const auto rows = guard.value<QList<FavoriteRow>>([] { return LoadFavoriteList(*gDataDB); });
     if (!rows)
-        return;
+        return false;
     m_rows = *rows;
     FillListGrid(
         *m_grid, int(m_rows.size()),
@@ -192,6 +193,7 @@ void frmFav::fillGrid(const QString &current)
         },
         [&](int r) { return m_rows[r].name == current; });
     markDefault(m_marked);
+    return true;
 }
 
 void frmFav::markDefault(QString name)
@@ -442,7 +444,8 @@ bool frmFav::eventFilter(QObject *watched, QEvent *event)
 void ShowFavorites(QWidget *parent)
 {
     frmFav window(parent);
-    ui::runModal(window);
+    if (window.IsLoaded())
+        ui::runModal(window);
 }
 
 } // namespace zt

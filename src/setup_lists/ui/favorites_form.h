@@ -28,6 +28,11 @@ public:
     void SetFavorite(bool on);
     void DeleteOneFavorite();
 
+    // Whether the window read its list and group codes as it opened: false
+    // when a read failed and was not retried (said in the error box); it is
+    // then not shown.
+    bool IsLoaded() const { return m_loaded; }
+
     // The favourite whose row the list marks as the default; empty when none.
     QString markedDefault() const { return m_marked; }
 
@@ -46,13 +51,15 @@ private:
     // The name and codes the panel shows.
     FavoriteRow panelRow();
     // Re-reads the list and makes the row of `current` current (the first row
-    // when it is missing).
-    void fillGrid(const QString &current);
+    // when it is missing); false when the read failed and was not retried:
+    // the list keeps what it showed.
+    bool fillGrid(const QString &current);
     void markDefault(QString name);
     QString currentName() const;
     const FavoriteRow *currentRow() const;
 
     QList<FavoriteRow> m_rows;
+    bool m_loaded = false;
     QString m_marked;
     bool m_editing = false; // the panel edits the row named m_editName; else it adds
     QString m_editName;

@@ -232,7 +232,7 @@ frmInvMessage::frmInvMessage(bool forEmail, QWidget *parent)
     InstallWindowKeys(this, [this] { reject(); });
 
     ConfigureFavoriteGrid();
-    fillGrid(0);
+    m_loaded = fillGrid(0);
     // As wide as the list and the panel with its widest lines, where the
     // screen has room (less a margin for the frame).
     const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
@@ -260,14 +260,14 @@ void frmInvMessage::ConfigureFavoriteGrid()
     m_grid->horizontalHeader()->setStretchLastSection(true);
 }
 
-void frmInvMessage::fillGrid(qint32 current)
+bool frmInvMessage::fillGrid(qint32 current)
 {
     if (!gDataDB)
-        return;
+        return false;
     ErrorGuard guard(QStringLiteral("frmInvMessage.Form_Load"));
     const auto rows = guard.value<QList<InvoiceMessage>>([this] { return LoadInvoiceMessages(*gDataDB, m_forEmail); });
     if (!rows)
-        return;
+        return false;
     m_rows = *rows;
     fitLinesToText();
     const QSignalBlocker block(m_grid);
@@ -283,6 +283,7 @@ void frmInvMessage::fillGrid(qint32 current)
     fitListToNames();
     if (!inAddEdit())
         LoadFields();
+    return true;
 }
 
 void frmInvMessage::fitListToNames()
@@ -572,7 +573,8 @@ void frmInvMessage::CreateMessageReport()
 void ShowInvoiceMessages(bool forEmail, QWidget *parent)
 {
     frmInvMessage window(forEmail, parent);
-    ui::runModal(window);
+    if (window.IsLoaded())
+        ui::runModal(window);
 }
 
 } // namespace zt

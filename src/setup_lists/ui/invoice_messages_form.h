@@ -23,6 +23,9 @@ public:
     explicit frmInvMessage(bool forEmail, QWidget *parent = nullptr);
 
     bool ForEmail() const { return m_forEmail; }
+    // Whether the window read its messages as it opened: false when the read
+    // failed and was not retried (said in the error box); it is then not shown.
+    bool IsLoaded() const { return m_loaded; }
 
     // Toolbar actions by button index: 0 add, 1 edit, 2 delete, 3 set
     // current, 4 clear current, 5 print, 6 close.
@@ -48,7 +51,10 @@ private:
     void HideButtons();
     bool inAddEdit() const { return m_adding || m_editing; }
     bool refuseInAddEdit();
-    void fillGrid(qint32 current);
+    // Reads the messages again and shows them, `current` the current row;
+    // false when the read failed and was not retried: the list keeps what it
+    // showed.
+    bool fillGrid(qint32 current);
     void markRow(qint32 ptr);
     void fitListToNames();
     // Makes the line boxes wide enough for the widest line they can show.
@@ -57,6 +63,7 @@ private:
     qint32 &currentValue() const;
 
     bool m_forEmail;
+    bool m_loaded = false;
     const MessageKind &m_kind;
     QList<InvoiceMessage> m_rows;
     qint32 m_marked = 0;

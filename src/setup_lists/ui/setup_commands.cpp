@@ -18,6 +18,16 @@ namespace zt {
 
 namespace {
 
+// `window` when it read what it shows, else nothing: a window whose opening
+// read failed is not shown.
+template <class W> QWidget *loaded(W *window)
+{
+    if (window->IsLoaded())
+        return window;
+    delete window;
+    return nullptr;
+}
+
 void registerSetupListWindows()
 {
     const auto listWindow = [](const QString &key, const QString &catType) {
@@ -44,13 +54,13 @@ void registerSetupListWindows()
     registerWindow(
         {QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * { return new frmCodMt(false, {}, {}); }, {}});
     registerWindow({.key = QStringLiteral("frmFav"),
-                    .open = [](frmMDI &) -> QWidget * { return new frmFav; },
+                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmFav); },
                     .list = QStringLiteral("TDBGFav")});
     registerWindow({.key = QStringLiteral("frmInvMessage.print"),
-                    .open = [](frmMDI &) -> QWidget * { return new frmInvMessage(false); },
+                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmInvMessage(false)); },
                     .list = QStringLiteral("TDBGridMsg")});
     registerWindow({.key = QStringLiteral("frmInvMessage.email"),
-                    .open = [](frmMDI &) -> QWidget * { return new frmInvMessage(true); },
+                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmInvMessage(true)); },
                     .list = QStringLiteral("TDBGridMsg")});
     // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
     registerWindow({QStringLiteral("frmAgeGroups"),

@@ -184,8 +184,12 @@ frmChkBudgetEdit::frmChkBudgetEdit(db::Database &club, QWidget *parent) : QDialo
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
 
-    RunHandler(QStringLiteral("frmChkBudgetEdit.LoadBudget"), [this] { m_rows = checkbook::LoadBudgetRows(m_club); });
+    const bool read = RunHandler(QStringLiteral("frmChkBudgetEdit.LoadBudget"),
+                                 [this] { m_rows = checkbook::LoadBudgetRows(m_club); });
     ui::setEnterButton(*this);
+    // A read that did not land says nothing of the categories the club has.
+    if (!read)
+        return;
     if (m_rows.empty()) {
         ui::msgBox(QStringLiteral("There are no categories set up to enter the budget amounts.\n\nClick Categories at "
                                   "the top of the Checkbook Register."));

@@ -19,8 +19,9 @@ class frmChkBudgetEdit : public QDialog
 public:
     explicit frmChkBudgetEdit(db::Database &club, QWidget *parent = nullptr);
 
-    // False (after telling the user) when there is no category to budget:
-    // the window is then not to be shown.
+    // False when the categories could not be read (said in the error box) or
+    // there is none to budget (said after the read): the window is then not
+    // to be shown.
     bool hasCategories() const { return !m_rows.empty(); }
     bool BudgetChanged() const { return m_changed; }
 

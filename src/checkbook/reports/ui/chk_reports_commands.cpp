@@ -5,6 +5,7 @@
 #include "checkbook/reports/ui/budget_editor.h"
 #include "checkbook/reports/ui/chk_reports_form.h"
 #include "core/connections.h"
+#include "core/error_guard.h"
 #include "platform/db/statement.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/groups_select.h"
@@ -23,14 +24,21 @@ void RegisterCheckbookReportCommands()
                             return nullptr;
                         auto *form = new frmChkReports(*gDataDB, &frame);
                         form->setAcctName(QStringLiteral("My Account"));
-                        return form;
+                        if (form->LoadLists())
+                            return form;
+                        delete form;
+                        return nullptr;
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkBudgetEdit"),
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB || !gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM ChkCategories")).toInt())
                             return nullptr;
-                        return new frmChkBudgetEdit(*gDataDB, &frame);
+                        auto *editor = new frmChkBudgetEdit(*gDataDB, &frame);
+                        if (editor->hasCategories())
+                            return editor;
+                        delete editor;
+                        return nullptr;
                     },
                     {},
                     true}); // Enter ends a cell's edit and runs on to the next month
@@ -54,15 +62,23 @@ void RegisterCheckbookReportCommands()
         if (!gDataDB)
             return;
         db::Database &club = *gDataDB;
-        const db::ResultSet account =
-            club.select(QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"), {c.account});
+        // Everything the form shows is read before it shows: a read kept out
+        // opens nothing, and Retry reads again and opens it.
+        ErrorGuard guard(QStringLiteral("frmChkReports.Form_Load"));
+        const std::optional<db::ResultSet> account = guard.value<db::ResultSet>([&] {
+            return club.select(QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"),
+                               {c.account});
+        });
+        if (!account)
+            return;
         frmChkReports form(club, c.owner());
         form.setAcctNo(c.account);
-        if (!account.isEmpty()) {
-            form.setAcctName(account.rows[0][0].toString());
-            form.setAcctType(checkbook::accountTypeWord(account.rows[0][1].toString()));
+        if (!account->isEmpty()) {
+            form.setAcctName(account->rows[0][0].toString());
+            form.setAcctType(checkbook::accountTypeWord(account->rows[0][1].toString()));
         }
-        ui::runModal(form);
+        if (form.LoadLists())
+            ui::runModal(form);
     });
 }
 

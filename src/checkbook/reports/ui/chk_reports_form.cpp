@@ -55,6 +55,9 @@ db::Database &workDb()
     return *reports::gRptDB;
 }
 
+// What a report whose work did not land says, in place of what it found.
+constexpr auto kReportNotMade = "The report was not made.";
+
 void runLayout(const QString &layout, const QString &title, const QDate &from, const QDate &to)
 {
     ui::WaitCursor wait;
@@ -288,22 +291,22 @@ void frmChkReports::setAcctName(const QString &name)
     m_acctLabel->setText(name);
 }
 
-void frmChkReports::showEvent(QShowEvent *event)
-{
-    ensureLoaded();
-    QDialog::showEvent(event);
-}
-
-void frmChkReports::ensureLoaded()
+bool frmChkReports::LoadLists()
 {
     if (m_loaded)
-        return;
-    m_loaded = true;
+        return true;
     m_payrollCats = CreatePayrollCats();
     m_payrollSubCats = CreatePayrollSubCats();
-    if (!guarded(QStringLiteral("CreateEmployeeList"),
-                 [&] { m_employees = CreateEmployeeList(m_club, m_acctNo, m_payrollCats, m_payrollSubCats); }))
-        return;
+    // Read before the form shows: a form whose read failed is not shown, so
+    // nothing here closes a form that is showing itself.
+    ErrorGuard guard(QStringLiteral("frmChkReports.CreateEmployeeList"));
+    const std::optional<GridArray> employees =
+        guard.value<GridArray>([&] { return CreateEmployeeList(m_club, m_acctNo, m_payrollCats, m_payrollSubCats); });
+    if (!employees)
+        return false;
+    m_employees = *employees;
+    m_loaded = true;
+    return true;
 }
 
 frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employees, QWidget *parent)
@@ -322,7 +325,8 @@ frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employ
 
 void frmChkReports::pickEmployees()
 {
-    ensureLoaded();
+    if (!LoadLists())
+        return;
     RunHandler(QStringLiteral("frmChkReports.cmdEmpSelect_Click"), [&] {
         const std::unique_ptr<frmZTGroupsSelect> picker(NewEmployeePicker(m_club, m_employees, this));
         ui::runModal(*picker);
@@ -333,7 +337,10 @@ void frmChkReports::pickEmployees()
 
 void frmChkReports::CreatePayroll()
 {
-    ensureLoaded();
+    if (!LoadLists()) {
+        ui::msgBox(QLatin1String(kReportNotMade));
+        return;
+    }
     const QDate from = m_dates[0]->date(), to = m_dates[1]->date();
     if (const QString fault = DateRangeFault(from, to); !fault.isEmpty()) {
         ui::msgBox(fault);
@@ -504,12 +511,14 @@ void frmChkReports::CheckBookReports()
 bool frmChkReports::guarded(const QString &procedure, const std::function<void()> &work)
 {
     ErrorGuard guard(QStringLiteral("frmChkReports.") + procedure);
-    guard.step(work);
-    if (guard.abandoned()) {
+    if (guard.step(work) == ErrorGuard::Outcome::Done)
+        return true;
+    if (guard.closesWindow()) {
         reject();
         return false;
     }
-    return !guard.failed();
+    ui::msgBox(QLatin1String(kReportNotMade));
+    return false;
 }
 
 void frmChkReports::CreateSummary()

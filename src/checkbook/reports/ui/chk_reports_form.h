@@ -60,12 +60,13 @@ public:
     // The choices as the reports read them (selection lists as last loaded).
     checkbook::ChkReportChoice choice() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Reads the payroll lists, once, before the form is shown: false when
+    // the read failed and was not retried (said in the error box). The form
+    // is then not to be shown.
+    bool LoadLists();
+    bool IsLoaded() const { return m_loaded; }
 
 private:
-    // The payroll lists, built once before the form is first used.
-    void ensureLoaded();
     void pickEmployees();
     void ShowTabOptions();
     void pickAccounts();
@@ -73,7 +74,10 @@ private:
     void reloadAccounts(const QString &types);
     void reloadCategories(const QString &kinds, const QString &types);
     void editBudget();
-    // Runs a report's work under the error reporter; an abandon closes the form.
+    // Runs a report's work under the error reporter: false when it did not
+    // land, after saying that the report was not made. An abandon closes the
+    // form, unless another workstation's lock stopped the work (the form
+    // stays as it was).
     bool guarded(const QString &procedure, const std::function<void()> &work);
 
     db::Database &m_club;

@@ -673,6 +673,8 @@ bool frmRptAthletes::buildRows(const AdminRowsRequest &request)
     case AdminRowsOutcome::Built: break;
     case AdminRowsOutcome::NoAthletes: ui::msgBox(kNoAthletes); return false;
     case AdminRowsOutcome::NoAccounts: ui::msgBox(kNoAccounts); return false;
+    case AdminRowsOutcome::AthletesNotRead: ui::msgBox(QLatin1String(kAthletesNotRead)); return false;
+    case AdminRowsOutcome::AccountsNotRead: ui::msgBox(QLatin1String(kAccountsNotRead)); return false;
     case AdminRowsOutcome::Abandoned: return false; // an abandoned build prints nothing
     }
     if (request.report.kind == AdminReport::Labels && m_customSelect->isChecked() && request.labelStyle != 3) {

@@ -692,8 +692,9 @@ void frmRptFinancial::CreateAthleteBalances()
     plan.request.noPrefName = !gUseAthPrefName;
     plan.request.includeAccount = c.balances && m_chkAcctBal[0]->isChecked();
     try {
-        if (!reports::GetAthletesForReports(clubDb(), workDb(), f, plan.request)) {
-            ui::msgBox(QLatin1String(kNoAthletesMeetFilter));
+        if (const reports::RowsBuilt built = reports::GetAthletesForReports(clubDb(), workDb(), f, plan.request);
+            !built) {
+            ui::msgBox(QLatin1String(built.notMade() ? reports::kAthletesNotRead : kNoAthletesMeetFilter));
             gAsOfDate = QDate::currentDate();
             return;
         }
