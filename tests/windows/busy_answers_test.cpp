@@ -56,34 +56,28 @@ const struct
 // nothing after Ignore or Abort (Retry passes): left out of those answers
 // until they are mended, each with what it does. "*" stands for the opening
 // and every command of the window.
+constexpr int kExclusive = 1, kWriteLock = 2;
 const struct
 {
     const char *key; // a key of the catalog, or a window's name for all its keys
     const char *command;
-    bool writeLockToo; // also under the write lock; else under the exclusive lock only
+    int holdings; // kExclusive, kWriteLock or both
     const char *why;
 } kNotYetMended[] = {
-    {"frmChkReports", "*", false,
-     "Edit Monthly Budget Amounts says there are no categories after a read kept out; Abort on its opening "
-     "read leaves exec() running with no window"},
-    {"frmInvMessage", "*", false, "shown with no messages and empty boxes: its opening read is not made before it shows"},
-    {"frmRptAthletes", "cmdPrint_0", false, "Create Report says that no account meets the filter"},
-    {"frmRptInvoices", "*", true,
-     "shown with an empty account list (its opening writes the ticks, kept out under either lock); Print then "
-     "says that there are no accounts"},
-    {"frmZudurArorera", "*", true, "shown with an empty list; its Print asks twice"},
-    {"frmAgeGroups", "*", false, "shown with an empty list: its opening read is not made before it shows"},
-    {"frmCodes", "*", false, "as frmAgeGroups"},
-    {"frmInvSubCat", "*", false, "as frmAgeGroups"},
-    {"frmFacilitySetup", "*", false, "its opening asks three times"},
-    {"frmFamAddEdit.add", "*", false, "shown without the next account number"},
-    {"frmFamGlobalTranDelete", "*", false, "asks twice as it opens and is shown with an empty list"},
-    {"frmOnlineRegistrationActive.registrants", "*", false, "as frmAgeGroups"},
-    {"frmReptPref", "*", false, "its opening asks twice"},
-    {"frmSystem", "*", false, "its opening asks twice"},
-    {"frmRptAthLabelsSelect", "*", false, "as frmAgeGroups"},
-    {"frmRptDailyReport", "*", false, "as frmAgeGroups"},
-    {"frmExportAthletes.Registration", "*", false, "as frmAgeGroups"},
+    {"frmRptInvoices", "*", kWriteLock,
+     "shown with an empty account list (its opening writes the ticks, kept out by the write lock); Print then says "
+     "that there are no accounts"},
+    {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
+    {"frmAgeGroups", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
+    {"frmInvSubCat", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
+    {"frmFacilitySetup", "*", kExclusive, "its opening asks three times"},
+    {"frmFamAddEdit.add", "*", kExclusive, "shown without the next account number"},
+    {"frmOnlineRegistrationActive.registrants", "*", kExclusive, "as frmAgeGroups"},
+    {"frmReptPref", "*", kExclusive, "its opening asks twice"},
+    {"frmSystem", "*", kExclusive, "its opening asks twice"},
+    {"frmRptAthLabelsSelect", "*", kExclusive, "as frmAgeGroups"},
+    {"frmRptDailyReport", "*", kExclusive, "as frmAgeGroups"},
+    {"frmExportAthletes.Registration", "*", kExclusive, "as frmAgeGroups"},
 };
 
 const char *notYetMended(const QString &key, const QString &command, OtherWorkstation::Holding holding,
@@ -93,7 +87,7 @@ const char *notYetMended(const QString &key, const QString &command, OtherWorkst
         return nullptr;
     for (const auto &w : kNotYetMended)
         if ((key == QLatin1String(w.key) || baseName(key) == QLatin1String(w.key))
-            && (holding == OtherWorkstation::KeepingReadersOut || w.writeLockToo)
+            && (w.holdings & (holding == OtherWorkstation::KeepingReadersOut ? kExclusive : kWriteLock))
             && (QLatin1String(w.command) == QLatin1String("*") || command == QLatin1String(w.command)))
             return w.why;
     return nullptr;
@@ -494,18 +488,17 @@ TEST_P(CatalogBusyAnswers, EveryWindowAndCommandTellsTheTruthAfterTheAnswer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyAnswers,
-                         ::testing::Combine(::testing::Values(OtherWorkstation::KeepingReadersOut,
-                                                              OtherWorkstation::Writing),
-                                            ::testing::Values(ui::Button::Ignore, ui::Button::Abort,
-                                                              ui::Button::Retry)),
-                         [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
-                             const OtherWorkstation::Holding holding = std::get<0>(param.param);
-                             const ui::Button answer = std::get<1>(param.param);
-                             return std::string(holding == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
-                                 + (answer == ui::Button::Retry        ? "Retry"
-                                        : answer == ui::Button::Ignore ? "Ignore"
-                                                                       : "Abort");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CatalogBusyAnswers,
+    ::testing::Combine(::testing::Values(OtherWorkstation::KeepingReadersOut, OtherWorkstation::Writing),
+                       ::testing::Values(ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry)),
+    [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
+        const OtherWorkstation::Holding holding = std::get<0>(param.param);
+        const ui::Button answer = std::get<1>(param.param);
+        return std::string(holding == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
+            + (answer == ui::Button::Retry        ? "Retry"
+                   : answer == ui::Button::Ignore ? "Ignore"
+                                                  : "Abort");
+    });
 
 } // namespace zt::test

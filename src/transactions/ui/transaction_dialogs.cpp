@@ -64,11 +64,13 @@ void ShowGlobalChanges(QWidget *parent)
     ui::runModal(dialog);
 }
 
-void ShowGlobalTranDelete(QWidget *parent)
+bool ShowGlobalTranDelete(QWidget *parent)
 {
     frmFamGlobalTranDelete dialog(parent);
-    if (dialog.load())
-        ui::runModal(dialog);
+    if (!dialog.load())
+        return false;
+    ui::runModal(dialog);
+    return true;
 }
 
 void ShowTranDescriptions(QWidget *parent)
@@ -225,8 +227,8 @@ void RegisterTransactionDialogs()
             commandRegistry().reportDataChanged({Kind::Transactions, 0});
     });
     registry.setHandler(CommandId::GlobalDeleteTransactions, [](const CommandContext &c) {
-        ShowGlobalTranDelete(c.owner());
-        commandRegistry().reportDataChanged({Kind::Transactions, 0});
+        if (ShowGlobalTranDelete(c.owner()))
+            commandRegistry().reportDataChanged({Kind::Transactions, 0});
     });
     registry.setHandler(CommandId::GlobalAccountsAthletes, [](const CommandContext &c) {
         ShowGlobalChanges(c.owner());

@@ -30,8 +30,9 @@ bool ShowSpeedAdd(QWidget *parent);
 // The global activation and escrow changes.
 void ShowGlobalChanges(QWidget *parent);
 
-// The global deletion of transactions.
-void ShowGlobalTranDelete(QWidget *parent);
+// The global deletion of transactions. False when it did not open (its
+// opening read was kept out, and reported).
+bool ShowGlobalTranDelete(QWidget *parent);
 
 // The canned description list.
 void ShowTranDescriptions(QWidget *parent);
