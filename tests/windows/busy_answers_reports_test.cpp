@@ -187,8 +187,8 @@ TEST_F(CatalogBusyAnswersReportsCreate, AReportWhoseRowsWereKeptOutSaysItWasNotM
          },
          "The report was not made: the athletes could not be read.", "No Athletes meet the Filter criteria"},
         {"Account Financials, Athlete Balances", "mnuReport_1", "frmRptFinancial",
-         [](QWidget &d) { clickOption(d, "optAcctBal_2"); },
-         "The report was not made: the athletes could not be read.", "No Athletes meet the Filter criteria"},
+         [](QWidget &d) { clickOption(d, "optAcctBal_2"); }, "The report was not made: the athletes could not be read.",
+         "No Athletes meet the Filter criteria"},
     };
     for (const auto &r : reports) {
         for (const ui::Button answer : kAnswers) {
@@ -298,9 +298,8 @@ TEST_F(CatalogBusyAnswersReports, CheckbookReportsReadBeforeTheyShow)
         SCOPED_TRACE(answerName(answer));
         QWidget *shown = nullptr;
         const Said said = readersKeptOut(answer, [&] {
-            shown = openAndExec(*window, QStringLiteral("frmChkReports"), [](QDialog &d) {
-                EXPECT_TRUE(d.isVisible());
-            });
+            shown =
+                openAndExec(*window, QStringLiteral("frmChkReports"), [](QDialog &d) { EXPECT_TRUE(d.isVisible()); });
         });
         EXPECT_EQ(said.busyBoxes, 1) << said.all();
         EXPECT_EQ(shown != nullptr, answer == ui::Button::Retry);

@@ -4,7 +4,7 @@
 // begun) and again while it holds the club exclusively (a commit under way,
 // every reader kept out), for longer than the busy time-out. Each time one
 // box asks; it is answered Retry (the other workstation lets go while it is
-// shown), Ignore and Abort (the windows' openings Retry and Ignore). No error leaves a handler (the test main fails a
+// shown), Ignore and Abort. No error leaves a handler (the test main fails a
 // test on one) and the program carries on; a list read after Retry holds
 // every row; the message says the work was not done, never that there was
 // nothing to do; Retry does the work once (counted in rows, and in mail
@@ -213,13 +213,12 @@ TEST_P(CatalogBusyWindows, EveryWindowOpensWithOneQuestionAndItsListsWhole)
     }
 }
 
-// The windows are answered Retry and Ignore. Abort is left out here (the
-// saves above answer it): a walk answering Abort stops for good in a dialog
-// that stays open, which is not found yet.
+// The windows are answered Retry, Ignore and Abort.
 INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyWindows,
                          ::testing::Values(std::make_tuple(OtherWorkstation::Writing, ui::Button::Retry),
                                            std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Retry),
-                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Ignore)),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Ignore),
+                                           std::make_tuple(OtherWorkstation::KeepingReadersOut, ui::Button::Abort)),
                          [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button>> &param) {
                              const OtherWorkstation::Holding holding = std::get<0>(param.param);
                              const ui::Button answer = std::get<1>(param.param);

@@ -13,7 +13,6 @@
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
-#include "platform/db/db_error.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
@@ -1032,17 +1031,8 @@ void frmFamily::ShowAccountBalances()
     m_balances[1]->setText(BalanceLine(shown->balances));
     // Only stored balances that disagree are written; the line shows the
     // right figures whether or not that write gets through.
-    // A write kept out by another workstation is left for the next showing:
-    // the user only looked, and is not told that something was not saved.
     if (shown->storedDiffers && !guard.abandoned())
-        guard.step([&] {
-            try {
-                RecomputeAccountBalances(m_db, gCurAccount);
-            } catch (const DbError &e) {
-                if (e.number() != dberr::Locked)
-                    throw;
-            }
-        });
+        guard.step([&] { RecomputeAccountBalances(m_db, gCurAccount); });
 }
 
 void frmFamily::SetToolbarForView(bool showAthleteBars)

@@ -85,7 +85,9 @@ void frmFamily::onDataChanged(const DataChange &change)
         // The athletes view shows no transactions and no balance line.
         if (m_viewType == 0)
             return;
-        GetFamilies(true);
+        // A list kept out (reported) stays as shown, and so does the balance line.
+        if (!GetFamilies(true))
+            return;
         // A run over many accounts: the grid is laid out again for its new rows.
         if (change.account == 0)
             ConfigureTranGrid();

@@ -119,7 +119,7 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
     m_types[5]->blockSignals(true);
     m_types[5]->setChecked(true);
     m_types[5]->blockSignals(false);
-    GetCodes();
+    m_loaded = GetCodes();
     FocusList(*m_grid);
 }
 
@@ -147,18 +147,19 @@ void frmCodes::ConfigureCodeGrid()
     WidenColumnsToHeadings(*m_grid);
 }
 
-void frmCodes::GetCodes(qint64 keepKey)
+bool frmCodes::GetCodes(qint64 keepKey)
 {
     if (!gDataDB)
-        return;
+        return false;
     if (keepKey == 0)
         keepKey = listRowKey(*m_grid, m_grid->currentRow());
     ErrorGuard guard(QStringLiteral("frmCodes.GetCodes"));
     db::ResultSet rows;
-    guard.step([&] { rows = ReadGroupCodeList(*gDataDB, m_typeFilter, m_sortOrder); });
-    if (guard.abandoned()) {
-        close();
-        return;
+    if (guard.step([&] { rows = ReadGroupCodeList(*gDataDB, m_typeFilter, m_sortOrder); })
+        != ErrorGuard::Outcome::Done) {
+        if (guard.closesWindow())
+            close();
+        return false;
     }
     FillListGrid(
         *m_grid, int(rows.size()),
@@ -173,6 +174,7 @@ void frmCodes::GetCodes(qint64 keepKey)
                                              type, new QTableWidgetItem()};
         },
         [&](int r) { return keepKey && rows.value(r, QStringLiteral("CODE")).toLongLong() == keepKey; });
+    return true;
 }
 
 void frmCodes::headingClicked(int column)
@@ -394,8 +396,13 @@ void frmCodMt::storedRowChanged(bool gone)
 frmCodes *ShowGroupCodes()
 {
     static QPointer<frmCodes> instance;
-    if (!instance)
+    if (!instance) {
         instance = new frmCodes;
+        if (!instance->IsLoaded()) {
+            delete instance.data();
+            return nullptr;
+        }
+    }
     instance->show();
     instance->raise();
     instance->activateWindow();

@@ -20,8 +20,11 @@ public:
     explicit frmCodes(QWidget *parent = nullptr);
 
     // Re-reads the list in the current filter and order; keeps the current
-    // row on `keepKey` when given.
-    void GetCodes(qint64 keepKey = 0);
+    // row on `keepKey` when given. A read kept out (reported) leaves the list
+    // as shown; returns whether it was read.
+    bool GetCodes(qint64 keepKey = 0);
+    // Whether the opening read the list: a window whose read was kept out is not shown.
+    bool IsLoaded() const { return m_loaded; }
     // The add, edit, delete and report commands.
     void AddCode();
     void EditCode();
@@ -48,6 +51,7 @@ private:
     QString m_sortOrder = QStringLiteral("\"TYPE\", \"ABBR\"");
     int m_sortColumn = 0;
     bool m_headerColoured = false;
+    bool m_loaded = false;
 };
 
 class frmCodMt : public QDialog
@@ -78,7 +82,7 @@ private:
 };
 
 // The main window's "Groups and Subgroups" command: the one list window,
-// shown (or brought forward) modeless.
+// shown (or brought forward) modeless; null when its list could not be read.
 frmCodes *ShowGroupCodes();
 
 } // namespace zt

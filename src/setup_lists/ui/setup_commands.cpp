@@ -49,7 +49,13 @@ void registerSetupListWindows()
                     },
                     {}});
     registerWindow({.key = QStringLiteral("frmCodes"),
-                    .open = [](frmMDI &) -> QWidget * { return new frmCodes; },
+                    .open = [](frmMDI &) -> QWidget * {
+                        auto *codes = new frmCodes;
+                        if (codes->IsLoaded())
+                            return codes;
+                        delete codes;
+                        return nullptr;
+                    },
                     .list = QStringLiteral("TDBGCodes")});
     registerWindow(
         {QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * { return new frmCodMt(false, {}, {}); }, {}});

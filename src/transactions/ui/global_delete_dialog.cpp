@@ -224,8 +224,9 @@ bool frmFamGlobalTranDelete::load()
 {
     PlaceForm(*this, 0.5f, 0.5f);
     QDate start = QDate::currentDate();
+    // A window whose opening read was kept out is not shown, and asks once.
     if (!RunHandler(QStringLiteral("frmFamGlobalTranDelete.Form_Load"), [&] { start = DefaultDeleteDate(*gDataDB); }))
-        start = QDate::currentDate();
+        return false;
     m_dates[0]->setDate(start);
     m_dates[1]->setDate(start);
     const bool ok = GetTrans();
@@ -247,13 +248,14 @@ TranDeleteFilter frmFamGlobalTranDelete::filter() const
 
 bool frmFamGlobalTranDelete::GetTrans()
 {
+    // The list shown stays until a new one is read.
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
-    guard.step([&] { m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort)); });
-    if (guard.abandoned()) {
+    const auto read = guard.step([&] { m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort)); });
+    if (guard.closesWindow()) {
         reject();
         return false;
     }
-    return true;
+    return read == ErrorGuard::Outcome::Done;
 }
 
 void frmFamGlobalTranDelete::headingClicked(int column)

@@ -49,11 +49,13 @@ bool ShowPreviousBalances(QWidget *parent, qint32 familyNo, QChar formType, cons
     return dialog.Accept;
 }
 
-void ShowSpeedAdd(QWidget *parent)
+bool ShowSpeedAdd(QWidget *parent)
 {
     frmFamSpeedAdd dialog(parent);
-    if (dialog.load())
-        ui::runModal(dialog);
+    if (!dialog.load())
+        return false;
+    ui::runModal(dialog);
+    return true;
 }
 
 void ShowGlobalChanges(QWidget *parent)
@@ -62,11 +64,13 @@ void ShowGlobalChanges(QWidget *parent)
     ui::runModal(dialog);
 }
 
-void ShowGlobalTranDelete(QWidget *parent)
+bool ShowGlobalTranDelete(QWidget *parent)
 {
     frmFamGlobalTranDelete dialog(parent);
-    if (dialog.load())
-        ui::runModal(dialog);
+    if (!dialog.load())
+        return false;
+    ui::runModal(dialog);
+    return true;
 }
 
 void ShowTranDescriptions(QWidget *parent)
@@ -218,12 +222,13 @@ void RegisterTransactionDialogs()
     registry.setHandler(CommandId::PreviousBalances, balancesEditor(QLatin1Char('C')));
     registry.setHandler(CommandId::StartingBalances, balancesEditor(QLatin1Char('H')));
     registry.setHandler(CommandId::SpeedAdd, [](const CommandContext &c) {
-        ShowSpeedAdd(c.owner());
-        commandRegistry().reportDataChanged({Kind::Transactions, 0});
+        // A window that did not open posted nothing: the lists are not read again.
+        if (ShowSpeedAdd(c.owner()))
+            commandRegistry().reportDataChanged({Kind::Transactions, 0});
     });
     registry.setHandler(CommandId::GlobalDeleteTransactions, [](const CommandContext &c) {
-        ShowGlobalTranDelete(c.owner());
-        commandRegistry().reportDataChanged({Kind::Transactions, 0});
+        if (ShowGlobalTranDelete(c.owner()))
+            commandRegistry().reportDataChanged({Kind::Transactions, 0});
     });
     registry.setHandler(CommandId::GlobalAccountsAthletes, [](const CommandContext &c) {
         ShowGlobalChanges(c.owner());

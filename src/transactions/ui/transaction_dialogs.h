@@ -23,14 +23,16 @@ void ShowTransactionEntry(QWidget *parent, qint32 familyNo, bool forEdit, const 
 // the account's balances).
 bool ShowPreviousBalances(QWidget *parent, qint32 familyNo, QChar formType, const QString &headerTitle);
 
-// Speed Add over the club's accounts; the browser reloads afterwards.
-void ShowSpeedAdd(QWidget *parent);
+// Speed Add over the club's accounts; the browser reloads afterwards. False
+// when it did not open (its opening read was kept out, and reported).
+bool ShowSpeedAdd(QWidget *parent);
 
 // The global activation and escrow changes.
 void ShowGlobalChanges(QWidget *parent);
 
-// The global deletion of transactions.
-void ShowGlobalTranDelete(QWidget *parent);
+// The global deletion of transactions. False when it did not open (its
+// opening read was kept out, and reported).
+bool ShowGlobalTranDelete(QWidget *parent);
 
 // The canned description list.
 void ShowTranDescriptions(QWidget *parent);
