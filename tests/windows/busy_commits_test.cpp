@@ -535,19 +535,22 @@ protected:
             for (const Stored &stored : rw.afterEdit) {
                 bool number = false;
                 const qlonglong most = stored.value.toString().toLongLong(&number);
-                if (number)
+                if (number) {
                     EXPECT_LE(other->scalar(QString::fromUtf8(stored.query)).toLongLong(), most) << stored.query;
+                }
             }
         }
-        if (QByteArray(rw.name).startsWith("EmailRun"))
+        if (QByteArray(rw.name).startsWith("EmailRun")) {
             EXPECT_EQ(TakingMail::taken(), 1) << "messages sent";
+        }
         // What was kept out was asked about once, and nothing says that
         // the work was not done.
         EXPECT_EQ(answers.busyBoxes, taken ? 1 : 0) << said.join('|').toStdString();
         const auto box = std::find_if(said.cbegin(), said.cend(), isBusyBox);
-        if (box != said.cend())
+        if (box != said.cend()) {
             EXPECT_TRUE(box->contains(QLatin1String("saved")))
                 << "the box does not say what landed: " << box->toStdString();
+        }
         for (const QString &text : std::as_const(said))
             for (const char *nothing : kNothingDone)
                 EXPECT_FALSE(text.contains(QLatin1String(nothing)) && !text.contains(QLatin1String("stays saved"))
