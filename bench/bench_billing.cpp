@@ -19,6 +19,7 @@
 #include "core/lookups.h"
 #include "core/session_state.h"
 #include "first_paint.h"
+#include "main_window_shown.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -442,6 +443,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_billing: %s\n", e.what());
         return 1;
     }
+    // The windows open while the program's main window is up, as they do in the program.
+    const std::unique_ptr<frmMDI> mainWindow = zt::bench::showMainWindow();
+    if (!mainWindow)
+        return 1;
     zt::bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);
     std::printf("\n%lld athletes billed\n", static_cast<long long>(g_athletes));

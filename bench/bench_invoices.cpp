@@ -22,6 +22,7 @@
 #include "invoices/close_out.h"
 #include "invoices/invoice_run.h"
 #include "invoices/ui/invoice_window.h"
+#include "main_window_shown.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/ui/banded_style.h"
@@ -479,6 +480,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_invoices: %s\n", e.what());
         return 1;
     }
+    // The windows open while the program's main window is up, as they do in the program.
+    const std::unique_ptr<frmMDI> mainWindow = zt::bench::showMainWindow();
+    if (!mainWindow)
+        return 1;
     zt::bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);
     std::printf("\n%lld accounts\n", static_cast<long long>(g_accounts.size()));

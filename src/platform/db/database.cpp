@@ -44,6 +44,13 @@ template <QString (*change)(const QString &)> void textFunction(sqlite3_context 
     sqlite3_result_text(ctx, changed.constData(), int(changed.size()), SQLITE_TRANSIENT);
 }
 
+// The page cache of a connection takes its first pages in one piece of
+// this size (or of the cache's size, if smaller) instead of one allocation
+// per page. A list read on a worker thread otherwise grows that thread's
+// fresh heap a page at a time, a system call for each, which cost a window's
+// first reading of the club more than the reading itself.
+constexpr int PageCacheFirstPieceKiB = 8192;
+
 // Process-wide settings of the engine, made once before its first use. A
 // savepoint (a transaction nested in another) keeps the pages changed under
 // it in a sub-journal. It stays in memory: a savepoint per row of a bulk
@@ -53,7 +60,10 @@ template <QString (*change)(const QString &)> void textFunction(sqlite3_context 
 void configureEngine()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -PageCacheFirstPieceKiB);
+    });
 }
 
 // Takes the advisory lock that stands for the open mode, or throws the
