@@ -137,6 +137,34 @@ public:
     }
 };
 
+// Windows of the catalog left out of the busy walks, with the reason.
+struct LeftOutWindow
+{
+    const char *key; // a key of the catalog, or a window's name for all its keys
+    const char *why;
+};
+inline const LeftOutWindow kWindowsLeftOut[] = {
+    {"frmLogIn", "opens the club database again (the log-in has tests of its own)"},
+    {"frmBackup", "closes the club database to copy it"},
+    {"frmRestore", "closes the club database to replace it"},
+    {"frmZTGroupsSelect",
+     "the catalog's opener reads the codes itself; in the program the window that opens the "
+     "picker hands it the codes it has read"},
+    {"frmFacilityAddEdit.editFacility",
+     "the catalog's opener picks the first row itself; in the program the "
+     "editor opens from its list (frmFacilitySetup, walked) on a row read there"},
+    {"frmFacilityAddEdit.editCategory", "as editFacility"},
+};
+
+// Why the window of `key` is left out of the busy walks, or nullptr.
+inline const char *leftOut(const QString &key)
+{
+    for (const auto &w : kWindowsLeftOut)
+        if (key == QLatin1String(w.key) || baseName(key) == QLatin1String(w.key))
+            return w.why;
+    return nullptr;
+}
+
 // Commands that store at a click of their own, beside the table's windows
 // (busy_commits_test.cpp, with the reasons of those left out).
 const std::vector<RecordWindow> &busyCommands();

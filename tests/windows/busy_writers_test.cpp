@@ -21,32 +21,6 @@ namespace zt::test {
 
 namespace {
 
-// Windows of the catalog left out of the walk, with the reason.
-const struct
-{
-    const char *key; // a key of the catalog, or a window's name for all its keys
-    const char *why;
-} kWindowsLeftOut[] = {
-    {"frmLogIn", "opens the club database again (the log-in has tests of its own)"},
-    {"frmBackup", "closes the club database to copy it"},
-    {"frmRestore", "closes the club database to replace it"},
-    {"frmZTGroupsSelect",
-     "the catalog's opener reads the codes itself; in the program the window that opens the "
-     "picker hands it the codes it has read"},
-    {"frmFacilityAddEdit.editFacility",
-     "the catalog's opener picks the first row itself; in the program the "
-     "editor opens from its list (frmFacilitySetup, walked) on a row read there"},
-    {"frmFacilityAddEdit.editCategory", "as editFacility"},
-};
-
-const char *leftOut(const QString &key)
-{
-    for (const auto &w : kWindowsLeftOut)
-        if (key == QLatin1String(w.key) || baseName(key) == QLatin1String(w.key))
-            return w.why;
-    return nullptr;
-}
-
 // The rows of every list of a window, by the list's name.
 QMap<QString, int> listRows(QWidget &w)
 {
