@@ -250,7 +250,8 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
     // Mail && Email, the facility chosen), on a thread of its own while the
     // rest of the window is built and shown; every tick is cleared on each
     // opening, on that thread right after the read, and the rows show their
-    // ticks cleared.
+    // ticks cleared. A clearing kept out by another workstation and passed
+    // over leaves the list as read, its ticks as stored.
     RunHandler(QStringLiteral("frmRptInvoices.Form_Load"), [&] { LoadFacilityCombo(*this, 0, true); });
     m_model = new KeyedQueryModel(this);
     // A failure of the list is a guarded statement: Retry repeats it (a

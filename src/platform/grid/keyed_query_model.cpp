@@ -145,6 +145,7 @@ void KeyedQueryModel::resetTo(const Source &source)
     m_cache.clear();
     m_blocks.clear();
     m_names.clear();
+    m_unwritten.clear();
     m_blocksFetched = 0;
 }
 
@@ -204,19 +205,20 @@ void KeyedQueryModel::showRead()
         // Nothing is written after a failed read: its work is let go before
         // the failure is reported, so that a Retry reads the list anew.
         const FollowingWrite owed = std::exchange(m_following, {});
+        m_unwritten.clear();
         m_reading.reset();
-        readingFailed(failure, owed.write);
+        readingFailed(failure, owed.write, false);
     }
     if (shown)
         emit settled();
 }
 
-void KeyedQueryModel::readingFailed(std::exception_ptr failure, const std::function<void()> &write)
+void KeyedQueryModel::readingFailed(std::exception_ptr failure, const std::function<void()> &write, bool listRead)
 {
     const Source source = m_source;
     const bool stopping = m_stopping;
     bool reported = false;
-    m_readFailed = !runGuarded(m_readingContext, [&] {
+    const bool done = runGuarded(m_readingContext, [&] {
         if (!std::exchange(reported, true))
             std::rethrow_exception(failure);
         // Retry: what the reading was to do, done here and now, the write
@@ -228,6 +230,20 @@ void KeyedQueryModel::readingFailed(std::exception_ptr failure, const std::funct
             write();
         setSource(source);
     });
+    m_readFailed = !done && !listRead;
+}
+
+void KeyedQueryModel::showUnwritten()
+{
+    const QHash<qint64, QVariant> stored = std::exchange(m_unwritten, {});
+    const auto name = m_names.constFind(m_following.field.toLower());
+    if (stored.isEmpty() || name == m_names.constEnd())
+        return;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (auto row = m_cache.find(it.key()); row != m_cache.end() && *name < row->size())
+            (*row)[*name] = it.value();
+    if (!m_keys.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void KeyedQueryModel::stopReading()
@@ -247,13 +263,16 @@ void KeyedQueryModel::settle()
     const bool waited = db::BackgroundRead<KeyList>::settle(
         m_reading, [this] { showRead(); },
         [this](std::exception_ptr failure) {
-            // The rows show what the write would have left: the list goes.
+            // The list read stays; its rows show again what is stored, not
+            // what the write would have left.
+            showUnwritten();
             const FollowingWrite owed = std::exchange(m_following, {});
-            emptyList();
-            readingFailed(failure, owed.write);
+            readingFailed(failure, owed.write, true);
         });
-    if (waited)
+    if (waited) {
         m_following = {};
+        m_unwritten.clear();
+    }
 }
 
 void KeyedQueryModel::refetch()
@@ -326,9 +345,12 @@ void KeyedQueryModel::storeBlock(int block, const db::ResultSet &rows) const
     const int written =
         m_following.write && !m_following.field.isEmpty() ? int(m_names.value(m_following.field.toLower(), -1)) : -1;
     for (QVariantList values : rows.rows) {
-        if (written >= 0 && written < values.size())
+        const qint64 key = values.value(0).toLongLong();
+        if (written >= 0 && written < values.size()) {
+            m_unwritten.insert(key, values[written]);
             values[written] = m_following.value;
-        m_cache.insert(values.value(0).toLongLong(), std::move(values));
+        }
+        m_cache.insert(key, std::move(values));
     }
     m_blocks.insert(block, true);
     ++m_blocksFetched;

@@ -101,10 +101,11 @@ public:
     // work. The list is empty until the keys are in; they are shown when the
     // event loop next runs, or at once by settle(). `then` runs after the
     // read on that thread: the rows show `then.field` as it leaves it while
-    // it goes on. A failure of either is reported under `context`, and the
-    // list is left empty; Retry in that report runs `then.write` and reads
-    // the list again here, as setSource does (unless the reading was
-    // stopped for a closing window).
+    // it goes on. A failure of either is reported under `context`. A failed
+    // read leaves the list empty; a failed write leaves it as read, its rows
+    // showing `then.field` as stored. Retry in that report runs `then.write`
+    // and reads the list again here, as setSource does (unless the reading
+    // was stopped for a closing window).
     void setSourceInBackground(const Source &source, const QString &context, FollowingWrite then = {});
     // Shows the rows of a read begun in the background and waits for the
     // write after it, waiting for the read if it has not finished; does
@@ -119,7 +120,8 @@ public:
     // True until the rows of a read begun in the background are shown.
     bool isReading() const;
     // Whether the last read begun in the background failed and was not read
-    // again on Retry: the list it was to show is not there.
+    // again on Retry: the list it was to show is not there. A write after a
+    // read that landed does not count: its list is there.
     bool readFailed() const { return m_readFailed; }
     // Shows the rows of a read begun in the background, waiting for the
     // read if it has not finished, but not for the write after it; does
@@ -175,10 +177,13 @@ private:
     bool runGuarded(const QString &context, const std::function<void()> &step) const;
     const QVariantList *rowValues(int row) const;
     void fetchBlock(int block) const;
-    // Reports the failure of the read begun in the background (or of the
-    // write after it), once its work is let go; Retry runs `write` and reads
-    // the list again.
-    void readingFailed(std::exception_ptr failure, const std::function<void()> &write);
+    // Reports the failure of the read begun in the background (or, when
+    // `listRead`, of the write after it), once its work is let go; Retry
+    // runs `write` and reads the list again.
+    void readingFailed(std::exception_ptr failure, const std::function<void()> &write, bool listRead);
+    // The rows shown with the value of a write still going on get back what
+    // is stored (the write did not land).
+    void showUnwritten();
     static db::ResultSet selectBlock(const Source &source, const std::vector<qint64> &keys, int block);
     void storeBlock(int block, const db::ResultSet &rows) const;
     void emptyList();
@@ -221,6 +226,9 @@ private:
     std::unique_ptr<db::BackgroundRead<KeyList>> m_reading;
     QString m_readingContext; // where its failure is reported
     FollowingWrite m_following;
+    // The stored value of m_following.field of each row shown with the
+    // write's value instead, by key.
+    mutable QHash<qint64, QVariant> m_unwritten;
     bool m_stopping = false; // the reading is settled for a closing window
 };
 

@@ -524,6 +524,54 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
     }
 }
 
+// Another workstation holds the club's write lock for longer than the busy
+// time-out as the window opens, and lets go while the failure is on screen:
+// the list is read and shows, and only the clearing of the ticks is kept
+// out, with one box. Ignore passes the clearing over: the list stays whole,
+// its ticks as stored (an earlier session's), and a run acts on the tick
+// shown. Abort closes the window. Either way the tick stays stored.
+TEST_F(InvoiceWindow, TicksKeptFromClearingLeaveTheListWholeWithTheTicksStored)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(200);
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+        SCOPED_TRACE(answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = (family_no = ?)", {lee});
+        std::optional<OtherWorkstation> other;
+        other.emplace(path, OtherWorkstation::Writing, std::chrono::seconds(20));
+        const PrompterWithHook hooked(prompts, [&] { other->letGo(); });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(answer);
+        frmRptInvoices invoices(*gDataDB);
+        invoices.show();
+        EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
+        listOf(invoices).settle();
+        QCoreApplication::processEvents();
+        other.reset();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
+        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        EXPECT_EQ(ticksStored(), 1);
+        if (answer == ui::Button::Abort) {
+            EXPECT_FALSE(invoices.isVisible());
+            continue;
+        }
+        EXPECT_TRUE(invoices.isVisible());
+        ASSERT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
+        EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(0, 1), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(1, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+        click(invoices, QStringLiteral("cmdPrint_0"));
+        EXPECT_EQ(prompts.shown().size(), boxes + 1);
+        ASSERT_EQ(reportsShown.size(), 1);
+        EXPECT_EQ(reportsShown.last().pages.size(), 1);
+        EXPECT_EQ(
+            gDataDB->scalar("SELECT group_concat(family_no) FROM Family WHERE invoice_date IS NOT NULL").toString(),
+            QString::number(lee));
+    }
+}
+
 // Accounts ticked in an earlier session, and another workstation holding
 // the club past the busy time-out as the window opens (its write lock, or
 // every reader kept out), then letting go while the failure is on screen.

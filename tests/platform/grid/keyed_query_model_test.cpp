@@ -247,8 +247,8 @@ TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
 // A read in the background: the list is empty until the loop runs (or
 // settle() is called), the rows of the first screen come with the keys, a
 // write that follows the read shows its value in the rows while it goes on,
-// and a failure of either is reported under the read's context with the list
-// left empty.
+// and a failure of either is reported under the read's context: a failed read
+// leaves the list empty, a failed write leaves it whole as stored.
 TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
 {
     g_testerMessages.clear();
@@ -308,13 +308,19 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     QCoreApplication::processEvents(); // the read's own notice finds nothing more to do
     EXPECT_EQ(settled, 2);
 
-    // A failing write: the rows it was to leave go, the failure is reported.
+    // A failing write: the failure is reported, and the list read stays,
+    // its rows showing what is stored rather than what the write was to leave.
     model.setSourceInBackground(source(), QStringLiteral("Grid.Open"),
                                 {[club] { club->execute("UPDATE Gone SET x = 1"); }, QStringLiteral("is_inactive"), 0});
     EXPECT_TRUE(test::runEventsUntil([&] { return !model.isReading(); }));
     model.settle();
     EXPECT_EQ(reported, QStringList{"Grid.Open"});
-    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_EQ(model.rowCount(), 200);
+    EXPECT_FALSE(model.readFailed());
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(model.data(model.index(2, 2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(model.field(180, QStringLiteral("is_inactive")).toInt(), 1);
 
     // A failing read: reported once, nothing listed, and nothing written after it.
     KeyedQueryModel::Source broken = source();
