@@ -62,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zt {
 
@@ -262,7 +263,7 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
         if (guard.step(step) == ErrorGuard::Outcome::Done)
             return true;
         if (guard.abandoned())
-            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            closeSoon();
         return false;
     };
     m_model->setErrorHandling(runOrClose, QStringLiteral("frmRptInvoices.GetFamilies"),
@@ -275,6 +276,14 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
         m_model->setSourceInBackground(
             familySource(0, 2), QStringLiteral("frmRptInvoices.GetFamilies"),
             {[&club = m_club, field = m_selectField] { SetEveryTick(club, field, false); }, m_selectField, 0});
+    });
+    // A list that another workstation kept from being read, and that Retry
+    // did not read, leaves the window nothing to show: it closes whatever
+    // the answer, so that no command of it acts on, or tells of, a list
+    // that is not there.
+    connect(m_model, &KeyedQueryModel::settled, this, [this] {
+        if (m_model->readFailed())
+            closeSoon();
     });
 
     // Letter row.
@@ -434,6 +443,12 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
     FocusList(*m_grid, [this] { m_model->showRead(); });
 }
 
+void frmRptInvoices::closeSoon()
+{
+    if (!std::exchange(m_closeQueued, true))
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
 void frmRptInvoices::buildGrid()
 {
     RunHandler(QStringLiteral("frmRptInvoices.ConfigureFamilyGrid"), [&] {
@@ -476,7 +491,7 @@ void frmRptInvoices::GetFamilies(bool clearTicks)
     });
     m_loading = loading;
     if (guard.abandoned())
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        closeSoon();
 }
 
 db::KeyedSource frmRptInvoices::familySource(int status, int method)

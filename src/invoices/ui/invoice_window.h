@@ -55,6 +55,9 @@ public:
 
 private:
     void buildGrid();
+    // Closes the window once the handler under way has returned (once for
+    // however many failures ask it).
+    void closeSoon();
     // The account list's source: the filters' query (`status` 0 active, 1
     // inactive, 2 both; `method` 0 mail, 1 e-mail, 2 both) in the list's order.
     db::KeyedSource familySource(int status, int method);
@@ -88,6 +91,7 @@ private:
     bool m_busy = false;
     bool m_saved = false;
     bool m_ticksUnread = false; // the last read of the ticks failed
+    bool m_closeQueued = false;
 };
 
 // Numbers the statements now in RACCOUNT and RTRANSACTION when the club

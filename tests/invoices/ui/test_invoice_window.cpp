@@ -492,8 +492,9 @@ TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
 // Another workstation keeps every reader out for longer than the busy
 // time-out as the window opens, and lets go while the failure is on screen:
 // the failed read is reported once, and the ticks it was to clear are not
-// written after it. Ignore leaves the window open on an empty list; Abort
-// closes it.
+// written after it. The window has no list to show: Ignore closes it as
+// Abort does (never an empty list on which a run says there are no
+// accounts).
 TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
 {
     startWithNewClub();
@@ -519,7 +520,7 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
         EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
         EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
         EXPECT_EQ(listOf(invoices).rowCount(), 0);
-        EXPECT_EQ(invoices.isVisible(), answer == ui::Button::Ignore);
+        EXPECT_FALSE(invoices.isVisible());
         EXPECT_EQ(ticksStored(), 2);
     }
 }
