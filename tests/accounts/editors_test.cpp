@@ -33,6 +33,7 @@ TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
     frmFamAddEdit add;
     add.setForEdit(false);
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
     // Tab from wherever the window puts the focus to the first box.
@@ -70,6 +71,7 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     frmFamAddEdit add;
     add.setForEdit(false);
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Account"));
     EXPECT_EQ(control(add, "txtAcctNo")->text(), QStringLiteral("41"));
@@ -125,6 +127,7 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     frmFamAddEdit edit;
     edit.setForEdit(true);
     edit.setTitleForForm(QStringLiteral("For Luis & Ana Garcia"));
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     EXPECT_EQ(control<QLabel>(edit, "lblTitle")->text(), QStringLiteral("For Luis and Ana Garcia"));
     EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("7.50"));
@@ -168,6 +171,7 @@ TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
         frmFamAddEdit add;
         add.setForEdit(false);
         add.setTitleForForm(QStringLiteral(" "));
+        ASSERT_TRUE(add.Form_Load());
         add.show();
         type(add, "txtLastNameMr_0", QStringLiteral("Garcia"));
         type(add, "txtAcctNo", QString::number(40 + saved));
@@ -194,6 +198,7 @@ TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)
 {
     addAccount(5, QStringLiteral("Lee"));
     frmFamAddEdit add;
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     prompts.press(ui::Button::Ok).press(ui::Button::Ok);
     type(add, "txtAcctNo", QString());
@@ -218,6 +223,7 @@ TEST_F(EditorsTest, BuildIdGivesTheIdentifierOfTheOnlineImport)
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     TypeAsUser(*control(add, "txtFirst"), QStringLiteral("Amy"));
     control<ui::DateBox>(add, "SSDBirth")->setDate(kCaseNameBirth);
@@ -239,6 +245,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
     add.setTitleForForm(QStringLiteral("For Al & Bo Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Athlete"));
     EXPECT_EQ(control(add, "txtLast")->text(), QStringLiteral("Ross"));
@@ -293,6 +300,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     frmFamAddEditAth edit;
     edit.setForEdit(true);
     edit.setFamilyNo(fam);
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit Athlete Information"));
     EXPECT_EQ(control(edit, "txtInit")->text(), QStringLiteral("Kate"));
@@ -329,6 +337,7 @@ TEST_F(EditorsTest, CustomValuesOfFieldsTheClubHasNotNamedSurviveTwoPlainSaves)
         frmFamAddEditAth edit;
         edit.setForEdit(true);
         edit.setFamilyNo(fam);
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         click(edit, "cmdSave_0");
         EXPECT_FALSE(edit.isVisible());
@@ -341,6 +350,7 @@ TEST_F(EditorsTest, CustomValuesOfFieldsTheClubHasNotNamedSurviveTwoPlainSaves)
     frmFamAddEditAth edit;
     edit.setForEdit(true);
     edit.setFamilyNo(fam);
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     ASSERT_TRUE(control(edit, "txtCustom_0")->isEnabled());
     type(edit, "txtCustom_0", QStringLiteral("L"));
@@ -361,6 +371,7 @@ TEST_F(EditorsTest, RegistrationWhileAddingSavesOnceThenUpdates)
     frmFamAddEditAth add;
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     ASSERT_TRUE(control<QPushButton>(add, "cmdRegistration")->isEnabled());
     type(add, "txtFirst", QStringLiteral("Bo"));

@@ -49,14 +49,13 @@ const struct
     {"frmRptInvoices", "*", kWriteLock,
      "shown with an empty account list (its opening writes the ticks, kept out by the write lock); Print then says "
      "that there are no accounts"},
+    {"frmRptInvoices", "*", kExclusive,
+     "shown with an empty account list when its read is kept out (its list is read as it shows); seen once the "
+     "facility set-up window has reloaded the facilities, before which the sample's accounts were filtered out"},
     {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
     {"frmAgeGroups", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
     {"frmInvSubCat", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
-    {"frmFacilitySetup", "*", kExclusive, "its opening asks three times"},
-    {"frmFamAddEdit.add", "*", kExclusive, "shown without the next account number"},
     {"frmOnlineRegistrationActive.registrants", "*", kExclusive, "as frmAgeGroups"},
-    {"frmReptPref", "*", kExclusive, "its opening asks twice"},
-    {"frmSystem", "*", kExclusive, "its opening asks twice"},
     {"frmRptAthLabelsSelect", "*", kExclusive, "as frmAgeGroups"},
     {"frmRptDailyReport", "*", kExclusive, "as frmAgeGroups"},
     {"frmExportAthletes.Registration", "*", kExclusive, "as frmAgeGroups"},

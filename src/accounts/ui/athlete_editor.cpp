@@ -234,16 +234,6 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     ui::setEnterButton(*this);
 }
 
-void frmFamAddEditAth::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    m_addingSession = false;
-    RunHandler(QStringLiteral("frmFamAddEditAth.Form_Load"), [this] { Form_Load(); });
-}
-
 bool frmFamAddEditAth::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_birth && event->type() == QEvent::FocusOut)
@@ -251,21 +241,50 @@ bool frmFamAddEditAth::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFamAddEditAth::Form_Load()
+bool frmFamAddEditAth::Form_Load()
 {
+    if (m_loaded)
+        return true;
+    m_addingSession = false;
     PlaceForm(*this, 0.5f, 0.5f);
     const bool swimming = gSport == 0;
     m_registration->setEnabled(gRegBody == QLatin1String("USS") && swimming && bool(registrationForm()));
     m_buildId->setVisible(gRegBody != QLatin1String("UK") && gRegBody != QLatin1String("OTH") && swimming);
     m_lblTitle->setText(AmpersandToAnd(m_title));
-    GetCustomPrompts(editorDataDb(), m_prompts[0], m_prompts[1], m_prompts[2]);
+    // The club's prompts and the athlete edited (with its image, for the
+    // save's check) are read together, before the window shows.
+    db::Database &club = editorDataDb();
+    ErrorGuard guard(m_forEdit ? QStringLiteral("frmFamAddEditAth.LoadFields")
+                               : QStringLiteral("frmFamAddEditAth.Form_Load"));
+    std::array<QString, 3> prompts;
+    std::optional<LoadedAthlete> row;
+    db::RowImage image;
+    const ErrorGuard::Outcome read = guard.step([&] {
+        db::ReadTransaction reading(club);
+        GetCustomPrompts(club, prompts[0], prompts[1], prompts[2]);
+        if (m_forEdit) {
+            row = ReadAthlete(club, gCurAthlete);
+            image = ReadAthleteImage(club, gCurAthlete);
+        }
+    });
+    if (read != ErrorGuard::Outcome::Done)
+        return false;
+    m_prompts = prompts;
+    m_loaded = true;
     LoadGroupCombos(*this, true);
     LoadFacilityCombo(*this, 0, true);
     LoadPayCodeCombo(*this, 0);
     if (m_forEdit) {
         setWindowTitle(QStringLiteral("Edit Athlete Information"));
-        if (!loadStored())
-            return;
+        m_image = std::move(image);
+        // An athlete gone meanwhile: said, and the window opens with its
+        // lists and nothing loaded.
+        if (!row) {
+            ui::msgBox(QStringLiteral("Athlete not found"));
+            return true;
+        }
+        m_stored = row;
+        LoadFields(*row);
     } else {
         setWindowTitle(QStringLiteral("Add New Athlete"));
         ClearForm();
@@ -274,6 +293,7 @@ void frmFamAddEditAth::Form_Load()
     LoadCustomInfoLabel();
     if (gSport == 2)
         ui::LimitTyping(m_id, 15);
+    return true;
 }
 
 bool frmFamAddEditAth::loadStored()
