@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 namespace zt::test {
 namespace {
 
@@ -192,6 +194,76 @@ TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
         EXPECT_TRUE(control(add, "txtLastNameMr_0")->text().isEmpty()) << "the saved family is still in the boxes";
         EXPECT_EQ(control(add, "txtAcctNo")->text(), c.proposes ? QString::number(40 + saved) : QString());
     }
+}
+
+// The editors read what they show before they are shown. With another
+// workstation keeping every reader out as an editor opens: one box; after
+// Ignore or Abort the opening says it did not land (the opener shows
+// nothing); Retry, the other workstation gone, reads and fills the editor.
+TEST_F(EditorsTest, AnEditorWhoseOpeningReadIsKeptOutAsksOnceAndOpensOnlyOnRetry)
+{
+    const qint32 fam = addAccount(40, QStringLiteral("Lee"));
+    const qint32 ath =
+        addAthlete(fam, QStringLiteral("Lee"), QStringLiteral("Amy"), QStringLiteral("K"), QStringLiteral("F"));
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(100);
+    gCurAccount = fam;
+    gCurAthlete = ath;
+    const auto account = [](bool forEdit) {
+        return [forEdit](std::unique_ptr<QDialog> &shown) {
+            auto *editor = new frmFamAddEdit;
+            shown.reset(editor);
+            editor->setForEdit(forEdit);
+            editor->setTitleForForm(QStringLiteral(" "));
+            return editor->Form_Load();
+        };
+    };
+    const auto athlete = [fam](bool forEdit) {
+        return [forEdit, fam](std::unique_ptr<QDialog> &shown) {
+            auto *editor = new frmFamAddEditAth;
+            shown.reset(editor);
+            editor->setForEdit(forEdit);
+            editor->setFamilyNo(fam);
+            editor->setFamilyLastName(QStringLiteral("Lee"));
+            return editor->Form_Load();
+        };
+    };
+    const struct
+    {
+        const char *editor;
+        std::function<bool(std::unique_ptr<QDialog> &)> open;
+        const char *box;
+        const char *shows; // what the box shows once read
+    } editors[] = {
+        {"account added", account(false), "txtAcctNo", "41"},
+        {"account edited", account(true), "txtLastNameMr_0", "Lee"},
+        {"athlete added", athlete(false), "txtLast", "Lee"},
+        {"athlete edited", athlete(true), "txtFirst", "Amy"},
+    };
+    for (const auto &e : editors)
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+            SCOPED_TRACE(std::string(e.editor) + " answered " + std::to_string(int(answer)));
+            std::unique_ptr<QDialog> editor;
+            std::optional<OtherWorkstation> other(std::in_place, path, OtherWorkstation::KeepingReadersOut,
+                                                  std::chrono::seconds(20));
+            const PrompterWithHook hooked(prompts, [&] {
+                if (answer == ui::Button::Retry)
+                    other->gone();
+            });
+            prompts.press(answer);
+            const qsizetype before = prompts.shown().size();
+            const bool opened = e.open(editor);
+            other.reset();
+            ASSERT_EQ(prompts.shown().size(), before + 1) << "one box for the opening";
+            EXPECT_TRUE(prompts.shown().last().text.contains(QStringLiteral("Error Number: 3218")));
+            EXPECT_EQ(opened, answer == ui::Button::Retry);
+            EXPECT_FALSE(editor->isVisible());
+            if (opened) {
+                EXPECT_EQ(control(*editor, e.box)->text(), QString::fromLatin1(e.shows));
+            }
+        }
 }
 
 TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)

@@ -266,8 +266,8 @@ bool frmFamAddEdit::Form_Load()
     db::Database &club = editorDataDb();
     if (!m_forEdit) {
         setWindowTitle(QStringLiteral("Add New Account"));
-        // The next account number and the club's defaults, read together
-        // before the window shows: a window without them is not shown.
+        // The next account number and the club's defaults, read before the
+        // window shows: a window without them is not shown.
         struct Opening
         {
             qint32 lastAcctNo = 0;
@@ -275,7 +275,6 @@ bool frmFamAddEdit::Form_Load()
         };
         ErrorGuard guard(QStringLiteral("frmFamAddEdit.Form_Load"));
         const std::optional<Opening> read = guard.value<Opening>([&] {
-            db::ReadTransaction reading(club);
             return Opening{GetLastAccountNumber(club), ReadAddressDefaults(club)};
         });
         if (!read)

@@ -251,8 +251,8 @@ bool frmFamAddEditAth::Form_Load()
     m_registration->setEnabled(gRegBody == QLatin1String("USS") && swimming && bool(registrationForm()));
     m_buildId->setVisible(gRegBody != QLatin1String("UK") && gRegBody != QLatin1String("OTH") && swimming);
     m_lblTitle->setText(AmpersandToAnd(m_title));
-    // The club's prompts and the athlete edited (with its image, for the
-    // save's check) are read together, before the window shows.
+    // The club's prompts and the athlete edited (read together with its
+    // image, for the save's check) are read before the window shows.
     db::Database &club = editorDataDb();
     ErrorGuard guard(m_forEdit ? QStringLiteral("frmFamAddEditAth.LoadFields")
                                : QStringLiteral("frmFamAddEditAth.Form_Load"));
@@ -260,9 +260,9 @@ bool frmFamAddEditAth::Form_Load()
     std::optional<LoadedAthlete> row;
     db::RowImage image;
     const ErrorGuard::Outcome read = guard.step([&] {
-        db::ReadTransaction reading(club);
         GetCustomPrompts(club, prompts[0], prompts[1], prompts[2]);
         if (m_forEdit) {
+            db::ReadTransaction reading(club);
             row = ReadAthlete(club, gCurAthlete);
             image = ReadAthleteImage(club, gCurAthlete);
         }
