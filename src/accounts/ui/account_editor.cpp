@@ -246,6 +246,15 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
     ui::setEnterButton(*this);
 }
 
+void frmFamAddEdit::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    PlaceForm(*this, 0.5f, 0.5f);
+}
+
 bool frmFamAddEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -259,7 +268,6 @@ bool frmFamAddEdit::Form_Load()
 {
     if (m_loaded)
         return true;
-    PlaceForm(*this, 0.5f, 0.5f);
     m_lblTitle->setText(AmpersandToAnd(m_title));
     LoadCountryStateCombos();
     LoadFacilityCombo(*this, 0, true);

@@ -58,6 +58,9 @@ public slots:
     void txtEscrow_LostFocus();
 
 protected:
+    // Centres the window as it first shows, at the size its layout gives it
+    // (placing it never reads the club).
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -84,6 +87,7 @@ private:
     bool m_forEdit = false;
     QString m_title;
     bool m_loaded = false;
+    bool m_placed = false;
     qint32 m_lastAcctNo = 0;
     db::RowImage m_image; // what the editor loaded, for the save's check
 

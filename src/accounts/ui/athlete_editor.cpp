@@ -234,6 +234,15 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
     ui::setEnterButton(*this);
 }
 
+void frmFamAddEditAth::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    PlaceForm(*this, 0.5f, 0.5f);
+}
+
 bool frmFamAddEditAth::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_birth && event->type() == QEvent::FocusOut)
@@ -246,7 +255,6 @@ bool frmFamAddEditAth::Form_Load()
     if (m_loaded)
         return true;
     m_addingSession = false;
-    PlaceForm(*this, 0.5f, 0.5f);
     const bool swimming = gSport == 0;
     m_registration->setEnabled(gRegBody == QLatin1String("USS") && swimming && bool(registrationForm()));
     m_buildId->setVisible(gRegBody != QLatin1String("UK") && gRegBody != QLatin1String("OTH") && swimming);

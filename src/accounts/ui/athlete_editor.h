@@ -78,6 +78,9 @@ public slots:
     void SSDBirth_LostFocus();
 
 protected:
+    // Centres the window as it first shows, at the size its layout gives it
+    // (placing it never reads the club).
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -105,6 +108,7 @@ private:
     qint32 m_familyNo = 0;
     QString m_familyLastName;
     bool m_loaded = false;
+    bool m_placed = false;
     bool m_addingSession = false;
     qint32 m_existingId = 0;
     std::array<QString, 3> m_prompts;
