@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 namespace zt::test {
 namespace {
 
@@ -33,6 +35,7 @@ TEST_F(EditorsTest, KeyboardAloneTypesEachParentsNamesIntoTheirOwnBoxes)
     frmFamAddEdit add;
     add.setForEdit(false);
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
     // Tab from wherever the window puts the focus to the first box.
@@ -70,6 +73,7 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     frmFamAddEdit add;
     add.setForEdit(false);
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Account"));
     EXPECT_EQ(control(add, "txtAcctNo")->text(), QStringLiteral("41"));
@@ -125,6 +129,7 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
     frmFamAddEdit edit;
     edit.setForEdit(true);
     edit.setTitleForForm(QStringLiteral("For Luis & Ana Garcia"));
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     EXPECT_EQ(control<QLabel>(edit, "lblTitle")->text(), QStringLiteral("For Luis and Ana Garcia"));
     EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("7.50"));
@@ -168,6 +173,7 @@ TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
         frmFamAddEdit add;
         add.setForEdit(false);
         add.setTitleForForm(QStringLiteral(" "));
+        ASSERT_TRUE(add.Form_Load());
         add.show();
         type(add, "txtLastNameMr_0", QStringLiteral("Garcia"));
         type(add, "txtAcctNo", QString::number(40 + saved));
@@ -190,10 +196,81 @@ TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
     }
 }
 
+// The editors read what they show before they are shown. With another
+// workstation keeping every reader out as an editor opens: one box; after
+// Ignore or Abort the opening says it did not land (the opener shows
+// nothing); Retry, the other workstation gone, reads and fills the editor.
+TEST_F(EditorsTest, AnEditorWhoseOpeningReadIsKeptOutAsksOnceAndOpensOnlyOnRetry)
+{
+    const qint32 fam = addAccount(40, QStringLiteral("Lee"));
+    const qint32 ath =
+        addAthlete(fam, QStringLiteral("Lee"), QStringLiteral("Amy"), QStringLiteral("K"), QStringLiteral("F"));
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(100);
+    gCurAccount = fam;
+    gCurAthlete = ath;
+    const auto account = [](bool forEdit) {
+        return [forEdit](std::unique_ptr<QDialog> &shown) {
+            auto *editor = new frmFamAddEdit;
+            shown.reset(editor);
+            editor->setForEdit(forEdit);
+            editor->setTitleForForm(QStringLiteral(" "));
+            return editor->Form_Load();
+        };
+    };
+    const auto athlete = [fam](bool forEdit) {
+        return [forEdit, fam](std::unique_ptr<QDialog> &shown) {
+            auto *editor = new frmFamAddEditAth;
+            shown.reset(editor);
+            editor->setForEdit(forEdit);
+            editor->setFamilyNo(fam);
+            editor->setFamilyLastName(QStringLiteral("Lee"));
+            return editor->Form_Load();
+        };
+    };
+    const struct
+    {
+        const char *editor;
+        std::function<bool(std::unique_ptr<QDialog> &)> open;
+        const char *box;
+        const char *shows; // what the box shows once read
+    } editors[] = {
+        {"account added", account(false), "txtAcctNo", "41"},
+        {"account edited", account(true), "txtLastNameMr_0", "Lee"},
+        {"athlete added", athlete(false), "txtLast", "Lee"},
+        {"athlete edited", athlete(true), "txtFirst", "Amy"},
+    };
+    for (const auto &e : editors)
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
+            SCOPED_TRACE(std::string(e.editor) + " answered " + std::to_string(int(answer)));
+            std::unique_ptr<QDialog> editor;
+            std::optional<OtherWorkstation> other(std::in_place, path, OtherWorkstation::KeepingReadersOut,
+                                                  std::chrono::seconds(20));
+            const PrompterWithHook hooked(prompts, [&] {
+                if (answer == ui::Button::Retry)
+                    other->gone();
+            });
+            prompts.press(answer);
+            const qsizetype before = prompts.shown().size();
+            const bool opened = e.open(editor);
+            other.reset();
+            ASSERT_EQ(prompts.shown().size(), before + 1) << "one box for the opening";
+            EXPECT_TRUE(prompts.shown().last().text.contains(QStringLiteral("Error Number: 3218")));
+            EXPECT_EQ(opened, answer == ui::Button::Retry);
+            EXPECT_FALSE(editor->isVisible());
+            if (opened) {
+                EXPECT_EQ(control(*editor, e.box)->text(), QString::fromLatin1(e.shows));
+            }
+        }
+}
+
 TEST_F(EditorsTest, AccountNumberBoxChecksWhenLeft)
 {
     addAccount(5, QStringLiteral("Lee"));
     frmFamAddEdit add;
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     prompts.press(ui::Button::Ok).press(ui::Button::Ok);
     type(add, "txtAcctNo", QString());
@@ -218,6 +295,7 @@ TEST_F(EditorsTest, BuildIdGivesTheIdentifierOfTheOnlineImport)
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
     add.setTitleForForm(QStringLiteral(" "));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     TypeAsUser(*control(add, "txtFirst"), QStringLiteral("Amy"));
     control<ui::DateBox>(add, "SSDBirth")->setDate(kCaseNameBirth);
@@ -239,6 +317,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
     add.setTitleForForm(QStringLiteral("For Al & Bo Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     EXPECT_EQ(add.windowTitle(), QStringLiteral("Add New Athlete"));
     EXPECT_EQ(control(add, "txtLast")->text(), QStringLiteral("Ross"));
@@ -293,6 +372,7 @@ TEST_F(EditorsTest, AddAthletesThenEditOne)
     frmFamAddEditAth edit;
     edit.setForEdit(true);
     edit.setFamilyNo(fam);
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit Athlete Information"));
     EXPECT_EQ(control(edit, "txtInit")->text(), QStringLiteral("Kate"));
@@ -329,6 +409,7 @@ TEST_F(EditorsTest, CustomValuesOfFieldsTheClubHasNotNamedSurviveTwoPlainSaves)
         frmFamAddEditAth edit;
         edit.setForEdit(true);
         edit.setFamilyNo(fam);
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         click(edit, "cmdSave_0");
         EXPECT_FALSE(edit.isVisible());
@@ -341,6 +422,7 @@ TEST_F(EditorsTest, CustomValuesOfFieldsTheClubHasNotNamedSurviveTwoPlainSaves)
     frmFamAddEditAth edit;
     edit.setForEdit(true);
     edit.setFamilyNo(fam);
+    ASSERT_TRUE(edit.Form_Load());
     edit.show();
     ASSERT_TRUE(control(edit, "txtCustom_0")->isEnabled());
     type(edit, "txtCustom_0", QStringLiteral("L"));
@@ -361,6 +443,7 @@ TEST_F(EditorsTest, RegistrationWhileAddingSavesOnceThenUpdates)
     frmFamAddEditAth add;
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     ASSERT_TRUE(control<QPushButton>(add, "cmdRegistration")->isEnabled());
     type(add, "txtFirst", QStringLiteral("Bo"));

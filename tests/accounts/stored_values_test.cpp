@@ -65,6 +65,7 @@ TEST_F(StoredValues, AccountEditorWritesBackEveryStoredValueWhole)
         frmFamAddEdit edit;
         edit.setForEdit(true);
         edit.setTitleForForm(QStringLiteral("For Pat Lee"));
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         EXPECT_EQ(control(edit, "txtAcctNo")->text(), QStringLiteral("12345678"));
         EXPECT_EQ(control(edit, "txtEscrow")->text(), QStringLiteral("12,345.67"));
@@ -96,6 +97,7 @@ TEST_F(StoredValues, AthleteEditorWritesBackEveryStoredValueWhole)
         edit.setForEdit(true);
         edit.setFamilyNo(fam);
         edit.setTitleForForm(QStringLiteral("For Amy Ross"));
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         ok(edit);
         EXPECT_EQ(edit.result(), QDialog::Accepted) << shownTexts().join('|').toStdString();
@@ -206,6 +208,7 @@ TEST_F(StoredCodes, AthleteEditorKeepsCodesItsListsLackOrThatAreEmpty)
         edit.setForEdit(true);
         edit.setFamilyNo(fam);
         edit.setTitleForForm(QStringLiteral("For Amy Ross"));
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         ShootScreen(edit, QStringLiteral("athlete-") + QString::fromLatin1(c.what).replace(' ', '-'));
         EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
@@ -220,6 +223,7 @@ TEST_F(StoredCodes, AthleteEditorKeepsCodesItsListsLackOrThatAreEmpty)
         frmFamAddEditAth again;
         again.setForEdit(true);
         again.setFamilyNo(fam);
+        ASSERT_TRUE(again.Form_Load());
         again.show();
         EXPECT_EQ(shownCodes(again, after, lists), QStringList());
         gDataDB->execute(QStringLiteral("DELETE FROM AthleteZT")); // its filled identifier would be a duplicate
@@ -262,6 +266,7 @@ TEST_F(StoredCodes, AccountEditorKeepsCodesItsListsLackOrThatAreEmpty)
         frmFamAddEdit edit;
         edit.setForEdit(true);
         edit.setTitleForForm(QStringLiteral("For Pat Lee"));
+        ASSERT_TRUE(edit.Form_Load());
         edit.show();
         ShootScreen(edit, QStringLiteral("account-") + QString::fromLatin1(c.what).replace(' ', '-'));
         EXPECT_EQ(shownCodes(edit, before, lists), QStringList());
@@ -271,6 +276,7 @@ TEST_F(StoredCodes, AccountEditorKeepsCodesItsListsLackOrThatAreEmpty)
         EXPECT_EQ(ChangedColumns(before, after), QStringList());
         frmFamAddEdit again;
         again.setForEdit(true);
+        ASSERT_TRUE(again.Form_Load());
         again.show();
         EXPECT_EQ(shownCodes(again, after, lists), QStringList());
     }
@@ -308,6 +314,7 @@ TEST_F(DateBoxes, AnImpossibleTypedDateIsRefusedWithAWordAndKeepsTheFocus)
     add.setForEdit(false);
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     QApplication::setActiveWindow(&add);
     control(add, "txtFirst")->setText(QStringLiteral("Amy"));
@@ -340,6 +347,7 @@ TEST_F(DateBoxes, UnderTheCSettingsADateTypedInNumbersIsReadMonthFirst)
     add.setForEdit(false);
     add.setFamilyNo(fam);
     add.setFamilyLastName(QStringLiteral("Ross"));
+    ASSERT_TRUE(add.Form_Load());
     add.show();
     QApplication::setActiveWindow(&add);
     control(add, "txtFirst")->setText(QStringLiteral("Amy"));

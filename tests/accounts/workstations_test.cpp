@@ -55,6 +55,7 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     gCurAccount = fam;
     frmFamAddEdit mine; // this workstation opens the account
     mine.setForEdit(true);
+    ASSERT_TRUE(mine.Form_Load());
     mine.show();
     ASSERT_EQ(control(mine, "txtHomePhone_0")->text(), QStringLiteral("555-0100"));
 
@@ -91,6 +92,7 @@ TEST_F(TwoWorkstations, AnAccountSavedAtAnotherWorkstationIsNeitherUndoneNorOver
     // A balance posted meanwhile by a billing run is no change of the account's own data.
     frmFamAddEdit again;
     again.setForEdit(true);
+    ASSERT_TRUE(again.Form_Load());
     again.show();
     other->execute(QStringLiteral("UPDATE Family SET curbal_1 = COALESCE(curbal_1, 0) + 250000 WHERE family_no = ?"),
                    {fam});
@@ -107,6 +109,7 @@ TEST_F(TwoWorkstations, AnAccountDeletedAtAnotherWorkstationClosesTheEditor)
     gCurAccount = fam;
     frmFamAddEdit mine;
     mine.setForEdit(true);
+    ASSERT_TRUE(mine.Form_Load());
     mine.show();
     other->execute(QStringLiteral("DELETE FROM Family WHERE family_no = ?"), {fam});
     control(mine, "txtCity_0")->setText(QStringLiteral("Eugene"));
@@ -126,6 +129,7 @@ TEST_F(TwoWorkstations, AnAthleteSavedAtAnotherWorkstationIsNotOverwritten)
     frmFamAddEditAth mine;
     mine.setForEdit(true);
     mine.setFamilyNo(fam);
+    ASSERT_TRUE(mine.Form_Load());
     mine.show();
     other->execute(QStringLiteral("UPDATE AthleteZT SET DoctorName = 'Dr. Reyes' WHERE ath_no = ?"), {ath});
     control(mine, "txtSchoolName")->setText(QStringLiteral("Lincoln"));

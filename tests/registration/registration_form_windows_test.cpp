@@ -95,6 +95,7 @@ TEST_F(RegistrationFormWindows, RegistersAnAthleteFromTheEditorAndPrintsTheRepor
     frmFamAddEditAth editor;
     editor.setForEdit(true);
     editor.setFamilyNo(familyNo);
+    ASSERT_TRUE(editor.Form_Load());
     editor.show();
     auto *registration = control<QPushButton>(editor, "cmdRegistration");
     ASSERT_TRUE(registration->isEnabled());

@@ -117,6 +117,9 @@ void frmFamily::openAccountEditor(bool forEdit)
     frmFamAddEdit editor(this);
     editor.setForEdit(forEdit);
     editor.setTitleForForm(forEdit ? AccountTitle(m_db, gCurAccount) : QStringLiteral(" "));
+    // An editor whose opening read was kept out is not shown, and the lists stay.
+    if (!editor.Form_Load())
+        return;
     ui::runModal(editor);
     GetFamilies(false);
 }
@@ -129,6 +132,8 @@ void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
     if (!forEdit)
         editor.setFamilyLastName(accountField(QStringLiteral("primary_lastname")));
     editor.setTitleForForm(AccountTitle(m_db, familyNo));
+    if (!editor.Form_Load())
+        return;
     ui::runModal(editor);
     GetFamilies(true);
 }
@@ -493,7 +498,10 @@ QWidget *openAccountEditor(frmMDI &frame, bool forEdit)
     auto *editor = new frmFamAddEdit(&frame);
     editor->setForEdit(forEdit);
     editor->setTitleForForm(forEdit ? AccountTitle(*gDataDB, gCurAccount) : QStringLiteral(" "));
-    return editor;
+    if (editor->Form_Load())
+        return editor;
+    delete editor;
+    return nullptr;
 }
 
 QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
@@ -506,7 +514,10 @@ QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
     if (!forEdit)
         editor->setFamilyLastName(AccountLastName(*gDataDB, gCurAccount));
     editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
-    return editor;
+    if (editor->Form_Load())
+        return editor;
+    delete editor;
+    return nullptr;
 }
 
 void registerAccountWindows()

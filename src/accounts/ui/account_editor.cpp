@@ -249,10 +249,10 @@ frmFamAddEdit::frmFamAddEdit(QWidget *parent) : QDialog(parent)
 void frmFamAddEdit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_loaded)
+    if (m_placed)
         return;
-    m_loaded = true;
-    RunHandler(QStringLiteral("frmFamAddEdit.Form_Load"), [this] { Form_Load(); });
+    m_placed = true;
+    PlaceForm(*this, 0.5f, 0.5f);
 }
 
 bool frmFamAddEdit::eventFilter(QObject *watched, QEvent *event)
@@ -264,25 +264,60 @@ bool frmFamAddEdit::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFamAddEdit::Form_Load()
+bool frmFamAddEdit::Form_Load()
 {
-    PlaceForm(*this, 0.5f, 0.5f);
+    if (m_loaded)
+        return true;
     m_lblTitle->setText(AmpersandToAnd(m_title));
     LoadCountryStateCombos();
     LoadFacilityCombo(*this, 0, true);
+    db::Database &club = editorDataDb();
     if (!m_forEdit) {
         setWindowTitle(QStringLiteral("Add New Account"));
-        ClearForm();
-        SetDefaults();
-        return;
+        // The next account number and the club's defaults, read before the
+        // window shows: a window without them is not shown.
+        struct Opening
+        {
+            qint32 lastAcctNo = 0;
+            std::optional<AddressDefaults> defaults;
+        };
+        ErrorGuard guard(QStringLiteral("frmFamAddEdit.Form_Load"));
+        const std::optional<Opening> read = guard.value<Opening>([&] {
+            return Opening{GetLastAccountNumber(club), ReadAddressDefaults(club)};
+        });
+        if (!read)
+            return false;
+        emptyBoxes();
+        m_lastAcctNo = read->lastAcctNo;
+        m_acctNo->setText(QString::number(m_lastAcctNo + 1));
+        SetDefaults(read->defaults);
+        m_loaded = true;
+        return true;
     }
     setWindowTitle(QStringLiteral("Edit Account Information"));
-    if (!loadStored())
-        return;
+    // The row, its image (for the save's check) and the highest account
+    // number are read together, before the window shows.
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.LoadFields"));
-    guard.step([&] { m_lastAcctNo = GetLastAccountNumber(editorDataDb()); });
-    if (guard.abandoned())
-        reject();
+    std::optional<LoadedFamily> row;
+    db::RowImage image;
+    qint32 lastAcctNo = 0;
+    const ErrorGuard::Outcome read = guard.step([&] {
+        db::ReadTransaction reading(club);
+        row = ReadFamily(club, gCurAccount);
+        image = ReadFamilyImage(club, gCurAccount);
+        lastAcctNo = GetLastAccountNumber(club);
+    });
+    if (read != ErrorGuard::Outcome::Done)
+        return false;
+    m_image = std::move(image);
+    m_lastAcctNo = lastAcctNo;
+    // An account gone meanwhile: said, and the window opens without it.
+    if (row)
+        LoadFields(*row);
+    else
+        ui::msgBox(QStringLiteral("Account not found"));
+    m_loaded = true;
+    return true;
 }
 
 bool frmFamAddEdit::loadStored()
@@ -345,9 +380,8 @@ void frmFamAddEdit::LoadCountryStateCombos()
     fill(QStringLiteral("States"), m_state[0], m_state[1]);
 }
 
-void frmFamAddEdit::SetDefaults()
+void frmFamAddEdit::SetDefaults(const std::optional<AddressDefaults> &defaults)
 {
-    const std::optional<AddressDefaults> defaults = ReadAddressDefaults(editorDataDb());
     if (!defaults)
         return;
     for (int b = 0; b < 2; ++b) {
@@ -360,7 +394,7 @@ void frmFamAddEdit::SetDefaults()
     }
 }
 
-void frmFamAddEdit::ClearForm(const QString &savedAcctNo)
+void frmFamAddEdit::emptyBoxes()
 {
     for (int b = 0; b < 2; ++b) {
         for (QLineEdit *e : {m_lastMr[b], m_firstMr[b], m_firstMrs[b], m_mailTo[b], m_address1[b], m_address2[b],
@@ -385,11 +419,11 @@ void frmFamAddEdit::ClearForm(const QString &savedAcctNo)
     m_startDate->clear();
     m_closeOutDate->clear();
     m_invoiceDate->clear();
-    if (savedAcctNo.isNull()) {
-        m_lastAcctNo = GetLastAccountNumber(editorDataDb());
-        m_acctNo->setText(QString::number(m_lastAcctNo + 1));
-        return;
-    }
+}
+
+void frmFamAddEdit::ClearForm(const QString &savedAcctNo)
+{
+    emptyBoxes();
     // The account has landed: the boxes are empty for the next one whatever
     // becomes of this read, and its box says so.
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.ClearForm"));

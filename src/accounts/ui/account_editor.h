@@ -3,7 +3,7 @@
 // (staying open, cleared for the next one, after each save) or edits the
 // account gCurAccount. Set ForEdit and TitleForForm, then show it; after an
 // add gCurAccount holds the last account added. The rules and the write are
-// in accounts/account_save.h.
+// in accounts/account_save.h. The opener calls Form_Load() before showing it.
 #include "accounts/account_save.h"
 #include "platform/db/row_image.h"
 
@@ -37,6 +37,13 @@ public:
     QString TitleForForm() const { return m_title; }
     void setTitleForForm(const QString &title) { m_title = title; }
 
+    // Reads what the window shows (the next account number and the club's
+    // address defaults, or the account edited) and fills it, before it is
+    // shown. The reads run under one guard: a read kept out by another
+    // workstation asks once; false unless it landed (Retry reads again), and
+    // a window whose read did not land is not shown.
+    bool Form_Load();
+
     // The highest account number when the window was last cleared or loaded.
     qint32 LastAcctNo() const { return m_lastAcctNo; }
 
@@ -51,19 +58,22 @@ public slots:
     void txtEscrow_LostFocus();
 
 protected:
+    // Centres the window as it first shows, at the size its layout gives it
+    // (placing it never reads the club).
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Form_Load();
     void LoadCountryStateCombos();
-    void SetDefaults();
-    // Empties the boxes and proposes the next account number. After an
-    // account was saved (`savedAcctNo`, the number it was saved under) the
-    // read of that number has a guard of its own, whose box says that the
-    // account was saved; Retry reads the number again, and after Ignore or
-    // Abort the account number box stays empty.
-    void ClearForm(const QString &savedAcctNo = QString());
+    void SetDefaults(const std::optional<AddressDefaults> &defaults);
+    // Empties the boxes for the next account.
+    void emptyBoxes();
+    // After the account numbered `savedAcctNo` was saved: empties the boxes
+    // and proposes the next account number. Its read has a guard of its
+    // own, whose box says that the account was saved; Retry reads the
+    // number again, and after Ignore or Abort the account number box stays
+    // empty.
+    void ClearForm(const QString &savedAcctNo);
     void LoadFields(const LoadedFamily &row);
     FamilyEntries entries() const;
     void showParentHeadings();
@@ -77,6 +87,7 @@ private:
     bool m_forEdit = false;
     QString m_title;
     bool m_loaded = false;
+    bool m_placed = false;
     qint32 m_lastAcctNo = 0;
     db::RowImage m_image; // what the editor loaded, for the save's check
 

@@ -237,11 +237,10 @@ frmFamAddEditAth::frmFamAddEditAth(QWidget *parent) : QDialog(parent)
 void frmFamAddEditAth::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_loaded)
+    if (m_placed)
         return;
-    m_loaded = true;
-    m_addingSession = false;
-    RunHandler(QStringLiteral("frmFamAddEditAth.Form_Load"), [this] { Form_Load(); });
+    m_placed = true;
+    PlaceForm(*this, 0.5f, 0.5f);
 }
 
 bool frmFamAddEditAth::eventFilter(QObject *watched, QEvent *event)
@@ -251,21 +250,49 @@ bool frmFamAddEditAth::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFamAddEditAth::Form_Load()
+bool frmFamAddEditAth::Form_Load()
 {
-    PlaceForm(*this, 0.5f, 0.5f);
+    if (m_loaded)
+        return true;
+    m_addingSession = false;
     const bool swimming = gSport == 0;
     m_registration->setEnabled(gRegBody == QLatin1String("USS") && swimming && bool(registrationForm()));
     m_buildId->setVisible(gRegBody != QLatin1String("UK") && gRegBody != QLatin1String("OTH") && swimming);
     m_lblTitle->setText(AmpersandToAnd(m_title));
-    GetCustomPrompts(editorDataDb(), m_prompts[0], m_prompts[1], m_prompts[2]);
+    // The club's prompts and the athlete edited (read together with its
+    // image, for the save's check) are read before the window shows.
+    db::Database &club = editorDataDb();
+    ErrorGuard guard(m_forEdit ? QStringLiteral("frmFamAddEditAth.LoadFields")
+                               : QStringLiteral("frmFamAddEditAth.Form_Load"));
+    std::array<QString, 3> prompts;
+    std::optional<LoadedAthlete> row;
+    db::RowImage image;
+    const ErrorGuard::Outcome read = guard.step([&] {
+        GetCustomPrompts(club, prompts[0], prompts[1], prompts[2]);
+        if (m_forEdit) {
+            db::ReadTransaction reading(club);
+            row = ReadAthlete(club, gCurAthlete);
+            image = ReadAthleteImage(club, gCurAthlete);
+        }
+    });
+    if (read != ErrorGuard::Outcome::Done)
+        return false;
+    m_prompts = prompts;
+    m_loaded = true;
     LoadGroupCombos(*this, true);
     LoadFacilityCombo(*this, 0, true);
     LoadPayCodeCombo(*this, 0);
     if (m_forEdit) {
         setWindowTitle(QStringLiteral("Edit Athlete Information"));
-        if (!loadStored())
-            return;
+        m_image = std::move(image);
+        // An athlete gone meanwhile: said, and the window opens with its
+        // lists and nothing loaded.
+        if (!row) {
+            ui::msgBox(QStringLiteral("Athlete not found"));
+            return true;
+        }
+        m_stored = row;
+        LoadFields(*row);
     } else {
         setWindowTitle(QStringLiteral("Add New Athlete"));
         ClearForm();
@@ -274,6 +301,7 @@ void frmFamAddEditAth::Form_Load()
     LoadCustomInfoLabel();
     if (gSport == 2)
         ui::LimitTyping(m_id, 15);
+    return true;
 }
 
 bool frmFamAddEditAth::loadStored()

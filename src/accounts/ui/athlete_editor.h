@@ -5,6 +5,7 @@
 // FamilyNo and (for adding) FamilyLastName, then show it; saving leaves
 // gCurAthlete on the athlete saved. The rules and the write are in
 // accounts/athlete_save.h, the identifier builder in accounts/registration_id.h.
+// The opener calls Form_Load() before showing it.
 #include "accounts/athlete_save.h"
 #include "platform/db/row_image.h"
 
@@ -47,6 +48,13 @@ public:
     QString FamilyLastName() const { return m_familyLastName; }
     void setFamilyLastName(const QString &name) { m_familyLastName = name; }
 
+    // Reads what the window shows (the club's custom-field prompts, and the
+    // athlete edited) and fills it, before it is shown. The reads run under
+    // one guard: a read kept out by another workstation asks once; false
+    // unless it landed (Retry reads again), and a window whose read did not
+    // land is not shown.
+    bool Form_Load();
+
     // ath_no of another athlete found by the last duplicate test.
     qint32 ExistingID() const { return m_existingId; }
     // Whether Registration was used while adding in this opening.
@@ -70,11 +78,12 @@ public slots:
     void SSDBirth_LostFocus();
 
 protected:
+    // Centres the window as it first shows, at the size its layout gives it
+    // (placing it never reads the club).
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Form_Load();
     void LoadFields(const LoadedAthlete &row);
     void ClearForm();
     void SetDefaults();
@@ -99,6 +108,7 @@ private:
     qint32 m_familyNo = 0;
     QString m_familyLastName;
     bool m_loaded = false;
+    bool m_placed = false;
     bool m_addingSession = false;
     qint32 m_existingId = 0;
     std::array<QString, 3> m_prompts;

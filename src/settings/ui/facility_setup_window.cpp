@@ -124,17 +124,21 @@ frmFacilitySetup::frmFacilitySetup(QWidget *parent) : QDialog(parent)
         this, [this] { closeUnchecked(); }, WindowKeySet{.help = HelpKey::Contents});
 
     ui::setEnterButton(*this);
-    if (!LoadFields()) {
+    m_isLoaded = LoadFields();
+    if (m_isLoaded) {
+        ErrorGuard guard(QStringLiteral("frmFacilitySetup.Form_Load"));
+        m_isLoaded = guard.step([this] {
+            LoadFacilityGrid();
+            LoadInvGrid();
+        }) == ErrorGuard::Outcome::Done;
+    }
+    if (!m_isLoaded) {
+        // Not shown: nothing to check or save as it goes.
         m_unchecked = true;
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    RunHandler(QStringLiteral("frmFacilitySetup.Form_Load"), [this] {
-        LoadFacilityGrid();
-        ConfigFacilityGrid();
-        LoadInvGrid();
-        ConfigInvGrid();
-    });
+    ConfigFacilityGrid();
+    ConfigInvGrid();
     m_loaded = entry();
     // A row the club never stored is shown as 2 and is the window's to
     // store: invoices read the stored field, where 0 means no entry-fee escrow.
@@ -385,6 +389,13 @@ bool frmFacilitySetup::LoadFields()
     if (!loaded)
         return false;
     const settings::InvoiceSettingsEntry &e = *loaded;
+    bool stayedInClubDatabase = false;
+    // A password kept out stops the opening as the settings do: nothing
+    // further is read, and the window is not shown without it.
+    const ErrorGuard::Outcome password = guard.step(
+        [&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e, &stayedInClubDatabase); });
+    if (password != ErrorGuard::Outcome::Done)
+        return false;
     for (int i = 0; i < 4; ++i)
         m_return[i]->setText(e.returnLines[i]);
     m_indent->setText(e.addressIndent);
@@ -394,9 +405,6 @@ bool frmFacilitySetup::LoadFields()
     m_return[4]->setText(e.senderEmail);
     m_return[5]->setText(e.smtpServer);
     m_return[6]->setText(e.userName);
-    bool stayedInClubDatabase = false;
-    guard.step(
-        [&] { m_storedPassword = settings::LoadInvoiceMailPassword(*gDataDB, gDBPath, e, &stayedInClubDatabase); });
     // Said once: from now on the password is also kept in memory for the run.
     if (stayedInClubDatabase)
         ui::msgBox(settings::PasswordStaysInClubDatabaseMessage(), ui::Buttons::Ok, ui::Icon::Information);
@@ -415,7 +423,7 @@ bool frmFacilitySetup::LoadFields()
     m_showInvNumber->setChecked(e.showInvoiceNumber);
     m_invNumber->setText(e.invoiceNumber);
     m_twoPayables->setChecked(e.twoPayables);
-    return !guard.abandoned();
+    return true;
 }
 
 settings::InvoiceSettingsEntry frmFacilitySetup::entry() const
@@ -789,7 +797,8 @@ void frmFacilitySetup::deleteFacility()
 void ShowFacilitySetup(QWidget *parent)
 {
     frmFacilitySetup window(parent);
-    ui::runModal(window);
+    if (window.IsLoaded())
+        ui::runModal(window);
 }
 
 } // namespace zt

@@ -23,9 +23,17 @@ class frmFacilitySetup : public QDialog
 {
     Q_OBJECT
 public:
+    // Reads the settings and both lists as it is built; see IsLoaded().
     explicit frmFacilitySetup(QWidget *parent = nullptr);
 
-    // Fills the settings tabs from the OPTIONS row; false when abandoned.
+    // Whether the settings and both lists were read when the window was
+    // built: they are read one after the other, a read kept out by another
+    // workstation asks once and reads nothing further (Retry reads it
+    // again), and a window whose reads did not land is not shown.
+    bool IsLoaded() const { return m_isLoaded; }
+
+    // Fills the settings tabs from the OPTIONS row (and the kept e-mail
+    // password); false unless every read landed.
     bool LoadFields();
     // Checks and writes the settings tabs; false when refused or abandoned.
     bool SaveOptions();
@@ -103,6 +111,7 @@ private:
     bool m_pressMovedCell = false;
     bool m_unchecked = false;
     bool m_closed = false;
+    bool m_isLoaded = false;
 };
 
 void ShowFacilitySetup(QWidget *parent);

@@ -140,10 +140,9 @@ frmReptPref::frmReptPref(QWidget *parent) : QDialog(parent)
     ui::InstallEnterMovesFocus({m_header[0], m_header[1], m_punct[0], m_punct[1], m_punct[2]});
 
     ui::setEnterButton(*this);
-    if (!LoadFields()) {
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    m_isLoaded = LoadFields();
+    if (!m_isLoaded)
         return;
-    }
     gGetZTPrinterInfo();
     // A count below one (an old or hand-edited file) is taken as one copy.
     m_copies->setValue(qMax<int>(1, gRptCopies));
@@ -199,13 +198,15 @@ bool frmReptPref::LoadFields()
 {
     ErrorGuard guard(QStringLiteral("frmReptPref.LoadFields"));
     settings::ReportPrefs p;
-    guard.step([&] {
+    // One step: after a read kept out nothing further is read (one box),
+    // and Retry makes the rows sure and reads them again.
+    const ErrorGuard::Outcome read = guard.step([&] {
         if (!gDataDB || !gSysDB)
             throw NumberedError(91, QStringLiteral("Object variable or With block variable not set"));
         settings::EnsureReportPrefsRows(*gDataDB, *gSysDB);
+        p = settings::LoadReportPrefs(*gDataDB, *gSysDB);
     });
-    guard.step([&] { p = settings::LoadReportPrefs(*gDataDB, *gSysDB); });
-    if (guard.abandoned())
+    if (read != ErrorGuard::Outcome::Done)
         return false;
     m_header[0]->setText(p.line1);
     m_header[1]->setText(p.line2);
@@ -290,7 +291,8 @@ void frmReptPref::done(int result)
 void ShowReportPreferences(QWidget *parent)
 {
     frmReptPref dialog(parent);
-    ui::runModal(dialog);
+    if (dialog.IsLoaded())
+        ui::runModal(dialog);
 }
 
 } // namespace zt

@@ -20,10 +20,15 @@ class frmReptPref : public QDialog
 {
     Q_OBJECT
 public:
+    // Reads the stored preferences as it is built; see IsLoaded().
     explicit frmReptPref(QWidget *parent = nullptr);
 
-    // Fills the controls from the two rows; false when abandoned.
+    // Fills the controls from the two rows. False unless the read landed: a
+    // read kept out by another workstation asks once, and Retry reads again.
     bool LoadFields();
+    // Whether the preferences were read when the dialog was built: a dialog
+    // whose read did not land is not shown.
+    bool IsLoaded() const { return m_isLoaded; }
     // Writes back what the user changed in the controls and refreshes the
     // settings in memory; false when abandoned.
     bool SaveOptions();
@@ -51,6 +56,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     bool m_closed = false;
+    bool m_isLoaded = false;
     bool m_abandonedSave = false; // the last save was abandoned (not gone past)
     // The rows as stored when loaded, and the controls as they showed them:
     // a save writes only what differs from the stored ones.

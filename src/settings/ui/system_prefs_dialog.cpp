@@ -152,9 +152,7 @@ frmSystem::frmSystem(QWidget *parent) : QDialog(parent)
         settings::FillCodeCombo(m_state, blank + referenceRows(sys::States));
         settings::FillCodeCombo(m_lsc, blank + referenceRows(sys::LSC));
     });
-    if (!LoadFields()) {
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
-    }
+    m_isLoaded = LoadFields();
     note->setText(QStringLiteral(
         "Custom Fields are defined by the user to track up to three pieces of information about athletes that are not "
         "one of the pre-defined Zentally fields.  For example, you can call one of the fields 'Parent Job' and use it "
@@ -198,14 +196,16 @@ bool frmSystem::LoadFields()
     for (const auto &[code, name] : settings::RegistrationBodies())
         regs.append({code, name});
     settings::FillCodeCombo(m_reg, regs);
-    guard.step([&] {
+    // One step: after a read kept out nothing further is read (one box),
+    // and Retry makes the row sure and reads it again.
+    settings::SystemPrefs p;
+    const ErrorGuard::Outcome read = guard.step([&] {
         if (!gDataDB)
             throw NumberedError(91, QStringLiteral("Object variable or With block variable not set"));
         settings::EnsureSystemOptionsRow(*gDataDB);
+        p = settings::LoadSystemPrefs(*gDataDB);
     });
-    settings::SystemPrefs p;
-    guard.step([&] { p = settings::LoadSystemPrefs(*gDataDB); });
-    if (guard.abandoned())
+    if (read != ErrorGuard::Outcome::Done)
         return false;
     m_sport[p.sport]->setChecked(true);
     m_sportEmpty = p.sportEmpty;
@@ -384,7 +384,8 @@ void frmSystem::onCancel()
 void ShowSystemPreferences(QWidget *parent)
 {
     frmSystem dialog(parent);
-    ui::runModal(dialog);
+    if (dialog.IsLoaded())
+        ui::runModal(dialog);
 }
 
 } // namespace zt

@@ -20,11 +20,16 @@ class frmSystem : public QDialog
 {
     Q_OBJECT
 public:
+    // Reads the stored settings as it is built; see IsLoaded().
     explicit frmSystem(QWidget *parent = nullptr);
 
     // Shows the stored settings (adding the default row when there is none).
-    // False when the load was abandoned; the dialog then closes.
+    // False unless the read landed: a read kept out by another workstation
+    // asks once, and Retry reads again.
     bool LoadFields();
+    // Whether the settings were read when the dialog was built: a dialog
+    // whose read did not land is not shown.
+    bool IsLoaded() const { return m_isLoaded; }
     // The entry rules: shows the first failing one and focuses its control.
     bool FieldsOK();
     // Writes the settings, the athletes' captions, the settings in memory
@@ -65,6 +70,7 @@ private:
     settings::SystemPrefs m_loaded;
     settings::SystemPrefs m_shown;
     bool m_sportEmpty = false;
+    bool m_isLoaded = false;
     QString m_abbrBefore;
 };
 
