@@ -781,7 +781,9 @@ void RegisterAthleteReportCommands()
                             return nullptr;
                         AccountReportRequest labels;
                         labels.forMailingLabels = true;
-                        GetAccountsForReports(*gDataDB, *gRptDB, {}, labels);
+                        // As the report opens it: only over labels that were made.
+                        if (!GetAccountsForReports(*gDataDB, *gRptDB, {}, labels))
+                            return nullptr;
                         return new frmRptAthLabelsSelect(*gRptDB, &frame);
                     },
                     .escCloses = false, // Esc asks first, as Exit does
