@@ -50,16 +50,10 @@ const struct
      "shown with an empty account list (its opening writes the ticks, kept out by the write lock); Print then says "
      "that there are no accounts"},
     {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
-    {"frmAgeGroups", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
-    {"frmInvSubCat", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
     {"frmFacilitySetup", "*", kExclusive, "its opening asks three times"},
     {"frmFamAddEdit.add", "*", kExclusive, "shown without the next account number"},
-    {"frmOnlineRegistrationActive.registrants", "*", kExclusive, "as frmAgeGroups"},
     {"frmReptPref", "*", kExclusive, "its opening asks twice"},
     {"frmSystem", "*", kExclusive, "its opening asks twice"},
-    {"frmRptAthLabelsSelect", "*", kExclusive, "as frmAgeGroups"},
-    {"frmRptDailyReport", "*", kExclusive, "as frmAgeGroups"},
-    {"frmExportAthletes.Registration", "*", kExclusive, "as frmAgeGroups"},
 };
 
 const char *notYetMended(const QString &key, const QString &command, OtherWorkstation::Holding holding,
