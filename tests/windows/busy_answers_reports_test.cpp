@@ -295,6 +295,55 @@ TEST_F(CatalogBusyAnswersReports, AWindowWhoseOpeningReadWasKeptOutIsNotOpened)
     }
 }
 
+// Export Registration reads the last batch again at each activation. The
+// box of a read kept out gives the activation back as it closes: while the
+// club is held, that activation must not bring the box again (answered
+// Ignore, it would come back at every answer), and the number shown stays.
+TEST_F(CatalogBusyAnswersReports, ExportRegistrationAsksOnceAsTheBoxGivesTheActivationBack)
+{
+    gDataDB->execute(
+        QStringLiteral("UPDATE AthleteZT SET batch_no = 4 WHERE rowid = (SELECT MIN(rowid) FROM AthleteZT)"));
+    // Answers the lock's box Ignore and keeps the club held.
+    struct : ui::Prompter
+    {
+        ui::Button message(const ui::MessageRequest &request) override
+        {
+            if (!isBusyBox(request.text))
+                return looking.message(request);
+            ++boxes;
+            return ui::Button::Ignore;
+        }
+        std::optional<QString> input(const ui::InputRequest &r) override { return looking.input(r); }
+        std::optional<QString> file(const ui::FileRequest &r) override { return looking.file(r); }
+        std::optional<QString> folder(const ui::FolderRequest &r) override { return looking.folder(r); }
+        LookingPrompter looking;
+        int boxes = 0;
+    } ignoring;
+    QString shown;
+    steps[QStringLiteral("frmExportAthletes")] = [&](QDialog &d) {
+        {
+            const ui::ScopedPrompter answering(ignoring);
+            const OtherWorkstation holder(gDataDB->path(), OtherWorkstation::KeepingReadersOut,
+                                          std::chrono::seconds(20));
+            // Activated from elsewhere, then again as the box closes.
+            for (int i = 0; i < 2; ++i) {
+                QEvent activate(QEvent::WindowActivate);
+                QApplication::sendEvent(&d, &activate);
+            }
+        }
+        if (auto *batch = d.findChild<QLabel *>(QStringLiteral("lblBatch")))
+            shown = batch->text();
+        return int(QDialog::Rejected);
+    };
+    CommandContext context;
+    context.window = window.get();
+    runCommand(CommandId::ExportRegistration, context);
+    settle();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmExportAthletes")});
+    EXPECT_EQ(ignoring.boxes, 1);
+    EXPECT_EQ(shown, QStringLiteral("4"));
+}
+
 // The custom age groups of the report windows: the editor whose stored
 // groups were kept out is not opened, and the report window stays.
 TEST_F(CatalogBusyAnswersReports, TheAgeGroupEditorKeptOutIsNotOpened)
