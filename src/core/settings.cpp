@@ -200,16 +200,19 @@ QString GetFavoriteDirectory(db::Database &sysDb, int which)
     }
 }
 
-qint16 GetBatch(db::Database &dataDb)
+std::optional<qint16> ReadBatch(db::Database &dataDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.GetBatch"));
-    qint16 batch = 0;
-    guard.step([&] {
+    return guard.value<qint16>([&] {
         const QVariant v = dataDb.scalar(
             QStringLiteral("SELECT MAX(\"batch_no\") FROM \"AthleteZT\" WHERE COALESCE(\"batch_no\", 0) < 999"));
-        batch = qint16(WholeNumberOf(v));
+        return qint16(WholeNumberOf(v));
     });
-    return guard.abandoned() ? qint16(0) : batch;
+}
+
+qint16 GetBatch(db::Database &dataDb)
+{
+    return ReadBatch(dataDb).value_or(qint16(0));
 }
 
 } // namespace zt

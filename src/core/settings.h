@@ -62,7 +62,10 @@ QString GetFavoriteDirectory(db::Database &sysDb, int which);
 
 // The highest registration batch number in use below 999 on the athletes
 // table, 0 when there is none. Errors go to the error reporter
-// ("basUtil.GetBatch"); an abandoned read gives 0.
+// ("basUtil.GetBatch"); a read that did not land (kept out, skipped or
+// abandoned) gives nothing.
+std::optional<qint16> ReadBatch(db::Database &dataDb);
+// The same, 0 for a read that did not land.
 qint16 GetBatch(db::Database &dataDb);
 
 // Takes a stored value as a whole number the way the settings read their

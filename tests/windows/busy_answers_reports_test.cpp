@@ -13,6 +13,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "setup_lists/invoice_messages_store.h"
+#include "shell/ui/menu_commands.h"
 #include "windows/busy_commands.h"
 
 #include <QLabel>
@@ -254,6 +255,120 @@ TEST_F(CatalogBusyAnswersReports, AListWindowWhoseListWasKeptOutIsNotShown)
             if (w.favourite) {
                 EXPECT_EQ(label, QLatin1String(w.favourite));
             }
+        }
+    }
+}
+
+// The windows that commands open over a read of the club, reached as the
+// user reaches them: answered Ignore or Abort, the read kept out opens
+// nothing; answered Retry, the window opens once.
+TEST_F(CatalogBusyAnswersReports, AWindowWhoseOpeningReadWasKeptOutIsNotOpened)
+{
+    const auto command = [this](CommandId id) {
+        return [this, id] {
+            CommandContext context;
+            context.window = window.get();
+            runCommand(id, context);
+        };
+    };
+    const struct
+    {
+        const char *name;
+        const char *form;
+        std::function<void()> open;
+    } windows[] = {
+        {"Invoice Subcategories", "frmInvSubCat", command(CommandId::InvoiceSubcategories)},
+        {"Checkbook Categories", "frmInvSubCat", command(CommandId::CheckbookCategories)},
+        {"Daily Report", "frmRptDailyReport", command(CommandId::DailyReport)},
+        {"Export Registration", "frmExportAthletes", command(CommandId::ExportRegistration)},
+    };
+    for (const auto &w : windows) {
+        for (const ui::Button answer : kAnswers) {
+            SCOPED_TRACE(std::string(w.name) + ", " + answerName(answer));
+            opened.clear();
+            const Said said = readersKeptOut(answer, w.open);
+            settle();
+            EXPECT_EQ(said.busyBoxes, 1) << said.all();
+            EXPECT_EQ(opened, answer == ui::Button::Retry ? QStringList{QLatin1String(w.form)} : QStringList())
+                << said.all();
+        }
+    }
+}
+
+// Export Registration reads the last batch again at each activation. The
+// box of a read kept out gives the activation back as it closes: while the
+// club is held, that activation must not bring the box again (answered
+// Ignore, it would come back at every answer), and the number shown stays.
+TEST_F(CatalogBusyAnswersReports, ExportRegistrationAsksOnceAsTheBoxGivesTheActivationBack)
+{
+    gDataDB->execute(
+        QStringLiteral("UPDATE AthleteZT SET batch_no = 4 WHERE rowid = (SELECT MIN(rowid) FROM AthleteZT)"));
+    // Answers the lock's box Ignore and keeps the club held.
+    struct : ui::Prompter
+    {
+        ui::Button message(const ui::MessageRequest &request) override
+        {
+            if (!isBusyBox(request.text))
+                return looking.message(request);
+            ++boxes;
+            return ui::Button::Ignore;
+        }
+        std::optional<QString> input(const ui::InputRequest &r) override { return looking.input(r); }
+        std::optional<QString> file(const ui::FileRequest &r) override { return looking.file(r); }
+        std::optional<QString> folder(const ui::FolderRequest &r) override { return looking.folder(r); }
+        LookingPrompter looking;
+        int boxes = 0;
+    } ignoring;
+    QString shown;
+    steps[QStringLiteral("frmExportAthletes")] = [&](QDialog &d) {
+        {
+            const ui::ScopedPrompter answering(ignoring);
+            const OtherWorkstation holder(gDataDB->path(), OtherWorkstation::KeepingReadersOut,
+                                          std::chrono::seconds(20));
+            // Activated from elsewhere, then again as the box closes.
+            for (int i = 0; i < 2; ++i) {
+                QEvent activate(QEvent::WindowActivate);
+                QApplication::sendEvent(&d, &activate);
+            }
+        }
+        if (auto *batch = d.findChild<QLabel *>(QStringLiteral("lblBatch")))
+            shown = batch->text();
+        return int(QDialog::Rejected);
+    };
+    CommandContext context;
+    context.window = window.get();
+    runCommand(CommandId::ExportRegistration, context);
+    settle();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmExportAthletes")});
+    EXPECT_EQ(ignoring.boxes, 1);
+    EXPECT_EQ(shown, QStringLiteral("4"));
+}
+
+// The custom age groups of the report windows: the editor whose stored
+// groups were kept out is not opened, and the report window stays.
+TEST_F(CatalogBusyAnswersReports, TheAgeGroupEditorKeptOutIsNotOpened)
+{
+    const struct
+    {
+        const char *menu;
+        const char *form;
+    } windows[] = {{"mnuReport_0", "frmRptAthletes"}, {"mnuReport_1", "frmRptFinancial"}};
+    for (const auto &w : windows) {
+        for (const ui::Button answer : kAnswers) {
+            SCOPED_TRACE(std::string(w.form) + ", " + answerName(answer));
+            opened.clear();
+            Said said;
+            steps[QLatin1String(w.form)] = [&](QDialog &d) {
+                said = readersKeptOut(answer, [&] { clickOn(d, "cmdCustomAgeGroups"); });
+                EXPECT_TRUE(d.isVisible());
+                return int(QDialog::Rejected);
+            };
+            trigger(w.menu);
+            settle();
+            EXPECT_EQ(said.busyBoxes, 1) << said.all();
+            const QStringList editor =
+                answer == ui::Button::Retry ? QStringList{QStringLiteral("frmAgeGroups")} : QStringList();
+            EXPECT_EQ(opened, QStringList{QLatin1String(w.form)} + editor) << said.all();
         }
     }
 }

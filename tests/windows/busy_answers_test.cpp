@@ -47,12 +47,6 @@ const struct
     const char *why;
 } kNotYetMended[] = {
     {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
-    {"frmAgeGroups", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
-    {"frmInvSubCat", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
-    {"frmOnlineRegistrationActive.registrants", "*", kExclusive, "as frmAgeGroups"},
-    {"frmRptAthLabelsSelect", "*", kExclusive, "as frmAgeGroups"},
-    {"frmRptDailyReport", "*", kExclusive, "as frmAgeGroups"},
-    {"frmExportAthletes.Registration", "*", kExclusive, "as frmAgeGroups"},
 };
 
 const char *notYetMended(const QString &key, const QString &command, OtherWorkstation::Holding holding,

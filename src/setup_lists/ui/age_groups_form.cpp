@@ -347,7 +347,8 @@ bool frmAgeGroups::SaveData()
 void ShowAgeGroups(QWidget *parent)
 {
     frmAgeGroups editor(parent);
-    ui::runModal(editor);
+    if (editor.IsLoaded())
+        ui::runModal(editor);
 }
 
 } // namespace zt

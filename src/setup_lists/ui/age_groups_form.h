@@ -27,6 +27,8 @@ public:
 
     // The grid's array: rows 1 to 24, columns 0 number, 1 low, 2 high, 3 key.
     const GridArray &NewMultiArray() const { return m_rows; }
+    // Whether the stored groups were read: a form whose read failed is not shown.
+    bool IsLoaded() const { return m_loaded; }
     bool readOnly() const { return m_readOnly; }
 
     // OK: the checks, then the rewrite of the table and the close.
@@ -65,7 +67,8 @@ private:
     int m_presetHigh = 99;
 };
 
-// The "Create Custom Age Groups" button of the report windows: the editor, modal.
+// The "Create Custom Age Groups" button of the report windows: the editor,
+// modal, once the stored groups were read (a read kept out opens nothing).
 void ShowAgeGroups(QWidget *parent = nullptr);
 
 } // namespace zt

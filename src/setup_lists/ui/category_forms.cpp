@@ -120,25 +120,30 @@ frmInvSubCat::frmInvSubCat(const QString &catType, QWidget *parent) : QDialog(pa
     resize(isC ? TwipsToPixels(8000) : TwipsToPixels(7000), std::max(300, screenHeight - TwipsToPixels(400) - frame));
     PlaceForm(*this, 0.2f, 0.2f);
     m_sort = categorySortClause(catType, 0);
-    GetCodes();
+    m_loaded = GetCodes();
     ui::setEnterButton(*this);
     FocusList(*m_grid);
 }
 
-void frmInvSubCat::GetCodes(qint64 keepKey)
+bool frmInvSubCat::GetCodes(qint64 keepKey)
 {
     if (!gDataDB)
-        return;
+        return false;
     const CategoryTable &t = categoryTable(m_catType);
     if (keepKey == 0)
         keepKey = listRowKey(*m_grid, m_grid->currentRow());
     ErrorGuard guard(QStringLiteral("frmInvSubCat.GetCodes"));
-    db::ResultSet rows;
-    guard.step([&] { rows = ReadCategoryList(*gDataDB, m_catType, m_sort); });
-    if (guard.abandoned()) {
-        reject();
-        return;
+    const std::optional<db::ResultSet> read =
+        guard.value<db::ResultSet>([&] { return ReadCategoryList(*gDataDB, m_catType, m_sort); });
+    if (!read) {
+        // The list shown stays until a read lands. A form being opened is
+        // not shown at all; a shown one closes only when abandoned at an
+        // error other than another workstation's lock.
+        if (m_loaded && guard.closesWindow())
+            reject();
+        return false;
     }
+    const db::ResultSet &rows = *read;
     FillListGrid(
         *m_grid, int(rows.size()),
         [&](int r) {
@@ -154,6 +159,7 @@ void frmInvSubCat::GetCodes(qint64 keepKey)
             return cells;
         },
         [&](int r) { return rows.value(r, t.key).toLongLong() == keepKey; });
+    return true;
 }
 
 void frmInvSubCat::headingClicked(int column)
@@ -349,7 +355,8 @@ bool frmInvSubCatAddEdit::SaveCode()
 void ShowCategoryList(const QString &catType, QWidget *parent)
 {
     frmInvSubCat list(catType, parent);
-    ui::runModal(list);
+    if (list.IsLoaded())
+        ui::runModal(list);
 }
 
 } // namespace zt

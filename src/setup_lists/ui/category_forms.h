@@ -17,7 +17,12 @@ class frmInvSubCat : public QDialog
 public:
     explicit frmInvSubCat(const QString &catType, QWidget *parent = nullptr);
 
-    void GetCodes(qint64 keepKey = 0);
+    // Reads the list again and shows it, keeping the row of `keepKey` (0: the
+    // current row) current; false when the read was kept out or failed, the
+    // list shown then stays as it was.
+    bool GetCodes(qint64 keepKey = 0);
+    // Whether the opening read landed: a form whose list was not read is not shown.
+    bool IsLoaded() const { return m_loaded; }
     void AddCategory();
     void EditCategory();
     void DeleteOneCategory();
@@ -35,6 +40,7 @@ private:
     QString m_sort;
     int m_sortColumn = 0;
     bool m_readOnly = false;
+    bool m_loaded = false;
     QTableWidget *m_grid;
 };
 

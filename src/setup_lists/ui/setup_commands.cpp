@@ -32,7 +32,7 @@ void registerSetupListWindows()
 {
     const auto listWindow = [](const QString &key, const QString &catType) {
         registerWindow({.key = key,
-                        .open = [catType](frmMDI &) -> QWidget * { return new frmInvSubCat(catType); },
+                        .open = [catType](frmMDI &) -> QWidget * { return loaded(new frmInvSubCat(catType)); },
                         .list = QStringLiteral("TDBGridInvSubCodes")});
     };
     listWindow(QStringLiteral("frmInvSubCat.invoice"), QStringLiteral("I"));
@@ -70,7 +70,7 @@ void registerSetupListWindows()
                     .list = QStringLiteral("TDBGridMsg")});
     // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
     registerWindow({QStringLiteral("frmAgeGroups"),
-                    [](frmMDI &frame) -> QWidget * { return new frmAgeGroups(&frame); },
+                    [](frmMDI &frame) -> QWidget * { return loaded(new frmAgeGroups(&frame)); },
                     {},
                     true});
     registerWindow({.key = QStringLiteral("frmZTGroupsSelect"),

@@ -18,7 +18,13 @@ void RegisterExportCommands()
                                                    {"Registration", Mode::Registration}};
     for (const auto &[key, mode] : looks)
         registerWindow({QStringLiteral("frmExportAthletes.%1").arg(QLatin1String(key)),
-                        [mode](frmMDI &frame) -> QWidget * { return new frmExportAthletes(mode, &frame); },
+                        [mode](frmMDI &frame) -> QWidget * {
+                            auto *dialog = new frmExportAthletes(mode, &frame);
+                            if (dialog->IsLoaded())
+                                return dialog;
+                            delete dialog;
+                            return nullptr;
+                        },
                         // The batch number follows the four registration choices.
                         {QStringLiteral("CSSpin1")}});
     const std::pair<CommandId, Mode> commands[] = {
@@ -30,6 +36,8 @@ void RegisterExportCommands()
     for (const auto &[command, mode] : commands) {
         commandRegistry().setHandler(command, [mode](const CommandContext &c) {
             frmExportAthletes dialog(mode, c.owner());
+            if (!dialog.IsLoaded())
+                return;
             ui::runModal(dialog);
             if (mode == Mode::Registration)
                 commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});

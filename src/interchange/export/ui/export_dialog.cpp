@@ -223,8 +223,9 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
         start = QFileInfo(dataFolder).isDir() ? dataFolder : QDir::homePath();
     }
     setFolder(start);
-    if (mode == Mode::Registration)
-        refreshBatch();
+    // The registration export stamps the batch after the last one: a dialog
+    // whose read of it was kept out is not shown.
+    m_loaded = mode != Mode::Registration || !gDataDB || refreshBatch();
     ui::setEnterButton(*this);
 }
 
@@ -246,19 +247,29 @@ void frmExportAthletes::chooseFolder()
 
 bool frmExportAthletes::event(QEvent *e)
 {
-    // Every activation reads the last batch again, as another window may have changed it.
-    if (e->type() == QEvent::WindowActivate && m_mode == Mode::Registration)
-        refreshBatch();
+    // Every activation reads the last batch again, as another window may have
+    // changed it; the number shown stays when the read is kept out. The box
+    // of a read kept out gives the activation back as it closes: that one
+    // reads nothing, or every answer would bring the box again.
+    if (e->type() == QEvent::WindowActivate && m_mode == Mode::Registration) {
+        if (m_batchKeptOut)
+            m_batchKeptOut = false;
+        else
+            m_batchKeptOut = !refreshBatch();
+    }
     return QDialog::event(e);
 }
 
-void frmExportAthletes::refreshBatch()
+bool frmExportAthletes::refreshBatch()
 {
     if (!gDataDB)
-        return;
-    const int last = GetBatch(*gDataDB);
-    m_lastBatch->setText(QString::number(last));
-    m_nextBatchNo = last + 1;
+        return false;
+    const std::optional<qint16> last = ReadBatch(*gDataDB);
+    if (!last)
+        return false;
+    m_lastBatch->setText(QString::number(*last));
+    m_nextBatchNo = *last + 1;
+    return true;
 }
 
 exp::ExportFilters frmExportAthletes::filters() const

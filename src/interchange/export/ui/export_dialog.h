@@ -36,6 +36,9 @@ public:
     void setFolder(const QString &folder);
     // The batch that the next registration export stamps.
     int nextBatchNo() const { return m_nextBatchNo; }
+    // Whether what the dialog opens with was read: one whose read was kept
+    // out is not shown.
+    bool IsLoaded() const { return m_loaded; }
 
     // The export of the dialog's mode with its current choices (OK).
     void OKButton();
@@ -47,12 +50,16 @@ protected:
 
 private:
     exp::ExportFilters filters() const;
-    void refreshBatch();
+    // Reads the last batch exported; false when the read did not land (the
+    // number shown stays).
+    bool refreshBatch();
     void chooseFolder();
 
     Mode m_mode;
     int m_nextBatchNo = 1;
     bool m_resetBatchNumbers = false;
+    bool m_loaded = false;
+    bool m_batchKeptOut = false; // the last activation's read did not land
     QLineEdit *m_dir = nullptr;
     QButtonGroup *m_sex = nullptr;
     QButtonGroup *m_active = nullptr;

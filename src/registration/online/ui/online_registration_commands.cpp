@@ -80,8 +80,10 @@ void RegisterOnlineRegistrationCommands()
                     .open = [](frmMDI &frame) -> QWidget * {
                         auto *form =
                             new online::frmOnlineRegistrationActive(std::make_unique<SampleDownloads>(), &frame);
-                        form->ShowSampleRegistrants();
-                        return form;
+                        if (form->ShowSampleRegistrants())
+                            return form;
+                        delete form;
+                        return nullptr;
                     },
                     .escCloses = false,
                     .list = QStringLiteral("TDBGridReg")});

@@ -466,13 +466,16 @@ bool frmOnlineRegistrationActive::registrationsStep(const QString &product, bool
     m_info->repaint();
     const qint32 before = m_run.RegRowCount;
     isEmpty = false;
-    RunHandler(kWindow + QStringLiteral(".ParseXMLFileActive"), [&] {
+    // The club's athletes are read to mark those it holds already: a read
+    // kept out adds no row, and the box has said that the list was not read
+    // (not that the file was empty or of another kind).
+    const bool read = RunHandler(kWindow + QStringLiteral(".ParseXMLFileActive"), [&] {
         ui::WaitCursor wait;
         ParseXMLFileActive(m_run, path, m_lookups, gDataDB.get(), isEmpty);
     });
     m_info->hide();
     gotRows = m_run.RegRowCount > before;
-    return true;
+    return read;
 }
 
 void frmOnlineRegistrationActive::cmdDownload_Click(int index)
@@ -538,11 +541,13 @@ void frmOnlineRegistrationActive::cmdDemo_Click()
     m_demo = false;
 }
 
-void frmOnlineRegistrationActive::ShowSampleRegistrants()
+bool frmOnlineRegistrationActive::ShowSampleRegistrants()
 {
     bool gotRows = false, isEmpty = false;
-    if (productStep(LogIn{}) && registrationsStep(m_products.value(0).number, gotRows, isEmpty) && gotRows)
-        showRegistrantView();
+    if (!productStep(LogIn{}) || !registrationsStep(m_products.value(0).number, gotRows, isEmpty) || !gotRows)
+        return false;
+    showRegistrantView();
+    return true;
 }
 
 void frmOnlineRegistrationActive::cmdClearProducts_Click(int index)

@@ -63,8 +63,9 @@ public:
     void cmdPrint_Click();
     void OKButton_Click();
     void TDBGridReg_HeaderClick(int column);
-    // Downloads the first product without the entry checks (the window check's sample).
-    void ShowSampleRegistrants();
+    // Downloads the first product without the entry checks (the window
+    // check's sample); false when no registrant came to be shown.
+    bool ShowSampleRegistrants();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +77,8 @@ private:
     bool productStep(const LogIn &login);
     // Runs a download step with its progress display.
     StepOutcome runStep(const std::function<StepOutcome()> &step);
+    // Downloads and reads one product's registrations; false when the
+    // download failed or the file's rows were not read (said already).
     bool registrationsStep(const QString &product, bool &gotRows, bool &isEmpty);
     void showProducts();
     void showRegistrantView();

@@ -182,10 +182,7 @@ QWidget *frmRptAthletes::buildRostersTab()
     m_customAges = checkBox(QStringLiteral("Use Custom Age Groups"), QStringLiteral("chkRoster_0"), page);
     auto *ageGroups = new QPushButton(QStringLiteral("Create Custom Age Groups"), page);
     ageGroups->setObjectName(QStringLiteral("cmdCustomAgeGroups"));
-    connect(ageGroups, &QPushButton::clicked, this, [this] {
-        frmAgeGroups editor(this);
-        ui::runModal(editor);
-    });
+    connect(ageGroups, &QPushButton::clicked, this, [this] { ShowAgeGroups(this); });
     m_ageUpDate = new ui::DateBox(QDate(1990, 1, 1), QDate(2050, 1, 1), page);
     m_ageUpDate->setObjectName(QStringLiteral("SSDAgeUpDate"));
     m_ageUpDate->setDate(QDate::currentDate());
@@ -784,7 +781,9 @@ void RegisterAthleteReportCommands()
                             return nullptr;
                         AccountReportRequest labels;
                         labels.forMailingLabels = true;
-                        GetAccountsForReports(*gDataDB, *gRptDB, {}, labels);
+                        // As the report opens it: only over labels that were made.
+                        if (!GetAccountsForReports(*gDataDB, *gRptDB, {}, labels))
+                            return nullptr;
                         return new frmRptAthLabelsSelect(*gRptDB, &frame);
                     },
                     .escCloses = false, // Esc asks first, as Exit does

@@ -15,14 +15,19 @@ void RegisterDailyReportCommands()
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
-                        return new frmRptDailyReport(*gDataDB, &frame);
+                        auto *dialog = new frmRptDailyReport(*gDataDB, &frame);
+                        if (dialog->LoadDates())
+                            return dialog;
+                        delete dialog;
+                        return nullptr;
                     },
                     {}});
     commandRegistry().setHandler(CommandId::DailyReport, [](const CommandContext &c) {
         if (!gDataDB)
             return;
         frmRptDailyReport dialog(*gDataDB, c.owner());
-        ui::runModal(dialog);
+        if (dialog.LoadDates())
+            ui::runModal(dialog);
     });
 }
 

@@ -97,6 +97,23 @@ frmRptDailyReport::frmRptDailyReport(db::Database &club, QWidget *parent) : QDia
     ui::setEnterButton(*this);
 }
 
+bool frmRptDailyReport::LoadDates()
+{
+    if (m_loaded)
+        return true;
+    // Both dates start on the day the last open posting was entered. Read
+    // before the dialog shows: a dialog whose read was kept out is not shown.
+    ErrorGuard guard(QStringLiteral("frmRptDailyReport.Form_Activate"));
+    const std::optional<QDate> start =
+        guard.value<QDate>([&] { return reports::DailyReportDefaultDate(m_club, QDate::currentDate()); });
+    if (!start)
+        return false;
+    m_dates[0]->setDate(*start);
+    m_dates[1]->setDate(*start);
+    m_loaded = true;
+    return true;
+}
+
 void frmRptDailyReport::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -104,12 +121,6 @@ void frmRptDailyReport::showEvent(QShowEvent *event)
         return;
     m_firstActivation = false;
     PlaceForm(*this, 0.4f, 0.3f);
-    // Both dates start on the day the last open posting was entered.
-    QDate start = QDate::currentDate();
-    ErrorGuard guard(QStringLiteral("frmRptDailyReport.Form_Activate"));
-    guard.step([&] { start = reports::DailyReportDefaultDate(m_club, QDate::currentDate()); });
-    m_dates[0]->setDate(start);
-    m_dates[1]->setDate(start);
     m_dates[0]->setFocus();
 }
 

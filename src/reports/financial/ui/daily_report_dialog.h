@@ -23,6 +23,9 @@ class frmRptDailyReport : public QDialog
 public:
     explicit frmRptDailyReport(db::Database &club, QWidget *parent = nullptr);
 
+    // Reads the dates the dialog starts on; false when the read was kept out
+    // or failed: the dialog is then not shown.
+    bool LoadDates();
     // The dialog's choices as the report reads them.
     reports::DailyReportRequest request() const;
     // "Create Report": checks the range, builds the lines and prints them;
@@ -37,6 +40,7 @@ private:
     ui::DateBox *m_dates[2] = {};
     QCheckBox *m_chkDaily[3] = {};
     bool m_firstActivation = true;
+    bool m_loaded = false;
 };
 
 } // namespace zt

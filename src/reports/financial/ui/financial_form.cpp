@@ -346,10 +346,7 @@ QWidget *frmRptFinancial::buildPostingTab()
     m_customAgeGroups->setObjectName(QStringLiteral("chkCustomAgeGroups"));
     auto *editAges = new QPushButton(QStringLiteral("Create Custom Age Groups"), choice);
     editAges->setObjectName(QStringLiteral("cmdCustomAgeGroups"));
-    connect(editAges, &QPushButton::clicked, this, [this] {
-        frmAgeGroups editor(this);
-        ui::runModal(editor);
-    });
+    connect(editAges, &QPushButton::clicked, this, [this] { ShowAgeGroups(this); });
     choice->layout()->addWidget(m_customAgeGroups);
     choice->layout()->addWidget(editAges);
     m_ageUpDate = dateEdit(QStringLiteral("SSDAgeUpDate"), page, QDate(1990, 1, 1));
