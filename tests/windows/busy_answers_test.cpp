@@ -49,7 +49,6 @@ const struct
     {"frmRptInvoices", "*", kWriteLock,
      "shown with an empty account list (its opening writes the ticks, kept out by the write lock); Print then says "
      "that there are no accounts"},
-    {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
     {"frmAgeGroups", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
     {"frmInvSubCat", "*", kExclusive, "shown with an empty list: its opening read is not made before it shows"},
     {"frmFacilitySetup", "*", kExclusive, "its opening asks three times"},

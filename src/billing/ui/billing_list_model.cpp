@@ -189,20 +189,17 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     endResetModel();
     m_readingFailed = std::move(report);
     m_readingClears = clearTicks;
-    // The ticks are cleared right after the rows are read, on the same
-    // thread; the rows show them cleared while the write goes on.
-    std::function<void()> clear;
-    if (clearTicks)
-        clear = [&dataDb, list] { clearEveryTick(dataDb, list); };
+    // The ticks are cleared before the rows are read, on the same thread, so
+    // the rows read show them as stored. The clearing walks the table in its
+    // own order and leaves its pages cached for the read in name order.
     m_reading = std::make_unique<db::BackgroundRead<ReadRows>>(
         dataDb, *this,
         [&dataDb, list, clearTicks](ReadRows &into) {
-            readRows(dataDb, list, into);
             if (clearTicks)
-                for (Row &r : into.rows)
-                    r.ticked = false;
+                clearEveryTick(dataDb, list);
+            readRows(dataDb, list, into);
         },
-        [this] { showRead(); }, std::move(clear), [this] { settle(); });
+        [this] { showRead(); });
 }
 
 bool BillingListModel::isReading() const
@@ -266,16 +263,10 @@ void BillingListModel::settle()
     std::optional<ui::WaitCursor> hourglass;
     if (m_reading && !m_reading->isFinished())
         hourglass.emplace();
+    // The clearing runs before the read, within it: no write follows the
+    // read, so showing it hands on the one failure there is.
     db::BackgroundRead<ReadRows>::settle(
-        m_reading, [this] { showRead(); },
-        [this](std::exception_ptr failure) {
-            // The rows show the ticks the write was to clear: the list goes.
-            beginResetModel();
-            ReadRows none;
-            takeRows(none);
-            endResetModel();
-            readingFailed(failure, m_readingClears);
-        });
+        m_reading, [this] { showRead(); }, [](std::exception_ptr) {});
 }
 
 QString BillingListModel::textOf(const Row &r, int i) const

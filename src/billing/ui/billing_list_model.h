@@ -52,33 +52,31 @@ public:
     // Runs `step`, which may throw, and reports what it throws; a runner
     // whose report offers Retry runs the step again on that answer.
     using FailureRunner = std::function<void(const std::function<void()> &step)>;
-    // As load() (with clearEveryTick() when `clearTicks`), with the reading
-    // done on a thread of its own while this thread goes on: the window maps
-    // and paints itself meanwhile, and uses of the connection here wait for
-    // the work. The ticks are cleared on that thread right after the rows
-    // are read, and the rows show them cleared. The list is empty until the
-    // rows are in; they are shown when the event loop next runs, or at once
-    // by settle(). What the reading or the clearing threw is reported through
-    // `report` then, and the list is left empty; Retry in that report clears
-    // the ticks (when asked) and reads the list again here, as load() does
-    // (unless the reading was stopped for a closing window).
+    // As load() (with clearEveryTick() first when `clearTicks`), with the
+    // work done on a thread of its own while this thread goes on (the window
+    // is built meanwhile); uses of the connection here wait for the work.
+    // The ticks are cleared before the rows are read, so the rows show them
+    // as stored. The list is empty until the rows are in; they are shown
+    // when the event loop next runs, or at once by settle(). What the
+    // clearing or the reading threw is reported through `report` then, and
+    // the list is left empty; Retry in that report clears the ticks (when
+    // asked) and reads the list again here, as load() does (unless the
+    // reading was stopped for a closing window).
     void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks, FailureRunner report);
-    // Shows the rows of a reading begun in the background and waits for the
-    // clearing after it, waiting for the reading if it has not finished;
-    // does nothing when none is running. The calls that read or write the
+    // Shows the rows of a reading begun in the background, waiting for it
+    // if it has not finished; does nothing when none is running. The calls that read or write the
     // list (load, toggleTick, tickAll) settle first.
     // While it waits, the pointer shows the hourglass.
     void settle();
     // Settles a reading begun in the background at once, for a window that
-    // closes: a wait of the reading or the clearing for another
+    // closes: a wait of the clearing or the reading for another
     // connection's lock is cut short, and is handed on as that lock's failure.
     void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
     // Shows the rows of a reading begun in the background, waiting for the
-    // reading if it has not finished, but not for the clearing after it;
-    // does nothing when none is running or its rows are shown. A failed
-    // reading is handed on as settle() hands it on.
+    // reading (and the clearing before it) if it has not finished; does nothing when none is running or its rows are
+    // shown. A failed reading is handed on as settle() hands it on.
     void showRead();
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);

@@ -20,7 +20,6 @@
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/grid/list_focus.h"
-#include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -58,10 +57,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -109,12 +110,10 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
 
     m_listPanel = buildListPanel();
     // The accounts (every tick of this user cleared first) are read on a
-    // thread of their own while the rest of the window is built and shown;
-    // the list is painted once they are in.
+    // thread of their own while the rest of the window is built; the window
+    // is shown once they are in (LoadList).
     LoadFacilityCombo(*this, 0, true);
     GetList(true, true);
-    if (m_listModel->isReading())
-        PaintWhenRead(*m_list, m_listModel, &billing::BillingListModel::settled);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
     m_tabs->addTab(buildBillingTab(0), QStringLiteral("QuickBill &Fees"));
@@ -144,6 +143,12 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         runOrClose(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
+        // A tab whose schedule could not be read is not shown: the window
+        // stays on the tab it was on, with what that tab showed.
+        if (!m_abandoned && m_lastTab != tab) {
+            const QSignalBlocker quiet(m_tabs);
+            m_tabs->setCurrentIndex(m_lastTab);
+        }
     });
     m_loading = false;
 
@@ -270,7 +275,7 @@ void frmZudurArorera::ShowListPanels(bool show)
     m_tabs->setMaximumHeight(show ? TwipsToPixels(2805) + m_tabs->tabBar()->sizeHint().height() : QWIDGETSIZE_MAX);
 }
 
-void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
+void frmZudurArorera::GetList(bool clearTicks, bool inBackground)
 {
     if (!gDataDB)
         return;
@@ -287,9 +292,15 @@ void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
     // failing step (the reading in the background is read again with its
     // clearing), Abandon closes the window.
     const QString context = QStringLiteral("frmZudurArorera.GetList");
-    if (whileShowing) {
+    if (inBackground) {
         m_listModel->loadInBackground(*gDataDB, list, clearTicks, [this, context](const std::function<void()> &step) {
-            guardedOrClose(context, step);
+            // One box for the opening; a list kept out (Ignore, Abort, or
+            // Retry given up) leaves the window unshown.
+            ErrorGuard guard(context);
+            guard.step(step);
+            m_listKeptOut = guard.failed();
+            if (guard.abandoned() && isVisible())
+                abandon();
         });
         connect(
             m_listModel, &billing::BillingListModel::settled, this, [this] { fitNameColumns(); },
@@ -304,6 +315,20 @@ void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
     fitNameColumns();
     if (guard.abandoned())
         abandon();
+}
+
+bool frmZudurArorera::LoadList()
+{
+    // While the list is read, the window is laid out and drawn once off
+    // screen: its styles and the glyphs of its texts are ready then, and its
+    // first paint on screen, once the rows are in, is quick.
+    if (m_listModel->isReading()) {
+        layout()->activate();
+        QPixmap ahead(size());
+        render(&ahead);
+    }
+    m_listModel->settle();
+    return !m_listKeptOut;
 }
 
 void frmZudurArorera::fitNameColumns()
@@ -402,14 +427,6 @@ void frmZudurArorera::abandon()
     reject();
 }
 
-void frmZudurArorera::guardedOrClose(const QString &context, const std::function<void()> &step)
-{
-    ErrorGuard guard(context);
-    guard.step(step);
-    if (guard.abandoned())
-        abandon();
-}
-
 void frmZudurArorera::tabChanged(int tab)
 {
     if (tab <= 2) {
@@ -417,12 +434,15 @@ void frmZudurArorera::tabChanged(int tab)
         ConfigureListGrid(tab == 2);
         GetList(true);
     } else {
+        // The schedule is read before the tab is laid out for it: a read
+        // kept out leaves the window as it was.
+        GridArray fees = tab == 3
+            ? billing::LoadStdFees(*gDataDB, m_feeGroup->value().trimmed(), m_showSubgroups->isChecked())
+            : billing::LoadSpecFees(*gDataDB);
         QCoreApplication::processEvents();
         ShowListPanels(false);
-        if (tab == 3)
-            LoadStdFees();
-        else
-            LoadSpecFees();
+        m_fees = std::move(fees);
+        ConfigFeeGrid(tab == 4);
     }
     m_lastTab = tab;
 }
@@ -461,7 +481,8 @@ void OpenZudurArorera(QWidget *parent, qint32 account)
     if (!gDataDB)
         return;
     frmZudurArorera window(parent);
-    ui::runModal(window);
+    if (window.LoadList())
+        ui::runModal(window);
 }
 
 void RegisterBillingCommands()
@@ -475,7 +496,15 @@ void RegisterBillingCommands()
     // Both windows join the window check; the posting list shows a sample
     // line of each kind, for neighbouring accounts of the widest numbers.
     registerWindow({.key = QStringLiteral("frmZudurArorera"),
-                    .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
+                    .open = [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        auto *window = new frmZudurArorera(&frame);
+                        if (window->LoadList())
+                            return window;
+                        delete window;
+                        return nullptr;
+                    },
                     .list = QStringLiteral("TDBGridFamily")});
     registerWindow({.key = QStringLiteral("frmQuickBillChargeList"),
                     .open = [](frmMDI &frame) -> QWidget * {
