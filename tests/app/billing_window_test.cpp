@@ -18,13 +18,14 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
 
 using namespace zt;
 using namespace zt::test;
@@ -497,58 +498,40 @@ TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
     gDataDB->execute("ALTER TABLE SpecialPayCodesGone RENAME TO SpecialPayCodes");
 }
 
-// Another workstation holds the club as the window opens. Keeping every
-// reader out past the busy time-out (and letting go while the failure is on
-// screen), the failed read is reported once and the ticks it was to clear
-// are not written after it; holding only the write lock, the list shows and
-// Esc while the clearing waits closes the window at once and says the
-// clearing failed. The ticks stay as stored either way.
-TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt)
+// Another workstation holds the club as the window opens, past the busy
+// time-out: keeping every reader out (the list's read is kept out) or
+// holding the write lock (the clearing of the ticks before it is). Ignore or
+// Abort: the failure is reported once, the window is not shown, and the
+// ticks stay as stored.
+TEST_F(BillingWindow, AListKeptOutAtTheOpeningIsReportedOnceAndTheWindowIsNotShown)
 {
     startWithNewClub();
     addFixtureClub();
     const QString path = gDataDB->path();
     gDataDB.reset();
     gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(200);
     const auto ticksStored = [] {
         return gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong();
     };
-    for (const bool readersToo : {true, false}) {
-        SCOPED_TRACE(readersToo ? "read kept out" : "write kept waiting");
-        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
-        gDataDB->setBusyTimeout(readersToo ? 200 : 20000);
-        OtherWorkstation other(path, readersToo ? OtherWorkstation::KeepingReadersOut : OtherWorkstation::Writing,
-                               std::chrono::seconds(30));
-        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
-        const qsizetype boxes = prompts.shown().size();
-        prompts.press(ui::Button::Ignore);
-        auto billing = std::make_unique<frmZudurArorera>();
-        billing->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(billing.get()));
-        auto *list = child<QTableView>(*billing, QStringLiteral("TDBGridFamily"));
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (readersToo) {
-            EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
-            // Time for a write after the read to wait out its time-out and fail.
-            test::runEventsUntil([&] { return elapsed.elapsed() > 800; });
-            EXPECT_EQ(list->model()->rowCount(), 0);
-            billing->close();
-        } else {
-            EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
-            elapsed.restart();
-            // Pressed where the keys go: the list has the focus.
-            ASSERT_EQ(billing->focusWidget(), list);
-            QTest::keyClick(list, Qt::Key_Escape);
-            EXPECT_FALSE(billing->isVisible());
-            billing.reset();
-            EXPECT_LT(elapsed.elapsed(), 3000);
+    for (const auto holding : {OtherWorkstation::KeepingReadersOut, OtherWorkstation::Writing}) {
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
+                         + (answer == ui::Button::Ignore ? ", Ignore" : ", Abort"));
+            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+            std::optional<OtherWorkstation> other;
+            other.emplace(path, holding, std::chrono::seconds(20));
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(answer);
+            frmZudurArorera billing;
+            EXPECT_FALSE(billing.LoadList());
+            EXPECT_FALSE(billing.isVisible());
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmZudurArorera.GetList\n"));
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+            other.reset();
+            EXPECT_EQ(ticksStored(), 2);
         }
-        billing.reset();
-        ASSERT_EQ(prompts.shown().size(), boxes + 1);
-        EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmZudurArorera.GetList\n"));
-        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
-        EXPECT_EQ(ticksStored(), 2);
     }
 }
 
@@ -556,9 +539,8 @@ TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt
 // the club past the busy time-out as the window opens (its write lock, or
 // every reader kept out), then letting go while the failure is on screen.
 // Retry reads the list again and clears the ticks as an opening does: the
-// list shows both accounts unticked, Find finds one, and a run finds
-// nothing ticked. "Start Billing" pressed as the window appears waits for
-// the list, is answered by the same one box, and bills no stale tick.
+// window shows both accounts unticked, Find finds one, and a run finds
+// nothing ticked.
 TEST_F(BillingWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
 {
     startWithNewClub();
@@ -568,43 +550,31 @@ TEST_F(BillingWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
     gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
     gDataDB->setBusyTimeout(200);
     for (const auto holding : {OtherWorkstation::Writing, OtherWorkstation::KeepingReadersOut}) {
-        for (const bool runAtOnce : {false, true}) {
-            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
-                         + (runAtOnce ? ", run at once" : ""));
-            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
-            OtherWorkstation other(path, holding, std::chrono::seconds(20));
-            const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
-            const qsizetype boxes = prompts.shown().size();
-            prompts.press(ui::Button::Retry);
-            frmZudurArorera billing;
-            billing.show();
-            auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
-            if (runAtOnce) {
-                prompts.press(ui::Button::Ok);
-                click(billing, QStringLiteral("cmdPrint_0"));
-                ASSERT_EQ(prompts.shown().size(), boxes + 2);
-                EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
-            } else {
-                EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
-                EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
-            }
-            ASSERT_GT(prompts.shown().size(), boxes);
-            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmZudurArorera.GetList\n"));
-            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
-            EXPECT_TRUE(billing.isVisible());
-            ASSERT_EQ(list->model()->rowCount(), 2);
-            for (int r = 0; r < 2; ++r)
-                EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-            EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
-            prompts.type("lee");
-            click(billing, QStringLiteral("SSCTool_4"));
-            EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
-            EXPECT_EQ(list->currentIndex().row(), 1);
-            prompts.press(ui::Button::Ok);
-            click(billing, QStringLiteral("cmdPrint_0"));
-            EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
-            EXPECT_TRUE(postings().isEmpty());
-            billing.close();
-        }
+        SCOPED_TRACE(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out");
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+        OtherWorkstation other(path, holding, std::chrono::seconds(20));
+        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(ui::Button::Retry);
+        frmZudurArorera billing;
+        ASSERT_TRUE(billing.LoadList());
+        billing.show();
+        auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmZudurArorera.GetList\n"));
+        EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+        prompts.type("lee");
+        click(billing, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        prompts.press(ui::Button::Ok);
+        click(billing, QStringLiteral("cmdPrint_0"));
+        EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
+        EXPECT_TRUE(postings().isEmpty());
+        billing.close();
     }
 }
