@@ -19,12 +19,16 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 using namespace zt;
@@ -533,6 +537,69 @@ TEST_F(BillingWindow, AListKeptOutAtTheOpeningIsReportedOnceAndTheWindowIsNotSho
             EXPECT_EQ(ticksStored(), 2);
         }
     }
+}
+
+// The window open with its list of both accounts (Ash ticked), then each
+// command that reads the list anew run while another workstation keeps
+// every reader out, answered Ignore: one box, and the window as it was (its
+// tab, its list with the tick, the choices it was read with); Find still
+// finds the account, never saying that there are none.
+TEST_F(BillingWindow, AListReadKeptOutLeavesTheListOnShowAsItWas)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(200);
+    frmZudurArorera billing;
+    ASSERT_TRUE(billing.LoadList());
+    billing.show();
+    auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
+    auto *tabs = child<QTabWidget>(billing, QStringLiteral("vsIndexTab"));
+    tickRows(billing, 1);
+    const auto clickTab = [tabs](int tab) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> run;
+    } commands[] = {
+        {"Inactive Only", [&] { click(billing, QStringLiteral("optAcctActive_1")); }},
+        {"a header click",
+         [&] {
+             QHeaderView *header = list->horizontalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+         }},
+        {"the athlete tab", [&] { clickTab(2); }},
+        {"the other account tab", [&] { clickTab(1); }},
+        {"a fee tab", [&] { clickTab(3); }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(20));
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(ui::Button::Ignore);
+            c.run();
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        }
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_TRUE(child<QRadioButton>(billing, QStringLiteral("optAcctActive_0"))->isChecked());
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        EXPECT_EQ(list->model()->index(0, 3).data().toString(), "Ash");
+        EXPECT_EQ(list->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(list->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        prompts.type("lee");
+        click(billing, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+        EXPECT_EQ(list->currentIndex().row(), 1);
+    }
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 1);
+    billing.close();
 }
 
 // Accounts ticked in an earlier session, and another workstation holding

@@ -163,19 +163,25 @@ void BillingListModel::takeRows(ReadRows &read)
 void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 {
     settle();
+    // The rows are read before the list on show is let go: a read kept out
+    // leaves that list as it was.
+    ReadRows read;
+    readRows(dataDb, list, read);
     if (m_columns.isEmpty() || list.athletes != m_athletes)
         configure(list.athletes);
     beginResetModel();
     startList(dataDb, list);
-    try {
-        ReadRows read;
-        readRows(dataDb, list, read);
-        takeRows(read);
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
+    takeRows(read);
     endResetModel();
+}
+
+void BillingListModel::showTicksCleared(const BillingList &list)
+{
+    if (list.athletes != m_athletes || m_rows.isEmpty())
+        return;
+    for (Row &r : m_rows)
+        r.ticked = false;
+    emit dataChanged(index(0, kSelectColumn), index(int(m_rows.size()) - 1, kSelectColumn));
 }
 
 void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,

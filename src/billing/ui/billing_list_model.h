@@ -47,8 +47,14 @@ public:
     // Puts up the account or the athlete layout (clearing the header mark);
     // the rows follow with load().
     void configure(bool athletes);
-    // Reads the list anew (ticks as stored). Throws DbError.
+    // Reads the list anew (ticks as stored), putting up the layout of its
+    // kind when another is up. Throws DbError, leaving the list on show as
+    // it was.
     void load(db::Database &dataDb, const BillingList &list);
+    // The ticks of every row shown, when the list is of the table of `list`,
+    // shown cleared (after clearEveryTick() landed and the read after it did not).
+    void showTicksCleared(const BillingList &list);
+    bool athletes() const { return m_athletes; }
     // Runs `step`, which may throw, and reports what it throws; a runner
     // whose report offers Retry runs the step again on that answer.
     using FailureRunner = std::function<void(const std::function<void()> &step)>;

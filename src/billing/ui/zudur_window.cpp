@@ -42,6 +42,7 @@
 #include "shell/ui/pick_lists.h"
 #include "shell/ui/window_catalog.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -275,10 +276,10 @@ void frmZudurArorera::ShowListPanels(bool show)
     m_tabs->setMaximumHeight(show ? TwipsToPixels(2805) + m_tabs->tabBar()->sizeHint().height() : QWIDGETSIZE_MAX);
 }
 
-void frmZudurArorera::GetList(bool clearTicks, bool inBackground)
+bool frmZudurArorera::GetList(bool clearTicks, bool inBackground)
 {
     if (!gDataDB)
-        return;
+        return false;
     billing::BillingList list;
     list.athletes = m_tabs && m_tabs->currentIndex() == 2;
     for (int i = 0; i < 3; ++i) {
@@ -305,16 +306,44 @@ void frmZudurArorera::GetList(bool clearTicks, bool inBackground)
         connect(
             m_listModel, &billing::BillingListModel::settled, this, [this] { fitNameColumns(); },
             Qt::SingleShotConnection);
-        return;
+        return true;
     }
     // The ticks are cleared in the table before the one read of the list.
     ErrorGuard guard(context);
+    bool cleared = false, read = false;
     if (clearTicks)
-        guard.step([&] { billing::BillingListModel::clearEveryTick(*gDataDB, list); });
-    guard.step([&] { m_listModel->load(*gDataDB, list); });
-    fitNameColumns();
+        guard.step([&] {
+            billing::BillingListModel::clearEveryTick(*gDataDB, list);
+            cleared = true;
+        });
+    // Ticks not cleared: the list is not read either (one box for the
+    // command), and the list on show stays as stored.
+    if (cleared || !clearTicks)
+        guard.step([&] {
+            m_listModel->load(*gDataDB, list);
+            read = true;
+        });
+    if (read) {
+        fitNameColumns();
+    } else {
+        // The list on show stays, and so do the choices it was read with; a
+        // clearing that landed shows on it.
+        if (cleared)
+            m_listModel->showTicksCleared(list);
+        showListChoices();
+    }
     if (guard.abandoned())
         abandon();
+    return read;
+}
+
+void frmZudurArorera::showListChoices()
+{
+    const billing::BillingList &shown = m_listModel->list();
+    const QSignalBlocker quiet0(m_active[0]), quiet1(m_active[1]), quiet2(m_active[2]), quietFacility(m_facility);
+    m_active[std::clamp(shown.activeChoice, 0, 2)]->setChecked(true);
+    for (int row = 0; row < m_facility->count() && m_facility->value().trimmed() != shown.facility; ++row)
+        m_facility->setListIndex(row);
 }
 
 bool frmZudurArorera::LoadList()
@@ -354,7 +383,12 @@ void frmZudurArorera::fitNameColumns()
 
 void frmZudurArorera::ConfigureListGrid(bool athletes)
 {
-    m_listModel->configure(athletes);
+    // The layout is put up anew (its header mark cleared); the rows read for
+    // it stay.
+    if (m_listModel->columnCount() == 0 || m_listModel->athletes() != athletes)
+        m_listModel->configure(athletes);
+    else
+        m_listModel->markHeader(-1);
     // The layout's widths, widened where a heading would not fit.
     const QFontMetrics heading(m_list->horizontalHeader()->font());
     for (int c = 0; c < m_listModel->columnCount(); ++c) {
@@ -381,6 +415,8 @@ void frmZudurArorera::listHeaderClicked(int column)
     if (m_tabs->currentIndex() > 2)
         return;
     const bool athletes = m_tabs->currentIndex() == 2;
+    const QString famOrderBy = m_famOrderBy, athOrderBy = m_athOrderBy;
+    const int famHeadCol = m_famHeadCol, athHeadCol = m_athHeadCol, marked = m_listModel->markedHeader();
     if (!athletes) {
         if (const std::optional<QString> order = billing::AccountListOrder(column)) {
             m_famOrderBy = *order;
@@ -392,7 +428,14 @@ void frmZudurArorera::listHeaderClicked(int column)
         m_athHeadCol = column;
         m_listModel->markHeader(column);
     }
-    GetList(false);
+    if (!GetList(false)) {
+        // The list stays in the order it was read in, with its header marked.
+        m_famOrderBy = famOrderBy;
+        m_athOrderBy = athOrderBy;
+        m_famHeadCol = famHeadCol;
+        m_athHeadCol = athHeadCol;
+        m_listModel->markHeader(marked);
+    }
 }
 
 void frmZudurArorera::listCurrentChanged(const QModelIndex &current)
@@ -430,9 +473,13 @@ void frmZudurArorera::abandon()
 void frmZudurArorera::tabChanged(int tab)
 {
     if (tab <= 2) {
+        // The list of the tab is read before the list is laid out for it: a
+        // read kept out leaves the window on the tab it was on, with its list.
+        if (!GetList(true))
+            return;
         ShowListPanels(true);
         ConfigureListGrid(tab == 2);
-        GetList(true);
+        fitNameColumns();
     } else {
         // The schedule is read before the tab is laid out for it: a read
         // kept out leaves the window as it was.

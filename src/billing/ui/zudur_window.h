@@ -89,7 +89,10 @@ private:
     // Reads the list anew (after clearing the user's ticks when `clearTicks`);
     // `inBackground`: on a thread of its own while the window is built,
     // collected by LoadList().
-    void GetList(bool clearTicks, bool inBackground = false);
+    // True when the list was read (or its reading begun in the background).
+    bool GetList(bool clearTicks, bool inBackground = false);
+    // Sets the activity and facility choices to those of the list on show.
+    void showListChoices();
     void fitNameColumns();
     // Puts up the account or athlete layout of the list with its widths.
     void ConfigureListGrid(bool athletes);
