@@ -70,8 +70,8 @@ public:
     // reading was stopped for a closing window).
     void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks, FailureRunner report);
     // Shows the rows of a reading begun in the background, waiting for it
-    // if it has not finished; does nothing when none is running. The calls that read or write the
-    // list (load, toggleTick, tickAll) settle first.
+    // if it has not finished; does nothing when none is running. The calls
+    // that read or write the list (load, toggleTick, tickAll) settle first.
     // While it waits, the pointer shows the hourglass.
     void settle();
     // Settles a reading begun in the background at once, for a window that
@@ -81,8 +81,9 @@ public:
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
     // Shows the rows of a reading begun in the background, waiting for the
-    // reading (and the clearing before it) if it has not finished; does nothing when none is running or its rows are
-    // shown. A failed reading is handed on as settle() hands it on.
+    // reading (and the clearing before it) if it has not finished; does
+    // nothing when none is running or its rows are shown. A failed reading
+    // is handed on as settle() hands it on.
     void showRead();
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);

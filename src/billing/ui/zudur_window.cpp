@@ -144,8 +144,8 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         runOrClose(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
-        // A tab whose schedule could not be read is not shown: the window
-        // stays on the tab it was on, with what that tab showed.
+        // A tab whose list or schedule could not be read is not shown: the
+        // window stays on the tab it was on, with what that tab showed.
         if (!m_abandoned && m_lastTab != tab) {
             const QSignalBlocker quiet(m_tabs);
             m_tabs->setCurrentIndex(m_lastTab);
