@@ -4,10 +4,12 @@
 // transactions and balances in the club database.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "billing/ui/billing_list_model.h"
 #include "billing/ui/zudur_window.h"
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
@@ -600,6 +602,56 @@ TEST_F(BillingWindow, AListReadKeptOutLeavesTheListOnShowAsItWas)
     }
     EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 1);
     billing.close();
+}
+
+// A club of more accounts than the first screen of rows, every one ticked
+// in an earlier session: the window shows once the first rows are read, and
+// the rest follow in name order, every tick cleared, the rows on show first
+// unchanged; closed while the rest is read, it goes at once and asks nothing.
+TEST_F(BillingWindow, ALongListShowsItsFirstRowsAndThenEveryRowInOrder)
+{
+    startWithNewClub();
+    constexpr int kAccounts = 3 * billing::BillingListModel::kFirstRows;
+    {
+        db::Transaction adding(*gDataDB);
+        for (int i = 0; i < kAccounts; ++i)
+            gDataDB->execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, "
+                             "IsSelected_1) VALUES (?, ?, 'Pat', (SELECT MIN(pool_abbr) FROM PoolCodes), 1)",
+                             {1000 + i, QStringLiteral("Name%1").arg((i * 7919) % kAccounts, 4, 10, QLatin1Char('0'))});
+        adding.commit();
+    }
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed at once" : "left open");
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+        const qsizetype boxes = prompts.shown().size();
+        auto billing = std::make_unique<frmZudurArorera>();
+        ASSERT_TRUE(billing->LoadList());
+        billing->show();
+        auto *list = child<QTableView>(*billing, QStringLiteral("TDBGridFamily"));
+        QStringList first;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            first << list->model()->index(r, 3).data().toString();
+        ASSERT_GE(first.size(), billing::BillingListModel::kFirstRows);
+        if (closeAtOnce) {
+            QTest::keyClick(list, Qt::Key_Escape);
+            EXPECT_FALSE(billing->isVisible());
+            billing.reset();
+            EXPECT_EQ(prompts.shown().size(), boxes);
+            continue;
+        }
+        EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == kAccounts; }));
+        ASSERT_EQ(list->model()->rowCount(), kAccounts);
+        for (int r = 0; r < kAccounts; ++r) {
+            EXPECT_EQ(list->model()->index(r, 3).data().toString(),
+                      QStringLiteral("Name%1").arg(r, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        }
+        for (int r = 0; r < first.size(); ++r)
+            EXPECT_EQ(first[r], list->model()->index(r, 3).data().toString());
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+        EXPECT_EQ(prompts.shown().size(), boxes);
+        billing.reset();
+    }
 }
 
 // Accounts ticked in an earlier session, and another workstation holding

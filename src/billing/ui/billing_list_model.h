@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace zt::db {
@@ -80,6 +81,15 @@ public:
     void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
+    // Shows the first screen of rows of a reading begun in the background
+    // as soon as they are read (the rest follow through the event loop, or
+    // with settle()), waiting for them; a reading that ends before (a short
+    // list, or a failure) is shown whole, as showRead() does. Once a
+    // statement has given its first rows, no other workstation can keep the
+    // rest of them out.
+    void showFirstRows();
+    // The rows read before the rest of a reading are handed over.
+    static constexpr int kFirstRows = 200;
     // Shows the rows of a reading begun in the background, waiting for the
     // reading (and the clearing before it) if it has not finished; does
     // nothing when none is running or its rows are shown. A failed reading
@@ -156,7 +166,19 @@ private:
         QString text;
         QDateTime loadedAt;
     };
-    static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
+    // `firstScreen`, when given, is called once kFirstRows rows are in.
+    static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into,
+                         const std::function<void()> &firstScreen = {});
+    // The first rows of a reading begun in the background, handed over
+    // while the rest is read; `partial` false when the promise was kept by
+    // the end of the reading instead (its rows, or its failure, come whole).
+    struct FirstRows
+    {
+        std::promise<void> kept;
+        std::future<void> in = kept.get_future();
+        ReadRows rows;
+        bool partial = false;
+    };
     // Reports the failure of the reading begun in the background (or of the
     // clearing after it), once its work is let go; Retry clears the ticks
     // when `clearTicks` and reads the list again.
@@ -174,9 +196,11 @@ private:
     mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
     std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
-    FailureRunner m_readingFailed; // what reports its failure
-    bool m_readingClears = false;  // whether it clears the ticks after the read
-    bool m_stopping = false;       // the reading is settled for a closing window
+    std::shared_ptr<FirstRows> m_first; // of m_reading
+    qsizetype m_firstShown = 0;         // the rows of m_first on show
+    FailureRunner m_readingFailed;      // what reports its failure
+    bool m_readingClears = false;       // whether it clears the ticks after the read
+    bool m_stopping = false;            // the reading is settled for a closing window
 };
 
 } // namespace zt::billing

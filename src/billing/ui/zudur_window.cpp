@@ -356,7 +356,12 @@ bool frmZudurArorera::LoadList()
         QPixmap ahead(size());
         render(&ahead);
     }
-    m_listModel->settle();
+    // The window shows once the first screen of rows is read (the rest can
+    // no longer be kept out then, and follow while it paints), or once the
+    // reading has failed and its box was answered.
+    m_listModel->showFirstRows();
+    if (!m_listKeptOut)
+        fitNameColumns();
     return !m_listKeptOut;
 }
 

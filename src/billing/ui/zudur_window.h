@@ -38,8 +38,9 @@ public:
     ~frmZudurArorera() override;
 
     // Waits for the list read as the window was built (the user's ticks
-    // cleared first) and reports its failure, once; Retry reads it again.
-    // False when the list was kept out: the window is then not to be shown.
+    // cleared first), up to its first screen of rows, and reports its
+    // failure, once; Retry reads it again. False when the list was kept
+    // out: the window is then not to be shown.
     bool LoadList();
 
     // The three runs behind the Start Billing buttons (after the selection checks).
