@@ -314,6 +314,11 @@ void tickSome(db::Database &d)
 bool openWindow(benchmark::State &state)
 {
     auto *window = new frmZudurArorera(nullptr);
+    // As the opener: the window shows once its list is read.
+    if (!window->LoadList()) {
+        delete window;
+        return false;
+    }
     window->show();
     QAbstractItemView *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
     if (!list) {

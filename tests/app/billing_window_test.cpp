@@ -4,10 +4,12 @@
 // transactions and balances in the club database.
 #include "accounts/ui/account_browser.h"
 #include "app/treasurer_fixture.h"
+#include "billing/ui/billing_list_model.h"
 #include "billing/ui/zudur_window.h"
 #include "core/connections.h"
 #include "core/session_state.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/report/report_output.h"
 #include "shell/code_lists.h"
 #include "shell/ui/connection.h"
@@ -18,13 +20,18 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 using namespace zt;
 using namespace zt::test;
@@ -497,58 +504,153 @@ TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
     gDataDB->execute("ALTER TABLE SpecialPayCodesGone RENAME TO SpecialPayCodes");
 }
 
-// Another workstation holds the club as the window opens. Keeping every
-// reader out past the busy time-out (and letting go while the failure is on
-// screen), the failed read is reported once and the ticks it was to clear
-// are not written after it; holding only the write lock, the list shows and
-// Esc while the clearing waits closes the window at once and says the
-// clearing failed. The ticks stay as stored either way.
-TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt)
+// Another workstation holds the club as the window opens, past the busy
+// time-out: keeping every reader out (the list's read is kept out) or
+// holding the write lock (the clearing of the ticks before it is). Ignore or
+// Abort: the failure is reported once, the window is not shown, and the
+// ticks stay as stored.
+TEST_F(BillingWindow, AListKeptOutAtTheOpeningIsReportedOnceAndTheWindowIsNotShown)
 {
     startWithNewClub();
     addFixtureClub();
     const QString path = gDataDB->path();
     gDataDB.reset();
     gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(200);
     const auto ticksStored = [] {
         return gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toLongLong();
     };
-    for (const bool readersToo : {true, false}) {
-        SCOPED_TRACE(readersToo ? "read kept out" : "write kept waiting");
+    for (const auto holding : {OtherWorkstation::KeepingReadersOut, OtherWorkstation::Writing}) {
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
+                         + (answer == ui::Button::Ignore ? ", Ignore" : ", Abort"));
+            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+            std::optional<OtherWorkstation> other;
+            other.emplace(path, holding, std::chrono::seconds(20));
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(answer);
+            frmZudurArorera billing;
+            EXPECT_FALSE(billing.LoadList());
+            EXPECT_FALSE(billing.isVisible());
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmZudurArorera.GetList\n"));
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+            other.reset();
+            EXPECT_EQ(ticksStored(), 2);
+        }
+    }
+}
+
+// The window open with its list of both accounts (Ash ticked), then each
+// command that reads the list anew run while another workstation keeps
+// every reader out, answered Ignore: one box, and the window as it was (its
+// tab, its list with the tick, the choices it was read with); Find still
+// finds the account, never saying that there are none.
+TEST_F(BillingWindow, AListReadKeptOutLeavesTheListOnShowAsItWas)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(200);
+    frmZudurArorera billing;
+    ASSERT_TRUE(billing.LoadList());
+    billing.show();
+    auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
+    auto *tabs = child<QTabWidget>(billing, QStringLiteral("vsIndexTab"));
+    tickRows(billing, 1);
+    const auto clickTab = [tabs](int tab) {
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> run;
+    } commands[] = {
+        {"Inactive Only", [&] { click(billing, QStringLiteral("optAcctActive_1")); }},
+        {"a header click",
+         [&] {
+             QHeaderView *header = list->horizontalHeader();
+             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                               QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+         }},
+        {"the athlete tab", [&] { clickTab(2); }},
+        {"the other account tab", [&] { clickTab(1); }},
+        {"a fee tab", [&] { clickTab(3); }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        {
+            OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(20));
+            const qsizetype boxes = prompts.shown().size();
+            prompts.press(ui::Button::Ignore);
+            c.run();
+            ASSERT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
+        }
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_TRUE(child<QRadioButton>(billing, QStringLiteral("optAcctActive_0"))->isChecked());
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        EXPECT_EQ(list->model()->index(0, 3).data().toString(), "Ash");
+        EXPECT_EQ(list->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(list->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        prompts.type("lee");
+        click(billing, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+        EXPECT_EQ(list->currentIndex().row(), 1);
+    }
+    EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 1);
+    billing.close();
+}
+
+// A club of more accounts than the first screen of rows, every one ticked
+// in an earlier session: the window shows once the first rows are read, and
+// the rest follow in name order, every tick cleared, the rows on show first
+// unchanged; closed while the rest is read, it goes at once and asks nothing.
+TEST_F(BillingWindow, ALongListShowsItsFirstRowsAndThenEveryRowInOrder)
+{
+    startWithNewClub();
+    constexpr int kAccounts = 3 * billing::BillingListModel::kFirstRows;
+    {
+        db::Transaction adding(*gDataDB);
+        for (int i = 0; i < kAccounts; ++i)
+            gDataDB->execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, facility_abbr, "
+                             "IsSelected_1) VALUES (?, ?, 'Pat', (SELECT MIN(pool_abbr) FROM PoolCodes), 1)",
+                             {1000 + i, QStringLiteral("Name%1").arg((i * 7919) % kAccounts, 4, 10, QLatin1Char('0'))});
+        adding.commit();
+    }
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed at once" : "left open");
         gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
-        gDataDB->setBusyTimeout(readersToo ? 200 : 20000);
-        OtherWorkstation other(path, readersToo ? OtherWorkstation::KeepingReadersOut : OtherWorkstation::Writing,
-                               std::chrono::seconds(30));
-        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
         const qsizetype boxes = prompts.shown().size();
-        prompts.press(ui::Button::Ignore);
         auto billing = std::make_unique<frmZudurArorera>();
+        ASSERT_TRUE(billing->LoadList());
         billing->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(billing.get()));
         auto *list = child<QTableView>(*billing, QStringLiteral("TDBGridFamily"));
-        QElapsedTimer elapsed;
-        elapsed.start();
-        if (readersToo) {
-            EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
-            // Time for a write after the read to wait out its time-out and fail.
-            test::runEventsUntil([&] { return elapsed.elapsed() > 800; });
-            EXPECT_EQ(list->model()->rowCount(), 0);
-            billing->close();
-        } else {
-            EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
-            elapsed.restart();
-            // Pressed where the keys go: the list has the focus.
-            ASSERT_EQ(billing->focusWidget(), list);
+        QStringList first;
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            first << list->model()->index(r, 3).data().toString();
+        ASSERT_GE(first.size(), billing::BillingListModel::kFirstRows);
+        if (closeAtOnce) {
             QTest::keyClick(list, Qt::Key_Escape);
             EXPECT_FALSE(billing->isVisible());
             billing.reset();
-            EXPECT_LT(elapsed.elapsed(), 3000);
+            EXPECT_EQ(prompts.shown().size(), boxes);
+            continue;
         }
+        EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == kAccounts; }));
+        ASSERT_EQ(list->model()->rowCount(), kAccounts);
+        for (int r = 0; r < kAccounts; ++r) {
+            EXPECT_EQ(list->model()->index(r, 3).data().toString(),
+                      QStringLiteral("Name%1").arg(r, 4, 10, QLatin1Char('0')));
+            EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        }
+        for (int r = 0; r < first.size(); ++r)
+            EXPECT_EQ(first[r], list->model()->index(r, 3).data().toString());
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+        EXPECT_EQ(prompts.shown().size(), boxes);
         billing.reset();
-        ASSERT_EQ(prompts.shown().size(), boxes + 1);
-        EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmZudurArorera.GetList\n"));
-        EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));
-        EXPECT_EQ(ticksStored(), 2);
     }
 }
 
@@ -556,9 +658,8 @@ TEST_F(BillingWindow, ALockedListIsReportedOnceAndAClosingWindowDoesNotWaitForIt
 // the club past the busy time-out as the window opens (its write lock, or
 // every reader kept out), then letting go while the failure is on screen.
 // Retry reads the list again and clears the ticks as an opening does: the
-// list shows both accounts unticked, Find finds one, and a run finds
-// nothing ticked. "Start Billing" pressed as the window appears waits for
-// the list, is answered by the same one box, and bills no stale tick.
+// window shows both accounts unticked, Find finds one, and a run finds
+// nothing ticked.
 TEST_F(BillingWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
 {
     startWithNewClub();
@@ -568,43 +669,31 @@ TEST_F(BillingWindow, RetryAfterAFailedReadReadsTheListAgainAndClearsTheTicks)
     gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
     gDataDB->setBusyTimeout(200);
     for (const auto holding : {OtherWorkstation::Writing, OtherWorkstation::KeepingReadersOut}) {
-        for (const bool runAtOnce : {false, true}) {
-            SCOPED_TRACE(std::string(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out")
-                         + (runAtOnce ? ", run at once" : ""));
-            gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
-            OtherWorkstation other(path, holding, std::chrono::seconds(20));
-            const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
-            const qsizetype boxes = prompts.shown().size();
-            prompts.press(ui::Button::Retry);
-            frmZudurArorera billing;
-            billing.show();
-            auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
-            if (runAtOnce) {
-                prompts.press(ui::Button::Ok);
-                click(billing, QStringLiteral("cmdPrint_0"));
-                ASSERT_EQ(prompts.shown().size(), boxes + 2);
-                EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
-            } else {
-                EXPECT_TRUE(test::runEventsUntil([&] { return prompts.shown().size() > boxes; }));
-                EXPECT_TRUE(test::runEventsUntil([&] { return list->model()->rowCount() == 2; }));
-            }
-            ASSERT_GT(prompts.shown().size(), boxes);
-            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmZudurArorera.GetList\n"));
-            EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
-            EXPECT_TRUE(billing.isVisible());
-            ASSERT_EQ(list->model()->rowCount(), 2);
-            for (int r = 0; r < 2; ++r)
-                EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
-            EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
-            prompts.type("lee");
-            click(billing, QStringLiteral("SSCTool_4"));
-            EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
-            EXPECT_EQ(list->currentIndex().row(), 1);
-            prompts.press(ui::Button::Ok);
-            click(billing, QStringLiteral("cmdPrint_0"));
-            EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
-            EXPECT_TRUE(postings().isEmpty());
-            billing.close();
-        }
+        SCOPED_TRACE(holding == OtherWorkstation::Writing ? "write lock" : "readers kept out");
+        gDataDB->execute("UPDATE Family SET IsSelected_1 = 1");
+        OtherWorkstation other(path, holding, std::chrono::seconds(20));
+        const PrompterWithHook hooked(prompts, [&] { other.letGo(); });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(ui::Button::Retry);
+        frmZudurArorera billing;
+        ASSERT_TRUE(billing.LoadList());
+        billing.show();
+        auto *list = child<QTableView>(billing, QStringLiteral("TDBGridFamily"));
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Source: frmZudurArorera.GetList\n"));
+        EXPECT_TRUE(prompts.shown()[boxes].text.contains("Error Number: 3218\n"));
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(list->model()->index(r, 1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+        prompts.type("lee");
+        click(billing, QStringLiteral("SSCTool_4"));
+        EXPECT_EQ(prompts.shown().last().text, "Enter the Account Name to look for: ");
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        prompts.press(ui::Button::Ok);
+        click(billing, QStringLiteral("cmdPrint_0"));
+        EXPECT_EQ(prompts.shown().last().text, "No Accounts selected.");
+        EXPECT_TRUE(postings().isEmpty());
+        billing.close();
     }
 }

@@ -34,34 +34,6 @@ namespace zt::test {
 
 namespace {
 
-// Windows and commands that still show an empty list or say there is
-// nothing after Ignore or Abort (Retry passes): left out of those answers
-// until they are mended, each with what it does. "*" stands for the opening
-// and every command of the window.
-constexpr int kExclusive = 1, kWriteLock = 2;
-const struct
-{
-    const char *key; // a key of the catalog, or a window's name for all its keys
-    const char *command;
-    int holdings; // kExclusive, kWriteLock or both
-    const char *why;
-} kNotYetMended[] = {
-    {"frmZudurArorera", "*", kExclusive | kWriteLock, "shown with an empty list; its Print asks twice"},
-};
-
-const char *notYetMended(const QString &key, const QString &command, OtherWorkstation::Holding holding,
-                         ui::Button answer)
-{
-    if (answer == ui::Button::Retry)
-        return nullptr;
-    for (const auto &w : kNotYetMended)
-        if ((key == QLatin1String(w.key) || baseName(key) == QLatin1String(w.key))
-            && (w.holdings & (holding == OtherWorkstation::KeepingReadersOut ? kExclusive : kWriteLock))
-            && (QLatin1String(w.command) == QLatin1String("*") || command == QLatin1String(w.command)))
-            return w.why;
-    return nullptr;
-}
-
 // The captions of the buttons run as commands (the ampersand and spaces
 // aside, any case). Buttons that send mail, close the window or store what
 // the user typed are left to window_busy_commits and window_busy_writers.
@@ -319,7 +291,7 @@ TEST_P(CatalogBusyAnswers, EveryWindowAndCommandTellsTheTruthAfterTheAnswer)
     int asked = 0;
     for (const WindowEntry &entry : windowCatalog()) {
         SCOPED_TRACE(entry.key.toStdString());
-        if (leftOut(entry.key) || notYetMended(entry.key, QStringLiteral("*"), holding, answer))
+        if (leftOut(entry.key))
             continue;
         const QString openPath = gDBPath;
         const auto restore = qScopeGuard([&] { gDBPath = openPath; });
@@ -404,7 +376,7 @@ TEST_P(CatalogBusyAnswers, EveryWindowAndCommandTellsTheTruthAfterTheAnswer)
                 for (const Command &c : commandsOf(w, entry)) {
                     if (!alive)
                         break;
-                    if (!names.contains(c.name) || notYetMended(entry.key, c.name, holding, answer))
+                    if (!names.contains(c.name))
                         continue;
                     SCOPED_TRACE(c.name.toStdString());
                     const QMap<QString, int> before = listRows(w);

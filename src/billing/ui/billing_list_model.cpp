@@ -16,6 +16,7 @@
 
 #include <QBrush>
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace zt::billing {
 
@@ -91,8 +92,13 @@ void appendTexts(const db::Statement &st, std::initializer_list<int> columns, QS
 
 BillingListModel::~BillingListModel() = default;
 
-void BillingListModel::readRows(db::Database &dataDb, const BillingList &list, ReadRows &into)
+void BillingListModel::readRows(db::Database &dataDb, const BillingList &list, ReadRows &into,
+                                const std::function<void()> &firstScreen)
 {
+    const auto rowIn = [&into, &firstScreen] {
+        if (firstScreen && into.rows.size() == kFirstRows)
+            firstScreen();
+    };
     const ListQuery q = BuildListQuery(list);
     const QString sel = db::quoteIdent(SelectColumn(list.userSlot));
     if (!list.athletes) {
@@ -115,6 +121,7 @@ void BillingListModel::readRows(db::Database &dataDb, const BillingList &list, R
             for (int m = 0; m < 6; ++m)
                 r.amounts[m] = st.money(9 + m);
             into.rows.append(r);
+            rowIn();
         }
     } else {
         db::Statement st(dataDb,
@@ -137,6 +144,7 @@ void BillingListModel::readRows(db::Database &dataDb, const BillingList &list, R
             r.textStart = into.text.size();
             appendTexts(st, {4, 5, 6, 7, 8, 9, 11, 12, 13, 14}, into.text, r.textStart, r.textEnds);
             into.rows.append(r);
+            rowIn();
         }
     }
 }
@@ -163,19 +171,25 @@ void BillingListModel::takeRows(ReadRows &read)
 void BillingListModel::load(db::Database &dataDb, const BillingList &list)
 {
     settle();
+    // The rows are read before the list on show is let go: a read kept out
+    // leaves that list as it was.
+    ReadRows read;
+    readRows(dataDb, list, read);
     if (m_columns.isEmpty() || list.athletes != m_athletes)
         configure(list.athletes);
     beginResetModel();
     startList(dataDb, list);
-    try {
-        ReadRows read;
-        readRows(dataDb, list, read);
-        takeRows(read);
-    } catch (...) {
-        endResetModel();
-        throw;
-    }
+    takeRows(read);
     endResetModel();
+}
+
+void BillingListModel::showTicksCleared(const BillingList &list)
+{
+    if (list.athletes != m_athletes || m_rows.isEmpty())
+        return;
+    for (Row &r : m_rows)
+        r.ticked = false;
+    emit dataChanged(index(0, kSelectColumn), index(int(m_rows.size()) - 1, kSelectColumn));
 }
 
 void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks,
@@ -189,25 +203,57 @@ void BillingListModel::loadInBackground(db::Database &dataDb, const BillingList 
     endResetModel();
     m_readingFailed = std::move(report);
     m_readingClears = clearTicks;
-    // The ticks are cleared right after the rows are read, on the same
-    // thread; the rows show them cleared while the write goes on.
-    std::function<void()> clear;
-    if (clearTicks)
-        clear = [&dataDb, list] { clearEveryTick(dataDb, list); };
+    // The ticks are cleared before the rows are read, on the same thread, so
+    // the rows read show them as stored. The clearing walks the table in its
+    // own order and leaves its pages cached for the read in name order.
+    // The first screen of rows is handed over as soon as it is read; the
+    // promise is kept at the end of the reading otherwise (or at its failure).
+    auto first = std::make_shared<FirstRows>();
+    m_first = first;
+    m_firstShown = 0;
     m_reading = std::make_unique<db::BackgroundRead<ReadRows>>(
         dataDb, *this,
-        [&dataDb, list, clearTicks](ReadRows &into) {
-            readRows(dataDb, list, into);
+        [&dataDb, list, clearTicks, first](ReadRows &into) {
+            bool kept = false;
+            const auto keep = qScopeGuard([&] {
+                if (!kept)
+                    first->kept.set_value();
+            });
             if (clearTicks)
-                for (Row &r : into.rows)
-                    r.ticked = false;
+                clearEveryTick(dataDb, list);
+            readRows(dataDb, list, into, [&] {
+                first->rows = into;
+                first->partial = true;
+                kept = true;
+                first->kept.set_value();
+            });
         },
-        [this] { showRead(); }, std::move(clear), [this] { settle(); });
+        [this] { settle(); });
 }
 
 bool BillingListModel::isReading() const
 {
     return m_reading && !m_reading->isShown();
+}
+
+void BillingListModel::showFirstRows()
+{
+    if (!isReading() || !m_first || m_firstShown > 0)
+        return;
+    {
+        std::optional<ui::WaitCursor> hourglass;
+        if (!m_reading->isFinished())
+            hourglass.emplace();
+        m_first->in.wait();
+    }
+    if (!m_first->partial) {
+        showRead();
+        return;
+    }
+    beginResetModel();
+    takeRows(m_first->rows);
+    endResetModel();
+    m_firstShown = m_rows.size();
 }
 
 void BillingListModel::showRead()
@@ -217,12 +263,30 @@ void BillingListModel::showRead()
     std::exception_ptr failure;
     const bool shown = m_reading->show(
         [this](ReadRows &read) {
-            beginResetModel();
-            takeRows(read);
-            endResetModel();
+            if (m_firstShown > 0 && read.rows.size() > m_firstShown) {
+                // The first screen is on show: the rest follow it.
+                beginInsertRows({}, int(m_firstShown), int(read.rows.size()) - 1);
+                takeRows(read);
+                endInsertRows();
+            } else if (m_firstShown == 0 || read.rows.size() < m_firstShown) {
+                beginResetModel();
+                takeRows(read);
+                endResetModel();
+            }
         },
         [&failure](std::exception_ptr e) { failure = std::move(e); });
+    if (shown) {
+        m_firstShown = 0;
+        m_first.reset();
+    }
     if (failure) {
+        // Never half a list: the first rows of a reading that failed go.
+        if (!m_rows.isEmpty()) {
+            beginResetModel();
+            ReadRows none;
+            takeRows(none);
+            endResetModel();
+        }
         // Nothing is cleared after a failed read: its work is let go before
         // the failure is reported, so that a Retry reads the list anew.
         m_reading.reset();
@@ -266,16 +330,10 @@ void BillingListModel::settle()
     std::optional<ui::WaitCursor> hourglass;
     if (m_reading && !m_reading->isFinished())
         hourglass.emplace();
+    // The clearing runs before the read, within it: no write follows the
+    // read, so showing it hands on the one failure there is.
     db::BackgroundRead<ReadRows>::settle(
-        m_reading, [this] { showRead(); },
-        [this](std::exception_ptr failure) {
-            // The rows show the ticks the write was to clear: the list goes.
-            beginResetModel();
-            ReadRows none;
-            takeRows(none);
-            endResetModel();
-            readingFailed(failure, m_readingClears);
-        });
+        m_reading, [this] { showRead(); }, [](std::exception_ptr) {});
 }
 
 QString BillingListModel::textOf(const Row &r, int i) const

@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace zt::db {
@@ -47,38 +48,52 @@ public:
     // Puts up the account or the athlete layout (clearing the header mark);
     // the rows follow with load().
     void configure(bool athletes);
-    // Reads the list anew (ticks as stored). Throws DbError.
+    // Reads the list anew (ticks as stored), putting up the layout of its
+    // kind when another is up. Throws DbError, leaving the list on show as
+    // it was.
     void load(db::Database &dataDb, const BillingList &list);
+    // The ticks of every row shown, when the list is of the table of `list`,
+    // shown cleared (after clearEveryTick() landed and the read after it did not).
+    void showTicksCleared(const BillingList &list);
+    bool athletes() const { return m_athletes; }
     // Runs `step`, which may throw, and reports what it throws; a runner
     // whose report offers Retry runs the step again on that answer.
     using FailureRunner = std::function<void(const std::function<void()> &step)>;
-    // As load() (with clearEveryTick() when `clearTicks`), with the reading
-    // done on a thread of its own while this thread goes on: the window maps
-    // and paints itself meanwhile, and uses of the connection here wait for
-    // the work. The ticks are cleared on that thread right after the rows
-    // are read, and the rows show them cleared. The list is empty until the
-    // rows are in; they are shown when the event loop next runs, or at once
-    // by settle(). What the reading or the clearing threw is reported through
-    // `report` then, and the list is left empty; Retry in that report clears
-    // the ticks (when asked) and reads the list again here, as load() does
-    // (unless the reading was stopped for a closing window).
+    // As load() (with clearEveryTick() first when `clearTicks`), with the
+    // work done on a thread of its own while this thread goes on (the window
+    // is built meanwhile); uses of the connection here wait for the work.
+    // The ticks are cleared before the rows are read, so the rows show them
+    // as stored. The list is empty until the rows are in; they are shown
+    // when the event loop next runs, or at once by settle(). What the
+    // clearing or the reading threw is reported through `report` then, and
+    // the list is left empty; Retry in that report clears the ticks (when
+    // asked) and reads the list again here, as load() does (unless the
+    // reading was stopped for a closing window).
     void loadInBackground(db::Database &dataDb, const BillingList &list, bool clearTicks, FailureRunner report);
-    // Shows the rows of a reading begun in the background and waits for the
-    // clearing after it, waiting for the reading if it has not finished;
-    // does nothing when none is running. The calls that read or write the
-    // list (load, toggleTick, tickAll) settle first.
+    // Shows the rows of a reading begun in the background, waiting for it
+    // if it has not finished; does nothing when none is running. The calls
+    // that read or write the list (load, toggleTick, tickAll) settle first.
     // While it waits, the pointer shows the hourglass.
     void settle();
     // Settles a reading begun in the background at once, for a window that
-    // closes: a wait of the reading or the clearing for another
+    // closes: a wait of the clearing or the reading for another
     // connection's lock is cut short, and is handed on as that lock's failure.
     void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
+    // Shows the first screen of rows of a reading begun in the background
+    // as soon as they are read (the rest follow through the event loop, or
+    // with settle()), waiting for them; a reading that ends before (a short
+    // list, or a failure) is shown whole, as showRead() does. Once a
+    // statement has given its first rows, no other workstation can keep the
+    // rest of them out.
+    void showFirstRows();
+    // The rows read before the rest of a reading are handed over.
+    static constexpr int kFirstRows = 200;
     // Shows the rows of a reading begun in the background, waiting for the
-    // reading if it has not finished, but not for the clearing after it;
-    // does nothing when none is running or its rows are shown. A failed
-    // reading is handed on as settle() hands it on.
+    // reading (and the clearing before it) if it has not finished; does
+    // nothing when none is running or its rows are shown. A failed reading
+    // is handed on as settle() hands it on.
     void showRead();
     // Marks the header of `column` (yellow); -1 clears the mark.
     void markHeader(int column);
@@ -151,7 +166,19 @@ private:
         QString text;
         QDateTime loadedAt;
     };
-    static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into);
+    // `firstScreen`, when given, is called once kFirstRows rows are in.
+    static void readRows(db::Database &dataDb, const BillingList &list, ReadRows &into,
+                         const std::function<void()> &firstScreen = {});
+    // The first rows of a reading begun in the background, handed over
+    // while the rest is read; `partial` false when the promise was kept by
+    // the end of the reading instead (its rows, or its failure, come whole).
+    struct FirstRows
+    {
+        std::promise<void> kept;
+        std::future<void> in = kept.get_future();
+        ReadRows rows;
+        bool partial = false;
+    };
     // Reports the failure of the reading begun in the background (or of the
     // clearing after it), once its work is let go; Retry clears the ticks
     // when `clearTicks` and reads the list again.
@@ -169,9 +196,11 @@ private:
     mutable QHash<int, QStringList> m_cells; // by row, for the rows shown
     QDateTime m_loadedAt;                    // the athletes' ages are as of the list's reading
     std::unique_ptr<db::BackgroundRead<ReadRows>> m_reading;
-    FailureRunner m_readingFailed; // what reports its failure
-    bool m_readingClears = false;  // whether it clears the ticks after the read
-    bool m_stopping = false;       // the reading is settled for a closing window
+    std::shared_ptr<FirstRows> m_first; // of m_reading
+    qsizetype m_firstShown = 0;         // the rows of m_first on show
+    FailureRunner m_readingFailed;      // what reports its failure
+    bool m_readingClears = false;       // whether it clears the ticks after the read
+    bool m_stopping = false;            // the reading is settled for a closing window
 };
 
 } // namespace zt::billing

@@ -20,7 +20,6 @@
 #include "platform/grid/column_fit.h"
 #include "platform/grid/grid_array_model.h"
 #include "platform/grid/list_focus.h"
-#include "platform/grid/paint_when_read.h"
 #include "platform/grid/text_cell_delegate.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/twips.h"
@@ -43,6 +42,7 @@
 #include "shell/ui/pick_lists.h"
 #include "shell/ui/window_catalog.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -58,10 +58,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -109,12 +111,10 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
 
     m_listPanel = buildListPanel();
     // The accounts (every tick of this user cleared first) are read on a
-    // thread of their own while the rest of the window is built and shown;
-    // the list is painted once they are in.
+    // thread of their own while the rest of the window is built; the window
+    // is shown once they are in (LoadList).
     LoadFacilityCombo(*this, 0, true);
     GetList(true, true);
-    if (m_listModel->isReading())
-        PaintWhenRead(*m_list, m_listModel, &billing::BillingListModel::settled);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("vsIndexTab"));
     m_tabs->addTab(buildBillingTab(0), QStringLiteral("QuickBill &Fees"));
@@ -144,6 +144,12 @@ frmZudurArorera::frmZudurArorera(QWidget *parent) : QDialog(parent)
     m_listModel->markHeader(m_famHeadCol);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         runOrClose(QStringLiteral("frmZudurArorera.vsIndexTab_Click"), [&] { tabChanged(tab); });
+        // A tab whose list or schedule could not be read is not shown: the
+        // window stays on the tab it was on, with what that tab showed.
+        if (!m_abandoned && m_lastTab != tab) {
+            const QSignalBlocker quiet(m_tabs);
+            m_tabs->setCurrentIndex(m_lastTab);
+        }
     });
     m_loading = false;
 
@@ -270,10 +276,10 @@ void frmZudurArorera::ShowListPanels(bool show)
     m_tabs->setMaximumHeight(show ? TwipsToPixels(2805) + m_tabs->tabBar()->sizeHint().height() : QWIDGETSIZE_MAX);
 }
 
-void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
+bool frmZudurArorera::GetList(bool clearTicks, bool inBackground)
 {
     if (!gDataDB)
-        return;
+        return false;
     billing::BillingList list;
     list.athletes = m_tabs && m_tabs->currentIndex() == 2;
     for (int i = 0; i < 3; ++i) {
@@ -287,23 +293,76 @@ void frmZudurArorera::GetList(bool clearTicks, bool whileShowing)
     // failing step (the reading in the background is read again with its
     // clearing), Abandon closes the window.
     const QString context = QStringLiteral("frmZudurArorera.GetList");
-    if (whileShowing) {
+    if (inBackground) {
         m_listModel->loadInBackground(*gDataDB, list, clearTicks, [this, context](const std::function<void()> &step) {
-            guardedOrClose(context, step);
+            // One box for the opening; a list kept out (Ignore, Abort, or
+            // Retry given up) leaves the window unshown.
+            ErrorGuard guard(context);
+            guard.step(step);
+            m_listKeptOut = guard.failed();
+            if (guard.abandoned() && isVisible())
+                abandon();
         });
         connect(
             m_listModel, &billing::BillingListModel::settled, this, [this] { fitNameColumns(); },
             Qt::SingleShotConnection);
-        return;
+        return true;
     }
     // The ticks are cleared in the table before the one read of the list.
     ErrorGuard guard(context);
+    bool cleared = false, read = false;
     if (clearTicks)
-        guard.step([&] { billing::BillingListModel::clearEveryTick(*gDataDB, list); });
-    guard.step([&] { m_listModel->load(*gDataDB, list); });
-    fitNameColumns();
+        guard.step([&] {
+            billing::BillingListModel::clearEveryTick(*gDataDB, list);
+            cleared = true;
+        });
+    // Ticks not cleared: the list is not read either (one box for the
+    // command), and the list on show stays as stored.
+    if (cleared || !clearTicks)
+        guard.step([&] {
+            m_listModel->load(*gDataDB, list);
+            read = true;
+        });
+    if (read) {
+        fitNameColumns();
+    } else {
+        // The list on show stays, and so do the choices it was read with; a
+        // clearing that landed shows on it.
+        if (cleared)
+            m_listModel->showTicksCleared(list);
+        showListChoices();
+    }
     if (guard.abandoned())
         abandon();
+    return read;
+}
+
+void frmZudurArorera::showListChoices()
+{
+    const billing::BillingList &shown = m_listModel->list();
+    const QSignalBlocker quiet0(m_active[0]), quiet1(m_active[1]), quiet2(m_active[2]), quietFacility(m_facility);
+    m_active[std::clamp(shown.activeChoice, 0, 2)]->setChecked(true);
+    for (int row = 0; row < m_facility->count() && m_facility->value().trimmed() != shown.facility; ++row)
+        m_facility->setListIndex(row);
+}
+
+bool frmZudurArorera::LoadList()
+{
+    // While the list is read, the window is laid out and drawn once off
+    // screen: its styles and the glyphs of its texts are ready then, and its
+    // first paint on screen, once the rows are in, is quick.
+    if (m_listModel->isReading()) {
+        layout()->activate();
+        QPixmap ahead(size());
+        render(&ahead);
+    }
+    // The window shows once the first screen of rows is read (the rest can
+    // no longer be kept out then, and follow while it paints), or once the
+    // reading has failed and its box was answered.
+    m_listModel->showFirstRows();
+    if (!m_listKeptOut)
+        fitNameColumns();
+    return !m_listKeptOut;
 }
 
 void frmZudurArorera::fitNameColumns()
@@ -329,7 +388,12 @@ void frmZudurArorera::fitNameColumns()
 
 void frmZudurArorera::ConfigureListGrid(bool athletes)
 {
-    m_listModel->configure(athletes);
+    // The layout is put up anew (its header mark cleared); the rows read for
+    // it stay.
+    if (m_listModel->columnCount() == 0 || m_listModel->athletes() != athletes)
+        m_listModel->configure(athletes);
+    else
+        m_listModel->markHeader(-1);
     // The layout's widths, widened where a heading would not fit.
     const QFontMetrics heading(m_list->horizontalHeader()->font());
     for (int c = 0; c < m_listModel->columnCount(); ++c) {
@@ -356,6 +420,8 @@ void frmZudurArorera::listHeaderClicked(int column)
     if (m_tabs->currentIndex() > 2)
         return;
     const bool athletes = m_tabs->currentIndex() == 2;
+    const QString famOrderBy = m_famOrderBy, athOrderBy = m_athOrderBy;
+    const int famHeadCol = m_famHeadCol, athHeadCol = m_athHeadCol, marked = m_listModel->markedHeader();
     if (!athletes) {
         if (const std::optional<QString> order = billing::AccountListOrder(column)) {
             m_famOrderBy = *order;
@@ -367,7 +433,14 @@ void frmZudurArorera::listHeaderClicked(int column)
         m_athHeadCol = column;
         m_listModel->markHeader(column);
     }
-    GetList(false);
+    if (!GetList(false)) {
+        // The list stays in the order it was read in, with its header marked.
+        m_famOrderBy = famOrderBy;
+        m_athOrderBy = athOrderBy;
+        m_famHeadCol = famHeadCol;
+        m_athHeadCol = athHeadCol;
+        m_listModel->markHeader(marked);
+    }
 }
 
 void frmZudurArorera::listCurrentChanged(const QModelIndex &current)
@@ -402,27 +475,26 @@ void frmZudurArorera::abandon()
     reject();
 }
 
-void frmZudurArorera::guardedOrClose(const QString &context, const std::function<void()> &step)
-{
-    ErrorGuard guard(context);
-    guard.step(step);
-    if (guard.abandoned())
-        abandon();
-}
-
 void frmZudurArorera::tabChanged(int tab)
 {
     if (tab <= 2) {
+        // The list of the tab is read before the list is laid out for it: a
+        // read kept out leaves the window on the tab it was on, with its list.
+        if (!GetList(true))
+            return;
         ShowListPanels(true);
         ConfigureListGrid(tab == 2);
-        GetList(true);
+        fitNameColumns();
     } else {
+        // The schedule is read before the tab is laid out for it: a read
+        // kept out leaves the window as it was.
+        GridArray fees = tab == 3
+            ? billing::LoadStdFees(*gDataDB, m_feeGroup->value().trimmed(), m_showSubgroups->isChecked())
+            : billing::LoadSpecFees(*gDataDB);
         QCoreApplication::processEvents();
         ShowListPanels(false);
-        if (tab == 3)
-            LoadStdFees();
-        else
-            LoadSpecFees();
+        m_fees = std::move(fees);
+        ConfigFeeGrid(tab == 4);
     }
     m_lastTab = tab;
 }
@@ -461,7 +533,8 @@ void OpenZudurArorera(QWidget *parent, qint32 account)
     if (!gDataDB)
         return;
     frmZudurArorera window(parent);
-    ui::runModal(window);
+    if (window.LoadList())
+        ui::runModal(window);
 }
 
 void RegisterBillingCommands()
@@ -475,7 +548,15 @@ void RegisterBillingCommands()
     // Both windows join the window check; the posting list shows a sample
     // line of each kind, for neighbouring accounts of the widest numbers.
     registerWindow({.key = QStringLiteral("frmZudurArorera"),
-                    .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmZudurArorera(&frame) : nullptr; },
+                    .open = [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        auto *window = new frmZudurArorera(&frame);
+                        if (window->LoadList())
+                            return window;
+                        delete window;
+                        return nullptr;
+                    },
                     .list = QStringLiteral("TDBGridFamily")});
     registerWindow({.key = QStringLiteral("frmQuickBillChargeList"),
                     .open = [](frmMDI &frame) -> QWidget * {

@@ -37,6 +37,12 @@ public:
     explicit frmZudurArorera(QWidget *parent = nullptr);
     ~frmZudurArorera() override;
 
+    // Waits for the list read as the window was built (the user's ticks
+    // cleared first), up to its first screen of rows, and reports its
+    // failure, once; Retry reads it again. False when the list was kept
+    // out: the window is then not to be shown.
+    bool LoadList();
+
     // The three runs behind the Start Billing buttons (after the selection checks).
     void CreateStdBilling();
     void CreateFamOneTimeBilling();
@@ -77,16 +83,17 @@ private:
     QWidget *buildSpecFeesTab();
     // Runs a handler of the window; Abandon in its error box closes the window.
     void runOrClose(const QString &context, const std::function<void()> &handler);
-    // Runs a step of the window as a guarded statement: Retry in its error
-    // box runs it again, Abandon closes the window.
-    void guardedOrClose(const QString &context, const std::function<void()> &step);
     // Closes the window after an error box answered Abandon.
     void abandon();
     void tabChanged(int tab);
     void ShowListPanels(bool show);
     // Reads the list anew (after clearing the user's ticks when `clearTicks`);
-    // `whileShowing`: on a thread of its own while the window shows itself.
-    void GetList(bool clearTicks, bool whileShowing = false);
+    // `inBackground`: on a thread of its own while the window is built,
+    // collected by LoadList().
+    // True when the list was read (or its reading begun in the background).
+    bool GetList(bool clearTicks, bool inBackground = false);
+    // Sets the activity and facility choices to those of the list on show.
+    void showListChoices();
     void fitNameColumns();
     // Puts up the account or athlete layout of the list with its widths.
     void ConfigureListGrid(bool athletes);
@@ -124,7 +131,8 @@ private:
     bool m_ticking = false;
     bool m_loading = true;
     bool m_running = false;
-    bool m_abandoned = false; // an error box answered Abandon: the window is closing
+    bool m_abandoned = false;   // an error box answered Abandon: the window is closing
+    bool m_listKeptOut = false; // the opening's list was not read (its box answered)
     int m_lastTab = 0;
 };
 
