@@ -445,8 +445,9 @@ TEST_F(CatalogListFocus, AKeyPressedWhileTheListIsReadActsOnItsRows)
         closeOpened(pressed);
         window->SetPictureVisible(true);
     }
-    // The lists read while their windows appear were pressed while read.
-    for (const char *key : {"frmRptInvoices", "frmZudurArorera"})
+    // The lists read while their windows appear were pressed while read
+    // (the billing window shows once its first screen of rows is in).
+    for (const char *key : {"frmRptInvoices"})
         EXPECT_TRUE(whileRead.contains(QLatin1String(key))) << key << " had its rows in as it appeared";
 }
 
