@@ -446,7 +446,8 @@ TEST_F(CatalogListFocus, AKeyPressedWhileTheListIsReadActsOnItsRows)
         window->SetPictureVisible(true);
     }
     // The lists read while their windows appear were pressed while read.
-    for (const char *key : {"frmRptInvoices", "frmZudurArorera"})
+    // (The Invoices window shows once its list is read: its rows are in as it appears.)
+    for (const char *key : {"frmZudurArorera"})
         EXPECT_TRUE(whileRead.contains(QLatin1String(key))) << key << " had its rows in as it appeared";
 }
 

@@ -443,6 +443,12 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
     FocusList(*m_grid, [this] { m_model->showRead(); });
 }
 
+bool frmRptInvoices::LoadList()
+{
+    m_model->showRead();
+    return !m_model->readFailed();
+}
+
 void frmRptInvoices::closeSoon()
 {
     if (!std::exchange(m_closeQueued, true))
@@ -731,7 +737,10 @@ void OpenInvoicesWindow(QWidget *parent)
     if (!gDataDB)
         return;
     frmRptInvoices window(*gDataDB, parent);
-    ui::runModal(window);
+    // The list is read while the window is built; a window whose list was
+    // kept out is not shown (nothing to act on).
+    if (window.LoadList())
+        ui::runModal(window);
 }
 
 void RegisterInvoiceCommands()
@@ -746,10 +755,17 @@ void RegisterInvoiceCommands()
     commandRegistry().setHandler(CommandId::HistoryReport, [](const CommandContext &c) {
         PrintAccountReport(c.account ? c.account : gCurAccount, kStatementHistory);
     });
-    registerWindow(
-        {.key = QStringLiteral("frmRptInvoices"),
-         .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
-         .list = QStringLiteral("TDBGridFamily")});
+    registerWindow({.key = QStringLiteral("frmRptInvoices"),
+                    .open = [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        auto *window = new frmRptInvoices(*gDataDB, &frame);
+                        if (window->LoadList())
+                            return window;
+                        delete window;
+                        return nullptr;
+                    },
+                    .list = QStringLiteral("TDBGridFamily")});
 }
 
 } // namespace zt
