@@ -384,7 +384,8 @@ void BM_OpenInvoiceWindow(benchmark::State &state)
         gDataDB = std::make_unique<db::Database>(g_clubPath, db::OpenMode::Exclusive);
         gDataDB->setPageCache(db::ClubPageCacheKiB);
         auto *window = new frmRptInvoices(*gDataDB);
-        window->show();
+        if (window->LoadList())
+            window->show();
         auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("TDBGridFamily"));
         bool paused = false;
         const bool painted = list && bench::waitForFirstPaint(*list, [&] {

@@ -455,7 +455,7 @@ TEST_F(CatalogBusyAnswersReports, TheBudgetEditorKeptOutSaysNothingOfCategories)
 // changed while the readers are kept out.
 TEST_F(CatalogBusyAnswersReports, AutoDepositKeepsItsAmountsAndPostsNothingItCouldNotRead)
 {
-    // The accounts of the club's one facility, which the window chooses as it opens.
+    // Every account in the club's first facility.
     ASSERT_FALSE(gPoolArray.isEmpty());
     gDataDB->execute(QStringLiteral("UPDATE Family SET facility_abbr = ?"), {gPoolArray.first().pool_abbr});
     const qint64 family =
@@ -476,8 +476,11 @@ TEST_F(CatalogBusyAnswersReports, AutoDepositKeepsItsAmountsAndPostsNothingItCou
             const auto shown = [&d](const char *label) {
                 return d.findChild<QLabel *>(QLatin1String(label))->text().trimmed();
             };
-            EXPECT_EQ(shown("lblAmt_1"), QStringLiteral("359.00"));
             auto *facility = d.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"));
+            // The accounts' facility chosen with the club free (the first after the blank row).
+            facility->setListIndex(1);
+            settle();
+            EXPECT_EQ(shown("lblAmt_1"), QStringLiteral("359.00"));
             facility->setFocus(Qt::MouseFocusReason);
             settle();
             said = readersKeptOut(answer, [&] {

@@ -8,10 +8,13 @@
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/ui/modal.h"
+#include "shell/code_lists.h"
 #include "shell/ui/window_catalog.h"
+#include "support/other_workstation.h"
 #include "support/user_typing.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -279,6 +282,9 @@ protected:
                 {family, QDate(2024, 9, 1), QVariant::fromValue(Money::fromCents(12500)), QVariant::fromValue(Money()),
                  QStringLiteral("September dues"), QDate(2024, 9, 1)});
         }
+        // The program reads the facilities again once one is added; windows that filter by
+        // facility would otherwise list no account.
+        GetPools(club);
     }
 
     // Opens `entry`, runs `look` on the shown window, then closes it.
@@ -312,11 +318,29 @@ protected:
                 if (!guard || !dialog->isVisible())
                     return; // the look closed it (a key or a button it pressed)
                 // Esc cancels: the dialog goes away (or stays, where Esc means nothing).
+                // A window that asks before it lets what was typed go stays on
+                // the looking user's No.
                 QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-                QTest::keyClick(focus, Qt::Key_Escape);
-                settle();
-                EXPECT_EQ(dialog->isVisible(), !entry.escCloses)
-                    << entry.key.toStdString() << (entry.escCloses ? ": Esc does not close it" : ": Esc closes it");
+                int askedOnEsc = 0;
+                {
+                    const PrompterWithHook counting(ui::prompter(), [&] { ++askedOnEsc; });
+                    // A cell still being edited takes the first Esc, which ends its edit.
+                    for (QWidget *up = focus; up && up != dialog; up = up->parentWidget()) {
+                        auto *view = qobject_cast<QAbstractItemView *>(up);
+                        if (view && focus != view && focus != view->viewport()) {
+                            QTest::keyClick(focus, Qt::Key_Escape);
+                            settle();
+                            focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                            break;
+                        }
+                    }
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                    settle();
+                }
+                if (!(entry.escCloses && askedOnEsc > 0)) {
+                    EXPECT_EQ(dialog->isVisible(), !entry.escCloses)
+                        << entry.key.toStdString() << (entry.escCloses ? ": Esc does not close it" : ": Esc closes it");
+                }
                 if (dialog->isVisible())
                     dialog->done(QDialog::Rejected);
             });

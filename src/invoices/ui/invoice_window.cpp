@@ -46,10 +46,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -443,6 +445,80 @@ frmRptInvoices::frmRptInvoices(db::Database &club, QWidget *parent)
     FocusList(*m_grid, [this] { m_model->showRead(); });
 }
 
+namespace {
+
+// Holds back the keys and clicks a user gives the program while a window's
+// list is read before the window shows: the keys are kept for the window's
+// list, the clicks (which could start another command meanwhile) dropped.
+// A box on screen (the read kept out) takes its own input.
+class InputHeldBack final : public QObject
+{
+public:
+    InputHeldBack() { qApp->installEventFilter(this); }
+    ~InputHeldBack() override { qApp->removeEventFilter(this); }
+
+    // Posts the keys held back to `to`, in the order they were typed.
+    void giveKeysTo(QWidget &to)
+    {
+        for (const Key &k : std::as_const(m_keys))
+            QCoreApplication::postEvent(&to, new QKeyEvent(k.type, k.key, k.modifiers, k.text, k.autoRepeat));
+        m_keys.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (QApplication::activeModalWidget() || !receiver->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            m_keys.append({event->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride: return true;
+        default: return false;
+        }
+    }
+
+private:
+    struct Key
+    {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+    };
+    QList<Key> m_keys;
+};
+
+} // namespace
+
+bool frmRptInvoices::LoadList()
+{
+    if (m_model->isReading()) {
+        // The program stays painted while the list is read; what the user
+        // types meanwhile goes to the list once the window shows.
+        InputHeldBack heldBack;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QEventLoop reading;
+        connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
+        if (m_model->isReading())
+            reading.exec();
+        QApplication::restoreOverrideCursor();
+        m_model->showRead();
+        if (!m_model->readFailed())
+            heldBack.giveKeysTo(*m_grid);
+    }
+    return !m_model->readFailed();
+}
+
 void frmRptInvoices::closeSoon()
 {
     if (!std::exchange(m_closeQueued, true))
@@ -731,7 +807,10 @@ void OpenInvoicesWindow(QWidget *parent)
     if (!gDataDB)
         return;
     frmRptInvoices window(*gDataDB, parent);
-    ui::runModal(window);
+    // The list is read while the window is built; a window whose list was
+    // kept out is not shown (nothing to act on).
+    if (window.LoadList())
+        ui::runModal(window);
 }
 
 void RegisterInvoiceCommands()
@@ -746,10 +825,17 @@ void RegisterInvoiceCommands()
     commandRegistry().setHandler(CommandId::HistoryReport, [](const CommandContext &c) {
         PrintAccountReport(c.account ? c.account : gCurAccount, kStatementHistory);
     });
-    registerWindow(
-        {.key = QStringLiteral("frmRptInvoices"),
-         .open = [](frmMDI &frame) -> QWidget * { return gDataDB ? new frmRptInvoices(*gDataDB, &frame) : nullptr; },
-         .list = QStringLiteral("TDBGridFamily")});
+    registerWindow({.key = QStringLiteral("frmRptInvoices"),
+                    .open = [](frmMDI &frame) -> QWidget * {
+                        if (!gDataDB)
+                            return nullptr;
+                        auto *window = new frmRptInvoices(*gDataDB, &frame);
+                        if (window->LoadList())
+                            return window;
+                        delete window;
+                        return nullptr;
+                    },
+                    .list = QStringLiteral("TDBGridFamily")});
 }
 
 } // namespace zt

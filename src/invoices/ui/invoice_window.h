@@ -51,6 +51,11 @@ public:
     const SqlFilter &accountQuery() const { return m_familySql; }
     const QString &sortOrder() const { return m_sortOrder; }
 
+    // Waits for the account list read as the window was built and shows its
+    // rows. False when another workstation kept the read out and Retry did
+    // not read it (the box has said so): the window is then not to be shown.
+    bool LoadList();
+
     void done(int result) override;
 
 private:
@@ -105,7 +110,7 @@ void PrintStatements(db::Database &club, const QList<qint32> &built, int sortCho
 // the statements now in RACCOUNT and RTRANSACTION by e-mail.
 void EmailStatements(db::Database &club, QWidget *parent);
 
-// Shows the Invoices window modally over `parent`.
+// Shows the Invoices window modally over `parent`, once its list is read.
 void OpenInvoicesWindow(QWidget *parent);
 
 // Installs the account browser's Invoices command and its prints of the

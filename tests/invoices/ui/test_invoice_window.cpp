@@ -18,6 +18,7 @@
 #include "shell/ui/menu_commands.h"
 #include "support/other_workstation.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QValidator>
 
 #include <optional>
@@ -523,6 +525,46 @@ TEST_F(InvoiceWindow, AFailedReadIsReportedOnceAndNothingIsWrittenAfterIt)
         EXPECT_FALSE(invoices.isVisible());
         EXPECT_EQ(ticksStored(), 2);
     }
+}
+
+// Another workstation keeps the readers out for a moment as the Invoices
+// command is chosen: the window shows once its list is read, and the keys
+// the user typed meanwhile, at the account browser under it, move in its
+// list; the browser's list stays where it was.
+TEST_F(InvoiceWindow, KeysTypedWhileTheListIsReadMoveInItOnceShown)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(5000);
+    trigger("mnuFamily");
+    auto *browser = window->findChild<frmFamily *>();
+    ASSERT_NE(browser, nullptr);
+    auto *command = browser->findChild<QAction *>(QStringLiteral("mnuInvoices"));
+    ASSERT_NE(command, nullptr);
+    auto *browserGrid = window->findChild<FrozenColumnsView *>(QStringLiteral("TDBGridFamily"));
+    ASSERT_NE(browserGrid, nullptr);
+    QAbstractItemView *browserList = browserGrid->mainView();
+    ASSERT_NE(browserList, nullptr);
+    const int browserRow = browserList->currentIndex().row();
+    const OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::milliseconds(400));
+    QTimer::singleShot(50, browserList, [browserList] {
+        QTest::keyClick(browserList, Qt::Key_Down);
+        QTest::keyClick(browserList, Qt::Key_Down);
+    });
+    bool opened = false;
+    int shownRow = -1;
+    modals.on(QStringLiteral("frmRptInvoices"), [&](QWidget &w) {
+        opened = true;
+        QCoreApplication::processEvents();
+        shownRow = currentRow(w);
+        EXPECT_EQ(listedAccounts(w), (QList<qint32>{ash, lee}));
+        click(w, QStringLiteral("cmdPrint_1"));
+    });
+    command->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shownRow, 1);
+    EXPECT_EQ(browserList->currentIndex().row(), browserRow);
 }
 
 // Another workstation holds the club's write lock for longer than the busy
