@@ -54,6 +54,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -507,6 +508,13 @@ bool frmRptInvoices::LoadList()
         // types meanwhile goes to the list once the window shows.
         InputHeldBack heldBack;
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        // While the list is read, the window is laid out and drawn once off
+        // screen: its styles and the glyphs of its texts are ready then, and
+        // its first paint on screen, once the rows are in, is quick.
+        if (layout())
+            layout()->activate();
+        QPixmap ahead(size());
+        render(&ahead);
         QEventLoop reading;
         connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
         if (m_model->isReading())
