@@ -498,10 +498,7 @@ QWidget *openAccountEditor(frmMDI &frame, bool forEdit)
     auto *editor = new frmFamAddEdit(&frame);
     editor->setForEdit(forEdit);
     editor->setTitleForForm(forEdit ? AccountTitle(*gDataDB, gCurAccount) : QStringLiteral(" "));
-    if (editor->Form_Load())
-        return editor;
-    delete editor;
-    return nullptr;
+    return openedIfLoaded(editor, &frmFamAddEdit::Form_Load);
 }
 
 QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
@@ -514,10 +511,7 @@ QWidget *openAthleteEditor(frmMDI &frame, bool forEdit)
     if (!forEdit)
         editor->setFamilyLastName(AccountLastName(*gDataDB, gCurAccount));
     editor->setTitleForForm(AccountTitle(*gDataDB, gCurAccount));
-    if (editor->Form_Load())
-        return editor;
-    delete editor;
-    return nullptr;
+    return openedIfLoaded(editor, &frmFamAddEditAth::Form_Load);
 }
 
 void registerAccountWindows()

@@ -58,7 +58,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -348,14 +347,10 @@ void frmZudurArorera::showListChoices()
 
 bool frmZudurArorera::LoadList()
 {
-    // While the list is read, the window is laid out and drawn once off
-    // screen: its styles and the glyphs of its texts are ready then, and its
-    // first paint on screen, once the rows are in, is quick.
-    if (m_listModel->isReading()) {
-        layout()->activate();
-        QPixmap ahead(size());
-        render(&ahead);
-    }
+    // Drawn while the list is read, so that its first paint once the rows
+    // are in is quick.
+    if (m_listModel->isReading())
+        DrawOffScreen(*this);
     // The window shows once the first screen of rows is read (the rest can
     // no longer be kept out then, and follow while it paints), or once the
     // reading has failed and its box was answered.
@@ -551,11 +546,7 @@ void RegisterBillingCommands()
                     .open = [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
-                        auto *window = new frmZudurArorera(&frame);
-                        if (window->LoadList())
-                            return window;
-                        delete window;
-                        return nullptr;
+                        return openedIfLoaded(new frmZudurArorera(&frame), &frmZudurArorera::LoadList);
                     },
                     .list = QStringLiteral("TDBGridFamily")});
     registerWindow({.key = QStringLiteral("frmQuickBillChargeList"),

@@ -36,21 +36,11 @@ qint32 firstAccount()
         .value_or(0);
 }
 
-// `window` when it read what it shows, else nothing: a window whose opening
-// read failed is not shown.
-template <class W> QWidget *loaded(W *window)
-{
-    if (window->IsLoaded())
-        return window;
-    delete window;
-    return nullptr;
-}
-
 void registerCheckbookWindows()
 {
     registerWindow({.key = QStringLiteral("frmChkAccount"),
                     .open = [](frmMDI &frame) -> QWidget * {
-                        return gDataDB ? loaded(new frmChkAccount(*gDataDB, 0, &frame)) : nullptr;
+                        return gDataDB ? openedIfLoaded(new frmChkAccount(*gDataDB, 0, &frame)) : nullptr;
                     },
                     .list = QStringLiteral("TDBGridAcct"),
                     .listEnterOpens = true});
@@ -69,45 +59,47 @@ void registerCheckbookWindows()
     registerWindow({QStringLiteral("frmChkRegisterAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct
-                            ? loaded(new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame))
-                            : nullptr;
+                        return acct ? openedIfLoaded(
+                                   new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, {}, &frame))
+                                    : nullptr;
                     },
                     {}});
     // A liability account's editors name the two amounts otherwise.
     registerWindow({QStringLiteral("frmChkRegisterAddEdit.liability"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct
-                            ? loaded(new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, {}, &frame))
-                            : nullptr;
+                        return acct ? openedIfLoaded(
+                                   new frmChkRegisterAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, {}, &frame))
+                                    : nullptr;
                     },
                     {}});
     registerWindow({.key = QStringLiteral("frmChkMemList"),
                     .open = [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? loaded(new frmChkMemList(*gDataDB, acct, true, &frame)) : nullptr;
+                        return acct ? openedIfLoaded(new frmChkMemList(*gDataDB, acct, true, &frame)) : nullptr;
                     },
                     .list = QStringLiteral("TDBGridChk"),
                     .listEnterOpens = true});
     registerWindow({QStringLiteral("frmChkMemListAddEdit.add"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? loaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame))
-                                    : nullptr;
+                        return acct
+                            ? openedIfLoaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("B"), 0, &frame))
+                            : nullptr;
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkMemListAddEdit.liability"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? loaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, &frame))
-                                    : nullptr;
+                        return acct
+                            ? openedIfLoaded(new frmChkMemListAddEdit(*gDataDB, acct, QStringLiteral("L"), 0, &frame))
+                            : nullptr;
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkReconcile"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? loaded(new frmChkReconcile(*gDataDB, acct, &frame)) : nullptr;
+                        return acct ? openedIfLoaded(new frmChkReconcile(*gDataDB, acct, &frame)) : nullptr;
                     },
                     {QStringLiteral("SSDateTrans_0"), QStringLiteral("txtBal_0"), QStringLiteral("cmdSave_0"),
                      QStringLiteral("cmdSave_1"), QStringLiteral("cmdSave_2")}});
@@ -133,7 +125,7 @@ void registerCheckbookWindows()
     registerWindow({QStringLiteral("frmChkDailyDeposit"),
                     [](frmMDI &frame) -> QWidget * {
                         const qint32 acct = firstAccount();
-                        return acct ? loaded(new frmChkDailyDeposit(*gDataDB, acct, &frame)) : nullptr;
+                        return acct ? openedIfLoaded(new frmChkDailyDeposit(*gDataDB, acct, &frame)) : nullptr;
                     },
                     {}});
 }

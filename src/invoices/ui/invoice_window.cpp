@@ -54,7 +54,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -508,13 +507,8 @@ bool frmRptInvoices::LoadList()
         // types meanwhile goes to the list once the window shows.
         InputHeldBack heldBack;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // While the list is read, the window is laid out and drawn once off
-        // screen: its styles and the glyphs of its texts are ready then, and
-        // its first paint on screen, once the rows are in, is quick.
-        if (layout())
-            layout()->activate();
-        QPixmap ahead(size());
-        render(&ahead);
+        // Drawn meanwhile, so that its first paint once the rows are in is quick.
+        DrawOffScreen(*this);
         QEventLoop reading;
         connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
         if (m_model->isReading())
@@ -837,11 +831,7 @@ void RegisterInvoiceCommands()
                     .open = [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
-                        auto *window = new frmRptInvoices(*gDataDB, &frame);
-                        if (window->LoadList())
-                            return window;
-                        delete window;
-                        return nullptr;
+                        return openedIfLoaded(new frmRptInvoices(*gDataDB, &frame), &frmRptInvoices::LoadList);
                     },
                     .list = QStringLiteral("TDBGridFamily")});
 }

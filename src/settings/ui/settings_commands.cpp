@@ -39,29 +39,19 @@ QWidget *openCodeEditor(frmMDI &frame, const QString &editType, bool forEdit)
     return editor;
 }
 
-// `window` when its opening read landed; else nothing (the window is gone),
-// as the program shows nothing then.
-template <class Window> QWidget *shownIfLoaded(Window *window)
-{
-    if (window->IsLoaded())
-        return window;
-    delete window;
-    return nullptr;
-}
-
 void registerSettingsWindows()
 {
     // OK and Cancel stand beside the form at the top right; Tab reaches them
     // after the form, as in any dialog.
     registerWindow({QStringLiteral("frmSystem"),
-                    [](frmMDI &frame) { return shownIfLoaded(new frmSystem(&frame)); },
+                    [](frmMDI &frame) { return openedIfLoaded(new frmSystem(&frame)); },
                     {QStringLiteral("SSComSave_0"), QStringLiteral("SSComSave_1")}});
     registerWindow(
-        {QStringLiteral("frmReptPref"), [](frmMDI &frame) { return shownIfLoaded(new frmReptPref(&frame)); }, {}});
+        {QStringLiteral("frmReptPref"), [](frmMDI &frame) { return openedIfLoaded(new frmReptPref(&frame)); }, {}});
     registerWindow(
         {QStringLiteral("frmDirectories"), [](frmMDI &frame) -> QWidget * { return new frmDirectories(&frame); }, {}});
     registerWindow({.key = QStringLiteral("frmFacilitySetup"),
-                    .open = [](frmMDI &frame) { return shownIfLoaded(new frmFacilitySetup(&frame)); },
+                    .open = [](frmMDI &frame) { return openedIfLoaded(new frmFacilitySetup(&frame)); },
                     .list = QStringLiteral("TDBGridFacility")});
     registerWindow({QStringLiteral("frmFacilityAddEdit.addFacility"),
                     [](frmMDI &frame) { return openCodeEditor(frame, QStringLiteral("F"), false); },

@@ -18,21 +18,11 @@ namespace zt {
 
 namespace {
 
-// `window` when it read what it shows, else nothing: a window whose opening
-// read failed is not shown.
-template <class W> QWidget *loaded(W *window)
-{
-    if (window->IsLoaded())
-        return window;
-    delete window;
-    return nullptr;
-}
-
 void registerSetupListWindows()
 {
     const auto listWindow = [](const QString &key, const QString &catType) {
         registerWindow({.key = key,
-                        .open = [catType](frmMDI &) -> QWidget * { return loaded(new frmInvSubCat(catType)); },
+                        .open = [catType](frmMDI &) -> QWidget * { return openedIfLoaded(new frmInvSubCat(catType)); },
                         .list = QStringLiteral("TDBGridInvSubCodes")});
     };
     listWindow(QStringLiteral("frmInvSubCat.invoice"), QStringLiteral("I"));
@@ -49,28 +39,22 @@ void registerSetupListWindows()
                     },
                     {}});
     registerWindow({.key = QStringLiteral("frmCodes"),
-                    .open = [](frmMDI &) -> QWidget * {
-                        auto *codes = new frmCodes;
-                        if (codes->IsLoaded())
-                            return codes;
-                        delete codes;
-                        return nullptr;
-                    },
+                    .open = [](frmMDI &) -> QWidget * { return openedIfLoaded(new frmCodes); },
                     .list = QStringLiteral("TDBGCodes")});
     registerWindow(
         {QStringLiteral("frmCodMt.add"), [](frmMDI &) -> QWidget * { return new frmCodMt(false, {}, {}); }, {}});
     registerWindow({.key = QStringLiteral("frmFav"),
-                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmFav); },
+                    .open = [](frmMDI &) -> QWidget * { return openedIfLoaded(new frmFav); },
                     .list = QStringLiteral("TDBGFav")});
     registerWindow({.key = QStringLiteral("frmInvMessage.print"),
-                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmInvMessage(false)); },
+                    .open = [](frmMDI &) -> QWidget * { return openedIfLoaded(new frmInvMessage(false)); },
                     .list = QStringLiteral("TDBGridMsg")});
     registerWindow({.key = QStringLiteral("frmInvMessage.email"),
-                    .open = [](frmMDI &) -> QWidget * { return loaded(new frmInvMessage(true)); },
+                    .open = [](frmMDI &) -> QWidget * { return openedIfLoaded(new frmInvMessage(true)); },
                     .list = QStringLiteral("TDBGridMsg")});
     // Enter works in the grid of ages (it ends a cell's edit), so it presses no button.
     registerWindow({QStringLiteral("frmAgeGroups"),
-                    [](frmMDI &frame) -> QWidget * { return loaded(new frmAgeGroups(&frame)); },
+                    [](frmMDI &frame) -> QWidget * { return openedIfLoaded(new frmAgeGroups(&frame)); },
                     {},
                     true});
     registerWindow({.key = QStringLiteral("frmZTGroupsSelect"),

@@ -9,7 +9,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -128,6 +130,14 @@ void PlaceForm(QWidget &form, float fx, float fy)
         form.adjustSize();
     const QSize size = form.frameGeometry().size();
     form.move(area.topLeft() + PlacedPosition(area.size(), size, fx, fy));
+}
+
+void DrawOffScreen(QWidget &form)
+{
+    if (form.layout())
+        form.layout()->activate();
+    QPixmap ahead(form.size());
+    form.render(&ahead);
 }
 
 void LayoutOkCancel(QWidget &form)

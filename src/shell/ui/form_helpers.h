@@ -21,6 +21,10 @@ QPoint PlacedPosition(const QSize &screen, const QSize &form, float fx, float fy
 // Moves `form` so that it lies at fractions fx, fy of the screen room left
 // beside it (0.5, 0.5 centres it), measured on the whole screen it is on.
 void PlaceForm(QWidget &form, float fx, float fy);
+// Lays `form` out and draws it once off screen, before it is first shown:
+// its styles and the glyphs of its texts are ready then, so its first paint
+// on screen is quick. For a form that waits for a read before it shows.
+void DrawOffScreen(QWidget &form);
 
 // Lays out the form's bottom strip `vsBottBott` (480 twips high) and its
 // buttons `cmdOk` and `cmdCancel` (1100 x 360 twips, 60 from the strip's

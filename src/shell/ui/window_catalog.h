@@ -51,6 +51,22 @@ void registerWindow(WindowEntry entry);
 // Every listed window, in the order of registration.
 const std::vector<WindowEntry> &windowCatalog();
 
+// For an opener: `window` once `load` (its opening read, run on it) has
+// landed; else the window is deleted and nothing opens, as a window whose
+// opening read was kept out is not shown.
+template <class Window, class Load> QWidget *openedIfLoaded(Window *window, Load load)
+{
+    if (std::invoke(load, *window))
+        return window;
+    delete window;
+    return nullptr;
+}
+// As above, for a window that reads as it is built (IsLoaded()).
+template <class Window> QWidget *openedIfLoaded(Window *window)
+{
+    return openedIfLoaded(window, &Window::IsLoaded);
+}
+
 } // namespace zt
 
 namespace zt {

@@ -24,10 +24,7 @@ void RegisterCheckbookReportCommands()
                             return nullptr;
                         auto *form = new frmChkReports(*gDataDB, &frame);
                         form->setAcctName(QStringLiteral("My Account"));
-                        if (form->LoadLists())
-                            return form;
-                        delete form;
-                        return nullptr;
+                        return openedIfLoaded(form, &frmChkReports::LoadLists);
                     },
                     {}});
     registerWindow({QStringLiteral("frmChkBudgetEdit"),

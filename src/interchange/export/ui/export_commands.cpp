@@ -18,13 +18,7 @@ void RegisterExportCommands()
                                                    {"Registration", Mode::Registration}};
     for (const auto &[key, mode] : looks)
         registerWindow({QStringLiteral("frmExportAthletes.%1").arg(QLatin1String(key)),
-                        [mode](frmMDI &frame) -> QWidget * {
-                            auto *dialog = new frmExportAthletes(mode, &frame);
-                            if (dialog->IsLoaded())
-                                return dialog;
-                            delete dialog;
-                            return nullptr;
-                        },
+                        [mode](frmMDI &frame) { return openedIfLoaded(new frmExportAthletes(mode, &frame)); },
                         // The batch number follows the four registration choices.
                         {QStringLiteral("CSSpin1")}});
     const std::pair<CommandId, Mode> commands[] = {

@@ -78,12 +78,9 @@ void RegisterOnlineRegistrationCommands()
          QStringLiteral("cmdDownload_1")});
     registerWindow({.key = QStringLiteral("frmOnlineRegistrationActive.registrants"),
                     .open = [](frmMDI &frame) -> QWidget * {
-                        auto *form =
-                            new online::frmOnlineRegistrationActive(std::make_unique<SampleDownloads>(), &frame);
-                        if (form->ShowSampleRegistrants())
-                            return form;
-                        delete form;
-                        return nullptr;
+                        return openedIfLoaded(
+                            new online::frmOnlineRegistrationActive(std::make_unique<SampleDownloads>(), &frame),
+                            &online::frmOnlineRegistrationActive::ShowSampleRegistrants);
                     },
                     .escCloses = false,
                     .list = QStringLiteral("TDBGridReg")});

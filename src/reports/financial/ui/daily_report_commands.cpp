@@ -15,11 +15,7 @@ void RegisterDailyReportCommands()
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
-                        auto *dialog = new frmRptDailyReport(*gDataDB, &frame);
-                        if (dialog->LoadDates())
-                            return dialog;
-                        delete dialog;
-                        return nullptr;
+                        return openedIfLoaded(new frmRptDailyReport(*gDataDB, &frame), &frmRptDailyReport::LoadDates);
                     },
                     {}});
     commandRegistry().setHandler(CommandId::DailyReport, [](const CommandContext &c) {
