@@ -109,15 +109,31 @@ QString storedBeforeText(const RunError &error)
                          "It is not run again, so that nothing is saved twice.");
 }
 
+// What the box says of an event that another workstation's lock stopped and
+// that cannot be run again from here (the release that it was does nothing
+// when delivered again): it was not done, and the user gives it again.
+QString notRepeatableText(const RunError &error)
+{
+    return (gErrSource.isEmpty() ? error.description : gErrSource + QStringLiteral(": ") + error.description)
+        + QStringLiteral("\n\nIt was not done. Do it again once the other workstation is done.");
+}
+
 // The answer to an error that stopped a whole handler or event (reported
 // under gErrSource): whether to run it again. Only another workstation's
 // lock, which left nothing half done, runs it again on Retry, and only while
-// nothing has been stored since it began and it has tries left.
-bool runAgain(const RunError &error, bool repeated, bool stored, bool last)
+// nothing has been stored since it began, it has tries left and running it
+// again repeats it (`repeatable`; otherwise Retry is not offered).
+bool runAgain(const RunError &error, bool repeated, bool stored, bool last, bool repeatable = true)
 {
     if (stored && error.number == dberr::Locked) {
         ReportError(error, false);
         ui::msgBox(storedBeforeText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
+        gErrAnswer = kErrGoOn;
+        return false;
+    }
+    if (!repeatable && error.number == dberr::Locked) {
+        ReportError(error, false);
+        ui::msgBox(notRepeatableText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
         gErrAnswer = kErrGoOn;
         return false;
     }
@@ -172,10 +188,11 @@ bool RunHandler(const QString &context, const std::function<void()> &handler)
     }
 }
 
-bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last)
+bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last,
+                        bool repeatable)
 {
     gErrSource = context;
-    return runAgain(runErrorOf(error), repeated, stored, last);
+    return runAgain(runErrorOf(error), repeated, stored, last, repeatable);
 }
 
 namespace {

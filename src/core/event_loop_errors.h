@@ -11,13 +11,16 @@ namespace zt {
 // Reports an error that escaped every handler and reached the event loop,
 // under `context` (the window and the object whose event it was), in the
 // error box, and logs it. `repeated`: the same event has just failed again.
-// Returns whether the event should be delivered again: Retry answered to
-// another workstation's lock, which left nothing half done (a read, or a
-// write rolled back whole). Not when something was `stored` since the event
-// began (the box then says that what was saved stays saved and asks
-// nothing), nor after its `last` delivery (the box after Retry then says that
-// the work was given up).
-bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last);
+// Returns whether the event should be run again: Retry answered to another
+// workstation's lock, which left nothing half done (a read, or a write
+// rolled back whole). Not when something was `stored` since the event began
+// (the box then says that what was saved stays saved and asks nothing), nor
+// after its `last` run (the box after Retry then says that the work was
+// given up), nor when running it again could not repeat what failed
+// (`repeatable` false: the box then says that it was not done and asks
+// nothing).
+bool ReportEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last,
+                        bool repeatable = true);
 
 // Told as each of the user's events begins (see GuardedApplication), so
 // that a list kept out after a save in the same event says that the save

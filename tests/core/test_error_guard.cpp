@@ -11,9 +11,15 @@
 #include "support/other_workstation.h"
 #include "support/test_support.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -252,6 +258,95 @@ TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarries
         QCoreApplication::processEvents();
         EXPECT_EQ(box->delivered, c.deliveries + 1);
         EXPECT_EQ(boxes.shown().size(), 1);
+    }
+}
+
+// The user's events as they reach a handler: a click of the mouse and Space
+// on a button (the button clicks on the release), Return in a box and a
+// shortcut. The handler finds the club held by another workstation once;
+// Retry runs it again, once. A release whose failure came before the button
+// clicked (its toggled handler) cannot be given again: its box offers no
+// Retry and says that it was not done.
+TEST_F(ErrorGuardTest, RetryRunsTheHandlerOfEveryKindOfEventAgain)
+{
+    const test::EscapedErrorsExpected provoked;
+    struct Case
+    {
+        const char *name;
+        std::function<void(QWidget &window, const std::function<void()> &handler)> event;
+        int runs;
+        bool retryOffered;
+    };
+    const auto button = [](QWidget &window, const std::function<void()> &handler) {
+        auto *ok = new QPushButton(QStringLiteral("OK"), &window);
+        ok->setObjectName(QStringLiteral("cmdOK"));
+        window.layout()->addWidget(ok);
+        QObject::connect(ok, &QPushButton::clicked, handler);
+        return ok;
+    };
+    const Case cases[] = {
+        {"mouse click",
+         [&](QWidget &window, const std::function<void()> &handler) {
+             QTest::mouseClick(button(window, handler), Qt::LeftButton);
+         },
+         2, true},
+        {"Space",
+         [&](QWidget &window, const std::function<void()> &handler) {
+             QPushButton *ok = button(window, handler);
+             ok->setFocus();
+             QTest::keyClick(ok, Qt::Key_Space);
+         },
+         2, true},
+        {"Return in a box",
+         [](QWidget &window, const std::function<void()> &handler) {
+             auto *box = new QLineEdit(&window);
+             window.layout()->addWidget(box);
+             QObject::connect(box, &QLineEdit::returnPressed, handler);
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Return);
+         },
+         2, true},
+        {"shortcut",
+         [](QWidget &window, const std::function<void()> &handler) {
+             auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window);
+             QObject::connect(shortcut, &QShortcut::activated, handler);
+             QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+         },
+         2, true},
+        {"click that toggles",
+         [](QWidget &window, const std::function<void()> &handler) {
+             auto *tick = new QCheckBox(QStringLiteral("Tick"), &window);
+             window.layout()->addWidget(tick);
+             QObject::connect(tick, &QCheckBox::toggled, handler);
+             QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(4, tick->height() / 2));
+         },
+         1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedPrompter boxes;
+        ui::ScopedPrompter shownHere{boxes};
+        boxes.press(c.retryOffered ? Button::Retry : Button::Ok);
+        QWidget window;
+        window.setObjectName(QStringLiteral("frmTest"));
+        new QVBoxLayout(&window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        int runs = 0;
+        c.event(window, [&runs] {
+            if (runs++ == 0)
+                throw db::DbError(db::dberr::Locked,
+                                  QStringLiteral("Could not update; currently locked by another user."));
+        });
+        EXPECT_EQ(runs, c.runs);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(ui::offers(boxes.shown().at(0).buttons, Button::Retry), c.retryOffered);
+        if (!c.retryOffered) {
+            EXPECT_TRUE(boxes.shown().at(0).text.endsWith(QStringLiteral("It was not done. Do it again once the other "
+                                                                         "workstation is done.")))
+                << boxes.shown().at(0).text.toStdString();
+        }
     }
 }
 

@@ -26,10 +26,11 @@ class FreshState : public ::testing::EmptyTestEventListener
 
 // An error that escapes an event handler: the program reports it in its
 // error box and carries on; a test fails on it unless it provoked it on purpose.
-bool OnEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last)
+bool OnEscapedError(const QString &context, const std::exception_ptr &error, bool repeated, bool stored, bool last,
+                    bool repeatable)
 {
     if (zt::test::EscapedErrorsExpected::now())
-        return zt::ReportEscapedError(context, error, repeated, stored, last);
+        return zt::ReportEscapedError(context, error, repeated, stored, last, repeatable);
     ADD_FAILURE() << "An error escaped an event handler (" << context.toStdString()
                   << "): " << zt::runErrorOf(error).description.toStdString();
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/prompt/scripted_prompter.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
@@ -30,6 +31,13 @@ bool isUsersInput(QEvent::Type type)
     }
 }
 
+// A release of the mouse or of a key: a button clicks on it, after the
+// press has put it down.
+bool isRelease(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease;
+}
+
 } // namespace
 
 GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored,
@@ -56,10 +64,25 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
         m_eventBegins();
     m_depth += own ? 1 : 0;
     const auto delivered = qScopeGuard([this, own] { m_depth -= own ? 1 : 0; });
+    // A release to a button clicks it: the button lets go (released), then
+    // its clicked handlers run. Whether a failure came after the button let
+    // go is watched, so that Retry gives the click again.
+    const QPointer<QAbstractButton> button = own && isRelease(event->type()) && receiver->isWidgetType()
+        ? qobject_cast<QAbstractButton *>(receiver)
+        : nullptr;
+    bool clicking = false;
+    QMetaObject::Connection watch;
+    if (button)
+        watch = connect(button, &QAbstractButton::released, button, [&clicking] { clicking = true; });
+    const auto unwatch = qScopeGuard([&watch] { disconnect(watch); });
     for (int delivery = 0;; ++delivery) {
         QString context;
         std::exception_ptr error;
         try {
+            if (delivery > 0 && button) {
+                emit button->clicked(button->isChecked());
+                return true;
+            }
             return QApplication::notify(receiver, event);
         } catch (const UnscriptedPrompt &) {
             throw; // a test's script ran out: the test fails where it stands
@@ -69,8 +92,11 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
         context = alive ? contextOf(receiver) : QStringLiteral("Event");
         const bool stored = counted && m_stored() != storedBefore;
         const bool last = delivery >= kMaxDeliveries;
-        const bool again = m_onEscape && m_onEscape(context, error, delivery > 0, stored, last);
-        if (!again || stored || last || !alive)
+        // Any other release did its work before it failed, or does nothing
+        // when delivered again: nothing can repeat it.
+        const bool repeatable = !isRelease(event->type()) || (button && clicking);
+        const bool again = m_onEscape && m_onEscape(context, error, delivery > 0, stored, last, repeatable);
+        if (!again || stored || last || !alive || !repeatable || (button && !button->isEnabled()))
             return false;
     }
 }

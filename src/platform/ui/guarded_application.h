@@ -19,10 +19,11 @@ public:
     // and the object whose event it was; `repeated` says that the same event
     // has just failed again; `stored` that something was stored since the
     // event began, and `last` that it has been delivered as often as it may
-    // be: in either case it is not delivered again. Returns true to deliver
-    // the event once more.
+    // be; `repeatable` false that running it again cannot repeat what failed
+    // (see notify): in any of these cases it is not run again. Returns true
+    // to run the event once more.
     using EscapeHandler = std::function<bool(const QString &context, const std::exception_ptr &error, bool repeated,
-                                             bool stored, bool last)>;
+                                             bool stored, bool last, bool repeatable)>;
     // A count of what has been stored so far, that moves whenever anything
     // is stored: read as an event begins and when an error escapes it.
     using StoredCount = std::function<qint64()>;
@@ -34,9 +35,15 @@ public:
                        EventBegins eventBegins = {});
 
     // Delivers `event`; an exception escaping its handlers goes to the
-    // escape handler, which may have it delivered again (a few times at
-    // most, and only while nothing has been stored since it began), and the
-    // event then counts as not handled.
+    // escape handler, which may have it run again (a few times at most, and
+    // only while nothing has been stored since it began), and the event then
+    // counts as not handled. Running again is delivering the event again,
+    // except for the release (of the mouse or of Space) that clicked a
+    // button: the button is no longer down then, so delivering the release
+    // again would do nothing; its click is given again instead (its clicked
+    // handlers run with the button's state as it is). A release that failed
+    // before it clicked (in a toggled or released handler), or one to
+    // anything but a button, cannot be repeated: Retry is not offered.
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The context under which an error escaping `receiver`'s event is
