@@ -65,17 +65,18 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
 
     auto *ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdImport_0"));
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdImport_1"));
-    cancel->setAutoDefault(false);
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cmdImport_1"));
+    m_cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // While the unzip runs, Cancel stops it (the display takes the click).
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_bars = new ZipStatusBars;
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_cancel);
     auto *main = new QVBoxLayout(this);
     main->addWidget(frame);
     main->addWidget(info);
@@ -127,9 +128,16 @@ bool frmUnZip::UnZIPFile()
     {
         ui::WaitCursor busy;
         zip::ExtractOptions options;
-        ui::ProgressDisplay shown(m_bars->panel());
+        ui::ProgressPanel panel = m_bars->panel();
+        panel.cancel = m_cancel;
+        ui::ProgressDisplay shown(panel);
         options.progress = shown.progress();
         result = zip::Extract(m_zipFile, {QStringLiteral("*.*")}, m_folder, options);
+    }
+    if (result.code == zip::kCancelled) {
+        ui::msgBox(QStringLiteral("The unzip was cancelled: ") + native(m_folder)
+                   + QStringLiteral(" holds only the files unzipped before it stopped."));
+        return false;
     }
     if (!result.ok()) {
         ui::msgBox(QStringLiteral("There was an error Unzipping the file.  Error: ") + QString::number(result.code)

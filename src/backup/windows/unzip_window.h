@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 
 namespace zt {
 
@@ -40,6 +41,7 @@ private:
     QString m_zipFile;
     QLabel *m_fileName;
     ZipStatusBars *m_bars;
+    QPushButton *m_cancel;
 };
 
 } // namespace zt

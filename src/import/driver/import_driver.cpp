@@ -13,6 +13,7 @@
 #include "interchange/read/ui/file_header_dialog.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
 
 #include <QFileInfo>
@@ -45,10 +46,15 @@ struct Road
 
 // Unpacks a chosen zip into a private folder and lets the user pick one of
 // its interchange files; empty when nothing usable was picked.
-QString fileFromZip(InterchangeZipFolder &folder, const QString &zipPath, bool track, const QString &title)
+QString fileFromZip(QWidget *owner, InterchangeZipFolder &folder, const QString &zipPath, bool track,
+                    const QString &title)
 {
     bool hasOb3 = false;
-    const QStringList files = folder.unpack(zipPath, false, &hasOb3, track);
+    QStringList files;
+    {
+        ui::ProgressDisplay unzipping(owner, title, QStringLiteral("Unzipping..."));
+        files = folder.unpack(zipPath, false, &hasOb3, track, unzipping.progress());
+    }
     if (files.isEmpty())
         return {};
     ui::msgBox(folder.pickMessage(false, hasOb3, track));
@@ -114,7 +120,7 @@ bool takeFile(QWidget *owner, const Road &road, QStringList &lines, bool &ended)
                 ui::msgBox(refusal);
                 return false;
             }
-            state.ImportFile = fileFromZip(zipFolder, *chosen, road.track, road.title());
+            state.ImportFile = fileFromZip(owner, zipFolder, *chosen, road.track, road.title());
             if (state.ImportFile.isEmpty())
                 return false;
         } else {

@@ -61,7 +61,8 @@ QString InterchangeZipFolder::path() const
     return m_dir ? m_dir->path() : QString();
 }
 
-QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports, bool *hasOb3, bool track)
+QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports, bool *hasOb3, bool track,
+                                         const Progress &progress)
 {
     if (hasOb3)
         *hasOb3 = false;
@@ -96,7 +97,27 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         zip::ExtractOptions options;
         options.limits.maxMemberBytes = kMaxInterchangeFileBytes;
         options.limits.maxTotalBytes = kMaxTotalBytes;
+        options.limits.maxMembers = kMaxInterchangeMembers;
+        options.progress = progress;
         result = reader.extract(patterns, m_dir->path(), options);
+    }
+    const auto emptied = [&dir] {
+        for (const QString &file : dir.entryList(QDir::Files))
+            dir.remove(file);
+    };
+    if (result.code == zip::kCancelled) {
+        // Stopped by the user, who knows it: what was unpacked goes.
+        emptied();
+        return {};
+    }
+    if (result.code == zip::kTooManyMembers) {
+        ui::msgBox(extractionError(result.code,
+                                   QStringLiteral("The zip file holds more than %L1 meet or roster "
+                                                  "files, more than any set of them: it was not "
+                                                  "unzipped. Please check that you chose the right "
+                                                  "file.")
+                                       .arg(kMaxInterchangeMembers)));
+        return {};
     }
     if (result.code == zip::kNothingMatched) {
         ui::msgBox(QStringLiteral("No import files found in the selected Zip file."));
@@ -111,6 +132,7 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
         return {};
     }
     if (!result.ok()) {
+        emptied();
         ui::msgBox(extractionError(result.code, result.message));
         return {};
     }

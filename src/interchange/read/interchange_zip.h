@@ -3,6 +3,8 @@
 // (any case), or *.tdx for track and field, are unpacked by base name only into a private temporary folder
 // (readable by the user alone, removed with the object), with unsafe member
 // names refused and sizes capped by the zip layer.
+#include "platform/progress/progress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,13 @@
 namespace zt {
 
 class WorkFolder;
+
+// The most interchange files a zip may hold to be unpacked: a set sent on
+// for import or for a report is one file of each kind per team of a meet
+// (an export of this program packs one), and the user then picks one of
+// them from a file dialog. A zip with more is no such set and is refused
+// before a file of it is written.
+inline constexpr qsizetype kMaxInterchangeMembers = 1000;
 
 // The refusal shown when the chosen zip is a backup archive of one of the
 // maker's other programs (told by its file name), or empty.
@@ -33,8 +42,12 @@ public:
     // files left, empty after a failure, which has been shown ("No import
     // files found in the selected Zip file." or the extraction error).
     // `hasOb3` tells whether an OB3 file was unpacked. `track` unpacks the
-    // *.tdx members instead.
-    QStringList unpack(const QString &zipPath, bool forReports, bool *hasOb3 = nullptr, bool track = false);
+    // *.tdx members instead. A zip of more interchange files than
+    // kMaxInterchangeMembers is refused with a message. The unpacking tells
+    // `progress` of each file; a stop there ends it with nothing left and
+    // nothing shown.
+    QStringList unpack(const QString &zipPath, bool forReports, bool *hasOb3 = nullptr, bool track = false,
+                       const Progress &progress = {});
 
     // The message shown before the user picks one of the unpacked files
     // (the track road's has no note on the kinds shown).

@@ -151,6 +151,7 @@ QString CodeText(int code)
     case kNothingToAdd: return QStringLiteral("None of the files to archive exists.");
     case kFileError: return QStringLiteral("A file could not be read or written.");
     case kSameName: return QStringLiteral("The archive holds two files of the same name.");
+    case kTooManyMembers: return QStringLiteral("The archive holds more files than can be unpacked here.");
     default: return libzipText(code);
     }
 }
@@ -340,6 +341,10 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
         chosenByBase.insert(*base, m.name);
         total += m.size;
         chosen.append({&m, *base});
+        if (chosen.size() > options.limits.maxMembers)
+            return failure(
+                kTooManyMembers,
+                QStringLiteral("The archive holds more than %L1 files to unpack.").arg(options.limits.maxMembers));
     }
     if (chosen.isEmpty())
         return failure(kNothingMatched, {});
@@ -352,6 +357,14 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
     qint64 doneTotal = 0;
     QByteArray buffer(1 << 18, Qt::Uninitialized);
     for (const Chosen &c : chosen) {
+        // Between members too: an archive of many small files can be
+        // stopped, and shows how far it has come by its files.
+        if (options.progress
+            && (!options.progress.detail(c.base, 0)
+                || !options.progress.step(total > 0 ? qMin<qint64>(100, doneTotal * 100 / total)
+                                                    : qint64(result.files.size()) * 100 / chosen.size(),
+                                          100)))
+            return failure(kCancelled, {});
         const QString target = QDir(destFolder).filePath(c.base);
         const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target);
         const QString partial = reserved ? reserved->path() : QString();

@@ -28,6 +28,7 @@ enum Code : int {
     kNothingToAdd = 1004,   // no item of the list exists
     kFileError = 1005,      // a file outside the archive could not be read or written
     kSameName = 1006,       // two members chosen for extraction have the same base name
+    kTooManyMembers = 1007, // more members chosen for extraction than their use can hold
 };
 
 // A long operation tells its Progress the item being worked on with how
@@ -72,11 +73,18 @@ struct Member
     bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
 };
 
-// Caps on what an extraction may write.
+// Caps on what an extraction may write. The count of members is checked
+// before anything is written, so that an archive of very many members is
+// refused at once rather than unpacked file after file. No archive the
+// program unpacks holds anywhere near the default: a backup holds the club
+// and its error log, an update package its allow-listed files, a DOS backup
+// the few dozen tables of the DOS program, an interchange set a file or a
+// few per team.
 struct ExtractLimits
 {
     qint64 maxMemberBytes = qint64(4) << 30;
     qint64 maxTotalBytes = qint64(8) << 30;
+    qsizetype maxMembers = 1000;
 };
 
 struct ExtractOptions

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace zt {
 namespace {
@@ -173,6 +174,55 @@ TEST_F(ZipTest, MemberLargerThanAnyMeetFileIsRefusedAtOnce)
                             "the file.";
     EXPECT_EQ(boxes.texts, QStringList({refusal, refusal}));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A zip of 10,000 one-line roster files is no set of meet or roster files:
+// refused before a file of it is written, within a second, for an import as
+// for a report, with the reason said. One with as many files as a set can
+// hold is unpacked, telling its progress file by file; a stop there leaves
+// nothing and says nothing.
+TEST_F(ZipTest, AZipOfMoreFilesThanAnySetIsRefusedAtOnce)
+{
+    const auto members = [](qsizetype count) {
+        std::vector<test::ZipEntry> entries;
+        for (qsizetype i = 0; i < count; ++i)
+            entries.push_back({QStringLiteral("team%1.ob3").arg(i, 5, 10, QLatin1Char('0')).toLatin1(), "C1\r\n"});
+        return entries;
+    };
+    const QString many = zipOf("many.zip", members(10000));
+    InterchangeZipFolder folder;
+    for (const bool forReports : {false, true}) {
+        SCOPED_TRACE(forReports ? "report" : "import");
+        boxes.texts.clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(folder.unpack(many, forReports).isEmpty());
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(boxes.texts,
+                  QStringList{"There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more "
+                              "than "
+                              + QLocale().toString(kMaxInterchangeMembers)
+                              + " meet or roster files, more than any set of them: it was not unzipped. Please check "
+                                "that you chose the right file."});
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    const QString full = zipOf("full.zip", members(kMaxInterchangeMembers));
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "unpacked");
+        boxes.texts.clear();
+        QStringList told;
+        const Progress progress([&](const Progress::State &state) {
+            if (!state.detail.isEmpty() && (told.isEmpty() || told.last() != state.detail))
+                told << state.detail;
+            return !(stop && told.size() == 10);
+        });
+        const QStringList files = folder.unpack(full, false, nullptr, false, progress);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+        EXPECT_EQ(files.size(), stop ? 0 : kMaxInterchangeMembers);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), files.size());
+        EXPECT_EQ(told.size(), stop ? 10 : kMaxInterchangeMembers);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "languages/vocabulary.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/progress_display.h"
 #include "reports/engine/report_parameters.h"
 #include "reports/engine/report_runner.h"
 #include "reports/engine/report_work_db.h"
@@ -189,7 +190,11 @@ QString FileReportScreen::GetDXFileFromZIP(const QString &zipPath)
 {
     m_zip = std::make_unique<InterchangeZipFolder>();
     bool hasOb3 = false;
-    const QStringList files = m_zip->unpack(zipPath, forReports, &hasOb3);
+    QStringList files;
+    {
+        ui::ProgressDisplay unzipping(this, windowTitle(), QStringLiteral("Unzipping..."));
+        files = m_zip->unpack(zipPath, forReports, &hasOb3, false, unzipping.progress());
+    }
     if (files.isEmpty())
         return {};
     ui::msgBox(m_zip->pickMessage(forReports, hasOb3));
