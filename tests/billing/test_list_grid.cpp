@@ -4,12 +4,15 @@
 // that ticks its row when it becomes current.
 #include "billing/ui/billing_list_model.h"
 #include "billing/ui/zudur_window.h"
+#include "billing/ui/zudur_window_parts.h"
 #include "billing_fixture.h"
 #include "core/date_text.h"
 #include "core/lookups.h"
+#include "platform/db/transaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTabWidget>
@@ -305,6 +308,83 @@ TEST_F(ListGrid, TextsBeyondPlainLettersAndEmptyTextsStayInTheirOwnCellsAndRows)
     EXPECT_EQ(row(1, {3, 4, 5, 6, 8, 9, 12, 13, 14, 15}),
               (QStringList{QStringLiteral("Ōta"), QStringLiteral("Léa"), QStringLiteral("É"), "F", facility,
                            QStringLiteral("PAYÉ"), QStringLiteral("GRÜ"), "sub", "x1", QStringLiteral("ÿ2")}));
+}
+
+// A list whose reading fails past its first screen of rows with an error
+// that is no lock (a damaged page of the name index): the window opens on
+// its first rows, which go with the failure, answered Ignore. The window
+// then acts on nothing it does not show: Find, a letter, Select All and
+// Start Billing say that the list could not be read (never that there are
+// no accounts), and no tick is stored.
+TEST_F(ListGrid, AListWhoseReadingFailsPastItsFirstScreenIsSaidNotReadAndNothingActsOnIt)
+{
+    {
+        db::Transaction tx(*club);
+        for (int i = 1; i <= 1500; ++i)
+            addAccount(i, QStringLiteral("Name%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Ann"), false);
+        tx.commit();
+    }
+    club->execute("UPDATE Family SET facility_abbr = (SELECT MIN(pool_abbr) FROM PoolCodes)");
+    // The last leaf page of each index that orders the accounts by name.
+    const int pageSize = club->scalar("PRAGMA page_size").toInt();
+    QList<qint64> damaged;
+    const db::ResultSet leaves =
+        club->select("SELECT s.pageno FROM sqlite_master m JOIN dbstat s ON s.name = m.name "
+                     "WHERE m.type = 'index' AND m.tbl_name = 'Family' AND m.sql LIKE '%primary_lastname%' "
+                     "AND s.pagetype = 'leaf' AND s.path = (SELECT MAX(d.path) FROM dbstat d "
+                     "WHERE d.name = m.name AND d.pagetype = 'leaf')");
+    for (const QVariantList &r : leaves.rows)
+        damaged << r.value(0).toLongLong();
+    ASSERT_FALSE(damaged.isEmpty());
+    const QString path = club->path();
+    gDataDB.reset();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const qint64 page : std::as_const(damaged))
+            ASSERT_TRUE(file.seek((page - 1) * pageSize) && file.write(QByteArray(1, '\0')) == 1);
+    }
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    club = gDataDB.get();
+
+    window = std::make_unique<frmZudurArorera>();
+    grid = window->findChild<QTableView *>(QStringLiteral("TDBGridFamily"));
+    auto *list = qobject_cast<billing::BillingListModel *>(grid->model());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(window->LoadList()) << "the window opens on its first screen of rows";
+    EXPECT_GE(list->rowCount(), billing::BillingListModel::kFirstRows);
+    prompts.press(ui::Button::Ignore);
+    window->show();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !list->isReading(); }));
+    list->settle();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_TRUE(prompts.shown().last().text.contains(QStringLiteral("Error Number: 3049")))
+        << prompts.shown().last().text.toStdString();
+    EXPECT_EQ(list->rowCount(), 0);
+
+    const struct
+    {
+        const char *name;
+        const char *button;
+    } commands[] = {
+        {"Find", "SSCTool_4"},
+        {"a letter", "cmdLetter_13"},
+        {"Select All", "cmdSelectAll_0"},
+        {"De-Select All", "cmdSelectAll_1"},
+        {"Start Billing", "cmdPrint_0"},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        auto *button = window->findChild<QAbstractButton *>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        const qsizetype before = prompts.shown().size();
+        prompts.press(ui::Button::Ok);
+        button->click();
+        ASSERT_EQ(prompts.shown().size(), before + 1);
+        EXPECT_EQ(prompts.shown().last().text, zudur::kListNotRead);
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0").toInt(), 0);
+    }
+    window.reset();
 }
 
 namespace {

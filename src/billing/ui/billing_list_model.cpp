@@ -181,6 +181,7 @@ void BillingListModel::load(db::Database &dataDb, const BillingList &list)
     startList(dataDb, list);
     takeRows(read);
     endResetModel();
+    m_unread = false;
 }
 
 void BillingListModel::showTicksCleared(const BillingList &list)
@@ -278,8 +279,10 @@ void BillingListModel::showRead()
     if (shown) {
         m_firstShown = 0;
         m_first.reset();
+        m_unread = bool(failure);
     }
     if (failure) {
+        m_unread = true;
         // Never half a list: the first rows of a reading that failed go.
         if (!m_rows.isEmpty()) {
             beginResetModel();

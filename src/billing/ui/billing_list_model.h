@@ -81,6 +81,11 @@ public:
     void stopReading();
     // True until the rows of a reading begun in the background are shown.
     bool isReading() const;
+    // True while the list on show is not the list asked for: its last
+    // reading failed (after any part of it was shown: a failure past the
+    // first screen of rows takes those rows away too) and no reading has
+    // landed since. Its row count then says nothing of the club.
+    bool unread() const { return m_unread; }
     // Shows the first screen of rows of a reading begun in the background
     // as soon as they are read (the rest follow through the event loop, or
     // with settle()), waiting for them; a reading that ends before (a short
@@ -201,6 +206,7 @@ private:
     FailureRunner m_readingFailed;      // what reports its failure
     bool m_readingClears = false;       // whether it clears the ticks after the read
     bool m_stopping = false;            // the reading is settled for a closing window
+    bool m_unread = false;              // see unread()
 };
 
 } // namespace zt::billing

@@ -273,6 +273,10 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     m_listModel->settle();
     if (m_abandoned)
         return;
+    if (m_listModel->unread()) {
+        ui::msgBox(kListNotRead);
+        return;
+    }
     if (m_listModel->rowCount() == 0) {
         ui::msgBox(kNoAccounts);
         return;

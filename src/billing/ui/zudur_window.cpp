@@ -205,6 +205,10 @@ QWidget *frmZudurArorera::buildListPanel()
         letters->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {
             m_listModel->settle();
+            if (m_listModel->unread()) {
+                ui::msgBox(kListNotRead);
+                return;
+            }
             const int row = m_listModel->findName(QString(QChar(u'A' + i)));
             if (row >= 0)
                 m_list->selectRow(row);
@@ -242,18 +246,28 @@ QWidget *frmZudurArorera::buildListPanel()
     layout->addWidget(m_list, 1);
 
     connect(exit, &QToolButton::clicked, this, &QDialog::accept);
-    connect(all, &QPushButton::clicked, this, [this] {
-        RunHandler(QStringLiteral("frmZudurArorera.cmdSelectAll_Click"), [this] { m_listModel->tickAll(true); });
-    });
-    connect(none, &QPushButton::clicked, this, [this] {
-        RunHandler(QStringLiteral("frmZudurArorera.cmdSelectAll_Click"), [this] { m_listModel->tickAll(false); });
-    });
+    // Select All and De-Select All set the ticks of the whole table, hidden
+    // rows too, but only over a list on show: none over one not read.
+    const auto tickAll = [this](bool tick) {
+        m_listModel->settle();
+        if (m_listModel->unread()) {
+            ui::msgBox(kListNotRead);
+            return;
+        }
+        RunHandler(QStringLiteral("frmZudurArorera.cmdSelectAll_Click"), [this, tick] { m_listModel->tickAll(tick); });
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
     connect(m_facility, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
             runOrClose(QStringLiteral("frmZudurArorera.cboFacility_Click"), [this] { GetList(false); });
     });
     connect(find, &QToolButton::clicked, this, [this] {
         m_listModel->settle();
+        if (m_listModel->unread()) {
+            ui::msgBox(kListNotRead);
+            return;
+        }
         if (m_listModel->rowCount() == 0) {
             ui::msgBox(kNoAccounts);
             return;

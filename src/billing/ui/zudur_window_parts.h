@@ -14,4 +14,11 @@ QRadioButton *radio(QWidget *parent, const QString &caption, const QString &obje
 // The report phrase of `column`, or `english` when the report database has none.
 QString phrase(const QString &column, const QString &english);
 
+// What a command of the list says when the list on show could not be read:
+// it acts on nothing it does not show, and the user is told so rather than
+// that there are no accounts.
+inline const QString kListNotRead =
+    QStringLiteral("The list could not be read, so nothing was done. Choose Active Only, Inactive Only or a "
+                   "facility to read it again.");
+
 } // namespace zt::zudur
