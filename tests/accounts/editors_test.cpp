@@ -154,7 +154,8 @@ TEST_F(EditorsTest, AddTwoAccountsThenEditOne)
 // landed, so the read of the next number is kept out. The account is there
 // once, the one box says it was saved and under which number, and the
 // window is cleared for the next account: Retry reads the number again and
-// proposes it; Ignore and Abort leave the number box empty.
+// proposes it; Ignore and Abort leave the number box empty, and the number
+// just saved typed into it is refused with a free number proposed.
 TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
 {
     addAccount(40, QStringLiteral("Lee"));
@@ -193,6 +194,12 @@ TEST_F(EditorsTest, AnAddedAccountWhoseNextNumberIsKeptOutIsToldAsSaved)
         EXPECT_TRUE(add.isVisible());
         EXPECT_TRUE(control(add, "txtLastNameMr_0")->text().isEmpty()) << "the saved family is still in the boxes";
         EXPECT_EQ(control(add, "txtAcctNo")->text(), c.proposes ? QString::number(40 + saved) : QString());
+        if (!c.proposes) {
+            prompts.press(ui::Button::Ok);
+            type(add, "txtAcctNo", QString::number(40 + saved - 1));
+            add.txtAcctNo_LostFocus();
+            EXPECT_EQ(prompts.shown().last().text, AccountNumberTakenMessage(40 + saved));
+        }
     }
 }
 

@@ -583,7 +583,13 @@ void frmFamAddEdit::txtAcctNo_LostFocus()
     switch (CheckAccountNumber(editorDataDb(), m_acctNo->text(), m_forEdit ? gCurAccount : 0)) {
     case AccountNumberCheck::Free: return;
     case AccountNumberCheck::Zero: ui::msgBox(AccountNumberZeroMessage()); break;
-    case AccountNumberCheck::Taken: ui::msgBox(AccountNumberTakenMessage(m_lastAcctNo + 1)); break;
+    case AccountNumberCheck::Taken:
+        // The number proposed is read now: the one read when the window
+        // opened or last saved may be taken since (by this window's own save
+        // whose next read was kept out, or by another workstation).
+        m_lastAcctNo = GetLastAccountNumber(editorDataDb());
+        ui::msgBox(AccountNumberTakenMessage(m_lastAcctNo + 1));
+        break;
     }
     m_acctNo->setFocus();
 }
@@ -610,12 +616,16 @@ bool frmFamAddEdit::SaveFamily()
     ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
     FamilySaveResult result;
     std::optional<bool> changedElsewhere; // set when the stored account is no longer the one loaded: gone or not
+    // Kept out, the save says what that means to the user: the account was
+    // not saved.
     const auto outcome = guard.step([&] {
-        try {
-            result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount, QDate::currentDate(), &m_image);
-        } catch (const db::RowChangedError &e) {
-            changedElsewhere = e.gone();
-        }
+        SayingOutcome(QStringLiteral("The account was not saved."), [&] {
+            try {
+                result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount, QDate::currentDate(), &m_image);
+            } catch (const db::RowChangedError &e) {
+                changedElsewhere = e.gone();
+            }
+        });
     });
     if (guard.closesWindow()) {
         reject();
