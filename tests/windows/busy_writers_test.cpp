@@ -203,3 +203,85 @@ INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyWindows,
                          });
 
 } // namespace zt::test
+
+namespace zt::test {
+
+namespace {
+
+// The editors of one record of the table, by the case's name, and what the
+// box of a save kept out says was not saved.
+struct EditorSays
+{
+    const char *name;
+    const char *notSaved;
+};
+const EditorSays kEditorsSay[] = {
+    {"Account", "The account was not saved."},
+    {"Athlete", "The athlete was not saved."},
+    {"Transaction", "The transaction was not saved."},
+    {"Check", "The transaction was not saved."},
+    {"Facility", "The facility was not saved."},
+    {"InvoiceCategory", "The invoice category was not saved."},
+    {"GroupCode", "The group code was not saved."},
+    {"TransactionDescription", "The description was not saved."},
+    {"CheckbookAccount", "The checkbook account was not saved."},
+    {"MemorizedTransaction", "The memorized transaction was not saved."},
+};
+
+const char *notSavedText(const RecordWindow &rw)
+{
+    for (const EditorSays &e : kEditorsSay)
+        if (QByteArray(rw.name) == e.name)
+            return e.notSaved;
+    return nullptr;
+}
+
+std::vector<RecordWindow> editorWindows()
+{
+    std::vector<RecordWindow> editors;
+    for (const RecordWindow &rw : recordWindows())
+        if (notSavedText(rw))
+            editors.push_back(rw);
+    return editors;
+}
+
+} // namespace
+
+// Each editor of one record saved while another workstation holds the whole
+// club, answered Ignore: the one box says which record was not saved, never
+// that a list could not be read, and the editor keeps what was typed.
+class CatalogBusyEditors : public CatalogBusyCommits
+{ };
+
+TEST_P(CatalogBusyEditors, ASaveWhileTheClubIsHeldSaysWhatWasNotSaved)
+{
+    const RecordWindow &rw = GetParam();
+    BusyAnswers answers;
+    answers.answer = ui::Button::Ignore;
+    const ui::ScopedPrompter answering(answers);
+    std::optional<OtherWorkstation> holder;
+    QMap<QString, QString> typed, kept;
+    openEditor(rw, {}, [&](QWidget &editor) {
+        const QPointer<QWidget> alive(&editor);
+        holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        rw.edit(editor);
+        typed = boxTexts(editor);
+        saveWith(editor, rw.save);
+        holder.reset();
+        if (alive)
+            kept = boxTexts(editor);
+    });
+    holder.reset();
+    ASSERT_EQ(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
+    const QString box = *std::find_if(answers.asked.cbegin(), answers.asked.cend(), isBusyBox);
+    EXPECT_TRUE(box.contains(QLatin1String(notSavedText(rw)))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QLatin1String("could not be read"))) << box.toStdString();
+    EXPECT_EQ(kept, typed) << "the editor lost what was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, CatalogBusyEditors, ::testing::ValuesIn(editorWindows()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace zt::test

@@ -525,9 +525,14 @@ bool frmFamAddEditAth::SaveAthlete()
         return false;
     const AthleteEntries e = entries();
     ErrorGuard guard(QStringLiteral("frmFamAddEditAth.SaveAthlete"));
+    // The reads of the save's checks kept out say what that means to the
+    // user: the athlete was not saved (not that a list could not be read).
+    const QString notSaved = QStringLiteral("The athlete was not saved.");
     std::optional<AthleteRefusal> refusal;
-    const auto checked =
-        guard.step([&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
+    const auto checked = guard.step([&] {
+        SayingOutcome(notSaved,
+                      [&] { refusal = CheckAthleteRules(editorDataDb(), e, m_forEdit, gCurAthlete, &m_existingId); });
+    });
     if (guard.closesWindow()) {
         reject();
         return false;
@@ -545,12 +550,14 @@ bool frmFamAddEditAth::SaveAthlete()
     qint32 athNo = 0;
     std::optional<bool> changedElsewhere; // set when the stored athlete is no longer the one loaded: gone or not
     const auto written = guard.step([&] {
-        try {
-            athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo,
-                                 m_forEdit ? promptsToWrite() : m_prompts, m_forEdit ? &m_image : nullptr);
-        } catch (const db::RowChangedError &error) {
-            changedElsewhere = error.gone();
-        }
+        SayingOutcome(notSaved, [&] {
+            try {
+                athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo,
+                                     m_forEdit ? promptsToWrite() : m_prompts, m_forEdit ? &m_image : nullptr);
+            } catch (const db::RowChangedError &error) {
+                changedElsewhere = error.gone();
+            }
+        });
     });
     if (guard.closesWindow()) {
         reject();

@@ -120,11 +120,13 @@ bool frmChkAccountAddEdit::SaveAcct()
     ErrorGuard guard(QStringLiteral("frmChkAccountAddEdit.SaveAcct"));
     bool renamed = true;
     const auto written = guard.step([&] {
-        if (m_acctPtr == 0)
-            m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
-                                                 m_date->date(), amount);
-        else
-            renamed = checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text());
+        SayingOutcome(QStringLiteral("The checkbook account was not saved."), [&] {
+            if (m_acctPtr == 0)
+                m_acctPtr = checkbook::CreateAccount(m_club, m_name->text(), m_type->currentData().toString(),
+                                                     m_date->date(), amount);
+            else
+                renamed = checkbook::RenameAccount(m_club, m_acctPtr, m_loadedName, m_name->text());
+        });
     });
     if (written != ErrorGuard::Outcome::Done)
         return false;

@@ -199,11 +199,13 @@ bool frmChkMemListAddEdit::SaveTrans()
     ErrorGuard guard(QStringLiteral("frmChkMemListAddEdit.SaveTrans"));
     bool gone = false;
     const auto written = guard.step([&] {
-        try {
-            m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
-        } catch (const db::RowChangedError &) {
-            gone = true;
-        }
+        SayingOutcome(QStringLiteral("The memorized transaction was not saved."), [&] {
+            try {
+                m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
+            } catch (const db::RowChangedError &) {
+                gone = true;
+            }
+        });
     });
     if (gone) {
         // Deleted at another workstation while it was open: nothing to write into.

@@ -181,10 +181,15 @@ bool frmFacilityAddEdit::SaveCode()
         return false;
     }
     ErrorGuard guard(QStringLiteral("frmFacilityAddEdit.SaveCode"));
+    // Kept out, the save says which record was not saved.
     const auto outcome = guard.value<settings::CodeSave>([&] {
-        if (category)
-            return settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loaded, e, confirmBlankCarry);
-        return settings::SaveFacility(*gDataDB, ForEdit, m_loaded, e, confirmBlankCarry);
+        settings::CodeSave saved = settings::CodeSave::Saved;
+        SayingOutcome(QStringLiteral("The %1 was not saved.").arg(rowWord()), [&] {
+            saved = category
+                ? settings::SaveCategory(*gDataDB, int(DataRow.trimmed().toInt()), m_loaded, e, confirmBlankCarry)
+                : settings::SaveFacility(*gDataDB, ForEdit, m_loaded, e, confirmBlankCarry);
+        });
+        return saved;
     });
     if (guard.closesWindow()) {
         reject();

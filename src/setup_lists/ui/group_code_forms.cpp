@@ -329,7 +329,13 @@ bool frmCodMt::SaveCode()
             break;
         }
     ErrorGuard guard(QStringLiteral("frmCodMt.SaveCode"));
-    const auto check = guard.value<GroupCodeCheck>([&] { return CheckGroupCode(*gDataDB, m_edit, input); });
+    // Kept out, the save's reads and its write say which record was not saved.
+    const QString notSaved = QStringLiteral("The group code was not saved.");
+    const auto check = guard.value<GroupCodeCheck>([&] {
+        GroupCodeCheck checked = GroupCodeCheck::Ok;
+        SayingOutcome(notSaved, [&] { checked = CheckGroupCode(*gDataDB, m_edit, input); });
+        return checked;
+    });
     if (!check) {
         if (guard.closesWindow())
             reject();
@@ -354,12 +360,15 @@ bool frmCodMt::SaveCode()
     }
     std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
     const auto key = guard.value<qint32>([&]() -> qint32 {
-        try {
-            return SaveGroupCode(*gDataDB, m_edit, input);
-        } catch (const db::RowChangedError &e) {
-            changedElsewhere = e.gone();
-            return 0;
-        }
+        qint32 saved = 0;
+        SayingOutcome(notSaved, [&] {
+            try {
+                saved = SaveGroupCode(*gDataDB, m_edit, input);
+            } catch (const db::RowChangedError &e) {
+                changedElsewhere = e.gone();
+            }
+        });
+        return saved;
     });
     if (changedElsewhere) {
         storedRowChanged(*changedElsewhere);

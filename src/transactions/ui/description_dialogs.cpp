@@ -225,8 +225,10 @@ void frmFamilySetupTranDescEdit::cmdSave_Click(int index)
         return;
     }
     DescriptionSave result = DescriptionSave::Unchanged;
-    if (!RunHandler(QStringLiteral("frmFamilySetupTranDescEdit.cmdSave_Click"),
-                    [&] { result = SaveDescription(*gDataDB, m_adding, m_descName, m_text->text()); }))
+    if (!RunHandler(QStringLiteral("frmFamilySetupTranDescEdit.cmdSave_Click"), [&] {
+            SayingOutcome(QStringLiteral("The description was not saved."),
+                          [&] { result = SaveDescription(*gDataDB, m_adding, m_descName, m_text->text()); });
+        }))
         return;
     if (result == DescriptionSave::Gone) {
         // The placeholder of an empty list stands for no row: renaming it renames nothing.

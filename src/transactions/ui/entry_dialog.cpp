@@ -263,12 +263,15 @@ bool frmFamAddEditTran::SaveTrans()
     // The save is one transaction: a retry runs it again from the start,
     // any other answer leaves the database as it was.
     std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
+    // Kept out, the save says what that means to the user.
     guard.step([&] {
-        try {
-            saved = SaveAccountTransaction(*gDataDB, entry);
-        } catch (const db::RowChangedError &e) {
-            changedElsewhere = e.gone();
-        }
+        SayingOutcome(QStringLiteral("The transaction was not saved."), [&] {
+            try {
+                saved = SaveAccountTransaction(*gDataDB, entry);
+            } catch (const db::RowChangedError &e) {
+                changedElsewhere = e.gone();
+            }
+        });
     });
     if (guard.closesWindow()) {
         reject();
