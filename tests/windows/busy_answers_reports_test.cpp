@@ -261,9 +261,18 @@ TEST_F(CatalogBusyAnswersReports, AListWindowWhoseListWasKeptOutIsNotShown)
 
 // The windows that commands open over a read of the club, reached as the
 // user reaches them: answered Ignore or Abort, the read kept out opens
-// nothing; answered Retry, the window opens once.
+// nothing; answered Retry, the window opens once. The Registration Report
+// then shows the last batch exported, never a 0 it could not read.
 TEST_F(CatalogBusyAnswersReports, AWindowWhoseOpeningReadWasKeptOutIsNotOpened)
 {
+    gDataDB->execute(
+        QStringLiteral("UPDATE AthleteZT SET batch_no = 1 WHERE rowid = (SELECT MIN(rowid) FROM AthleteZT)"));
+    QString lastBatch;
+    steps[QStringLiteral("frmRptRegistration")] = [&](QDialog &d) {
+        if (auto *batch = d.findChild<QLabel *>(QStringLiteral("lblBatch")))
+            lastBatch = batch->text();
+        return int(QDialog::Rejected);
+    };
     const auto command = [this](CommandId id) {
         return [this, id] {
             CommandContext context;
@@ -281,16 +290,21 @@ TEST_F(CatalogBusyAnswersReports, AWindowWhoseOpeningReadWasKeptOutIsNotOpened)
         {"Checkbook Categories", "frmInvSubCat", command(CommandId::CheckbookCategories)},
         {"Daily Report", "frmRptDailyReport", command(CommandId::DailyReport)},
         {"Export Registration", "frmExportAthletes", command(CommandId::ExportRegistration)},
+        {"Athlete Registration report", "frmRptRegistration", command(CommandId::ReportAthleteRegistration)},
     };
     for (const auto &w : windows) {
         for (const ui::Button answer : kAnswers) {
             SCOPED_TRACE(std::string(w.name) + ", " + answerName(answer));
             opened.clear();
+            lastBatch.clear();
             const Said said = readersKeptOut(answer, w.open);
             settle();
             EXPECT_EQ(said.busyBoxes, 1) << said.all();
             EXPECT_EQ(opened, answer == ui::Button::Retry ? QStringList{QLatin1String(w.form)} : QStringList())
                 << said.all();
+            if (opened.contains(QStringLiteral("frmRptRegistration"))) {
+                EXPECT_EQ(lastBatch, QStringLiteral("1"));
+            }
         }
     }
 }

@@ -39,9 +39,8 @@ void registerRegistrationWindows()
                     [](frmMDI &frame) -> QWidget * {
                         if (!gDataDB)
                             return nullptr;
-                        auto *window = new frmRptRegistration(&frame);
-                        window->FormLoad();
-                        return window;
+                        return openedIfLoaded(new frmRptRegistration(&frame),
+                                              [](frmRptRegistration &window) { return window.FormLoad(); });
                     },
                     {}});
     registerWindow({QStringLiteral("frmSysRegistration"),
@@ -66,8 +65,8 @@ void RegisterRegistrationFormCommands()
                         [](const CommandContext &c) { OpenRegistrationForm(c.owner(), c.athlete); });
     registry.setHandler(CommandId::ReportAthleteRegistration, [](const CommandContext &c) {
         frmRptRegistration window(c.owner());
-        window.FormLoad();
-        ui::runModal(window);
+        if (window.FormLoad())
+            ui::runModal(window);
     });
     registry.setHandler(CommandId::RegistrationPreferences, [](const CommandContext &c) {
         frmSysRegistration window(c.owner());

@@ -171,11 +171,16 @@ frmRptRegistration::frmRptRegistration(QWidget *parent) : QDialog(parent)
 
 frmRptRegistration::~frmRptRegistration() = default;
 
-void frmRptRegistration::FormLoad(const QDate &today)
+bool frmRptRegistration::FormLoad(const QDate &today)
 {
+    // The last batch is what the report is asked for by: a read kept out
+    // shows nothing rather than a batch 0 that was never exported.
+    const std::optional<qint16> last = ReadBatch(*gDataDB);
+    if (!last)
+        return false;
     LoadGroupCombos(*this, true);
     LoadFacilityCombo(*this, 1, true);
-    m_lastBatch->setText(QString::number(GetBatch(*gDataDB)));
+    m_lastBatch->setText(QString::number(*last));
     ApplyFavoriteGroups(*this, true, true, true, true, true);
     m_years = YearOptionsFor(today);
     for (int i = 0; i < 2; ++i)
@@ -184,6 +189,7 @@ void frmRptRegistration::FormLoad(const QDate &today)
     m_year[1]->setChecked(!m_years.firstChosen);
     m_year[0]->setEnabled(m_years.firstEnabled);
     m_year[1]->setEnabled(m_years.secondEnabled);
+    return true;
 }
 
 void frmRptRegistration::RegistrationReport()

@@ -26,8 +26,10 @@ public:
     explicit frmRptRegistration(QWidget *parent = nullptr);
     ~frmRptRegistration() override;
 
-    // Fills the filter lists, shows the last exported batch and sets up the year options.
-    void FormLoad(const QDate &today = QDate::currentDate());
+    // Fills the filter lists, shows the last exported batch and sets up the
+    // year options. False when the last batch could not be read (reported):
+    // the window is not shown then.
+    bool FormLoad(const QDate &today = QDate::currentDate());
     // OK: checks the choices, fills the athletes and runs the report or the forms.
     void RegistrationReport();
 
