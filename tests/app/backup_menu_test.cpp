@@ -15,9 +15,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 
 #include <sys/stat.h>
@@ -253,6 +255,36 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
     prompts.press(ui::Button::Ok); // "Not a valid filename..."
     trigger("mnuFile_5");
     EXPECT_TRUE(shown(QStringLiteral("Not a valid filename")));
+}
+
+// A zip of 10,000 files is more than Unzip File's uses (a set of meet or
+// roster files, a backup) hold: refused within a second with the reason,
+// and nothing written into the unzip folder.
+TEST_F(FileMenuBackup, UnzipFileRefusesAZipOfMoreFilesThanItsUsesHold)
+{
+    startWithNewClub();
+    TempDir dir;
+    const QString zipPath = dir.file(QStringLiteral("many.zip"));
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.push_back({QStringLiteral("team%1.ob3").arg(i, 5, 10, QLatin1Char('0')).toLatin1(), "C1\r\n"});
+    ASSERT_TRUE(writeZip(zipPath, entries));
+    const QString folder = UnzipFolder();
+
+    QElapsedTimer clock;
+    prompts.choose(zipPath);
+    modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
+        prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
+        prompts.press(ui::Button::Ok);  // the refusal
+        clock.start();
+        click(d, QStringLiteral("cmdImport_0"));
+    });
+    trigger("mnuFile_5");
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(shown(QStringLiteral("There was an error Unzipping the file.  Error: 1007\rThe archive holds more "
+                                     "than %1 files to unpack.")
+                          .arg(QLocale().toString(1000))));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace zt::test
