@@ -258,7 +258,7 @@ TEST_P(CatalogBusyEditors, ASaveWhileTheClubIsHeldSaysWhatWasNotSaved)
     const RecordWindow &rw = GetParam();
     BusyAnswers answers;
     answers.answer = ui::Button::Ignore;
-    const ui::ScopedPrompter answering(answers);
+    const ui::ScopedPrompter answeringBusy(answers);
     std::optional<OtherWorkstation> holder;
     QMap<QString, QString> typed, kept;
     openEditor(rw, {}, [&](QWidget &editor) {
