@@ -559,6 +559,14 @@ void KeyedQueryModel::wantedReadFailed(int block, const DbError &error)
     m_keptOutTimer->start(0);
 }
 
+void KeyedQueryModel::readRows(int first, int last)
+{
+    settle();
+    last = std::min(last, rowCount() - 1);
+    for (int row = std::max(0, first); row <= last; row = (row / kBlockRows + 1) * kBlockRows)
+        rowValues(row);
+}
+
 QVariant KeyedQueryModel::field(int row, const QString &field) const
 {
     const QVariantList *values = rowValues(row);

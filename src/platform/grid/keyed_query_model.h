@@ -158,6 +158,10 @@ public:
     QVariant field(int row, const QString &field) const;
     // The text of a cell, read as field() reads.
     QString cellText(int row, int column) const;
+    // Reads the rows `first` to `last` (those on screen) now, as field()
+    // reads them: the read after a command's own write, which asks once
+    // when another workstation keeps it out; the rows stay as shown then.
+    void readRows(int first, int last);
 
     // Writes the inverse of the stored flag of a check-box column's field to
     // the row's table row by key, and shows it. Throws DbError (nothing
