@@ -183,7 +183,7 @@ db::KeyedSource AccountListSource(db::Database &dataDb, const AccountFilter &fil
     source.db = &dataDb;
     source.table = QStringLiteral("Family");
     source.keyField = QStringLiteral("family_no");
-    source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
+    source.keySql = QStringLiteral("SELECT family_no, primary_lastname, acct_no FROM Family") + where.sql
         + QStringLiteral(" ORDER BY ") + order;
     source.params = where.params;
     source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");

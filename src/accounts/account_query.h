@@ -53,7 +53,8 @@ SqlFilter AccountCondition(const AccountFilter &filter);
 SqlFilter AthleteCondition(const AthleteFilter &filter);
 
 // The account list by `filter` in `order` (an ORDER BY list of this file),
-// keyed by family_no with the last name to search on.
+// keyed by family_no with the last name to search on and the account
+// number (shown for the current account without reading its row).
 db::KeyedSource AccountListSource(db::Database &dataDb, const AccountFilter &filter, const QString &order);
 // The athletes view by `filter` in `order`, keyed by ath_no with the last
 // name and the account to search on; each row comes with its account's

@@ -788,7 +788,8 @@ void frmFamily::syncAccount()
         return;
     }
     gCurAccount = qint32(m_familyModel->key(row));
-    m_curAcctNoText = m_familyModel->field(row, QStringLiteral("acct_no")).toString();
+    // From the list's keys: a row change reads nothing of its own.
+    m_curAcctNoText = m_familyModel->searchValue(row, 1).toString();
 }
 
 void frmFamily::syncLower()
@@ -876,10 +877,11 @@ void frmFamily::familyRowChanged(const QModelIndex &current, const QModelIndex &
         }
         return;
     }
-    // Transaction views: every row or column change reads the lower list again.
+    // Transaction views: every row or column change reads the lower list
+    // again. A read kept out (reported) leaves the list, its caption and the
+    // balance line on the account they showed: the row change asks once.
     Q_UNUSED(previous);
-    GetFamilies(true);
-    if (changed)
+    if (GetFamilies(true) && changed)
         ShowLowerCaption();
 }
 

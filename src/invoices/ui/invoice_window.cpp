@@ -799,6 +799,13 @@ void frmRptInvoices::DoCloseOut()
     if (!result.abandoned)
         ui::msgBox(CloseOutMessage(result));
     m_model->refetch();
+    // The rows on screen are read again as part of the close-out: a read
+    // kept out by another workstation is asked about here, once, and the
+    // rows show what they showed until it lands.
+    if (!result.abandoned) {
+        const int bottom = m_grid->rowAt(m_grid->viewport()->height() - 1);
+        m_model->readRows(std::max(0, m_grid->rowAt(0)), bottom < 0 ? m_model->rowCount() - 1 : bottom);
+    }
     commandRegistry().reportDataChanged({DataChange::Kind::Balances});
     if (result.abandoned)
         reject();

@@ -10,6 +10,10 @@ namespace zt::db {
 
 class Database;
 
+// Whether `db` is lent to a worker (BackgroundWork) now: a use of it on its
+// own thread would wait for the work, which may itself wait for a lock.
+bool isLentToWorker(const Database &db);
+
 // For its life, a statement of `db` in no transaction, run on this thread,
 // that another connection's lock keeps from reading fails at once instead
 // of waiting out the busy time-out. (A write of its own still waits.)

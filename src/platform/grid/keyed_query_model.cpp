@@ -2,8 +2,11 @@
 
 #include "platform/grid/cell_editor.h"
 
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/statement.h"
 #include "platform/ui/wait_cursor.h"
+
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -38,8 +41,28 @@ bool GridRow::flag(const QString &field) const
 
 // --- KeyedQueryModel ---------------------------------------------------------------
 
+namespace {
+
+// Rows kept in memory before the blocks not asked for lately are dropped.
+constexpr int kCachedRows = 50 * KeyedQueryModel::kBlockRows;
+
+} // namespace
+
 KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent)
-{ }
+{
+    m_readTimer = new QTimer(this);
+    m_readTimer->setSingleShot(true);
+    connect(m_readTimer, &QTimer::timeout, this, &KeyedQueryModel::readWanted);
+    // Blocks a lock kept out: the rows on show are drawn again and ask for
+    // what they still lack (rows scrolled away meanwhile ask for nothing).
+    m_keptOutTimer = new QTimer(this);
+    m_keptOutTimer->setSingleShot(true);
+    m_keptOutTimer->setInterval(kKeptOutRetryMs);
+    connect(m_keptOutTimer, &QTimer::timeout, this, [this] {
+        if (!m_keys.empty() && !m_columns.isEmpty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+}
 
 void KeyedQueryModel::setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext)
 {
@@ -94,6 +117,9 @@ void KeyedQueryModel::emptyList()
     m_searchWidth = 0;
     m_cache.clear();
     m_blocks.clear();
+    m_blockUse.clear();
+    m_wanted.clear();
+    m_wantedFailed = false;
     endResetModel();
 }
 
@@ -144,6 +170,9 @@ void KeyedQueryModel::resetTo(const Source &source)
     takeKeys(none);
     m_cache.clear();
     m_blocks.clear();
+    m_blockUse.clear();
+    m_wanted.clear();
+    m_wantedFailed = false;
     m_names.clear();
     m_unwritten.clear();
     m_blocksFetched = 0;
@@ -152,12 +181,17 @@ void KeyedQueryModel::resetTo(const Source &source)
 void KeyedQueryModel::setSource(const Source &source)
 {
     settle();
-    // Read first: a read kept out leaves the list as it was.
+    // Read first, the rows of the first screen with the keys: a read kept
+    // out leaves the list as it was.
     KeyList list;
     readKeys(source, list);
+    if (!list.keys.empty())
+        list.firstBlock = selectBlock(source, list.keys, 0);
     beginResetModel();
     resetTo(source);
     takeKeys(list);
+    if (!list.firstBlock.columns.isEmpty())
+        storeBlock(0, list.firstBlock);
     endResetModel();
 }
 
@@ -278,9 +312,13 @@ void KeyedQueryModel::settle()
 void KeyedQueryModel::refetch()
 {
     settle();
-    m_cache.clear();
-    m_blocks.clear();
-    if (!m_keys.empty())
+    // The rows keep showing what they show until their block is read
+    // again: a read kept out blanks nothing.
+    for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+        it.value() = false;
+    m_wanted.clear();
+    m_wantedFailed = false;
+    if (!m_keys.empty() && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -336,8 +374,42 @@ db::ResultSet KeyedQueryModel::selectBlock(const Source &source, const std::vect
     return source.db->select(source.rowSql.arg(marks.join(QLatin1Char(','))), values);
 }
 
+void KeyedQueryModel::forgetBlock(int block) const
+{
+    const int first = block * kBlockRows;
+    const int last = std::min<int>(int(m_keys.size()), first + kBlockRows);
+    for (int row = first; row < last; ++row)
+        m_cache.remove(m_keys[size_t(row)]);
+    m_blocks.remove(block);
+    m_blockUse.remove(block);
+}
+
+void KeyedQueryModel::makeRoom() const
+{
+    if (m_cache.size() <= kCachedRows)
+        return;
+    // Blocks asked for in this round of reads or the one before stay: a
+    // list measured whole (a column sized to every row) is not read over
+    // and over.
+    std::vector<std::pair<quint64, int>> old;
+    for (auto it = m_blocks.cbegin(); it != m_blocks.cend(); ++it) {
+        const quint64 used = m_blockUse.value(it.key());
+        if (used + 1 < m_useCount)
+            old.emplace_back(used, it.key());
+    }
+    std::sort(old.begin(), old.end());
+    for (const auto &[used, block] : old) {
+        if (m_cache.size() <= kCachedRows / 2)
+            break;
+        forgetBlock(block);
+    }
+}
+
 void KeyedQueryModel::storeBlock(int block, const db::ResultSet &rows) const
 {
+    makeRoom();
+    // A row gone from the table since an earlier read shows blank.
+    forgetBlock(block);
     if (m_names.isEmpty())
         for (int c = 0; c < rows.columns.size(); ++c)
             m_names.insert(rows.columns[c].toLower(), c);
@@ -353,6 +425,7 @@ void KeyedQueryModel::storeBlock(int block, const db::ResultSet &rows) const
         m_cache.insert(key, std::move(values));
     }
     m_blocks.insert(block, true);
+    m_blockUse.insert(block, m_useCount);
     ++m_blocksFetched;
 }
 
@@ -363,30 +436,135 @@ void KeyedQueryModel::fetchBlock(int block) const
     storeBlock(block, selectBlock(m_source, m_keys, block));
 }
 
+const QVariantList *KeyedQueryModel::cachedValues(int row) const
+{
+    const auto it = m_cache.constFind(m_keys[size_t(row)]);
+    return it == m_cache.constEnd() ? nullptr : &it.value();
+}
+
 const QVariantList *KeyedQueryModel::rowValues(int row) const
 {
     if (row < 0 || row >= int(m_keys.size()))
         return nullptr;
-    const qint64 k = m_keys[size_t(row)];
-    auto it = m_cache.constFind(k);
-    if (it == m_cache.constEnd()) {
-        const int block = row / kBlockRows;
-        if (m_blocks.contains(block))
-            return nullptr; // the row is gone from the table
-        // Keep memory bounded on long walks: drop what was read before.
-        if (m_cache.size() > 50 * kBlockRows) {
-            m_cache.clear();
-            m_blocks.clear();
+    const int block = row / kBlockRows;
+    m_blockUse.insert(block, m_useCount);
+    if (!m_blocks.value(block, false) && m_source.db && !m_commandAsked) {
+        // A round of its own: a long walk by commands drops what it read before.
+        m_blockUse.insert(block, ++m_useCount);
+        auto *self = const_cast<KeyedQueryModel *>(this);
+        if (runGuarded(m_fetchContext, [&] { fetchBlock(block); })) {
+            self->blockChanged(block);
+        } else {
+            // Kept out and reported: the block stays unread, its rows show
+            // what they showed, and the rest of this command asks nothing.
+            m_commandAsked = true;
+            const int level = QThread::currentThread()->loopLevel();
+            QTimer::singleShot(0, self, [self, level] { self->endCommandAsk(level); });
         }
-        if (!runGuarded(m_fetchContext, [&] { fetchBlock(block); })) {
-            m_blocks.insert(block, true);
-            return nullptr;
-        }
-        it = m_cache.constFind(k);
-        if (it == m_cache.constEnd())
-            return nullptr;
     }
-    return &it.value();
+    return cachedValues(row);
+}
+
+void KeyedQueryModel::endCommandAsk(int level)
+{
+    // A box or dialog of the same command runs a loop of its own: the
+    // command is over only once the loop it ran in is back.
+    if (QThread::currentThread()->loopLevel() > level) {
+        QTimer::singleShot(50, this, [this, level] { endCommandAsk(level); });
+        return;
+    }
+    m_commandAsked = false;
+}
+
+const QVariantList *KeyedQueryModel::shownValues(int row) const
+{
+    if (row < 0 || row >= int(m_keys.size()))
+        return nullptr;
+    const int block = row / kBlockRows;
+    m_blockUse.insert(block, m_useCount);
+    if (!m_blocks.value(block, false) && m_source.db && !m_wantedFailed) {
+        m_wanted.insert(block);
+        if (!m_readTimer->isActive())
+            m_readTimer->start(0);
+    }
+    return cachedValues(row);
+}
+
+void KeyedQueryModel::blockChanged(int block)
+{
+    const int first = block * kBlockRows;
+    const int last = std::min<int>(int(m_keys.size()), first + kBlockRows) - 1;
+    if (first <= last && !m_columns.isEmpty())
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+void KeyedQueryModel::readWanted()
+{
+    if (m_wanted.isEmpty())
+        return;
+    if (!m_source.db || m_wantedFailed) {
+        m_wanted.clear();
+        return;
+    }
+    // The connection is a worker's for now (the write after a list read in
+    // the background), or this thread is inside a transaction of its own (a
+    // commit waiting): the blocks are read a moment later.
+    if (db::isLentToWorker(*m_source.db) || m_source.db->inTransaction()) {
+        m_readTimer->start(50);
+        return;
+    }
+    std::vector<int> blocks(m_wanted.cbegin(), m_wanted.cend());
+    m_wanted.clear();
+    std::sort(blocks.begin(), blocks.end());
+    ++m_useCount;
+    for (const int block : blocks)
+        m_blockUse.insert(block, m_useCount);
+    for (const int block : blocks) {
+        if (m_blocks.value(block, false) || block * kBlockRows >= int(m_keys.size()))
+            continue; // read meanwhile by a command, or gone with the list
+        db::ResultSet rows;
+        try {
+            const db::NoLockWait noWait(*m_source.db);
+            rows = selectBlock(m_source, m_keys, block);
+        } catch (const DbError &e) {
+            if (e.number() == dberr::Locked) {
+                // Another workstation keeps readers out: nothing waits for it,
+                // the rows stay as they show and ask again in a moment.
+                m_keptOutTimer->start();
+                return;
+            }
+            wantedReadFailed(block, e);
+            return;
+        }
+        storeBlock(block, rows);
+        blockChanged(block);
+    }
+}
+
+void KeyedQueryModel::wantedReadFailed(int block, const DbError &error)
+{
+    // Set while the failure is reported: reads the box's own loop lets in ask nothing.
+    m_wantedFailed = true;
+    bool reported = false;
+    const bool read = runGuarded(m_fetchContext, [&] {
+        if (!std::exchange(reported, true))
+            throw error;
+        fetchBlock(block);
+    });
+    if (!read)
+        return;
+    m_wantedFailed = false;
+    blockChanged(block);
+    // The other rows on show ask again for what they lack.
+    m_keptOutTimer->start(0);
+}
+
+void KeyedQueryModel::readRows(int first, int last)
+{
+    settle();
+    last = std::min(last, rowCount() - 1);
+    for (int row = std::max(0, first); row <= last; row = (row / kBlockRows + 1) * kBlockRows)
+        rowValues(row);
 }
 
 QVariant KeyedQueryModel::field(int row, const QString &field) const
@@ -399,8 +577,12 @@ QString KeyedQueryModel::cellText(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return {};
+    return textOf(rowValues(row), column);
+}
+
+QString KeyedQueryModel::textOf(const QVariantList *values, int column) const
+{
     const GridColumn &c = m_columns[column];
-    const QVariantList *values = rowValues(row);
     if (!values)
         return {};
     const GridRow r(&m_names, values);
@@ -453,13 +635,18 @@ QVariant KeyedQueryModel::data(const QModelIndex &index, int role) const
         return {};
     const GridColumn &c = m_columns[index.column()];
     switch (role) {
-    case Qt::DisplayRole: return c.checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::DisplayRole: return c.checkBox ? QVariant() : QVariant(textOf(shownValues(index.row()), index.column()));
     case Qt::EditRole:
-        return c.field.isEmpty() ? QVariant() : QVariant(GridRow(&m_names, rowValues(index.row())).text(c.field));
-    case Qt::CheckStateRole:
+        return c.field.isEmpty() ? QVariant() : QVariant(GridRow(&m_names, shownValues(index.row())).text(c.field));
+    case Qt::CheckStateRole: {
         if (!c.checkBox)
             return {};
-        return field(index.row(), c.field).toLongLong() ? Qt::Checked : Qt::Unchecked;
+        // A row not read yet shows no tick rather than one that may be wrong.
+        const QVariantList *values = shownValues(index.row());
+        if (!values)
+            return {};
+        return GridRow(&m_names, values).value(c.field).toLongLong() ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::TextAlignmentRole: return int(c.cellAlign | Qt::AlignVCenter);
     case CellTypingLimitRole: return c.typed && c.typingLimit > 0 ? QVariant(c.typingLimit) : QVariant();
     default: return {};

@@ -2,6 +2,14 @@
 // A grid model over one table that reads its rows lazily: the ordered keys
 // first, then the fields of the rows on screen, a block at a time. Cells
 // typed into and check boxes ticked are written back to the table by key.
+//
+// Painting never reads: data() gives what was read, and a row not read yet
+// shows blank while its block is read when the event loop next runs,
+// without waiting for another workstation's lock and without a box. A
+// block that a lock keeps out stays unread and is asked for again a moment
+// later, so its rows fill in once the other workstation is done. The reads
+// a command makes (field(), cellText()) wait and report as every read of a
+// command does, once for the command.
 #include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/keyed_source.h"
@@ -10,8 +18,10 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <exception>
@@ -131,6 +141,7 @@ public:
     // Empties the list.
     void clear();
     // Re-reads the rows' fields (after a write elsewhere); the keys stay.
+    // The rows on show keep what they show until their new read lands.
     void refetch();
 
     qint64 key(int row) const;
@@ -139,10 +150,18 @@ public:
     QVariant searchValue(int row, int column) const;
     // The first row at or after `from` for which pred holds; -1 when none.
     int findFirst(const std::function<bool(int row)> &pred, int from = 0) const;
-    // A field of a row, fetched with its block when needed.
+    // A field of a row, for a command: its block is read when it was not
+    // (or only before a refetch), waiting for another workstation's lock as
+    // a command's read does and reporting a failure under the fetch
+    // context. After a failure, further reads of the same command (until
+    // the event loop runs again) ask nothing and give what is shown.
     QVariant field(int row, const QString &field) const;
-    // The shown text of a cell.
+    // The text of a cell, read as field() reads.
     QString cellText(int row, int column) const;
+    // Reads the rows `first` to `last` (those on screen) now, as field()
+    // reads them: the read after a command's own write, which asks once
+    // when another workstation keeps it out; the rows stay as shown then.
+    void readRows(int first, int last);
 
     // Writes the inverse of the stored flag of a check-box column's field to
     // the row's table row by key, and shows it. Throws DbError (nothing
@@ -168,6 +187,9 @@ public:
     // Rows read per block, and the blocks read since the last setSource (for tests of laziness).
     static constexpr int kBlockRows = 64;
     int blocksFetched() const { return m_blocksFetched; }
+    // How long a block kept out by another workstation's lock waits before
+    // the rows on show ask for it again.
+    static constexpr int kKeptOutRetryMs = 500;
 
 private:
     struct KeyList;
@@ -175,8 +197,26 @@ private:
     void takeKeys(KeyList &list);
     void resetTo(const Source &source);
     bool runGuarded(const QString &context, const std::function<void()> &step) const;
+    // A row's values for a command, its block read first when needed (see field()).
     const QVariantList *rowValues(int row) const;
+    // A row's values as read so far, for painting: never reads; a block not
+    // read (or read before a refetch) is asked for, to be read by readWanted().
+    const QVariantList *shownValues(int row) const;
+    const QVariantList *cachedValues(int row) const;
+    QString textOf(const QVariantList *values, int column) const;
     void fetchBlock(int block) const;
+    // Reads the blocks that painting asked for, none of them waiting for a lock.
+    void readWanted();
+    // Reports a read of the blocks painting asked for that failed other
+    // than by a lock; Retry reads it again.
+    void wantedReadFailed(int block, const DbError &error);
+    // The rows of `block` have changed on show.
+    void blockChanged(int block);
+    // Drops the rows of the blocks not used lately when the cache is full.
+    void makeRoom() const;
+    void forgetBlock(int block) const;
+    // Lets commands ask again once the event loop is back at `level`.
+    void endCommandAsk(int level);
     // Reports the failure of the read begun in the background (or, when
     // `listRead`, of the write after it), once its work is let go; Retry
     // runs `write` and reads the list again.
@@ -217,8 +257,26 @@ private:
     int m_searchWidth = 0;
     mutable QHash<QString, int> m_names;
     mutable QHash<qint64, QVariantList> m_cache;
+    // The blocks whose rows are in m_cache: true when read since the last
+    // refetch, false when they show what an earlier read gave.
     mutable QHash<int, bool> m_blocks;
+    // When each block was last asked for (a count of the reads of wanted blocks).
+    mutable QHash<int, quint64> m_blockUse;
+    mutable quint64 m_useCount = 0;
     mutable int m_blocksFetched = 0;
+    // The blocks painting asked for, to be read when the event loop runs.
+    mutable QSet<int> m_wanted;
+    QTimer *m_readTimer = nullptr;
+    // Has the rows on show ask again for blocks a lock kept out.
+    QTimer *m_keptOutTimer = nullptr;
+    // A read of the wanted blocks failed other than by a lock and was not
+    // read again on Retry: painting asks for nothing until the list is read
+    // or refetched again, so that the failure is reported once.
+    bool m_wantedFailed = false;
+    // A read of a command failed and was reported: the command's further
+    // reads ask nothing (cleared when the event loop is back at the level
+    // it was then).
+    mutable bool m_commandAsked = false;
     int m_highlight = -1;
     GuardedRunner m_runner;
     QString m_fetchContext;

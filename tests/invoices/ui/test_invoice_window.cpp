@@ -469,8 +469,11 @@ TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
          "cmdSelectAll_0",
          {},
          [&](QWidget &w) {
+             // The rows on show read their ticks again when the event loop runs.
              for (int r = 0; r < 2; ++r)
-                 EXPECT_EQ(listOf(w).data(listOf(w).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Checked);
+                 EXPECT_TRUE(runEventsUntil([&] {
+                     return listOf(w).data(listOf(w).index(r, 1), Qt::CheckStateRole).toInt() == Qt::Checked;
+                 })) << r;
              EXPECT_EQ(ticksStored(), 2);
          }},
     };

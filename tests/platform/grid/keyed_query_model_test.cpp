@@ -1,14 +1,20 @@
 // The lazy keyed grid model: rows in the key query's order, fields read a
-// block at a time, typed cells and ticks written back by key, failures
-// reported through the runner it is given, and its signals checked by
-// QAbstractItemModelTester.
+// block at a time (never inside data(): a row not read shows blank and is
+// read when the event loop runs), typed cells and ticks written back by key,
+// failures reported through the runner it is given, a block kept out by
+// another connection's lock read again once it is gone, and its signals
+// checked by QAbstractItemModelTester.
 #include "platform/db/database.h"
 #include "platform/grid/keyed_query_model.h"
+#include "support/other_workstation.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -124,26 +130,40 @@ TEST_F(KeyedQueryModelTest, ReadsOnlyTheBlocksShownInTheKeyQuerysOrder)
 {
     model.setSource(source());
     ASSERT_EQ(model.rowCount(), 200);
-    EXPECT_EQ(model.blocksFetched(), 0) << "only the keys are read at first";
+    EXPECT_EQ(model.blocksFetched(), 1) << "only the keys and the first screen are read at first";
     EXPECT_EQ(model.key(0), keyOf("Name000"));
     EXPECT_EQ(model.rowOfKey(keyOf("Name150")), 150);
     EXPECT_EQ(model.searchValue(7, 0).toString(), "Name007");
     EXPECT_EQ(model.findFirst([&](int row) { return model.searchValue(row, 0).toString() >= "Name120"; }, 3), 120);
     EXPECT_EQ(model.findFirst([](int) { return false; }), -1);
 
+    // data() reads nothing: the row shows blank, its block is read when the
+    // loop runs and its rows are told as changed.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(model.data(model.index(150, 0)).toString(), "");
+    EXPECT_FALSE(model.data(model.index(150, 2), Qt::CheckStateRole).isValid()) << "no tick before the row is read";
+    EXPECT_EQ(model.blocksFetched(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.blocksFetched(), 2);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 128);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 191);
     EXPECT_EQ(model.data(model.index(150, 0)).toString(), "NAME150");
     EXPECT_EQ(model.data(model.index(150, 1), Qt::EditRole).toString(), "P");
-    EXPECT_EQ(model.blocksFetched(), 1);
     EXPECT_EQ(model.cellText(130, 0), "NAME130") << "same block";
-    EXPECT_EQ(model.blocksFetched(), 1);
     EXPECT_EQ(model.field(0, QStringLiteral("Pay_Code")).toString(), "P");
     EXPECT_EQ(model.blocksFetched(), 2);
+    // A command's read reads the block there and then.
+    EXPECT_EQ(model.cellText(70, 0), "NAME070");
+    EXPECT_EQ(model.blocksFetched(), 3);
 
-    // A row deleted after its block was read stays listed, with empty cells.
-    db->execute("DELETE FROM Athlete WHERE last_name = 'Name199'");
+    // A row deleted after its block was read stays listed; it shows what it
+    // showed until its block is read again, then empty cells.
+    db->execute("DELETE FROM Athlete WHERE last_name = 'Name150'");
     model.refetch();
-    EXPECT_EQ(model.cellText(199, 0), "");
-    EXPECT_EQ(model.cellText(198, 0), "NAME198");
+    EXPECT_EQ(model.data(model.index(150, 0)).toString(), "NAME150") << "blanked before it was read again";
+    EXPECT_EQ(model.cellText(150, 0), "");
+    EXPECT_EQ(model.cellText(151, 0), "NAME151");
 }
 
 // Two search columns a row: each row's values and key stay its own, and
@@ -226,22 +246,100 @@ TEST_F(KeyedQueryModelTest, FailuresGoThroughTheRunnerUnderTheirContexts)
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), "P");
     EXPECT_EQ(reported, QStringList{"Grid.Write"});
 
-    // A block that cannot be read is reported once and shows empty cells.
+    // A list whose first screen cannot be read is not taken: the rows shown stay.
     reported.clear();
     auto broken = source();
     broken.rowSql = QStringLiteral("SELECT ath_no FROM Gone WHERE ath_no IN (%1)");
-    model.setSource(broken);
-    EXPECT_EQ(model.cellText(0, 0), "");
-    EXPECT_EQ(model.cellText(1, 0), "");
+    EXPECT_THROW(model.setSource(broken), DbError);
+    ASSERT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.cellText(2, 0), "NAME002");
+
+    // The rows' table gone after the list was read. A command's read is
+    // reported once for the command and shows empty cells; the next command asks again.
+    const auto copied = [this](const QString &table) {
+        db->execute(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM Athlete").arg(table));
+        auto s = source();
+        s.rowSql = QStringLiteral("SELECT ath_no, last_name, pay_code, is_inactive FROM %1 WHERE ath_no IN (%2)")
+                       .arg(table, QStringLiteral("%1"));
+        return s;
+    };
+    model.setSource(copied(QStringLiteral("Copy")));
+    db->execute("DROP TABLE Copy");
+    EXPECT_EQ(model.cellText(100, 0), "");
+    EXPECT_EQ(model.cellText(150, 0), "");
+    EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.cellText(100, 0), "");
+    EXPECT_EQ(reported, QStringList({"Grid.Fetch", "Grid.Fetch"}));
+    // Painting reports once, then asks for nothing until the list is read again.
+    reported.clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(model.data(model.index(100, 0)).toString(), "");
+        EXPECT_EQ(model.data(model.index(150, 0)).toString(), "");
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
+    db->execute("CREATE TABLE Copy AS SELECT * FROM Athlete");
+    model.refetch();
+    EXPECT_TRUE(test::runEventsUntil([&] {
+        return model.data(model.index(150, 0)).toString() == "NAME150"
+            && model.data(model.index(100, 0)).toString() == "NAME100";
+    }));
     EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
 
     // Without a runner the same failures stay inside the model.
     KeyedQueryModel plain;
     plain.setColumns(model.columns());
-    plain.setSource(broken);
-    EXPECT_EQ(plain.cellText(0, 0), "");
+    plain.setSource(copied(QStringLiteral("Copy2")));
+    db->execute("DROP TABLE Copy2");
+    EXPECT_EQ(plain.cellText(100, 0), "");
+    EXPECT_EQ(plain.data(plain.index(150, 0)).toString(), "");
+    QCoreApplication::processEvents();
     plain.setSource(source(QStringLiteral("Missing")));
     EXPECT_FALSE(plain.setData(plain.index(2, 1), QStringLiteral("Q")));
+}
+
+// Another connection keeps every reader out for longer than the busy
+// time-out: painting (data()) and the event loop never wait for it and
+// report nothing; the rows not read show blank and fill in once it is
+// gone. A command's read waits and reports, once for the command.
+TEST_F(KeyedQueryModelTest, ABlockKeptOutByALockFillsInOnceTheLockIsGone)
+{
+    const QString path = db->path();
+    db.reset();
+    db = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    db->setBusyTimeout(1000);
+    QStringList reported;
+    reportFailuresTo(reported);
+    model.setSource(source());
+    const QModelIndex far = model.index(150, 0);
+    {
+        test::OtherWorkstation other(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        qint64 slowest = 0;
+        const auto timed = [&slowest](const std::function<void()> &step) {
+            QElapsedTimer took;
+            took.start();
+            step();
+            slowest = std::max(slowest, took.elapsed());
+        };
+        // Past a few of the model's own tries.
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
+            timed([&] { EXPECT_EQ(model.data(far).toString(), ""); });
+            timed([] { QCoreApplication::processEvents(); });
+            QThread::msleep(20);
+        }
+        EXPECT_LT(slowest, 100) << "painting waited for the other connection's lock";
+        EXPECT_TRUE(reported.isEmpty());
+        EXPECT_EQ(model.data(model.index(3, 0)).toString(), "NAME003") << "rows read before stay";
+
+        EXPECT_EQ(model.cellText(150, 0), "");
+        EXPECT_FALSE(model.field(100, QStringLiteral("last_name")).isValid());
+        EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
+    }
+    EXPECT_TRUE(test::runEventsUntil([&] { return model.data(far).toString() == "NAME150"; }));
+    EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
 }
 
 // A read in the background: the list is empty until the loop runs (or
@@ -296,7 +394,8 @@ TEST_F(KeyedQueryModelTest, ReadsInTheBackgroundAndShowsTheRowsWhenTheLoopRuns)
     EXPECT_EQ(model.data(model.index(1, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     db->execute("UPDATE Athlete SET is_inactive = 1 WHERE last_name = 'Name180'");
     model.refetch();
-    EXPECT_EQ(model.data(model.index(180, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(test::runEventsUntil(
+        [&] { return model.data(model.index(180, 2), Qt::CheckStateRole).toInt() == int(Qt::Checked); }));
     EXPECT_TRUE(reported.isEmpty());
 
     // settle() shows the rows at once; a write waits for the read first.
