@@ -194,11 +194,50 @@ EmailRunResult SendEmails(db::Database &rpt, net::MailTransport &transport, cons
     return result;
 }
 
+namespace {
+
+// The width of a status's reason under its account's line.
+constexpr int kReasonWidth = 79;
+
+// The reason a status gives below its account's line: the status itself, or
+// what follows "Not sent:" and the like.
+QString reasonOf(const EmailStatusRow &r)
+{
+    const QString notSent = notReachedStatus(r.status);
+    return notSent.isEmpty() ? r.status : r.status.mid(notSent.size() + 1).trimmed();
+}
+
+// A reason over as many lines as it takes, broken at blanks (a word longer
+// than a line inside it), each line as wide as the column.
+QStringList reasonLines(const QString &reason)
+{
+    QStringList lines;
+    QString line;
+    for (QString word : reason.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() <= kReasonWidth) {
+            line += QLatin1Char(' ') + word;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        for (; word.size() > kReasonWidth; word = word.mid(kReasonWidth))
+            lines << word.left(kReasonWidth);
+        line = word;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    for (QString &l : lines)
+        l = fit(l, kReasonWidth);
+    return lines;
+}
+
+} // namespace
+
 GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
 {
     int count = 0;
     for (const EmailStatusRow &r : rows)
-        count += r.status.trimmed().size() > 10 ? 2 : 1;
+        count += r.status.trimmed().size() > 10 ? 1 + int(reasonLines(reasonOf(r)).size()) : 1;
     GridArray lines(1, count + 2, 0, 2);
     for (int i = 1; i <= count + 2; ++i) {
         lines.setValue(i, 0, QStringLiteral(" "));
@@ -215,7 +254,7 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
     int line = 3;
     for (const EmailStatusRow &r : rows) {
         const bool long_ = r.status.trimmed().size() > 10;
-        // "Not sent: why" shows "Not sent" with the reason on the line below.
+        // "Not sent: why" shows "Not sent" with the reason on the lines below.
         const QString notSent = notReachedStatus(r.status);
         const bool notSentWhy = !notSent.isEmpty();
         const QString acct = r.acctNo.right(7).rightJustified(7, QLatin1Char(' '));
@@ -227,9 +266,8 @@ GridArray EmailStatusLines(const QList<EmailStatusRow> &rows)
                                  10)
                            + QLatin1Char(' ') + fit(r.address, 40));
         if (long_)
-            lines.setValue(line++, 0,
-                           QString(9, QLatin1Char(' '))
-                               + fit(notSentWhy ? r.status.mid(notSent.size() + 1).trimmed() : r.status, 79));
+            for (const QString &reason : reasonLines(reasonOf(r)))
+                lines.setValue(line++, 0, QString(9, QLatin1Char(' ')) + reason);
     }
     return lines;
 }

@@ -583,6 +583,24 @@ TEST(EmailStatusReport, FixedColumnsOf89)
         EXPECT_FALSE(lines.value(3 + i, 1).toBool());
     }
     EXPECT_EQ(EmailStatusLines({}).rowUpper(), 2);
+
+    // A reason longer than its line goes on over further lines, broken at
+    // blanks, and a word longer than a line inside it: nothing is cut.
+    const QString why = "the invoice date could not be stored: Could not update; currently locked by another "
+                        "user. Nothing was saved.";
+    const QString word(85, 'w');
+    const GridArray wrapped = EmailStatusLines(
+        {{"Fy", "fy@x.example", "Sent: " + why, "6", 6}, {"Gu", "gu@x.example", "Not sent: " + word, "7", 7}});
+    const QStringList wrappedLines{
+        "      6 Fy                            Sent       fy@x.example                            ",
+        "         the invoice date could not be stored: Could not update; currently locked by",
+        "         another user. Nothing was saved.",
+        "      7 Gu                            Not sent   gu@x.example                            ",
+        "         " + word.left(79),
+        "         " + word.mid(79)};
+    ASSERT_EQ(wrapped.rowUpper(), 2 + wrappedLines.size());
+    for (int i = 0; i < wrappedLines.size(); ++i)
+        EXPECT_EQ(wrapped.value(3 + i, 0).toString().trimmed(), wrappedLines[i].trimmed()) << i;
 }
 
 TEST_F(EmailRunTest, FirstAccountNotReachedSaysNoneSentAndAnEmptyRunHasItsOneRow)

@@ -381,7 +381,9 @@ const QList<PrintedLayout> &printedLayouts()
                       + prefixed("param", numbered("invoice_abbrdesc", 1, 5))
                       + prefixed("param", numbered("invoice_abbrdesc", 1, 5)));
     };
-    const Printed charges = facilities(numbered("totcharges_", 1, 5) + numbered("totcredits_", 1, 5));
+    // Postings of a code outside the five categories sum into a sixth
+    // line, "Other", with its own total.
+    const Printed charges = facilities(numbered("totcharges_", 1, 6) + numbered("totcredits_", 1, 6));
 
     // The athlete balances: each athlete with the account and its balance
     // due, and the account's home and office phones when asked for.
@@ -457,10 +459,13 @@ const QList<PrintedLayout> &printedLayouts()
                      + times(3, "rtransaction.debit_amount") + times(3, "rtransaction.credit_amount")
                      + prefixed("rtransaction", {"posting_date", "trans_description", "acct_no", "mail_to"}))})},
         // The financial summaries by facility: balances with escrows,
-        // charges and credits (and a sixth category's line only when it
-        // holds a figure), sales tax.
+        // charges and credits (and the other postings' line only for a
+        // facility that has any), sales tax.
         {"ZTBalances", {facilities(numbered("baldue_", 1, 5) + numbered("escrow_", 1, 5))}},
-        {"ZTCharges", {charges, but(charges, {{"rbalances.totcharges_6", QVariant()}})}},
+        {"ZTCharges",
+         {charges,
+          but(charges, {{"rbalances.totcharges_6", QVariant()}, {"rbalances.totcredits_6", QVariant()}},
+              {"rbalances.totcharges_6", "rbalances.totcredits_6"})}},
         {"ZTSalesTax",
          {always(
              reportHeading()
@@ -656,8 +661,6 @@ const ReadReason ReadReasons[] = {
     {"ZTTransactions", "rtransaction.curr_hist", OneLetter},
     {"ZTTransactionsByCat", "rtransaction.sort_field", RowOrder},
     {"ZTTransactionsByCat", "rtransaction.curr_hist", OneLetter},
-    {"ZTCharges", "rbalances.totcharges_6", "no sixth category is summed; its line prints only when it holds a figure"},
-    {"ZTCharges", "rbalances.totcredits_6", "no sixth category is summed; its line prints only when it holds a figure"},
     {"ZTChkTransactions", "rchktransaction.sort_field", RowOrder},
     {"ZTChkTransactions", "rchktransaction.check_stat", OneLetter},
     {"ZTQuickBillList", "rquickbill.sort_field", RowOrder},

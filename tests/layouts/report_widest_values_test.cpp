@@ -5,15 +5,17 @@
 // ten-character postal code; phones with extensions), balances of
 // 999,999,999.99 and its negative whose totals run into the billions,
 // ten-digit check numbers; and the ordinary values that reach a layout's
-// limits before the widest do: e-mail addresses of 30, 40 and 50 characters,
-// doctors and emergency contacts of 29 characters with 14-character phones,
-// checkbook and payroll names of 35 characters beside nine- and ten-digit
-// amounts. For each report: no box is shown (the builders' work fields hold
+// limits before the widest do: e-mail addresses of 30, 40, 45 and 50
+// characters (the 40 and 45 with a hyphen in their names), athletes' names
+// of 27 to 31 characters and a preferred name of 16 beside the names of full
+// width, doctors and emergency contacts of 29 characters with 14-character
+// phones, checkbook and payroll names of 35 characters beside nine- and
+// ten-digit amounts. For each report: no box is shown (the builders' work fields hold
 // what the club stores), every amount in the PDF's text stands as a token of
-// its own, the values named print whole (a name or an address may wrap onto
-// further lines: after a blank, a hyphen, "@" or "."), and no value is cut
-// where its layout could wrap or shrink it. Run under the C and en_US
-// locales by two CTest entries.
+// its own, the values named print whole (a name may wrap onto further
+// lines after a blank or a hyphen, an address after "@" or ".", never after
+// its hyphen), and no value is cut where its layout could wrap or shrink
+// it. Run under the C and en_US locales by two CTest entries.
 #include "checkbook/accounts.h"
 #include "checkbook/reports/net_worth.h"
 #include "checkbook/reports/payroll.h"
@@ -78,12 +80,34 @@ const QString City = QStringLiteral("Mount Kuring-gai Chase Heights");
 const QString State = QStringLiteral("NSW");
 const QString Zip = QStringLiteral("2000-12345");
 const QString Phone = QStringLiteral("(503) 555-0199 x1234");
-// E-mail addresses of 50, 40 and 30 characters; each account and athlete
-// holds them in turn in its address fields, so that every column of a list
-// prints each of them.
+// E-mail addresses of 50, 45, 40 and 30 characters, the 45 and 40 with a
+// hyphen inside their names; each account and athlete holds them in turn
+// in its address fields, so that every column of a list prints each of them.
 const QString Email = QStringLiteral("hughesson32.wolfeschlegelsteinhausen@example.co.nz");
-const QStringList Emails = {Email, QStringLiteral("genevieve.okonkwo-abernathyy@harbour.org"),
+const QStringList Emails = {Email, QStringLiteral("christopher.abernathy-whitcombe@harbour.co.nz"),
+                            QStringLiteral("genevieve.okonkwo-abernathyy@harbour.org"),
                             QStringLiteral("genevieve.okonkwo@harbours.org")};
+// Athletes of ordinary names of 27 to 31 characters as the sheets print them
+// ("Last, First"), one of wide letters at full width (20 + 20 + initial),
+// and one who goes by a preferred name of 16 characters.
+struct AthleteName
+{
+    QString last, first, initial, pref;
+    QString printed() const
+    {
+        const QString given = pref.isEmpty() ? first : pref;
+        return last + QStringLiteral(", ") + given + (initial.isEmpty() ? QString() : QLatin1Char(' ') + initial);
+    }
+};
+const QList<AthleteName> OrdinaryAthletes = {
+    {"Montgomery-Vance", "Alexandra", {}, {}},     // 27
+    {"Okonkwo-Abernathy", "Genevieve", {}, {}},    // 28
+    {"Abernathy-Whitcombe", "Penelope", {}, {}},   // 29
+    {"Wojciechowski-Hart", "Maximilian", {}, {}},  // 30
+    {"Vanderbilt-Whitmore", "Marguerite", {}, {}}, // 31
+    {"Montgomery-Whitworth", "Maximilian-Alexander", "M", {}},
+    {"Duval", "Marie", {}, "Marie-Antoinette"},
+};
 // A doctor and an emergency contact of 29 characters with ordinary phones.
 const QString Doctor = QStringLiteral("Dr. Konstantinos Papadopoulos");
 const QString DoctorPhone = QStringLiteral("(503) 555-0177");
@@ -148,9 +172,12 @@ QString pdfText(const QString &pdf)
 
 // Whether `value` prints whole on a page of the report: within one text, or
 // over texts that follow each other (the lines of a wrapped text), each
-// broken after a blank, a hyphen, "@" or ".".
+// broken after a blank, "@", "." or, but in an address, a hyphen.
 bool printsWhole(const report::RenderedReport &rendered, const QString &value)
 {
+    // An address is never broken after its hyphen: a line ending in one
+    // would read as a word broken in two.
+    const QString breaks = value.contains(QLatin1Char('@')) ? QStringLiteral("@.") : QStringLiteral("@.-");
     for (const report::Page &page : rendered.pages) {
         const QStringList texts = page.texts();
         for (qsizetype first = 0; first < texts.size(); ++first) {
@@ -159,7 +186,7 @@ bool printsWhole(const report::RenderedReport &rendered, const QString &value)
             QString joined;
             for (qsizetype k = first; k < texts.size(); ++k) {
                 const QString line = texts[k].trimmed();
-                const bool broken = joined.isEmpty() || QStringLiteral("@.-").contains(joined.back());
+                const bool broken = joined.isEmpty() || breaks.contains(joined.back());
                 const QString next = joined + (broken ? QString() : QStringLiteral(" ")) + line;
                 if (line.isEmpty() || !value.startsWith(next))
                     break;
@@ -227,6 +254,8 @@ public:
         subgroup.Type = 1;
         gGroupArray = {group, subgroup, GroupCodeEntry{}};
         gHistSinceDate = QDate(2025, 1, 1);
+        // Names with their middle initials: the widest a name prints.
+        gShowMI = true;
         gAsOfDate = Day;
         reports::gReportPresenter = [this](const report::RenderedReport &r, const QString &) { shown.append(r); };
         fillClub();
@@ -261,7 +290,7 @@ public:
                 f.insert(QLatin1String(phone), Phone);
             int k = 0;
             for (const char *email : {"primary_email", "primary_emailp2", "sec_email", "sec_emailp2"})
-                f.insert(QLatin1String(email), Emails[(i + k++) % 3]);
+                f.insert(QLatin1String(email), Emails[(i + k++) % Emails.size()]);
             const Money balance = i % 2 ? -Widest : Widest;
             for (const char *b : {"curbal_1", "prevbaldayone_1"})
                 f.insert(QLatin1String(b), QVariant::fromValue(balance));
@@ -292,7 +321,7 @@ public:
                           {"batch_no", 0},
                           {"reg_date", Day},
                           {"begin_date", Day},
-                          {"ath_email", Emails[(i + 1) % 3]},
+                          {"ath_email", Emails[(i + 1) % Emails.size()]},
                           {"RegEMail", Email},
                           {"ath_phone", Phone},
                           {"DoctorPhone", ordinary ? DoctorPhone : Phone},
@@ -303,6 +332,17 @@ public:
                 a.insert(QStringLiteral("EmerContact"), Contact);
             }
             InsertRow(*club, club::AthleteZT, widestRow(club::AthleteZT, a));
+            // The athletes of ordinary names, spread over the accounts.
+            for (qsizetype n = i; n < OrdinaryAthletes.size(); n += 2 * WideAccounts) {
+                const AthleteName &name = OrdinaryAthletes[n];
+                QVariantMap named = a;
+                named.insert(QStringLiteral("last_name"), name.last);
+                named.insert(QStringLiteral("first_name"), name.first);
+                named.insert(QStringLiteral("initial"), name.initial);
+                named.insert(QStringLiteral("pref_name"), name.pref);
+                named.insert(QStringLiteral("middle_name"), QString());
+                InsertRow(*club, club::AthleteZT, widestRow(club::AthleteZT, named));
+            }
             // Its history: a charge and a payment as wide as a stored amount.
             for (const bool charge : {true, false})
                 InsertRow(*club, club::History,
@@ -372,8 +412,7 @@ public:
     void runLayout(const QString &layout, const QString &title, QString teamLine = QStringLiteral(" "),
                    bool phones = true, int lastPayment = 0, bool labels = false)
     {
-        reports::gSetReportParameters(title, QStringLiteral("NS"), teamLine, {}, {}, {}, false, phones, lastPayment,
-                                      false, false);
+        reports::gSetReportParameters(title, sortBy, teamLine, {}, {}, {}, false, phones, lastPayment, false, false);
         reports::RunReport({.layoutPath = reports::ReportLayoutPath(layout), .title = title, .labelPrinter = labels});
     }
 
@@ -410,6 +449,8 @@ public:
                   report.kind == reports::AdminReport::Labels);
     }
 
+    // The names' case as the report window passes it: "Y" for upper case.
+    QString sortBy = QStringLiteral("NS");
     TempDir m_dir;
     ui::ScriptedPrompter prompts;
     ui::ScopedPrompter scoped{prompts};
@@ -441,6 +482,21 @@ WidestCase admin(const QString &name, reports::AdminReportChoice choice, QString
 }
 
 const QString CityLine = City + QStringLiteral(", ") + State + QLatin1Char(' ') + Zip;
+
+// The athletes' names as the sheets print them: those of full width and
+// those of ordinary names.
+QStringList athleteNamesPrinted(bool upper)
+{
+    QStringList names;
+    for (int i = 0; i < 2 * WideAccounts; ++i)
+        names << ReportWidestValues::lastName(i) + QStringLiteral(", ") + wordsOfLength(20) + QStringLiteral(" Q");
+    for (const AthleteName &a : OrdinaryAthletes)
+        names << a.printed();
+    if (upper)
+        for (QString &n : names)
+            n = n.toUpper();
+    return names;
+}
 // The last names of the daily report's new athletes (20 characters).
 const QString NewcomerName = QStringLiteral("Okonkwo-Abernathyy%1");
 
@@ -482,19 +538,32 @@ QList<WidestCase> widestCases()
     cases << admin("roster", adminChoice(AdminTab::Rosters, [](auto &) {}), {});
     cases << admin("roster-by-age-group", adminChoice(AdminTab::Rosters, [](auto &c) { c.standardRoster = false; }),
                    {});
+    // Every attendance sheet prints every athlete's name whole, wrapped
+    // beside its day boxes where it is wider than its place; the monthly
+    // sheets, of the narrowest places, also in upper case.
     for (int sheet = 0; sheet <= 2; ++sheet)
         for (const bool phones : {false, true})
-            cases << admin(
-                QStringLiteral("attendance-%1%2").arg(sheet).arg(phones ? QLatin1String("-phones") : QLatin1String()),
-                adminChoice(AdminTab::Attendance,
-                            [&](auto &c) {
-                                c.attendance = sheet;
-                                c.includePhones = phones;
-                            }),
-                phones ? QStringList{Phone} : QStringList{},
-                // The monthly sheet with phones keeps its 31 day boxes on the
-                // line: a full-width name shrinks to the smallest size and is cut.
-                sheet == 2 && phones ? QStringLiteral("^Wolfeschlegelstein") : QString());
+            for (const bool upper : {false, true}) {
+                if (upper && sheet != 2)
+                    continue;
+                const reports::AdminReportChoice choice = adminChoice(AdminTab::Attendance, [&](auto &c) {
+                    c.attendance = sheet;
+                    c.includePhones = phones;
+                });
+                WidestCase c =
+                    admin(QStringLiteral("attendance-%1%2%3")
+                              .arg(sheet)
+                              .arg(phones ? QLatin1String("-phones") : QLatin1String())
+                              .arg(upper ? QLatin1String("-upper") : QLatin1String()),
+                          choice, athleteNamesPrinted(upper) + (phones ? QStringList{Phone} : QStringList{}));
+                if (upper)
+                    c.run = [choice](ReportWidestValues &t) {
+                        gAthPunct1 = true;
+                        t.sortBy = QStringLiteral("YS");
+                        t.runAdmin(choice);
+                    };
+                cases << c;
+            }
     cases << admin("medical", adminChoice(AdminTab::MedicalCustom, [](auto &) {}),
                    {Doctor, DoctorPhone, Contact, ContactPhone, wordsOfLength(30), Phone});
     cases << admin("custom", adminChoice(AdminTab::MedicalCustom, [](auto &c) { c.custom = true; }), {});
@@ -632,18 +701,21 @@ QList<WidestCase> widestCases()
                             {QStringLiteral("999,999,999.99")},
                             {},
                             {sort == financial::TransListChoice::ByName ? "ZTTransactions" : "ZTTransactionsByCat"}};
+    // The history of the accounts whose primary address is each of the
+    // widest and the hyphenated ones.
     for (const qint16 order : {0, 1})
-        cases << WidestCase{
-            order ? "history-by-date" : "history",
-            [order](ReportWidestValues &t) {
-                gHistSortOrder = order;
-                ASSERT_TRUE(BuildAccountReport(*t.club, *t.work, t.families.first(), kStatementHistory));
-                t.runLayout(order ? QStringLiteral("ZTTranHistoryByDate") : QStringLiteral("ZTTranHistory"),
-                            QStringLiteral("History Transactions"), QStringLiteral(" "), false);
-            },
-            {QStringLiteral("999,999,999.99"), CityLine, Email},
-            {},
-            {order ? "ZTTranHistoryByDate" : "ZTTranHistory"}};
+        for (int account = 0; account < 3; ++account)
+            cases << WidestCase{
+                QStringLiteral("%1-%2").arg(order ? "history-by-date" : "history").arg(account),
+                [order, account](ReportWidestValues &t) {
+                    gHistSortOrder = order;
+                    ASSERT_TRUE(BuildAccountReport(*t.club, *t.work, t.families[account], kStatementHistory));
+                    t.runLayout(order ? QStringLiteral("ZTTranHistoryByDate") : QStringLiteral("ZTTranHistory"),
+                                QStringLiteral("History Transactions"), QStringLiteral(" "), false);
+                },
+                {QStringLiteral("999,999,999.99"), CityLine, Emails[account]},
+                {},
+                {order ? "ZTTranHistoryByDate" : "ZTTranHistory"}};
     for (const auto choice :
          {reports::FacilitySummaryChoice::CurrentBalances, reports::FacilitySummaryChoice::ChargesAndCredits,
           reports::FacilitySummaryChoice::SalesTax}) {
@@ -790,12 +862,14 @@ QList<WidestCase> widestCases()
                 t.runLayout(layout, QStringLiteral("2026 ATHLETE REGISTRATION APPLICATION"), QStringLiteral(" "),
                             false);
             },
-            layout == registration::kRegistrationReportLayout ? QStringList{} : QStringList{Email},
-            // The application form's boxes follow the sports body's printed
-            // form: a full-width upper-case first name or city shrinks to
-            // the smallest size in its box and is cut.
-            layout == registration::kRegistrationReportLayout ? QString()
-                                                              : QStringLiteral("^NORTHWEST RE|^MOUNT KURING-GAI"),
+            // The application form's boxes hold every name, the preferred
+            // one of 16 characters too, and the city at their stored widths
+            // in upper case.
+            layout == registration::kRegistrationReportLayout
+                ? QStringList{}
+                : QStringList{Email, QStringLiteral("MARIE-ANTOINETTE"), QStringLiteral("MAXIMILIAN-ALEXANDER"),
+                              QStringLiteral("MONTGOMERY-WHITWORTH"), wordsOfLength(20).toUpper(), City.toUpper()},
+            {},
             {layout}};
     return cases;
 }

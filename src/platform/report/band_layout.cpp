@@ -319,18 +319,21 @@ FittedText fitText(const Layout &layout, const LayoutItem &item, QString text, q
         kept.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
         text = kept.join(QLatin1Char('\n'));
     }
-    if (!item.breakAfter.isEmpty()) {
-        // A piece between two places to break (an address's name before its
-        // "@") wider than the line shrinks the text until it fits, but not
-        // below the smallest readable size, so that the lines break only
-        // where a reader expects them to.
+    if (!item.monospace) {
+        // A piece between two places to break (a long last name before its
+        // comma, an address's name before its "@") wider than the line
+        // shrinks the text until it fits, but not below the smallest
+        // readable size, so that the lines break only where a reader
+        // expects them to, never inside a word. Monospaced lines keep their
+        // size, as their columns do.
+        const bool address = !item.breakAfter.isEmpty();
         qreal widest = 0;
         qsizetype start = 0;
         for (qsizetype i = 0; i <= text.size(); ++i) {
             const bool end = i == text.size();
             const QChar c = end ? QChar() : text.at(i);
-            if (end || c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('-')
-                || item.breakAfter.contains(c)) {
+            if (end || c == QLatin1Char(' ') || c == QLatin1Char('\n') || item.breakAfter.contains(c)
+                || (!address && c == QLatin1Char('-'))) {
                 widest = std::max(widest, measure.width(font, f.pointSize, text.mid(start, i + 1 - start).trimmed()));
                 start = i + 1;
             }

@@ -25,11 +25,14 @@
 // with a mark), "shrink" (the font shrinks until the line fits, but not
 // below the smallest readable size, where the text is cut instead) or
 // "wrap" (the text wraps onto further lines,
-// at most maxLines, and its band grows; items below it move down). A
+// at most maxLines, and its band grows; items below it move down; a
+// proportional text with a word wider than the line first shrinks, not
+// below the smallest readable size, so that no word is broken). A
 // wrapping text may leave out its blank lines ("skipBlankLines"), so that an
 // address block of line templates closes up where a line is empty. A text
 // without blanks may name further characters after which its lines may
-// break ("breakAfter": an e-mail address breaks after "@" or ".").
+// break ("breakAfter": an e-mail address breaks after "@" or ".", and never
+// after a hyphen, which would read as a word broken in two).
 //
 // Text columns that share a line ("share": the column's name) take the width
 // they span together by what their texts need in the whole report, as a

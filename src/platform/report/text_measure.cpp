@@ -142,10 +142,15 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
             // Where the line may end: at a blank, after the hyphen of a
             // word joined by one (a double name), or after one of the
             // characters the caller names (the "@" of an e-mail address).
+            // A text that names them is an address, whose hyphen is part of
+            // it: a line ending in one would read as a word broken in two.
             const auto breaksAfter = [&](qsizetype at) {
                 const QChar c = para.at(at);
-                return (c == QLatin1Char('-') && at > i && para.at(at - 1) != QLatin1Char(' '))
-                    || (at > i && breakAfter.contains(c));
+                if (at <= i)
+                    return false;
+                if (!breakAfter.isEmpty())
+                    return breakAfter.contains(c);
+                return c == QLatin1Char('-') && para.at(at - 1) != QLatin1Char(' ');
             };
             qsizetype end = i, lastBreak = -1;
             for (; end < para.size(); ++end) {
@@ -161,6 +166,9 @@ QStringList TextMeasure::wrap(const FontKey &font, qreal pointSize, const QStrin
             }
             if (end < para.size() && lastBreak > i && para.at(end) != QLatin1Char(' ') && !breaksAfter(end - 1))
                 end = lastBreak; // break at the last place that fits
+            else if (end < para.size() && lastBreak <= i && !breakAfter.isEmpty() && end - 1 > i
+                     && para.at(end - 1) == QLatin1Char('-'))
+                --end; // an address broken inside a piece never ends a line in its hyphen
             QString line = para.mid(i, end - i);
             while (line.endsWith(QLatin1Char(' ')))
                 line.chop(1);

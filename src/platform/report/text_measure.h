@@ -37,8 +37,9 @@ public:
     // with `mark` after it.
     QString cut(const FontKey &font, qreal pointSize, const QString &text, qreal width, const QString &mark);
     // The text broken into lines no wider than `width` (at blanks, after
-    // the hyphen inside a word or after one of `breakAfter` where it can,
-    // inside a word too long for a line, and at line ends of the text),
+    // the hyphen inside a word, or, where `breakAfter` names characters
+    // (an address), after one of those and never after a hyphen; inside a
+    // word too long for a line, and at line ends of the text),
     // at most maxLines of them; when more would be needed the last line is
     // cut with `mark` after it (and *cut, when given, is set).
     QStringList wrap(const FontKey &font, qreal pointSize, const QString &text, qreal width, int maxLines,

@@ -267,7 +267,9 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
 {
     // Double names wider than the column's line (100 points): the line ends
     // after the hyphen, where it fits, not inside the word; a hyphen with
-    // blanks around it is no place to break.
+    // blanks around it is no place to break. A word wider than the line
+    // shrinks the name, not below the smallest readable size, rather than
+    // break inside it.
     const FontKey font{"DejaVu Sans", false};
     const struct
     {
@@ -277,6 +279,7 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
         {"Maximiliane and Bartholomew Worthington-Hawkesworth",
          {"Maximiliane and", "Bartholomew", "Worthington-", "Hawkesworth"}},
         {"Anne - Marie Hawkesworth-Worthington", {"Anne - Marie", "Hawkesworth-", "Worthington"}},
+        {"WOLFESCHLEGELSTEIN00, NORTHWEST", {"WOLFESCHLEGELSTEIN00,", "NORTHWEST"}},
     };
     const Layout l =
         layoutWith(R"({ "type": "text", "w": 100, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
@@ -287,7 +290,8 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
             if (it.text.startsWith("below"))
                 break;
             lines << it.text;
-            EXPECT_LE(measure.width(font, 9, it.text), 100.01);
+            EXPECT_GE(it.pointSize, SmallestReadableSize);
+            EXPECT_LE(measure.width(font, it.pointSize, it.text), 100.01);
         }
         EXPECT_EQ(lines, c.lines);
     }
@@ -296,9 +300,10 @@ TEST_F(FittedText, WrappedNamesBreakBetweenWordsOrAfterAHyphenNeverInsideAWord)
 TEST_F(FittedText, AddressesWithoutBlanksBreakAfterTheCharactersNamed)
 {
     // E-mail addresses wider than the column's line (100 points) break after
-    // "@", "." or a hyphen where the line fits, and print whole; a part too
-    // long for a line of its own shrinks the address, not below the smallest
-    // readable size, rather than break inside it.
+    // "@" or "." where the line fits, never after a hyphen (a reader would
+    // take it for a word broken in two and drop it), and print whole; a part
+    // too long for a line of its own shrinks the address, not below the
+    // smallest readable size, rather than break inside it.
     const FontKey font{"DejaVu Sans", false};
     const struct
     {
@@ -306,8 +311,11 @@ TEST_F(FittedText, AddressesWithoutBlanksBreakAfterTheCharactersNamed)
         QStringList lines;
         bool shrinks;
     } cases[] = {
-        {"genevieve.okonkwo-abernathyy@harbour.org", {"genevieve.okonkwo-", "abernathyy@harbour.", "org"}, false},
-        {"ann.lee@harbour-swimming.org.nz", {"ann.lee@harbour-", "swimming.org.nz"}, false},
+        {"genevieve.okonkwo-abernathyy@harbour.org", {"genevieve.", "okonkwo-abernathyy@", "harbour.org"}, true},
+        {"christopher.abernathy-whitcombe@harbour.co.nz",
+         {"christopher.", "abernathy-whitcombe@", "harbour.co.nz"},
+         true},
+        {"ann.lee@harbour-swimming.org.nz", {"ann.lee@", "harbour-swimming.", "org.nz"}, false},
         {"wolfeschlegelsteinhausen@example.co.nz", {"wolfeschlegelsteinhausen@", "example.co.nz"}, true},
     };
     const Layout l = layoutWith(
@@ -333,6 +341,13 @@ TEST_F(FittedText, AddressesWithoutBlanksBreakAfterTheCharactersNamed)
     const Layout plain =
         layoutWith(R"({ "type": "text", "w": 100, "h": 12, "fit": "wrap", "text": "{MEDCONDITION}" })", 22);
     EXPECT_NE(itemsOf(renderReport(plain, rows({"genevieve.okonkwo-abernathyy@harbour.org"})))[1].text, "abernathyy@");
+    // A piece too wide for a line even at the smallest size is broken inside
+    // it; where that would end the line in its hyphen, the hyphen starts the
+    // next line instead.
+    const QString piece = "abernathy-";
+    const qreal narrow = (measure.width(font, 9, piece) + measure.width(font, 9, piece + "l")) / 2;
+    EXPECT_EQ(measure.wrap(font, 9, "abernathy-lee@club.org", narrow, 9, "...", nullptr, "@."),
+              QStringList({"abernathy", "-lee@club.", "org"}));
 }
 
 // An amount wider than its place shrinks and keeps a blank's width free in
