@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace zt::ui {
 
@@ -180,6 +182,15 @@ WaitHoldsCloses::~WaitHoldsCloses()
 {
     if (m_holding)
         closesHeld().end();
+}
+
+void HoldClosesWhileWaiting(bool waiting)
+{
+    static std::vector<std::unique_ptr<WaitHoldsCloses>> waits;
+    if (waiting)
+        waits.push_back(std::make_unique<WaitHoldsCloses>());
+    else if (!waits.empty())
+        waits.pop_back();
 }
 
 bool CloseHeldOver(const QWidget &window)

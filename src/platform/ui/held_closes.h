@@ -34,6 +34,10 @@ private:
     bool m_holding = false;
 };
 
+// The same for a wait that a layer below the windows tells of as it begins
+// (true) and ends (false) rather than by a scope: a listener's form.
+void HoldClosesWhileWaiting(bool waiting);
+
 // Whether a close held during a wait is still to be carried out for
 // `window` or for a window it lies in (the window that opened it, the main
 // window).
